@@ -1,0 +1,108 @@
+# Build helpers shared by every module.
+
+# Adds every folder under ROOT (ROOT itself excluded) that holds a CMakeLists.txt, sorted by path.
+function(qxv_add_tree root)
+  if(NOT EXISTS ${CMAKE_SOURCE_DIR}/${root})
+    return()
+  endif()
+  file(GLOB_RECURSE lists RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/${root}/*/CMakeLists.txt)
+  list(SORT lists)
+  foreach(l IN LISTS lists)
+    get_filename_component(d ${l} DIRECTORY)
+    add_subdirectory(${CMAKE_SOURCE_DIR}/${d} ${CMAKE_BINARY_DIR}/${d})
+  endforeach()
+endfunction()
+
+# Writes a linker version script that exports exactly the symbols listed in EXPORTS_FILE
+# (one name a line, '#' comments allowed) and nothing else.
+function(_qxv_version_script target exports_file)
+  file(STRINGS ${exports_file} raw)
+  set(body "")
+  foreach(line IN LISTS raw)
+    string(REGEX REPLACE "#.*" "" line "${line}")
+    string(STRIP "${line}" line)
+    if(NOT line STREQUAL "")
+      string(APPEND body "    ${line};\n")
+    endif()
+  endforeach()
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.version)
+  file(GENERATE OUTPUT ${script} CONTENT "{\n  global:\n${body}  local: *;\n};\n")
+  target_link_options(${target} PRIVATE "-Wl,--version-script=${script}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${exports_file})
+endfunction()
+
+# qxv_loadable(NAME EXPORTS file SOURCES ... [LIBS ...])
+# A library that others bind at run time by file name: NAME.so in the common output folder,
+# exporting only what EXPORTS lists. Used for the deliverables, the companions and test libraries.
+function(qxv_loadable name)
+  cmake_parse_arguments(A "" "EXPORTS" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  if(NOT A_EXPORTS)
+    message(FATAL_ERROR "qxv_loadable(${name}): EXPORTS file is required")
+  endif()
+  add_library(${name} SHARED ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so" OUTPUT_NAME ${name}
+    CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_link_options(${name} PRIVATE "-Wl,--no-undefined")
+  if(A_LIBS)
+    target_link_libraries(${name} PRIVATE ${A_LIBS})
+  endif()
+  if(A_INCLUDES)
+    target_include_directories(${name} PRIVATE ${A_INCLUDES})
+  endif()
+  _qxv_version_script(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${A_EXPORTS})
+endfunction()
+
+# The deliverables of the system (fifteen, named by their own file names).
+set(QXV_DELIVERABLES QXVUIPRC QXVPSUIP QXVPSRND QXVDDPRC QXVFLTAB QXVFLKUG QXVFLLAY QXVFLFMC
+    QXVFLFMP QXVFLCOL QXVFLBLK QXVFLBLN QXVFLPAT QXVFLCLN QXVFLAPT CACHE INTERNAL "")
+
+# qxv_deliverable(NAME EXPORTS file SOURCES ... [LIBS ...])
+function(qxv_deliverable name)
+  list(FIND QXV_DELIVERABLES ${name} idx)
+  if(idx EQUAL -1)
+    message(FATAL_ERROR "qxv_deliverable: ${name} is not one of the system's deliverables")
+  endif()
+  qxv_loadable(${name} ${ARGN})
+endfunction()
+
+# qxv_companion(NAME EXPORTS file SOURCES ... [LIBS ...]): a stand-in family library.
+function(qxv_companion name)
+  qxv_loadable(${name} ${ARGN})
+endfunction()
+
+# qxv_platform_library(NAME SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# A family of the Win32-shaped layer: a shared library linked normally (it plays the operating
+# system, one instance per process), with its public headers in include/.
+function(qxv_platform_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${name} SHARED ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  target_link_options(${name} PRIVATE "-Wl,--no-undefined")
+  if(A_PUBLIC_LIBS)
+    target_link_libraries(${name} PUBLIC ${A_PUBLIC_LIBS})
+  endif()
+  if(A_PRIVATE_LIBS)
+    target_link_libraries(${name} PRIVATE ${A_PRIVATE_LIBS})
+  endif()
+endfunction()
+
+# qxv_test(NAME SOURCES ... [LIBS ...] [DEPENDS targets...] [LABELS ...])
+# A GoogleTest program in the common output folder, run by ctest as one test. DEPENDS names
+# run-time-bound libraries the program loads by file name, so they are built before it runs.
+function(qxv_test name)
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;DEPENDS;LABELS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(A_DEPENDS)
+    add_dependencies(${name} ${A_DEPENDS})
+  endif()
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${QXV_BIN_DIR})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT}
+    ENVIRONMENT "QXV_SOURCE_DIR=${CMAKE_SOURCE_DIR};QXV_BIN_DIR=${QXV_BIN_DIR};QXV_ROOT=${CMAKE_BINARY_DIR}/testroot/${name}")
+  if(A_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
+  endif()
+endfunction()
