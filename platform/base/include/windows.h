@@ -6,3 +6,4 @@
 #include "winerror.h"
 #include "wintypes.h"
 #include "wstr.h"
+#include "qxvroot.h"
