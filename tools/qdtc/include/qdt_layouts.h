@@ -1,0 +1,44 @@
+// Named fields of the fixed-size records, shared by the source parser and the dumper.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "qdt_model.h"
+
+namespace qdt {
+
+enum class FieldType {
+  Int,       // `count` int32 values, written as n or n,n,...
+  Chars,     // inline narrow text of `count` bytes
+  WideRef,   // offset of a wide string elsewhere in the file
+};
+
+struct FieldDef {
+  const char* name;
+  uint32_t offset;
+  FieldType type;
+  uint32_t count;
+};
+
+// The fields of a record kind beyond the key (+0) and the display name (+8), in dump order.
+const std::vector<FieldDef>& RecordFields(BodyKind kind);
+
+// The edit-field rule body, in file order. Class lists are variable and handled apart.
+struct EditRuleBody {
+  int32_t unused[6] = {};
+  int32_t lengthKind = 104, minLength = 0, maxLength = 0;
+  int32_t lowest = INT32_MIN, highest = INT32_MIN;
+  int32_t further = 0;
+  struct ClassRule {
+    int32_t type = 0;
+    std::vector<uint8_t> list;  // class 2: UTF-16LE units (count = units); else bytes
+  } classes[4];
+  int32_t valueError[5] = {};   // action, caption, text, range format, inch range format
+  int32_t lengthError[5] = {};  // check flag, caption, text, format, unused
+};
+std::vector<uint8_t> EncodeEditRule(const EditRuleBody& rule);
+// Decodes a body from `data`; false when it is cut short.
+bool DecodeEditRule(const uint8_t* data, size_t size, EditRuleBody* rule, size_t* used);
+
+}  // namespace qdt

@@ -1,0 +1,308 @@
+// Reads a .QDT image back into the model. Every offset, count and length is checked against
+// the image; anything that points outside it, or that the writer could not have produced, is
+// reported as damage rather than guessed at.
+#include <strings.h>
+
+#include <cstring>
+#include <map>
+
+#include "qdt_binary.h"
+#include "qdt_bytes.h"
+#include "qdt_layouts.h"
+
+namespace qdt {
+
+namespace {
+
+class Damage {
+ public:
+  explicit Damage(std::string m) : message(std::move(m)) {}
+  std::string message;
+};
+
+class View {
+ public:
+  explicit View(const std::vector<uint8_t>& b) : b_(b) {}
+  size_t size() const { return b_.size(); }
+  void Need(uint64_t at, uint64_t n, const char* what) const {
+    if (at + n > b_.size() || at + n < at)
+      throw Damage(std::string(what) + " at " + std::to_string(at) + " lies beyond the file");
+  }
+  uint32_t U32(uint64_t at, const char* what = "a number") const {
+    Need(at, 4, what);
+    return Get32(b_, at);
+  }
+  std::vector<uint8_t> Bytes(uint64_t at, uint64_t n, const char* what) const {
+    Need(at, n, what);
+    return std::vector<uint8_t>(b_.begin() + at, b_.begin() + at + n);
+  }
+  std::string Narrow(uint32_t at, const char* what = "a text") const {
+    std::string s;
+    for (uint64_t i = at;; ++i) {
+      Need(i, 1, what);
+      if (!b_[i]) return s;
+      s += static_cast<char>(b_[i]);
+    }
+  }
+  std::u16string Wide(uint32_t at, const char* what = "a wide text") const {
+    std::u16string s;
+    for (uint64_t i = at;; i += 2) {
+      Need(i, 2, what);
+      char16_t u = static_cast<char16_t>(b_[i] | (b_[i + 1] << 8));
+      if (!u) return s;
+      s += u;
+    }
+  }
+  // A NUL-terminated text inside a fixed field; a field without NUL is damage.
+  std::string Field(uint64_t at, uint32_t cap, const char* what) const {
+    Need(at, cap, what);
+    const uint8_t* p = b_.data() + at;
+    const void* nul = std::memchr(p, 0, cap);
+    if (!nul) throw Damage(std::string(what) + " at " + std::to_string(at) + " is not terminated");
+    size_t n = static_cast<const uint8_t*>(nul) - p;
+    for (size_t k = n; k < cap; ++k)
+      if (p[k]) throw Damage(std::string(what) + " at " + std::to_string(at) + " has bytes after its end");
+    return std::string(reinterpret_cast<const char*>(p), n);
+  }
+  std::u16string WideField(uint64_t at, uint32_t chars, const char* what) const {
+    Need(at, 2 * chars, what);
+    std::u16string s;
+    size_t k = 0;
+    for (; k < chars; ++k) {
+      char16_t u = static_cast<char16_t>(b_[at + 2 * k] | (b_[at + 2 * k + 1] << 8));
+      if (!u) break;
+      s += u;
+    }
+    if (k == chars) throw Damage(std::string(what) + " is not terminated");
+    for (; k < chars; ++k)
+      if (b_[at + 2 * k] || b_[at + 2 * k + 1]) throw Damage(std::string(what) + " has data after its end");
+    return s;
+  }
+
+ private:
+  const std::vector<uint8_t>& b_;
+};
+
+// Section names whose kind is known when the header carries no kind mark.
+BodyKind GuessKind(const std::string& name, uint32_t firstNode) {
+  static const std::pair<const char*, BodyKind> kKnown[] = {
+      {"PaperSize", BodyKind::Paper},         {"OutPaperSize", BodyKind::OutPaper},
+      {"MediaType", BodyKind::ExtOption},     {"InTray", BodyKind::ExtOption},
+      {"ALL_InTray", BodyKind::ExtOption},    {"Collate", BodyKind::ExtOption},
+      {"Resolution", BodyKind::Resolution},   {"TabPaperPaperSize", BodyKind::TabPaper},
+      {"DeviceOption", BodyKind::TabPaper},   {"FeatureSetting", BodyKind::Settings},
+      {"ConsumSetting", BodyKind::LongSettings}, {"DLManagerSetting", BodyKind::LongSettings},
+      {"RegistryKeySetting", BodyKind::LongSettings}, {"Purvex", BodyKind::Block},
+      {"Country", BodyKind::Value},
+  };
+  for (auto& k : kKnown)
+    if (strcasecmp(k.first, name.c_str()) == 0) return k.second;
+  (void)firstNode;
+  throw Damage("section '" + name + "' carries no kind mark; its body cannot be told");
+}
+
+void ReadSectioned(const View& v, SectionedFile* f) {
+  const uint32_t end = v.U32(4, "the head");
+  if (end > v.size()) throw Damage("the head's end lies beyond the file");
+  uint32_t at = 8;
+  while (at < end) {
+    Section s;
+    s.name = v.Field(at, 32, "a section name");
+    const uint32_t firstNode = v.U32(at + 32);
+    const uint32_t kindWord = v.U32(at + 36);
+    s.flags = v.U32(at + 44);
+    const uint32_t next = v.U32(at + 48);
+    s.kind = (kindWord >= 1 && kindWord <= 14) ? static_cast<BodyKind>(kindWord) : GuessKind(s.name, firstNode);
+    const uint32_t count = v.U32(at + 52), defaultAt = v.U32(at + 56), arr = v.U32(at + 60);
+    switch (s.kind) {
+      case BodyKind::Range: s.body = v.Bytes(at + 64, 48, "a range record"); break;
+      case BodyKind::Pair: s.body = v.Bytes(at + 64, 8, "a value pair"); break;
+      case BodyKind::EditRule: {
+        v.Need(at + 64, 0, "an edit rule");
+        EditRuleBody r;
+        size_t used = 0;
+        std::vector<uint8_t> rest = v.Bytes(at + 64, std::min<uint64_t>(v.size() - (at + 64), 1u << 20), "an edit rule");
+        if (!DecodeEditRule(rest.data(), rest.size(), &r, &used)) throw Damage("edit rule of '" + s.name + "' is cut short");
+        s.body.assign(rest.begin(), rest.begin() + used);
+        break;
+      }
+      case BodyKind::Value:
+      case BodyKind::Block: {
+        if (count != 1) throw Damage("section '" + s.name + "' should hold one entry");
+        uint32_t blk = v.U32(arr);
+        // The writer records a block's length in the header's second reserved word.
+        uint32_t size = s.kind == BodyKind::Value ? 4 : v.U32(at + 40);
+        s.body = v.Bytes(blk, size, "a block");
+        break;
+      }
+      case BodyKind::Settings:
+      case BodyKind::LongSettings: {
+        if (count != 1) throw Damage("setting section '" + s.name + "' should hold one block");
+        const uint32_t rec = RecordSize(s.kind);
+        uint32_t blk = v.U32(arr);
+        uint32_t n = v.U32(blk), first = v.U32(blk + 8);
+        v.Need(first, static_cast<uint64_t>(n) * rec, "setting records");
+        for (uint32_t k = 0; k < n; ++k) {
+          Entry e;
+          e.key = v.Field(first + k * rec, 32, "a setting key");
+          e.value = v.Field(first + k * rec + 32, rec - 32, "a setting value");
+          s.entries.push_back(std::move(e));
+        }
+        break;
+      }
+      case BodyKind::KeyText: {
+        uint32_t node = firstNode;
+        for (uint32_t k = 0; k < count; ++k) {
+          Entry e;
+          e.key = v.Narrow(v.U32(node, "a node"), "a key");
+          uint32_t val = v.U32(node + 8);
+          if (val) e.name = v.Wide(val);
+          if (defaultAt && defaultAt == node) s.defaultIndex = static_cast<int>(k);
+          s.entries.push_back(std::move(e));
+          node = v.U32(node + 12);
+        }
+        break;
+      }
+      default: {
+        const uint32_t rec = RecordSize(s.kind);
+        v.Need(arr, static_cast<uint64_t>(count) * 4, "an entry-offset array");
+        for (uint32_t k = 0; k < count; ++k) {
+          uint32_t r = v.U32(arr + 4 * k);
+          Entry e;
+          e.record = v.Bytes(r, rec, "a record");
+          e.key = v.Narrow(Get32(e.record, 0), "a key");
+          if (uint32_t n = Get32(e.record, 8)) e.name = v.Wide(n);
+          Put32(e.record, 0, 0);
+          Put32(e.record, 8, 0);
+          for (const FieldDef& fd : RecordFields(s.kind)) {
+            if (fd.type != FieldType::WideRef) continue;
+            if (uint32_t w = Get32(e.record, fd.offset)) e.wideFields.emplace_back(fd.offset, v.Wide(w));
+            Put32(e.record, fd.offset, 0);
+          }
+          if (defaultAt && defaultAt == r) s.defaultIndex = static_cast<int>(k);
+          s.entries.push_back(std::move(e));
+        }
+        break;
+      }
+    }
+    f->sections.push_back(std::move(s));
+    if (next <= at) throw Damage("the section chain does not advance at '" + f->sections.back().name + "'");
+    at = next;
+  }
+}
+
+void ReadCompact(const View& v, CompactFile* f) {
+  const uint32_t end = v.U32(4, "the head");
+  if (end > v.size()) throw Damage("the head's end lies beyond the file");
+  uint32_t at = 8;
+  while (at < end) {
+    CompactSection s;
+    s.name = v.Field(at, 32, "a section name");
+    const uint32_t firstNode = v.U32(at + 32), next = v.U32(at + 36);
+    const uint32_t count = v.U32(at + 40), offsets = v.U32(at + 44);
+    if (firstNode) {
+      s.kind = CompactKind::KeyText;
+      uint32_t node = firstNode;
+      for (uint32_t k = 0; k < count; ++k) {
+        std::string key = v.Narrow(v.U32(node, "a node"), "a key");
+        s.nodes.emplace_back(key, v.Wide(v.U32(node + 8)));
+        node = v.U32(node + 12);
+      }
+    } else if (strcasecmp(s.name.c_str(), "PJL_Encryption") == 0) {
+      s.kind = CompactKind::Encryption;
+      uint32_t g = v.U32(offsets, "the group-offset array");
+      uint32_t n = v.U32(g), pairs = v.U32(g + 4);
+      v.Need(pairs, static_cast<uint64_t>(n) * 64, "the pairs");
+      for (uint32_t k = 0; k < n; ++k)
+        s.pairs.emplace_back(v.Field(pairs + 64 * k, 32, "a key"), v.Field(pairs + 64 * k + 32, 32, "a value"));
+    } else {
+      s.kind = CompactKind::Commands;
+      if (count > 512) throw Damage("section '" + s.name + "' has more than 512 groups");
+      v.Need(offsets, static_cast<uint64_t>(count) * 4, "the group-offset array");
+      for (uint32_t gi = 0; gi < count; ++gi) {
+        uint32_t g = v.U32(offsets + 4 * gi);
+        CommandGroup grp;
+        grp.name = v.Field(g, 32, "a group name");
+        uint32_t rows = v.U32(g + 32), e = v.U32(g + 36);
+        for (uint32_t r = 0; r < rows; ++r) {
+          CommandRow row;
+          row.key = v.Field(e, 32, "a row key");
+          uint32_t len = v.U32(e + 32), text = v.U32(e + 36);
+          if (len == 0) throw Damage("row '" + row.key + "' has a text length of 0");
+          row.text = v.Narrow(text, "a row text");
+          if (row.text.size() + 1 != len) throw Damage("row '" + row.key + "' has a length that does not match its text");
+          grp.rows.push_back(std::move(row));
+          e = v.U32(e + 40);
+        }
+        s.groups.push_back(std::move(grp));
+      }
+    }
+    f->sections.push_back(std::move(s));
+    if (next <= at) throw Damage("the section chain does not advance");
+    at = next;
+  }
+}
+
+void ReadRules(const View& v, RuleFile* f) {
+  const uint32_t rules = v.U32(0), rulesAt = v.U32(4), conds = v.U32(12), condAt = v.U32(16),
+                 toks = v.U32(24), tokAt = v.U32(28), acts = v.U32(36), actAt = v.U32(40);
+  f->versionKey = v.Field(48, 64, "the version key");
+  {
+    std::vector<uint8_t> t = v.Bytes(112, 120, "the version text");
+    const void* nul = std::memchr(t.data(), 0, t.size());
+    if (!nul) throw Damage("the version text is not terminated");
+    f->versionText.assign(reinterpret_cast<const char*>(t.data()), static_cast<const uint8_t*>(nul) - t.data());
+  }
+  v.Need(rulesAt, static_cast<uint64_t>(rules) * 292, "the rules");
+  v.Need(condAt, static_cast<uint64_t>(conds) * 132, "the conditions");
+  v.Need(tokAt, static_cast<uint64_t>(toks) * 4, "the tokens");
+  v.Need(actAt, static_cast<uint64_t>(acts) * 8, "the actions");
+  uint64_t c = 0, t = 0, a = 0;
+  std::vector<uint8_t> all = v.Bytes(0, v.size(), "the file");
+  for (uint32_t i = 0; i < rules; ++i) {
+    const uint64_t at = rulesAt + 292ull * i;
+    Rule r;
+    r.kind = static_cast<int32_t>(v.U32(at));
+    const uint32_t nc = all[at + 4], nt = v.U32(at + 12), na = all[at + 284];
+    r.feature1 = v.WideField(at + 20, 32, "a target keyword");
+    r.option1 = v.WideField(at + 84, 32, "a target keyword");
+    r.feature2 = v.WideField(at + 152, 32, "a target keyword");
+    r.option2 = v.WideField(at + 216, 32, "a target keyword");
+    if (c + nc > conds || t + nt > toks || a + na > acts) throw Damage("rule " + std::to_string(i) + " runs past the arrays");
+    for (uint32_t k = 0; k < nc; ++k, ++c) {
+      uint64_t ca = condAt + 132 * c;
+      r.conditions.push_back({v.WideField(ca, 32, "a condition keyword"), v.WideField(ca + 64, 32, "a condition keyword"),
+                              static_cast<int32_t>(v.U32(ca + 128))});
+    }
+    for (uint32_t k = 0; k < nt; ++k, ++t) r.tokens.push_back(static_cast<int32_t>(v.U32(tokAt + 4 * t)));
+    for (uint32_t k = 0; k < na; ++k, ++a)
+      r.actions.emplace_back(static_cast<int32_t>(v.U32(actAt + 8 * a)), static_cast<int32_t>(v.U32(actAt + 8 * a + 4)));
+    f->rules.push_back(std::move(r));
+  }
+  if (c != conds || t != toks || a != acts) throw Damage("the header's counts do not match the rules");
+}
+
+}  // namespace
+
+bool ReadDataFile(const std::vector<uint8_t>& image, DataFile* out, std::string* error) {
+  *out = DataFile();
+  try {
+    View v(image);
+    if (image.size() >= 240 && std::memcmp(&image[232], kRuleMark, 8) == 0) {
+      out->format = Format::Rules;
+      ReadRules(v, &out->rules);
+    } else if (v.U32(0, "the head") == kCompactMark) {
+      out->format = Format::Compact;
+      ReadCompact(v, &out->compact);
+    } else {
+      out->format = Format::Sectioned;
+      ReadSectioned(v, &out->sectioned);
+    }
+  } catch (const Damage& d) {
+    if (error) *error = d.message;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace qdt
