@@ -1,0 +1,104 @@
+#include "storedfield.h"
+
+#include <cstring>
+
+int64_t ReadStoredInt(const void* block, const StoredField& field) {
+  const uint8_t* p = static_cast<const uint8_t*>(block) + field.offset;
+  uint32_t raw = 0;
+  for (int i = field.size - 1; i >= 0 && field.IsInteger(); --i) raw = (raw << 8) | p[i];
+  switch (field.kind) {
+    case StoredField::kInt8: return (int8_t)raw;
+    case StoredField::kUInt8: return (uint8_t)raw;
+    case StoredField::kInt16: return (int16_t)raw;
+    case StoredField::kUInt16: return (uint16_t)raw;
+    case StoredField::kInt32: return (int32_t)raw;
+    case StoredField::kUInt32: return (uint32_t)raw;
+    default: return 0;
+  }
+}
+
+void WriteStoredInt(void* block, const StoredField& field, int64_t value) {
+  if (!field.IsInteger()) return;
+  uint8_t* p = static_cast<uint8_t*>(block) + field.offset;
+  uint64_t v = (uint64_t)value;
+  for (int i = 0; i < field.size; ++i, v >>= 8) p[i] = (uint8_t)(v & 0xFF);
+}
+
+const StoredField* FindStoredFieldByKey(const StoredField* table, size_t count, const char* key) {
+  if (!key) return nullptr;
+  for (size_t i = 0; i < count; ++i) {
+    if (table[i].key && strcmp(table[i].key, key) == 0) return &table[i];
+  }
+  return nullptr;
+}
+
+const StoredField* FindStoredFieldAt(const StoredField* table, size_t count, size_t offset) {
+  // The tables are in offset order: binary search.
+  size_t lo = 0, hi = count;
+  while (lo < hi) {
+    size_t mid = (lo + hi) / 2;
+    if (table[mid].offset < offset) lo = mid + 1;
+    else hi = mid;
+  }
+  return (lo < count && table[lo].offset == offset) ? &table[lo] : nullptr;
+}
+
+namespace {
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back((char)cp);
+  } else if (cp < 0x800) {
+    out.push_back((char)(0xC0 | (cp >> 6)));
+    out.push_back((char)(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back((char)(0xE0 | (cp >> 12)));
+    out.push_back((char)(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back((char)(0x80 | (cp & 0x3F)));
+  }
+}
+
+}  // namespace
+
+std::string DumpStoredBlock(const void* block, const StoredField* table, size_t count) {
+  static const char kHex[] = "0123456789abcdef";
+  const uint8_t* base = static_cast<const uint8_t*>(block);
+  std::string out;
+  for (size_t i = 0; i < count; ++i) {
+    const StoredField& f = table[i];
+    const uint8_t* p = base + f.offset;
+    std::string value;
+    if (f.IsInteger()) {
+      value = std::to_string(ReadStoredInt(block, f));
+    } else if (f.kind == StoredField::kChar) {
+      for (size_t k = 0; k < f.size && p[k]; ++k) {
+        if (p[k] >= 0x20 && p[k] < 0x7F && p[k] != '\\') {
+          value.push_back((char)p[k]);
+        } else {
+          value += "\\x";
+          value.push_back(kHex[p[k] >> 4]);
+          value.push_back(kHex[p[k] & 15]);
+        }
+      }
+    } else if (f.kind == StoredField::kWChar) {
+      for (size_t k = 0; k + 1 < f.size; k += 2) {
+        uint32_t c = p[k] | (p[k + 1] << 8);
+        if (!c) break;
+        AppendUtf8(value, c);
+      }
+    } else {
+      bool any = false;
+      for (size_t k = 0; k < f.size; ++k) any |= p[k] != 0;
+      if (!any && f.kind == StoredField::kUnassigned) continue;
+      for (size_t k = 0; any && k < f.size; ++k) {
+        value.push_back(kHex[p[k] >> 4]);
+        value.push_back(kHex[p[k] & 15]);
+      }
+    }
+    out += f.cname;
+    out += '=';
+    out += value;
+    out += '\n';
+  }
+  return out;
+}

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "devmode.h"
+
+namespace {
+
+struct Table {
+  const char* name;
+  const StoredField* fields;
+  size_t count;
+  size_t size;
+};
+
+const Table kTables[] = {
+    {"DocDMode", kDocDModeFields, kDocDModeFieldCount, sizeof(DocDMode)},
+    {"DevOption", kDevOptionFields, kDevOptionFieldCount, sizeof(DevOption)},
+    {"DevDMode", kDevDModeFields, kDevDModeFieldCount, sizeof(DevDMode)},
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string SourceDir() {
+  const char* s = getenv("QXV_SOURCE_DIR");
+  return s ? s : ".";
+}
+
+}  // namespace
+
+TEST(StoredLayout, FieldTablesTileEveryBlockExactly) {
+  EXPECT_EQ(sizeof(DocDMode), 11312u);
+  EXPECT_EQ(sizeof(DevOption), 6684u);
+  EXPECT_EQ(sizeof(DevDMode), 6960u);
+  for (const Table& t : kTables) {
+    size_t pos = 0;
+    for (size_t i = 0; i < t.count; ++i) {
+      ASSERT_EQ(t.fields[i].offset, pos) << t.name << " field " << t.fields[i].cname;
+      pos += t.fields[i].size;
+    }
+    EXPECT_EQ(pos, t.size) << t.name;
+  }
+}
+
+TEST(StoredLayout, KeysAreUniqueAndFollowTheirPatterns) {
+  for (const Table& t : kTables) {
+    if (t.fields == kDevDModeFields) continue;  // repeats DevOption's keys inside it
+    for (size_t i = 0; i < t.count; ++i) {
+      if (!t.fields[i].key) continue;
+      EXPECT_EQ(FindStoredFieldByKey(t.fields, t.count, t.fields[i].key), &t.fields[i]) << t.fields[i].key;
+    }
+  }
+  struct Expect {
+    const char* key;
+    size_t offset;
+  } cases[] = {
+      {"nPaperSize", 74},
+      {"sizPaper.cx", 76},
+      {"PTInfoEach[3].nPaperType2", 182 + 47 * 3 + 38},
+      {"ColorAdjustMFP.MatchAll.nType", 5489},
+      {"ColorAdjustMFP.BalanceAll.nCyan", 5493},
+      {"ColorAdjustMFP.EachText.Others.nSmoothing", 5510},
+      {"TrayEntryNameSetInfo.InTaryEntryName[nIndex].nValueTray", 9650 + 258},
+      {"SubTTFontName[8]", 6992 + 8 * 32},
+      {"ImgShiftFronSide.bImgShiftPOD_Precision", 3162 + 18},
+  };
+  for (const auto& c : cases) {
+    const StoredField* f = FindStoredFieldByKey(kDocDModeFields, kDocDModeFieldCount, c.key);
+    ASSERT_NE(f, nullptr) << c.key;
+    EXPECT_EQ(f->offset, c.offset) << c.key;
+  }
+  // Fields that no settings key carries: ciphertext, personal information, the back side's
+  // precision flag, the parent process, the unnamed fields.
+  for (size_t off : {844u, 810u, 1838u, 9138u, 3187u + 18u, 9610u, 3240u, 9543u, 134u, 64u}) {
+    const StoredField* f = FindStoredFieldAt(kDocDModeFields, kDocDModeFieldCount, off);
+    ASSERT_NE(f, nullptr) << off;
+    EXPECT_EQ(f->key, nullptr) << f->cname;
+  }
+  const StoredField* tray3 = FindStoredFieldByKey(kDevOptionFields, kDevOptionFieldCount, "PaperWeight3");
+  ASSERT_NE(tray3, nullptr);
+  EXPECT_EQ(tray3->offset, 2 * 564 + 42);
+}
+
+TEST(StoredLayout, BuiltinDefaults) {
+  const DocDMode& d = BuiltinDocDMode();
+  EXPECT_EQ(d.dwSize, kDocDModeSize);
+  EXPECT_EQ(memcmp(d.signature, "SPLX", 4), 0);
+  EXPECT_STREQ(d.szModelId, "DQM5200");
+  EXPECT_STREQ(d.szPDL, "PS");
+  EXPECT_EQ(d.lChecksum, 0);
+  EXPECT_EQ(d.nPaperSize, 9);
+  EXPECT_EQ(d.sizPaper_cx, 2100);
+  EXPECT_EQ(d.sizInUserDefPaperIN_cy, 1169);
+  EXPECT_EQ(d.nOutPaperSize, 357);
+  EXPECT_EQ(d.nDefaultSource, 7);
+  EXPECT_EQ(d.nMediaType, 257);
+  EXPECT_EQ(d.PTInfoAuto.nPaperType2, 256);
+  EXPECT_EQ(d.PTInfoEach[8].nPaperColor, 257);
+  EXPECT_EQ(d.PTInfoEach[9].nPaperType2, 0);  // the tenth element is all zero
+  EXPECT_EQ(d.ImgShiftFronSide.byHShift, 1);
+  EXPECT_EQ(d.ImgShiftBackSide.byHShift, 0);
+  EXPECT_EQ(d.ImgShiftBackSide.byVShift, 1);
+  EXPECT_EQ(std::u16string(d.CharRGBSc.szProfileName), u"sRGB");
+  EXPECT_EQ(std::u16string(d.CharDestSc.szProfileName), u"");
+  EXPECT_EQ(d.ColAdj_ColConfInfo.nIndex, 102);
+  EXPECT_EQ(d.CCD_ToneCrvInfo.nIndex, 101);
+  EXPECT_EQ(d.SubFontEntryNum, 9);
+  EXPECT_STREQ(d.SubPrnFontName[1], "Courier");
+  EXPECT_STREQ(d.SubTTFontName[5], "\x82l\x82r \x83S\x83V\x83" "b\x83N");  // code page 932 bytes
+  EXPECT_EQ(d.SubTTFontNameNumber[8], 1410);
+  EXPECT_EQ(d.SubTTFontNameNumber[9], 0);
+  EXPECT_EQ(d._unassigned3240, 1);
+  EXPECT_EQ(d._unassigned9543, 128);
+
+  const DevOption& o = BuiltinDevOption();
+  EXPECT_EQ(o.Tray[9].PaperSize, 9);
+  EXPECT_EQ(o.Tray[0].PaperType, 256);
+  EXPECT_EQ(o.Tray[4].nTrayReserved306, -2);
+  EXPECT_EQ(o.nAutoAcquisition, 1);
+  EXPECT_EQ(o.nDisplayConstMsg, 1);
+  EXPECT_EQ(o.byPrinterPageSetting[2], 1);
+  EXPECT_EQ(o.byPrinterPageSetting[1], 0);
+}
+
+TEST(StoredLayout, IntegerFieldsReadSignedOrUnsignedAndWriteTruncated) {
+  std::vector<uint8_t> buf(sizeof(DocDMode));
+  struct Case {
+    const char* key;
+    int64_t written;
+    int64_t read;
+  } cases[] = {
+      {"nPaperSize", -1, -1},           // int16
+      {"nCopies", -1, 65535},           // uint16
+      {"bCollate", 0x1FF, 0xFF},        // uint8 keeps the low byte
+      {"nScale", 70000, 70000 - 65536}, // int16 keeps the low two bytes
+      {"bPassthruOff", 0x100000001LL, 1},
+  };
+  for (const auto& c : cases) {
+    const StoredField* f = FindStoredFieldByKey(kDocDModeFields, kDocDModeFieldCount, c.key);
+    ASSERT_NE(f, nullptr) << c.key;
+    WriteStoredInt(buf.data(), *f, c.written);
+    EXPECT_EQ(ReadStoredInt(buf.data(), *f), c.read) << c.key;
+  }
+}
+
+TEST(StoredLayout, DefaultImageMatchesGoldenDump) {
+  std::ostringstream dump;
+  dump << "checksum=" << ComputeDModeChecksum(&BuiltinDocDMode()) << "\n";
+  dump << DumpStoredBlock(&BuiltinDocDMode(), kDocDModeFields, kDocDModeFieldCount);
+  std::string golden = SourceDir() + "/driver/common/devmode/tests/golden/docdmode_default.txt";
+  if (getenv("QXV_UPDATE_GOLDEN")) std::ofstream(golden) << dump.str();
+  EXPECT_EQ(dump.str(), ReadFile(golden)) << "default image differs from " << golden;
+}
+
+TEST(StoredLayout, IndependentReaderAgreesOnTheDefaultImage) {
+  std::string bin = std::string(getenv("QXV_ROOT") ? getenv("QXV_ROOT") : "/tmp") + "/docdmode_default.bin";
+  system(("mkdir -p \"$(dirname '" + bin + "')\"").c_str());
+  DocDMode image = BuiltinDocDMode();
+  UpdateDModeChecksum(&image);
+  std::ofstream(bin, std::ios::binary).write(reinterpret_cast<const char*>(&image), sizeof(image));
+  std::string cmd = "python3 " + SourceDir() + "/driver/common/devmode/tests/check_default_image.py " + bin;
+  EXPECT_EQ(system(cmd.c_str()), 0) << cmd;
+}
