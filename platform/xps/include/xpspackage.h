@@ -1,0 +1,155 @@
+// The XPS package layer: reads a package (ZIP items, content types, relationships, the fixed
+// document sequence, its documents and pages) and writes one. Parts are read from the ZIP on
+// demand and never extracted to disk; interleaved (piece) items are joined.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace xpspkg {
+
+using Bytes = std::vector<uint8_t>;
+
+// A damaged or unsafe package: which part (may be empty for the archive itself) and why.
+class PackageError : public std::runtime_error {
+ public:
+  PackageError(std::string part, std::string reason)
+      : std::runtime_error(part.empty() ? reason : part + ": " + reason), part_(std::move(part)), reason_(std::move(reason)) {}
+  const std::string& part() const { return part_; }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string part_;
+  std::string reason_;
+};
+
+// Relationship and content types of the XPS format.
+namespace rel {
+inline constexpr std::string_view kFixedRepresentation = "http://schemas.microsoft.com/xps/2005/06/fixedrepresentation";
+inline constexpr std::string_view kRequiredResource = "http://schemas.microsoft.com/xps/2005/06/required-resource";
+inline constexpr std::string_view kPrintTicket = "http://schemas.microsoft.com/xps/2005/06/printticket";
+}  // namespace rel
+namespace ctype {
+inline constexpr std::string_view kRelationships = "application/vnd.openxmlformats-package.relationships+xml";
+inline constexpr std::string_view kSequence = "application/vnd.ms-package.xps-fixeddocumentsequence+xml";
+inline constexpr std::string_view kDocument = "application/vnd.ms-package.xps-fixeddocument+xml";
+inline constexpr std::string_view kPage = "application/vnd.ms-package.xps-fixedpage+xml";
+inline constexpr std::string_view kPrintTicket = "application/vnd.ms-printing.printticket+xml";
+inline constexpr std::string_view kFont = "application/vnd.ms-opentype";
+inline constexpr std::string_view kObfuscatedFont = "application/vnd.ms-package.obfuscated-opentype";
+inline constexpr std::string_view kResourceDictionary = "application/vnd.ms-package.xps-resourcedictionary+xml";
+inline constexpr std::string_view kColorProfile = "application/vnd.ms-color.iccprofile";
+}  // namespace ctype
+
+struct Relationship {
+  std::string id;
+  std::string type;
+  std::string target;  // resolved part name, or the raw target of an external relationship
+  bool external = false;
+};
+
+// Parses a relationships part; targets are resolved against sourcePart. Throws PackageError.
+std::vector<Relationship> ParseRelationships(std::string_view relsPartName, std::string_view sourcePart, const Bytes& xml);
+// Writes a relationships part (targets written as absolute part names).
+std::string WriteRelationships(const std::vector<Relationship>& rels);
+
+// XOR of the first 32 bytes with the key taken from the GUID in the part's file name
+// ("/Resources/{GUID}.odttf" or the GUID without braces). The same call obfuscates and restores.
+// False (data unchanged) when the file name is not a GUID.
+bool ObfuscateFont(std::string_view partName, uint8_t* data, size_t size);
+bool IsGuidFontName(std::string_view partName);
+
+struct PageEntry {
+  std::string name;
+};
+struct DocumentEntry {
+  std::string name;
+  std::vector<PageEntry> pages;
+};
+
+// An opened package. All member functions are safe to call from several threads at once.
+class InputPackage {
+ public:
+  // Opens and checks the package: the archive, [Content_Types].xml, the package relationships,
+  // the fixed document sequence, every document and the presence and content type of every page.
+  static std::unique_ptr<InputPackage> Open(const std::string& path);
+  ~InputPackage();
+  InputPackage(const InputPackage&) = delete;
+  InputPackage& operator=(const InputPackage&) = delete;
+
+  const std::string& path() const { return path_; }
+  const std::string& sequenceName() const { return sequence_; }
+  const std::vector<DocumentEntry>& documents() const { return documents_; }
+  size_t pageCount() const;
+
+  bool HasPart(std::string_view name) const;
+  // The content type of a part (Override, else Default by extension); "" when none applies.
+  std::string ContentType(std::string_view name) const;
+  // The stored bytes of a part, pieces joined, CRC checked. Throws PackageError.
+  Bytes ReadPart(std::string_view name) const;
+  // The part's relationships (empty when it has no relationships part). Throws PackageError.
+  std::vector<Relationship> Relationships(std::string_view name) const;
+  // The first relationship of a type, resolved, that names a part present in the package.
+  std::optional<std::string> PrintTicketOf(std::string_view name) const;
+  // The uncompressed size of a part, or 0 when unknown.
+  uint64_t PartSize(std::string_view name) const;
+
+  struct Impl;
+
+ private:
+  InputPackage() = default;
+  std::string path_;
+  std::string sequence_;
+  std::vector<DocumentEntry> documents_;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Writes a package. The archive is written to a temporary file beside the target and renamed
+// into place by Commit; a writer destroyed without Commit removes what it wrote, so a failed job
+// leaves no output file.
+class OutputPackage {
+ public:
+  explicit OutputPackage(const std::string& path);
+  ~OutputPackage();
+  OutputPackage(const OutputPackage&) = delete;
+  OutputPackage& operator=(const OutputPackage&) = delete;
+
+  // Writes one part with deflate and remembers its content type; the relationships, when not
+  // empty, are written as the part's relationships part. Throws PackageError (invalid or
+  // duplicate name, write failure).
+  void AddPart(std::string_view name, std::string_view contentType, const uint8_t* data, size_t size,
+               const std::vector<Relationship>& rels = {});
+  void AddPart(std::string_view name, std::string_view contentType, std::string_view text,
+               const std::vector<Relationship>& rels = {}) {
+    AddPart(name, contentType, reinterpret_cast<const uint8_t*>(text.data()), text.size(), rels);
+  }
+  bool HasPart(std::string_view name) const;
+  // Writes [Content_Types].xml and the package relationships (the fixed representation pointing
+  // at the sequence part), closes the archive and moves it into place.
+  void Commit(std::string_view sequenceName);
+  const std::string& path() const { return path_; }
+
+ private:
+  void WriteItem(std::string_view name, const uint8_t* data, size_t size);
+  std::string path_;
+  std::string tempPath_;
+  void* zip_ = nullptr;
+  std::set<std::string> written_;                   // part keys
+  std::map<std::string, std::string> defaults_;     // extension -> content type
+  std::vector<std::pair<std::string, std::string>> overrides_;  // part name -> content type
+  bool committed_ = false;
+};
+
+// Builds the markup of a fixed document sequence and of a fixed document.
+std::string SequenceMarkup(const std::vector<std::string>& documentNames);
+std::string DocumentMarkup(std::string_view documentName, const std::vector<std::string>& pageNames);
+
+}  // namespace xpspkg

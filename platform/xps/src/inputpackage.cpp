@@ -1,0 +1,291 @@
+#include <unzip.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "xmlread.h"
+#include "xpspackage.h"
+#include "xpspartname.h"
+
+namespace xpspkg {
+namespace {
+
+constexpr std::string_view kContentTypesNs = "http://schemas.openxmlformats.org/package/2006/content-types";
+constexpr std::string_view kXpsNs = "http://schemas.microsoft.com/xps/2005/06";
+constexpr uint64_t kMaxPartSize = uint64_t(1) << 31;  // 2 GiB: larger parts are refused, not allocated
+
+// One ZIP item of a part (a part is one item, or several pieces in order).
+struct ZipItem {
+  unz64_file_pos pos{};
+  uint64_t size = 0;
+};
+
+// "[3].piece" -> 3, "[4].last.piece" -> 4 with last set; -1 when the segment is no piece name.
+long PieceIndex(std::string_view seg, bool& last) {
+  std::string s;
+  for (char c : seg) s += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+  if (s.size() < 8 || s[0] != '[') return -1;
+  size_t close = s.find(']');
+  if (close == std::string::npos || close == 1 || close > 10) return -1;
+  long idx = 0;
+  for (size_t i = 1; i < close; ++i) {
+    if (s[i] < '0' || s[i] > '9') return -1;
+    idx = idx * 10 + (s[i] - '0');
+  }
+  std::string rest = s.substr(close);
+  if (rest == "].piece") last = false;
+  else if (rest == "].last.piece") last = true;
+  else return -1;
+  return idx;
+}
+
+// An item name is safe when it is relative, uses forward slashes and has no "." or ".." segment.
+bool IsSafeItemName(std::string_view name) {
+  if (name.empty() || name[0] == '/' || name.find('\\') != std::string_view::npos) return false;
+  if (name.size() >= 2 && name[1] == ':') return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find('/', start);
+    if (end == std::string_view::npos) end = name.size();
+    std::string_view seg = name.substr(start, end - start);
+    if (seg == "." || seg == "..") return false;
+    if (end == name.size()) break;
+    start = end + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+struct InputPackage::Impl {
+  unzFile zip = nullptr;
+  mutable std::mutex lock;  // minizip keeps one read position per archive
+  std::map<std::string, std::vector<ZipItem>> parts;  // part key -> items in order
+  std::map<std::string, std::string> names;           // part key -> part name as stored
+  std::map<std::string, std::string> defaults;        // extension -> content type
+  std::map<std::string, std::string> overrides;       // part key -> content type
+
+  ~Impl() {
+    if (zip) unzClose(zip);
+  }
+
+  const std::vector<ZipItem>* Find(std::string_view name) const {
+    auto it = parts.find(PartKey(name));
+    return it == parts.end() ? nullptr : &it->second;
+  }
+
+  Bytes Read(std::string_view name) const {
+    const auto* items = Find(name);
+    if (!items) throw PackageError(std::string(name), "part is missing from the package");
+    uint64_t total = 0;
+    for (const auto& it : *items) total += it.size;
+    if (total > kMaxPartSize) throw PackageError(std::string(name), "part is too large");
+    Bytes out;
+    out.reserve(static_cast<size_t>(total));
+    std::lock_guard<std::mutex> g(lock);
+    for (const auto& item : *items) {
+      unz64_file_pos pos = item.pos;
+      if (unzGoToFilePos64(zip, &pos) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK)
+        throw PackageError(std::string(name), "cannot open the part's ZIP item");
+      size_t start = out.size();
+      out.resize(start + static_cast<size_t>(item.size));
+      size_t got = 0;
+      int rc = 1;
+      while (got < item.size && (rc = unzReadCurrentFile(zip, out.data() + start + got, static_cast<unsigned>(std::min<uint64_t>(item.size - got, 1u << 20)))) > 0)
+        got += static_cast<size_t>(rc);
+      // One more read tells a clean end from an item longer than its header says.
+      uint8_t extra;
+      int tail = rc < 0 ? rc : unzReadCurrentFile(zip, &extra, 1);
+      int close = unzCloseCurrentFile(zip);
+      if (rc < 0 || tail < 0) throw PackageError(std::string(name), "compressed data is damaged");
+      if (got != item.size || tail > 0) throw PackageError(std::string(name), "item size does not match its header");
+      if (close == UNZ_CRCERROR) throw PackageError(std::string(name), "CRC check failed");
+      if (close != UNZ_OK) throw PackageError(std::string(name), "cannot read the part's ZIP item");
+    }
+    return out;
+  }
+
+  void BuildIndex() {
+    struct Piece {
+      long index;
+      bool last;
+      ZipItem item;
+      std::string name;
+    };
+    std::map<std::string, std::vector<Piece>> pieces;
+    int rc = unzGoToFirstFile(zip);
+    while (rc == UNZ_OK) {
+      unz_file_info64 info;
+      char nameBuf[4096];
+      if (unzGetCurrentFileInfo64(zip, &info, nameBuf, sizeof nameBuf, nullptr, 0, nullptr, 0) != UNZ_OK)
+        throw PackageError("", "the ZIP central directory is damaged");
+      std::string item(nameBuf, strnlen(nameBuf, sizeof nameBuf));
+      if (!item.empty() && item.back() != '/') {
+        if (!IsSafeItemName(item)) throw PackageError(item, "unsafe part name in the archive (absolute or with \"..\")");
+        ZipItem zi;
+        unzGetFilePos64(zip, &zi.pos);
+        zi.size = info.uncompressed_size;
+        std::string part = "/" + item;
+        size_t slash = part.rfind('/');
+        bool last = false;
+        long idx = PieceIndex(std::string_view(part).substr(slash + 1), last);
+        if (idx >= 0 && slash > 0) {
+          std::string owner = part.substr(0, slash);
+          pieces[PartKey(owner)].push_back({idx, last, zi, owner});
+        } else {
+          std::string key = PartKey(part);
+          if (parts.count(key)) throw PackageError(part, "the archive holds this part twice");
+          parts[key].push_back(zi);
+          names[key] = part;
+        }
+      }
+      rc = unzGoToNextFile(zip);
+    }
+    if (rc != UNZ_END_OF_LIST_OF_FILE) throw PackageError("", "the ZIP central directory is damaged");
+    for (auto& [key, list] : pieces) {
+      std::sort(list.begin(), list.end(), [](const Piece& a, const Piece& b) { return a.index < b.index; });
+      for (size_t i = 0; i < list.size(); ++i) {
+        bool shouldBeLast = i + 1 == list.size();
+        if (list[i].index != static_cast<long>(i) || list[i].last != shouldBeLast)
+          throw PackageError(list[i].name, "interleaved pieces are incomplete or out of sequence");
+      }
+      if (parts.count(key)) throw PackageError(list[0].name, "the archive holds this part twice");
+      for (auto& p : list) parts[key].push_back(p.item);
+      names[key] = list[0].name;
+    }
+  }
+
+  void ReadContentTypes() {
+    static const std::string kName = "/[Content_Types].xml";
+    if (!Find(kName)) throw PackageError(kName, "part is missing from the package");
+    Bytes data = Read(kName);
+    auto doc = ParsePartXml(kName, data.data(), data.size());
+    xmlNode* root = xmlDocGetRootElement(doc.get());
+    if (!IsElement(root, "Types", kContentTypesNs)) throw PackageError(kName, "root element is not a content-types list");
+    for (xmlNode* n = root->children; n; n = n->next) {
+      std::string ext, part, type;
+      if (IsElement(n, "Default", kContentTypesNs)) {
+        if (!GetAttribute(n, "Extension", ext) || !GetAttribute(n, "ContentType", type))
+          throw PackageError(kName, "Default entry without Extension or ContentType");
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; });
+        defaults[ext] = type;
+      } else if (IsElement(n, "Override", kContentTypesNs)) {
+        if (!GetAttribute(n, "PartName", part) || !GetAttribute(n, "ContentType", type))
+          throw PackageError(kName, "Override entry without PartName or ContentType");
+        overrides[PartKey(part)] = type;
+      }
+    }
+  }
+};
+
+std::unique_ptr<InputPackage> InputPackage::Open(const std::string& path) {
+  std::unique_ptr<InputPackage> pkg(new InputPackage());
+  pkg->path_ = path;
+  pkg->impl_ = std::make_unique<Impl>();
+  Impl& impl = *pkg->impl_;
+  FILE* probe = fopen(path.c_str(), "rb");
+  if (!probe) throw PackageError("", "cannot open the file (" + std::string(strerror(errno)) + ")");
+  fclose(probe);
+  impl.zip = unzOpen64(path.c_str());
+  if (!impl.zip) throw PackageError("", "not a ZIP archive, or the archive is truncated");
+  impl.BuildIndex();
+  impl.ReadContentTypes();
+
+  // The package relationships name the fixed document sequence.
+  std::string seq;
+  for (const auto& r : pkg->Relationships("/")) {
+    if (r.type == rel::kFixedRepresentation && !r.external) {
+      seq = r.target;
+      break;
+    }
+  }
+  if (seq.empty()) throw PackageError("/_rels/.rels", "no fixed document sequence is named");
+  auto checkPart = [&](const std::string& name, std::string_view type) {
+    if (!pkg->HasPart(name)) throw PackageError(name, "part is missing from the package");
+    std::string actual = pkg->ContentType(name);
+    if (actual != type) throw PackageError(name, "bad content type \"" + actual + "\" (expected \"" + std::string(type) + "\")");
+  };
+  checkPart(seq, ctype::kSequence);
+  pkg->sequence_ = pkg->impl_->names[PartKey(seq)];
+
+  Bytes seqData = pkg->ReadPart(seq);
+  auto seqDoc = ParsePartXml(seq, seqData.data(), seqData.size());
+  xmlNode* seqRoot = xmlDocGetRootElement(seqDoc.get());
+  if (!IsElement(seqRoot, "FixedDocumentSequence", kXpsNs)) throw PackageError(seq, "root element is not a FixedDocumentSequence");
+  for (xmlNode* n = seqRoot->children; n; n = n->next) {
+    if (!IsElement(n, "DocumentReference", kXpsNs)) continue;
+    std::string src;
+    if (!GetAttribute(n, "Source", src)) throw PackageError(seq, "DocumentReference without Source");
+    auto docName = ResolvePartReference(seq, src);
+    if (!docName) throw PackageError(seq, "DocumentReference names an invalid part \"" + src + "\"");
+    checkPart(*docName, ctype::kDocument);
+    DocumentEntry doc;
+    doc.name = *docName;
+    Bytes docData = pkg->ReadPart(*docName);
+    auto docXml = ParsePartXml(*docName, docData.data(), docData.size());
+    xmlNode* docRoot = xmlDocGetRootElement(docXml.get());
+    if (!IsElement(docRoot, "FixedDocument", kXpsNs)) throw PackageError(*docName, "root element is not a FixedDocument");
+    for (xmlNode* p = docRoot->children; p; p = p->next) {
+      if (!IsElement(p, "PageContent", kXpsNs)) continue;
+      std::string pageSrc;
+      if (!GetAttribute(p, "Source", pageSrc)) throw PackageError(*docName, "PageContent without Source");
+      auto pageName = ResolvePartReference(*docName, pageSrc);
+      if (!pageName) throw PackageError(*docName, "PageContent names an invalid part \"" + pageSrc + "\"");
+      checkPart(*pageName, ctype::kPage);
+      doc.pages.push_back({*pageName});
+    }
+    pkg->documents_.push_back(std::move(doc));
+  }
+  if (pkg->documents_.empty()) throw PackageError(seq, "the sequence holds no document");
+  return pkg;
+}
+
+InputPackage::~InputPackage() = default;
+
+size_t InputPackage::pageCount() const {
+  size_t n = 0;
+  for (const auto& d : documents_) n += d.pages.size();
+  return n;
+}
+
+bool InputPackage::HasPart(std::string_view name) const { return impl_->Find(name) != nullptr; }
+
+std::string InputPackage::ContentType(std::string_view name) const {
+  auto o = impl_->overrides.find(PartKey(name));
+  if (o != impl_->overrides.end()) return o->second;
+  auto d = impl_->defaults.find(PartExtension(name));
+  return d == impl_->defaults.end() ? std::string() : d->second;
+}
+
+Bytes InputPackage::ReadPart(std::string_view name) const { return impl_->Read(name); }
+
+uint64_t InputPackage::PartSize(std::string_view name) const {
+  const auto* items = impl_->Find(name);
+  uint64_t total = 0;
+  if (items)
+    for (const auto& i : *items) total += i.size;
+  return total;
+}
+
+std::vector<Relationship> InputPackage::Relationships(std::string_view name) const {
+  // Relative targets resolve against the part's name as the archive stores it.
+  auto stored = impl_->names.find(PartKey(name));
+  std::string source = stored == impl_->names.end() ? std::string(name) : stored->second;
+  std::string relsName = RelationshipsPartName(source);
+  if (!HasPart(relsName)) return {};
+  Bytes data = ReadPart(relsName);
+  return ParseRelationships(relsName, source, data);
+}
+
+std::optional<std::string> InputPackage::PrintTicketOf(std::string_view name) const {
+  for (const auto& r : Relationships(name)) {
+    if (r.type == rel::kPrintTicket && !r.external) {
+      if (!HasPart(r.target)) throw PackageError(r.target, "PrintTicket part is missing from the package");
+      return r.target;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace xpspkg
