@@ -1,0 +1,324 @@
+// Keys and values in the store.
+#include "qxvregtree.h"
+
+#include "qxvstore.h"
+#include "winerror.h"
+#include "wstr.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstring>
+
+namespace qxvreg {
+namespace {
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// A prepared statement with bound parameters, finalised on scope exit.
+class Stmt {
+ public:
+  Stmt(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &st_, nullptr); }
+  ~Stmt() { sqlite3_finalize(st_); }
+  bool ok() const { return rc_ == SQLITE_OK; }
+  int rc() const { return rc_; }
+  Stmt& Int(int i, int64_t v) {
+    if (ok()) rc_ = sqlite3_bind_int64(st_, i, v);
+    return *this;
+  }
+  Stmt& Text(int i, const std::string& v) {
+    if (ok()) rc_ = sqlite3_bind_text(st_, i, v.data(), (int)v.size(), SQLITE_TRANSIENT);
+    return *this;
+  }
+  Stmt& Blob(int i, const void* p, size_t n) {
+    if (ok()) rc_ = sqlite3_bind_blob64(st_, i, p ? p : "", n, SQLITE_TRANSIENT);
+    return *this;
+  }
+  // SQLITE_ROW, SQLITE_DONE or an error.
+  int Step() {
+    if (!ok()) return rc_;
+    int r = sqlite3_step(st_);
+    if (r != SQLITE_ROW && r != SQLITE_DONE) rc_ = r;
+    return r;
+  }
+  int64_t ColInt(int c) { return sqlite3_column_int64(st_, c); }
+  std::u16string ColText(int c) {
+    const unsigned char* t = sqlite3_column_text(st_, c);
+    return t ? Utf8ToUtf16((const char*)t) : std::u16string();
+  }
+  std::vector<BYTE> ColBlob(int c) {
+    const BYTE* p = (const BYTE*)sqlite3_column_blob(st_, c);
+    int n = sqlite3_column_bytes(st_, c);
+    return p ? std::vector<BYTE>(p, p + n) : std::vector<BYTE>();
+  }
+
+ private:
+  sqlite3_stmt* st_ = nullptr;
+  int rc_;
+};
+
+DWORD Done(Stmt& s) {
+  int r = s.Step();
+  return (r == SQLITE_DONE || r == SQLITE_ROW) ? ERROR_SUCCESS : QxvStoreError(r);
+}
+
+DWORD Touch(sqlite3* db, int64_t key) {
+  Stmt s(db, "UPDATE keys SET written = ? WHERE id = ?");
+  s.Int(1, NowMs()).Int(2, key);
+  return Done(s);
+}
+
+}  // namespace
+
+std::string Fold(std::u16string_view name) {
+  std::u16string f(name);
+  for (auto& c : f) c = towupper16(c);
+  return Utf16ToUtf8(f);
+}
+
+DWORD SplitPath(std::u16string_view path, std::vector<std::u16string>* parts) {
+  parts->clear();
+  if (path.empty()) return ERROR_SUCCESS;
+  if (path[0] == u'\\') return ERROR_BAD_PATHNAME;
+  std::u16string cur;
+  for (size_t i = 0; i <= path.size(); i++) {
+    if (i == path.size() || path[i] == u'\\') {
+      if (cur.empty()) {
+        if (i == path.size()) break;  // trailing backslash
+        return ERROR_BAD_PATHNAME;
+      }
+      if (cur.size() > kMaxKeyNameChars) return ERROR_INVALID_PARAMETER;
+      parts->push_back(cur);
+      cur.clear();
+      continue;
+    }
+    if (path[i] < 0x20 || path[i] == 0x7f) return ERROR_INVALID_NAME;
+    cur.push_back(path[i]);
+  }
+  return ERROR_SUCCESS;
+}
+
+DWORD SplitPath(const WCHAR* path, std::vector<std::u16string>* parts) {
+  return SplitPath(path ? std::u16string_view(path) : std::u16string_view(), parts);
+}
+
+bool KeyExists(sqlite3* db, int64_t id) {
+  Stmt s(db, "SELECT 1 FROM keys WHERE id = ?");
+  s.Int(1, id);
+  return s.Step() == SQLITE_ROW;
+}
+
+DWORD FindKey(sqlite3* db, int64_t base, const std::vector<std::u16string>& parts, int64_t* id) {
+  if (!KeyExists(db, base)) return ERROR_KEY_DELETED;
+  int64_t cur = base;
+  for (const auto& p : parts) {
+    Stmt s(db, "SELECT id FROM keys WHERE parent = ? AND fold = ?");
+    s.Int(1, cur).Text(2, Fold(p));
+    int r = s.Step();
+    if (r == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
+    if (r != SQLITE_ROW) return QxvStoreError(r);
+    cur = s.ColInt(0);
+  }
+  *id = cur;
+  return ERROR_SUCCESS;
+}
+
+DWORD FindKey(sqlite3* db, int64_t base, std::u16string_view path, int64_t* id) {
+  std::vector<std::u16string> parts;
+  DWORD e = SplitPath(path, &parts);
+  return e ? e : FindKey(db, base, parts, id);
+}
+
+DWORD EnsureKey(sqlite3* db, int64_t base, const std::vector<std::u16string>& parts, int64_t* id, bool* created,
+                const WCHAR* keyClass) {
+  if (created) *created = false;
+  if (!KeyExists(db, base)) return ERROR_KEY_DELETED;
+  int64_t cur = base;
+  for (size_t i = 0; i < parts.size(); i++) {
+    std::string fold = Fold(parts[i]);
+    Stmt s(db, "SELECT id FROM keys WHERE parent = ? AND fold = ?");
+    s.Int(1, cur).Text(2, fold);
+    int r = s.Step();
+    if (r == SQLITE_ROW) {
+      cur = s.ColInt(0);
+      continue;
+    }
+    if (r != SQLITE_DONE) return QxvStoreError(r);
+    Stmt ins(db, "INSERT INTO keys(parent, name, fold, class, written) VALUES(?, ?, ?, ?, ?)");
+    ins.Int(1, cur).Text(2, Utf16ToUtf8(parts[i])).Text(3, fold);
+    ins.Text(4, (i + 1 == parts.size() && keyClass) ? Utf16ToUtf8(keyClass) : std::string()).Int(5, NowMs());
+    if (DWORD e = Done(ins)) return e;
+    cur = sqlite3_last_insert_rowid(db);
+    if (created && i + 1 == parts.size()) *created = true;
+  }
+  *id = cur;
+  return ERROR_SUCCESS;
+}
+
+DWORD EnsureKey(sqlite3* db, int64_t base, std::u16string_view path, int64_t* id) {
+  std::vector<std::u16string> parts;
+  DWORD e = SplitPath(path, &parts);
+  return e ? e : EnsureKey(db, base, parts, id);
+}
+
+DWORD GetValue(sqlite3* db, int64_t key, std::u16string_view name, DWORD* type, std::vector<BYTE>* data) {
+  Stmt s(db, "SELECT type, data FROM vals WHERE key = ? AND fold = ?");
+  s.Int(1, key).Text(2, Fold(name));
+  int r = s.Step();
+  if (r == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
+  if (r != SQLITE_ROW) return QxvStoreError(r);
+  if (type) *type = (DWORD)s.ColInt(0);
+  if (data) *data = s.ColBlob(1);
+  return ERROR_SUCCESS;
+}
+
+DWORD SetValue(sqlite3* db, int64_t key, std::u16string_view name, DWORD type, const void* data, size_t size) {
+  std::string fold = Fold(name);
+  Stmt up(db, "UPDATE vals SET type = ?, data = ? WHERE key = ? AND fold = ?");
+  up.Int(1, type).Blob(2, data, size).Int(3, key).Text(4, fold);
+  if (DWORD e = Done(up)) return e;
+  if (sqlite3_changes(db) == 0) {
+    Stmt ins(db, "INSERT INTO vals(key, name, fold, type, data) VALUES(?, ?, ?, ?, ?)");
+    ins.Int(1, key).Text(2, Utf16ToUtf8(std::u16string(name))).Text(3, fold).Int(4, type).Blob(5, data, size);
+    if (DWORD e = Done(ins)) return e;
+  }
+  return Touch(db, key);
+}
+
+DWORD DeleteValue(sqlite3* db, int64_t key, std::u16string_view name) {
+  Stmt s(db, "DELETE FROM vals WHERE key = ? AND fold = ?");
+  s.Int(1, key).Text(2, Fold(name));
+  if (DWORD e = Done(s)) return e;
+  if (sqlite3_changes(db) == 0) return ERROR_FILE_NOT_FOUND;
+  return Touch(db, key);
+}
+
+DWORD ListValues(sqlite3* db, int64_t key, std::vector<Value>* values) {
+  values->clear();
+  Stmt s(db, "SELECT name, type, data FROM vals WHERE key = ? ORDER BY id");
+  s.Int(1, key);
+  int r;
+  while ((r = s.Step()) == SQLITE_ROW) {
+    Value v;
+    v.name = s.ColText(0);
+    v.type = (DWORD)s.ColInt(1);
+    v.data = s.ColBlob(2);
+    values->push_back(std::move(v));
+  }
+  return r == SQLITE_DONE ? ERROR_SUCCESS : QxvStoreError(r);
+}
+
+DWORD ListSubKeys(sqlite3* db, int64_t key, std::vector<SubKey>* keys) {
+  keys->clear();
+  Stmt s(db, "SELECT id, name, class, written FROM keys WHERE parent = ? ORDER BY fold");
+  s.Int(1, key);
+  int r;
+  while ((r = s.Step()) == SQLITE_ROW) {
+    SubKey k;
+    k.id = s.ColInt(0);
+    k.name = s.ColText(1);
+    k.keyClass = s.ColText(2);
+    k.writtenMs = s.ColInt(3);
+    keys->push_back(std::move(k));
+  }
+  return r == SQLITE_DONE ? ERROR_SUCCESS : QxvStoreError(r);
+}
+
+DWORD CountSubKeys(sqlite3* db, int64_t key, int64_t* count) {
+  Stmt s(db, "SELECT count(*) FROM keys WHERE parent = ?");
+  s.Int(1, key);
+  int r = s.Step();
+  if (r != SQLITE_ROW) return QxvStoreError(r);
+  *count = s.ColInt(0);
+  return ERROR_SUCCESS;
+}
+
+DWORD DeleteTree(sqlite3* db, int64_t key) {
+  if (key == kMachineRoot || key == kUsersRoot) return ERROR_ACCESS_DENIED;
+  std::vector<SubKey> children;
+  if (DWORD e = ListSubKeys(db, key, &children)) return e;
+  for (const auto& c : children) {
+    if (DWORD e = DeleteTree(db, c.id)) return e;
+  }
+  Stmt v(db, "DELETE FROM vals WHERE key = ?");
+  v.Int(1, key);
+  if (DWORD e = Done(v)) return e;
+  Stmt k(db, "DELETE FROM keys WHERE id = ?");
+  k.Int(1, key);
+  return Done(k);
+}
+
+DWORD KeyInfo(sqlite3* db, int64_t key, std::u16string* name, int64_t* parent) {
+  Stmt s(db, "SELECT name, parent FROM keys WHERE id = ?");
+  s.Int(1, key);
+  int r = s.Step();
+  if (r == SQLITE_DONE) return ERROR_KEY_DELETED;
+  if (r != SQLITE_ROW) return QxvStoreError(r);
+  if (name) *name = s.ColText(0);
+  if (parent) *parent = s.ColInt(1);
+  return ERROR_SUCCESS;
+}
+
+DWORD SetString(sqlite3* db, int64_t key, std::u16string_view name, std::u16string_view text, DWORD type) {
+  std::u16string t(text);
+  return SetValue(db, key, name, type, t.c_str(), (t.size() + 1) * sizeof(WCHAR));
+}
+
+DWORD SetDword(sqlite3* db, int64_t key, std::u16string_view name, DWORD v) {
+  return SetValue(db, key, name, 4 /* REG_DWORD */, &v, sizeof v);
+}
+
+DWORD SetMultiString(sqlite3* db, int64_t key, std::u16string_view name, const std::vector<std::u16string>& items) {
+  std::u16string all;
+  for (const auto& i : items) {
+    all += i;
+    all.push_back(0);
+  }
+  all.push_back(0);
+  return SetValue(db, key, name, 7 /* REG_MULTI_SZ */, all.data(), all.size() * sizeof(WCHAR));
+}
+
+std::u16string GetString(sqlite3* db, int64_t key, std::u16string_view name) {
+  DWORD type;
+  std::vector<BYTE> data;
+  if (GetValue(db, key, name, &type, &data) || (type != 1 && type != 2)) return u"";
+  std::u16string t(data.size() / 2, u'\0');
+  memcpy(t.data(), data.data(), t.size() * 2);
+  size_t nul = t.find(u'\0');
+  if (nul != std::u16string::npos) t.resize(nul);
+  return t;
+}
+
+DWORD GetDword(sqlite3* db, int64_t key, std::u16string_view name, DWORD fallback) {
+  DWORD type;
+  std::vector<BYTE> data;
+  if (GetValue(db, key, name, &type, &data) || type != 4 || data.size() != 4) return fallback;
+  DWORD v;
+  memcpy(&v, data.data(), 4);
+  return v;
+}
+
+std::vector<std::u16string> GetMultiString(sqlite3* db, int64_t key, std::u16string_view name) {
+  DWORD type;
+  std::vector<BYTE> data;
+  std::vector<std::u16string> items;
+  if (GetValue(db, key, name, &type, &data) || type != 7) return items;
+  std::u16string cur;
+  for (size_t i = 0; i + 1 < data.size(); i += 2) {
+    WCHAR c = (WCHAR)(data[i] | (data[i + 1] << 8));
+    if (c == 0) {
+      if (cur.empty()) break;
+      items.push_back(cur);
+      cur.clear();
+    } else {
+      cur.push_back(c);
+    }
+  }
+  if (!cur.empty()) items.push_back(cur);
+  return items;
+}
+
+}  // namespace qxvreg

@@ -1,0 +1,265 @@
+// The store connection: opening, checking, recreating, transactions.
+#include "qxvstore.h"
+
+#include "qxvidentity.h"
+#include "qxvroot.h"
+#include "winerror.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kFormat = "1";
+
+const char* kSchema =
+    "CREATE TABLE meta(name TEXT PRIMARY KEY, value TEXT NOT NULL);"
+    "CREATE TABLE keys(id INTEGER PRIMARY KEY, parent INTEGER NOT NULL, name TEXT NOT NULL,"
+    " fold TEXT NOT NULL, class TEXT, written INTEGER NOT NULL, UNIQUE(parent, fold));"
+    "CREATE TABLE vals(id INTEGER PRIMARY KEY, key INTEGER NOT NULL, name TEXT NOT NULL,"
+    " fold TEXT NOT NULL, type INTEGER NOT NULL, data BLOB, UNIQUE(key, fold));"
+    "CREATE TABLE jobs(id INTEGER PRIMARY KEY AUTOINCREMENT, printer TEXT NOT NULL, printer_name TEXT NOT NULL,"
+    " user TEXT NOT NULL, sid TEXT NOT NULL, machine TEXT NOT NULL, document TEXT NOT NULL,"
+    " datatype TEXT NOT NULL, output TEXT NOT NULL, status INTEGER NOT NULL, priority INTEGER NOT NULL,"
+    " pages INTEGER NOT NULL, pages_printed INTEGER NOT NULL, size INTEGER NOT NULL,"
+    " bytes_printed INTEGER NOT NULL, submitted INTEGER NOT NULL, spool TEXT NOT NULL,"
+    " spool_done INTEGER NOT NULL);"
+    "INSERT INTO keys(id, parent, name, fold, written) VALUES(1, 0, 'HKEY_LOCAL_MACHINE', 'HKEY_LOCAL_MACHINE', 0);"
+    "INSERT INTO keys(id, parent, name, fold, written) VALUES(2, 0, 'HKEY_USERS', 'HKEY_USERS', 0);";
+
+std::recursive_mutex g_lock;
+sqlite3* g_db = nullptr;
+pid_t g_pid = 0;
+std::string g_path;
+int g_depth = 0;
+bool g_broken = false;  // the file went bad during a call: reopen (and check) next time
+
+int BusyMs() {
+  const char* e = getenv("QXV_STORE_BUSY_MS");
+  int v = e ? atoi(e) : 0;
+  return v > 0 ? v : 5000;
+}
+
+// Serialises the check-and-recreate step between processes.
+struct OpenLock {
+  int fd;
+  explicit OpenLock(const std::string& path) {
+    fd = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd >= 0) flock(fd, LOCK_EX);
+  }
+  ~OpenLock() {
+    if (fd >= 0) {
+      flock(fd, LOCK_UN);
+      close(fd);
+    }
+  }
+};
+
+bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+// "ok" when the file is a store of our format; otherwise the reason.
+std::string CheckStore(sqlite3* db) {
+  sqlite3_stmt* st = nullptr;
+  std::string verdict;
+  if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK) return sqlite3_errmsg(db);
+  if (sqlite3_step(st) == SQLITE_ROW) verdict = (const char*)sqlite3_column_text(st, 0);
+  else verdict = sqlite3_errmsg(db);
+  sqlite3_finalize(st);
+  if (verdict != "ok") return "integrity check: " + verdict;
+  if (sqlite3_prepare_v2(db, "SELECT value FROM meta WHERE name = 'format'", -1, &st, nullptr) != SQLITE_OK)
+    return "no format record";
+  std::string format;
+  if (sqlite3_step(st) == SQLITE_ROW) format = (const char*)sqlite3_column_text(st, 0);
+  sqlite3_finalize(st);
+  if (format != kFormat) return "unknown format '" + format + "'";
+  return "ok";
+}
+
+bool CreateStore(sqlite3* db) {
+  if (!Exec(db, "PRAGMA journal_mode=WAL") || !Exec(db, "BEGIN IMMEDIATE")) return false;
+  sqlite3_stmt* st = nullptr;
+  bool ok = Exec(db, kSchema) &&
+            sqlite3_prepare_v2(db, "INSERT INTO meta(name, value) VALUES('format', ?)", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_bind_text(st, 1, kFormat, -1, SQLITE_STATIC) == SQLITE_OK && sqlite3_step(st) == SQLITE_DONE;
+  sqlite3_finalize(st);
+  if (ok) return Exec(db, "COMMIT");
+  Exec(db, "ROLLBACK");
+  return false;
+}
+
+bool TableCount(sqlite3* db, int* n) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &st, nullptr) != SQLITE_OK) return false;
+  bool ok = sqlite3_step(st) == SQLITE_ROW;
+  if (ok) *n = sqlite3_column_int(st, 0);
+  sqlite3_finalize(st);
+  return ok;
+}
+
+sqlite3* OpenFile(const std::string& path) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_close(db);
+    return nullptr;
+  }
+  sqlite3_busy_timeout(db, BusyMs());
+  sqlite3_extended_result_codes(db, 0);
+  return db;
+}
+
+void MoveAside(const std::string& path, const std::string& reason) {
+  char stamp[32];
+  time_t now = time(nullptr);
+  strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", localtime(&now));
+  std::string aside = path + ".damaged-" + stamp + "-" + std::to_string(getpid());
+  rename(path.c_str(), aside.c_str());
+  unlink((path + "-wal").c_str());
+  unlink((path + "-shm").c_str());
+  fprintf(stderr, "qxv store: %s is damaged (%s); moved it to %s and created a new, empty store\n", path.c_str(),
+          reason.c_str(), aside.c_str());
+}
+
+// Opens (and when needed creates or recreates) the store; null on failure.
+sqlite3* OpenStore(const std::string& path) {
+  OpenLock lock(path);
+  bool existed = access(path.c_str(), F_OK) == 0;
+  for (int attempt = 0; attempt < 2; attempt++) {
+    sqlite3* db = OpenFile(path);
+    if (!db) {
+      fprintf(stderr, "qxv store: cannot open %s\n", path.c_str());
+      return nullptr;
+    }
+    int tables = 0;
+    bool readable = TableCount(db, &tables);
+    if (readable && tables == 0) {
+      if (CreateStore(db)) {
+        if (!existed) fprintf(stderr, "qxv store: created a new store at %s\n", path.c_str());
+        else fprintf(stderr, "qxv store: %s was empty; created a new store in it\n", path.c_str());
+        return db;
+      }
+      fprintf(stderr, "qxv store: cannot create %s: %s\n", path.c_str(), sqlite3_errmsg(db));
+      sqlite3_close(db);
+      return nullptr;
+    }
+    std::string verdict = readable ? CheckStore(db) : std::string(sqlite3_errmsg(db));
+    if (verdict == "ok" && Exec(db, "PRAGMA journal_mode=WAL") && Exec(db, "PRAGMA synchronous=FULL")) return db;
+    int code = sqlite3_errcode(db);
+    sqlite3_close(db);
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+      fprintf(stderr, "qxv store: %s is locked by another process; gave up after %d ms\n", path.c_str(), BusyMs());
+      return nullptr;
+    }
+    MoveAside(path, verdict);
+    existed = false;
+  }
+  return nullptr;
+}
+
+sqlite3* Connection(DWORD* err) {
+  std::string path = QxvStorePath();
+  if (g_db && (g_pid != getpid() || g_path != path)) {
+    // After fork the inherited connection belongs to the parent: leave it alone, open our own.
+    if (g_pid == getpid()) sqlite3_close(g_db);
+    g_db = nullptr;
+  }
+  if (!g_db) {
+    QxvProcessFileIdentityScope asProcess;
+    g_db = OpenStore(path);
+    g_pid = getpid();
+    g_path = path;
+  }
+  if (!g_db) *err = ERROR_REGISTRY_IO_FAILED;
+  return g_db;
+}
+
+DWORD Run(bool write, const std::function<DWORD(sqlite3*)>& fn) {
+  std::lock_guard<std::recursive_mutex> lock(g_lock);
+  if (g_depth > 0 && g_db) return fn(g_db);  // joins the outer transaction
+  DWORD err = ERROR_SUCCESS;
+  QxvProcessFileIdentityScope asProcess;
+  sqlite3* db = Connection(&err);
+  if (!db) return err;
+  int rc = sqlite3_exec(db, write ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    DWORD e = QxvStoreError(rc);
+    if (g_broken) {
+      sqlite3_close(g_db);
+      g_db = nullptr;
+      g_broken = false;
+    }
+    return e;
+  }
+  g_depth++;
+  DWORD result;
+  try {
+    result = fn(db);
+  } catch (...) {
+    result = ERROR_NOT_ENOUGH_MEMORY;
+  }
+  g_depth--;
+  if (result == ERROR_SUCCESS || !write) {
+    rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      if (result == ERROR_SUCCESS) result = QxvStoreError(rc);
+    }
+  } else {
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  if (g_broken) {
+    sqlite3_close(g_db);
+    g_db = nullptr;
+    g_broken = false;
+  }
+  return result;
+}
+
+}  // namespace
+
+std::string QxvStorePath() { return QxvRootDir() + "/qxvstore.db"; }
+
+DWORD QxvStoreError(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_OK:
+    case SQLITE_DONE:
+    case SQLITE_ROW:
+      return ERROR_SUCCESS;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      fprintf(stderr, "qxv store: %s is locked by another process; gave up after %d ms\n", QxvStorePath().c_str(),
+              BusyMs());
+      return ERROR_BUSY;
+    case SQLITE_NOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      g_broken = true;
+      return ERROR_REGISTRY_CORRUPT;
+    case SQLITE_FULL:
+      return ERROR_DISK_FULL;
+    case SQLITE_TOOBIG:
+      return ERROR_INVALID_PARAMETER;
+    case SQLITE_CONSTRAINT:
+      return ERROR_ALREADY_EXISTS;
+    default:
+      return ERROR_REGISTRY_IO_FAILED;
+  }
+}
+
+DWORD QxvStoreRead(const std::function<DWORD(sqlite3*)>& fn) { return Run(false, fn); }
+DWORD QxvStoreWrite(const std::function<DWORD(sqlite3*)>& fn) { return Run(true, fn); }
+
+void QxvStoreClose() {
+  std::lock_guard<std::recursive_mutex> lock(g_lock);
+  if (g_db && g_pid == getpid()) sqlite3_close(g_db);
+  g_db = nullptr;
+}

@@ -1,0 +1,159 @@
+// Identities: Linux users as the security family presents them, and the administrator setting.
+#include "qxvidentity.h"
+#include "sidutil.h"
+
+#include "qxvroot.h"
+
+#include <cstring>
+#include <fstream>
+#include <grp.h>
+#include <pwd.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+struct AdminSetting {
+  std::vector<std::string> users{"root"};
+  std::string group = "lpadmin";
+};
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return "";
+  size_t e = s.find_last_not_of(" \t\r\n");
+  return s.substr(b, e - b + 1);
+}
+
+bool EqualNoCase(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+
+AdminSetting ReadAdminSetting() {
+  AdminSetting setting;
+  std::ifstream in(QxvRootDir() + "/security.ini");
+  if (!in) return setting;
+  std::string line, section;
+  while (std::getline(in, line)) {
+    line = Trim(line);
+    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    if (line[0] == '[') {
+      section = Trim(line.substr(1, line.find(']') == std::string::npos ? std::string::npos : line.find(']') - 1));
+      continue;
+    }
+    if (!EqualNoCase(section, "Administrators")) continue;
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    std::string key = Trim(line.substr(0, eq)), value = Trim(line.substr(eq + 1));
+    if (EqualNoCase(key, "Users")) {
+      setting.users.clear();
+      std::stringstream list(value);
+      std::string name;
+      while (std::getline(list, name, ',')) {
+        if (!Trim(name).empty()) setting.users.push_back(Trim(name));
+      }
+    } else if (EqualNoCase(key, "Group")) {
+      setting.group = value;
+    }
+  }
+  return setting;
+}
+
+bool IsAdministrator(const QxvIdentity& id) {
+  AdminSetting setting = ReadAdminSetting();
+  for (const std::string& u : setting.users) {
+    if (u == id.name) return true;
+  }
+  if (setting.group.empty()) return false;
+  struct group grbuf, *gr = nullptr;
+  std::vector<char> buf(16384);
+  if (getgrnam_r(setting.group.c_str(), &grbuf, buf.data(), buf.size(), &gr) != 0 || !gr) return false;
+  if (id.gid == gr->gr_gid) return true;
+  for (gid_t g : id.groups) {
+    if (g == gr->gr_gid) return true;
+  }
+  return false;
+}
+
+std::string UserName(uid_t uid) {
+  struct passwd pwbuf, *pw = nullptr;
+  std::vector<char> buf(16384);
+  if (getpwuid_r(uid, &pwbuf, buf.data(), buf.size(), &pw) == 0 && pw) return pw->pw_name;
+  return "uid" + std::to_string(uid);
+}
+
+// Three 32-bit machine sub-authorities from /etc/machine-id (or the host name when it is absent).
+const DWORD* MachineAuthorities() {
+  static DWORD parts[3];
+  static bool done = false;
+  if (done) return parts;
+  std::string id;
+  std::ifstream in("/etc/machine-id");
+  if (in) std::getline(in, id);
+  if (id.size() < 24) {
+    char host[256] = {0};
+    gethostname(host, sizeof host - 1);
+    uint64_t h = 1469598103934665603ull;
+    for (const char* p = host; *p; p++) h = (h ^ (unsigned char)*p) * 1099511628211ull;
+    char hex[40];
+    snprintf(hex, sizeof hex, "%016llx%08llx", (unsigned long long)h, (unsigned long long)(h >> 13) & 0xffffffffull);
+    id = hex;
+  }
+  for (int i = 0; i < 3; i++) parts[i] = (DWORD)strtoul(id.substr(i * 8, 8).c_str(), nullptr, 16);
+  done = true;
+  return parts;
+}
+
+}  // namespace
+
+std::string QxvUserSidText(uid_t uid) {
+  const DWORD* m = MachineAuthorities();
+  return "S-1-5-21-" + std::to_string(m[0]) + "-" + std::to_string(m[1]) + "-" + std::to_string(m[2]) + "-" +
+         std::to_string(uid);
+}
+
+bool QxvUidOfSidText(const std::string& sidText, uid_t* uid) {
+  std::string prefix = QxvUserSidText(0);
+  prefix.pop_back();  // drop the "0" of uid 0, keep the trailing '-'
+  if (sidText.size() <= prefix.size() || strncasecmp(sidText.c_str(), prefix.c_str(), prefix.size()) != 0) return false;
+  std::string rest = sidText.substr(prefix.size());
+  if (rest.empty() || rest.size() > 10 || rest.find_first_not_of("0123456789") != std::string::npos) return false;
+  unsigned long long v = strtoull(rest.c_str(), nullptr, 10);
+  if (v > 0xFFFFFFFEull) return false;
+  *uid = (uid_t)v;
+  return true;
+}
+
+QxvIdentity QxvProcessIdentity() {
+  QxvIdentity id;
+  id.uid = geteuid();
+  id.gid = getegid();
+  int n = getgroups(0, nullptr);
+  if (n > 0) {
+    id.groups.resize(n);
+    n = getgroups(n, id.groups.data());
+    id.groups.resize(n > 0 ? n : 0);
+  }
+  id.name = UserName(id.uid);
+  id.administrator = IsAdministrator(id);
+  return id;
+}
+
+bool QxvIdentityForUser(const std::string& name, bool network, QxvIdentity* out) {
+  struct passwd pwbuf, *pw = nullptr;
+  std::vector<char> buf(16384);
+  if (getpwnam_r(name.c_str(), &pwbuf, buf.data(), buf.size(), &pw) != 0 || !pw) return false;
+  QxvIdentity id;
+  id.uid = pw->pw_uid;
+  id.gid = pw->pw_gid;
+  id.name = pw->pw_name;
+  int n = 64;
+  id.groups.resize(n);
+  if (getgrouplist(pw->pw_name, pw->pw_gid, id.groups.data(), &n) < 0) {
+    id.groups.resize(n);
+    getgrouplist(pw->pw_name, pw->pw_gid, id.groups.data(), &n);
+  }
+  id.groups.resize(n);
+  id.network = network;
+  id.administrator = IsAdministrator(id);
+  *out = id;
+  return true;
+}
