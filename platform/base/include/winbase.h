@@ -4,6 +4,19 @@
 #include "winerror.h"
 #include "wintypes.h"
 
+#include "winmem.h"
+#include "objbase_mem.h"
+#include "winsync.h"
+#include "wintime.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 // Last error: per thread, as on Windows.
-DWORD GetLastError();
+DWORD GetLastError(void);
 void SetLastError(DWORD code);
+
+#ifdef __cplusplus
+}
+#endif

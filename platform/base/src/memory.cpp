@@ -1,0 +1,299 @@
+// Global/local blocks, the process heap and the COM task allocator.
+#include "objbase_mem.h"
+#include "winbase.h"
+#include "winmem.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <unordered_map>
+
+namespace {
+
+// One global or local block. Fixed blocks are known by their address, movable ones by a handle
+// that is the address of their record plus 2: malloc never answers such an address, so a handle
+// can never be mistaken for a fixed block.
+struct Block {
+  void* data = nullptr;
+  SIZE_T size = 0;
+  UINT flags = 0;  // GMEM_MOVEABLE, GMEM_DISCARDABLE
+  UINT locks = 0;
+};
+
+std::mutex g_lock;
+std::unordered_map<uintptr_t, Block*> g_blocks;  // handle value -> block
+std::unordered_map<void*, uintptr_t> g_byData;   // movable data address -> handle value
+
+uintptr_t HandleOf(Block* b) { return (b->flags & GMEM_MOVEABLE) ? reinterpret_cast<uintptr_t>(b) + 2 : reinterpret_cast<uintptr_t>(b->data); }
+
+Block* Find(HGLOBAL h) {
+  auto it = g_blocks.find(reinterpret_cast<uintptr_t>(h));
+  return it == g_blocks.end() ? nullptr : it->second;
+}
+
+void* AllocData(SIZE_T bytes, bool zero) {
+  // Zero-byte fixed blocks are still distinct valid addresses, as on Windows.
+  void* p = zero ? calloc(1, bytes ? bytes : 1) : malloc(bytes ? bytes : 1);
+  return p;
+}
+
+HGLOBAL Alloc(UINT flags, SIZE_T bytes) {
+  Block* b = new (std::nothrow) Block;
+  if (!b) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  b->flags = flags & (GMEM_MOVEABLE | GMEM_DISCARDABLE);
+  b->size = bytes;
+  bool movableEmpty = (flags & GMEM_MOVEABLE) && bytes == 0;  // a discarded handle without data
+  if (!movableEmpty) {
+    b->data = AllocData(bytes, flags & GMEM_ZEROINIT);
+    if (!b->data) {
+      delete b;
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return nullptr;
+    }
+  }
+  std::lock_guard<std::mutex> lock(g_lock);
+  uintptr_t h = HandleOf(b);
+  g_blocks[h] = b;
+  if ((b->flags & GMEM_MOVEABLE) && b->data) g_byData[b->data] = h;
+  return reinterpret_cast<HGLOBAL>(h);
+}
+
+HGLOBAL ReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  Block* b = Find(mem);
+  if (!b) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  if (flags & GMEM_MODIFY) {
+    // Only the movable/discardable attributes change; a fixed block cannot become movable here.
+    if (b->flags & GMEM_MOVEABLE) b->flags = GMEM_MOVEABLE | (flags & GMEM_DISCARDABLE);
+    return mem;
+  }
+  bool movable = b->flags & GMEM_MOVEABLE;
+  if (!movable && !(flags & GMEM_MOVEABLE)) {
+    // A fixed block keeps its address unless the caller allows it to move: it may shrink in
+    // place, but cannot grow.
+    if (bytes > b->size) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return nullptr;
+    }
+    b->size = bytes;
+    return mem;
+  }
+  if (movable && b->locks && !(flags & GMEM_MOVEABLE) && bytes > b->size) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);  // a locked movable block stays where it is
+    return nullptr;
+  }
+  void* nd = b->data ? realloc(b->data, bytes ? bytes : 1) : AllocData(bytes, false);
+  if (!nd) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  if ((flags & GMEM_ZEROINIT) && bytes > b->size) memset(static_cast<char*>(nd) + b->size, 0, bytes - b->size);
+  uintptr_t oldHandle = HandleOf(b);
+  if (movable && b->data) g_byData.erase(b->data);
+  b->data = nd;
+  b->size = bytes;
+  uintptr_t h = HandleOf(b);
+  if (movable) {
+    g_byData[nd] = h;
+  } else if (h != oldHandle) {
+    g_blocks.erase(oldHandle);
+    g_blocks[h] = b;
+  }
+  return reinterpret_cast<HGLOBAL>(h);
+}
+
+LPVOID Lock(HGLOBAL mem) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  Block* b = Find(mem);
+  if (!b) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  if (!b->data) {
+    SetLastError(ERROR_DISCARDED_ALLOCATION);
+    return nullptr;
+  }
+  if ((b->flags & GMEM_MOVEABLE) && b->locks < GMEM_LOCKCOUNT) ++b->locks;
+  return b->data;
+}
+
+BOOL Unlock(HGLOBAL mem) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  Block* b = Find(mem);
+  if (!b) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (!(b->flags & GMEM_MOVEABLE) || b->locks == 0) {
+    SetLastError(ERROR_NOT_LOCKED);
+    return FALSE;
+  }
+  if (--b->locks == 0) {
+    SetLastError(NO_ERROR);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HGLOBAL Free(HGLOBAL mem) {
+  if (!mem) return nullptr;
+  Block* b;
+  {
+    std::lock_guard<std::mutex> lock(g_lock);
+    b = Find(mem);
+    if (!b) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return mem;
+    }
+    g_blocks.erase(reinterpret_cast<uintptr_t>(mem));
+    if (b->data && (b->flags & GMEM_MOVEABLE)) g_byData.erase(b->data);
+  }
+  free(b->data);
+  delete b;
+  return nullptr;
+}
+
+SIZE_T Size(HGLOBAL mem) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  Block* b = Find(mem);
+  if (!b) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  return b->data ? b->size : 0;
+}
+
+UINT Flags(HGLOBAL mem) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  Block* b = Find(mem);
+  if (!b) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return GMEM_INVALID_HANDLE;
+  }
+  UINT f = b->locks;
+  if (b->flags & GMEM_DISCARDABLE) f |= GMEM_DISCARDABLE;
+  if (!b->data) f |= GMEM_DISCARDED;
+  return f;
+}
+
+HGLOBAL HandleFor(LPCVOID p) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  auto it = g_byData.find(const_cast<void*>(p));
+  if (it != g_byData.end()) return reinterpret_cast<HGLOBAL>(it->second);
+  if (g_blocks.count(reinterpret_cast<uintptr_t>(p))) return const_cast<HGLOBAL>(p);
+  SetLastError(ERROR_INVALID_HANDLE);
+  return nullptr;
+}
+
+// Heap blocks carry their requested size in front of the data.
+struct alignas(16) HeapHeader {
+  SIZE_T size;
+  SIZE_T magic;
+};
+constexpr SIZE_T kHeapMagic = 0x5158564845415021ull;
+int g_processHeap;
+
+HeapHeader* HeaderOf(LPCVOID p) { return const_cast<HeapHeader*>(static_cast<const HeapHeader*>(p) - 1); }
+
+}  // namespace
+
+HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) { return Alloc(flags, bytes); }
+HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) { return ReAlloc(mem, bytes, flags); }
+LPVOID GlobalLock(HGLOBAL mem) { return Lock(mem); }
+BOOL GlobalUnlock(HGLOBAL mem) { return Unlock(mem); }
+HGLOBAL GlobalFree(HGLOBAL mem) { return Free(mem); }
+SIZE_T GlobalSize(HGLOBAL mem) { return Size(mem); }
+UINT GlobalFlags(HGLOBAL mem) { return Flags(mem); }
+HGLOBAL GlobalHandle(LPCVOID p) { return HandleFor(p); }
+HLOCAL LocalAlloc(UINT flags, SIZE_T bytes) { return Alloc(flags, bytes); }
+HLOCAL LocalReAlloc(HLOCAL mem, SIZE_T bytes, UINT flags) { return ReAlloc(mem, bytes, flags); }
+LPVOID LocalLock(HLOCAL mem) { return Lock(mem); }
+BOOL LocalUnlock(HLOCAL mem) { return Unlock(mem); }
+HLOCAL LocalFree(HLOCAL mem) { return Free(mem); }
+SIZE_T LocalSize(HLOCAL mem) { return Size(mem); }
+UINT LocalFlags(HLOCAL mem) { return Flags(mem); }
+HLOCAL LocalHandle(LPCVOID p) { return HandleFor(p); }
+
+HANDLE GetProcessHeap(void) { return &g_processHeap; }
+
+LPVOID HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes) {
+  if (heap != &g_processHeap || bytes > ((SIZE_T)-1) / 2) {
+    SetLastError(heap != &g_processHeap ? ERROR_INVALID_HANDLE : ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  void* raw = (flags & HEAP_ZERO_MEMORY) ? calloc(1, sizeof(HeapHeader) + bytes) : malloc(sizeof(HeapHeader) + bytes);
+  if (!raw) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  HeapHeader* h = static_cast<HeapHeader*>(raw);
+  h->size = bytes;
+  h->magic = kHeapMagic;
+  return h + 1;
+}
+
+LPVOID HeapReAlloc(HANDLE heap, DWORD flags, LPVOID mem, SIZE_T bytes) {
+  if (heap != &g_processHeap || !mem || HeaderOf(mem)->magic != kHeapMagic) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  HeapHeader* h = HeaderOf(mem);
+  SIZE_T old = h->size;
+  if (flags & HEAP_REALLOC_IN_PLACE_ONLY) {
+    if (bytes > old) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return nullptr;
+    }
+    h->size = bytes;
+    return mem;
+  }
+  if (bytes > ((SIZE_T)-1) / 2) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  HeapHeader* n = static_cast<HeapHeader*>(realloc(h, sizeof(HeapHeader) + bytes));
+  if (!n) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  if ((flags & HEAP_ZERO_MEMORY) && bytes > old) memset(reinterpret_cast<char*>(n + 1) + old, 0, bytes - old);
+  n->size = bytes;
+  return n + 1;
+}
+
+BOOL HeapFree(HANDLE heap, DWORD, LPVOID mem) {
+  if (!mem) return TRUE;
+  if (heap != &g_processHeap || HeaderOf(mem)->magic != kHeapMagic) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  HeaderOf(mem)->magic = 0;
+  free(HeaderOf(mem));
+  return TRUE;
+}
+
+SIZE_T HeapSize(HANDLE heap, DWORD, LPCVOID mem) {
+  if (heap != &g_processHeap || !mem || HeaderOf(mem)->magic != kHeapMagic) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return (SIZE_T)-1;
+  }
+  return HeaderOf(mem)->size;
+}
+
+LPVOID CoTaskMemAlloc(SIZE_T bytes) { return malloc(bytes ? bytes : 1); }
+LPVOID CoTaskMemRealloc(LPVOID mem, SIZE_T bytes) {
+  if (!mem) return CoTaskMemAlloc(bytes);
+  if (!bytes) {
+    free(mem);
+    return nullptr;
+  }
+  return realloc(mem, bytes);
+}
+void CoTaskMemFree(LPVOID mem) { free(mem); }

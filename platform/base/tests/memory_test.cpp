@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "windows.h"
+
+TEST(GlobalMemory, MovableBlockKeepsItsHandleAndCountsLocks) {
+  HGLOBAL h = GlobalAlloc(GHND, 16);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(GlobalSize(h), 16u);
+  BYTE* p = static_cast<BYTE*>(GlobalLock(h));
+  ASSERT_NE(p, nullptr);
+  EXPECT_NE((void*)p, (void*)h);  // a movable handle is not the address
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(p[i], 0) << i;  // GMEM_ZEROINIT
+  EXPECT_EQ(GlobalLock(h), p);
+  EXPECT_EQ(GlobalFlags(h) & GMEM_LOCKCOUNT, 2u);
+  EXPECT_EQ(GlobalHandle(p), h);
+  EXPECT_TRUE(GlobalUnlock(h));  // still locked once
+  SetLastError(12345);
+  EXPECT_FALSE(GlobalUnlock(h));  // now unlocked: FALSE with no error
+  EXPECT_EQ(GetLastError(), (DWORD)NO_ERROR);
+  EXPECT_FALSE(GlobalUnlock(h));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_LOCKED);
+
+  memcpy(GlobalLock(h), "0123456789abcdef", 16);
+  GlobalUnlock(h);
+  HGLOBAL grown = GlobalReAlloc(h, 4096, GMEM_MOVEABLE | GMEM_ZEROINIT);
+  EXPECT_EQ(grown, h);  // the handle survives the move
+  BYTE* q = static_cast<BYTE*>(GlobalLock(h));
+  EXPECT_EQ(memcmp(q, "0123456789abcdef", 16), 0);
+  EXPECT_EQ(q[4095], 0);
+  GlobalUnlock(h);
+  EXPECT_EQ(GlobalFree(h), nullptr);
+  EXPECT_EQ(GlobalSize(h), 0u);  // freed handles are refused
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
+  EXPECT_EQ(GlobalFree(h), h);
+}
+
+TEST(GlobalMemory, FixedBlocksAreTheirOwnAddress) {
+  HGLOBAL f = GlobalAlloc(GPTR, 8);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(GlobalLock(f), (void*)f);
+  EXPECT_FALSE(GlobalUnlock(f));
+  // Without GMEM_MOVEABLE a fixed block may shrink but never move.
+  EXPECT_EQ(GlobalReAlloc(f, 4, 0), f);
+  EXPECT_EQ(GlobalSize(f), 4u);
+  EXPECT_EQ(GlobalReAlloc(f, 1 << 20, 0), nullptr);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_ENOUGH_MEMORY);
+  HGLOBAL moved = GlobalReAlloc(f, 1 << 20, GMEM_MOVEABLE);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(GlobalSize(moved), (SIZE_T)(1 << 20));
+  EXPECT_EQ(LocalFree(moved), nullptr);  // local and global blocks are one kind
+
+  HLOCAL empty = LocalAlloc(LMEM_MOVEABLE, 0);  // a discarded handle without data
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(LocalLock(empty), nullptr);
+  EXPECT_NE(LocalFlags(empty) & GMEM_DISCARDED, 0u);
+  LocalFree(empty);
+  EXPECT_EQ(GlobalFree(nullptr), nullptr);
+}
+
+TEST(HeapMemory, SizesZeroingAndInPlaceRules) {
+  HANDLE heap = GetProcessHeap();
+  char* p = static_cast<char*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, 10));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(HeapSize(heap, 0, p), 10u);
+  EXPECT_EQ(p[9], 0);
+  memset(p, 'x', 10);
+  EXPECT_EQ(HeapReAlloc(heap, HEAP_REALLOC_IN_PLACE_ONLY, p, 100), nullptr);
+  char* q = static_cast<char*>(HeapReAlloc(heap, HEAP_ZERO_MEMORY, p, 100));
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(q[9], 'x');
+  EXPECT_EQ(q[10], 0);
+  EXPECT_EQ(q[99], 0);
+  EXPECT_EQ(HeapSize(heap, 0, q), 100u);
+  EXPECT_TRUE(HeapFree(heap, 0, q));
+  EXPECT_TRUE(HeapFree(heap, 0, nullptr));
+
+  void* t = CoTaskMemAlloc(0);
+  EXPECT_NE(t, nullptr);
+  t = CoTaskMemRealloc(t, 32);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(CoTaskMemRealloc(t, 0), nullptr);  // frees
+  CoTaskMemFree(nullptr);
+}
