@@ -332,8 +332,8 @@ class Parser {
                    : toks[1].text == "rules"   ? Format::Rules
                                                : (Fail("unknown format '" + toks[1].text + "'"),
                                                   Format::Sectioned);
-        if (formatSet_ && f != out_->format) Fail("all sources of one file share one format");
         if (s != 0) Fail("format must be the first statement");
+        if (formatSet_ && f != out_->format) Fail("all sources of one file share one format");
         out_->format = f;
         formatSet_ = true;
         continue;
