@@ -175,6 +175,9 @@ DriverDataFile* OpenDriverDataFileW(LPCWSTR path);
 // Opens QXVPSUIP.QDT in the folder of `module`.
 DriverDataFile* OpenUiDataFile(HMODULE module);
 void CloseDriverDataFile(DriverDataFile* file);
+// The size of the open file in bytes (0 when it cannot be told); the bound of every count and
+// offset taken from the file.
+DWORD GetDriverDataFileSize(DriverDataFile* file);
 
 // Raw reads at absolute offsets: bytes read, 0 at or past the end (or a failed seek), -1 on a
 // read error.

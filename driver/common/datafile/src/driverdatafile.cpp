@@ -1,0 +1,318 @@
+// The data-file reader: open, bounded reads at absolute offsets, section lookup.
+#include "driverdatafile.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr DWORD kMaxPathChars = 260;
+
+DriverDataFile* AllocateObject() {
+  return static_cast<DriverDataFile*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(DriverDataFile)));
+}
+
+void FreeObject(DriverDataFile* file) {
+  if (file->buffer) HeapFree(GetProcessHeap(), 0, file->buffer);
+  HeapFree(GetProcessHeap(), 0, file);
+}
+
+// Reads `length` bytes at the current position, repeating after short reads; answers the total,
+// or -1 when a read fails.
+LONG ReadThroughHandle(HANDLE h, BYTE* dest, DWORD length) {
+  DWORD total = 0;
+  while (total < length) {
+    DWORD got = 0;
+    if (!ReadFile(h, dest + total, length - total, &got, nullptr)) return -1;
+    if (got == 0) break;
+    total += got;
+  }
+  return static_cast<LONG>(total > 0x7FFFFFFFu ? 0x7FFFFFFFu : total);
+}
+
+// Loads the whole file into one buffer; on any failure the object stays without a buffer.
+void LoadWholeFile(DriverDataFile* file) {
+  DWORD high = 0;
+  DWORD size = GetFileSize(file->file, &high);
+  if ((size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) || high != 0 || size == 0) return;
+  BYTE* buffer = static_cast<BYTE*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size));
+  if (!buffer) return;
+  LONG got = ReadThroughHandle(file->file, buffer, size);
+  if (got < 0) {
+    HeapFree(GetProcessHeap(), 0, buffer);
+  } else {
+    // A file that shrank since its size was taken keeps only what was read.
+    file->buffer = buffer;
+    file->size = static_cast<DWORD>(got);
+  }
+  SetFilePointer(file->file, 0, nullptr, FILE_BEGIN);
+}
+
+size_t BoundedLength(const CHAR* s, size_t cap) {
+  size_t n = 0;
+  while (n < cap && s[n]) ++n;
+  return n;
+}
+
+bool EqualNoCase(const CHAR* a, size_t na, const CHAR* b, size_t nb) {
+  if (na != nb) return false;
+  for (size_t i = 0; i < na; ++i) {
+    CHAR x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x -= 32;
+    if (y >= 'a' && y <= 'z') y -= 32;
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+DriverDataFile* OpenDriverDataFile(LPCVOID path, BOOL wide) {
+  if (!path) return nullptr;
+  DriverDataFile* file = AllocateObject();
+  if (!file) return nullptr;
+  file->wide = wide ? 1 : 0;
+  if (wide) {
+    const WCHAR* p = static_cast<const WCHAR*>(path);
+    for (DWORD i = 0; i + 1 < kMaxPathChars && p[i]; ++i) file->path.wide[i] = p[i];
+    file->file = CreateFileW(file->path.wide, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  } else {
+    const CHAR* p = static_cast<const CHAR*>(path);
+    for (DWORD i = 0; i + 1 < kMaxPathChars && p[i]; ++i) file->path.narrow[i] = p[i];
+    // Narrow paths are in the system code page.
+    WCHAR widePath[kMaxPathChars] = {};
+    if (MultiByteToWideChar(CP_ACP, 0, file->path.narrow, -1, widePath, kMaxPathChars) > 0)
+      file->file = CreateFileW(widePath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    else
+      file->file = INVALID_HANDLE_VALUE;
+  }
+  if (file->file == INVALID_HANDLE_VALUE || file->file == nullptr) {
+    file->file = nullptr;
+    FreeObject(file);
+    return nullptr;
+  }
+  LoadWholeFile(file);
+  return file;
+}
+
+DriverDataFile* OpenDriverDataFileW(LPCWSTR path) { return OpenDriverDataFile(path, TRUE); }
+
+DriverDataFile* OpenUiDataFile(HMODULE module) {
+  static const WCHAR kName[] = u"QXVPSUIP.QDT";
+  WCHAR path[kMaxPathChars] = {};
+  DWORD n = GetModuleFileNameW(module, path, kMaxPathChars);
+  if (n == 0 || n >= kMaxPathChars) return nullptr;
+  // Keep drive and directory, replace the file part.
+  DWORD dir = 0;
+  for (DWORD i = 0; i < n; ++i)
+    if (path[i] == u'\\' || path[i] == u'/' || path[i] == u':') dir = i + 1;
+  const DWORD nameLen = static_cast<DWORD>(sizeof kName / sizeof kName[0]);  // with terminator
+  if (dir + nameLen > kMaxPathChars) return nullptr;
+  std::memcpy(path + dir, kName, nameLen * sizeof(WCHAR));
+  return OpenDriverDataFileW(path);
+}
+
+void CloseDriverDataFile(DriverDataFile* file) {
+  if (!file) return;
+  if (file->file) CloseHandle(file->file);
+  FreeObject(file);
+}
+
+DWORD GetDriverDataFileSize(DriverDataFile* file) {
+  if (!file) return 0;
+  if (file->buffer) return file->size;
+  DWORD high = 0;
+  DWORD size = GetFileSize(file->file, &high);
+  if (size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return 0;
+  return high ? 0xFFFFFFFFu : size;
+}
+
+LONG ReadDriverDataBytes(DriverDataFile* file, LPVOID dest, DWORD length, DWORD offset) {
+  if (!file || (!dest && length)) return 0;
+  if (length > 0x7FFFFFFFu) length = 0x7FFFFFFFu;
+  if (file->buffer) {
+    if (offset >= file->size) return 0;
+    DWORD n = file->size - offset;
+    if (n > length) n = length;
+    std::memcpy(dest, file->buffer + offset, n);
+    return static_cast<LONG>(n);
+  }
+  if (SetFilePointer(file->file, static_cast<LONG>(offset), nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER &&
+      GetLastError() != NO_ERROR)
+    return 0;
+  return ReadThroughHandle(file->file, static_cast<BYTE*>(dest), length);
+}
+
+BOOL ReadDriverDataBlock(DriverDataFile* file, DWORD offset, DWORD size, LPVOID dest) {
+  return ReadDriverDataBytes(file, dest, size, offset) != -1;
+}
+
+BOOL ReadDriverDataInt(DriverDataFile* file, DWORD offset, LONG* dest) {
+  return ReadDriverDataBytes(file, dest, sizeof(LONG), offset) != -1;
+}
+
+DWORD FindDriverDataSection(DriverDataFile* file, LPCSTR name) {
+  if (!file || !name) return 0;
+  DriverDataFileHead head = {};
+  if (ReadDriverDataBytes(file, &head, sizeof head, 0) < static_cast<LONG>(sizeof head)) return 0;
+  const size_t wantLen = std::strlen(name);
+  DWORD at = sizeof head;
+  while (true) {
+    DriverDataSectionHeader header = {};
+    if (ReadDriverDataBytes(file, &header, sizeof header, at) < static_cast<LONG>(sizeof header)) return 0;
+    if (EqualNoCase(header.name, BoundedLength(header.name, sizeof header.name), name, wantLen)) return at;
+    // The chain ends at the head's end value; a link that does not move forward ends it too,
+    // so a damaged file cannot make the search loop.
+    if (header.next >= head.end || header.next <= at) return 0;
+    at = header.next;
+  }
+}
+
+BOOL ReadSectionHeader(DriverDataFile* file, DWORD offset, DriverDataSectionHeader* dest) {
+  if (offset == 0 || !dest) return FALSE;
+  return ReadDriverDataBytes(file, dest, sizeof *dest, offset) > 0;
+}
+
+BOOL ReadSectionDescriptor(DriverDataFile* file, DWORD offset, DriverDataSectionDescriptor* dest) {
+  if (!dest) return FALSE;
+  return ReadDriverDataBytes(file, dest, sizeof *dest, offset) > 0;
+}
+
+BOOL ReadEntryNode(DriverDataFile* file, DWORD offset, DriverDataListNode* dest) {
+  return dest && ReadDriverDataBytes(file, dest, sizeof *dest, offset) > 0;
+}
+
+BOOL ReadOptionRecord(DriverDataFile* file, DWORD offset, DriverDataOptionRecord* dest) {
+  return dest && ReadDriverDataBytes(file, dest, sizeof *dest, offset) > 0;
+}
+
+BOOL ReadRangeRecord(DriverDataFile* file, DWORD offset, RangeLimits* dest) {
+  if (!dest) return FALSE;
+  BYTE reserved[36];
+  LONG minimum = 0, maximum = 0, defaultValue = 0;
+  if (ReadDriverDataBytes(file, reserved, sizeof reserved, offset) <= 0) return FALSE;
+  if (ReadDriverDataBytes(file, &minimum, 4, offset + 36) <= 0) return FALSE;
+  if (ReadDriverDataBytes(file, &maximum, 4, offset + 40) <= 0) return FALSE;
+  if (ReadDriverDataBytes(file, &defaultValue, 4, offset + 44) <= 0) return FALSE;
+  dest->maximum = maximum;
+  dest->minimum = minimum;
+  dest->defaultValue = defaultValue;
+  return TRUE;
+}
+
+BOOL ReadPaperSizeRecord(DriverDataFile* file, DWORD offset, DriverDataPaperSizeRecord* dest) {
+  return dest && ReadDriverDataBytes(file, dest, sizeof *dest, offset) > 0;
+}
+BOOL ReadOutPaperSizeRecord(DriverDataFile* file, DWORD offset, DriverDataOutPaperSizeRecord* dest) {
+  return dest && ReadDriverDataBytes(file, dest, sizeof *dest, offset) > 0;
+}
+BOOL ReadExtOptionRecord(DriverDataFile* file, DWORD offset, DriverDataExtOptionRecord* dest) {
+  return dest && ReadDriverDataBytes(file, dest, sizeof *dest, offset) > 0;
+}
+BOOL ReadResolutionRecord(DriverDataFile* file, DWORD offset, DriverDataResolutionRecord* dest) {
+  return dest && ReadDriverDataBytes(file, dest, sizeof *dest, offset) > 0;
+}
+BOOL ReadTabPaperSizeRecord(DriverDataFile* file, DWORD offset, DriverDataTabPaperRecord* dest) {
+  return dest && ReadDriverDataBytes(file, dest, sizeof *dest, offset) > 0;
+}
+
+BOOL ReadDriverDataString(DriverDataFile* file, DWORD offset, LPSTR dest, DWORD capacity) {
+  if (!dest || capacity == 0) return FALSE;
+  if (capacity > DRIVERDATA_MAX_STRING) capacity = DRIVERDATA_MAX_STRING;
+  CHAR text[DRIVERDATA_MAX_STRING] = {};
+  LONG got = ReadDriverDataBytes(file, text, capacity, offset);
+  if (got < 0) return FALSE;
+  // Bytes past the end of the file read as terminators; `text` is zero beyond `got`.
+  size_t n = BoundedLength(text, capacity);
+  if (n == capacity) return FALSE;
+  std::memcpy(dest, text, n + 1);
+  return TRUE;
+}
+
+namespace {
+BOOL ReadWide(DriverDataFile* file, DWORD offset, LPWSTR dest, DWORD capacity, WCHAR* scratch) {
+  LONG got = ReadDriverDataBytes(file, scratch, capacity * sizeof(WCHAR), offset);
+  if (got < 0) return FALSE;
+  // A unit that is not read whole counts as a terminator.
+  DWORD whole = static_cast<DWORD>(got) / sizeof(WCHAR);
+  DWORD n = 0;
+  while (n < whole && scratch[n]) ++n;
+  if (n == capacity || n == 0) return FALSE;  // no terminator in reach, or an empty text
+  std::memcpy(dest, scratch, n * sizeof(WCHAR));
+  dest[n] = 0;
+  return TRUE;
+}
+}  // namespace
+
+BOOL ReadDriverDataWString(DriverDataFile* file, DWORD offset, LPWSTR dest, DWORD capacity) {
+  if (!dest || capacity == 0) return FALSE;
+  if (capacity > DRIVERDATA_MAX_WSTRING) capacity = DRIVERDATA_MAX_WSTRING;
+  WCHAR scratch[DRIVERDATA_MAX_WSTRING];
+  return ReadWide(file, offset, dest, capacity, scratch);
+}
+
+BOOL ReadDriverDataLongWString(DriverDataFile* file, DWORD offset, LPWSTR dest) {
+  if (!dest) return FALSE;
+  WCHAR scratch[DRIVERDATA_LONG_WSTRING];
+  return ReadWide(file, offset, dest, DRIVERDATA_LONG_WSTRING, scratch);
+}
+
+BOOL ReadSectionDefaultKey(DriverDataFile* file, LPCSTR section, LPSTR dest, DWORD size) {
+  if (!dest || size == 0) return FALSE;
+  std::memset(dest, 0, size);
+  DWORD at = FindDriverDataSection(file, section);
+  DriverDataSectionHeader header = {};
+  DriverDataSectionDescriptor desc = {};
+  if (!ReadSectionHeader(file, at, &header) || !ReadSectionDescriptor(file, at + sizeof header, &desc)) return FALSE;
+  if (desc.defaultEntry == 0) return FALSE;  // the section names no default entry
+  DriverDataListNode node = {};
+  if (!ReadEntryNode(file, desc.defaultEntry, &node)) return FALSE;
+  CHAR key[128];
+  if (!ReadDriverDataString(file, node.key, key, sizeof key)) return FALSE;
+  size_t n = std::strlen(key);
+  if (n >= size - 1) return FALSE;
+  std::memcpy(dest, key, n + 1);
+  return TRUE;
+}
+
+LONG ParseSignedDecimal(LPCSTR text) {
+  if (!text) return 0;
+  while (*text == ' ') ++text;
+  bool negative = false;
+  if (*text == '+' || *text == '-') negative = *text++ == '-';
+  // Accumulated as a 64-bit value and held at the 32-bit limits, so an over-long run of
+  // digits gives the nearest representable number instead of a wrapped one.
+  long long value = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    value = value * 10 + (*text - '0');
+    if (value > 2147483648ll) value = 2147483648ll;
+  }
+  if (negative) value = -value;
+  if (value > 2147483647ll) value = 2147483647ll;
+  return static_cast<LONG>(value);
+}
+
+LONG ParseFirstNumber(LPCSTR text) {
+  if (!text) return 0;
+  for (; *text; ++text)
+    if (*text >= '0' && *text <= '9') return ParseSignedDecimal(text);
+  return 0;
+}
+
+void ParseNumberPair(LPCSTR text, SHORT* first, SHORT* second) {
+  if (!text) return;
+  // The first run of digits gives the first number, the next run the second.
+  int stored = 0;
+  while (*text && stored < 2) {
+    if (*text >= '0' && *text <= '9') {
+      SHORT value = static_cast<SHORT>(ParseSignedDecimal(text));
+      SHORT* out = stored == 0 ? first : second;
+      if (out) *out = value;
+      ++stored;
+      while (*text >= '0' && *text <= '9') ++text;
+    } else {
+      ++text;
+    }
+  }
+}
