@@ -1,0 +1,202 @@
+// Inside of the DOM: the document object over one libxml2 tree, the node wrappers, and the
+// operations shared by both.
+//
+// Ownership: every wrapper holds a reference to its document object, so the libxml2 trees live
+// as long as any wrapper does. Nodes taken out of the tree (removeChild, removeAttribute, new
+// nodes not yet appended) are kept as orphans of the document and freed with it; trees replaced
+// by load are retired, not freed, for the same reason. No operation frees a node that a wrapper
+// or a node list might still point at.
+#pragma once
+
+#include <libxml/tree.h>
+
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "comref.h"
+#include "msxml6.h"
+#include "secureparse.h"
+
+namespace qxvxml {
+
+class Document;
+
+// A node of a tree: a libxml2 node, or (ns set) the declaration of ns on the element node,
+// which the DOM shows as an attribute "xmlns" or "xmlns:prefix".
+struct NodeRef {
+  xmlNodePtr node = nullptr;
+  xmlNsPtr ns = nullptr;
+  bool IsDeclaration() const { return ns != nullptr; }
+};
+
+// The private interface by which the layer finds the node behind any of its DOM objects.
+QXV_DEFINE_GUID(IID_IQxvDomNode, 0x351f47fa, 0x0ed5, 0x4409, 0x84, 0x50, 0x40, 0x26, 0x39, 0x67, 0x5d, 0x09);
+interface IQxvDomNode : public IUnknown {
+  virtual NodeRef Ref() = 0;
+  virtual Document* Owner() = 0;
+ protected:
+  ~IQxvDomNode() = default;
+};
+
+// The node behind a DOM object of this layer, with its document; false for foreign objects.
+bool Unwrap(IUnknown* object, NodeRef& ref, Document*& owner);
+// A new wrapper for a node (the document object itself for the document node).
+HRESULT Wrap(Document* doc, NodeRef ref, IXMLDOMNode** out);
+HRESULT NewNodeList(Document* doc, std::vector<NodeRef> nodes, IXMLDOMNodeList** out);
+HRESULT NewAttributeMap(Document* doc, xmlNodePtr element, IXMLDOMNamedNodeMap** out);
+
+DOMNodeType TypeOf(NodeRef ref);
+// "prefix:local" of an element or attribute, "xmlns[:p]" of a declaration, "#text" and so on.
+std::string NodeName(NodeRef ref);
+// Attributes of an element in the order the DOM shows them: declarations, then attributes.
+std::vector<NodeRef> AttributesOf(xmlNodePtr element);
+// The element's attribute (or declaration) of a qualified name.
+bool FindAttribute(xmlNodePtr element, const std::string& qname, NodeRef& found);
+
+namespace node_ops {
+HRESULT GetNodeName(Document* doc, NodeRef ref, BSTR* out);
+HRESULT GetNodeValue(Document* doc, NodeRef ref, VARIANT* out);
+HRESULT PutNodeValue(Document* doc, NodeRef ref, VARIANT value);
+HRESULT GetParent(Document* doc, NodeRef ref, IXMLDOMNode** out);
+HRESULT GetChildren(Document* doc, NodeRef ref, IXMLDOMNodeList** out);
+// which: 0 first child, 1 last child, 2 previous sibling, 3 next sibling.
+HRESULT GetRelative(Document* doc, NodeRef ref, int which, IXMLDOMNode** out);
+HRESULT GetAttributes(Document* doc, NodeRef ref, IXMLDOMNamedNodeMap** out);
+HRESULT InsertBefore(Document* doc, NodeRef parent, IXMLDOMNode* newChild, VARIANT refChild, IXMLDOMNode** out);
+HRESULT ReplaceChild(Document* doc, NodeRef parent, IXMLDOMNode* newChild, IXMLDOMNode* oldChild, IXMLDOMNode** out);
+HRESULT RemoveChild(Document* doc, NodeRef parent, IXMLDOMNode* child, IXMLDOMNode** out);
+HRESULT HasChildren(NodeRef ref, VARIANT_BOOL* out);
+HRESULT GetOwnerDocument(Document* doc, NodeRef ref, IXMLDOMDocument** out);
+HRESULT Clone(Document* doc, NodeRef ref, VARIANT_BOOL deep, IXMLDOMNode** out);
+HRESULT GetTypeString(NodeRef ref, BSTR* out);
+HRESULT GetText(NodeRef ref, BSTR* out);
+HRESULT PutText(Document* doc, NodeRef ref, BSTR text);
+HRESULT GetTypedValue(NodeRef ref, VARIANT* out);
+HRESULT PutTypedValue(Document* doc, NodeRef ref, VARIANT value);
+HRESULT GetXml(Document* doc, NodeRef ref, BSTR* out);
+HRESULT SelectNodes(Document* doc, NodeRef ref, BSTR query, IXMLDOMNodeList** out);
+HRESULT SelectSingleNode(Document* doc, NodeRef ref, BSTR query, IXMLDOMNode** out);
+HRESULT GetNamespaceUri(NodeRef ref, BSTR* out);
+HRESULT GetPrefix(NodeRef ref, BSTR* out);
+HRESULT GetBaseName(NodeRef ref, BSTR* out);
+}  // namespace node_ops
+
+class Document final : public IXMLDOMDocument2, public IQxvDomNode {
+ public:
+  Document();
+
+  // IUnknown
+  STDMETHODIMP QueryInterface(REFIID riid, void** out) override;
+  STDMETHODIMP_(ULONG) AddRef() override { return refs_.Add(); }
+  STDMETHODIMP_(ULONG) Release() override;
+  QXV_NO_DISPATCH
+
+  // IQxvDomNode
+  NodeRef Ref() override { return NodeRef{reinterpret_cast<xmlNodePtr>(doc_), nullptr}; }
+  Document* Owner() override { return this; }
+
+#define QXV_NODE_OWNER this
+#include "node_methods.inc"
+#undef QXV_NODE_OWNER
+
+  // IXMLDOMDocument
+  STDMETHODIMP get_doctype(IXMLDOMDocumentType** doctype) override;
+  STDMETHODIMP get_implementation(IXMLDOMImplementation** impl) override;
+  STDMETHODIMP get_documentElement(IXMLDOMElement** element) override;
+  STDMETHODIMP putref_documentElement(IXMLDOMElement* element) override;
+  STDMETHODIMP createElement(BSTR tagName, IXMLDOMElement** element) override;
+  STDMETHODIMP createDocumentFragment(IXMLDOMDocumentFragment** fragment) override;
+  STDMETHODIMP createTextNode(BSTR data, IXMLDOMText** text) override;
+  STDMETHODIMP createComment(BSTR data, IXMLDOMComment** comment) override;
+  STDMETHODIMP createCDATASection(BSTR data, IXMLDOMCDATASection** cdata) override;
+  STDMETHODIMP createProcessingInstruction(BSTR target, BSTR data, IXMLDOMProcessingInstruction** pi) override;
+  STDMETHODIMP createAttribute(BSTR name, IXMLDOMAttribute** attribute) override;
+  STDMETHODIMP createEntityReference(BSTR name, IXMLDOMEntityReference** ref) override;
+  STDMETHODIMP getElementsByTagName(BSTR tagName, IXMLDOMNodeList** elements) override;
+  STDMETHODIMP createNode(VARIANT type, BSTR name, BSTR namespaceURI, IXMLDOMNode** node) override;
+  STDMETHODIMP nodeFromID(BSTR id, IXMLDOMNode** node) override;
+  STDMETHODIMP load(VARIANT source, VARIANT_BOOL* success) override;
+  STDMETHODIMP get_readyState(LONG* state) override;
+  STDMETHODIMP get_parseError(IXMLDOMParseError** error) override;
+  STDMETHODIMP get_url(BSTR* url) override;
+  STDMETHODIMP get_async(VARIANT_BOOL* async) override;
+  STDMETHODIMP put_async(VARIANT_BOOL async) override;
+  STDMETHODIMP abort() override;
+  STDMETHODIMP loadXML(BSTR xml, VARIANT_BOOL* success) override;
+  STDMETHODIMP save(VARIANT destination) override;
+  STDMETHODIMP get_validateOnParse(VARIANT_BOOL* validate) override;
+  STDMETHODIMP put_validateOnParse(VARIANT_BOOL validate) override;
+  STDMETHODIMP get_resolveExternals(VARIANT_BOOL* resolve) override;
+  STDMETHODIMP put_resolveExternals(VARIANT_BOOL resolve) override;
+  STDMETHODIMP get_preserveWhiteSpace(VARIANT_BOOL* preserve) override;
+  STDMETHODIMP put_preserveWhiteSpace(VARIANT_BOOL preserve) override;
+  STDMETHODIMP put_onreadystatechange(VARIANT handler) override;
+  STDMETHODIMP put_ondataavailable(VARIANT handler) override;
+  STDMETHODIMP put_ontransformnode(VARIANT handler) override;
+
+  // IXMLDOMDocument2
+  STDMETHODIMP get_namespaces(IXMLDOMSchemaCollection** namespaces) override;
+  STDMETHODIMP get_schemas(VARIANT* schemas) override;
+  STDMETHODIMP putref_schemas(VARIANT schemas) override;
+  STDMETHODIMP validate(IXMLDOMParseError** error) override;
+  STDMETHODIMP setProperty(BSTR name, VARIANT value) override;
+  STDMETHODIMP getProperty(BSTR name, VARIANT* value) override;
+
+  // For the node operations.
+  xmlDocPtr Tree() const { return doc_; }
+  void Orphan(xmlNodePtr node) { orphans_.insert(node); }
+  void Adopted(xmlNodePtr node) { orphans_.erase(node); }
+  void OrphanNs(xmlNsPtr ns) { orphanNs_.push_back(ns); }
+  // A namespace record for new nodes, outside every tree until a node using it is attached.
+  xmlNsPtr PoolNs(const std::string& prefix, const std::string& uri);
+  const std::vector<std::pair<std::string, std::string>>& SelectionNamespaces() const { return selNs_; }
+  // The serialised document: the declaration (always for streams and files, else when the
+  // source had one) and the top-level nodes, as UTF-8.
+  std::string Serialize(bool withDeclaration);
+  // Replaces the tree with one parsed from the bytes; the failure is kept for parseError.
+  HRESULT Parse(const char* bytes, size_t size, bool forceUtf8);
+
+ private:
+  ~Document();
+  HRESULT LoadFromStream(ISequentialStream* stream);
+
+  RefCount refs_;
+  xmlDocPtr doc_ = nullptr;
+  std::vector<xmlDocPtr> retired_;
+  std::unordered_set<xmlNodePtr> orphans_;
+  std::vector<xmlNsPtr> orphanNs_;
+  bool preserveWhiteSpace_ = false;
+  bool hadDeclaration_ = false;
+  bool validateOnParse_ = true;
+  bool resolveExternals_ = false;
+  bool prohibitDtd_ = true;
+  std::u16string selNsText_;
+  std::vector<std::pair<std::string, std::string>> selNs_;
+  ParseFailure failure_;
+  std::u16string url_;
+};
+
+// Namespace fix-up after a subtree was attached: every element and attribute of the subtree
+// whose namespace record is not declared in scope is bound to the in-scope declaration of the
+// same prefix and URI, or gets a declaration of its own on the nearest element.
+void FixNamespaces(xmlNodePtr subtree);
+
+}  // namespace qxvxml
+
+namespace qxvxml {
+void LinkChild(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref);
+void LinkAttribute(xmlNodePtr element, xmlAttrPtr attr);
+void UnlinkDeclaration(Document* doc, xmlNodePtr element, xmlNsPtr ns);
+void OrphanChildren(Document* doc, xmlNodePtr node);
+// Sets the text of a character-data node or the value of an attribute, as it stands.
+void SetRawContent(xmlNodePtr node, const std::string& text);
+// After a subtree was attached: declarations in it that repeat one in scope above it (same
+// prefix, same URI) are dropped, their users bound to the outer one.
+void DropRedundantDeclarations(Document* doc, xmlNodePtr subtree);
+}  // namespace qxvxml
+
+namespace qxvxml {
+HRESULT ElementsByTagName(Document* doc, xmlNodePtr root, const std::string& name, IXMLDOMNodeList** out);
+}  // namespace qxvxml

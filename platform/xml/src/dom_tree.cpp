@@ -1,0 +1,237 @@
+// Tree helpers of the DOM: node kinds and names, the attribute view of an element, the
+// namespace fix-up, and the linking of nodes (done here rather than with the libxml2 helpers,
+// which may merge and free text nodes that a wrapper still points at).
+#include <cstdio>
+#include <cstring>
+
+#include "dom.h"
+#include "xmltext.h"
+
+namespace qxvxml {
+
+DOMNodeType TypeOf(NodeRef ref) {
+  if (ref.IsDeclaration()) return NODE_ATTRIBUTE;
+  if (!ref.node) return NODE_INVALID;
+  switch (ref.node->type) {
+    case XML_ELEMENT_NODE: return NODE_ELEMENT;
+    case XML_ATTRIBUTE_NODE: return NODE_ATTRIBUTE;
+    case XML_TEXT_NODE: return NODE_TEXT;
+    case XML_CDATA_SECTION_NODE: return NODE_CDATA_SECTION;
+    case XML_ENTITY_REF_NODE: return NODE_ENTITY_REFERENCE;
+    case XML_PI_NODE: return NODE_PROCESSING_INSTRUCTION;
+    case XML_COMMENT_NODE: return NODE_COMMENT;
+    case XML_DOCUMENT_NODE: return NODE_DOCUMENT;
+    case XML_DOCUMENT_FRAG_NODE: return NODE_DOCUMENT_FRAGMENT;
+    case XML_DTD_NODE: return NODE_DOCUMENT_TYPE;
+    default: return NODE_INVALID;
+  }
+}
+
+std::string NodeName(NodeRef ref) {
+  if (ref.IsDeclaration()) return ref.ns->prefix ? std::string("xmlns:") + C(ref.ns->prefix) : "xmlns";
+  xmlNodePtr n = ref.node;
+  switch (TypeOf(ref)) {
+    case NODE_ELEMENT:
+    case NODE_ATTRIBUTE:
+      if (n->ns && n->ns->prefix) return std::string(C(n->ns->prefix)) + ":" + C(n->name);
+      return C(n->name);
+    case NODE_TEXT: return "#text";
+    case NODE_CDATA_SECTION: return "#cdata-section";
+    case NODE_COMMENT: return "#comment";
+    case NODE_DOCUMENT: return "#document";
+    case NODE_DOCUMENT_FRAGMENT: return "#document-fragment";
+    default: return n->name ? C(n->name) : "";
+  }
+}
+
+std::vector<NodeRef> AttributesOf(xmlNodePtr element) {
+  std::vector<NodeRef> out;
+  if (!element || element->type != XML_ELEMENT_NODE) return out;
+  for (xmlNsPtr ns = element->nsDef; ns; ns = ns->next) out.push_back(NodeRef{element, ns});
+  for (xmlAttrPtr a = element->properties; a; a = a->next) out.push_back(NodeRef{reinterpret_cast<xmlNodePtr>(a), nullptr});
+  return out;
+}
+
+bool FindAttribute(xmlNodePtr element, const std::string& qname, NodeRef& found) {
+  for (const NodeRef& r : AttributesOf(element)) {
+    if (NodeName(r) == qname) {
+      found = r;
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+bool DeclaredInScope(xmlNodePtr node, xmlNsPtr ns) {
+  if (ns->prefix && xmlStrEqual(ns->prefix, BAD_CAST "xml")) return true;
+  for (xmlNodePtr n = node; n && n->type == XML_ELEMENT_NODE; n = n->parent)
+    for (xmlNsPtr d = n->nsDef; d; d = d->next)
+      if (d == ns) return true;
+  return false;
+}
+
+// The in-scope declaration of a prefix (null prefix: the default namespace) from node upwards.
+xmlNsPtr InScopeByPrefix(xmlNodePtr node, const xmlChar* prefix) {
+  for (xmlNodePtr n = node; n && n->type == XML_ELEMENT_NODE; n = n->parent)
+    for (xmlNsPtr d = n->nsDef; d; d = d->next)
+      if (xmlStrEqual(d->prefix, prefix)) return d;
+  return nullptr;
+}
+
+// Rebinds one element or attribute; owner is the element that may receive a declaration.
+void FixOne(xmlNodePtr node, xmlNodePtr owner) {
+  xmlNsPtr ns = node->ns;
+  if (!ns || DeclaredInScope(owner, ns)) {
+    if (!ns || ns->prefix || node->type != XML_ATTRIBUTE_NODE) return;
+  }
+  if (node->type == XML_ATTRIBUTE_NODE && !ns->prefix) {
+    // An attribute is in a namespace only through a prefix: use one bound to the URI in scope,
+    // else declare a generated one.
+    for (xmlNodePtr n = owner; n && n->type == XML_ELEMENT_NODE; n = n->parent)
+      for (xmlNsPtr d = n->nsDef; d; d = d->next)
+        if (d->prefix && xmlStrEqual(d->href, ns->href) && InScopeByPrefix(owner, d->prefix) == d) {
+          node->ns = d;
+          return;
+        }
+    for (int i = 0; i < 65536; ++i) {
+      char prefix[16];
+      std::snprintf(prefix, sizeof prefix, "ns%d", i);
+      if (InScopeByPrefix(owner, BAD_CAST prefix)) continue;
+      if (xmlNsPtr d = xmlNewNs(owner, ns->href, BAD_CAST prefix)) node->ns = d;
+      return;
+    }
+    return;
+  }
+  xmlNsPtr same = InScopeByPrefix(owner, ns->prefix);
+  if (same && xmlStrEqual(same->href, ns->href)) {
+    node->ns = same;
+    return;
+  }
+  // The prefix is free on the owner itself, or bound there to another URI: then a
+  // generated prefix is declared instead.
+  xmlNsPtr declared = xmlNewNs(owner, ns->href, ns->prefix);
+  for (int i = 0; !declared && i < 65536; ++i) {
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "ns%d", i);
+    if (!InScopeByPrefix(owner, BAD_CAST prefix)) declared = xmlNewNs(owner, ns->href, BAD_CAST prefix);
+  }
+  if (declared) node->ns = declared;
+}
+
+// Makes every element and attribute of the subtree that uses one declaration use another.
+void Repoint(xmlNodePtr node, xmlNsPtr from, xmlNsPtr to) {
+  if (node->type != XML_ELEMENT_NODE) return;
+  if (node->ns == from) node->ns = to;
+  for (xmlAttrPtr a = node->properties; a; a = a->next)
+    if (a->ns == from) a->ns = to;
+  for (xmlNodePtr c = node->children; c; c = c->next) Repoint(c, from, to);
+}
+
+}  // namespace
+
+void FixNamespaces(xmlNodePtr subtree) {
+  if (!subtree) return;
+  if (subtree->type == XML_ATTRIBUTE_NODE) {
+    if (subtree->parent) FixOne(subtree, subtree->parent);
+    return;
+  }
+  if (subtree->type != XML_ELEMENT_NODE && subtree->type != XML_DOCUMENT_FRAG_NODE &&
+      subtree->type != XML_DOCUMENT_NODE)
+    return;
+  if (subtree->type == XML_ELEMENT_NODE) {
+    FixOne(subtree, subtree);
+    for (xmlAttrPtr a = subtree->properties; a; a = a->next) FixOne(reinterpret_cast<xmlNodePtr>(a), subtree);
+  }
+  for (xmlNodePtr c = subtree->children; c; c = c->next) FixNamespaces(c);
+}
+
+// Links a detached node as a child of parent before ref (null: at the end).
+void LinkChild(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref) {
+  child->parent = parent;
+  child->doc = parent->doc;
+  if (ref) {
+    child->prev = ref->prev;
+    child->next = ref;
+    if (ref->prev)
+      ref->prev->next = child;
+    else
+      parent->children = child;
+    ref->prev = child;
+  } else {
+    child->prev = parent->last;
+    child->next = nullptr;
+    if (parent->last)
+      parent->last->next = child;
+    else
+      parent->children = child;
+    parent->last = child;
+  }
+}
+
+void LinkAttribute(xmlNodePtr element, xmlAttrPtr attr) {
+  attr->parent = element;
+  attr->doc = element->doc;
+  attr->next = nullptr;
+  attr->prev = nullptr;
+  if (!element->properties) {
+    element->properties = attr;
+    return;
+  }
+  xmlAttrPtr last = element->properties;
+  while (last->next) last = last->next;
+  last->next = attr;
+  attr->prev = last;
+}
+
+// Unlinks a namespace declaration from its element; the record stays alive with the document.
+void UnlinkDeclaration(Document* doc, xmlNodePtr element, xmlNsPtr ns) {
+  xmlNsPtr* link = &element->nsDef;
+  while (*link && *link != ns) link = &(*link)->next;
+  if (!*link) return;
+  *link = ns->next;
+  ns->next = nullptr;
+  doc->OrphanNs(ns);
+}
+
+void SetRawContent(xmlNodePtr node, const std::string& text) {
+  if (node->type == XML_ATTRIBUTE_NODE) {
+    // The value is text as it stands: no entity references are read into it.
+    xmlFreeNodeList(node->children);
+    node->children = node->last = nullptr;
+    if (xmlNodePtr t = xmlNewDocText(node->doc, nullptr)) {
+      xmlNodeSetContentLen(t, X(text), int(text.size()));
+      t->parent = node;
+      node->children = node->last = t;
+    }
+    return;
+  }
+  xmlNodeSetContentLen(node, X(text), int(text.size()));
+}
+
+void DropRedundantDeclarations(Document* doc, xmlNodePtr subtree) {
+  if (!subtree || subtree->type != XML_ELEMENT_NODE) return;
+  for (xmlNsPtr d = subtree->nsDef; d;) {
+    xmlNsPtr next = d->next;
+    xmlNsPtr outer = subtree->parent && subtree->parent->type == XML_ELEMENT_NODE
+                         ? InScopeByPrefix(subtree->parent, d->prefix)
+                         : nullptr;
+    if (outer && xmlStrEqual(outer->href, d->href)) {
+      Repoint(subtree, d, outer);
+      UnlinkDeclaration(doc, subtree, d);
+    }
+    d = next;
+  }
+  for (xmlNodePtr c = subtree->children; c; c = c->next) DropRedundantDeclarations(doc, c);
+}
+
+// Takes every child of a node out of the tree, keeping them as orphans.
+void OrphanChildren(Document* doc, xmlNodePtr node) {
+  while (xmlNodePtr c = node->children) {
+    xmlUnlinkNode(c);
+    doc->Orphan(c);
+  }
+}
+
+}  // namespace qxvxml

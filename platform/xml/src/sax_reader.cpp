@@ -1,0 +1,489 @@
+// The SAX2 reader: a libxml2 push parser whose events go to an ISAXContentHandler as UTF-16.
+// Namespace declarations come as prefix-mapping events and, as long as the namespace-prefixes
+// feature is on (the default here), also as attributes "xmlns" and "xmlns:p" ahead of the
+// element's other attributes, so that rewriters copying attributes keep them.
+#include <libxml/parserInternals.h>
+#include <libxml/SAX2.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "comref.h"
+#include "msxml6.h"
+#include "qxvroot.h"
+#include "secureparse.h"
+#include "wstr.h"
+#include "xmltext.h"
+
+namespace qxvxml {
+namespace {
+
+std::u16string U16(const xmlChar* s) { return s ? Utf8ToUtf16(C(s)) : std::u16string(); }
+std::u16string U16(const xmlChar* b, const xmlChar* e) {
+  return Utf8ToUtf16(std::string_view(C(b), size_t(e - b)));
+}
+
+bool SameText(const std::u16string& s, const WCHAR* p, int n) {
+  if (!p) return false;
+  size_t len = n < 0 ? wcslen(p) : size_t(n);
+  return s.size() == len && std::memcmp(s.data(), p, len * sizeof(WCHAR)) == 0;
+}
+
+struct Attribute {
+  std::u16string uri, local, qname, value;
+};
+
+class Attributes final : public ISAXAttributes {
+ public:
+  std::vector<Attribute> items;
+
+  STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
+    if (!out) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_ISAXAttributes) {
+      *out = static_cast<ISAXAttributes*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  // Lives on the reader's stack for one parse: a handler may keep no reference past its call.
+  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+  STDMETHODIMP_(ULONG) Release() override { return 1; }
+
+  STDMETHODIMP getLength(int* n) override {
+    if (!n) return E_POINTER;
+    *n = int(items.size());
+    return S_OK;
+  }
+  STDMETHODIMP getURI(int i, const WCHAR** p, int* n) override { return Field(i, &Attribute::uri, p, n); }
+  STDMETHODIMP getLocalName(int i, const WCHAR** p, int* n) override { return Field(i, &Attribute::local, p, n); }
+  STDMETHODIMP getQName(int i, const WCHAR** p, int* n) override { return Field(i, &Attribute::qname, p, n); }
+  STDMETHODIMP getName(int i, const WCHAR** u, int* cu, const WCHAR** l, int* cl, const WCHAR** q, int* cq) override {
+    HRESULT hr = Field(i, &Attribute::uri, u, cu);
+    if (SUCCEEDED(hr)) hr = Field(i, &Attribute::local, l, cl);
+    if (SUCCEEDED(hr)) hr = Field(i, &Attribute::qname, q, cq);
+    return hr;
+  }
+  STDMETHODIMP getIndexFromName(const WCHAR* u, int cu, const WCHAR* l, int cl, int* index) override {
+    if (!index || !l) return E_POINTER;
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (SameText(items[i].local, l, cl) && (u ? SameText(items[i].uri, u, cu) : items[i].uri.empty())) {
+        *index = int(i);
+        return S_OK;
+      }
+    }
+    *index = -1;
+    return E_INVALIDARG;
+  }
+  STDMETHODIMP getIndexFromQName(const WCHAR* q, int cq, int* index) override {
+    if (!index || !q) return E_POINTER;
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (SameText(items[i].qname, q, cq)) {
+        *index = int(i);
+        return S_OK;
+      }
+    }
+    *index = -1;
+    return E_INVALIDARG;
+  }
+  // No DTD is read, so every attribute is of type CDATA.
+  STDMETHODIMP getType(int i, const WCHAR** p, int* n) override {
+    if (i < 0 || size_t(i) >= items.size()) return E_INVALIDARG;
+    return Cdata(p, n);
+  }
+  STDMETHODIMP getTypeFromName(const WCHAR* u, int cu, const WCHAR* l, int cl, const WCHAR** p, int* n) override {
+    int i;
+    HRESULT hr = getIndexFromName(u, cu, l, cl, &i);
+    return FAILED(hr) ? hr : Cdata(p, n);
+  }
+  STDMETHODIMP getTypeFromQName(const WCHAR* q, int cq, const WCHAR** p, int* n) override {
+    int i;
+    HRESULT hr = getIndexFromQName(q, cq, &i);
+    return FAILED(hr) ? hr : Cdata(p, n);
+  }
+  STDMETHODIMP getValue(int i, const WCHAR** p, int* n) override { return Field(i, &Attribute::value, p, n); }
+  STDMETHODIMP getValueFromName(const WCHAR* u, int cu, const WCHAR* l, int cl, const WCHAR** p, int* n) override {
+    int i;
+    HRESULT hr = getIndexFromName(u, cu, l, cl, &i);
+    return FAILED(hr) ? hr : getValue(i, p, n);
+  }
+  STDMETHODIMP getValueFromQName(const WCHAR* q, int cq, const WCHAR** p, int* n) override {
+    int i;
+    HRESULT hr = getIndexFromQName(q, cq, &i);
+    return FAILED(hr) ? hr : getValue(i, p, n);
+  }
+
+ private:
+  HRESULT Field(int i, std::u16string Attribute::*field, const WCHAR** p, int* n) {
+    if (!p || !n) return E_POINTER;
+    if (i < 0 || size_t(i) >= items.size()) return E_INVALIDARG;
+    const std::u16string& s = items[size_t(i)].*field;
+    *p = s.c_str();
+    *n = int(s.size());
+    return S_OK;
+  }
+  static HRESULT Cdata(const WCHAR** p, int* n) {
+    if (!p || !n) return E_POINTER;
+    *p = u"CDATA";
+    *n = 5;
+    return S_OK;
+  }
+};
+
+class Reader;
+
+class Locator final : public ISAXLocator {
+ public:
+  xmlParserCtxtPtr ctxt = nullptr;
+  std::u16string systemId;
+  STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
+    if (!out) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_ISAXLocator) {
+      *out = static_cast<ISAXLocator*>(this);
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+  STDMETHODIMP_(ULONG) Release() override { return 1; }
+  STDMETHODIMP getColumnNumber(int* c) override {
+    if (!c) return E_POINTER;
+    *c = ctxt ? xmlSAX2GetColumnNumber(ctxt) : 0;
+    return S_OK;
+  }
+  STDMETHODIMP getLineNumber(int* l) override {
+    if (!l) return E_POINTER;
+    *l = ctxt ? xmlSAX2GetLineNumber(ctxt) : 0;
+    return S_OK;
+  }
+  STDMETHODIMP getPublicId(const WCHAR** p) override {
+    if (!p) return E_POINTER;
+    *p = nullptr;
+    return S_FALSE;
+  }
+  STDMETHODIMP getSystemId(const WCHAR** p) override {
+    if (!p) return E_POINTER;
+    *p = systemId.empty() ? nullptr : systemId.c_str();
+    return systemId.empty() ? S_FALSE : S_OK;
+  }
+};
+
+// The state of one parse.
+struct ParseRun {
+  ISAXContentHandler* handler = nullptr;
+  bool prefixes = true;
+  xmlParserCtxtPtr ctxt = nullptr;
+  HRESULT handlerResult = S_OK;
+  std::vector<std::vector<std::u16string>> mappings;  // prefixes declared per open element
+  Attributes attributes;
+  Locator locator;
+
+  bool Ok(HRESULT hr) {
+    if (FAILED(hr)) {
+      if (SUCCEEDED(handlerResult)) handlerResult = hr;
+      xmlStopParser(ctxt);
+      return false;
+    }
+    return true;
+  }
+};
+
+ParseRun* RunOf(void* ctx) {
+  auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  return static_cast<ParseRun*>(ctxt->_private);
+}
+
+void OnStartDocument(void* ctx) {
+  ParseRun* r = RunOf(ctx);
+  if (r->handler) r->Ok(r->handler->startDocument());
+}
+
+void OnEndDocument(void* ctx) {
+  ParseRun* r = RunOf(ctx);
+  if (r->handler && SUCCEEDED(r->handlerResult)) r->Ok(r->handler->endDocument());
+}
+
+void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri, int nbNamespaces,
+                    const xmlChar** namespaces, int nbAttributes, int, const xmlChar** attributes) {
+  ParseRun* r = RunOf(ctx);
+  if (FAILED(r->handlerResult)) return;
+  std::vector<std::u16string> declared;
+  r->attributes.items.clear();
+  for (int i = 0; i < nbNamespaces; ++i) {
+    std::u16string p = U16(namespaces[2 * i]), u = U16(namespaces[2 * i + 1]);
+    if (r->handler && !r->Ok(r->handler->startPrefixMapping(p.c_str(), int(p.size()), u.c_str(), int(u.size()))))
+      return;
+    if (r->prefixes)
+      r->attributes.items.push_back(
+          Attribute{u"", p.empty() ? u"xmlns" : p, p.empty() ? u"xmlns" : u"xmlns:" + p, u});
+    declared.push_back(std::move(p));
+  }
+  r->mappings.push_back(std::move(declared));
+  for (int i = 0; i < nbAttributes; ++i) {
+    const xmlChar** a = attributes + 5 * i;
+    Attribute at;
+    at.local = U16(a[0]);
+    at.qname = a[1] ? U16(a[1]) + u":" + at.local : at.local;
+    at.uri = U16(a[2]);
+    at.value = U16(a[3], a[4]);
+    r->attributes.items.push_back(std::move(at));
+  }
+  if (!r->handler) return;
+  std::u16string u = U16(uri), l = U16(localname), q = prefix ? U16(prefix) + u":" + l : l;
+  r->Ok(r->handler->startElement(u.c_str(), int(u.size()), l.c_str(), int(l.size()), q.c_str(), int(q.size()),
+                                 &r->attributes));
+}
+
+void OnEndElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri) {
+  ParseRun* r = RunOf(ctx);
+  if (FAILED(r->handlerResult)) return;
+  std::vector<std::u16string> declared;
+  if (!r->mappings.empty()) {
+    declared = std::move(r->mappings.back());
+    r->mappings.pop_back();
+  }
+  if (!r->handler) return;
+  std::u16string u = U16(uri), l = U16(localname), q = prefix ? U16(prefix) + u":" + l : l;
+  if (!r->Ok(r->handler->endElement(u.c_str(), int(u.size()), l.c_str(), int(l.size()), q.c_str(), int(q.size()))))
+    return;
+  for (const std::u16string& p : declared)
+    if (!r->Ok(r->handler->endPrefixMapping(p.c_str(), int(p.size())))) return;
+}
+
+void OnCharacters(void* ctx, const xmlChar* ch, int len) {
+  ParseRun* r = RunOf(ctx);
+  if (!r->handler || FAILED(r->handlerResult) || len <= 0) return;
+  std::u16string text = U16(ch, ch + len);
+  r->Ok(r->handler->characters(text.c_str(), int(text.size())));
+}
+
+void OnProcessingInstruction(void* ctx, const xmlChar* target, const xmlChar* data) {
+  ParseRun* r = RunOf(ctx);
+  if (!r->handler || FAILED(r->handlerResult)) return;
+  std::u16string t = U16(target), d = U16(data);
+  r->Ok(r->handler->processingInstruction(t.c_str(), int(t.size()), d.c_str(), int(d.size())));
+}
+
+const std::u16string kFeatureNamespaces = u"http://xml.org/sax/features/namespaces";
+const std::u16string kFeaturePrefixes = u"http://xml.org/sax/features/namespace-prefixes";
+const std::u16string kFeatureGeneralEntities = u"http://xml.org/sax/features/external-general-entities";
+const std::u16string kFeatureParameterEntities = u"http://xml.org/sax/features/external-parameter-entities";
+const std::u16string kFeatureProhibitDtd = u"prohibit-dtd";
+
+class Reader final : public ISAXXMLReader {
+ public:
+  STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
+    if (!out) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_ISAXXMLReader) {
+      *out = static_cast<ISAXXMLReader*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return refs_.Add(); }
+  STDMETHODIMP_(ULONG) Release() override {
+    ULONG n = refs_.Drop();
+    if (n == 0) delete this;
+    return n;
+  }
+
+  STDMETHODIMP getFeature(const WCHAR* name, VARIANT_BOOL* value) override {
+    if (!name || !value) return E_POINTER;
+    std::u16string n(name);
+    if (n == kFeatureNamespaces) *value = VARIANT_TRUE;
+    else if (n == kFeaturePrefixes) *value = prefixes_ ? VARIANT_TRUE : VARIANT_FALSE;
+    else if (n == kFeatureProhibitDtd) *value = prohibitDtd_ ? VARIANT_TRUE : VARIANT_FALSE;
+    else if (n == kFeatureGeneralEntities || n == kFeatureParameterEntities) *value = VARIANT_FALSE;
+    else return E_INVALIDARG;
+    return S_OK;
+  }
+  STDMETHODIMP putFeature(const WCHAR* name, VARIANT_BOOL value) override {
+    if (!name) return E_POINTER;
+    std::u16string n(name);
+    if (n == kFeaturePrefixes) prefixes_ = value != VARIANT_FALSE;
+    else if (n == kFeatureProhibitDtd) prohibitDtd_ = value != VARIANT_FALSE;  // entity declarations are refused either way
+    else if (n == kFeatureNamespaces || n == kFeatureGeneralEntities || n == kFeatureParameterEntities) {
+      // Namespace processing is always on; external entities are never read.
+      bool fixed = n == kFeatureNamespaces;
+      if ((value != VARIANT_FALSE) != fixed) return E_INVALIDARG;
+    } else {
+      return E_INVALIDARG;
+    }
+    return S_OK;
+  }
+  STDMETHODIMP getProperty(const WCHAR* name, VARIANT* value) override {
+    if (value) VariantInit(value);
+    return name ? E_INVALIDARG : E_POINTER;
+  }
+  STDMETHODIMP putProperty(const WCHAR* name, VARIANT) override { return name ? E_INVALIDARG : E_POINTER; }
+  STDMETHODIMP getEntityResolver(ISAXEntityResolver** r) override { return Get(entityResolver_, r); }
+  STDMETHODIMP putEntityResolver(ISAXEntityResolver* r) override { return Put(entityResolver_, r); }
+  STDMETHODIMP getContentHandler(ISAXContentHandler** h) override { return Get(content_, h); }
+  STDMETHODIMP putContentHandler(ISAXContentHandler* h) override { return Put(content_, h); }
+  STDMETHODIMP getDTDHandler(ISAXDTDHandler** h) override { return Get(dtd_, h); }
+  STDMETHODIMP putDTDHandler(ISAXDTDHandler* h) override { return Put(dtd_, h); }
+  STDMETHODIMP getErrorHandler(ISAXErrorHandler** h) override { return Get(error_, h); }
+  STDMETHODIMP putErrorHandler(ISAXErrorHandler* h) override { return Put(error_, h); }
+  STDMETHODIMP getBaseURL(const WCHAR** url) override { return GetText(baseUrl_, url); }
+  STDMETHODIMP putBaseURL(const WCHAR* url) override { return PutText(baseUrl_, url); }
+  STDMETHODIMP getSecureBaseURL(const WCHAR** url) override { return GetText(secureBaseUrl_, url); }
+  STDMETHODIMP putSecureBaseURL(const WCHAR* url) override { return PutText(secureBaseUrl_, url); }
+
+  STDMETHODIMP parse(VARIANT input) override {
+    if (input.vt == VT_BSTR) {
+      std::string bytes = Utf8Of(input.bstrVal);
+      size_t off = 0;
+      return Run([&](char* buf, size_t cap, size_t& got) {
+        got = std::min(cap, bytes.size() - off);
+        std::memcpy(buf, bytes.data() + off, got);
+        off += got;
+        return S_OK;
+      }, true, u"");
+    }
+    if ((input.vt == VT_UNKNOWN || input.vt == VT_DISPATCH) && input.punkVal) {
+      ComRef<ISequentialStream> stream;
+      HRESULT hr = input.punkVal->QueryInterface(IID_ISequentialStream, stream.OutVoid());
+      if (FAILED(hr)) hr = input.punkVal->QueryInterface(IID_IStream, stream.OutVoid());
+      if (FAILED(hr)) return E_INVALIDARG;
+      return Run([&](char* buf, size_t cap, size_t& got) {
+        ULONG n = 0;
+        HRESULT r = stream->Read(buf, ULONG(cap), &n);
+        got = n;
+        return r;
+      }, false, u"");
+    }
+    return E_INVALIDARG;
+  }
+
+  STDMETHODIMP parseURL(const WCHAR* url) override {
+    if (!url) return E_POINTER;
+    std::ifstream in(QxvHostPath(url), std::ios::binary);
+    if (!in) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+    return Run([&](char* buf, size_t cap, size_t& got) {
+      in.read(buf, std::streamsize(cap));
+      got = size_t(in.gcount());
+      return in.bad() ? STG_E_READFAULT : S_OK;
+    }, false, url);
+  }
+
+ private:
+  ~Reader() = default;
+
+  template <class T>
+  static HRESULT Get(const ComRef<T>& held, T** out) {
+    if (!out) return E_POINTER;
+    return held.CopyTo(out);
+  }
+  template <class T>
+  static HRESULT Put(ComRef<T>& held, T* value) {
+    held = ComRef<T>(value);
+    return S_OK;
+  }
+  static HRESULT GetText(const std::u16string& s, const WCHAR** out) {
+    if (!out) return E_POINTER;
+    *out = s.empty() ? nullptr : s.c_str();
+    return S_OK;
+  }
+  static HRESULT PutText(std::u16string& s, const WCHAR* v) {
+    s = v ? v : u"";
+    return S_OK;
+  }
+
+  template <class ReadFn>
+  HRESULT Run(ReadFn read, bool forceUtf8, const std::u16string& systemId) {
+    xmlSAXHandler sax;
+    std::memset(&sax, 0, sizeof sax);
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.startDocument = OnStartDocument;
+    sax.endDocument = OnEndDocument;
+    sax.startElementNs = OnStartElement;
+    sax.endElementNs = OnEndElement;
+    sax.characters = OnCharacters;
+    sax.ignorableWhitespace = OnCharacters;
+    sax.cdataBlock = OnCharacters;
+    sax.processingInstruction = OnProcessingInstruction;
+    ParseFailure failure;
+    FailureScope scope(&failure);
+    ParseRun run;
+    run.handler = content_.Get();
+    run.prefixes = prefixes_;
+    std::vector<char> buf(65536);
+    size_t got = 0;
+    HRESULT hr = read(buf.data(), 4, got);  // enough for the encoding to be detected
+    if (FAILED(hr)) return hr;
+    if (got == 0) {
+      failure.code = XMLPARSE_E_EMPTY;
+      failure.reason = "the document is empty";
+      return Fail(failure, nullptr);
+    }
+    xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&sax, nullptr, buf.data(), int(got), nullptr);
+    if (!ctxt) return E_OUTOFMEMORY;
+    ctxt->_private = &run;
+    run.ctxt = ctxt;
+    run.locator.ctxt = ctxt;
+    run.locator.systemId = systemId;
+    xmlCtxtUseOptions(ctxt, SecureParseOptions() | (forceUtf8 ? XML_PARSE_IGNORE_ENC : 0));
+    SecureContext(ctxt);
+    // Handlers get attribute values with the character and predefined entity references
+    // decoded. No other entity can exist: declarations are refused.
+    ctxt->replaceEntities = 1;
+    if (forceUtf8) xmlSwitchEncoding(ctxt, XML_CHAR_ENCODING_UTF8);
+    if (run.handler && FAILED(hr = run.handler->putDocumentLocator(&run.locator))) {
+      xmlFreeParserCtxt(ctxt);
+      return hr;
+    }
+    for (;;) {
+      hr = read(buf.data(), buf.size(), got);
+      if (FAILED(hr)) break;
+      bool last = got == 0;
+      xmlParseChunk(ctxt, buf.data(), int(got), last ? 1 : 0);
+      if (FAILED(run.handlerResult) || FAILED(failure.code) || ctxt->disableSAX || last) break;
+    }
+    if (SUCCEEDED(hr)) hr = run.handlerResult;
+    if (SUCCEEDED(hr) && (FAILED(failure.code) || !ctxt->wellFormed)) {
+      if (SUCCEEDED(failure.code)) {
+        failure.code = XMLPARSE_E_MALFORMED;
+        failure.reason = "malformed document";
+      }
+      hr = Fail(failure, &run.locator);
+    }
+    run.locator.ctxt = nullptr;
+    xmlFreeParserCtxt(ctxt);
+    return hr;
+  }
+
+  HRESULT Fail(const ParseFailure& f, ISAXLocator* locator) {
+    if (error_) {
+      std::u16string message = Utf8ToUtf16(f.reason);
+      error_->fatalError(locator, message.c_str(), f.code);
+    }
+    return f.code;
+  }
+
+  RefCount refs_;
+  ComRef<ISAXContentHandler> content_;
+  ComRef<ISAXErrorHandler> error_;
+  ComRef<ISAXEntityResolver> entityResolver_;
+  ComRef<ISAXDTDHandler> dtd_;
+  std::u16string baseUrl_, secureBaseUrl_;
+  bool prefixes_ = true;
+  bool prohibitDtd_ = true;
+};
+
+}  // namespace
+
+HRESULT NewSaxReader(REFIID riid, void** out) {
+  auto* r = new (std::nothrow) Reader();
+  if (!r) return E_OUTOFMEMORY;
+  HRESULT hr = r->QueryInterface(riid, out);
+  r->Release();
+  return hr;
+}
+
+}  // namespace qxvxml

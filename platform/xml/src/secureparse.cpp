@@ -1,0 +1,113 @@
+#include "secureparse.h"
+
+#include <libxml/parserInternals.h>
+#include <libxml/xmlerror.h>
+
+#include <cstring>
+
+#include "msxml6.h"
+
+namespace qxvxml {
+namespace {
+
+constexpr const char* kEntityRefused = "document type declarations with entities are not allowed";
+
+// The failure record of the parse running on this thread (parses may nest: a SAX handler may
+// load a document, so each parse keeps and restores the one outside it).
+thread_local ParseFailure* t_failure = nullptr;
+
+ParseFailure* FailureOf(void*) { return t_failure; }
+
+void Record(ParseFailure* f, HRESULT code, const std::string& reason, long line, long col) {
+  if (!f || FAILED(f->code)) return;
+  f->code = code;
+  f->reason = reason;
+  f->line = line;
+  f->linepos = col;
+}
+
+void RefuseEntity(void* ctx, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
+  auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  Record(FailureOf(ctx), XMLPARSE_E_DTD_PROHIBITED, kEntityRefused, xmlSAX2GetLineNumber(ctx),
+         xmlSAX2GetColumnNumber(ctx));
+  xmlStopParser(ctxt);
+}
+
+void RefuseUnparsedEntity(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*, const xmlChar*) {
+  RefuseEntity(ctx, nullptr, 0, nullptr, nullptr, nullptr);
+}
+
+void NoExternalSubset(void*, const xmlChar*, const xmlChar*, const xmlChar*) {}
+
+xmlParserInputPtr NoEntity(void*, const xmlChar*, const xmlChar*) { return nullptr; }
+
+void RecordError(void* userData, xmlErrorPtr error) {
+  if (!error || error->level < XML_ERR_ERROR) return;
+  ParseFailure* f = FailureOf(userData);
+  std::string reason = error->message ? error->message : "malformed document";
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
+  Record(f, XMLPARSE_E_MALFORMED, reason, error->line, error->int2);
+}
+
+}  // namespace
+
+int SecureParseOptions() {
+  // No DTD loading or attribute defaulting, no entity substitution, no network, no dictionary
+  // (so nodes own their names and may move between operations freely), the default depth and
+  // size limits of the parser.
+  return XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+}
+
+FailureScope::FailureScope(ParseFailure* failure) : outer_(t_failure) { t_failure = failure; }
+FailureScope::~FailureScope() { t_failure = outer_; }
+
+void SecureContext(xmlParserCtxtPtr ctxt) {
+  ctxt->sax->entityDecl = RefuseEntity;
+  ctxt->sax->unparsedEntityDecl = RefuseUnparsedEntity;
+  ctxt->sax->externalSubset = NoExternalSubset;
+  ctxt->sax->resolveEntity = NoEntity;
+  ctxt->sax->serror = RecordError;
+  ctxt->sax->error = nullptr;
+  ctxt->sax->warning = nullptr;
+  ctxt->sax->fatalError = nullptr;
+  ctxt->loadsubset = 0;
+  ctxt->replaceEntities = 0;
+  ctxt->validate = 0;
+}
+
+xmlDocPtr ParseDocument(const char* bytes, size_t size, bool forceUtf8, ParseFailure& failure) {
+  failure = ParseFailure();
+  if (size == 0) {
+    failure.code = XMLPARSE_E_EMPTY;
+    failure.reason = "the document is empty";
+    return nullptr;
+  }
+  if (size > size_t(INT32_MAX)) {
+    failure.code = XMLPARSE_E_MALFORMED;
+    failure.reason = "the document is too large";
+    return nullptr;
+  }
+  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+  if (!ctxt) {
+    failure.code = E_OUTOFMEMORY;
+    return nullptr;
+  }
+  FailureScope scope(&failure);
+  SecureContext(ctxt);
+  int options = SecureParseOptions() | (forceUtf8 ? XML_PARSE_IGNORE_ENC : 0);
+  xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes, int(size), nullptr, forceUtf8 ? "UTF-8" : nullptr, options);
+  bool ok = doc && ctxt->wellFormed && SUCCEEDED(failure.code);
+  if (!ok && SUCCEEDED(failure.code)) {
+    failure.code = XMLPARSE_E_MALFORMED;
+    failure.reason = "malformed document";
+  }
+  if (!ok) {
+    failure.filepos = long(xmlByteConsumed(ctxt));
+    if (doc) xmlFreeDoc(doc);
+    doc = nullptr;
+  }
+  xmlFreeParserCtxt(ctxt);
+  return doc;
+}
+
+}  // namespace qxvxml

@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "xmltest_util.h"
+
+namespace {
+
+const char kTicket[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<p1:PrintTicket xmlns:p1=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
+    "xmlns:k=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" version=\"1\" "
+    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">\n"
+    "  <p1:Feature name=\"k:JobCopiesAllDocuments\" xmlns:dev=\"urn:example:device\">\n"
+    "    <p1:Option name=\"dev:Four\"><p1:ScoredProperty name=\"dev:Count\">"
+    "<p1:Value xsi:type=\"xsd:integer\">4</p1:Value></p1:ScoredProperty></p1:Option>\n"
+    "  </p1:Feature>\n"
+    "  <p1:ParameterInit name=\"k:JobCopies\"><p1:Value xsi:type=\"xsd:string\">a &amp; b</p1:Value></p1:ParameterInit>\n"
+    "</p1:PrintTicket>\n";
+
+std::vector<std::string> AttributeNames(IXMLDOMNode* element) {
+  std::vector<std::string> names;
+  ComRef<IXMLDOMNamedNodeMap> map;
+  EXPECT_EQ(element->get_attributes(map.Out()), S_OK);
+  LONG n = 0;
+  map->get_length(&n);
+  for (LONG i = 0; i < n; ++i) {
+    ComRef<IXMLDOMNode> a;
+    map->get_item(i, a.Out());
+    Bstr name;
+    a->get_nodeName(name.Out());
+    names.push_back(Utf8(name));
+  }
+  return names;
+}
+
+TEST(Dom, LoadsTicketAndSelectsWithSelectionNamespaces) {
+  ComRef<IXMLDOMDocument2> doc = LoadDocument(kTicket);
+  ASSERT_TRUE(doc);
+  // The selection prefix need not be the document's own.
+  SetSelectionNamespaces(
+      doc.Get(), u"xmlns:f='http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework'");
+  ComRef<IXMLDOMNode> value = Select(doc.Get(), u"//f:Feature[@name = \"k:JobCopiesAllDocuments\"]/f:Option/f:ScoredProperty/f:Value");
+  ASSERT_TRUE(value);
+  VARIANT typed;
+  VariantInit(&typed);
+  ASSERT_EQ(value->get_nodeTypedValue(&typed), S_OK);
+  ASSERT_EQ(typed.vt, VT_BSTR);
+  EXPECT_EQ(Text(typed.bstrVal), u"4");
+  VariantClear(&typed);
+
+  Bstr name, uri, prefix, base;
+  value->get_nodeName(name.Out());
+  value->get_namespaceURI(uri.Out());
+  value->get_prefix(prefix.Out());
+  value->get_baseName(base.Out());
+  EXPECT_EQ(Utf8(name), "p1:Value");
+  EXPECT_EQ(Utf8(uri), "http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework");
+  EXPECT_EQ(Utf8(prefix), "p1");
+  EXPECT_EQ(Utf8(base), "Value");
+
+  // The document's prefix is not known to XPath unless bound: the expression fails.
+  ComRef<IXMLDOMNode> none;
+  Bstr unbound(u"//p1:Feature");
+  EXPECT_TRUE(FAILED(doc->selectSingleNode(unbound, none.Out())));
+  Bstr missing(u"//f:Feature[@name = \"k:Nothing\"]");
+  EXPECT_EQ(doc->selectSingleNode(missing, none.Out()), S_FALSE);
+  EXPECT_FALSE(none);
+
+  // Entities are decoded in text; white space between elements was dropped at load.
+  ComRef<IXMLDOMNode> init = Select(doc.Get(), u"//f:ParameterInit/f:Value");
+  ASSERT_TRUE(init);
+  Bstr text;
+  init->get_text(text.Out());
+  EXPECT_EQ(Utf8(text), "a & b");
+  ComRef<IXMLDOMElement> root;
+  ASSERT_EQ(doc->get_documentElement(root.Out()), S_OK);
+  ComRef<IXMLDOMNodeList> kids;
+  root->get_childNodes(kids.Out());
+  LONG count = 0;
+  kids->get_length(&count);
+  EXPECT_EQ(count, 2);
+}
+
+TEST(Dom, AttributesShowDeclarationsAndAreEditable) {
+  ComRef<IXMLDOMDocument2> doc = LoadDocument(kTicket);
+  ASSERT_TRUE(doc);
+  ComRef<IXMLDOMElement> root;
+  ASSERT_EQ(doc->get_documentElement(root.Out()), S_OK);
+  EXPECT_EQ(AttributeNames(root.Get()),
+            (std::vector<std::string>{"xmlns:p1", "xmlns:k", "xmlns:xsi", "xmlns:xsd", "version"}));
+
+  // A declaration read as an attribute.
+  VARIANT v;
+  VariantInit(&v);
+  Bstr k(u"xmlns:k");
+  ASSERT_EQ(root->getAttribute(k, &v), S_OK);
+  EXPECT_EQ(Text(v.bstrVal), u"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords");
+  VariantClear(&v);
+
+  // Declaring, replacing and removing through attributes.
+  Bstr zv(u"xmlns:zv"), version(u"version");
+  v.vt = VT_BSTR;
+  v.bstrVal = SysAllocString(u"urn:example:private");
+  ASSERT_EQ(root->setAttribute(zv, v), S_OK);
+  VariantClear(&v);
+  ASSERT_EQ(root->removeAttribute(version), S_OK);
+  EXPECT_EQ(root->removeAttribute(version), S_FALSE);
+  EXPECT_EQ(AttributeNames(root.Get()),
+            (std::vector<std::string>{"xmlns:p1", "xmlns:k", "xmlns:xsi", "xmlns:xsd", "xmlns:zv"}));
+  std::string xml = XmlOf(doc.Get());
+  EXPECT_NE(xml.find("xmlns:zv=\"urn:example:private\""), std::string::npos);
+  EXPECT_EQ(xml.find(" version=\"1\""), std::string::npos);
+  EXPECT_EQ(XmllintProblems(xml), "");
+  ASSERT_EQ(root->removeAttribute(zv), S_OK);
+  EXPECT_EQ(XmlOf(doc.Get()).find("xmlns:zv"), std::string::npos);
+}
+
+TEST(Dom, CreatedNodesInNamespacesSerialiseWellFormed) {
+  ComRef<IXMLDOMDocument2> doc = LoadDocument(kTicket);
+  ASSERT_TRUE(doc);
+  ComRef<IXMLDOMElement> root;
+  doc->get_documentElement(root.Out());
+  const char16_t* fw = u"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework";
+  VARIANT type;
+  VariantInit(&type);
+  type.vt = VT_I4;
+  type.lVal = NODE_ELEMENT;
+  // Same prefix and URI as in scope: no new declaration. A new prefix: declared where it is used.
+  ComRef<IXMLDOMNode> feature, value;
+  Bstr fname(u"p1:Feature"), vname(u"q:Value"), fwUri(fw), other(u"urn:example:other");
+  ASSERT_EQ(doc->createNode(type, fname, fwUri, feature.Out()), S_OK);
+  ASSERT_EQ(doc->createNode(type, vname, other, value.Out()), S_OK);
+  type.lVal = NODE_ATTRIBUTE;
+  ComRef<IXMLDOMNode> attr, typeAttr;
+  Bstr aname(u"name"), tname(u"xsi:type"), xsi(u"http://www.w3.org/2001/XMLSchema-instance");
+  ASSERT_EQ(doc->createNode(type, aname, nullptr, attr.Out()), S_OK);
+  ASSERT_EQ(doc->createNode(type, tname, xsi, typeAttr.Out()), S_OK);
+  VARIANT text;
+  VariantInit(&text);
+  text.vt = VT_BSTR;
+  text.bstrVal = SysAllocString(u"zv:Added");
+  ASSERT_EQ(attr->put_nodeValue(text), S_OK);
+  VariantClear(&text);
+  ComRef<IXMLDOMElement> fe, ve;
+  ComRef<IXMLDOMAttribute> fa, ta;
+  ASSERT_EQ(feature.As(fe, IID_IXMLDOMElement), S_OK);
+  ASSERT_EQ(value.As(ve, IID_IXMLDOMElement), S_OK);
+  ASSERT_EQ(attr.As(fa, IID_IXMLDOMAttribute), S_OK);
+  ASSERT_EQ(typeAttr.As(ta, IID_IXMLDOMAttribute), S_OK);
+  ComRef<IXMLDOMAttribute> replaced;
+  ASSERT_EQ(fe->setAttributeNode(fa.Get(), replaced.Out()), S_OK);
+  ASSERT_EQ(ve->setAttributeNode(ta.Get(), replaced.Out()), S_OK);
+  Bstr four(u"4");
+  ASSERT_EQ(ve->put_text(four), S_OK);
+  ComRef<IXMLDOMNode> appended;
+  ASSERT_EQ(feature->appendChild(value.Get(), appended.Out()), S_OK);
+  ASSERT_EQ(root->appendChild(feature.Get(), appended.Out()), S_OK);
+
+  std::string xml = XmlOf(doc.Get());
+  EXPECT_EQ(XmllintProblems(xml), "") << xml;
+  EXPECT_NE(xml.find("<p1:Feature name=\"zv:Added\">"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<q:Value xmlns:q=\"urn:example:other\" xsi:type=\"\">4</q:Value>"), std::string::npos);
+  // xmlns:p1 and xmlns:xsi appear once, on the root.
+  EXPECT_EQ(xml.find("xmlns:p1", xml.find("xmlns:p1") + 1), std::string::npos);
+  EXPECT_EQ(xml.find("xmlns:xsi", xml.find("xmlns:xsi") + 1), std::string::npos);
+
+  // A prefix without a namespace is refused.
+  type.lVal = NODE_ELEMENT;
+  ComRef<IXMLDOMNode> bad;
+  EXPECT_EQ(doc->createNode(type, fname, nullptr, bad.Out()), E_INVALIDARG);
+  Bstr notAName(u"a\"b");
+  EXPECT_EQ(doc->createNode(type, notAName, fwUri, bad.Out()), E_INVALIDARG);
+}
+
+TEST(Dom, TreeEditing) {
+  ComRef<IXMLDOMDocument2> doc = LoadDocument("<r><a/><b/><c/></r>");
+  ASSERT_TRUE(doc);
+  ComRef<IXMLDOMElement> root;
+  doc->get_documentElement(root.Out());
+  ComRef<IXMLDOMNode> a = Select(doc.Get(), u"/r/a"), b = Select(doc.Get(), u"/r/b"), c = Select(doc.Get(), u"/r/c");
+  ASSERT_TRUE(a && b && c);
+
+  // Moving c before a, removing b, and walking what is left.
+  VARIANT ref;
+  VariantInit(&ref);
+  ref.vt = VT_UNKNOWN;
+  ref.punkVal = a.Get();
+  ComRef<IXMLDOMNode> out;
+  ASSERT_EQ(root->insertBefore(c.Get(), ref, out.Out()), S_OK);
+  ASSERT_EQ(root->removeChild(b.Get(), out.Out()), S_OK);
+  EXPECT_EQ(XmlOf(root.Get()), "<r><c/><a/></r>");
+  ComRef<IXMLDOMNode> parent;
+  EXPECT_EQ(b->get_parentNode(parent.Out()), S_FALSE);
+  EXPECT_EQ(root->removeChild(b.Get(), out.Out()), E_INVALIDARG);  // no longer a child
+
+  // A removed node can be appended again; a node cannot go under itself.
+  ASSERT_EQ(a->appendChild(b.Get(), out.Out()), S_OK);
+  EXPECT_EQ(b->appendChild(a.Get(), out.Out()), E_FAIL);
+  EXPECT_EQ(XmlOf(root.Get()), "<r><c/><a><b/></a></r>");
+  ComRef<IXMLDOMNode> next, first;
+  ASSERT_EQ(c->get_nextSibling(next.Out()), S_OK);
+  Bstr name;
+  next->get_nodeName(name.Out());
+  EXPECT_EQ(Utf8(name), "a");
+  ASSERT_EQ(root->get_firstChild(first.Out()), S_OK);
+  first->get_nodeName(name.Out());
+  EXPECT_EQ(Utf8(name), "c");
+  ASSERT_EQ(b->get_parentNode(parent.Out()), S_OK);
+  parent->get_nodeName(name.Out());
+  EXPECT_EQ(Utf8(name), "a");
+
+  // A second root element is refused; a node of another document is refused.
+  ComRef<IXMLDOMElement> extra;
+  Bstr tag(u"x");
+  ASSERT_EQ(doc->createElement(tag, extra.Out()), S_OK);
+  EXPECT_EQ(doc->appendChild(extra.Get(), out.Out()), E_FAIL);
+  ComRef<IXMLDOMDocument2> other = LoadDocument("<o/>");
+  ComRef<IXMLDOMElement> foreign;
+  other->get_documentElement(foreign.Out());
+  EXPECT_EQ(root->appendChild(foreign.Get(), out.Out()), E_INVALIDARG);
+
+  // Replacing the text of an element keeps earlier wrappers of its children valid.
+  ComRef<IXMLDOMNode> kept = Select(doc.Get(), u"/r/c");
+  Bstr t(u"plain");
+  ASSERT_EQ(root->put_text(t), S_OK);
+  EXPECT_EQ(XmlOf(root.Get()), "<r>plain</r>");
+  kept->get_nodeName(name.Out());
+  EXPECT_EQ(Utf8(name), "c");
+}
+
+TEST(Dom, StreamRoundTripAndRewriteThroughTheDocumentStream) {
+  ComRef<IXMLDOMDocument2> doc = LoadDocument(kTicket, true);
+  ASSERT_TRUE(doc);
+  // The document read through its stream.
+  ComRef<IStream> stream;
+  ASSERT_EQ(doc->QueryInterface(IID_IStream, stream.OutVoid()), S_OK);
+  std::string bytes;
+  char buf[100];
+  ULONG got = 0;
+  while (SUCCEEDED(stream->Read(buf, sizeof buf, &got)) && got) bytes.append(buf, got);
+  EXPECT_EQ(bytes.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<p1:PrintTicket", 0), 0u) << bytes;
+  EXPECT_EQ(XmllintProblems(bytes), "");
+
+  // Into a memory stream, and loaded back: the same markup.
+  ComRef<IStream> mem;
+  ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, mem.Out()), S_OK);
+  VARIANT dest;
+  VariantInit(&dest);
+  dest.vt = VT_UNKNOWN;
+  dest.punkVal = mem.Get();
+  ASSERT_EQ(doc->save(dest), S_OK);
+  LARGE_INTEGER zero;
+  zero.QuadPart = 0;
+  mem->Seek(zero, STREAM_SEEK_SET, nullptr);
+  ComRef<IXMLDOMDocument2> copy = NewDocument();
+  copy->put_preserveWhiteSpace(VARIANT_TRUE);
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  ASSERT_EQ(copy->load(dest, &ok), S_OK);
+  EXPECT_EQ(ok, VARIANT_TRUE);
+  EXPECT_EQ(XmlOf(copy.Get()), XmlOf(doc.Get()));
+
+  // Markup written to the document's stream from the start replaces the document on release.
+  const char replacement[] = "<psf:PrintTicket xmlns:psf=\"urn:x\"><psf:Feature/></psf:PrintTicket>";
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  ASSERT_EQ(stream->Write(replacement, sizeof replacement - 1, nullptr), S_OK);
+  stream.Reset();
+  std::string now = XmlOf(doc.Get());
+  EXPECT_NE(now.find("<psf:Feature/>"), std::string::npos) << now;
+}
+
+TEST(Dom, WhiteSpaceAndParseErrors) {
+  const char markup[] = "<r>\n  <a> x </a>\n</r>";
+  ComRef<IXMLDOMDocument2> dropped = LoadDocument(markup, false), kept = LoadDocument(markup, true);
+  ASSERT_TRUE(dropped && kept);
+  EXPECT_EQ(XmlOf(dropped.Get()), "<r><a> x </a></r>");
+  EXPECT_EQ(XmlOf(kept.Get()), "<r>\n  <a> x </a>\n</r>");
+
+  ComRef<IXMLDOMDocument2> doc = NewDocument();
+  Bstr broken(u"<r><a></r>");
+  VARIANT_BOOL ok = VARIANT_TRUE;
+  EXPECT_EQ(doc->loadXML(broken, &ok), S_FALSE);
+  EXPECT_EQ(ok, VARIANT_FALSE);
+  ComRef<IXMLDOMParseError> error;
+  ASSERT_EQ(doc->get_parseError(error.Out()), S_OK);
+  LONG code = 0, line = 0;
+  error->get_errorCode(&code);
+  error->get_line(&line);
+  EXPECT_EQ(HRESULT(code), XMLPARSE_E_MALFORMED);
+  EXPECT_EQ(line, 1);
+  Bstr reason;
+  error->get_reason(reason.Out());
+  EXPECT_FALSE(reason.Empty());
+
+  // Bad XPath is an error, not an empty result; bad selection namespaces are refused.
+  ComRef<IXMLDOMNode> node;
+  Bstr q(u"//a[@name = \"x]");
+  EXPECT_EQ(dropped->selectSingleNode(q, node.Out()), XPATH_E_INVALID);
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_BSTR;
+  v.bstrVal = SysAllocString(u"xmlns:p=urn:unquoted");
+  Bstr prop(u"SelectionNamespaces");
+  EXPECT_EQ(dropped->setProperty(prop, v), E_FAIL);
+  VariantClear(&v);
+  Bstr unknown(u"NoSuchProperty");
+  EXPECT_EQ(dropped->setProperty(unknown, v), E_INVALIDARG);
+}
+
+}  // namespace

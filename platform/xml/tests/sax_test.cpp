@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "wstr.h"
+#include "xmltest_util.h"
+
+namespace {
+
+std::string U8(const WCHAR* p, int n) { return Utf16ToUtf8(std::u16string(p, size_t(n))); }
+
+// Records the events as lines of text; can be told to fail at one element.
+class Recorder : public ISAXContentHandler {
+ public:
+  std::vector<std::string> events;
+  std::string failAt;
+  ULONG refs = 1;
+
+  STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
+    if (riid == IID_IUnknown || riid == IID_ISAXContentHandler) {
+      *out = this;
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
+  STDMETHODIMP_(ULONG) Release() override { return --refs; }
+  STDMETHODIMP putDocumentLocator(ISAXLocator* l) override {
+    events.push_back(l ? "locator" : "no locator");
+    return S_OK;
+  }
+  STDMETHODIMP startDocument() override {
+    events.push_back("start");
+    return S_OK;
+  }
+  STDMETHODIMP endDocument() override {
+    events.push_back("end");
+    return S_OK;
+  }
+  STDMETHODIMP startPrefixMapping(const WCHAR* p, int cp, const WCHAR* u, int cu) override {
+    events.push_back("map " + U8(p, cp) + "=" + U8(u, cu));
+    return S_OK;
+  }
+  STDMETHODIMP endPrefixMapping(const WCHAR* p, int cp) override {
+    events.push_back("unmap " + U8(p, cp));
+    return S_OK;
+  }
+  STDMETHODIMP startElement(const WCHAR* u, int cu, const WCHAR* l, int cl, const WCHAR* q, int cq,
+                            ISAXAttributes* a) override {
+    std::string e = "<" + U8(q, cq) + " {" + U8(u, cu) + "}" + U8(l, cl);
+    int n = 0;
+    a->getLength(&n);
+    for (int i = 0; i < n; ++i) {
+      const WCHAR *qn, *v;
+      int cqn, cv;
+      a->getQName(i, &qn, &cqn);
+      a->getValue(i, &v, &cv);
+      e += " " + U8(qn, cqn) + "=" + U8(v, cv);
+    }
+    events.push_back(e);
+    return U8(q, cq) == failAt ? E_ABORT : S_OK;
+  }
+  STDMETHODIMP endElement(const WCHAR*, int, const WCHAR*, int, const WCHAR* q, int cq) override {
+    events.push_back("</" + U8(q, cq));
+    return S_OK;
+  }
+  STDMETHODIMP characters(const WCHAR* c, int n) override {
+    // Adjacent pieces of one text belong together.
+    if (!events.empty() && events.back().rfind("text ", 0) == 0)
+      events.back() += U8(c, n);
+    else
+      events.push_back("text " + U8(c, n));
+    return S_OK;
+  }
+  STDMETHODIMP ignorableWhitespace(const WCHAR* c, int n) override { return characters(c, n); }
+  STDMETHODIMP processingInstruction(const WCHAR* t, int ct, const WCHAR* d, int cd) override {
+    events.push_back("pi " + U8(t, ct) + " " + U8(d, cd));
+    return S_OK;
+  }
+  STDMETHODIMP skippedEntity(const WCHAR* n, int c) override {
+    events.push_back("skipped " + U8(n, c));
+    return S_OK;
+  }
+};
+
+class ErrorRecorder : public ISAXErrorHandler {
+ public:
+  std::vector<HRESULT> fatal;
+  STDMETHODIMP QueryInterface(REFIID, void** out) override {
+    *out = this;
+    return S_OK;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+  STDMETHODIMP_(ULONG) Release() override { return 1; }
+  STDMETHODIMP error(ISAXLocator*, const WCHAR*, HRESULT) override { return S_OK; }
+  STDMETHODIMP fatalError(ISAXLocator*, const WCHAR* message, HRESULT code) override {
+    EXPECT_NE(message, nullptr);
+    fatal.push_back(code);
+    return S_OK;
+  }
+  STDMETHODIMP ignorableWarning(ISAXLocator*, const WCHAR*, HRESULT) override { return S_OK; }
+};
+
+const char kPage[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+    "<FixedPage xmlns=\"http://schemas.microsoft.com/xps/2005/06\" Width=\"816\" xmlns:x=\"urn:example:x\" "
+    "xml:lang=\"und\"><Glyphs UnicodeString=\"A &amp; B &lt;&#x43;&gt; &quot;q&quot;\" x:Key=\"k\"/>"
+    "<?pi some data?><Path>t&amp;u</Path></FixedPage>";
+
+ComRef<ISAXXMLReader> NewReader() {
+  NewDocument();  // initialises COM
+  ComRef<ISAXXMLReader> reader;
+  EXPECT_EQ(CoCreateInstance(CLSID_SAXXMLReader60, nullptr, CLSCTX_ALL, IID_ISAXXMLReader, reader.OutVoid()), S_OK);
+  return reader;
+}
+
+ComRef<IStream> StreamOf(const std::string& bytes) {
+  ComRef<IStream> s;
+  CreateStreamOnHGlobal(nullptr, TRUE, s.Out());
+  s->Write(bytes.data(), ULONG(bytes.size()), nullptr);
+  LARGE_INTEGER zero;
+  zero.QuadPart = 0;
+  s->Seek(zero, STREAM_SEEK_SET, nullptr);
+  return s;
+}
+
+TEST(Sax, DeliversDecodedTextAndDeclarationsAsAttributes) {
+  ComRef<ISAXXMLReader> reader = NewReader();
+  Recorder rec;
+  ASSERT_EQ(reader->putContentHandler(&rec), S_OK);
+  ComRef<IStream> stream = StreamOf(kPage);
+  VARIANT input;
+  VariantInit(&input);
+  input.vt = VT_UNKNOWN;
+  input.punkVal = stream.Get();
+  ASSERT_EQ(reader->parse(input), S_OK);
+  const std::vector<std::string> expected = {
+      "locator",
+      "start",
+      "map =http://schemas.microsoft.com/xps/2005/06",
+      "map x=urn:example:x",
+      "<FixedPage {http://schemas.microsoft.com/xps/2005/06}FixedPage xmlns=http://schemas.microsoft.com/xps/2005/06 "
+      "xmlns:x=urn:example:x Width=816 xml:lang=und",
+      "<Glyphs {http://schemas.microsoft.com/xps/2005/06}Glyphs UnicodeString=A & B <C> \"q\" x:Key=k",
+      "</Glyphs",
+      "pi pi some data",
+      "<Path {http://schemas.microsoft.com/xps/2005/06}Path",
+      "text t&u",
+      "</Path",
+      "</FixedPage",
+      "unmap ",
+      "unmap x",
+      "end",
+  };
+  EXPECT_EQ(rec.events, expected);
+  reader->putContentHandler(nullptr);
+  EXPECT_EQ(rec.refs, 1u);  // the reader let go of the handler
+}
+
+TEST(Sax, AttributeLookupsByName) {
+  ComRef<ISAXXMLReader> reader = NewReader();
+  struct Lookup : Recorder {
+    std::string found;
+    STDMETHODIMP startElement(const WCHAR*, int, const WCHAR*, int, const WCHAR* q, int cq,
+                              ISAXAttributes* a) override {
+      if (U8(q, cq) != "Glyphs") return S_OK;
+      const WCHAR* v;
+      int cv, index = -1;
+      if (a->getValueFromQName(u"x:Key", 5, &v, &cv) == S_OK) found += U8(v, cv);
+      if (a->getValueFromName(u"urn:example:x", 13, u"Key", 3, &v, &cv) == S_OK) found += "|" + U8(v, cv);
+      if (a->getIndexFromQName(u"Missing", 7, &index) == E_INVALIDARG && index == -1) found += "|none";
+      const WCHAR* type;
+      int ct;
+      if (a->getType(0, &type, &ct) == S_OK) found += "|" + U8(type, ct);
+      return S_OK;
+    }
+  } rec;
+  reader->putContentHandler(&rec);
+  // The prefix-declaring attributes can be switched off.
+  ASSERT_EQ(reader->putFeature(u"http://xml.org/sax/features/namespace-prefixes", VARIANT_FALSE), S_OK);
+  VARIANT input;
+  VariantInit(&input);
+  input.vt = VT_BSTR;
+  std::u16string wide = Utf8ToUtf16(kPage);
+  input.bstrVal = SysAllocStringLen(wide.c_str(), UINT(wide.size()));
+  ASSERT_EQ(reader->parse(input), S_OK);
+  VariantClear(&input);
+  EXPECT_EQ(rec.found, "k|k|none|CDATA");
+  reader->putContentHandler(nullptr);
+}
+
+TEST(Sax, HandlerFailureAndMalformedInputStopTheParse) {
+  ComRef<ISAXXMLReader> reader = NewReader();
+  Recorder rec;
+  rec.failAt = "Glyphs";
+  ErrorRecorder errors;
+  reader->putContentHandler(&rec);
+  reader->putErrorHandler(&errors);
+  VARIANT input;
+  VariantInit(&input);
+  input.vt = VT_BSTR;
+  std::u16string wide = Utf8ToUtf16(kPage);
+  input.bstrVal = SysAllocStringLen(wide.c_str(), UINT(wide.size()));
+  EXPECT_EQ(reader->parse(input), E_ABORT);
+  VariantClear(&input);
+  ASSERT_FALSE(rec.events.empty());
+  EXPECT_EQ(rec.events.back().rfind("<Glyphs", 0), 0u);  // nothing after the failing handler
+  EXPECT_TRUE(errors.fatal.empty());
+
+  rec.events.clear();
+  rec.failAt.clear();
+  input.vt = VT_BSTR;
+  input.bstrVal = SysAllocString(u"<a><b></a>");
+  EXPECT_EQ(reader->parse(input), XMLPARSE_E_MALFORMED);
+  VariantClear(&input);
+  EXPECT_EQ(errors.fatal, std::vector<HRESULT>{XMLPARSE_E_MALFORMED});
+  EXPECT_EQ(std::count(rec.events.begin(), rec.events.end(), "end"), 0);
+
+  input.vt = VT_I4;
+  EXPECT_EQ(reader->parse(input), E_INVALIDARG);
+  reader->putContentHandler(nullptr);
+  reader->putErrorHandler(nullptr);
+}
+
+}  // namespace

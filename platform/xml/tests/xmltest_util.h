@@ -1,0 +1,21 @@
+// Helpers of the XML tests: documents made through CoCreateInstance, text of nodes, and a check
+// of produced markup with xmllint.
+#pragma once
+
+#include <string>
+
+#include "comref.h"
+#include "msxml6.h"
+
+// Initialises COM for the test thread once and creates a DOM document.
+ComRef<IXMLDOMDocument2> NewDocument();
+// Loads markup (UTF-8 text) into a new document; null when the load fails.
+ComRef<IXMLDOMDocument2> LoadDocument(const std::string& markup, bool preserveWhiteSpace = false);
+std::u16string Text(BSTR s);
+std::string Utf8(BSTR s);
+std::string XmlOf(IXMLDOMNode* node);
+void SetSelectionNamespaces(IXMLDOMDocument2* doc, const char16_t* text);
+ComRef<IXMLDOMNode> Select(IXMLDOMNode* context, const char16_t* xpath);
+// Runs xmllint over the markup: well-formed and namespace-well-formed; "" when it passes, else
+// xmllint's complaint.
+std::string XmllintProblems(const std::string& markup);
