@@ -13,7 +13,8 @@
 // Absolute host path of the root, without a trailing slash; the folder is created on first use.
 std::string QxvRootDir();
 
-// Host path for a Windows (or host) path. Drive letters are folded to upper case.
+// Host path for a Windows (or host) path. Drive letters are folded to upper case; under the root,
+// each component is matched to an existing file or folder without regard to case.
 std::string QxvHostPath(LPCWSTR windowsPath);
 std::string QxvHostPathA(const std::string& windowsPath);
 

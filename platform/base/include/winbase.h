@@ -8,6 +8,8 @@
 #include "objbase_mem.h"
 #include "winsync.h"
 #include "wintime.h"
+#include "winfile.h"
+#include "winenv.h"
 
 #ifdef __cplusplus
 extern "C" {

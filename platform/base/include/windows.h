@@ -7,3 +7,4 @@
 #include "wintypes.h"
 #include "wstr.h"
 #include "qxvroot.h"
+#include "shlwapi.h"
