@@ -1,0 +1,72 @@
+// CPipelineFilter and CXpsFilterBase: the framework's implementation of the pipeline's filter
+// interface and the part loop. A filter that overrides nothing passes every part on unchanged;
+// filters change the job by overriding the part handlers.
+#pragma once
+
+#include <vector>
+
+#include "comref.h"
+#include "filterpipeline.h"
+#include "fontpartcache.h"
+#include "msxml6.h"
+#include "printticketchain.h"
+#include "unknownimpl.h"
+
+class CPipelineFilter : public CUnknownImpl<IPrintPipelineFilter> {
+ public:
+  CPipelineFilter();
+  ~CPipelineFilter() override;
+
+  STDMETHODIMP InitializeFilter(IInterFilterCommunicator* communicator, IPrintPipelinePropertyBag* propertyBag,
+                                IPrintPipelineManagerControl* managerControl) override;
+  STDMETHODIMP ShutdownOperation() override;
+
+  // FilterFinished on the manager control, at most once per filter object.
+  void NotifyFilterFinished();
+  // RequestShutdown (hr, no error information) on the manager control, when one is known.
+  void RequestShutdown(HRESULT hr);
+
+ protected:
+  ComRef<IInterFilterCommunicator> m_communicator;
+  ComRef<IPrintPipelineManagerControl> m_managerControl;
+  ComRef<IPrintPipelinePropertyBag> m_propertyBag;
+  CPrintTicketChain m_ticketChain;
+  volatile LONG m_finished = 0;
+  volatile LONG m_shutdown = 0;
+};
+
+class CXpsFilterBase : public CPipelineFilter {
+ public:
+  CXpsFilterBase() = default;
+  ~CXpsFilterBase() override;
+
+  STDMETHODIMP StartOperation() override;
+
+  // Part handlers (the defaults pass each part on).
+  virtual HRESULT OnFixedDocument(IFixedDocument* document);
+  virtual HRESULT OnFixedDocumentSequence(IFixedDocumentSequence* sequence);
+  virtual HRESULT OnXpsDocument(IXpsDocument* document);
+  virtual HRESULT OnFixedPage(IFixedPage* page);
+  virtual HRESULT OnEndOfParts();
+  virtual HRESULT ConnectReaderWriter();
+  // Writes a ticket document into a new PrintTicket part of that name and sets it on the part.
+  virtual HRESULT SetPagePrintTicket(IXMLDOMDocument2* ticket, LPCWSTR partName, IFixedPage* page);
+  virtual HRESULT SetDocumentPrintTicket(IXMLDOMDocument2* ticket, LPCWSTR partName, IFixedDocument* document);
+  virtual HRESULT SetDocumentPrintTicket(IXMLDOMDocument2* ticket, LPCWSTR partName, IFixedDocumentSequence* sequence);
+  // Deletes the spooler job under the job user's token.
+  virtual HRESULT CancelJob();
+  // Empties the string list, then sends the page.
+  virtual HRESULT SendPage(IFixedPage* page, std::vector<Bstr>* strings, void* reserved);
+
+  // True on Windows 6.x and later without a service pack (where the job is deleted on failure).
+  static bool IsNt6WithoutServicePack();
+
+ protected:
+  HRESULT LoadPerUserPrintTicket();
+  template <class Part>
+  HRESULT WriteTicketPart(IXMLDOMDocument2* ticket, LPCWSTR partName, Part* target);
+
+  ComRef<IXpsDocumentProvider> m_reader;
+  ComRef<IXpsDocumentConsumer> m_writer;
+  CFontPartCache m_fontPartCache;
+};

@@ -1,0 +1,47 @@
+// The three kinds of part endpoint of a chain: the package source (the first filter's reader),
+// the bounded queue between two filters, and the package sink (the last filter's writer).
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "filterpipeline.h"
+#include "jobstate.h"
+#include "xpspackage.h"
+
+namespace xpshost {
+
+// An endpoint that can be stopped: every later or blocked call answers hr.
+class Abortable {
+ public:
+  virtual void Abort(HRESULT hr) = 0;
+
+ protected:
+  ~Abortable() = default;
+};
+
+struct SourceHandle {
+  IXpsDocumentProvider* provider;  // one reference
+  Abortable* control;              // lives as long as the provider
+};
+SourceHandle NewPackageSource(std::shared_ptr<const xpspkg::InputPackage> package, std::shared_ptr<JobState> job);
+
+struct QueueHandle {
+  IXpsDocumentConsumer* writer;    // one reference
+  IXpsDocumentProvider* reader;    // one reference
+  Abortable* control;              // lives as long as either end
+};
+QueueHandle NewPartQueue(size_t capacity);
+
+struct SinkHandle {
+  IXpsDocumentConsumer* consumer;  // one reference
+  Abortable* control;
+  // Moves the written package into place; false (with the detail in the job) when the parts
+  // did not end properly or the archive could not be finished.
+  std::function<bool()> commit;
+  // Drops what was written (the temporary archive is removed at once).
+  std::function<void()> discard;
+};
+SinkHandle NewPackageSink(std::unique_ptr<xpspkg::OutputPackage> output, std::shared_ptr<JobState> job);
+
+}  // namespace xpshost

@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <zip.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "testpackages.h"
+#include "xpspackage.h"
+#include "xpspipeline.h"
+
+using namespace xpstest;
+using xpshost::JobResult;
+using xpshost::JobSettings;
+using xpshost::PipelineConfig;
+using xpshost::PipelineJob;
+
+namespace {
+
+// Class ids of the framework's test filters (pass-through, failing on its second page, slow).
+constexpr const char* kPassThrough = "{6943F470-15D2-42FA-9787-FDB408394731}";
+constexpr const char* kFailing = "{C3002F96-604B-40BF-8700-9422721E7E4A}";
+constexpr const char* kSlow = "{BCF65E04-A036-498C-B8B0-F5EC5E9A1D82}";
+
+std::string BinDir() {
+  const char* b = std::getenv("QXV_BIN_DIR");
+  return b ? b : ".";
+}
+
+// A configuration file of the given filters (library, class id), loaded with the test filters'
+// folder as the library folder.
+PipelineConfig Chain(const std::vector<std::pair<std::string, std::string>>& filters, const std::string& tag) {
+  std::string path = ScratchDir() + "/" + tag + "-pipeline.xml";
+  std::ofstream f(path);
+  f << "<?xml version=\"1.0\"?>\n<Filters>\n";
+  for (const auto& [lib, clsid] : filters) f << "  <Filter name=\"" << lib << "\" dll=\"" << lib << ".DLL\" clsid=\"" << clsid << "\"/>\n";
+  f << "</Filters>\n";
+  f.close();
+  PipelineConfig c = PipelineConfig::Load(path);
+  c.folder = BinDir();
+  return c;
+}
+
+PipelineConfig PassThrough(int filters, const std::string& tag) {
+  return Chain(std::vector<std::pair<std::string, std::string>>(filters, {"QXVTSTPT", kPassThrough}), tag);
+}
+
+JobResult RunJob(const PipelineConfig& c, const std::string& in, const std::string& out, JobSettings s = {}) {
+  std::filesystem::remove(out);
+  return PipelineJob(c, s).Run(in, out);
+}
+
+void ExpectSameRendering(const std::string& in, const std::string& out, const std::string& tag) {
+  EXPECT_EQ(RunCommand("unzip -tq '" + out + "'"), 0) << out;
+  auto a = RenderPages(in, tag + "-in"), b = RenderPages(out, tag + "-out");
+  ASSERT_FALSE(a.empty()) << "mutool rendered nothing from " << in;
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(a[i] == b[i]) << tag << ": page " << i + 1 << " renders differently";
+}
+
+std::string Items(const std::string& name, std::vector<std::pair<std::string, std::string>> items) {
+  std::string path = ScratchDir() + "/" + name;
+  std::filesystem::remove(path);
+  WriteZip(path, items);
+  return path;
+}
+
+}  // namespace
+
+TEST(Chain, RealPackagesPassThroughUnchanged) {
+  std::vector<std::pair<std::string, std::string>> inputs = {{"gs-sample", GhostscriptXps("chain-sample", SamplePostScript(4))}};
+  // A PDF from the machine's documentation, when there is one, made into XPS by Ghostscript.
+  std::string doc = "/usr/share/doc/zlib1g-dev/crc-doc.1.0.pdf.gz";
+  if (std::filesystem::exists(doc)) {
+    std::string pdf = ScratchDir() + "/crc-doc.pdf", xps = ScratchDir() + "/crc-doc.xps";
+    if (RunCommand("zcat '" + doc + "' > '" + pdf + "' && gs -q -dSAFER -dFirstPage=1 -dLastPage=2 -sDEVICE=xpswrite -o '" + xps + "' '" + pdf + "'") == 0)
+      inputs.push_back({"pdf-doc", xps});
+  }
+  for (const auto& [tag, in] : inputs) {
+    std::string out = ScratchDir() + "/" + tag + "-out.xps";
+    std::vector<size_t> progress;
+    JobSettings s;
+    s.onPage = [&](size_t n) { progress.push_back(n); };
+    JobResult r = RunJob(PassThrough(3, tag), in, out, s);
+    ASSERT_TRUE(r.ok()) << r.Message(in);
+    auto pkg = xpspkg::InputPackage::Open(in);
+    EXPECT_EQ(r.pagesWritten, pkg->pageCount());
+    ASSERT_EQ(progress.size(), pkg->pageCount());
+    EXPECT_EQ(progress.back(), pkg->pageCount());
+    ExpectSameRendering(in, out, tag);
+  }
+}
+
+TEST(Chain, KeepsFontsImagesResourceDictionaryAndTickets) {
+  const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  ASSERT_TRUE(std::filesystem::exists(font)) << "fonts-dejavu-core is in scripts/packages.txt";
+  std::string fontBytes = ReadFile(font);
+  const std::string fontName = "Documents/1/Resources/0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9.odttf";
+  std::vector<uint8_t> obf(fontBytes.begin(), fontBytes.end());
+  ASSERT_TRUE(xpspkg::ObfuscateFont("/" + fontName, obf.data(), obf.size()));
+
+  auto items = SmallPackageItems(2, true);
+  for (auto& [name, data] : items) {
+    if (name == "[Content_Types].xml") {
+      data.insert(data.find("</Types>"),
+                  "<Default Extension=\"odttf\" ContentType=\"application/vnd.ms-package.obfuscated-opentype\"/>"
+                  "<Default Extension=\"dict\" ContentType=\"application/vnd.ms-package.xps-resourcedictionary+xml\"/>");
+    } else if (name == "Documents/1/Pages/2.fpage") {
+      data.insert(data.find(">") + 1,
+                  "<FixedPage.Resources><ResourceDictionary Source=\"../Resources/brushes.dict\"/></FixedPage.Resources>"
+                  "<Path Fill=\"{StaticResource Teal}\" Data=\"M 500,500 L 700,500 L 700,700 Z\"/>"
+                  "<Glyphs FontUri=\"../Resources/0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9.odttf\" FontRenderingEmSize=\"40\" "
+                  "OriginX=\"96\" OriginY=\"900\" UnicodeString=\"Obfuscated font text\" Fill=\"#FF000000\"/>");
+    } else if (name == "Documents/1/Pages/_rels/2.fpage.rels") {
+      data.insert(data.find("</Relationships>"),
+                  "<Relationship Id=\"R7\" Type=\"http://schemas.microsoft.com/xps/2005/06/required-resource\" Target=\"../Resources/brushes.dict\"/>"
+                  "<Relationship Id=\"R8\" Type=\"http://schemas.microsoft.com/xps/2005/06/required-resource\" Target=\"/" + fontName + "\"/>");
+    }
+  }
+  items.push_back({fontName, std::string(obf.begin(), obf.end())});
+  items.push_back({"Documents/1/Resources/brushes.dict",
+                   "<ResourceDictionary xmlns=\"http://schemas.microsoft.com/xps/2005/06\" xmlns:x=\"http://schemas.microsoft.com/xps/2005/06/resourcedictionary-key\">"
+                   "<SolidColorBrush x:Key=\"Teal\" Color=\"#FF008080\"/></ResourceDictionary>"});
+  std::string in = Items("handmade.xps", items);
+  std::string out = ScratchDir() + "/handmade-out.xps";
+  JobResult r = RunJob(PassThrough(2, "handmade"), in, out);
+  ASSERT_TRUE(r.ok()) << r.Message(in);
+
+  auto pkg = xpspkg::InputPackage::Open(out);
+  EXPECT_EQ(pkg->PrintTicketOf("/Documents/1/Pages/1.fpage").value_or(""), "/Documents/1/Metadata/Page1_PT.xml");
+  EXPECT_EQ(pkg->ContentType("/Documents/1/Metadata/Page1_PT.xml"), xpspkg::ctype::kPrintTicket);
+  EXPECT_EQ(pkg->ContentType("/" + fontName), xpspkg::ctype::kObfuscatedFont);
+  auto stored = pkg->ReadPart("/" + fontName);
+  EXPECT_TRUE(std::equal(stored.begin(), stored.end(), obf.begin(), obf.end())) << "the font is written obfuscated with its own key";
+  std::set<std::string> targets;
+  for (const auto& rel : pkg->Relationships("/Documents/1/Pages/2.fpage")) targets.insert(rel.target);
+  EXPECT_EQ(targets, (std::set<std::string>{"/Documents/1/Resources/check.png", "/Documents/1/Resources/brushes.dict", "/" + fontName}));
+  EXPECT_EQ(pkg->ContentType("/Documents/1/Resources/brushes.dict"), xpspkg::ctype::kResourceDictionary);
+
+  ExpectSameRendering(in, out, "handmade");
+  std::string dir = ScratchDir() + "/xpstopng";
+  std::filesystem::create_directories(dir);
+  EXPECT_EQ(RunCommand("xpstopng '" + out + "' '" + dir + "/page'"), 0) << "xpstopng opens the output";
+}
+
+TEST(Chain, DamagedPackagesEndWithAClearErrorAndNoOutput) {
+  auto good = SmallPackageItems(2, true);
+  auto without = [&](const std::string& name) {
+    auto v = good;
+    std::erase_if(v, [&](auto& i) { return i.first == name; });
+    return v;
+  };
+  auto badType = good;
+  badType[0].second.replace(badType[0].second.find("image/png"), 9, "text/plain");
+  auto dotdot = good;
+  dotdot.push_back({"../outside.png", "x"});
+  std::string truncated = ScratchDir() + "/chain-truncated.xps";
+  {
+    std::string whole = ReadFile(Items("chain-whole.xps", good));
+    std::ofstream(truncated, std::ios::binary) << whole.substr(0, whole.size() / 2);
+  }
+  struct Case {
+    const char* label;
+    std::string path;
+    const char* part;
+    const char* reason;
+  } cases[] = {
+      {"truncated", truncated, "", "truncated"},
+      {"missing page", Items("chain-missing.xps", without("Documents/1/Pages/2.fpage")), "/Documents/1/Pages/2.fpage", "missing"},
+      {"missing resource", Items("chain-nores.xps", without("Documents/1/Resources/check.png")), "/Documents/1/Resources/check.png", "missing"},
+      {"bad content type", Items("chain-badtype.xps", badType), "/Documents/1/Resources/check.png", "bad content type"},
+      {"dot-dot name", Items("chain-dotdot.xps", dotdot), "../outside.png", "unsafe part name"},
+  };
+  for (const auto& c : cases) {
+    std::string out = ScratchDir() + "/damaged-out.xps";
+    JobResult r = RunJob(PassThrough(2, "damaged"), c.path, out);
+    EXPECT_FALSE(r.ok()) << c.label;
+    EXPECT_EQ(r.part, c.part) << c.label;
+    EXPECT_NE(r.reason.find(c.reason), std::string::npos) << c.label << ": " << r.reason;
+    EXPECT_NE(r.Message(c.path).find(c.path), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(out)) << c.label;
+  }
+}
+
+TEST(Chain, AFailingFilterStopsTheJobWithItsResult) {
+  std::string in = GhostscriptXps("chain-fail", SamplePostScript(5));
+  std::string out = ScratchDir() + "/fail-out.xps";
+  auto config = Chain({{"QXVTSTPT", kPassThrough}, {"QXVTSTFL", kFailing}, {"QXVTSTPT", kPassThrough}}, "fail");
+  JobResult r = RunJob(config, in, out);
+  EXPECT_EQ(r.hr, E_FAIL);
+  EXPECT_EQ(r.filter, "QXVTSTFL");
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST(Chain, CancellationTravelsThroughTheChain) {
+  std::string in = GhostscriptXps("chain-cancel", SamplePostScript(30));
+  std::string out = ScratchDir() + "/cancel-out.xps";
+  auto config = Chain({{"QXVTSTPT", kPassThrough}, {"QXVTSTSL", kSlow}, {"QXVTSTPT", kPassThrough}}, "cancel");
+  JobSettings s;
+  std::atomic<PipelineJob*> running{nullptr};
+  s.onPage = [&](size_t n) {
+    if (n == 2) running.load()->Cancel();
+  };
+  std::filesystem::remove(out);
+  PipelineJob job(config, s);
+  running = &job;
+  JobResult r = job.Run(in, out);
+  EXPECT_EQ(r.hr, XPS_E_PRINT_CANCELLED);
+  EXPECT_LT(r.pagesWritten, 30u);
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST(Chain, TwoJobsInOneProcessAtOnce) {
+  std::string a = GhostscriptXps("chain-two-a", SamplePostScript(6));
+  std::string b = Items("chain-two-b.xps", SmallPackageItems(3, true));
+  std::string outA = ScratchDir() + "/two-a-out.xps", outB = ScratchDir() + "/two-b-out.xps";
+  auto config = Chain({{"QXVTSTPT", kPassThrough}, {"QXVTSTSL", kSlow}}, "two");
+  JobResult ra, rb;
+  std::thread ta([&] { ra = RunJob(config, a, outA); });
+  std::thread tb([&] { rb = RunJob(config, b, outB); });
+  ta.join();
+  tb.join();
+  ASSERT_TRUE(ra.ok()) << ra.Message(a);
+  ASSERT_TRUE(rb.ok()) << rb.Message(b);
+  EXPECT_EQ(ra.pagesWritten, 6u);
+  EXPECT_EQ(rb.pagesWritten, 3u);
+  ExpectSameRendering(a, outA, "two-a");
+  ExpectSameRendering(b, outB, "two-b");
+}
+
+TEST(PipelineConfig, RefusesUnsafeOrIncompleteEntries) {
+  struct Case {
+    const char* label;
+    const char* body;
+  } cases[] = {
+      {"folder in dll", "<Filters><Filter dll=\"../lib/QXVTSTPT.DLL\" clsid=\"{6943F470-15D2-42FA-9787-FDB408394731}\"/></Filters>"},
+      {"absolute dll", "<Filters><Filter dll=\"/tmp/evil.so\" clsid=\"{6943F470-15D2-42FA-9787-FDB408394731}\"/></Filters>"},
+      {"backslash dll", "<Filters><Filter dll=\"..\\evil.dll\" clsid=\"{6943F470-15D2-42FA-9787-FDB408394731}\"/></Filters>"},
+      {"no clsid", "<Filters><Filter dll=\"QXVTSTPT.DLL\"/></Filters>"},
+      {"bad clsid", "<Filters><Filter dll=\"QXVTSTPT.DLL\" clsid=\"not-a-guid\"/></Filters>"},
+      {"no filters", "<Filters/>"},
+      {"wrong root", "<Pipeline/>"},
+      {"not xml", "<Filters>"},
+  };
+  for (const auto& c : cases) {
+    std::string path = ScratchDir() + "/bad-config.xml";
+    std::ofstream(path) << c.body;
+    EXPECT_THROW(PipelineConfig::Load(path), xpshost::ConfigError) << c.label;
+  }
+  // A library the folder does not hold, or a class id it does not serve, fails the job cleanly.
+  auto missing = Chain({{"QXVNOSUCH", kPassThrough}}, "missing");
+  JobResult r = RunJob(missing, Items("cfg.xps", SmallPackageItems(1, false)), ScratchDir() + "/cfg-out.xps");
+  EXPECT_FALSE(r.ok());
+  EXPECT_NE(r.reason.find("QXVNOSUCH"), std::string::npos) << r.reason;
+  auto wrongClass = Chain({{"QXVTSTPT", kFailing}}, "wrongclass");
+  r = RunJob(wrongClass, Items("cfg.xps", SmallPackageItems(1, false)), ScratchDir() + "/cfg-out.xps");
+  EXPECT_EQ(r.hr, CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_FALSE(std::filesystem::exists(ScratchDir() + "/cfg-out.xps"));
+}
