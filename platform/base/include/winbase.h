@@ -10,6 +10,7 @@
 #include "wintime.h"
 #include "winfile.h"
 #include "winenv.h"
+#include "winmodule.h"
 
 #ifdef __cplusplus
 extern "C" {

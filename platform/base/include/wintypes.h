@@ -118,7 +118,9 @@ DECLARE_HANDLE(HRSRC);
 DECLARE_HANDLE(HACCEL);
 typedef HANDLE HGLOBAL;
 typedef HANDLE HLOCAL;
-typedef INT_PTR(CALLBACK* FARPROC)();
+// An export as GetProcAddress answers it; the type is the one GCC lets be cast to any function type
+// without a warning.
+typedef void(CALLBACK* FARPROC)(void);
 
 #define TRUE 1
 #define FALSE 0
