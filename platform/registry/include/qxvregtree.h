@@ -30,6 +30,11 @@ std::string Fold(std::u16string_view name);
 DWORD SplitPath(const WCHAR* path, std::vector<std::u16string>* parts);
 DWORD SplitPath(std::u16string_view path, std::vector<std::u16string>* parts);
 
+// The rules every value write follows (registry and printer data alike): known type, REG_DWORD
+// of 4 bytes, REG_QWORD of 8, string types of an even size; names without control characters.
+DWORD CheckValueName(const WCHAR* name);
+DWORD CheckValueData(DWORD type, const void* data, size_t size);
+
 bool KeyExists(sqlite3* db, int64_t id);
 DWORD FindKey(sqlite3* db, int64_t base, const std::vector<std::u16string>& parts, int64_t* id);
 DWORD FindKey(sqlite3* db, int64_t base, std::u16string_view path, int64_t* id);

@@ -123,39 +123,7 @@ DWORD Grant(const QxvIdentity& who, const Place& p, REGSAM sam, ACCESS_MASK* gra
   return ERROR_SUCCESS;
 }
 
-// Value names may hold any printable character; control characters would make the name
-// ambiguous in the exported text, so they are refused like in key names.
-DWORD CheckValueName(LPCWSTR name) {
-  if (!name) return ERROR_SUCCESS;
-  size_t n = wcslen(name);
-  if (n > qxvreg::kMaxValueNameChars) return ERROR_INVALID_PARAMETER;
-  for (size_t i = 0; i < n; i++) {
-    if (name[i] < 0x20 || name[i] == 0x7f) return ERROR_INVALID_NAME;
-  }
-  return ERROR_SUCCESS;
-}
-
 std::u16string_view ValueName(LPCWSTR name) { return name ? std::u16string_view(name) : std::u16string_view(); }
-
-// Type and size rules of RegSetValueExW.
-DWORD CheckValueData(DWORD type, const BYTE* data, DWORD size) {
-  if (type > REG_QWORD) return ERROR_INVALID_PARAMETER;
-  if (!data && size) return ERROR_INVALID_PARAMETER;
-  switch (type) {
-    case REG_DWORD:
-    case REG_DWORD_BIG_ENDIAN:
-      return size == 4 ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
-    case REG_QWORD:
-      return size == 8 ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
-    case REG_SZ:
-    case REG_EXPAND_SZ:
-    case REG_MULTI_SZ:
-    case REG_LINK:
-      return size % 2 == 0 ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
-    default:
-      return ERROR_SUCCESS;
-  }
-}
 
 // Shared beginning of the value and enumeration calls: the key behind a handle, with a right.
 DWORD KeyFor(HKEY hKey, ACCESS_MASK need, Place* place) {
@@ -265,8 +233,8 @@ LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPD
 LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData,
                        DWORD cbData) {
   if (Reserved) return ERROR_INVALID_PARAMETER;
-  if (DWORD e = CheckValueName(lpValueName)) return e;
-  if (DWORD e = CheckValueData(dwType, lpData, cbData)) return e;
+  if (DWORD e = qxvreg::CheckValueName(lpValueName)) return e;
+  if (DWORD e = qxvreg::CheckValueData(dwType, lpData, cbData)) return e;
   Place place;
   if (DWORD e = KeyFor(hKey, KEY_SET_VALUE, &place)) return e;
   return QxvStoreWrite([&](sqlite3* db) -> DWORD {

@@ -1,8 +1,10 @@
 // Keys and values in the store.
 #include "qxvregtree.h"
 
+#include "qxvsql.h"
 #include "qxvstore.h"
 #include "winerror.h"
+#include "winreg.h"
 #include "wstr.h"
 
 #include <sqlite3.h>
@@ -13,52 +15,12 @@
 namespace qxvreg {
 namespace {
 
+using qxvsql::Stmt;
+
 int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
-
-// A prepared statement with bound parameters, finalised on scope exit.
-class Stmt {
- public:
-  Stmt(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &st_, nullptr); }
-  ~Stmt() { sqlite3_finalize(st_); }
-  bool ok() const { return rc_ == SQLITE_OK; }
-  int rc() const { return rc_; }
-  Stmt& Int(int i, int64_t v) {
-    if (ok()) rc_ = sqlite3_bind_int64(st_, i, v);
-    return *this;
-  }
-  Stmt& Text(int i, const std::string& v) {
-    if (ok()) rc_ = sqlite3_bind_text(st_, i, v.data(), (int)v.size(), SQLITE_TRANSIENT);
-    return *this;
-  }
-  Stmt& Blob(int i, const void* p, size_t n) {
-    if (ok()) rc_ = sqlite3_bind_blob64(st_, i, p ? p : "", n, SQLITE_TRANSIENT);
-    return *this;
-  }
-  // SQLITE_ROW, SQLITE_DONE or an error.
-  int Step() {
-    if (!ok()) return rc_;
-    int r = sqlite3_step(st_);
-    if (r != SQLITE_ROW && r != SQLITE_DONE) rc_ = r;
-    return r;
-  }
-  int64_t ColInt(int c) { return sqlite3_column_int64(st_, c); }
-  std::u16string ColText(int c) {
-    const unsigned char* t = sqlite3_column_text(st_, c);
-    return t ? Utf8ToUtf16((const char*)t) : std::u16string();
-  }
-  std::vector<BYTE> ColBlob(int c) {
-    const BYTE* p = (const BYTE*)sqlite3_column_blob(st_, c);
-    int n = sqlite3_column_bytes(st_, c);
-    return p ? std::vector<BYTE>(p, p + n) : std::vector<BYTE>();
-  }
-
- private:
-  sqlite3_stmt* st_ = nullptr;
-  int rc_;
-};
 
 DWORD Done(Stmt& s) {
   int r = s.Step();
@@ -99,6 +61,38 @@ DWORD SplitPath(std::u16string_view path, std::vector<std::u16string>* parts) {
     cur.push_back(path[i]);
   }
   return ERROR_SUCCESS;
+}
+
+// Value names may hold any printable character; control characters would make the name
+// ambiguous in the exported text, so they are refused like in key names.
+DWORD CheckValueName(const WCHAR* name) {
+  if (!name) return ERROR_SUCCESS;
+  size_t n = wcslen(name);
+  if (n > kMaxValueNameChars) return ERROR_INVALID_PARAMETER;
+  for (size_t i = 0; i < n; i++) {
+    if (name[i] < 0x20 || name[i] == 0x7f) return ERROR_INVALID_NAME;
+  }
+  return ERROR_SUCCESS;
+}
+
+// Type and size rules of RegSetValueExW.
+DWORD CheckValueData(DWORD type, const void* data, size_t size) {
+  if (type > REG_QWORD) return ERROR_INVALID_PARAMETER;
+  if (!data && size) return ERROR_INVALID_PARAMETER;
+  switch (type) {
+    case REG_DWORD:
+    case REG_DWORD_BIG_ENDIAN:
+      return size == 4 ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
+    case REG_QWORD:
+      return size == 8 ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
+    case REG_SZ:
+    case REG_EXPAND_SZ:
+    case REG_MULTI_SZ:
+    case REG_LINK:
+      return size % 2 == 0 ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
+    default:
+      return ERROR_SUCCESS;
+  }
 }
 
 DWORD SplitPath(const WCHAR* path, std::vector<std::u16string>* parts) {
@@ -268,7 +262,7 @@ DWORD SetString(sqlite3* db, int64_t key, std::u16string_view name, std::u16stri
 }
 
 DWORD SetDword(sqlite3* db, int64_t key, std::u16string_view name, DWORD v) {
-  return SetValue(db, key, name, 4 /* REG_DWORD */, &v, sizeof v);
+  return SetValue(db, key, name, REG_DWORD, &v, sizeof v);
 }
 
 DWORD SetMultiString(sqlite3* db, int64_t key, std::u16string_view name, const std::vector<std::u16string>& items) {
@@ -278,13 +272,13 @@ DWORD SetMultiString(sqlite3* db, int64_t key, std::u16string_view name, const s
     all.push_back(0);
   }
   all.push_back(0);
-  return SetValue(db, key, name, 7 /* REG_MULTI_SZ */, all.data(), all.size() * sizeof(WCHAR));
+  return SetValue(db, key, name, REG_MULTI_SZ, all.data(), all.size() * sizeof(WCHAR));
 }
 
 std::u16string GetString(sqlite3* db, int64_t key, std::u16string_view name) {
   DWORD type;
   std::vector<BYTE> data;
-  if (GetValue(db, key, name, &type, &data) || (type != 1 && type != 2)) return u"";
+  if (GetValue(db, key, name, &type, &data) || (type != REG_SZ && type != REG_EXPAND_SZ)) return u"";
   std::u16string t(data.size() / 2, u'\0');
   memcpy(t.data(), data.data(), t.size() * 2);
   size_t nul = t.find(u'\0');
@@ -295,7 +289,7 @@ std::u16string GetString(sqlite3* db, int64_t key, std::u16string_view name) {
 DWORD GetDword(sqlite3* db, int64_t key, std::u16string_view name, DWORD fallback) {
   DWORD type;
   std::vector<BYTE> data;
-  if (GetValue(db, key, name, &type, &data) || type != 4 || data.size() != 4) return fallback;
+  if (GetValue(db, key, name, &type, &data) || type != REG_DWORD || data.size() != 4) return fallback;
   DWORD v;
   memcpy(&v, data.data(), 4);
   return v;
@@ -305,7 +299,7 @@ std::vector<std::u16string> GetMultiString(sqlite3* db, int64_t key, std::u16str
   DWORD type;
   std::vector<BYTE> data;
   std::vector<std::u16string> items;
-  if (GetValue(db, key, name, &type, &data) || type != 7) return items;
+  if (GetValue(db, key, name, &type, &data) || type != REG_MULTI_SZ) return items;
   std::u16string cur;
   for (size_t i = 0; i + 1 < data.size(); i += 2) {
     WCHAR c = (WCHAR)(data[i] | (data[i + 1] << 8));

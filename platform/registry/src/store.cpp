@@ -31,7 +31,7 @@ const char* kSchema =
     " datatype TEXT NOT NULL, output TEXT NOT NULL, status INTEGER NOT NULL, priority INTEGER NOT NULL,"
     " pages INTEGER NOT NULL, pages_printed INTEGER NOT NULL, size INTEGER NOT NULL,"
     " bytes_printed INTEGER NOT NULL, submitted INTEGER NOT NULL, spool TEXT NOT NULL,"
-    " spool_done INTEGER NOT NULL);"
+    " spool_done INTEGER NOT NULL, devmode BLOB);"
     "INSERT INTO keys(id, parent, name, fold, written) VALUES(1, 0, 'HKEY_LOCAL_MACHINE', 'HKEY_LOCAL_MACHINE', 0);"
     "INSERT INTO keys(id, parent, name, fold, written) VALUES(2, 0, 'HKEY_USERS', 'HKEY_USERS', 0);";
 

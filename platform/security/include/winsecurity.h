@@ -125,6 +125,16 @@ typedef enum _TOKEN_INFORMATION_CLASS {
 #define QXV_CURRENT_THREAD_HANDLE ((HANDLE)(LONG_PTR)-2)
 #endif
 
+typedef struct _SECURITY_ATTRIBUTES {
+  DWORD nLength;
+  LPVOID lpSecurityDescriptor;
+  BOOL bInheritHandle;
+} SECURITY_ATTRIBUTES, *PSECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 // SIDs.
 BOOL IsValidSid(PSID pSid);
 DWORD GetLengthSid(PSID pSid);
@@ -146,8 +156,6 @@ BOOL GetTokenInformation(HANDLE TokenHandle, TOKEN_INFORMATION_CLASS TokenInform
                          LPVOID TokenInformation, DWORD TokenInformationLength, PDWORD ReturnLength);
 BOOL ImpersonateLoggedOnUser(HANDLE hToken);
 BOOL RevertToSelf();
-// User name of the calling thread's identity (the impersonated user while impersonating).
-BOOL GetUserNameW(LPWSTR lpBuffer, LPDWORD pcbBuffer);
 
 // Platform functions of this layer (no Windows counterpart by these names).
 // A token for a Linux user, without a password: allowed to root (the service identity) and for
@@ -160,3 +168,7 @@ BOOL QxvLogonUserW(LPCWSTR userName, DWORD flags, PHANDLE TokenHandle);
 HANDLE QxvDuplicateToken(HANDLE hToken);
 // Closes a token handle (what CloseHandle does for other kernel objects).
 BOOL QxvCloseToken(HANDLE hToken);
+
+#ifdef __cplusplus
+}
+#endif

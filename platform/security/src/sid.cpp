@@ -2,21 +2,18 @@
 #include "sidutil.h"
 
 #include "winbase.h"
+#include "winmem.h"
 #include "winsecurity.h"
 #include "wstr.h"
 
 #include <cstdlib>
 #include <cstring>
 
-// LocalAlloc/LocalFree belong to the base family; until its memory functions are linked, text
-// handed to the caller is allocated with malloc, which is what they wrap.
-HLOCAL LocalAlloc(UINT flags, SIZE_T bytes) __attribute__((weak));
 
 namespace qxvsec {
 
 void* AllocForCaller(size_t bytes) {
-  if (LocalAlloc) return LocalAlloc(0x0040 /* LMEM_ZEROINIT */, bytes);
-  return calloc(1, bytes);
+  return LocalAlloc(LPTR, bytes);
 }
 
 std::vector<BYTE> SidFromParts(uint64_t authority, const std::vector<DWORD>& subs) {

@@ -258,23 +258,6 @@ BOOL RevertToSelf() {
   return TRUE;
 }
 
-BOOL GetUserNameW(LPWSTR lpBuffer, LPDWORD pcbBuffer) {
-  if (!pcbBuffer) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  std::u16string name = Utf8ToUtf16(QxvThreadIdentity().name);
-  DWORD need = (DWORD)name.size() + 1;
-  if (!lpBuffer || *pcbBuffer < need) {
-    *pcbBuffer = need;
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return FALSE;
-  }
-  memcpy(lpBuffer, name.c_str(), need * sizeof(WCHAR));
-  *pcbBuffer = need;
-  return TRUE;
-}
-
 BOOL QxvLogonUserW(LPCWSTR userName, DWORD flags, PHANDLE TokenHandle) {
   if (!userName || !TokenHandle) {
     SetLastError(ERROR_INVALID_PARAMETER);
