@@ -72,7 +72,7 @@ TEST(ObjectCreation, NeedsAnInitialisedThread) {
   }).join();
 }
 
-TEST(ObjectCreation, RegisteredClassesAndUnknownOnes) {
+void RegisteredClassesAndUnknownOnes() {
   ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
   ThingFactory factory;
   DWORD cookie = 0;
@@ -97,6 +97,9 @@ TEST(ObjectCreation, RegisteredClassesAndUnknownOnes) {
   EXPECT_EQ(CoCreateInstance(kTestClass, nullptr, CLSCTX_ALL, IID_IUnknown, gone.OutVoid()), REGDB_E_CLASSNOTREG);
   CoUninitialize();
 }
+
+// On a thread of its own, whatever the test thread's apartment is.
+TEST(ObjectCreation, RegisteredClassesAndUnknownOnes) { std::thread(RegisteredClassesAndUnknownOnes).join(); }
 
 TEST(Time, FileTimeNowIsAfter2020) {
   FILETIME ft;

@@ -36,11 +36,13 @@ TEST(MemoryStream, WriteSeekReadAndGrow) {
 
   // Writing past the end leaves a zero-filled gap.
   ASSERT_EQ(s->Seek(At(2), STREAM_SEEK_END, &pos), S_OK);
-  EXPECT_EQ(pos.QuadPart, 20u);
+  const ULONGLONG at20 = pos.QuadPart;
+  EXPECT_EQ(at20, 20u);
   ASSERT_EQ(s->Write("x", 1, nullptr), S_OK);
   STATSTG st;
   ASSERT_EQ(s->Stat(&st, STATFLAG_NONAME), S_OK);
-  EXPECT_EQ(st.cbSize.QuadPart, 21u);
+  const ULONGLONG size21 = st.cbSize.QuadPart;  // a packed member: read by value
+  EXPECT_EQ(size21, 21u);
   EXPECT_EQ(st.type, DWORD(STGTY_STREAM));
   s->Seek(At(18), STREAM_SEEK_SET, nullptr);
   EXPECT_EQ(ReadAll(s.Get()), std::string("\0\0x", 3));
@@ -69,8 +71,9 @@ TEST(MemoryStream, ClonesShareStorageWithTheirOwnPosition) {
   ULARGE_INTEGER count, read, written;
   count.QuadPart = 3;
   ASSERT_EQ(b->CopyTo(c.Get(), count, &read, &written), S_OK);
-  EXPECT_EQ(read.QuadPart, 3u);
-  EXPECT_EQ(written.QuadPart, 3u);
+  const ULONGLONG readCount = read.QuadPart, writtenCount = written.QuadPart;
+  EXPECT_EQ(readCount, 3u);
+  EXPECT_EQ(writtenCount, 3u);
   c->Seek(At(0), STREAM_SEEK_SET, nullptr);
   EXPECT_EQ(ReadAll(c.Get()), "bcd");
 }

@@ -454,6 +454,12 @@ class Reader final : public ISAXXMLReader {
       hr = Fail(failure, &run.locator);
     }
     run.locator.ctxt = nullptr;
+    // The parser keeps a document of its own for the entity declaration it saw before the
+    // parse was stopped; nothing else owns it.
+    if (ctxt->myDoc) {
+      xmlFreeDoc(ctxt->myDoc);
+      ctxt->myDoc = nullptr;
+    }
     xmlFreeParserCtxt(ctxt);
     return hr;
   }
