@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# qxvpipe end to end: a real package through the default chain renders as before; a damaged
+# one gives an error naming the file and part, exit 1 and no output; bad arguments give usage.
+set -u
+qxvpipe=$1
+dir=${QXV_ROOT:-/tmp/qxvpipe-test}/cli
+rm -rf "$dir" && mkdir -p "$dir" && cd "$dir"
+failed=0
+check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; failed=$((failed + 1)); fi; }
+
+printf '%%!PS\n/Helvetica findfont 20 scalefont setfont\n72 700 moveto (One) show 0 0 1 setrgbcolor 100 100 200 200 rectfill showpage\n72 700 moveto (Two) show showpage\n' > in.ps
+gs -q -dSAFER -sDEVICE=xpswrite -o in.xps in.ps
+"$qxvpipe" --printer "Office Printer" --job-id 7 in.xps out.xps > run.txt 2> err.txt
+check "runs a real package" '[ $? -eq 0 ] && grep -q "2 pages through 3 filters" run.txt'
+check "the output is a sound archive" 'unzip -tq out.xps >/dev/null'
+mutool draw -q -r 36 -o in-%d.png in.xps && mutool draw -q -r 36 -o out-%d.png out.xps
+check "pages render the same" 'cmp -s in-1.png out-1.png && cmp -s in-2.png out-2.png'
+
+cp in.xps broken.xps && zip -q -d broken.xps Documents/1/Pages/2.fpage
+"$qxvpipe" broken.xps broken-out.xps 2> broken.txt
+check "a damaged package fails" '[ $? -eq 1 ] && [ ! -e broken-out.xps ]'
+check "the error names file and part" 'grep -q "broken.xps: part /Documents/1/Pages/2.fpage: part is missing" broken.txt'
+
+"$qxvpipe" --job-id x in.xps x.xps 2>/dev/null
+check "a bad job id is refused" '[ $? -eq 2 ] && [ ! -e x.xps ]'
+"$qxvpipe" only-one.xps 2>/dev/null
+check "usage on a missing argument" '[ $? -eq 2 ]'
+echo "<Filters><Filter dll=\"../evil.so\" clsid=\"{6943F470-15D2-42FA-9787-FDB408394731}\"/></Filters>" > evil.xml
+"$qxvpipe" --config evil.xml in.xps e.xps 2> evil.txt
+check "a configuration naming a path is refused" '[ $? -eq 1 ] && grep -q "not a plain file name" evil.txt'
+
+echo "qxvpipe: $failed failed"
+exit $((failed > 0))
