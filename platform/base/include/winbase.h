@@ -11,6 +11,8 @@
 #include "winfile.h"
 #include "winenv.h"
 #include "winmodule.h"
+#include "winnls.h"
+#include "winversion.h"
 
 #ifdef __cplusplus
 extern "C" {

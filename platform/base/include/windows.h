@@ -8,3 +8,4 @@
 #include "wstr.h"
 #include "qxvroot.h"
 #include "shlwapi.h"
+#include "winformat.h"
