@@ -1,0 +1,79 @@
+// Per-page exception lists: a header and a growable array of fixed-size 1,232-byte entries, each
+// giving a page range its own print type, paper source, tab text or finishing.
+#pragma once
+
+#include <cstdint>
+
+#include "windows.h"
+
+#pragma pack(push, 1)
+// One per-page entry, as the per-page dialogs write it (and the settings store keeps it as the
+// binary value "ISPageListData%u"). The members the driver reads are named; the others are
+// carried as raw bytes.
+struct PerPageEntry {
+  WCHAR szPageRange[33];      // 0: page-range text, normalised in place
+  int32_t nPrintType;         // 66: a value of the "PerPageListPrintType" list
+  int32_t nPaperSource;       // 70: a paper-source number
+  int32_t nFeedDirection;     // 74
+  int16_t nStaple;            // 78
+  int16_t nHolePunch;         // 80
+  int32_t nStapleStop;        // 82
+  int32_t bEntrySet;          // 86: the entry-set (tab) flag: non-zero allows a single page only
+  WCHAR szEntryText[301];     // 90: the entry (tab) text
+  int32_t nTabPosition;       // 692
+  int32_t nTabTextOrientation;  // 696
+  int32_t nTabTextPositionV;  // 700
+  int32_t nTabTextPositionH;  // 704
+  WCHAR szTabTextFontName[32];  // 708
+  int32_t nTabTextFontStyle;  // 772
+  int32_t nTabTextFontSize;   // 776
+  uint8_t reserved780[4];     // 780
+  int32_t nTabTextFontColor;  // 784
+  uint8_t reserved788[4];     // 788
+  // 792: the inserted-page count shares its upper half with the tab entry-paper tray, so it is
+  // kept as a 16-bit value; a 32-bit read of 792 sees the tray in its high word.
+  int16_t nInsertPageNumber;  // 792
+  int16_t nTabEntryPaperTray; // 794
+  uint8_t reserved796[256];   // 796
+  int16_t nTabOutPaperSize;   // 1052
+  uint8_t byTabUserPaperSizeUnit;    // 1054
+  int32_t nTabUserPaperWidthMM;      // 1055
+  int32_t nTabUserPaperHeightMM;     // 1059
+  int32_t nTabUserPaperWidthInch;    // 1063
+  int32_t nTabUserPaperHeightInch;   // 1067
+  int16_t nTabPaperProfile;   // 1071
+  uint8_t reserved1073[151];  // 1073
+  int32_t nGlossyMode;        // 1224
+  int16_t nElement;           // 1228
+  uint8_t reserved1230[2];    // 1230
+};
+
+// The list header. In memory only (the settings store keeps its members as separate values), so
+// it holds a native pointer in the documented field order.
+struct PerPageEntryList {
+  WCHAR szListName[17];       // dialog-owned
+  uint32_t nCount;
+  PerPageEntry* pEntries;
+  uint8_t byTabSetting[2][36];  // dialog-owned: the two tab settings
+};
+#pragma pack(pop)
+
+static_assert(sizeof(PerPageEntry) == 1232, "per-page entry size");
+static_assert(offsetof(PerPageEntry, nPrintType) == 66 && offsetof(PerPageEntry, nPaperSource) == 70, "entry");
+static_assert(offsetof(PerPageEntry, bEntrySet) == 86 && offsetof(PerPageEntry, szEntryText) == 90, "entry");
+static_assert(offsetof(PerPageEntry, szTabTextFontName) == 708 && offsetof(PerPageEntry, nInsertPageNumber) == 792,
+              "entry");
+static_assert(offsetof(PerPageEntry, nTabOutPaperSize) == 1052 && offsetof(PerPageEntry, nTabPaperProfile) == 1071,
+              "entry");
+static_assert(offsetof(PerPageEntry, nGlossyMode) == 1224 && offsetof(PerPageEntry, nElement) == 1228, "entry");
+static_assert(offsetof(PerPageEntryList, nCount) == 34 && offsetof(PerPageEntryList, pEntries) == 38, "header");
+
+// A new empty list (zero-filled header), or null when memory is short.
+PerPageEntryList* CreatePerPageEntryList();
+// 1 on success, 0 when memory is short (the list is unchanged then).
+int AppendPerPageEntry(PerPageEntryList* list, const PerPageEntry* entry);
+void RemovePerPageEntry(PerPageEntryList* list, int index);
+void SwapPerPageEntries(PerPageEntryList* list, int i, int j);
+int HasPerPageEntries(const PerPageEntryList* list, int needText);
+PerPageEntryList* ClonePerPageEntryList(const PerPageEntryList* list);
+void FreePerPageEntryList(PerPageEntryList* list);
