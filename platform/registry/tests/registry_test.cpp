@@ -1,0 +1,418 @@
+#include <gtest/gtest.h>
+
+#include "qxvidentity.h"
+#include "qxvroot.h"
+#include "qxvregexport.h"
+#include "qxvstore.h"
+#include "winbase.h"
+#include "winreg.h"
+#include "wstr.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each test works below a key of its own under HKEY_LOCAL_MACHINE\Software.
+class Registry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = u"Software\\QxvTest\\" + Utf8ToUtf16(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr),
+              ERROR_SUCCESS);
+  }
+  void TearDown() override {
+    if (key_) RegCloseKey(key_);
+  }
+  HKEY key_ = nullptr;
+  std::u16string path_;
+};
+
+// Writes the security setting that names the administrators, for the identity tests.
+void SetAdministrators(const char* users, const char* group) {
+  std::ofstream(QxvRootDir() + "/security.ini") << "[Administrators]\nUsers=" << users << "\nGroup=" << group << "\n";
+}
+void ResetAdministrators() { fs::remove(QxvRootDir() + "/security.ini"); }
+
+// Runs fn in a child process (its own store connection) and gives its exit code.
+int InChild(const std::function<int()>& fn) {
+  pid_t pid = fork();
+  if (pid == 0) _exit(fn());
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+}
+
+struct TypedValue {
+  const char* what;
+  DWORD type;
+  std::vector<BYTE> data;
+};
+
+std::vector<BYTE> Bytes(const void* p, size_t n) { return std::vector<BYTE>((const BYTE*)p, (const BYTE*)p + n); }
+
+TEST_F(Registry, StoresEveryValueTypeExactly) {
+  DWORD dw = 0xA1B2C3D4;
+  uint64_t qw = 0x0102030405060708ull;
+  const char16_t sz[] = u"Stra\u00dfe";
+  const char16_t multi[] = u"one\0two\0";
+  const TypedValue values[] = {
+      {"sz", REG_SZ, Bytes(sz, sizeof sz)},
+      {"expand", REG_EXPAND_SZ, Bytes(u"%TEMP%\\x", 18)},
+      {"multi", REG_MULTI_SZ, Bytes(multi, sizeof multi)},
+      {"dword", REG_DWORD, Bytes(&dw, 4)},
+      {"qword", REG_QWORD, Bytes(&qw, 8)},
+      {"binary", REG_BINARY, {0, 1, 2, 0xff, 0}},
+      {"empty", REG_BINARY, {}},
+  };
+  for (const auto& v : values) {
+    std::u16string name = Utf8ToUtf16(v.what);
+    ASSERT_EQ(RegSetValueExW(key_, name.c_str(), 0, v.type, v.data.data(), (DWORD)v.data.size()), ERROR_SUCCESS)
+        << v.what;
+    DWORD type = 0, size = 0;
+    ASSERT_EQ(RegQueryValueExW(key_, name.c_str(), nullptr, &type, nullptr, &size), ERROR_SUCCESS) << v.what;
+    EXPECT_EQ(type, v.type) << v.what;
+    ASSERT_EQ(size, v.data.size()) << v.what;
+    std::vector<BYTE> back(size + 4, 0xEE);
+    size = (DWORD)back.size();
+    ASSERT_EQ(RegQueryValueExW(key_, name.c_str(), nullptr, &type, back.data(), &size), ERROR_SUCCESS);
+    back.resize(size);
+    EXPECT_EQ(back, v.data) << v.what;
+  }
+}
+
+TEST_F(Registry, ShortBufferAnswersMoreDataAndWritesNothing) {
+  const BYTE data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  ASSERT_EQ(RegSetValueExW(key_, u"Blob", 0, REG_BINARY, data, 8), ERROR_SUCCESS);
+  BYTE buf[7];
+  memset(buf, 0xEE, sizeof buf);
+  DWORD size = sizeof buf, type = 0;
+  EXPECT_EQ(RegQueryValueExW(key_, u"Blob", nullptr, &type, buf, &size), ERROR_MORE_DATA);
+  EXPECT_EQ(size, 8u);
+  EXPECT_EQ(type, (DWORD)REG_BINARY);
+  for (BYTE b : buf) EXPECT_EQ(b, 0xEE);
+  EXPECT_EQ(RegQueryValueExW(key_, u"Missing", nullptr, &type, buf, &size), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(Registry, RefusesBadValuesAndPathsWithoutWriting) {
+  const BYTE three[3] = {1, 2, 3};
+  struct Case {
+    const char* what;
+    const char16_t* name;
+    DWORD type;
+    const BYTE* data;
+    DWORD size;
+    LSTATUS expected;
+  } cases[] = {
+      {"dword of 3 bytes", u"v", REG_DWORD, three, 3, ERROR_INVALID_PARAMETER},
+      {"qword of 3 bytes", u"v", REG_QWORD, three, 3, ERROR_INVALID_PARAMETER},
+      {"odd string size", u"v", REG_SZ, three, 3, ERROR_INVALID_PARAMETER},
+      {"unknown type", u"v", 99, three, 3, ERROR_INVALID_PARAMETER},
+      {"data missing", u"v", REG_BINARY, nullptr, 3, ERROR_INVALID_PARAMETER},
+      {"control character in name", u"a\nb", REG_BINARY, three, 3, ERROR_INVALID_NAME},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RegSetValueExW(key_, c.name, 0, c.type, c.data, c.size), c.expected) << c.what;
+    EXPECT_EQ(RegQueryValueExW(key_, c.name, nullptr, nullptr, nullptr, nullptr), ERROR_FILE_NOT_FOUND) << c.what;
+  }
+  std::u16string longName(256, u'x');
+  struct PathCase {
+    const char* what;
+    std::u16string path;
+    LSTATUS expected;
+  } paths[] = {
+      {"control character", u"a\x01" u"b", ERROR_INVALID_NAME},
+      {"leading backslash", u"\\a", ERROR_BAD_PATHNAME},
+      {"empty component", u"a\\\\b", ERROR_BAD_PATHNAME},
+      {"component too long", longName, ERROR_INVALID_PARAMETER},
+  };
+  for (const auto& p : paths) {
+    HKEY k = nullptr;
+    EXPECT_EQ(RegCreateKeyExW(key_, p.path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr), p.expected)
+        << p.what;
+    EXPECT_EQ(k, nullptr);
+    EXPECT_EQ(RegOpenKeyExW(key_, p.path.c_str(), 0, KEY_READ, &k), p.expected) << p.what;
+  }
+  // A key path of several parts is created whole.
+  HKEY deep;
+  DWORD disposition = 0;
+  ASSERT_EQ(RegCreateKeyExW(key_, u"a\\b\\c\\", 0, nullptr, 0, KEY_READ, nullptr, &deep, &disposition), ERROR_SUCCESS);
+  EXPECT_EQ(disposition, (DWORD)REG_CREATED_NEW_KEY);
+  RegCloseKey(deep);
+  ASSERT_EQ(RegCreateKeyExW(key_, u"A\\B\\C", 0, nullptr, 0, KEY_READ, nullptr, &deep, &disposition), ERROR_SUCCESS);
+  EXPECT_EQ(disposition, (DWORD)REG_OPENED_EXISTING_KEY);
+  RegCloseKey(deep);
+}
+
+TEST_F(Registry, NamesIgnoreCaseAndEnumerationKeepsTheirSpelling) {
+  DWORD one = 1, two = 2;
+  ASSERT_EQ(RegSetValueExW(key_, u"Zeta", 0, REG_DWORD, (BYTE*)&one, 4), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(key_, u"alpha", 0, REG_DWORD, (BYTE*)&two, 4), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(key_, u"ZETA", 0, REG_DWORD, (BYTE*)&two, 4), ERROR_SUCCESS);  // same value
+  for (const char16_t* sub : {u"Mid", u"alpha", u"Beta"}) {
+    HKEY k;
+    ASSERT_EQ(RegCreateKeyExW(key_, sub, 0, nullptr, 0, KEY_READ, nullptr, &k, nullptr), ERROR_SUCCESS);
+    RegCloseKey(k);
+  }
+  // Values in the order first written, keys in name order.
+  std::vector<std::u16string> values;
+  WCHAR name[64];
+  for (DWORD i = 0;; i++) {
+    DWORD cch = 64, type, v, cb = 4;
+    LSTATUS e = RegEnumValueW(key_, i, name, &cch, nullptr, &type, (BYTE*)&v, &cb);
+    if (e == ERROR_NO_MORE_ITEMS) break;
+    ASSERT_EQ(e, ERROR_SUCCESS);
+    EXPECT_EQ(cch, wcslen(name));
+    values.push_back(name);
+    if (values.back() == u"Zeta") EXPECT_EQ(v, 2u);
+  }
+  EXPECT_EQ(values, (std::vector<std::u16string>{u"Zeta", u"alpha"}));
+  std::vector<std::u16string> keys;
+  for (DWORD i = 0;; i++) {
+    DWORD cch = 64;
+    LSTATUS e = RegEnumKeyExW(key_, i, name, &cch, nullptr, nullptr, nullptr, nullptr);
+    if (e == ERROR_NO_MORE_ITEMS) break;
+    ASSERT_EQ(e, ERROR_SUCCESS);
+    keys.push_back(name);
+  }
+  EXPECT_EQ(keys, (std::vector<std::u16string>{u"alpha", u"Beta", u"Mid"}));
+  DWORD small = 3;
+  EXPECT_EQ(RegEnumKeyExW(key_, 0, name, &small, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+  EXPECT_EQ(small, 5u);
+}
+
+TEST_F(Registry, HandleRightsLimitWhatItCanDo) {
+  HKEY ro, wo;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, path_.c_str(), 0, KEY_READ, &ro), ERROR_SUCCESS);
+  DWORD v = 5;
+  EXPECT_EQ(RegSetValueExW(ro, u"x", 0, REG_DWORD, (BYTE*)&v, 4), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegDeleteValueW(ro, u"x"), ERROR_ACCESS_DENIED);
+  HKEY sub = nullptr;
+  EXPECT_EQ(RegCreateKeyExW(ro, u"child", 0, nullptr, 0, KEY_READ, nullptr, &sub, nullptr), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegOpenKeyExW(key_, u"child", 0, KEY_READ, &sub), ERROR_FILE_NOT_FOUND);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, path_.c_str(), 0, KEY_SET_VALUE, &wo), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueExW(wo, u"x", 0, REG_DWORD, (BYTE*)&v, 4), ERROR_SUCCESS);
+  DWORD size = 4;
+  EXPECT_EQ(RegQueryValueExW(wo, u"x", nullptr, nullptr, (BYTE*)&v, &size), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegQueryValueExW(ro, u"x", nullptr, nullptr, (BYTE*)&v, &size), ERROR_SUCCESS);
+  RegCloseKey(ro);
+  RegCloseKey(wo);
+  EXPECT_EQ(RegCloseKey(ro), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(Registry, KeysWithChildrenStayAndDeletedKeysAreReported) {
+  HKEY child, grandchild;
+  ASSERT_EQ(RegCreateKeyExW(key_, u"child", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr), ERROR_SUCCESS);
+  ASSERT_EQ(RegCreateKeyExW(child, u"grand", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &grandchild, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKeyW(key_, u"child"), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegDeleteKeyW(key_, u"child\\grand"), ERROR_SUCCESS);
+  DWORD v = 1;
+  EXPECT_EQ(RegSetValueExW(grandchild, u"x", 0, REG_DWORD, (BYTE*)&v, 4), ERROR_KEY_DELETED);
+  EXPECT_EQ(RegDeleteKeyW(key_, u"child"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKeyW(key_, u"child"), ERROR_FILE_NOT_FOUND);
+  RegCloseKey(child);
+  RegCloseKey(grandchild);
+}
+
+TEST_F(Registry, CurrentUserIsTheProcessUsersHive) {
+  HKEY k;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\QxvTest", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+            ERROR_SUCCESS);
+  DWORD v = 42;
+  ASSERT_EQ(RegSetValueExW(k, u"Answer", 0, REG_DWORD, (BYTE*)&v, 4), ERROR_SUCCESS);
+  RegCloseKey(k);
+  std::u16string viaUsers = Utf8ToUtf16(QxvUserSidText(geteuid())) + u"\\Software\\QxvTest";
+  ASSERT_EQ(RegOpenKeyExW(HKEY_USERS, viaUsers.c_str(), 0, KEY_READ, &k), ERROR_SUCCESS);
+  DWORD back = 0, size = 4;
+  EXPECT_EQ(RegQueryValueExW(k, u"Answer", nullptr, nullptr, (BYTE*)&back, &size), ERROR_SUCCESS);
+  EXPECT_EQ(back, 42u);
+  RegCloseKey(k);
+}
+
+TEST_F(Registry, IdentityDecidesWhoMayWriteWhichHive) {
+  // Nobody is an administrator: the machine hive and other users' hives become read-only.
+  SetAdministrators("", "");
+  HKEY k = nullptr;
+  DWORD v = 1;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, path_.c_str(), 0, KEY_WRITE, &k), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegSetValueExW(HKEY_LOCAL_MACHINE, u"x", 0, REG_DWORD, (BYTE*)&v, 4), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, path_.c_str(), 0, KEY_READ, &k), ERROR_SUCCESS);
+  RegCloseKey(k);
+  std::u16string other = Utf8ToUtf16(QxvUserSidText(geteuid() + 4242)) + u"\\Software";
+  EXPECT_EQ(RegCreateKeyExW(HKEY_USERS, other.c_str(), 0, nullptr, 0, KEY_READ, nullptr, &k, nullptr),
+            ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Own", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(k);
+  ResetAdministrators();
+  EXPECT_EQ(RegCreateKeyExW(HKEY_USERS, other.c_str(), 0, nullptr, 0, KEY_READ, nullptr, &k, nullptr), ERROR_SUCCESS);
+  RegCloseKey(k);
+}
+
+TEST_F(Registry, WritesPersistAndAreSharedBetweenProcesses) {
+  std::u16string path = path_;
+  int rc = InChild([&] {
+    HKEY k;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_SET_VALUE, &k)) return 1;
+    const char16_t text[] = u"from the child";
+    return (int)RegSetValueExW(k, u"Child", 0, REG_SZ, (const BYTE*)text, sizeof text);
+  });
+  ASSERT_EQ(rc, 0);
+  WCHAR buf[32];
+  DWORD size = sizeof buf;
+  ASSERT_EQ(RegQueryValueExW(key_, u"Child", nullptr, nullptr, (BYTE*)buf, &size), ERROR_SUCCESS);
+  EXPECT_EQ(std::u16string(buf), u"from the child");
+
+  // Two writers at once: every write lands, none is lost.
+  auto writer = [&](int which) {
+    return InChild([&, which] {
+      HKEY k;
+      if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_SET_VALUE, &k)) return 1;
+      for (DWORD i = 0; i < 100; i++) {
+        std::u16string n = Utf8ToUtf16("w" + std::to_string(which) + "_" + std::to_string(i));
+        if (RegSetValueExW(k, n.c_str(), 0, REG_DWORD, (BYTE*)&i, 4)) return 2;
+      }
+      return 0;
+    });
+  };
+  pid_t a = fork();
+  if (a == 0) _exit(writer(1));
+  int rcB = writer(2);
+  int status;
+  waitpid(a, &status, 0);
+  ASSERT_EQ(rcB, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  int count = 0;
+  WCHAR name[32];
+  for (DWORD i = 0;; i++) {
+    DWORD cch = 32;
+    if (RegEnumValueW(key_, i, name, &cch, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    if (name[0] == u'w') count++;
+  }
+  EXPECT_EQ(count, 200);
+}
+
+TEST(Store, LockedStoreGivesBusyAfterTheBoundedWait) {
+  HKEY k;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\QxvTest\\Lock", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                            nullptr),
+            ERROR_SUCCESS);
+  setenv("QXV_STORE_BUSY_MS", "300", 1);
+  QxvStoreClose();  // reopen with the short time-out
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t holder = fork();
+  if (holder == 0) {
+    sqlite3* db;
+    sqlite3_open(QxvStorePath().c_str(), &db);
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    (void)!write(ready[1], "x", 1);
+    usleep(1500 * 1000);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    _exit(0);
+  }
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  DWORD v = 1;
+  auto start = std::chrono::steady_clock::now();
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(RegSetValueExW(k, u"v", 0, REG_DWORD, (BYTE*)&v, 4), ERROR_BUSY);
+  std::string said = ::testing::internal::GetCapturedStderr();
+  auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(250));
+  EXPECT_LT(waited, std::chrono::milliseconds(1400));
+  EXPECT_NE(said.find("locked"), std::string::npos) << said;
+  EXPECT_EQ(RegQueryValueExW(k, u"v", nullptr, nullptr, nullptr, nullptr), ERROR_FILE_NOT_FOUND);
+  waitpid(holder, nullptr, 0);
+  EXPECT_EQ(RegSetValueExW(k, u"v", 0, REG_DWORD, (BYTE*)&v, 4), ERROR_SUCCESS);
+  RegCloseKey(k);
+  unsetenv("QXV_STORE_BUSY_MS");
+  QxvStoreClose();
+}
+
+TEST(Store, DamagedStoreIsMovedAsideAndRecreated) {
+  HKEY k;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\QxvTest\\Damage", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &k, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(k);
+  QxvStoreClose();
+  std::string path = QxvStorePath();
+  fs::remove(path + "-wal");
+  fs::remove(path + "-shm");
+  {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << std::string(8192, 'Z');
+  }
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\QxvTest\\Damage", 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND);
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("damaged"), std::string::npos) << said;
+  int aside = 0;
+  for (const auto& e : fs::directory_iterator(fs::path(path).parent_path())) {
+    if (e.path().filename().string().find("qxvstore.db.damaged-") == 0) aside++;
+  }
+  EXPECT_GE(aside, 1);
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\QxvTest\\Again", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                            nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(k);
+}
+
+// The export is read back by a parser of its own, written apart from the exporter.
+TEST_F(Registry, ExportReadsBackWithAnIndependentParser) {
+  DWORD dw = 0x1234;
+  const char16_t quoted[] = u"say \"hi\" C:\\dir \u00e9";
+  const char16_t lines[] = u"two\nlines";
+  const char16_t multi[] = u"a\0bc\0";
+  std::vector<BYTE> big(100);
+  for (size_t i = 0; i < big.size(); i++) big[i] = (BYTE)(i * 7);
+  ASSERT_EQ(RegSetValueExW(key_, u"Quoted", 0, REG_SZ, (const BYTE*)quoted, sizeof quoted), 0);
+  ASSERT_EQ(RegSetValueExW(key_, u"Lines", 0, REG_SZ, (const BYTE*)lines, sizeof lines), 0);
+  ASSERT_EQ(RegSetValueExW(key_, u"Multi", 0, REG_MULTI_SZ, (const BYTE*)multi, sizeof multi), 0);
+  ASSERT_EQ(RegSetValueExW(key_, u"Number", 0, REG_DWORD, (const BYTE*)&dw, 4), 0);
+  ASSERT_EQ(RegSetValueExW(key_, u"Big", 0, REG_BINARY, big.data(), (DWORD)big.size()), 0);
+  ASSERT_EQ(RegSetValueExW(key_, nullptr, 0, REG_SZ, (const BYTE*)u"default", 16), 0);
+  std::string text;
+  ASSERT_EQ(QxvExportRegistry(&text), ERROR_SUCCESS);
+  ASSERT_EQ(text.rfind("REGEDIT4\n\n", 0), 0u);
+  std::string file = QxvRootDir() + "/export.reg";
+  std::ofstream(file, std::ios::binary) << text;
+  std::string cmd = "python3 " + std::string(getenv("QXV_SOURCE_DIR")) + "/platform/registry/tests/regparse.py " + file +
+                    " 'HKEY_LOCAL_MACHINE\\" + Utf16ToUtf8(path_) + "'";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  ASSERT_EQ(pclose(p), 0) << out;
+  auto hex = [](const void* d, size_t len) {
+    std::string s;
+    char b[4];
+    for (size_t i = 0; i < len; i++) {
+      snprintf(b, sizeof b, "%02x", ((const BYTE*)d)[i]);
+      s += b;
+    }
+    return s;
+  };
+  // One line per value: name, type, data in hex, in the order written.
+  std::string expected = "Quoted 1 " + hex(quoted, sizeof quoted) + "\n" + "Lines 1 " + hex(lines, sizeof lines) +
+                         "\n" + "Multi 7 " + hex(multi, sizeof multi) + "\n" + "Number 4 " + hex(&dw, 4) + "\n" +
+                         "Big 3 " + hex(big.data(), big.size()) + "\n" + "@ 1 " + hex(u"default", 16) + "\n";
+  EXPECT_EQ(out, expected);
+}
+
+}  // namespace
