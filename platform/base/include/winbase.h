@@ -13,6 +13,7 @@
 #include "winmodule.h"
 #include "winnls.h"
 #include "winversion.h"
+#include "winprofile.h"
 
 #ifdef __cplusplus
 extern "C" {
