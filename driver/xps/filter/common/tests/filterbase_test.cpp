@@ -1,0 +1,325 @@
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <thread>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "comref.h"
+#include "filterclassids.h"
+#include "filterpipeline.h"
+#include "objbase.h"
+
+namespace {
+
+// --- the library entry --------------------------------------------------------------------------
+
+QXV_DEFINE_GUID(CLSID_PassThroughTest, 0x6943F470, 0x15D2, 0x42FA, 0x97, 0x87, 0xFD, 0xB4, 0x08, 0x39, 0x47, 0x31);
+
+struct Library {
+  using GetClassObject = HRESULT (*)(REFCLSID, REFIID, void**);
+  using CanUnload = HRESULT (*)();
+  void* handle = nullptr;
+  GetClassObject get = nullptr;
+  CanUnload canUnload = nullptr;
+  explicit Library(const char* name) {
+    const char* bin = std::getenv("QXV_BIN_DIR");
+    handle = dlopen((std::string(bin ? bin : ".") + "/" + name).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle) {
+      get = reinterpret_cast<GetClassObject>(dlsym(handle, "DllGetClassObject"));
+      canUnload = reinterpret_cast<CanUnload>(dlsym(handle, "DllCanUnloadNow"));
+    }
+  }
+};
+
+TEST(FilterEntry, HandsOutTheOneFilterObjectByClassId) {
+  Library lib("QXVTSTPT.so");
+  ASSERT_TRUE(lib.get && lib.canUnload) << dlerror();
+  void* out = reinterpret_cast<void*>(1);
+  for (const auto& row : kFilterClasses) EXPECT_EQ(lib.get(*row.clsid, IID_IUnknown, &out), CLASS_E_CLASSNOTAVAILABLE) << row.library;
+  EXPECT_EQ(lib.get(CLSID_PassThroughTest, IID_IUnknown, nullptr), E_POINTER);
+
+  // No class factory, and an interface the filter does not answer leaves no object behind.
+  for (const IID* iid : {&IID_IClassFactory, &IID_IXpsDocumentProvider}) {
+    EXPECT_EQ(lib.get(CLSID_PassThroughTest, *iid, &out), E_NOINTERFACE);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(lib.canUnload(), S_OK);
+  }
+
+  for (const IID* iid : {&IID_IUnknown, &IID_IPrintPipelineFilter}) {
+    IUnknown* filter = nullptr;
+    ASSERT_EQ(lib.get(CLSID_PassThroughTest, *iid, reinterpret_cast<void**>(&filter)), S_OK);
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(lib.canUnload(), S_FALSE);
+    EXPECT_EQ(filter->QueryInterface(IID_IPrintPipelineFilter, nullptr), E_POINTER);
+    EXPECT_EQ(filter->AddRef(), 2u) << "handed out with one reference; a failed QueryInterface added none";
+    EXPECT_EQ(filter->Release(), 1u);
+    EXPECT_EQ(filter->Release(), 0u);
+    EXPECT_EQ(lib.canUnload(), S_OK);
+  }
+}
+
+// --- the part loop, driven through fakes of the pipeline --------------------------------------
+
+#define FAKE_UNKNOWN(...)                                                                          \
+  std::atomic<ULONG> refs{1};                                                                     \
+  STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }                                       \
+  STDMETHODIMP_(ULONG) Release() override {                                                        \
+    ULONG n = --refs;                                                                              \
+    if (n == 0) delete this;                                                                       \
+    return n;                                                                                      \
+  }                                                                                                \
+  STDMETHODIMP QueryInterface(REFIID riid, void** out) override {                                  \
+    if (!out) return E_POINTER;                                                                    \
+    *out = nullptr;                                                                                \
+    for (auto [iid, p] : std::initializer_list<std::pair<const IID*, void*>>{__VA_ARGS__})       \
+      if (IsEqualIID(riid, *iid) || IsEqualIID(riid, IID_IUnknown)) {                              \
+        *out = p;                                                                                  \
+        AddRef();                                                                                  \
+        return S_OK;                                                                               \
+      }                                                                                            \
+    return E_NOINTERFACE;                                                                          \
+  }
+
+struct FakeSequence final : IFixedDocumentSequence {
+  FAKE_UNKNOWN({&IID_IFixedDocumentSequence, static_cast<IFixedDocumentSequence*>(this)})
+  STDMETHODIMP GetUri(BSTR* u) override { return (*u = SysAllocString(u"/seq.fdseq")) ? S_OK : E_OUTOFMEMORY; }
+  STDMETHODIMP GetStream(IPrintReadStream**) override { return E_NOTIMPL; }
+  STDMETHODIMP GetPrintTicket(IPartPrintTicket** t) override { *t = nullptr; return XPS_E_NOT_FOUND; }
+  STDMETHODIMP SetPrintTicket(IPartPrintTicket*) override { return S_OK; }
+};
+struct FakeDocument final : IFixedDocument {
+  FAKE_UNKNOWN({&IID_IFixedDocument, static_cast<IFixedDocument*>(this)})
+  STDMETHODIMP GetUri(BSTR* u) override { return (*u = SysAllocString(u"/doc.fdoc")) ? S_OK : E_OUTOFMEMORY; }
+  STDMETHODIMP GetStream(IPrintReadStream**) override { return E_NOTIMPL; }
+  STDMETHODIMP GetPrintTicket(IPartPrintTicket** t) override { *t = nullptr; return XPS_E_NOT_FOUND; }
+  STDMETHODIMP SetPrintTicket(IPartPrintTicket*) override { return S_OK; }
+};
+struct FakePage final : IFixedPage {
+  FAKE_UNKNOWN({&IID_IFixedPage, static_cast<IFixedPage*>(this)})
+  STDMETHODIMP GetUri(BSTR* u) override { return (*u = SysAllocString(u"/p.fpage")) ? S_OK : E_OUTOFMEMORY; }
+  STDMETHODIMP GetStream(IPrintReadStream**) override { return E_NOTIMPL; }
+  STDMETHODIMP GetPrintTicket(IPartPrintTicket** t) override { *t = nullptr; return XPS_E_NOT_FOUND; }
+  STDMETHODIMP SetPrintTicket(IPartPrintTicket*) override { return S_OK; }
+  STDMETHODIMP GetPagePart(LPCWSTR, IUnknown**) override { return E_NOTIMPL; }
+  STDMETHODIMP GetWriteStream(IPrintWriteStream**) override { return E_NOTIMPL; }
+  STDMETHODIMP SetPagePart(IUnknown*) override { return E_NOTIMPL; }
+  STDMETHODIMP DeleteResource(LPCWSTR) override { return E_NOTIMPL; }
+  STDMETHODIMP GetXpsPartIterator(IXpsPartIterator**) override { return E_NOTIMPL; }
+};
+struct FakeResource final : IPartColorProfile {
+  FAKE_UNKNOWN({&IID_IPartColorProfile, static_cast<IPartColorProfile*>(this)})
+  STDMETHODIMP GetUri(BSTR* u) override { return (*u = SysAllocString(u"/c.icc")) ? S_OK : E_OUTOFMEMORY; }
+  STDMETHODIMP GetStream(IPrintReadStream**) override { return E_NOTIMPL; }
+};
+
+struct Log {
+  std::vector<std::string> sent;
+  int closed = 0, finished = 0, reads = 0;
+  std::vector<HRESULT> shutdowns;
+};
+
+// Hands out parts; fails with failHr when it reaches failAt; calls onRead before each part.
+struct FakeProvider final : IXpsDocumentProvider {
+  FAKE_UNKNOWN({&IID_IXpsDocumentProvider, static_cast<IXpsDocumentProvider*>(this)})
+  std::vector<ComRef<IUnknown>> parts;
+  size_t at = 0, failAt = SIZE_MAX;
+  HRESULT failHr = S_OK;
+  Log* log = nullptr;
+  std::function<void(size_t)> onRead;
+  STDMETHODIMP GetXpsPart(IUnknown** part) override {
+    *part = nullptr;
+    log->reads++;
+    if (onRead) onRead(at);
+    if (at == failAt) {
+      ++at;
+      return failHr;
+    }
+    if (at >= parts.size()) return S_OK;
+    return parts[at++].CopyTo(part);
+  }
+};
+
+struct FakeConsumer final : IXpsDocumentConsumer {
+  FAKE_UNKNOWN({&IID_IXpsDocumentConsumer, static_cast<IXpsDocumentConsumer*>(this)})
+  Log* log = nullptr;
+  STDMETHODIMP SendXpsUnknown(IUnknown*) override { log->sent.push_back("unknown"); return S_OK; }
+  STDMETHODIMP SendXpsDocument(IXpsDocument*) override { log->sent.push_back("package"); return S_OK; }
+  STDMETHODIMP SendFixedDocumentSequence(IFixedDocumentSequence*) override { log->sent.push_back("sequence"); return S_OK; }
+  STDMETHODIMP SendFixedDocument(IFixedDocument*) override { log->sent.push_back("document"); return S_OK; }
+  STDMETHODIMP SendFixedPage(IFixedPage*) override { log->sent.push_back("page"); return S_OK; }
+  STDMETHODIMP CloseSender() override { log->closed++; return S_OK; }
+  STDMETHODIMP GetNewEmptyPart(LPCWSTR, REFIID, void**, IPrintWriteStream**) override { return E_NOTIMPL; }
+};
+
+struct FakeManager final : IPrintPipelineManagerControl {
+  FAKE_UNKNOWN({&IID_IPrintPipelineManagerControl, static_cast<IPrintPipelineManagerControl*>(this)})
+  Log* log = nullptr;
+  STDMETHODIMP RequestShutdown(HRESULT hr, IUnknown*) override { log->shutdowns.push_back(hr); return S_OK; }
+  STDMETHODIMP FilterFinished() override { log->finished++; return S_OK; }
+};
+
+struct FakeCommunicator final : IInterFilterCommunicator {
+  FAKE_UNKNOWN({&IID_IInterFilterCommunicator, static_cast<IInterFilterCommunicator*>(this)})
+  ComRef<IXpsDocumentProvider> reader;
+  ComRef<IXpsDocumentConsumer> writer;
+  STDMETHODIMP RequestReader(void** r) override { return reader.CopyTo(reinterpret_cast<IXpsDocumentProvider**>(r)); }
+  STDMETHODIMP RequestWriter(void** w) override { return writer.CopyTo(reinterpret_cast<IXpsDocumentConsumer**>(w)); }
+};
+
+struct FakeTicketStream final : IPrintReadStream {
+  FAKE_UNKNOWN({&IID_IPrintReadStream, static_cast<IPrintReadStream*>(this)})
+  std::string xml = "<?xml version=\"1.0\"?><psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" version=\"1\"/>";
+  size_t pos = 0;
+  STDMETHODIMP Seek(LONGLONG off, DWORD, ULONGLONG* np) override { pos = static_cast<size_t>(off); if (np) *np = pos; return S_OK; }
+  STDMETHODIMP ReadBytes(void* b, ULONG n, ULONG* r, BOOL* eof) override {
+    size_t k = std::min<size_t>(n, xml.size() - pos);
+    memcpy(b, xml.data() + pos, k);
+    pos += k;
+    *r = static_cast<ULONG>(k);
+    *eof = pos >= xml.size();
+    return S_OK;
+  }
+};
+struct FakeTicketFactory final : IPrintReadStreamFactory {
+  FAKE_UNKNOWN({&IID_IPrintReadStreamFactory, static_cast<IPrintReadStreamFactory*>(this)})
+  STDMETHODIMP GetStream(IPrintReadStream** s) override { *s = new FakeTicketStream(); return S_OK; }
+};
+
+struct FakeBag final : IPrintPipelinePropertyBag {
+  FAKE_UNKNOWN({&IID_IPrintPipelinePropertyBag, static_cast<IPrintPipelinePropertyBag*>(this)})
+  bool withTicket = true;
+  std::u16string printer = u"Printer";
+  STDMETHODIMP AddProperty(LPCWSTR, const VARIANT*) override { return E_NOTIMPL; }
+  STDMETHODIMP GetProperty(LPCWSTR name, VARIANT* v) override {
+    VariantInit(v);
+    std::u16string n(name);
+    if (n == XPS_PROPERTY_PER_USER_PRINT_TICKET && withTicket) {
+      v->vt = VT_UNKNOWN;
+      v->punkVal = new FakeTicketFactory();
+      return S_OK;
+    }
+    if (n == XPS_PROPERTY_PRINTER_NAME) {
+      v->vt = VT_BSTR;
+      v->bstrVal = SysAllocStringLen(printer.data(), static_cast<UINT>(printer.size()));
+      return S_OK;
+    }
+    return E_INVALIDARG;
+  }
+  STDMETHODIMP_(BOOL) DeleteProperty(LPCWSTR) override { return FALSE; }
+};
+
+// One filter object of the pass-through test library wired to fakes.
+struct Harness {
+  Library lib{"QXVTSTPT.so"};
+  Log log;
+  ComRef<IPrintPipelineFilter> filter;
+  FakeProvider* provider = new FakeProvider();
+  FakeBag* bag = new FakeBag();
+  ComRef<IXpsDocumentProvider> providerRef{provider, false};
+  ComRef<IPrintPipelinePropertyBag> bagRef{bag, false};
+  ComRef<IInterFilterCommunicator> comm;
+  ComRef<IPrintPipelineManagerControl> manager;
+
+  Harness() {
+    provider->log = &log;
+    auto* consumer = new FakeConsumer();
+    consumer->log = &log;
+    auto* c = new FakeCommunicator();
+    c->reader = providerRef;
+    c->writer = ComRef<IXpsDocumentConsumer>(consumer, false);
+    comm = ComRef<IInterFilterCommunicator>(c, false);
+    auto* m = new FakeManager();
+    m->log = &log;
+    manager = ComRef<IPrintPipelineManagerControl>(m, false);
+    lib.get(CLSID_PassThroughTest, IID_IPrintPipelineFilter, filter.OutVoid());
+    provider->parts = {ComRef<IUnknown>(static_cast<IFixedDocumentSequence*>(new FakeSequence()), false),
+                       ComRef<IUnknown>(static_cast<IFixedDocument*>(new FakeDocument()), false),
+                       ComRef<IUnknown>(static_cast<IFixedPage*>(new FakePage()), false),
+                       ComRef<IUnknown>(static_cast<IPartColorProfile*>(new FakeResource()), false),
+                       ComRef<IUnknown>(static_cast<IFixedPage*>(new FakePage()), false)};
+  }
+  HRESULT Run() {
+    HRESULT hr = filter->InitializeFilter(comm.Get(), bagRef.Get(), manager.Get());
+    if (FAILED(hr)) return hr;
+    return filter->StartOperation();
+  }
+};
+
+TEST(PartLoop, PassesEveryPartOnInOrderAndReportsOnce) {
+  Harness h;
+  ASSERT_TRUE(h.filter);
+  EXPECT_EQ(h.Run(), S_OK);
+  EXPECT_EQ(h.log.sent, (std::vector<std::string>{"sequence", "document", "page", "unknown", "page"}));
+  EXPECT_EQ(h.log.closed, 1);
+  EXPECT_EQ(h.log.finished, 1);
+  EXPECT_TRUE(h.log.shutdowns.empty());
+  h.filter->ShutdownOperation();
+  h.filter.Reset();
+  EXPECT_EQ(h.log.finished, 1) << "neither a late shutdown nor the destructor reports a second time";
+}
+
+TEST(PartLoop, ShutdownFromAnotherThreadStopsBeforeTheNextPart) {
+  Harness h;
+  IPrintPipelineFilter* f = h.filter.Get();
+  h.provider->onRead = [&](size_t at) {
+    if (at == 2) std::thread([f] { f->ShutdownOperation(); }).join();
+  };
+  EXPECT_EQ(h.Run(), S_OK);
+  EXPECT_EQ(h.log.sent, (std::vector<std::string>{"sequence", "document"}));
+  EXPECT_EQ(h.log.closed, 1);
+  EXPECT_EQ(h.log.finished, 1);
+  EXPECT_TRUE(h.log.shutdowns.empty());
+}
+
+TEST(PartLoop, FailuresFollowTheErrorPolicy) {
+  struct Case {
+    const char* label;
+    HRESULT readFailure;
+    HRESULT expected;
+    std::vector<HRESULT> shutdowns;
+    bool drained;
+  } cases[] = {
+      {"cancelled print", XPS_E_PRINT_CANCELLED, XPS_E_PRINT_CANCELLED, {XPS_E_PRINT_CANCELLED}, true},
+      {"other failure", E_FAIL, E_FAIL, {E_FAIL}, false},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    h.provider->failAt = 2;
+    h.provider->failHr = c.readFailure;
+    EXPECT_EQ(h.Run(), c.expected) << c.label;
+    EXPECT_EQ(h.log.shutdowns, c.shutdowns) << c.label;
+    EXPECT_EQ(h.provider->at >= h.provider->parts.size(), c.drained) << c.label << ": the rest of the parts is read and dropped only on cancel";
+    EXPECT_EQ(h.log.closed, 1) << c.label;
+    EXPECT_EQ(h.log.finished, 1) << c.label;
+  }
+}
+
+TEST(PartLoop, MissingPerUserTicketOrPrinterNameStopsBeforeTheFirstPart) {
+  for (int variant = 0; variant < 2; ++variant) {
+    Harness h;
+    if (variant == 0) h.bag->withTicket = false;
+    else h.bag->printer.clear();
+    EXPECT_TRUE(FAILED(h.Run())) << variant;
+    EXPECT_EQ(h.log.reads, 0) << variant;
+    EXPECT_EQ(h.log.closed, 0) << variant;
+    EXPECT_EQ(h.log.finished, 1) << variant;
+  }
+}
+
+TEST(PartLoop, InitializeFilterWithANullArgumentKeepsNothing) {
+  Harness h;
+  EXPECT_EQ(h.filter->InitializeFilter(nullptr, h.bagRef.Get(), h.manager.Get()), E_POINTER);
+  EXPECT_TRUE(h.log.shutdowns.empty()) << "no manager control was known yet";
+  ASSERT_EQ(h.filter->InitializeFilter(h.comm.Get(), h.bagRef.Get(), h.manager.Get()), S_OK);
+  EXPECT_EQ(h.filter->InitializeFilter(h.comm.Get(), nullptr, h.manager.Get()), E_POINTER);
+  EXPECT_EQ(h.log.shutdowns, (std::vector<HRESULT>{E_POINTER})) << "the known manager control hears of it";
+}
+
+}  // namespace
