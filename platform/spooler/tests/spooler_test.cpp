@@ -1,0 +1,631 @@
+#include <gtest/gtest.h>
+
+#include "qxvidentity.h"
+#include "qxvroot.h"
+#include "winbase.h"
+#include "winreg.h"
+#include "winspool.h"
+#include "wstr.h"
+
+#include <arpa/inet.h>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <netinet/in.h>
+#include <random>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::u16string W(const std::string& s) { return Utf8ToUtf16(s); }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void SetAdministrators(const char* users) {
+  std::ofstream(QxvRootDir() + "/security.ini") << "[Administrators]\nUsers=" << users << "\nGroup=\n";
+}
+void ResetAdministrators() { fs::remove(QxvRootDir() + "/security.ini"); }
+
+int InChild(const std::function<int()>& fn) {
+  pid_t pid = fork();
+  if (pid == 0) _exit(fn());
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+}
+
+// Calls a spooler query twice: for the size, then into a buffer of that size.
+std::vector<BYTE> Fetch(const std::function<BOOL(LPBYTE, DWORD, LPDWORD)>& call) {
+  DWORD need = 0;
+  EXPECT_FALSE(call(nullptr, 0, &need));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INSUFFICIENT_BUFFER);
+  std::vector<BYTE> buf(need);
+  EXPECT_TRUE(call(buf.data(), need, &need));
+  return buf;
+}
+
+HANDLE Open(const std::u16string& name, ACCESS_MASK access) {
+  std::u16string n = name;
+  PRINTER_DEFAULTSW d{nullptr, nullptr, access};
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(n.data(), &h, &d)) return nullptr;
+  return h;
+}
+
+// One driver, a file port and a printer on it, set up once for the suite.
+class Spooler : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static bool done = false;  // the derived suite shares this set-up
+    if (done) return;
+    done = true;
+    ResetAdministrators();
+    std::string drv = QxvRootDir() + "/driver-src";
+    fs::create_directories(drv);
+    for (const char* f : {"QXVPSUIP.DLL", "QXVDDPRC.QDT", "QXVUIPRC.DLL", "QXVJOBVW.exe"})
+      std::ofstream(drv + "/" + f) << "contents of " << f;
+    std::u16string name = u"QXV Test Driver", env = u"Windows x64";
+    std::u16string path = W(drv + "/QXVPSUIP.DLL"), data = W(drv + "/QXVDDPRC.QDT"), config = path;
+    std::u16string deps = W(drv + "/QXVUIPRC.DLL") + u'\0' + W(drv + "/QXVJOBVW.exe") + u'\0' + u'\0';
+    DRIVER_INFO_3W di{3, name.data(), env.data(), path.data(), data.data(), config.data(), nullptr, deps.data(),
+                      nullptr, nullptr};
+    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, (LPBYTE)&di)) << GetLastError();
+    outFile() = QxvRootDir() + "/port-out.prn";
+    ASSERT_TRUE(QxvAddPortW(u"FilePort", QXV_MONITOR_LOCAL, W(outFile()).c_str(), nullptr));
+    ASSERT_TRUE(QxvAddPortW(u"IP_192.0.2.7", QXV_MONITOR_TCPIP, u"192.0.2.7:9101", u"urn:uuid:1234-abcd"));
+    AddPrinter(u"P1", u"FilePort");
+  }
+  static std::string& outFile() {
+    static std::string f;
+    return f;
+  }
+  static void AddPrinter(const std::u16string& printer, const std::u16string& port) {
+    std::u16string n = printer, p = port, d = u"QXV Test Driver";
+    PRINTER_INFO_2W pi{};
+    pi.pPrinterName = n.data();
+    pi.pPortName = p.data();
+    pi.pDriverName = d.data();
+    HANDLE h = AddPrinterW(nullptr, 2, (LPBYTE)&pi);
+    ASSERT_NE(h, nullptr) << GetLastError();
+    ClosePrinter(h);
+  }
+  void TearDown() override { ResetAdministrators(); }
+};
+
+TEST_F(Spooler, PrinterInformationAtEveryLevel) {
+  HANDLE h = Open(u"P1", PRINTER_ACCESS_USE);
+  ASSERT_NE(h, nullptr);
+  auto level = [&](DWORD l) { return Fetch([&](LPBYTE b, DWORD cb, LPDWORD n) { return GetPrinterW(h, l, b, cb, n); }); };
+  auto b1 = level(1);
+  EXPECT_EQ(std::u16string(((PRINTER_INFO_1W*)b1.data())->pName), u"P1");
+  auto b2 = level(2);
+  auto* i2 = (PRINTER_INFO_2W*)b2.data();
+  EXPECT_EQ(std::u16string(i2->pPrinterName), u"P1");
+  EXPECT_EQ(std::u16string(i2->pPortName), u"FilePort");
+  EXPECT_EQ(std::u16string(i2->pDriverName), u"QXV Test Driver");
+  EXPECT_EQ(std::u16string(i2->pPrintProcessor), u"WinPrint");
+  EXPECT_EQ(std::u16string(i2->pDatatype), u"RAW");
+  EXPECT_TRUE(i2->Attributes & PRINTER_ATTRIBUTE_LOCAL);
+  EXPECT_EQ(i2->pServerName, nullptr);
+  EXPECT_EQ(i2->pDevMode, nullptr);
+  auto b4 = level(4);
+  EXPECT_EQ(std::u16string(((PRINTER_INFO_4W*)b4.data())->pPrinterName), u"P1");
+  auto b5 = level(5);
+  EXPECT_EQ(std::u16string(((PRINTER_INFO_5W*)b5.data())->pPortName), u"FilePort");
+  auto b7 = level(7);
+  EXPECT_EQ(((PRINTER_INFO_7W*)b7.data())->dwAction, (DWORD)DSPRINT_UNPUBLISH);
+  DWORD need;
+  EXPECT_FALSE(GetPrinterW(h, 3, nullptr, 0, &need));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_LEVEL);
+  // The printer is a key of the machine registry, named as drivers look it up.
+  HKEY k;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"System\\CurrentControlSet\\Control\\Print\\Printers\\p1", 0, KEY_READ, &k),
+            ERROR_SUCCESS);
+  RegCloseKey(k);
+  ClosePrinter(h);
+  EXPECT_EQ(Open(u"No Such Printer", PRINTER_ACCESS_USE), nullptr);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PRINTER_NAME);
+}
+
+std::vector<BYTE> MakeDevMode(short copies, WORD extra) {
+  std::vector<BYTE> b(sizeof(DEVMODEW) + extra, 0);
+  auto* dm = (DEVMODEW*)b.data();
+  dm->dmSpecVersion = DM_SPECVERSION;
+  dm->dmSize = sizeof(DEVMODEW);
+  dm->dmDriverExtra = extra;
+  dm->dmFields = DM_COPIES | DM_ORIENTATION;
+  dm->dmCopies = copies;
+  dm->dmOrientation = DMORIENT_LANDSCAPE;
+  for (WORD i = 0; i < extra; i++) b[sizeof(DEVMODEW) + i] = (BYTE)(i + copies);
+  return b;
+}
+
+TEST_F(Spooler, GlobalAndPerUserDefaultDevModes) {
+  AddPrinter(u"DevModes", u"FilePort");
+  HANDLE h = Open(u"DevModes", PRINTER_ALL_ACCESS);
+  ASSERT_NE(h, nullptr);
+  auto global = MakeDevMode(2, 40), user = MakeDevMode(5, 12);
+  PRINTER_INFO_8W p8{(LPDEVMODEW)global.data()};
+  ASSERT_TRUE(SetPrinterW(h, 8, (LPBYTE)&p8, 0));
+  auto devmodeAt = [&](DWORD l) {
+    auto b = Fetch([&](LPBYTE buf, DWORD cb, LPDWORD n) { return GetPrinterW(h, l, buf, cb, n); });
+    const DEVMODEW* dm = l == 2 ? ((PRINTER_INFO_2W*)b.data())->pDevMode : ((PRINTER_INFO_8W*)b.data())->pDevMode;
+    return dm ? std::vector<BYTE>((const BYTE*)dm, (const BYTE*)dm + dm->dmSize + dm->dmDriverExtra) : std::vector<BYTE>();
+  };
+  EXPECT_EQ(devmodeAt(8), global);
+  EXPECT_EQ(devmodeAt(2), global);
+  EXPECT_TRUE(devmodeAt(9).empty());
+  PRINTER_INFO_9W p9{(LPDEVMODEW)user.data()};
+  ASSERT_TRUE(SetPrinterW(h, 9, (LPBYTE)&p9, 0));
+  EXPECT_EQ(devmodeAt(9), user);
+  EXPECT_EQ(devmodeAt(2), user);  // the user's own default comes first
+  EXPECT_EQ(devmodeAt(8), global);
+  DEVMODEW bad{};
+  bad.dmSize = 10;
+  PRINTER_INFO_8W p8bad{&bad};
+  EXPECT_FALSE(SetPrinterW(h, 8, (LPBYTE)&p8bad, 0));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(devmodeAt(8), global);
+  ClosePrinter(h);
+}
+
+TEST_F(Spooler, PrintProcessorsAndPublishing) {
+  AddPrinter(u"Processors", u"FilePort");
+  HANDLE h = Open(u"Processors", PRINTER_ALL_ACCESS);
+  ASSERT_NE(h, nullptr);
+  auto b = Fetch([&](LPBYTE buf, DWORD cb, LPDWORD n) { return GetPrinterW(h, 2, buf, cb, n); });
+  auto* i2 = (PRINTER_INFO_2W*)b.data();
+  std::u16string proc = u"QXVLIBWP";
+  i2->pPrintProcessor = proc.data();
+  EXPECT_FALSE(SetPrinterW(h, 2, b.data(), 0));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_UNKNOWN_PRINTPROCESSOR);
+  auto dir = Fetch([&](LPBYTE buf, DWORD cb, LPDWORD n) { return GetPrintProcessorDirectoryW(nullptr, nullptr, 1, buf, cb, n); });
+  std::u16string procDir((const WCHAR*)dir.data());
+  EXPECT_EQ(procDir, u"C:\\Windows\\System32\\spool\\prtprocs\\x64");
+  std::u16string file = u"QXVLIBWP.DLL";
+  EXPECT_FALSE(AddPrintProcessorW(nullptr, nullptr, file.data(), proc.data()));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
+  std::ofstream(QxvHostPath((procDir + u"\\QXVLIBWP.DLL").c_str())) << "processor";
+  ASSERT_TRUE(AddPrintProcessorW(nullptr, nullptr, file.data(), proc.data()));
+  EXPECT_FALSE(AddPrintProcessorW(nullptr, nullptr, file.data(), proc.data()));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_PRINT_PROCESSOR_ALREADY_INSTALLED);
+  ASSERT_TRUE(SetPrinterW(h, 2, b.data(), 0)) << GetLastError();
+  auto after = Fetch([&](LPBYTE buf, DWORD cb, LPDWORD n) { return GetPrinterW(h, 2, buf, cb, n); });
+  EXPECT_EQ(std::u16string(((PRINTER_INFO_2W*)after.data())->pPrintProcessor), u"QXVLIBWP");
+  EXPECT_TRUE(DeletePrintProcessorW(nullptr, nullptr, proc.data()));
+  EXPECT_FALSE(DeletePrintProcessorW(nullptr, nullptr, proc.data()));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_UNKNOWN_PRINTPROCESSOR);
+  std::u16string builtin = u"WinPrint";
+  EXPECT_FALSE(DeletePrintProcessorW(nullptr, nullptr, builtin.data()));
+
+  PRINTER_INFO_7W publish{nullptr, DSPRINT_PUBLISH};
+  ASSERT_TRUE(SetPrinterW(h, 7, (LPBYTE)&publish, 0));
+  auto b7 = Fetch([&](LPBYTE buf, DWORD cb, LPDWORD n) { return GetPrinterW(h, 7, buf, cb, n); });
+  auto* i7 = (PRINTER_INFO_7W*)b7.data();
+  EXPECT_EQ(i7->dwAction, (DWORD)DSPRINT_PUBLISH);
+  ASSERT_NE(i7->pszObjectGUID, nullptr);
+  EXPECT_EQ(wcslen(i7->pszObjectGUID), 38u);
+  PRINTER_INFO_7W update{nullptr, DSPRINT_UPDATE}, unpublish{nullptr, DSPRINT_UNPUBLISH}, bogus{nullptr, 0x40};
+  EXPECT_TRUE(SetPrinterW(h, 7, (LPBYTE)&update, 0));
+  EXPECT_TRUE(SetPrinterW(h, 7, (LPBYTE)&unpublish, 0));
+  EXPECT_FALSE(SetPrinterW(h, 7, (LPBYTE)&bogus, 0));
+  auto b7b = Fetch([&](LPBYTE buf, DWORD cb, LPDWORD n) { return GetPrinterW(h, 7, buf, cb, n); });
+  EXPECT_EQ(((PRINTER_INFO_7W*)b7b.data())->pszObjectGUID, nullptr);
+  ClosePrinter(h);
+}
+
+TEST_F(Spooler, PrinterDataNeedsAdministerAccess) {
+  HANDLE admin = Open(u"P1", PRINTER_ALL_ACCESS), use = Open(u"P1", PRINTER_ACCESS_USE);
+  ASSERT_TRUE(admin && use);
+  std::u16string name = u"LDCol";
+  DWORD v = 3;
+  EXPECT_EQ(SetPrinterDataW(use, name.data(), REG_DWORD, (LPBYTE)&v, 4), (DWORD)ERROR_ACCESS_DENIED);
+  EXPECT_EQ(SetPrinterDataW(admin, name.data(), REG_DWORD, (LPBYTE)&v, 2), (DWORD)ERROR_INVALID_PARAMETER);
+  ASSERT_EQ(SetPrinterDataW(admin, name.data(), REG_DWORD, (LPBYTE)&v, 4), (DWORD)ERROR_SUCCESS);
+  DWORD type = 0, back = 0, need = 0;
+  EXPECT_EQ(GetPrinterDataW(use, name.data(), &type, (LPBYTE)&back, 4, &need), (DWORD)ERROR_SUCCESS);
+  EXPECT_EQ(back, 3u);
+  EXPECT_EQ(type, (DWORD)REG_DWORD);
+  std::vector<BYTE> blob(6684, 0x5A);
+  std::u16string devopt = u"DevOption";
+  ASSERT_EQ(SetPrinterDataW(admin, devopt.data(), REG_BINARY, blob.data(), (DWORD)blob.size()), (DWORD)ERROR_SUCCESS);
+  std::vector<BYTE> small(100);
+  EXPECT_EQ(GetPrinterDataW(use, devopt.data(), &type, small.data(), 100, &need), (DWORD)ERROR_MORE_DATA);
+  EXPECT_EQ(need, 6684u);
+  // The Ex forms address keys below the printer; the plain forms are "PrinterDriverData".
+  EXPECT_EQ(GetPrinterDataExW(use, u"PrinterDriverData", u"LDCol", &type, (LPBYTE)&back, 4, &need), (DWORD)ERROR_SUCCESS);
+  const char16_t unc[] = u"\\\\srv\\P1";
+  EXPECT_EQ(SetPrinterDataExW(admin, u"Custom\\Sub", u"UNCName", REG_SZ, (LPBYTE)unc, sizeof unc), (DWORD)ERROR_SUCCESS);
+  WCHAR text[32];
+  EXPECT_EQ(GetPrinterDataExW(use, u"custom\\SUB", u"uncname", &type, (LPBYTE)text, sizeof text, &need), (DWORD)ERROR_SUCCESS);
+  EXPECT_EQ(std::u16string(text), unc);
+  EXPECT_EQ(GetPrinterDataExW(use, u"Custom\x01", u"x", &type, (LPBYTE)text, sizeof text, &need), (DWORD)ERROR_INVALID_NAME);
+  EXPECT_EQ(GetPrinterDataExW(use, u"Missing", u"x", &type, (LPBYTE)text, sizeof text, &need), (DWORD)ERROR_FILE_NOT_FOUND);
+  // The spooler keeps its directory view of the printer beside the data.
+  EXPECT_EQ(GetPrinterDataExW(use, u"DsSpooler", u"printerName", &type, (LPBYTE)text, sizeof text, &need),
+            (DWORD)ERROR_SUCCESS);
+  EXPECT_EQ(std::u16string(text), u"P1");
+  EXPECT_EQ(DeletePrinterDataW(use, name.data()), (DWORD)ERROR_ACCESS_DENIED);
+  EXPECT_EQ(DeletePrinterDataW(admin, name.data()), (DWORD)ERROR_SUCCESS);
+  EXPECT_EQ(GetPrinterDataW(use, name.data(), &type, (LPBYTE)&back, 4, &need), (DWORD)ERROR_FILE_NOT_FOUND);
+  ClosePrinter(admin);
+  ClosePrinter(use);
+}
+
+TEST_F(Spooler, NonAdministratorsUseButDoNotAdminister) {
+  SetAdministrators("");
+  EXPECT_EQ(Open(u"P1", PRINTER_ACCESS_ADMINISTER), nullptr);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+  EXPECT_EQ(Open(u"P1", PRINTER_ALL_ACCESS), nullptr);
+  HANDLE h = Open(u"P1", PRINTER_ACCESS_USE);
+  ASSERT_NE(h, nullptr);
+  std::u16string n = u"P2", p = u"FilePort", d = u"QXV Test Driver";
+  PRINTER_INFO_2W pi{};
+  pi.pPrinterName = n.data();
+  pi.pPortName = p.data();
+  pi.pDriverName = d.data();
+  EXPECT_EQ(AddPrinterW(nullptr, 2, (LPBYTE)&pi), nullptr);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+  std::u16string form = u"User Paper";
+  FORM_INFO_1W f{FORM_USER, form.data(), {100000, 100000}, {0, 0, 100000, 100000}};
+  EXPECT_FALSE(AddFormW(h, 1, (LPBYTE)&f));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(QxvAddPortW(u"Another", QXV_MONITOR_LOCAL, u"/tmp/x", nullptr));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+  ClosePrinter(h);
+}
+
+TEST_F(Spooler, DriverInformationAndFolders) {
+  HANDLE h = Open(u"P1", PRINTER_ACCESS_USE);
+  ASSERT_NE(h, nullptr);
+  auto d1 = Fetch([&](LPBYTE b, DWORD cb, LPDWORD n) { return GetPrinterDriverW(h, nullptr, 1, b, cb, n); });
+  EXPECT_EQ(std::u16string(((DRIVER_INFO_1W*)d1.data())->pName), u"QXV Test Driver");
+  auto d3 = Fetch([&](LPBYTE b, DWORD cb, LPDWORD n) { return GetPrinterDriverW(h, nullptr, 3, b, cb, n); });
+  auto* i3 = (DRIVER_INFO_3W*)d3.data();
+  const std::u16string folder = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
+  EXPECT_EQ(i3->cVersion, 3u);
+  EXPECT_EQ(std::u16string(i3->pDriverPath), folder + u"QXVPSUIP.DLL");
+  EXPECT_EQ(std::u16string(i3->pDataFile), folder + u"QXVDDPRC.QDT");
+  EXPECT_EQ(std::u16string(i3->pConfigFile), folder + u"QXVPSUIP.DLL");
+  std::vector<std::u16string> deps;
+  for (LPCWSTR p = i3->pDependentFiles; *p; p += wcslen(p) + 1) deps.push_back(p);
+  EXPECT_EQ(deps, (std::vector<std::u16string>{folder + u"QXVUIPRC.DLL", folder + u"QXVJOBVW.exe"}));
+  EXPECT_EQ(ReadFile(QxvHostPath(i3->pDriverPath)), "contents of QXVPSUIP.DLL");
+  auto dir = Fetch([&](LPBYTE b, DWORD cb, LPDWORD n) { return GetPrinterDriverDirectoryW(nullptr, nullptr, 1, b, cb, n); });
+  EXPECT_EQ(std::u16string((const WCHAR*)dir.data()), u"C:\\Windows\\System32\\spool\\drivers\\x64");
+  DWORD need;
+  std::u16string env = u"Windows 4.0";
+  EXPECT_FALSE(GetPrinterDriverW(h, env.data(), 3, nullptr, 0, &need));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_ENVIRONMENT);
+  ClosePrinter(h);
+}
+
+TEST_F(Spooler, DefaultFormsAndUserForms) {
+  HANDLE h = Open(u"P1", PRINTER_ACCESS_USE);
+  ASSERT_NE(h, nullptr);
+  DWORD need = 0, count = 0;
+  EXPECT_FALSE(EnumFormsW(h, 1, nullptr, 0, &need, &count));
+  std::vector<BYTE> buf(need);
+  ASSERT_TRUE(EnumFormsW(h, 1, buf.data(), need, &need, &count));
+  auto* forms = (FORM_INFO_1W*)buf.data();
+  ASSERT_GE(count, (DWORD)DMPAPER_LAST - 2);
+  // Built-in forms come in paper-size order.
+  EXPECT_EQ(std::u16string(forms[DMPAPER_LETTER - 1].pName), u"Letter");
+  EXPECT_EQ(forms[DMPAPER_LETTER - 1].Size.cx, 215900);
+  EXPECT_EQ(std::u16string(forms[DMPAPER_A4 - 1].pName), u"A4");
+  EXPECT_EQ(forms[DMPAPER_A4 - 1].Size.cy, 297000);
+  EXPECT_EQ(forms[DMPAPER_A4 - 1].Flags, (DWORD)FORM_BUILTIN);
+  std::u16string name = u"Custom 100x150";
+  FORM_INFO_1W f{FORM_USER, name.data(), {100000, 150000}, {2000, 3000, 98000, 147000}};
+  ASSERT_TRUE(AddFormW(h, 1, (LPBYTE)&f)) << GetLastError();
+  EXPECT_FALSE(AddFormW(h, 1, (LPBYTE)&f));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_EXISTS);
+  auto got = Fetch([&](LPBYTE b, DWORD cb, LPDWORD n) { return GetFormW(h, name.data(), 1, b, cb, n); });
+  auto* g = (FORM_INFO_1W*)got.data();
+  EXPECT_EQ(g->Flags, (DWORD)FORM_USER);
+  EXPECT_EQ(g->ImageableArea.right, 98000);
+  struct Bad {
+    const char* what;
+    SIZEL size;
+    RECTL area;
+  } bad[] = {
+      {"zero width", {0, 1000}, {0, 0, 0, 1000}},
+      {"area past the paper", {1000, 1000}, {0, 0, 1001, 1000}},
+      {"empty area", {1000, 1000}, {500, 0, 500, 1000}},
+  };
+  std::u16string other = u"Other";
+  for (const auto& b : bad) {
+    FORM_INFO_1W bf{FORM_USER, other.data(), b.size, b.area};
+    EXPECT_FALSE(AddFormW(h, 1, (LPBYTE)&bf)) << b.what;
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_FORM_SIZE) << b.what;
+  }
+  std::u16string a4 = u"a4";
+  FORM_INFO_1W dup{FORM_USER, a4.data(), {1000, 1000}, {0, 0, 1000, 1000}};
+  EXPECT_FALSE(AddFormW(h, 1, (LPBYTE)&dup));
+  EXPECT_FALSE(DeleteFormW(h, a4.data()));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+  EXPECT_TRUE(DeleteFormW(h, name.data()));
+  EXPECT_FALSE(GetFormW(h, name.data(), 1, nullptr, 0, &need));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_FORM_NAME);
+  ClosePrinter(h);
+}
+
+TEST_F(Spooler, PortsAndTheirTransceiverAnswers) {
+  DWORD need = 0, count = 0;
+  EnumPortsW(nullptr, 2, nullptr, 0, &need, &count);
+  std::vector<BYTE> buf(need);
+  ASSERT_TRUE(EnumPortsW(nullptr, 2, buf.data(), need, &need, &count));
+  bool sawTcp = false, sawFile = false;
+  for (DWORD i = 0; i < count; i++) {
+    auto& p = ((PORT_INFO_2W*)buf.data())[i];
+    if (std::u16string(p.pPortName) == u"IP_192.0.2.7") {
+      sawTcp = true;
+      EXPECT_TRUE(p.fPortType & PORT_TYPE_NET_ATTACHED);
+      EXPECT_EQ(std::u16string(p.pMonitorName), QXV_MONITOR_TCPIP);
+    }
+    if (std::u16string(p.pPortName) == u"FilePort") {
+      sawFile = true;
+      EXPECT_FALSE(p.fPortType & PORT_TYPE_NET_ATTACHED);
+    }
+  }
+  EXPECT_TRUE(sawTcp && sawFile);
+  struct Ask {
+    const char16_t* handleName;
+    const char16_t* data;
+    DWORD status;
+    const char16_t* answer;
+  } asks[] = {
+      {u",XcvPort IP_192.0.2.7", u"IPAddress", ERROR_SUCCESS, u"192.0.2.7"},
+      {u"\\\\localhost\\,XcvPort IP_192.0.2.7", u"DeviceID", ERROR_SUCCESS, u"urn:uuid:1234-abcd"},
+      {u",XcvPort IP_192.0.2.7", u"MonitorUI", ERROR_NOT_SUPPORTED, nullptr},
+      {u",XcvPort FilePort", u"IPAddress", ERROR_NOT_SUPPORTED, nullptr},
+  };
+  for (const auto& a : asks) {
+    HANDLE x = Open(a.handleName, SERVER_ACCESS_ADMINISTER);
+    ASSERT_NE(x, nullptr) << Utf16ToUtf8(a.handleName);
+    DWORD needed = 0, status = 0;
+    ASSERT_TRUE(XcvDataW(x, a.data, nullptr, 0, nullptr, 0, &needed, &status));
+    if (a.answer) {
+      EXPECT_EQ(status, (DWORD)ERROR_INSUFFICIENT_BUFFER);
+      EXPECT_EQ(needed, (wcslen(a.answer) + 1) * 2);
+      std::vector<BYTE> out(needed);
+      ASSERT_TRUE(XcvDataW(x, a.data, nullptr, 0, out.data(), needed, &needed, &status));
+      EXPECT_EQ(status, (DWORD)ERROR_SUCCESS);
+      EXPECT_EQ(std::u16string((const WCHAR*)out.data()), a.answer);
+    } else {
+      EXPECT_EQ(status, a.status);
+    }
+    ClosePrinter(x);
+  }
+  EXPECT_EQ(Open(u",XcvPort NoSuchPort", 0), nullptr);
+  EXPECT_FALSE(QxvAddPortW(u"BadTcp", QXV_MONITOR_TCPIP, u"host:99999", nullptr));
+  EXPECT_FALSE(QxvDeletePortW(u"FilePort"));  // P1 prints to it
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_BUSY);
+}
+
+LONG FakeDocumentProperties(HWND, HANDLE, LPWSTR, PDEVMODEW out, PDEVMODEW, DWORD mode) {
+  if (mode == 0) return sizeof(DEVMODEW) + 8;
+  return 1;
+}
+
+TEST_F(Spooler, DocumentPropertiesWaitsForTheDriverHost) {
+  HANDLE h = Open(u"P1", PRINTER_ACCESS_USE);
+  std::u16string name = u"P1";
+  EXPECT_EQ(DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0), -1);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_SUPPORTED);
+  EXPECT_EQ(QxvSetDocumentPropertiesHandler(FakeDocumentProperties), nullptr);
+  EXPECT_EQ(DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0), (LONG)(sizeof(DEVMODEW) + 8));
+  EXPECT_EQ(QxvSetDocumentPropertiesHandler(nullptr), &FakeDocumentProperties);
+  ClosePrinter(h);
+}
+
+// Prints one document: StartDoc, pages, writes, EndDoc. Gives EndDocPrinter's result.
+BOOL PrintDocument(HANDLE h, const char16_t* datatype, const std::vector<std::string>& pages, DWORD* jobId = nullptr) {
+  std::u16string doc = u"Report.xps", dt = datatype;
+  DOC_INFO_1W di{doc.data(), nullptr, dt.data()};
+  DWORD id = StartDocPrinterW(h, 1, (LPBYTE)&di);
+  if (!id) return FALSE;
+  if (jobId) *jobId = id;
+  for (const auto& p : pages) {
+    StartPagePrinter(h);
+    DWORD written = 0;
+    if (!WritePrinter(h, (LPVOID)p.data(), (DWORD)p.size(), &written) || written != p.size()) return FALSE;
+    EndPagePrinter(h);
+  }
+  return EndDocPrinter(h);
+}
+
+TEST_F(Spooler, RawOutputReachesAFilePortExactly) {
+  HANDLE h = Open(u"P1", PRINTER_ACCESS_USE);
+  ASSERT_NE(h, nullptr);
+  std::string page1("\x1b%-12345X@PJL\r\n", 15), page2(std::string("bin\0ary", 7) + std::string(70000, 'x'));
+  std::u16string doc = u"Report.xps", dt = u"XPS_PASS";
+  DOC_INFO_1W di{doc.data(), nullptr, dt.data()};
+  DWORD id = StartDocPrinterW(h, 1, (LPBYTE)&di);
+  ASSERT_NE(id, 0u) << GetLastError();
+  auto j1 = Fetch([&](LPBYTE b, DWORD cb, LPDWORD n) { return GetJobW(h, id, 1, b, cb, n); });
+  auto* job = (JOB_INFO_1W*)j1.data();
+  EXPECT_EQ(std::u16string(job->pDocument), u"Report.xps");
+  EXPECT_EQ(std::u16string(job->pDatatype), u"XPS_PASS");
+  EXPECT_EQ(Utf16ToUtf8(job->pUserName), QxvProcessIdentity().name);
+  EXPECT_TRUE(job->Status & JOB_STATUS_SPOOLING);
+  for (const auto& p : {page1, page2}) {
+    ASSERT_TRUE(StartPagePrinter(h));
+    DWORD w;
+    ASSERT_TRUE(WritePrinter(h, (LPVOID)p.data(), (DWORD)p.size(), &w));
+    ASSERT_TRUE(EndPagePrinter(h));
+  }
+  auto j2 = Fetch([&](LPBYTE b, DWORD cb, LPDWORD n) { return GetJobW(h, id, 2, b, cb, n); });
+  EXPECT_EQ(((JOB_INFO_2W*)j2.data())->TotalPages, 2u);
+  EXPECT_EQ(std::u16string(((JOB_INFO_2W*)j2.data())->pDriverName), u"QXV Test Driver");
+  ASSERT_TRUE(EndDocPrinter(h)) << GetLastError();
+  EXPECT_EQ(ReadFile(outFile()), page1 + page2);
+  DWORD need;
+  EXPECT_FALSE(GetJobW(h, id, 1, nullptr, 0, &need));  // printed jobs leave the queue
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+
+  struct Case {
+    const char16_t* datatype;
+    std::string data, expected;
+  } cases[] = {
+      {u"RAW", "abc", "abc"},
+      {u"RAW [FF appended]", "abc\f", "abc\f\f"},
+      {u"RAW [FF auto]", "abc", "abc\f"},
+      {u"RAW [FF auto]", "abc\f", "abc\f"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(PrintDocument(h, c.datatype, {c.data})) << Utf16ToUtf8(c.datatype);
+    EXPECT_EQ(ReadFile(outFile()), c.expected) << Utf16ToUtf8(c.datatype);
+  }
+  EXPECT_FALSE(PrintDocument(h, u"NT EMF 1.008", {"x"}));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_DATATYPE);
+  DWORD w;
+  EXPECT_FALSE(WritePrinter(h, (LPVOID) "x", 1, &w));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_SPL_NO_STARTDOC);
+  ClosePrinter(h);
+}
+
+TEST_F(Spooler, RawOutputReachesATcpListenerExactly) {
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, (sockaddr*)&addr, sizeof addr), 0);
+  socklen_t len = sizeof addr;
+  getsockname(listener, (sockaddr*)&addr, &len);
+  ASSERT_EQ(listen(listener, 1), 0);
+  std::string received;
+  std::thread device([&] {
+    int c = accept(listener, nullptr, nullptr);
+    char buf[8192];
+    ssize_t n;
+    while ((n = recv(c, buf, sizeof buf, 0)) > 0) received.append(buf, n);
+    close(c);
+  });
+  std::u16string address = W("127.0.0.1:" + std::to_string(ntohs(addr.sin_port)));
+  ASSERT_TRUE(QxvAddPortW(u"IP_loopback", QXV_MONITOR_TCPIP, address.c_str(), nullptr));
+  AddPrinter(u"Network", u"IP_loopback");
+  HANDLE h = Open(u"Network", PRINTER_ACCESS_USE);
+  std::mt19937 rng(7);
+  std::string data(300000, '\0');
+  for (auto& ch : data) ch = (char)rng();
+  EXPECT_TRUE(PrintDocument(h, u"RAW", {data.substr(0, 1000), data.substr(1000)})) << GetLastError();
+  device.join();
+  close(listener);
+  EXPECT_EQ(received.size(), data.size());
+  EXPECT_TRUE(received == data);
+  ClosePrinter(h);
+}
+
+TEST_F(Spooler, JobControlFromAnotherProcess) {
+  HANDLE h = Open(u"P1", PRINTER_ACCESS_USE);
+  ASSERT_NE(h, nullptr);
+  std::ofstream(outFile(), std::ios::trunc) << "untouched";
+  auto control = [](DWORD id, DWORD command) {
+    return InChild([=] {
+      HANDLE c = Open(u"P1", PRINTER_ACCESS_USE);
+      DWORD need = 0, count = 0;
+      EnumJobsW(c, 0, 100, 1, nullptr, 0, &need, &count);
+      std::vector<BYTE> buf(need);
+      if (!EnumJobsW(c, 0, 100, 1, buf.data(), need, &need, &count)) return 10;
+      bool seen = false;
+      for (DWORD i = 0; i < count; i++) seen |= ((JOB_INFO_1W*)buf.data())[i].JobId == id;
+      if (!seen) return 11;
+      return SetJobW(c, id, 0, nullptr, command) ? 0 : 12;
+    });
+  };
+  // Cancelled while it is being written: the writer's next write fails and nothing is sent.
+  std::u16string doc = u"Cancelled", dt = u"RAW";
+  DOC_INFO_1W di{doc.data(), nullptr, dt.data()};
+  DWORD id = StartDocPrinterW(h, 1, (LPBYTE)&di);
+  ASSERT_NE(id, 0u);
+  DWORD w;
+  ASSERT_TRUE(WritePrinter(h, (LPVOID) "first", 5, &w));
+  ASSERT_EQ(control(id, JOB_CONTROL_CANCEL), 0);
+  EXPECT_FALSE(WritePrinter(h, (LPVOID) "second", 6, &w));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_PRINT_CANCELLED);
+  EXPECT_FALSE(EndDocPrinter(h));
+  EXPECT_EQ(ReadFile(outFile()), "untouched");
+  DWORD need;
+  EXPECT_FALSE(GetJobW(h, id, 1, nullptr, 0, &need));
+
+  // Paused before it ends: it waits in the queue; deleted by the other process, it is gone.
+  id = StartDocPrinterW(h, 1, (LPBYTE)&di);
+  ASSERT_EQ(control(id, JOB_CONTROL_PAUSE), 0);
+  ASSERT_TRUE(WritePrinter(h, (LPVOID) "held", 4, &w));
+  ASSERT_TRUE(EndDocPrinter(h));
+  auto j = Fetch([&](LPBYTE b, DWORD cb, LPDWORD n) { return GetJobW(h, id, 1, b, cb, n); });
+  EXPECT_TRUE(((JOB_INFO_1W*)j.data())->Status & JOB_STATUS_PAUSED);
+  EXPECT_EQ(ReadFile(outFile()), "untouched");
+  ASSERT_EQ(control(id, JOB_CONTROL_DELETE), 0);
+  EXPECT_FALSE(GetJobW(h, id, 1, nullptr, 0, &need));
+  EXPECT_EQ(ReadFile(outFile()), "untouched");
+
+  // Paused, then resumed by the other process: that process sends it.
+  id = StartDocPrinterW(h, 1, (LPBYTE)&di);
+  ASSERT_EQ(control(id, JOB_CONTROL_PAUSE), 0);
+  ASSERT_TRUE(WritePrinter(h, (LPVOID) "released", 8, &w));
+  ASSERT_TRUE(EndDocPrinter(h));
+  ASSERT_EQ(control(id, JOB_CONTROL_RESUME), 0);
+  EXPECT_EQ(ReadFile(outFile()), "released");
+  EXPECT_FALSE(GetJobW(h, id, 1, nullptr, 0, &need));
+  EXPECT_FALSE(SetJobW(h, 999999, 0, nullptr, JOB_CONTROL_CANCEL));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+  ClosePrinter(h);
+}
+
+// A throw-away Linux user, for the checks that need a second identity.
+class OtherUser : public Spooler {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to create a user and impersonate it";
+    user_ = "qxvsp" + std::to_string(getpid());
+    ASSERT_EQ(system(("useradd -M -N -s /usr/sbin/nologin " + user_ + " 2>/dev/null").c_str()), 0);
+  }
+  void TearDown() override {
+    RevertToSelf();
+    if (!user_.empty()) system(("userdel " + user_ + " 2>/dev/null").c_str());
+    Spooler::TearDown();
+  }
+  std::string user_;
+};
+
+TEST_F(OtherUser, AnotherUserCannotControlOrAdminister) {
+  HANDLE h = Open(u"P1", PRINTER_ACCESS_USE);
+  std::u16string doc = u"Mine", dt = u"RAW";
+  DOC_INFO_1W di{doc.data(), nullptr, dt.data()};
+  DWORD id = StartDocPrinterW(h, 1, (LPBYTE)&di);
+  ASSERT_NE(id, 0u);
+  HANDLE token;
+  ASSERT_TRUE(QxvLogonUserW(W(user_).c_str(), QXV_LOGON_INTERACTIVE, &token));
+  ASSERT_TRUE(ImpersonateLoggedOnUser(token));
+  HANDLE theirs = Open(u"P1", PRINTER_ACCESS_USE);
+  ASSERT_NE(theirs, nullptr);
+  EXPECT_FALSE(SetJobW(theirs, id, 0, nullptr, JOB_CONTROL_CANCEL));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+  EXPECT_EQ(Open(u"P1", PRINTER_ALL_ACCESS), nullptr);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+  // The spooler's own identity comes back for a call and goes again after it.
+  HANDLE client = RevertToPrinterSelf();
+  ASSERT_NE(client, nullptr);
+  EXPECT_EQ(QxvThreadIdentity().uid, geteuid());
+  ASSERT_TRUE(ImpersonatePrinterClient(client));
+  EXPECT_EQ(QxvThreadIdentity().name, user_);
+  ClosePrinter(theirs);
+  RevertToSelf();
+  QxvCloseToken(token);
+  EXPECT_TRUE(SetJobW(h, id, 0, nullptr, JOB_CONTROL_CANCEL));
+  EXPECT_FALSE(EndDocPrinter(h));
+  ClosePrinter(h);
+}
+
+}  // namespace
