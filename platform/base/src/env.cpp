@@ -1,4 +1,5 @@
 // Environment variables, user and computer names.
+#include "textout.h"
 #include "winbase.h"
 #include "wstr.h"
 
@@ -100,13 +101,6 @@ bool Lookup(const std::u16string& name, std::u16string* value) {
   return false;
 }
 
-DWORD CopyOut(const std::u16string& s, LPWSTR buffer, DWORD size) {
-  if (!buffer || size <= s.size()) return (DWORD)s.size() + 1;
-  std::copy(s.begin(), s.end(), buffer);
-  buffer[s.size()] = 0;
-  return (DWORD)s.size();
-}
-
 }  // namespace
 
 DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) {
@@ -116,7 +110,7 @@ DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) {
     return 0;
   }
   SetLastError(ERROR_SUCCESS);
-  return CopyOut(value, buffer, size);
+  return qxv::CopyOut(value, buffer, size);
 }
 
 BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value) {

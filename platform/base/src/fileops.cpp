@@ -1,6 +1,7 @@
 // Operations on files and folders by name: attributes, delete, copy, move, folders, searches,
 // the Windows, system and temporary folders.
 #include "fileutil.h"
+#include "textout.h"
 #include "kobject.h"
 #include "qxvroot.h"
 #include "wstr.h"
@@ -21,15 +22,6 @@ namespace {
 BOOL Fail(DWORD code) {
   SetLastError(code);
   return FALSE;
-}
-
-// Copies text into a caller's buffer: the length without the terminator when it fits,
-// otherwise the size needed with the terminator (the Windows rule for folder queries).
-DWORD Answer(const std::u16string& text, LPWSTR buffer, DWORD size) {
-  if (!buffer || size <= text.size()) return (DWORD)text.size() + 1;
-  std::copy(text.begin(), text.end(), buffer);
-  buffer[text.size()] = 0;
-  return (DWORD)text.size();
 }
 
 // Makes sure a folder of the Windows tree exists on the host.
@@ -306,12 +298,12 @@ BOOL FindClose(HANDLE h) {
 
 UINT GetWindowsDirectoryW(LPWSTR buffer, UINT size) {
   Ensure(u"C:\\Windows");
-  return Answer(u"C:\\Windows", buffer, size);
+  return qxv::CopyOut(u"C:\\Windows", buffer, size);
 }
 UINT GetSystemWindowsDirectoryW(LPWSTR buffer, UINT size) { return GetWindowsDirectoryW(buffer, size); }
 UINT GetSystemDirectoryW(LPWSTR buffer, UINT size) {
   Ensure(u"C:\\Windows\\System32");
-  return Answer(u"C:\\Windows\\System32", buffer, size);
+  return qxv::CopyOut(u"C:\\Windows\\System32", buffer, size);
 }
 
 DWORD GetTempPathW(DWORD size, LPWSTR buffer) {
@@ -330,7 +322,7 @@ DWORD GetTempPathW(DWORD size, LPWSTR buffer) {
   if (n && n <= MAX_PATH) path = full;
   if (path.back() != u'\\' && path.back() != u'/') path.push_back(u'\\');
   Ensure(path);
-  return Answer(path, buffer, size);
+  return qxv::CopyOut(path, buffer, size);
 }
 
 UINT GetTempFileNameW(LPCWSTR path, LPCWSTR prefix, UINT unique, LPWSTR out) {
@@ -376,7 +368,7 @@ UINT GetTempFileNameW(LPCWSTR path, LPCWSTR prefix, UINT unique, LPWSTR out) {
 DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer) {
   char cwd[4096];
   if (!getcwd(cwd, sizeof cwd)) return FailErrno("."), 0;
-  return Answer(QxvWindowsPath(cwd), buffer, size);
+  return qxv::CopyOut(QxvWindowsPath(cwd), buffer, size);
 }
 
 BOOL SetCurrentDirectoryW(LPCWSTR path) {

@@ -1,5 +1,6 @@
 // Path text helpers and full-path resolution.
 #include "shlwapi.h"
+#include "textout.h"
 #include "winbase.h"
 #include "wstr.h"
 
@@ -93,9 +94,8 @@ DWORD GetFullPathNameW(LPCWSTR name, DWORD size, LPWSTR buffer, LPWSTR* filePart
     full = cwd + s;
   }
   full = Canonical(full);
-  if (!buffer || size <= full.size()) return (DWORD)full.size() + 1;
-  std::copy(full.begin(), full.end(), buffer);
-  buffer[full.size()] = 0;
+  DWORD n = qxv::CopyOut(full, buffer, size);
+  if (n > full.size()) return n;
   if (filePart) {
     LPWSTR f = PathFindFileNameW(buffer);
     *filePart = *f ? f : nullptr;
