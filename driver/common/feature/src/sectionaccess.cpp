@@ -1,0 +1,99 @@
+#include "sectionaccess.h"
+
+#include <cstring>
+
+#include "wstr.h"
+
+namespace feature {
+
+bool OpenSection(DriverDataFile* file, LPCSTR name, SectionInfo* out) {
+  *out = SectionInfo();
+  if (!file) return false;
+  out->offset = FindDriverDataSection(file, name);
+  if (!ReadSectionHeader(file, out->offset, &out->header)) return false;
+  return ReadSectionDescriptor(file, out->offset + sizeof(DriverDataSectionHeader),
+                               &out->descriptor) != FALSE;
+}
+
+DWORD BoundedCount(const DriverDataFile* file, DWORD count, DWORD start, DWORD stride) {
+  if (!file || !file->buffer || stride == 0) return count;
+  if (start >= file->size) return 0;
+  DWORD room = (file->size - start) / stride;
+  return count < room ? count : room;
+}
+
+DWORD EntryCount(const DriverDataFile* file, const SectionInfo& section) {
+  return BoundedCount(file, section.descriptor.count, section.descriptor.entryOffsets, 4);
+}
+
+DWORD EntryOffset(DriverDataFile* file, const SectionInfo& section, DWORD index) {
+  LONG value = 0;
+  if (!ReadDriverDataInt(file, section.descriptor.entryOffsets + 4 * index, &value)) return 0;
+  return static_cast<DWORD>(value);
+}
+
+void CopyText(LPSTR dest, DWORD capacity, LPCSTR src, DWORD srcBytes) {
+  if (capacity == 0) return;
+  DWORD n = 0;
+  while (n + 1 < capacity && n < srcBytes && src[n]) ++n;
+  std::memcpy(dest, src, n);
+  dest[n] = 0;
+}
+
+void CopyWText(LPWSTR dest, DWORD capacity, LPCWSTR src) {
+  if (capacity == 0) return;
+  DWORD n = 0;
+  while (n + 1 < capacity && src[n]) ++n;
+  std::memcpy(dest, src, n * sizeof(WCHAR));
+  dest[n] = 0;
+}
+
+bool ReadKeyText(DriverDataFile* file, DWORD offset, LPSTR dest, DWORD capacity) {
+  CHAR key[128] = {};
+  if (capacity) dest[0] = 0;
+  if (offset == 0 || !ReadDriverDataString(file, offset, key, sizeof(key))) return false;
+  CopyText(dest, capacity, key, sizeof(key));
+  return true;
+}
+
+bool ReadNameText(DriverDataFile* file, DWORD offset, LPWSTR dest, DWORD capacity) {
+  WCHAR name[DRIVERDATA_MAX_WSTRING] = {};
+  if (capacity) dest[0] = 0;
+  if (offset == 0 || !ReadDriverDataWString(file, offset, name, DRIVERDATA_MAX_WSTRING))
+    return false;
+  CopyWText(dest, capacity, name);
+  return dest[0] != 0;
+}
+
+bool KeyEqualsNoCase(LPCSTR a, LPCSTR b) { return _stricmp(a, b) == 0; }
+bool KeyEquals(LPCSTR a, LPCSTR b) { return std::strcmp(a, b) == 0; }
+
+void* AllocRows(DWORD count, DWORD rowSize) {
+  SIZE_T bytes = static_cast<SIZE_T>(count) * rowSize;
+  return GlobalAlloc(GPTR, bytes);
+}
+
+void FreeRows(void* rows) {
+  if (rows) GlobalFree(rows);
+}
+
+bool ReadSettingBlock(DriverDataFile* file, const SectionInfo& section, DWORD* first,
+                      DWORD* count) {
+  DriverDataSettingBlock block{};
+  DWORD at = EntryOffset(file, section, 0);
+  if (at == 0 || !ReadDriverDataBlock(file, at, sizeof(block), &block)) return false;
+  *first = block.first;
+  *count = BoundedCount(file, block.count < 0 ? 0 : static_cast<DWORD>(block.count), block.first,
+                        sizeof(DriverDataSettingEntry));
+  return true;
+}
+
+bool ReadSettingEntry(DriverDataFile* file, DWORD offset, DriverDataSettingEntry* entry) {
+  std::memset(entry, 0, sizeof(*entry));
+  if (ReadDriverDataBytes(file, entry, sizeof(*entry), offset) <= 0) return false;
+  entry->key[sizeof(entry->key) - 1] = 0;
+  entry->value[sizeof(entry->value) - 1] = 0;
+  return true;
+}
+
+}  // namespace feature
