@@ -249,12 +249,12 @@ BOOL ImpersonateLoggedOnUser(HANDLE hToken) {
   return TRUE;
 }
 
+// Always puts the process's file identity back: a thread created while another impersonated
+// starts with that file identity (Linux copies it to new threads) but without the token.
 BOOL RevertToSelf() {
-  if (t_impersonated) {
-    RestoreProcessFileIdentity();
-    t_impersonated.reset();
-    t_scopeDepth = 0;
-  }
+  RestoreProcessFileIdentity();
+  t_impersonated.reset();
+  t_scopeDepth = 0;
   return TRUE;
 }
 
