@@ -2,6 +2,7 @@
 
 #include "qxvidentity.h"
 #include "qxvroot.h"
+#include "qxvstore.h"
 #include "winbase.h"
 #include "winreg.h"
 #include "winspool.h"
@@ -68,6 +69,9 @@ class Spooler : public ::testing::Test {
     static bool done = false;  // the derived suite shares this set-up
     if (done) return;
     done = true;
+    // Start from an empty system root, whatever an earlier run left.
+    QxvStoreClose();
+    for (const auto& e : fs::directory_iterator(QxvRootDir())) fs::remove_all(e.path());
     ResetAdministrators();
     std::string drv = QxvRootDir() + "/driver-src";
     fs::create_directories(drv);

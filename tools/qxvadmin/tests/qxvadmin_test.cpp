@@ -1,0 +1,162 @@
+// qxvadmin run as a second process against the store this test process uses.
+#include <gtest/gtest.h>
+
+#include "qxvroot.h"
+#include "qxvstore.h"
+#include "winbase.h"
+#include "winreg.h"
+#include "winspool.h"
+#include "wstr.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct AdminRun {
+  int code;
+  std::string out;
+};
+
+// Runs qxvadmin with the arguments (already quoted for the shell), stdout and stderr together.
+AdminRun Admin(const std::string& args) {
+  std::string cmd = std::string(getenv("QXV_BIN_DIR")) + "/qxvadmin " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  AdminRun r{-1, ""};
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+HANDLE Open(const char16_t* name, ACCESS_MASK access) {
+  std::u16string n = name;
+  PRINTER_DEFAULTSW d{nullptr, nullptr, access};
+  HANDLE h = nullptr;
+  return OpenPrinterW(n.data(), &h, &d) ? h : nullptr;
+}
+
+class Qxvadmin : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // Start from an empty system root, whatever an earlier run left.
+    QxvStoreClose();
+    for (const auto& e : fs::directory_iterator(QxvRootDir())) fs::remove_all(e.path());
+    std::string drv = QxvRootDir() + "/tool-driver";
+    fs::create_directories(drv);
+    for (const char* f : {"QXVPSUIP.DLL", "QXVDDPRC.QDT"}) std::ofstream(drv + "/" + f) << f;
+    std::string out = QxvRootDir() + "/tool-out.prn";
+    AdminRun r = Admin("add-printer 'Tool P' --driver-dir '" + drv + "' --driver 'Tool Driver' --config-file QXVPSUIP.DLL"
+                  " --driver-file QXVPSUIP.DLL --file '" + out + "'");
+    ASSERT_EQ(r.code, 0) << r.out;
+  }
+};
+
+TEST_F(Qxvadmin, AddedPrinterIsSeenByOtherProcesses) {
+  HANDLE h = Open(u"Tool P", PRINTER_ACCESS_USE);
+  ASSERT_NE(h, nullptr) << GetLastError();
+  DWORD need = 0;
+  GetPrinterDriverW(h, nullptr, 3, nullptr, 0, &need);
+  std::vector<BYTE> buf(need);
+  ASSERT_TRUE(GetPrinterDriverW(h, nullptr, 3, buf.data(), need, &need));
+  auto* d = (DRIVER_INFO_3W*)buf.data();
+  EXPECT_EQ(std::u16string(d->pName), u"Tool Driver");
+  EXPECT_EQ(std::u16string(d->pDataFile), u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QXVDDPRC.QDT");
+  EXPECT_EQ(std::u16string(d->pConfigFile), u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QXVPSUIP.DLL");
+  ClosePrinter(h);
+  AdminRun list = Admin("printers");
+  EXPECT_EQ(list.code, 0);
+  EXPECT_NE(list.out.find("Tool P\tTool Driver\t"), std::string::npos) << list.out;
+}
+
+TEST_F(Qxvadmin, PrinterDataTravelsBothWays) {
+  struct Case {
+    std::string value, option, shown;
+  } cases[] = {
+      {"IPAddress", "--text 10.0.0.5", "REG_SZ 10.0.0.5\n"},
+      {"LDCol", "--dword 0x10", "REG_DWORD 16 (0x00000010)\n"},
+      {"Blob", "--hex '00 ff 7a'", "REG_BINARY 00 ff 7a\n"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Admin("set-data 'Tool P' " + c.value + " " + c.option).code, 0) << c.value;
+    AdminRun got = Admin("get-data 'Tool P' " + c.value);
+    EXPECT_EQ(got.code, 0);
+    EXPECT_EQ(got.out, c.shown);
+  }
+  HANDLE h = Open(u"Tool P", PRINTER_ALL_ACCESS);
+  std::u16string ld = u"LDCol";
+  DWORD type, v = 0, need;
+  ASSERT_EQ(GetPrinterDataW(h, ld.data(), &type, (LPBYTE)&v, 4, &need), (DWORD)ERROR_SUCCESS);
+  EXPECT_EQ(v, 16u);
+  v = 99;
+  ASSERT_EQ(SetPrinterDataExW(h, u"Sub", u"Mine", REG_DWORD, (LPBYTE)&v, 4), (DWORD)ERROR_SUCCESS);
+  EXPECT_EQ(Admin("get-data 'Tool P' --key Sub Mine").out, "REG_DWORD 99 (0x00000063)\n");
+  EXPECT_EQ(Admin("delete-data 'Tool P' LDCol").code, 0);
+  EXPECT_EQ(GetPrinterDataW(h, ld.data(), &type, (LPBYTE)&v, 4, &need), (DWORD)ERROR_FILE_NOT_FOUND);
+  ClosePrinter(h);
+
+  struct Bad {
+    std::string args;
+    int code;
+  } bad[] = {
+      {"set-data 'Tool P' X --dword -1", 1},
+      {"set-data 'Tool P' X --dword 4294967296", 1},
+      {"set-data 'Tool P' X --hex abc", 1},
+      {"set-data 'Tool P' X", 1},
+      {"get-data 'No Printer' X", 2},
+      {"get-data 'Tool P' Missing", 2},
+      {"frobnicate", 1},
+  };
+  for (const auto& b : bad) {
+    AdminRun r = Admin(b.args);
+    EXPECT_EQ(r.code, b.code) << b.args << ": " << r.out;
+    EXPECT_NE(r.out.find("qxvadmin: "), std::string::npos) << b.args;
+  }
+}
+
+TEST_F(Qxvadmin, ListsJobsAndExportsTheStore) {
+  HANDLE h = Open(u"Tool P", PRINTER_ACCESS_USE);
+  std::u16string doc = u"Quarterly.xps", dt = u"XPS_PASS";
+  DOC_INFO_1W di{doc.data(), nullptr, dt.data()};
+  DWORD id = StartDocPrinterW(h, 1, (LPBYTE)&di);
+  ASSERT_NE(id, 0u);
+  AdminRun jobs = Admin("jobs");
+  EXPECT_EQ(jobs.code, 0);
+  EXPECT_NE(jobs.out.find(std::to_string(id) + "\tTool P\t"), std::string::npos) << jobs.out;
+  EXPECT_NE(jobs.out.find("\tQuarterly.xps\tspooling\t"), std::string::npos) << jobs.out;
+  AbortPrinter(h);
+  ClosePrinter(h);
+
+  std::string file = QxvRootDir() + "/tool-export.reg";
+  ASSERT_EQ(Admin("set-data 'Tool P' Marker --dword 7").code, 0);
+  ASSERT_EQ(Admin("export '" + file + "'").code, 0);
+  std::ifstream in(file);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(text.rfind("REGEDIT4\n", 0), 0u);
+  const std::string key = "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Tool P\\PrinterDriverData]\n";
+  size_t at = text.find(key);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_NE(text.find("\"Marker\"=dword:00000007\n", at), std::string::npos);
+}
+
+TEST_F(Qxvadmin, RemovedPrinterIsGoneForEveryone) {
+  std::string out = QxvRootDir() + "/gone.prn";
+  std::string drv = QxvRootDir() + "/tool-driver";
+  ASSERT_EQ(Admin("add-printer Doomed --driver-dir '" + drv + "' --file '" + out + "'").code, 0);
+  HANDLE h = Open(u"Doomed", PRINTER_ACCESS_USE);
+  ASSERT_NE(h, nullptr);
+  ClosePrinter(h);
+  ASSERT_EQ(Admin("remove-printer Doomed").code, 0);
+  EXPECT_EQ(Open(u"Doomed", PRINTER_ACCESS_USE), nullptr);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PRINTER_NAME);
+  EXPECT_EQ(Admin("remove-printer Doomed").code, 2);
+}
+
+}  // namespace
