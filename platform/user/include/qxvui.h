@@ -1,0 +1,156 @@
+// Driving the headless user interface: what a user does to controls, the clock that timers
+// run on, settings, and the script that answers modal dialogs, message boxes, common dialogs,
+// menus, help and shell requests and records what the program showed. Not a Windows API.
+#pragma once
+
+#include "commctrl.h"
+#include "winuser.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qxvui {
+
+// ---- the queue and the clock ----
+void RunUntilIdle();          // dispatches posted messages and pending paints
+void AdvanceClock(DWORD ms);  // lets ms pass: due timers fire in order, the queue runs between
+DWORD Clock();
+
+// ---- settings ----
+void SetSystemMetric(int index, int value);
+void SetSysColorValue(int index, COLORREF value);
+void SetKeyDown(int vk, bool down);  // what GetKeyState and GetAsyncKeyState report
+// Gives a module the resources of .res bytes (for modules without the "QxvResourceData" export,
+// such as a test program); data must outlive the module's use.
+void RegisterModuleResources(HMODULE module, const void* data, size_t size);
+
+// ---- what a user does; each runs the queue until idle afterwards ----
+void Click(HWND control);                       // press and release with the mouse
+void Type(HWND edit, std::u16string_view text);  // focus, select all, type key by key
+void Choose(HWND combo, int index);             // drop the list and click the entry
+bool ChooseText(HWND combo, std::u16string_view text);  // the first entry with that text
+void Key(HWND window, int vk);                  // key down and up at window (the focus when null)
+void Spin(HWND updown, int steps);              // positive steps press "up"
+void SelectTab(HWND tab, int index);            // click a tab
+void SelectListItem(HWND listbox, int index);   // click a list box entry
+void ClickListViewItem(HWND listview, int index, bool doubleClick = false);
+void ToggleListViewCheck(HWND listview, int index);
+void ClickListViewColumn(HWND listview, int column);
+void SetTrackBar(HWND trackbar, int position);  // drag the thumb
+void Close(HWND window);                        // the caption's close box
+std::u16string TextOf(HWND window);
+// The tip a tool-tip window shows now (empty when hidden).
+std::u16string ShownTip(HWND tooltip);
+// A control of dialog by id, searching child dialogs and property pages too (visible first).
+HWND FindControl(HWND dialog, int id);
+
+// ---- the script ----
+struct Event {
+  enum Kind { DialogOpened, DialogClosed, MessageBox, ColorDialog, FileDialog, FolderDialog, Help, HtmlHelp,
+              ShellExecute, PopupMenu };
+  Kind kind;
+  int id = 0;              // template id of a dialog, menu command chosen
+  std::u16string caption;  // dialog or message-box caption, verb of a shell request
+  std::u16string text;     // message-box text, file of a help or shell request, chosen path
+  UINT type = 0;           // message-box type, help command
+  INT_PTR result = 0;      // what the call answered
+  DWORD_PTR data = 0;      // help context
+};
+
+class Script;
+
+// The input for one dialog, run step by step whenever its modal loop is idle.
+class DialogSteps {
+ public:
+  DialogSteps& Type(int control, std::u16string text);
+  DialogSteps& Click(int control);
+  DialogSteps& Choose(int combo, int index);
+  DialogSteps& ChooseText(int combo, std::u16string text);
+  DialogSteps& Check(int button, UINT state);  // clicks until the button has that state
+  DialogSteps& Spin(int updown, int steps);
+  DialogSteps& Key(int vk);
+  DialogSteps& SelectTab(int index);  // the dialog's (or sheet's) tab control
+  DialogSteps& Press(int psbtn);      // a property-sheet button (PSBTN_*)
+  DialogSteps& Wait(DWORD ms);
+  DialogSteps& Do(std::function<void(HWND dialog)> fn);
+  DialogSteps& Ok() { return Click(IDOK); }
+  DialogSteps& Cancel() { return Click(IDCANCEL); }
+
+  struct Step {
+    enum Kind { Type, Click, Choose, ChooseText, Check, Spin, Key, SelectTab, Press, Wait, Do } kind;
+    int control = 0;
+    int value = 0;
+    std::u16string text;
+    std::function<void(HWND)> fn;
+  };
+  std::vector<Step> steps;
+  int templateId = -1;  // -1: match by caption; 0: any dialog
+  std::u16string caption;
+  size_t next = 0;
+  bool claimed = false;
+};
+
+class Script {
+ public:
+  DialogSteps& WhenDialog(int templateId);  // 0 matches the next dialog of any kind
+  DialogSteps& WhenDialogTitled(std::u16string caption);
+  Script& AnswerMessageBox(int answer, std::u16string textContains = u"");
+  Script& AnswerColor(COLORREF colour);
+  Script& CancelColor();
+  Script& AnswerFile(std::u16string path, DWORD filterIndex = 0);
+  Script& CancelFile();
+  Script& AnswerFolder(std::u16string path);
+  Script& CancelFolder();
+  Script& AnswerMenu(UINT commandId);  // 0 dismisses the menu
+  Script& AnswerShell(int result);
+
+  const std::vector<Event>& Events() const { return events_; }
+  const std::vector<std::string>& Problems() const { return problems_; }
+  // Every dialog block ran to its end and every answer was used.
+  bool Finished() const;
+
+  // The text form: one command a line, "#" starts a comment. Dialog steps are indented
+  // under "dialog <id>" or "dialog \"caption\"":
+  //   type <control> <text> | click <control> | choose <combo> <index> | choosetext <combo> <text>
+  //   check <button> <state> | spin <updown> <steps> | key <vk> | tab <index> | press <button>
+  //   wait <ms> | ok | cancel
+  // and at the left margin: messagebox <answer> [text], color <0xBBGGRR>|cancel,
+  // file <path> [filter index]|cancel, folder <path>|cancel, menu <id>, shell <result>.
+  bool Parse(std::string_view text, std::string* error);
+  bool LoadFile(const std::string& path, std::string* error);
+
+  // Used by the layer.
+  struct Answer {
+    enum Kind { MessageBox, Color, File, Folder, Menu, Shell } kind;
+    bool cancel = false;
+    int value = 0;
+    std::u16string text;
+    bool used = false;
+  };
+  std::vector<std::unique_ptr<DialogSteps>> blocks;
+  std::vector<Answer> answers;
+  std::vector<Event> events_;
+  std::vector<std::string> problems_;
+};
+
+// The script the layer consults; none means every prompt takes its default answer.
+void SetScript(Script* script);
+Script* CurrentScript();
+class ScopedScript {
+ public:
+  explicit ScopedScript(Script& s) : previous_(CurrentScript()) { SetScript(&s); }
+  ~ScopedScript() { SetScript(previous_); }
+  ScopedScript(const ScopedScript&) = delete;
+  ScopedScript& operator=(const ScopedScript&) = delete;
+
+ private:
+  Script* previous_;
+};
+
+// Problems noted while no script was set (an unanswered modal dialog, a damaged template).
+std::vector<std::string> TakeProblems();
+
+}  // namespace qxvui

@@ -1,0 +1,295 @@
+// Icons, cursors and bitmaps from resources: LoadIconW, LoadCursorW, LoadBitmapW, LoadImageW,
+// and the icon objects (an image bitmap and a mask bitmap) behind HICON and HCURSOR.
+#include "paint_internal.h"
+#include "qxvroot.h"
+#include "resfile.h"
+#include "winbase.h"
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+
+namespace qxvu {
+namespace {
+
+struct IconData {
+  HBITMAP colour = nullptr;
+  HBITMAP mask = nullptr;
+  int w = 32, h = 32;
+  BOOL fIcon = TRUE;
+  DWORD hotX = 0, hotY = 0;
+  bool shared = false;
+  WORD systemId = 0;
+};
+
+std::map<uintptr_t, std::unique_ptr<IconData>>& Icons() {
+  static std::map<uintptr_t, std::unique_ptr<IconData>> m;
+  return m;
+}
+
+IconData* Get(HICON h) {
+  auto it = Icons().find(reinterpret_cast<uintptr_t>(h));
+  return it == Icons().end() ? nullptr : it->second.get();
+}
+
+HICON Keep(std::unique_ptr<IconData> d) {
+  HICON h = reinterpret_cast<HICON>(d.get());
+  Icons()[reinterpret_cast<uintptr_t>(h)] = std::move(d);
+  return h;
+}
+
+std::map<std::pair<uintptr_t, std::u16string>, HICON>& SharedIcons() {
+  static std::map<std::pair<uintptr_t, std::u16string>, HICON> m;
+  return m;
+}
+
+std::u16string Key(LPCWSTR name, LPCWSTR type) {
+  std::u16string k = IS_INTRESOURCE(type) ? u"#" + Utf8ToUtf16(std::to_string((uintptr_t)type)) : type;
+  k += u"/";
+  k += IS_INTRESOURCE(name) ? u"#" + Utf8ToUtf16(std::to_string((uintptr_t)name)) : name;
+  return k;
+}
+
+const BYTE* Resource(HINSTANCE inst, LPCWSTR name, LPCWSTR type, DWORD* size) {
+  HRSRC r = FindResourceW(inst, name, type);
+  if (!r) return nullptr;
+  *size = SizeofResource(inst, r);
+  return static_cast<const BYTE*>(LockResource(LoadResource(inst, r)));
+}
+
+// Picks the entry of an icon or cursor group closest to the wanted size, then the deepest.
+HICON FromGroup(HINSTANCE inst, LPCWSTR name, bool cursor, int cx, int cy) {
+  DWORD size = 0;
+  const BYTE* dir = Resource(inst, name, cursor ? RT_GROUP_CURSOR : RT_GROUP_ICON, &size);
+  if (!dir) return nullptr;
+  if (size < 6) {
+    SetLastError(ERROR_INVALID_DATA);
+    return nullptr;
+  }
+  WORD count;
+  std::memcpy(&count, dir + 4, 2);
+  if (size < 6 + (size_t)count * 14) {
+    SetLastError(ERROR_INVALID_DATA);
+    return nullptr;
+  }
+  int best = -1;
+  long bestScore = 0;
+  for (WORD i = 0; i < count; ++i) {
+    const BYTE* e = dir + 6 + i * 14;
+    int w, h;
+    WORD bits;
+    if (cursor) {
+      WORD ww, hh;
+      std::memcpy(&ww, e, 2);
+      std::memcpy(&hh, e + 2, 2);
+      w = ww, h = hh / 2;
+    } else {
+      w = e[0] ? e[0] : 256;
+      h = e[1] ? e[1] : 256;
+    }
+    std::memcpy(&bits, e + 6, 2);
+    long score = (long)std::abs(w - cx) * 1000 + (long)std::abs(h - cy) * 1000 - bits;
+    if (best < 0 || score < bestScore) {
+      best = i;
+      bestScore = score;
+    }
+  }
+  if (best < 0) return nullptr;
+  WORD id;
+  std::memcpy(&id, dir + 6 + best * 14 + 12, 2);
+  DWORD isize = 0;
+  const BYTE* img = Resource(inst, MAKEINTRESOURCEW(id), cursor ? RT_CURSOR : RT_ICON, &isize);
+  if (!img) return nullptr;
+  auto d = std::make_unique<IconData>();
+  d->fIcon = !cursor;
+  if (cursor) {
+    if (isize < 4) return nullptr;
+    WORD hx, hy;
+    std::memcpy(&hx, img, 2);
+    std::memcpy(&hy, img + 2, 2);
+    d->hotX = hx, d->hotY = hy;
+    img += 4, isize -= 4;
+  } else {
+    d->hotX = cx / 2, d->hotY = cy / 2;
+  }
+  IconBitmapsFromImage(img, isize, &d->colour, &d->mask, &d->w, &d->h);
+  return Keep(std::move(d));
+}
+
+HICON System(WORD id, bool cursor) {
+  auto key = std::make_pair(uintptr_t(0), Utf8ToUtf16((cursor ? "cursor/" : "icon/") + std::to_string(id)));
+  auto it = SharedIcons().find(key);
+  if (it != SharedIcons().end()) return it->second;
+  auto d = std::make_unique<IconData>();
+  d->shared = true;
+  d->systemId = id;
+  d->fIcon = !cursor;
+  d->w = d->h = cursor ? GetSystemMetrics(SM_CXCURSOR) : GetSystemMetrics(SM_CXICON);
+  HICON h = Keep(std::move(d));
+  SharedIcons()[key] = h;
+  return h;
+}
+
+bool KnownSystemIcon(WORD id) { return id >= 32512 && id <= 32518; }
+bool KnownSystemCursor(WORD id) {
+  return (id >= 32512 && id <= 32516) || (id >= 32640 && id <= 32651);
+}
+
+}  // namespace
+}  // namespace qxvu
+
+using namespace qxvu;
+
+HICON LoadIconW(HINSTANCE inst, LPCWSTR name) {
+  if (!name) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (!inst) {
+    if (IS_INTRESOURCE(name) && KnownSystemIcon((WORD)(uintptr_t)name)) return System((WORD)(uintptr_t)name, false);
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+  }
+  auto key = std::make_pair(reinterpret_cast<uintptr_t>(inst), Key(name, RT_GROUP_ICON));
+  auto it = SharedIcons().find(key);
+  if (it != SharedIcons().end()) return it->second;
+  HICON h = FromGroup(inst, name, false, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
+  if (!h) return nullptr;
+  Get(h)->shared = true;
+  SharedIcons()[key] = h;
+  return h;
+}
+
+HCURSOR LoadCursorW(HINSTANCE inst, LPCWSTR name) {
+  if (!name) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (!inst) {
+    if (IS_INTRESOURCE(name) && KnownSystemCursor((WORD)(uintptr_t)name)) return System((WORD)(uintptr_t)name, true);
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+  }
+  auto key = std::make_pair(reinterpret_cast<uintptr_t>(inst), Key(name, RT_GROUP_CURSOR));
+  auto it = SharedIcons().find(key);
+  if (it != SharedIcons().end()) return it->second;
+  HICON h = FromGroup(inst, name, true, GetSystemMetrics(SM_CXCURSOR), GetSystemMetrics(SM_CYCURSOR));
+  if (!h) return nullptr;
+  Get(h)->shared = true;
+  SharedIcons()[key] = h;
+  return h;
+}
+
+HICON CreateIconIndirect(PICONINFO ii) {
+  if (!ii || (!ii->hbmMask && !ii->hbmColor)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  auto d = std::make_unique<IconData>();
+  int w = 0, h = 0;
+  if (ii->hbmColor && BitmapSize(ii->hbmColor, &w, &h)) {
+    d->w = w, d->h = h;
+  } else if (ii->hbmMask && BitmapSize(ii->hbmMask, &w, &h)) {
+    d->w = w, d->h = ii->hbmColor ? h : h / 2;
+  }
+  d->colour = ii->hbmColor ? CopyBitmapPart(ii->hbmColor, 0, 0, d->w, d->h) : nullptr;
+  d->mask = ii->hbmMask ? CopyBitmapPart(ii->hbmMask, 0, 0, w ? w : d->w, h ? h : d->h) : nullptr;
+  d->fIcon = ii->fIcon;
+  d->hotX = ii->fIcon ? d->w / 2 : ii->xHotspot;
+  d->hotY = ii->fIcon ? d->h / 2 : ii->yHotspot;
+  return Keep(std::move(d));
+}
+
+BOOL GetIconInfo(HICON icon, PICONINFO ii) {
+  IconData* d = Get(icon);
+  if (!d || !ii) {
+    SetLastError(ERROR_INVALID_ICON_HANDLE);
+    return FALSE;
+  }
+  ii->fIcon = d->fIcon;
+  ii->xHotspot = d->hotX;
+  ii->yHotspot = d->hotY;
+  // The caller owns the bitmaps it receives.
+  ii->hbmColor = d->colour ? CopyBitmapPart(d->colour, 0, 0, d->w, d->h) : nullptr;
+  int mw = d->w, mh = d->h;
+  if (d->mask) BitmapSize(d->mask, &mw, &mh);
+  ii->hbmMask = d->mask ? CopyBitmapPart(d->mask, 0, 0, mw, mh) : nullptr;
+  return TRUE;
+}
+
+HICON CopyIcon(HICON icon) {
+  IconData* d = Get(icon);
+  if (!d) {
+    SetLastError(ERROR_INVALID_ICON_HANDLE);
+    return nullptr;
+  }
+  auto c = std::make_unique<IconData>(*d);
+  c->shared = false;
+  c->colour = d->colour ? CopyBitmapPart(d->colour, 0, 0, d->w, d->h) : nullptr;
+  int mw = d->w, mh = d->h;
+  if (d->mask) BitmapSize(d->mask, &mw, &mh);
+  c->mask = d->mask ? CopyBitmapPart(d->mask, 0, 0, mw, mh) : nullptr;
+  return Keep(std::move(c));
+}
+
+BOOL DestroyIcon(HICON icon) {
+  IconData* d = Get(icon);
+  if (!d) {
+    SetLastError(ERROR_INVALID_ICON_HANDLE);
+    return FALSE;
+  }
+  if (d->shared) return TRUE;  // shared icons live as long as their module
+  DeleteBitmapCopy(d->colour);
+  DeleteBitmapCopy(d->mask);
+  Icons().erase(reinterpret_cast<uintptr_t>(icon));
+  return TRUE;
+}
+
+BOOL DestroyCursor(HCURSOR c) { return DestroyIcon(c); }
+
+HBITMAP LoadBitmapW(HINSTANCE inst, LPCWSTR name) {
+  if (!inst || !name) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+  }
+  DWORD size = 0;
+  const BYTE* p = Resource(inst, name, RT_BITMAP, &size);
+  if (!p) return nullptr;
+  HBITMAP b = BitmapFromPackedDib(p, size);
+  if (!b) SetLastError(ERROR_INVALID_DATA);
+  return b;
+}
+
+HANDLE LoadImageW(HINSTANCE inst, LPCWSTR name, UINT type, int cx, int cy, UINT flags) {
+  if (flags & LR_LOADFROMFILE) {
+    if (type != IMAGE_BITMAP || !name || IS_INTRESOURCE(name)) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return nullptr;
+    }
+    std::ifstream f(QxvHostPath(name), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 14 || bytes[0] != 'B' || bytes[1] != 'M') {
+      SetLastError(bytes.empty() ? ERROR_FILE_NOT_FOUND : ERROR_INVALID_DATA);
+      return nullptr;
+    }
+    return BitmapFromPackedDib(reinterpret_cast<const BYTE*>(bytes.data()) + 14, bytes.size() - 14);
+  }
+  switch (type) {
+    case IMAGE_BITMAP:
+      return LoadBitmapW(inst, name);
+    case IMAGE_ICON:
+    case IMAGE_CURSOR: {
+      bool cursor = type == IMAGE_CURSOR;
+      if (!inst || (flags & LR_SHARED)) {
+        if (!cx && !cy) return cursor ? LoadCursorW(inst, name) : LoadIconW(inst, name);
+      }
+      if (!inst) return cursor ? LoadCursorW(nullptr, name) : LoadIconW(nullptr, name);
+      int w = cx ? cx : ((flags & LR_DEFAULTSIZE) ? GetSystemMetrics(cursor ? SM_CXCURSOR : SM_CXICON) : 32);
+      int h = cy ? cy : ((flags & LR_DEFAULTSIZE) ? GetSystemMetrics(cursor ? SM_CYCURSOR : SM_CYICON) : 32);
+      return FromGroup(inst, name, cursor, w, h);
+    }
+  }
+  SetLastError(ERROR_INVALID_PARAMETER);
+  return nullptr;
+}

@@ -1,0 +1,248 @@
+// Prompts that a person answers: message boxes, the colour, open, save and folder dialogs,
+// help and shell requests. Each is answered by the running script and recorded; nothing is
+// shown and nothing is started.
+#include "commdlg.h"
+#include "dialog_internal.h"
+#include "htmlhelp.h"
+#include "qxvui.h"
+#include "shellapi.h"
+#include "shlobj.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace qxvu {
+void RecordEvent(const qxvui::Event& e);
+bool AnswerFor(int kind, const std::u16string& text, int* value, std::u16string* out, bool* cancel);
+}  // namespace qxvu
+
+using namespace qxvu;
+using qxvui::Event;
+using qxvui::Script;
+
+namespace {
+
+DWORD& DialogError() {
+  static DWORD e = 0;
+  return e;
+}
+
+std::vector<int> Buttons(UINT type) {
+  switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO};
+    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+    case MB_CANCELTRYCONTINUE: return {IDCANCEL, IDTRYAGAIN, IDCONTINUE};
+    default: return {IDOK};
+  }
+}
+
+std::u16string Str(LPCWSTR s) { return s ? std::u16string(s) : std::u16string(); }
+
+BOOL AnswerFileDialog(LPOPENFILENAMEW ofn, bool save) {
+  DialogError() = 0;
+  if (!ofn || ofn->lStructSize < offsetof(OPENFILENAMEW, pvReserved)) {
+    DialogError() = CDERR_STRUCTSIZE;
+    return FALSE;
+  }
+  int filter = 0;
+  bool cancel = false;
+  std::u16string path;
+  Event e{Event::FileDialog};
+  e.caption = Str(ofn->lpstrTitle);
+  e.type = save ? 1 : 0;
+  if (!AnswerFor(Script::Answer::File, u"", &filter, &path, &cancel)) {
+    NoteProblem("file dialog without a scripted answer; cancelled");
+    cancel = true;
+  }
+  if (cancel) {
+    e.result = FALSE;
+    RecordEvent(e);
+    return FALSE;
+  }
+  size_t slash = path.find_last_of(u"\\/");
+  size_t nameAt = slash == std::u16string::npos ? 0 : slash + 1;
+  size_t dot = path.find_last_of(u'.');
+  bool hasExt = dot != std::u16string::npos && dot >= nameAt;
+  if (!hasExt && ofn->lpstrDefExt && *ofn->lpstrDefExt) {
+    path += u".";
+    path += ofn->lpstrDefExt;
+    dot = path.find_last_of(u'.');
+    hasExt = true;
+  }
+  ofn->Flags &= ~OFN_EXTENSIONDIFFERENT;
+  if (hasExt && ofn->lpstrDefExt && _wcsicmp(path.c_str() + dot + 1, ofn->lpstrDefExt) != 0)
+    ofn->Flags |= OFN_EXTENSIONDIFFERENT;
+  if (!ofn->lpstrFile || ofn->nMaxFile < path.size() + 1) {
+    // The buffer is too small: its first word tells the size needed.
+    if (ofn->lpstrFile && ofn->nMaxFile >= 1) ofn->lpstrFile[0] = (WCHAR)std::min<size_t>(path.size() + 1, 0xFFFF);
+    DialogError() = FNERR_BUFFERTOOSMALL;
+    e.result = FALSE;
+    e.text = path;
+    RecordEvent(e);
+    return FALSE;
+  }
+  std::memcpy(ofn->lpstrFile, path.c_str(), (path.size() + 1) * sizeof(WCHAR));
+  ofn->nFileOffset = (WORD)nameAt;
+  ofn->nFileExtension = hasExt ? (WORD)(dot + 1) : 0;
+  if (filter) ofn->nFilterIndex = (DWORD)filter;
+  if (ofn->lpstrFileTitle && ofn->nMaxFileTitle)
+    CopyTextOut(path.substr(nameAt), ofn->nMaxFileTitle, (LPARAM)ofn->lpstrFileTitle);
+  e.text = path;
+  e.result = TRUE;
+  RecordEvent(e);
+  return TRUE;
+}
+
+}  // namespace
+
+int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
+  std::u16string t = Str(text), c = caption ? Str(caption) : u"Error";
+  std::vector<int> buttons = Buttons(type);
+  size_t def = ((type & MB_DEFMASK) >> 8);
+  int answer = buttons[def < buttons.size() ? def : 0];
+  int v = 0;
+  bool cancel = false;
+  if (AnswerFor(Script::Answer::MessageBox, t, &v, nullptr, &cancel)) {
+    if (std::find(buttons.begin(), buttons.end(), v) == buttons.end())
+      NoteProblem("scripted answer " + std::to_string(v) + " is not a button of the message box \"" + Utf16ToUtf8(t) + "\"");
+    answer = v;
+  } else {
+    NoteProblem("message box without a scripted answer: \"" + Utf16ToUtf8(t) + "\"");
+  }
+  Event e{Event::MessageBox};
+  e.caption = c;
+  e.text = t;
+  e.type = type;
+  e.result = answer;
+  RecordEvent(e);
+  return answer;
+}
+
+int MessageBoxExW(HWND h, LPCWSTR text, LPCWSTR caption, UINT type, WORD) { return MessageBoxW(h, text, caption, type); }
+
+BOOL ChooseColorW(LPCHOOSECOLORW cc) {
+  DialogError() = 0;
+  if (!cc || cc->lStructSize != sizeof(CHOOSECOLORW)) {
+    DialogError() = CDERR_STRUCTSIZE;
+    return FALSE;
+  }
+  int v = 0;
+  bool cancel = false;
+  if (!AnswerFor(Script::Answer::Color, u"", &v, nullptr, &cancel)) {
+    NoteProblem("colour dialog without a scripted answer; cancelled");
+    cancel = true;
+  }
+  Event e{Event::ColorDialog};
+  e.data = cc->rgbResult;
+  if (!cancel) cc->rgbResult = (COLORREF)v;
+  e.result = !cancel;
+  RecordEvent(e);
+  return !cancel;
+}
+
+BOOL GetOpenFileNameW(LPOPENFILENAMEW ofn) { return AnswerFileDialog(ofn, false); }
+BOOL GetSaveFileNameW(LPOPENFILENAMEW ofn) { return AnswerFileDialog(ofn, true); }
+DWORD CommDlgExtendedError() { return DialogError(); }
+
+short GetFileTitleW(LPCWSTR file, LPWSTR buf, WORD cch) {
+  if (!file) return -1;
+  std::u16string f = file;
+  size_t slash = f.find_last_of(u"\\/:");
+  std::u16string title = slash == std::u16string::npos ? f : f.substr(slash + 1);
+  if (title.empty()) return -1;
+  if (!buf || cch < title.size() + 1) return (short)(title.size() + 1);
+  CopyTextOut(title, cch, (LPARAM)buf);
+  return 0;
+}
+
+// The item list of a chosen folder is its path text.
+struct _ITEMIDLIST {
+  WCHAR path[1];
+};
+
+PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW bi) {
+  if (!bi) return nullptr;
+  int v = 0;
+  bool cancel = false;
+  std::u16string path;
+  if (!AnswerFor(Script::Answer::Folder, u"", &v, &path, &cancel)) {
+    NoteProblem("folder dialog without a scripted answer; cancelled");
+    cancel = true;
+  }
+  Event e{Event::FolderDialog};
+  e.caption = Str(bi->lpszTitle);
+  e.text = cancel ? u"" : path;
+  e.result = !cancel;
+  RecordEvent(e);
+  if (cancel) return nullptr;
+  auto* p = static_cast<PIDLIST_ABSOLUTE>(std::calloc(path.size() + 1, sizeof(WCHAR)));
+  if (!p) return nullptr;
+  std::memcpy(p->path, path.c_str(), path.size() * sizeof(WCHAR));
+  if (bi->pszDisplayName) {
+    size_t slash = path.find_last_of(u"\\/");
+    CopyTextOut(slash == std::u16string::npos ? path : path.substr(slash + 1), MAX_PATH, (LPARAM)bi->pszDisplayName);
+  }
+  return p;
+}
+
+BOOL SHGetPathFromIDListW(PCIDLIST_ABSOLUTE pidl, LPWSTR out) {
+  if (!pidl || !out) return FALSE;
+  size_t n = wcslen(pidl->path);
+  if (n >= MAX_PATH) return FALSE;
+  std::memcpy(out, pidl->path, (n + 1) * sizeof(WCHAR));
+  return TRUE;
+}
+
+void ILFree(PIDLIST_ABSOLUTE pidl) { std::free(pidl); }
+
+BOOL WinHelpW(HWND, LPCWSTR file, UINT command, ULONG_PTR data) {
+  Event e{Event::Help};
+  e.text = Str(file);
+  e.type = command;
+  e.data = data;
+  e.result = TRUE;
+  RecordEvent(e);
+  return TRUE;
+}
+
+HWND HtmlHelpW(HWND, LPCWSTR file, UINT command, DWORD_PTR data) {
+  Event e{Event::HtmlHelp};
+  e.text = Str(file);
+  e.type = command;
+  e.data = data;
+  RecordEvent(e);
+  // Display commands answer the help window; the desktop stands in for it.
+  return command == HH_INITIALIZE || command == HH_UNINITIALIZE || command == HH_CLOSE_ALL ? nullptr : GetDesktopWindow();
+}
+
+HINSTANCE ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR params, LPCWSTR, INT) {
+  int v = 42;
+  bool cancel = false;
+  AnswerFor(Script::Answer::Shell, u"", &v, nullptr, &cancel);
+  Event e{Event::ShellExecute};
+  e.caption = Str(verb);
+  e.text = Str(file);
+  if (params && *params) e.text += u" " + Str(params);
+  e.result = v;
+  RecordEvent(e);
+  return (HINSTANCE)(INT_PTR)v;
+}
+
+BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info) {
+  if (!info || info->cbSize != sizeof(SHELLEXECUTEINFOW)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  HINSTANCE r = ShellExecuteW(info->hwnd, info->lpVerb, info->lpFile, info->lpParameters, info->lpDirectory, info->nShow);
+  info->hInstApp = r;
+  info->hProcess = nullptr;
+  if ((INT_PTR)r <= 32) {
+    SetLastError((DWORD)(INT_PTR)r == SE_ERR_NOASSOC ? 1155L : ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  return TRUE;
+}
