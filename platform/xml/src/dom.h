@@ -182,6 +182,10 @@ class Document final : public IXMLDOMDocument2, public IQxvDomNode {
 // whose namespace record is not declared in scope is bound to the in-scope declaration of the
 // same prefix and URI, or gets a declaration of its own on the nearest element.
 void FixNamespaces(xmlNodePtr subtree);
+// The same fix-up for any subtree, attached or not (before a detached one is written out).
+void FixSubtree(xmlNodePtr subtree);
+// True when the node hangs (through its parents) under the document node.
+bool InDocument(xmlNodePtr node);
 
 }  // namespace qxvxml
 

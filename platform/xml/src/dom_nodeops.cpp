@@ -94,6 +94,7 @@ std::string EscapeAttribute(const std::string& v) {
 // The markup of a node outside the document: copied into a document of its own, where the
 // copy declares every namespace it uses, and written without declaration.
 std::string NodeMarkup(xmlNodePtr n) {
+  if (!InDocument(n)) FixSubtree(n);  // a detached subtree declares what it uses at its top
   xmlDocPtr tmp = xmlNewDoc(BAD_CAST "1.0");
   if (!tmp) return std::string();
   std::string out;

@@ -80,28 +80,34 @@ xmlNsPtr InScopeByPrefix(xmlNodePtr node, const xmlChar* prefix) {
   return nullptr;
 }
 
-// Rebinds one element or attribute; owner is the element that may receive a declaration.
-void FixOne(xmlNodePtr node, xmlNodePtr owner) {
-  xmlNsPtr ns = node->ns;
-  if (!ns || DeclaredInScope(owner, ns)) {
-    if (!ns || ns->prefix || node->type != XML_ATTRIBUTE_NODE) return;
+xmlNsPtr DeclareGenerated(xmlNodePtr on, xmlNodePtr scope, const xmlChar* href) {
+  for (int i = 0; i < 65536; ++i) {
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "ns%d", i);
+    if (InScopeByPrefix(scope, BAD_CAST prefix)) continue;
+    return xmlNewNs(on, href, BAD_CAST prefix);
   }
-  if (node->type == XML_ATTRIBUTE_NODE && !ns->prefix) {
-    // An attribute is in a namespace only through a prefix: use one bound to the URI in scope,
-    // else declare a generated one.
+  return nullptr;
+}
+
+// Rebinds one element or attribute whose namespace record is not declared in scope. owner is
+// the element the node is or belongs to; new declarations go on top (the subtree being fixed)
+// unless a declaration below it would hide them.
+void FixOne(xmlNodePtr node, xmlNodePtr owner, xmlNodePtr top) {
+  xmlNsPtr ns = node->ns;
+  if (!ns) return;
+  const bool attribute = node->type == XML_ATTRIBUTE_NODE;
+  if (DeclaredInScope(owner, ns) && (ns->prefix || !attribute)) return;
+  if (attribute && !ns->prefix) {
+    // An attribute is in a namespace only through a prefix: one bound to the URI in scope,
+    // else a generated one.
     for (xmlNodePtr n = owner; n && n->type == XML_ELEMENT_NODE; n = n->parent)
       for (xmlNsPtr d = n->nsDef; d; d = d->next)
         if (d->prefix && xmlStrEqual(d->href, ns->href) && InScopeByPrefix(owner, d->prefix) == d) {
           node->ns = d;
           return;
         }
-    for (int i = 0; i < 65536; ++i) {
-      char prefix[16];
-      std::snprintf(prefix, sizeof prefix, "ns%d", i);
-      if (InScopeByPrefix(owner, BAD_CAST prefix)) continue;
-      if (xmlNsPtr d = xmlNewNs(owner, ns->href, BAD_CAST prefix)) node->ns = d;
-      return;
-    }
+    if (xmlNsPtr d = DeclareGenerated(top, owner, ns->href)) node->ns = d;
     return;
   }
   xmlNsPtr same = InScopeByPrefix(owner, ns->prefix);
@@ -109,15 +115,22 @@ void FixOne(xmlNodePtr node, xmlNodePtr owner) {
     node->ns = same;
     return;
   }
-  // The prefix is free on the owner itself, or bound there to another URI: then a
-  // generated prefix is declared instead.
-  xmlNsPtr declared = xmlNewNs(owner, ns->href, ns->prefix);
-  for (int i = 0; !declared && i < 65536; ++i) {
-    char prefix[16];
-    std::snprintf(prefix, sizeof prefix, "ns%d", i);
-    if (!InScopeByPrefix(owner, BAD_CAST prefix)) declared = xmlNewNs(owner, ns->href, BAD_CAST prefix);
+  xmlNsPtr declared = nullptr;
+  if (!same) {
+    declared = xmlNewNs(top, ns->href, ns->prefix);  // nothing between top and owner hides it
+  } else {
+    // The prefix is bound to another URI here: the node's own declaration, else a new prefix.
+    declared = xmlNewNs(owner, ns->href, ns->prefix);
+    if (!declared) declared = DeclareGenerated(owner, owner, ns->href);
   }
   if (declared) node->ns = declared;
+}
+
+void FixTree(xmlNodePtr node, xmlNodePtr top) {
+  if (node->type != XML_ELEMENT_NODE) return;
+  FixOne(node, node, top);
+  for (xmlAttrPtr a = node->properties; a; a = a->next) FixOne(reinterpret_cast<xmlNodePtr>(a), node, top);
+  for (xmlNodePtr c = node->children; c; c = c->next) FixTree(c, top);
 }
 
 // Makes every element and attribute of the subtree that uses one declaration use another.
@@ -131,20 +144,31 @@ void Repoint(xmlNodePtr node, xmlNsPtr from, xmlNsPtr to) {
 
 }  // namespace
 
+bool InDocument(xmlNodePtr node) {
+  xmlNodePtr top = node;
+  while (top && top->parent) top = top->parent;
+  return top && top->type == XML_DOCUMENT_NODE;
+}
+
 void FixNamespaces(xmlNodePtr subtree) {
+  // A subtree outside the document is fixed when it is attached, or when it is written out.
+  if (!subtree || !InDocument(subtree)) return;
+  FixSubtree(subtree);
+}
+
+void FixSubtree(xmlNodePtr subtree) {
   if (!subtree) return;
-  if (subtree->type == XML_ATTRIBUTE_NODE) {
-    if (subtree->parent) FixOne(subtree, subtree->parent);
-    return;
+  switch (subtree->type) {
+    case XML_ATTRIBUTE_NODE:
+      if (subtree->parent) FixOne(subtree, subtree->parent, subtree->parent);
+      return;
+    case XML_ELEMENT_NODE: FixTree(subtree, subtree); return;
+    case XML_DOCUMENT_NODE:
+    case XML_DOCUMENT_FRAG_NODE:
+      for (xmlNodePtr c = subtree->children; c; c = c->next) FixTree(c, c);
+      return;
+    default: return;
   }
-  if (subtree->type != XML_ELEMENT_NODE && subtree->type != XML_DOCUMENT_FRAG_NODE &&
-      subtree->type != XML_DOCUMENT_NODE)
-    return;
-  if (subtree->type == XML_ELEMENT_NODE) {
-    FixOne(subtree, subtree);
-    for (xmlAttrPtr a = subtree->properties; a; a = a->next) FixOne(reinterpret_cast<xmlNodePtr>(a), subtree);
-  }
-  for (xmlNodePtr c = subtree->children; c; c = c->next) FixNamespaces(c);
 }
 
 // Links a detached node as a child of parent before ref (null: at the end).
@@ -211,7 +235,7 @@ void SetRawContent(xmlNodePtr node, const std::string& text) {
 }
 
 void DropRedundantDeclarations(Document* doc, xmlNodePtr subtree) {
-  if (!subtree || subtree->type != XML_ELEMENT_NODE) return;
+  if (!subtree || subtree->type != XML_ELEMENT_NODE || !InDocument(subtree)) return;
   for (xmlNsPtr d = subtree->nsDef; d;) {
     xmlNsPtr next = d->next;
     xmlNsPtr outer = subtree->parent && subtree->parent->type == XML_ELEMENT_NODE

@@ -160,8 +160,11 @@ TEST(Dom, CreatedNodesInNamespacesSerialiseWellFormed) {
 
   std::string xml = XmlOf(doc.Get());
   EXPECT_EQ(XmllintProblems(xml), "") << xml;
-  EXPECT_NE(xml.find("<p1:Feature name=\"zv:Added\">"), std::string::npos) << xml;
-  EXPECT_NE(xml.find("<q:Value xmlns:q=\"urn:example:other\" xsi:type=\"\">4</q:Value>"), std::string::npos);
+  // The new prefix is declared at the top of the attached subtree; the known ones are not repeated.
+  EXPECT_NE(xml.find("<p1:Feature xmlns:q=\"urn:example:other\" name=\"zv:Added\"><q:Value xsi:type=\"\">4</q:Value>"
+                     "</p1:Feature>"),
+            std::string::npos)
+      << xml;
   // xmlns:p1 and xmlns:xsi appear once, on the root.
   EXPECT_EQ(xml.find("xmlns:p1", xml.find("xmlns:p1") + 1), std::string::npos);
   EXPECT_EQ(xml.find("xmlns:xsi", xml.find("xmlns:xsi") + 1), std::string::npos);
