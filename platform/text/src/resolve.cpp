@@ -1,0 +1,142 @@
+// Resolution of a requested face to an installed one: the family itself, else the substitution
+// table, else fontconfig's own best match, else a default family by pitch, family and charset;
+// then the face of that family closest in weight and slant, with bold or italic simulated when
+// the family has no such face.
+#include "qxvfonts.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <climits>
+#include <cstdlib>
+
+namespace qxvfonts {
+
+namespace {
+
+std::u16string FromUtf8(const char* s) {
+  std::u16string out;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
+  while (*p) {
+    uint32_t c = *p++;
+    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    if (extra) c &= (0x3F >> extra);
+    for (int i = 0; i < extra && (*p & 0xC0) == 0x80; i++) c = (c << 6) | (*p++ & 0x3F);
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out.push_back(char16_t(0xD800 + (c >> 10)));
+      out.push_back(char16_t(0xDC00 + (c & 0x3FF)));
+    } else {
+      out.push_back(char16_t(c));
+    }
+  }
+  return out;
+}
+
+std::string ToUtf8(const std::u16string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); i++) {
+    uint32_t c = s[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size()) c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
+    if (c < 0x80) {
+      out.push_back(char(c));
+    } else if (c < 0x800) {
+      out.push_back(char(0xC0 | (c >> 6)));
+      out.push_back(char(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(char(0xE0 | (c >> 12)));
+      out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(char(0xF0 | (c >> 18)));
+      out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(char(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+// fontconfig's own aliases for a name (its metric-compatible families and the like): the families
+// its configuration puts after the name and before the first generic family, when installed.
+std::vector<const FaceInfo*> FontconfigAlias(const std::u16string& face) {
+  std::vector<const FaceInfo*> out;
+  std::string utf8 = ToUtf8(face);
+  FcPattern* pat = FcPatternCreate();
+  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8.c_str()));
+  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcChar8* family = nullptr;
+  for (int i = 1; out.empty() && FcPatternGetString(pat, FC_FAMILY, i, &family) == FcResultMatch; i++) {
+    std::string f = reinterpret_cast<const char*>(family);
+    if (f == "sans-serif" || f == "serif" || f == "monospace" || f == "cursive" || f == "fantasy" ||
+        f == "system-ui" || f == "emoji" || f == "math")
+      break;
+    out = FamilyFaces(FromUtf8(f.c_str()));
+  }
+  FcPatternDestroy(pat);
+  return out;
+}
+
+std::vector<const FaceInfo*> DefaultFamily(const Request& r) {
+  static const char16_t* kJapanese[] = {u"IPAPGothic", u"IPAGothic", nullptr};
+  static const char16_t* kSerif[] = {u"Liberation Serif", u"DejaVu Serif", nullptr};
+  static const char16_t* kMono[] = {u"Liberation Mono", u"DejaVu Sans Mono", nullptr};
+  static const char16_t* kSans[] = {u"Liberation Sans", u"DejaVu Sans", nullptr};
+  const char16_t** list = kSans;
+  if (r.charset == 128 || r.charset == 134 || r.charset == 136) list = kJapanese;
+  else if ((r.pitchAndFamily & 0xF0) == 0x30 || (r.pitchAndFamily & 0x03) == 1) list = kMono;
+  else if ((r.pitchAndFamily & 0xF0) == 0x10) list = kSerif;
+  for (const char16_t** p = list; *p; p++) {
+    auto faces = FamilyFaces(*p);
+    if (!faces.empty()) return faces;
+  }
+  std::vector<const FaceInfo*> any;
+  if (!Catalogue().empty()) any = FamilyFaces(Catalogue().front().family);
+  return any;
+}
+
+bool Supports(const std::vector<const FaceInfo*>& faces, int charset) {
+  if (charset == 1 || faces.empty()) return true;
+  for (uint8_t c : faces.front()->charsets)
+    if (c == charset) return true;
+  return false;
+}
+
+}  // namespace
+
+Resolved Resolve(const Request& request) {
+  Resolved res;
+  std::u16string face = request.face;
+  if (!face.empty() && face[0] == u'@') face.erase(0, 1);
+  std::vector<const FaceInfo*> faces = FamilyFaces(face);
+  res.exactFamily = !faces.empty();
+  if (faces.empty() && !face.empty())
+    for (const std::u16string& s : SubstitutesFor(face)) {
+      faces = FamilyFaces(s);
+      if (!faces.empty()) break;
+    }
+  if (faces.empty() && !face.empty()) faces = FontconfigAlias(face);
+  // A family that cannot show the asked character set gives way to the default for that set,
+  // as a request for a Japanese set with a Western face gets a Japanese face.
+  if (faces.empty() || (!res.exactFamily && !Supports(faces, request.charset))) faces = DefaultFamily(request);
+  if (faces.empty()) return res;
+
+  int weight = request.weight > 0 ? request.weight : 400;
+  const FaceInfo* best = nullptr;
+  int bestScore = INT_MAX;
+  for (const FaceInfo* f : faces) {
+    int score = std::abs(f->weight - weight);
+    if (f->italic != request.italic) score += 10000;
+    // Between equal scores a lighter face is kept for a normal request (it can be emboldened).
+    if (weight >= 600 && f->weight < weight) score += 1;
+    if (score < bestScore) {
+      best = f;
+      bestScore = score;
+    }
+  }
+  res.face = best;
+  res.simulateBold = weight >= 600 && best->weight < 600;
+  res.simulateItalic = request.italic && !best->italic;
+  return res;
+}
+
+}  // namespace qxvfonts
