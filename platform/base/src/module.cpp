@@ -171,8 +171,14 @@ HMODULE Load(LPCWSTR name, const void* caller) {
   if (hasPath) {
     std::string host = QxvHostPath(name);
     std::string folder = FolderOf(host);
-    std::u16string file = SharedObjectName(Utf8ToUtf16(host.substr(host.find_last_of('/') + 1)));
-    path = FindInFolder(folder, file);
+    std::u16string windowsFile = Utf8ToUtf16(host.substr(host.find_last_of('/') + 1));
+    path = FindInFolder(folder, SharedObjectName(windowsFile));
+    // A system library named by its path in the system folder ("C:\Windows\System32\x.dll")
+    // is the platform family registered under that name, unless a file of that name is there.
+    if (path.empty() && folder == QxvHostPath(u"C:\\Windows\\System32")) {
+      auto sys = SystemNames().find(Lower(windowsFile));
+      if (sys != SystemNames().end()) return reinterpret_cast<HMODULE>(sys->second);
+    }
   } else {
     auto sys = SystemNames().find(Lower(n.find(u'.') == std::u16string::npos ? n + u".dll" : n));
     if (sys != SystemNames().end()) return reinterpret_cast<HMODULE>(sys->second);

@@ -96,6 +96,9 @@ TEST(Modules, FailuresAndSystemNames) {
   HMODULE k = GetModuleHandleW(u"Kernel32.dll");
   ASSERT_NE(k, nullptr);
   EXPECT_EQ(LoadLibraryW(u"KERNEL32"), k);
+  WCHAR system[MAX_PATH];
+  GetSystemDirectoryW(system, MAX_PATH);
+  EXPECT_EQ(LoadLibraryW((std::u16string(system) + u"\\kernel32.dll").c_str()), k);
   auto getLocalTime = reinterpret_cast<void (*)(LPSYSTEMTIME)>(GetProcAddress(k, "GetLocalTime"));
   ASSERT_NE(getLocalTime, nullptr);
   SYSTEMTIME st = {};
