@@ -53,7 +53,8 @@ class CXpsFilterBase : public CPipelineFilter {
   virtual HRESULT SetPagePrintTicket(IXMLDOMDocument2* ticket, LPCWSTR partName, IFixedPage* page);
   virtual HRESULT SetDocumentPrintTicket(IXMLDOMDocument2* ticket, LPCWSTR partName, IFixedDocument* document);
   virtual HRESULT SetDocumentPrintTicket(IXMLDOMDocument2* ticket, LPCWSTR partName, IFixedDocumentSequence* sequence);
-  // Deletes the spooler job under the job user's token.
+  // Deletes the spooler job under the job user's token: S_FALSE when it was deleted, S_OK when
+  // it was not; a missing printer handle or job id is returned.
   virtual HRESULT CancelJob();
   // Empties the string list, then sends the page.
   virtual HRESULT SendPage(IFixedPage* page, std::vector<Bstr>* strings, void* reserved);
@@ -63,6 +64,9 @@ class CXpsFilterBase : public CPipelineFilter {
 
  protected:
   HRESULT LoadPerUserPrintTicket();
+  // After a failure: deletes the job where the system does (S_FALSE), otherwise asks the
+  // pipeline to shut down with the failure and returns it.
+  HRESULT EndJobAfterFailure(HRESULT failure);
   template <class Part>
   HRESULT WriteTicketPart(IXMLDOMDocument2* ticket, LPCWSTR partName, Part* target);
 

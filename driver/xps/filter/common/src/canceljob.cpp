@@ -1,25 +1,14 @@
 // Deleting the spooler job after a failure, where the system does that (Windows 6.x without a
 // service pack), under the job user's token.
-#include "xpsfilterbase.h"
-
-#if __has_include("winspool.h") && __has_include("winsecurity.h")
 #include "winsecurity.h"
 #include "winspool.h"
-#define QXV_FILTER_HAS_SPOOLER 1
-#endif
-#if __has_include("winversion.h")
 #include "winversion.h"
-#define QXV_FILTER_HAS_VERSION 1
-#endif
+#include "xpsfilterbase.h"
 
 bool CXpsFilterBase::IsNt6WithoutServicePack() {
-#ifdef QXV_FILTER_HAS_VERSION
   OSVERSIONINFOW info{};
   info.dwOSVersionInfoSize = sizeof info;
   return GetVersionExW(&info) && info.dwMajorVersion >= 6 && info.szCSDVersion[0] == 0;
-#else
-  return false;  // the platform reports no operating-system version yet
-#endif
 }
 
 HRESULT CXpsFilterBase::CancelJob() {
@@ -29,23 +18,32 @@ HRESULT CXpsFilterBase::CancelJob() {
   VariantInit(&printer);
   VariantInit(&jobId);
   HANDLE userToken = INVALID_HANDLE_VALUE;
-  if (SUCCEEDED(m_propertyBag->GetProperty(XPS_PROPERTY_USER_SECURITY_TOKEN, &token))) userToken = token.byref;
+  if (SUCCEEDED(m_propertyBag->GetProperty(XPS_PROPERTY_USER_SECURITY_TOKEN, &token)) && token.vt == (VT_BYREF | VT_UI1))
+    userToken = token.byref;
   HRESULT hr = m_propertyBag->GetProperty(XPS_PROPERTY_PRINTER_HANDLE, &printer);
   if (SUCCEEDED(hr)) hr = m_propertyBag->GetProperty(XPS_PROPERTY_PRINT_JOB_ID, &jobId);
+  if (SUCCEEDED(hr) && (printer.vt != (VT_BYREF | VT_UI1) || jobId.vt != VT_UI4)) hr = E_INVALIDARG;
   if (SUCCEEDED(hr)) {
-#ifdef QXV_FILTER_HAS_SPOOLER
-    ImpersonateLoggedOnUser(userToken);
-    BOOL deleted = SetJobW(static_cast<HANDLE>(printer.byref), jobId.ulVal, 0, nullptr, JOB_CONTROL_DELETE);
-    RevertToSelf();
-    // Both answers are success codes: the part loop then ends without a failure result.
+    // The job is deleted with the job user's rights only: when the token cannot be taken on,
+    // nothing is deleted under the pipeline's own identity.
+    BOOL deleted = FALSE;
+    if (ImpersonateLoggedOnUser(userToken)) {
+      deleted = SetJobW(static_cast<HANDLE>(printer.byref), jobId.ulVal, 0, nullptr, JOB_CONTROL_DELETE);
+      RevertToSelf();
+    }
+    // Both answers are success codes; the caller tells them apart (S_FALSE: the job is gone).
     hr = deleted ? S_FALSE : S_OK;
-#else
-    (void)userToken;
-    hr = HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED);
-#endif
   }
   VariantClear(&token);
   VariantClear(&printer);
   VariantClear(&jobId);
   return hr;
+}
+
+HRESULT CXpsFilterBase::EndJobAfterFailure(HRESULT failure) {
+  // Where the system deletes the job itself, a deleted job ends the loop quietly; a job that
+  // could not be deleted is reported like any other failure, so the failure is never lost.
+  if (IsNt6WithoutServicePack() && CancelJob() == S_FALSE) return S_FALSE;
+  RequestShutdown(failure);
+  return failure;
 }

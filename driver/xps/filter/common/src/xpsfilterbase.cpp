@@ -65,9 +65,7 @@ HRESULT CXpsFilterBase::ConnectReaderWriter() {
   bool ok = m_reader && m_writer && SUCCEEDED(m_reader->QueryInterface(IID_IXpsDocumentProvider, provider.OutVoid())) &&
             SUCCEEDED(m_writer->QueryInterface(IID_IXpsDocumentConsumer, consumer.OutVoid()));
   if (ok) return S_OK;
-  if (IsNt6WithoutServicePack()) return CancelJob();
-  RequestShutdown(E_FAIL);
-  return E_FAIL;
+  return EndJobAfterFailure(E_FAIL);
 }
 
 HRESULT CXpsFilterBase::LoadPerUserPrintTicket() {
@@ -130,10 +128,8 @@ STDMETHODIMP CXpsFilterBase::StartOperation() {
             if (FAILED(m_reader->GetXpsPart(rest.Out())) || !rest) break;
           }
           RequestShutdown(XPS_E_PRINT_CANCELLED);
-        } else if (IsNt6WithoutServicePack()) {
-          hr = CancelJob();
         } else {
-          RequestShutdown(hr);
+          hr = EndJobAfterFailure(hr);
         }
       }
       m_writer->CloseSender();

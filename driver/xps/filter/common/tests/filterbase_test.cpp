@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 #include <cstdlib>
@@ -15,6 +17,12 @@
 #include "filterclassids.h"
 #include "filterpipeline.h"
 #include "objbase.h"
+#include "qxvroot.h"
+#include "windows.h"
+#include "winsecurity.h"
+#include "winspool.h"
+#include "winversion.h"
+#include "wstr.h"
 
 namespace {
 
@@ -196,6 +204,9 @@ struct FakeBag final : IPrintPipelinePropertyBag {
   FAKE_UNKNOWN({&IID_IPrintPipelinePropertyBag, static_cast<IPrintPipelinePropertyBag*>(this)})
   bool withTicket = true;
   std::u16string printer = u"Printer";
+  // The job's spooler values; not in the bag while null or 0.
+  HANDLE printerHandle = nullptr, userToken = nullptr;
+  DWORD jobId = 0;
   STDMETHODIMP AddProperty(LPCWSTR, const VARIANT*) override { return E_NOTIMPL; }
   STDMETHODIMP GetProperty(LPCWSTR name, VARIANT* v) override {
     VariantInit(v);
@@ -208,6 +219,17 @@ struct FakeBag final : IPrintPipelinePropertyBag {
     if (n == XPS_PROPERTY_PRINTER_NAME) {
       v->vt = VT_BSTR;
       v->bstrVal = SysAllocStringLen(printer.data(), static_cast<UINT>(printer.size()));
+      return S_OK;
+    }
+    HANDLE handle = n == XPS_PROPERTY_PRINTER_HANDLE ? printerHandle : n == XPS_PROPERTY_USER_SECURITY_TOKEN ? userToken : nullptr;
+    if (handle) {
+      v->vt = VT_BYREF | VT_UI1;
+      v->byref = handle;
+      return S_OK;
+    }
+    if (n == XPS_PROPERTY_PRINT_JOB_ID && jobId) {
+      v->vt = VT_UI4;
+      v->ulVal = jobId;
       return S_OK;
     }
     return E_INVALIDARG;
@@ -320,6 +342,110 @@ TEST(PartLoop, InitializeFilterWithANullArgumentKeepsNothing) {
   ASSERT_EQ(h.filter->InitializeFilter(h.comm.Get(), h.bagRef.Get(), h.manager.Get()), S_OK);
   EXPECT_EQ(h.filter->InitializeFilter(h.comm.Get(), nullptr, h.manager.Get()), E_POINTER);
   EXPECT_EQ(h.log.shutdowns, (std::vector<HRESULT>{E_POINTER})) << "the known manager control hears of it";
+}
+
+// --- deleting the job after a failure -----------------------------------------------------------
+
+// A printer on a file port in this test's system root, with one queued (paused) job.
+struct QueuedJob {
+  HANDLE printer = nullptr;
+  DWORD id = 0;
+  QueuedJob() {
+    static bool installed = false;
+    if (!installed) {
+      installed = true;
+      std::string drv = QxvRootDir() + "/driver-src";
+      std::filesystem::create_directories(drv);
+      std::ofstream(drv + "/QXVPSUIP.DLL") << "driver";
+      std::u16string name = u"Filter Test Driver", env = u"Windows x64", path = Utf8ToUtf16(drv + "/QXVPSUIP.DLL");
+      DRIVER_INFO_3W di{3, name.data(), env.data(), path.data(), path.data(), path.data(), nullptr, nullptr, nullptr, nullptr};
+      EXPECT_TRUE(AddPrinterDriverW(nullptr, 3, (LPBYTE)&di)) << GetLastError();
+      EXPECT_TRUE(QxvAddPortW(u"FilterTestPort", QXV_MONITOR_LOCAL, Utf8ToUtf16(QxvRootDir() + "/out.prn").c_str(), nullptr));
+      std::u16string p = u"Filter Test Printer", port = u"FilterTestPort";
+      PRINTER_INFO_2W pi{};
+      pi.pPrinterName = p.data();
+      pi.pPortName = port.data();
+      pi.pDriverName = name.data();
+      HANDLE h = AddPrinterW(nullptr, 2, (LPBYTE)&pi);
+      EXPECT_NE(h, nullptr) << GetLastError();
+      if (h) ClosePrinter(h);
+    }
+    std::u16string p = u"Filter Test Printer";
+    EXPECT_TRUE(OpenPrinterW(p.data(), &printer, nullptr)) << GetLastError();
+    std::u16string doc = u"Filtered", type = u"RAW";
+    DOC_INFO_1W info{doc.data(), nullptr, type.data()};
+    id = StartDocPrinterW(printer, 1, (LPBYTE)&info);
+    EXPECT_NE(id, 0u);
+    EXPECT_TRUE(SetJobW(printer, id, 0, nullptr, JOB_CONTROL_PAUSE));
+    DWORD written;
+    EXPECT_TRUE(WritePrinter(printer, (LPVOID) "job", 3, &written));
+    EXPECT_TRUE(EndDocPrinter(printer));
+  }
+  ~QueuedJob() {
+    SetJobW(printer, id, 0, nullptr, JOB_CONTROL_DELETE);
+    ClosePrinter(printer);
+  }
+  bool InStore() const {
+    DWORD need = 0;
+    GetJobW(printer, id, 1, nullptr, 0, &need);
+    return GetLastError() == ERROR_INSUFFICIENT_BUFFER;
+  }
+};
+
+// Sets the reported system version for one scope.
+struct OsVersion {
+  OsVersion(DWORD major, const char16_t* servicePack) {
+    OSVERSIONINFOEXW v{};
+    v.dwOSVersionInfoSize = sizeof v;
+    v.dwMajorVersion = major;
+    v.dwMinorVersion = 1;
+    v.dwBuildNumber = 7600;
+    v.dwPlatformId = VER_PLATFORM_WIN32_NT;
+    v.wProductType = VER_NT_WORKSTATION;
+    StringCchCopyW(v.szCSDVersion, 128, servicePack);
+    QxvSetOsVersion(&v);
+  }
+  ~OsVersion() { QxvSetOsVersion(nullptr); }
+};
+
+TEST(PartLoop, AFailureDeletesTheJobWhereTheSystemDoesSo) {
+  HANDLE self = nullptr;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY | TOKEN_IMPERSONATE, &self));
+  HANDLE bogusToken = reinterpret_cast<HANDLE>(0x7777);
+  struct Case {
+    const char* label;
+    DWORD major;
+    const char16_t* servicePack;
+    bool withToken;
+    HANDLE token;
+    HRESULT expected;
+    bool deleted;
+  } cases[] = {
+      {"6.x without a service pack", 6, u"", true, self, S_FALSE, true},
+      {"10 without a service pack", 10, u"", true, self, S_FALSE, true},
+      {"6.x with a service pack", 6, u"Service Pack 1", true, self, E_FAIL, false},
+      {"5.x", 5, u"", true, self, E_FAIL, false},
+      // Without the user's identity nothing is deleted, and the failure is still reported.
+      {"token not usable", 6, u"", true, bogusToken, E_FAIL, false},
+      {"no printer handle", 6, u"", false, self, E_FAIL, false},
+  };
+  for (const auto& c : cases) {
+    QueuedJob job;
+    ASSERT_TRUE(job.InStore()) << c.label;
+    OsVersion version(c.major, c.servicePack);
+    Harness h;
+    h.bag->userToken = c.token;
+    h.bag->jobId = job.id;
+    if (c.withToken) h.bag->printerHandle = job.printer;
+    h.provider->failAt = 2;
+    h.provider->failHr = E_FAIL;
+    EXPECT_EQ(h.Run(), c.expected) << c.label;
+    EXPECT_EQ(!job.InStore(), c.deleted) << c.label;
+    EXPECT_EQ(h.log.shutdowns, c.deleted ? std::vector<HRESULT>{} : std::vector<HRESULT>{E_FAIL}) << c.label;
+    EXPECT_EQ(h.log.closed, 1) << c.label;
+    EXPECT_EQ(h.log.finished, 1) << c.label;
+  }
+  QxvCloseToken(self);
 }
 
 }  // namespace
