@@ -353,6 +353,12 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
       return WAIT_FAILED;
     }
     polling |= o->NeedsPolling();
+    for (const auto& seen : objs) {
+      if (waitAll && seen == o) {  // one object twice cannot be waited for as two
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+      }
+    }
     objs.push_back(std::move(o));
   }
   DWORD tid = CurrentThreadId();

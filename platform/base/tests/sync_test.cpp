@@ -85,6 +85,9 @@ TEST(Events, ManualAndAutoResetAndTimeouts) {
   SetEvent(manual);
   EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 0), WAIT_OBJECT_0);
   EXPECT_EQ(WaitForSingleObject(autoEv, 0), (DWORD)WAIT_TIMEOUT);
+  HANDLE twice[] = {autoEv, autoEv};
+  EXPECT_EQ(WaitForMultipleObjects(2, twice, TRUE, 0), WAIT_FAILED);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
 
   HANDLE named = CreateEventW(nullptr, TRUE, FALSE, u"Local\\qxv-test-event");
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_SUCCESS);
