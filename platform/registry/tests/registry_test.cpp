@@ -175,7 +175,9 @@ TEST_F(Registry, NamesIgnoreCaseAndEnumerationKeepsTheirSpelling) {
     ASSERT_EQ(e, ERROR_SUCCESS);
     EXPECT_EQ(cch, wcslen(name));
     values.push_back(name);
-    if (values.back() == u"Zeta") EXPECT_EQ(v, 2u);
+    if (values.back() == u"Zeta") {
+      EXPECT_EQ(v, 2u);
+    }
   }
   EXPECT_EQ(values, (std::vector<std::u16string>{u"Zeta", u"alpha"}));
   std::vector<std::u16string> keys;

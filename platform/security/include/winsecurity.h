@@ -12,12 +12,13 @@ typedef DWORD ACCESS_MASK;
 typedef ACCESS_MASK* PACCESS_MASK;
 typedef ACCESS_MASK REGSAM;
 
-// Standard and generic access rights shared by registry keys, printers, jobs and tokens.
-#define DELETE 0x00010000L
+// Standard and generic access rights shared by registry keys, printers, jobs and tokens (the
+// ones the base family's headers also define are spelled exactly as there).
+#define DELETE 0x00010000u
 #define READ_CONTROL 0x00020000L
 #define WRITE_DAC 0x00040000L
 #define WRITE_OWNER 0x00080000L
-#define SYNCHRONIZE 0x00100000L
+#define SYNCHRONIZE 0x00100000u
 #define STANDARD_RIGHTS_REQUIRED 0x000F0000L
 #define STANDARD_RIGHTS_READ READ_CONTROL
 #define STANDARD_RIGHTS_WRITE READ_CONTROL
@@ -25,10 +26,10 @@ typedef ACCESS_MASK REGSAM;
 #define STANDARD_RIGHTS_ALL 0x001F0000L
 #define SPECIFIC_RIGHTS_ALL 0x0000FFFFL
 #define MAXIMUM_ALLOWED 0x02000000L
-#define GENERIC_READ 0x80000000L
-#define GENERIC_WRITE 0x40000000L
-#define GENERIC_EXECUTE 0x20000000L
-#define GENERIC_ALL 0x10000000L
+#define GENERIC_READ 0x80000000u
+#define GENERIC_WRITE 0x40000000u
+#define GENERIC_EXECUTE 0x20000000u
+#define GENERIC_ALL 0x10000000u
 
 // Token access rights.
 #define TOKEN_ASSIGN_PRIMARY 0x0001

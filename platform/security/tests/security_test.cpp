@@ -133,7 +133,9 @@ TEST(Token, AdministratorsFollowTheSetting) {
   }
   // Without the setting: root and the members of "lpadmin".
   fs::remove(QxvRootDir() + "/security.ini");
-  if (geteuid() == 0) EXPECT_TRUE(QxvProcessIdentity().administrator);
+  if (geteuid() == 0) {
+    EXPECT_TRUE(QxvProcessIdentity().administrator);
+  }
 }
 
 // A throw-away Linux user made for the test and removed after it.
