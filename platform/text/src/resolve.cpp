@@ -128,6 +128,9 @@ Resolved Resolve(const Request& request) {
     if (f->italic != request.italic) score += 10000;
     // Between equal scores a lighter face is kept for a normal request (it can be emboldened).
     if (weight >= 600 && f->weight < weight) score += 1;
+    // A font file the process added itself wins over an installed face of the same name.
+    score *= 2;
+    if (!f->privateFont) score += 1;
     if (score < bestScore) {
       best = f;
       bestScore = score;
