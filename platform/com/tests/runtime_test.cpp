@@ -9,7 +9,7 @@ namespace {
 
 const CLSID kTestClass = {0x1f2e3d4c, 0x5b6a, 0x4978, {0x86, 0x95, 0xa4, 0xb3, 0xc2, 0xd1, 0xe0, 0xf0}};
 
-struct Thing : IUnknown {
+struct Thing final : IUnknown {
   ULONG refs = 1;
   STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
     if (riid != IID_IUnknown) {

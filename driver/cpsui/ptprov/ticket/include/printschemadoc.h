@@ -1,0 +1,98 @@
+// CPrintSchemaDocument: the base of the PrintTicket and PrintCapabilities document classes over
+// a caller's DOM document. It learns the prefixes the document uses for the six namespaces of
+// this driver's tickets, and finds, creates and removes Print Schema elements with them.
+// Objects live for one operation; construction fixes the prefixes.
+#pragma once
+
+#include "comref.h"
+#include "msxml6.h"
+#include "qxv_namespaces.h"
+
+// Prefix kinds of GetPrefix.
+enum PrintSchemaPrefixKind {
+  kPrefixXsi = 0,
+  kPrefixXsd = 1,
+  kPrefixFramework = 2,
+  kPrefixKeywords = 3,
+  kPrefixPrivateDevice = 4,
+  kPrefixPrivateKeyword = 5,
+};
+
+class CPrintSchemaDocument {
+ public:
+  // Throws CXDException when the document cannot be set up (E_PENDING without a document; the
+  // failing code of a property or of a public namespace declared as default namespace).
+  CPrintSchemaDocument(const WCHAR* rootName, IXMLDOMDocument2* document);
+  virtual ~CPrintSchemaDocument();
+  CPrintSchemaDocument(const CPrintSchemaDocument&) = delete;
+  CPrintSchemaDocument& operator=(const CPrintSchemaDocument&) = delete;
+
+  HRESULT GetPrefix(int kind, BSTR* out) const;
+  HRESULT GetXsdPrefix(BSTR* out) const { return GetPrefix(kPrefixXsd, out); }
+  HRESULT GetPskPrefix(BSTR* out) const { return GetPrefix(kPrefixKeywords, out); }
+  // The prefix (with its colon) that the root element declares for the URI; S_FALSE when it
+  // declares none, E_FAIL when it declares the URI as its default namespace.
+  HRESULT FindNamespacePrefix(const WCHAR* uri, BSTR* out);
+  HRESULT DeclareNamespace(const WCHAR* uri, const WCHAR* wantedPrefix);
+  HRESULT ExpandNamespaceMarker(const WCHAR* text, BSTR* out) const;
+  HRESULT ExpandNamespaceMarker(const char* text, BSTR* out) const;
+
+  HRESULT SelectNode(const WCHAR* xpath, IXMLDOMNode** out);
+  HRESULT SelectElementsByName(const WCHAR* uri, const WCHAR* localName, const WCHAR* elementName,
+                               IXMLDOMNodeList** out);
+  HRESULT GetAttributeText(IXMLDOMNode* node, const WCHAR* name, BSTR* out);
+  HRESULT GetRootElement(IXMLDOMElement** out, bool ticket);
+  HRESULT AppendToRoot(IXMLDOMNode* element, bool ticket);
+  HRESULT RemoveNode(IXMLDOMNode* node);
+  HRESULT RemoveElementsByName(const WCHAR* uri, const WCHAR* localName, const WCHAR* elementName);
+  HRESULT RemoveFeaturesContaining(const WCHAR* partialName);
+  HRESULT RemoveParameterInitsContaining(const WCHAR* partialName);
+  HRESULT RemoveParameterDefsContaining(const WCHAR* partialName);
+  // Removes every descendant whose name attribute is written under the prefix (given without
+  // its colon), children before their parents.
+  HRESULT RemoveNodesWithNamePrefix(IXMLDOMNode* node, const WCHAR* prefix);
+
+  HRESULT CreateElement(const WCHAR* qualifiedName, const WCHAR* uri, IXMLDOMElement** out);
+  HRESULT AddAttribute(IXMLDOMElement* element, const WCHAR* qualifiedName, const WCHAR* uri, const WCHAR* value);
+  HRESULT CreateFeature(const WCHAR* localName, IXMLDOMElement** out);
+  HRESULT CreateOption(const WCHAR* localName, IXMLDOMElement** out);
+  HRESULT CreateScoredProperty(const WCHAR* localName, IXMLDOMElement** out);
+  HRESULT CreateParameterRef(const WCHAR* localName, IXMLDOMElement** out);
+  HRESULT CreateParameterInit(const WCHAR* localName, IXMLDOMElement** out);
+  HRESULT CreateParameterDef(const WCHAR* localName, IXMLDOMElement** out);
+  HRESULT CreateProperty(const WCHAR* localName, IXMLDOMElement** out);
+  HRESULT CreatePrivateProperty(const WCHAR* localName, const WCHAR* uri, IXMLDOMElement** out);
+  HRESULT CreateStringValue(const WCHAR* text, IXMLDOMElement** out);
+  HRESULT CreateQNameValue(const WCHAR* text, IXMLDOMElement** out);
+  HRESULT CreateIntegerValue(LONG value, IXMLDOMElement** out);
+  HRESULT CreateDecimalValue(FLOAT value, IXMLDOMElement** out, int decimals);
+  HRESULT CreateParameterFeature(const WCHAR* localName, IXMLDOMElement** out);
+
+ protected:
+  IXMLDOMDocument2* Document() const { return m_document.Get(); }
+  const WCHAR* Prefix(int kind) const;
+  // Appends child as the last child of parent.
+  static HRESULT Append(IXMLDOMNode* parent, IXMLDOMNode* child);
+  static HRESULT Append(IXMLDOMElement* parent, IXMLDOMElement* child);
+
+ private:
+  void Setup();
+  HRESULT SelectRootElement(IXMLDOMElement** out);
+  // An element named framework prefix + element name with a name attribute of prefix + local.
+  HRESULT CreateNamed(const WCHAR* elementName, const WCHAR* namePrefix, const WCHAR* localName,
+                      IXMLDOMElement** out, bool allowEmpty);
+  HRESULT CreateValue(const WCHAR* type, const WCHAR* text, IXMLDOMElement** out);
+  HRESULT RemoveContaining(int kind, const WCHAR* partialName);
+  HRESULT SetSelectionNamespaces(const WCHAR* frameworkPrefixNoColon);
+
+  ComRef<IXMLDOMDocument2> m_document;
+  Bstr m_rootName;
+  Bstr m_prefixes[6];
+};
+
+// Removes the prefix from the front of the text; E_INVALIDARG when either is empty, E_FAIL when
+// the text does not begin with it or nothing would remain (the text is then unchanged).
+HRESULT StripNamespacePrefix(BSTR* text, const WCHAR* prefix);
+// Removes everything up to and including the first colon; a text without one stays; E_INVALIDARG
+// for an empty text, E_FAIL when nothing would remain.
+HRESULT StripQNamePrefix(BSTR* text);

@@ -1,0 +1,47 @@
+// CXPathBuilder: builds the XPath expressions that find Print Schema elements in a ticket, one
+// step at a time, from a fixed table of templates filled with the document's framework prefix.
+//
+// Names placed inside a predicate must be names (QName characters only): a name holding a quote,
+// a bracket or white space is refused with E_INVALIDARG, so no name can change what is selected.
+#pragma once
+
+#include "comref.h"
+#include "oleauto.h"
+
+class CXPathBuilder {
+ public:
+  // The templates, in table order; the first %s of each is the framework prefix.
+  static const WCHAR* const kTemplates[15];
+
+  explicit CXPathBuilder(const WCHAR* frameworkPrefix);
+  virtual ~CXPathBuilder();
+  CXPathBuilder(const CXPathBuilder&) = delete;
+  CXPathBuilder& operator=(const CXPathBuilder&) = delete;
+
+  // A new copy of the expression (an empty BSTR when nothing was appended).
+  HRESULT GetPath(BSTR* out) const;
+
+  HRESULT AppendFeature(const WCHAR* prefix, const WCHAR* name);
+  HRESULT AppendScoredProperty(const WCHAR* prefix, const WCHAR* name);
+  HRESULT AppendParameterRef(const WCHAR* prefix, const WCHAR* name);
+  HRESULT AppendParameterInit(const WCHAR* prefix, const WCHAR* name);
+  HRESULT AppendFeatureContains(const WCHAR* prefix, const WCHAR* partialName);
+  HRESULT AppendParameterDefContains(const WCHAR* prefix, const WCHAR* partialName);
+  HRESULT AppendParameterInitContains(const WCHAR* prefix, const WCHAR* partialName);
+  HRESULT AppendOption();
+  HRESULT AppendValue();
+  HRESULT AppendOptionNamed(const WCHAR* prefix, const WCHAR* name);
+  HRESULT AppendElementNamed(const WCHAR* elementName, const WCHAR* qualifiedName);
+
+ private:
+  // Formats template t with the framework prefix and the further texts, and appends it.
+  HRESULT AppendStep(int t, const WCHAR* a, const WCHAR* b);
+  HRESULT AppendNamed(int t, const WCHAR* prefix, const WCHAR* name, bool partial);
+
+  BSTR m_path = nullptr;
+  BSTR m_prefix = nullptr;
+};
+
+// True when the text may stand inside a quoted XPath predicate as a (possibly partial) name:
+// name characters, and at most one colon that is neither first nor last.
+bool IsSafeXPathName(const WCHAR* text, bool partial);

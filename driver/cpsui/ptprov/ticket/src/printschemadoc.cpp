@@ -1,0 +1,642 @@
+#include "printschemadoc.h"
+
+#include "heapstring.h"
+#include "xdexception.h"
+#include "xpathbuilder.h"
+
+namespace {
+
+struct NamespaceInfo {
+  const WCHAR* uri;
+  const char* marker;
+  const WCHAR* fallback;  // the prefix used when the document gives none for a private namespace
+};
+
+// By prefix kind.
+const NamespaceInfo kNamespaces[6] = {
+    {QXV_NS_XSI, "%s{NS(w3xsi)}", nullptr},    {QXV_NS_XSD, "%s{NS(w3xs)}", nullptr},
+    {QXV_NS_PSF, "%s{NS(mspsf)}", nullptr},    {QXV_NS_PSK, "%s{NS(mspsk)}", nullptr},
+    {QXV_NS_ZVDM, "%s{NS(zvpsd)}", u"ns0000:"}, {QXV_NS_ZV, "%s{NS(zvpse)}", u"zv:"},
+};
+// The order in which markers are looked for.
+const int kMarkerOrder[6] = {kPrefixFramework, kPrefixXsi, kPrefixXsd, kPrefixKeywords, kPrefixPrivateDevice,
+                             kPrefixPrivateKeyword};
+
+const WCHAR kXmlnsColon[] = u"xmlns:";
+
+BSTR CopyBstr(const WCHAR* s) { return SysAllocString(s ? s : u""); }
+
+bool StartsWith(const WCHAR* text, const WCHAR* prefix) {
+  if (!text || !prefix) return false;
+  size_t n = WideLength(prefix);
+  for (size_t i = 0; i < n; ++i)
+    if (text[i] != prefix[i]) return false;
+  return true;
+}
+
+bool Empty(const WCHAR* s) { return !s || !*s; }
+
+HRESULT Text(IXMLDOMNode* node, BSTR* out) {
+  VARIANT v;
+  VariantInit(&v);
+  HRESULT hr = node->get_nodeValue(&v);
+  if (FAILED(hr)) return hr;
+  if (v.vt != VT_BSTR) {
+    VariantClear(&v);
+    return E_FAIL;
+  }
+  *out = v.bstrVal;
+  return S_OK;
+}
+
+}  // namespace
+
+CPrintSchemaDocument::CPrintSchemaDocument(const WCHAR* rootName, IXMLDOMDocument2* document)
+    : m_document(document), m_rootName(rootName ? rootName : u"") {
+  if (!m_document) ThrowXD(E_PENDING);
+  try {
+    Setup();
+  } catch (const CXDException& e) {
+    // Nothing half built reaches the caller.
+    for (Bstr& p : m_prefixes) p.Reset();
+    m_rootName.Reset();
+    m_document.Reset();
+    ThrowXD(e.GetHResult());
+  }
+}
+
+CPrintSchemaDocument::~CPrintSchemaDocument() = default;
+
+HRESULT CPrintSchemaDocument::SetSelectionNamespaces(const WCHAR* own) {
+  // "psf" names the root for the namespace lookups; the document's own framework prefix, when it
+  // is another one, is bound beside it for every other expression.
+  HeapStringW text;
+  text.Format(u"xmlns:%s='%s'", u"psf", QXV_NS_PSF);
+  if (own && *own && HeapStringW(own).NotEquals(u"psf")) {
+    HeapStringW more;
+    more.Format(u" xmlns:%s='%s'", own, QXV_NS_PSF);
+    text.Append(more.Get());
+  }
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_BSTR;
+  v.bstrVal = SysAllocString(text.Get());
+  if (!v.bstrVal) return E_OUTOFMEMORY;
+  Bstr name(u"SelectionNamespaces");
+  HRESULT hr = m_document->setProperty(name, v);
+  VariantClear(&v);
+  return hr;
+}
+
+void CPrintSchemaDocument::Setup() {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_BSTR;
+  v.bstrVal = SysAllocString(u"XPath");
+  Bstr language(u"SelectionLanguage");
+  HRESULT hr = m_document->setProperty(language, v);
+  VariantClear(&v);
+  if (FAILED(hr)) ThrowXD(hr);
+  hr = SetSelectionNamespaces(nullptr);
+  if (FAILED(hr)) ThrowXD(hr);
+
+  const int kPublic[4] = {kPrefixFramework, kPrefixKeywords, kPrefixXsi, kPrefixXsd};
+  for (int kind : kPublic) {
+    hr = FindNamespacePrefix(kNamespaces[kind].uri, m_prefixes[kind].Out());
+    if (FAILED(hr)) ThrowXD(hr);
+  }
+  hr = FindNamespacePrefix(QXV_NS_ZVDM, m_prefixes[kPrefixPrivateDevice].Out());
+  if (FAILED(hr)) m_prefixes[kPrefixPrivateDevice].Attach(CopyBstr(kNamespaces[kPrefixPrivateDevice].fallback));
+
+  const Bstr& fw = m_prefixes[kPrefixFramework];
+  if (fw.Length() > 1) {
+    Bstr own(fw.Get(), fw.Length() - 1);
+    SetSelectionNamespaces(own);  // its result does not matter
+  }
+
+  hr = FindNamespacePrefix(QXV_NS_ZV, m_prefixes[kPrefixPrivateKeyword].Out());
+  if (FAILED(hr)) m_prefixes[kPrefixPrivateKeyword].Attach(CopyBstr(kNamespaces[kPrefixPrivateKeyword].fallback));
+}
+
+const WCHAR* CPrintSchemaDocument::Prefix(int kind) const {
+  const Bstr& p = m_prefixes[kind];
+  return p.Get() ? p.Get() : u"";
+}
+
+HRESULT CPrintSchemaDocument::GetPrefix(int kind, BSTR* out) const {
+  if (!out) return E_POINTER;
+  SysFreeString(*out);
+  *out = nullptr;
+  if (kind < 0 || kind > 5) return E_FAIL;
+  if (!m_prefixes[kind].Get()) return S_OK;
+  *out = SysAllocStringLen(m_prefixes[kind].Get(), m_prefixes[kind].Length());
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CPrintSchemaDocument::SelectRootElement(IXMLDOMElement** out) {
+  *out = nullptr;
+  try {
+    HeapStringW xpath;
+    xpath.Format(u"//%s:%s", u"psf", m_rootName.Get() ? m_rootName.Get() : u"");
+    ComRef<IXMLDOMNode> root;
+    HRESULT hr = SelectNode(xpath.Get(), root.Out());
+    if (hr != S_OK) return FAILED(hr) ? hr : S_FALSE;
+    return root->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(out));
+  } catch (const CXDException& e) {
+    return e.GetHResult();
+  }
+}
+
+HRESULT CPrintSchemaDocument::FindNamespacePrefix(const WCHAR* uri, BSTR* out) {
+  if (!out) return E_POINTER;
+  if (Empty(uri)) return E_INVALIDARG;
+  try {
+    ComRef<IXMLDOMElement> root;
+    HRESULT hr = SelectRootElement(root.Out());
+    if (hr != S_OK) return FAILED(hr) ? hr : S_FALSE;
+    ComRef<IXMLDOMNamedNodeMap> attributes;
+    hr = root->get_attributes(attributes.Out());
+    if (hr != S_OK) return FAILED(hr) ? hr : S_FALSE;
+    LONG count = 0;
+    attributes->get_length(&count);
+    for (LONG i = 0; i < count; ++i) {
+      ComRef<IXMLDOMNode> attr;
+      if (attributes->get_item(i, attr.Out()) != S_OK) continue;
+      Bstr value;
+      if (FAILED(Text(attr.Get(), value.Out())) || HeapStringW(value.Get() ? value.Get() : u"").NotEquals(uri))
+        continue;
+      Bstr name;
+      hr = attr->get_nodeName(name.Out());
+      if (FAILED(hr)) return hr;
+      if (!StartsWith(name, kXmlnsColon) || name.Length() <= WideLength(kXmlnsColon)) return E_FAIL;
+      HeapStringW prefix(name.Get() + WideLength(kXmlnsColon));
+      prefix.Append(u":");
+      SysFreeString(*out);
+      *out = SysAllocString(prefix.Get());
+      return *out ? S_OK : E_OUTOFMEMORY;
+    }
+    return S_FALSE;
+  } catch (const CXDException& e) {
+    return e.GetHResult();
+  }
+}
+
+HRESULT CPrintSchemaDocument::DeclareNamespace(const WCHAR* uri, const WCHAR* wantedPrefix) {
+  if (!uri || !wantedPrefix) return E_POINTER;
+  if (!*uri && !*wantedPrefix) return E_INVALIDARG;
+  try {
+    ComRef<IXMLDOMElement> root;
+    HRESULT hr = SelectRootElement(root.Out());
+    if (hr != S_OK) return FAILED(hr) ? hr : S_FALSE;
+    HeapStringW wanted(kXmlnsColon);
+    wanted.Append(wantedPrefix);
+    ComRef<IXMLDOMNamedNodeMap> attributes;
+    hr = root->get_attributes(attributes.Out());
+    if (FAILED(hr)) return hr;
+    LONG count = 0;
+    if (attributes) attributes->get_length(&count);
+    for (LONG i = 0; i < count; ++i) {
+      ComRef<IXMLDOMNode> attr;
+      if (attributes->get_item(i, attr.Out()) != S_OK) continue;
+      Bstr value;
+      if (FAILED(Text(attr.Get(), value.Out())) || HeapStringW(value.Get() ? value.Get() : u"").NotEquals(uri))
+        continue;
+      Bstr name;
+      hr = attr->get_nodeName(name.Out());
+      if (FAILED(hr)) return hr;
+      if (!StartsWith(name, kXmlnsColon) || name.Length() <= WideLength(kXmlnsColon)) return E_FAIL;
+      if (wanted.Equals(name)) return S_OK;
+      Bstr oldPrefix(name.Get() + WideLength(kXmlnsColon));
+      hr = root->removeAttribute(name);
+      if (FAILED(hr)) return hr;
+      hr = AddAttribute(root.Get(), wanted.Get(), nullptr, uri);
+      if (FAILED(hr)) return hr;
+      return RemoveNodesWithNamePrefix(root.Get(), oldPrefix);
+    }
+    return AddAttribute(root.Get(), wanted.Get(), nullptr, uri);
+  } catch (const CXDException& e) {
+    return e.GetHResult();
+  }
+}
+
+HRESULT CPrintSchemaDocument::ExpandNamespaceMarker(const WCHAR* text, BSTR* out) const {
+  if (!out) return E_POINTER;
+  try {
+    HeapStringW result;
+    result.EnsureBuffer();
+    if (text) result.Assign(text);
+    for (int kind : kMarkerOrder) {
+      HeapStringW marker(kNamespaces[kind].marker);
+      if (result.Find(marker.Get(), 0) < 0) continue;
+      result.Replace(marker.Get(), Prefix(kind));
+      break;  // only the first marker found is expanded
+    }
+    SysFreeString(*out);
+    *out = SysAllocString(result.Get());
+    return *out ? S_OK : E_OUTOFMEMORY;
+  } catch (const CXDException& e) {
+    return e.GetHResult();
+  }
+}
+
+HRESULT CPrintSchemaDocument::ExpandNamespaceMarker(const char* text, BSTR* out) const {
+  if (!out) return E_POINTER;
+  try {
+    HeapStringW wide;
+    wide.EnsureBuffer();
+    if (text) wide.AssignNarrow(text);
+    return ExpandNamespaceMarker(wide.Get(), out);
+  } catch (const CXDException& e) {
+    return e.GetHResult();
+  }
+}
+
+HRESULT CPrintSchemaDocument::SelectNode(const WCHAR* xpath, IXMLDOMNode** out) {
+  if (!out) return E_POINTER;
+  if (!m_document) return E_PENDING;
+  *out = nullptr;
+  if (Empty(xpath)) return E_INVALIDARG;
+  Bstr query(xpath);
+  HRESULT hr = m_document->selectSingleNode(query, out);
+  if (FAILED(hr)) return hr;
+  return *out ? S_OK : S_FALSE;
+}
+
+HRESULT CPrintSchemaDocument::SelectElementsByName(const WCHAR* uri, const WCHAR* localName, const WCHAR* elementName,
+                                                   IXMLDOMNodeList** out) {
+  if (Empty(uri) || Empty(localName) || Empty(elementName) || !out) return E_INVALIDARG;
+  *out = nullptr;
+  Bstr prefix;
+  HRESULT hr = FindNamespacePrefix(uri, prefix.Out());
+  if (FAILED(hr)) return hr;
+  if (prefix.Empty()) return S_FALSE;
+  try {
+    HeapStringW qualified(prefix.Get());
+    qualified.Append(localName);
+    CXPathBuilder builder(Prefix(kPrefixFramework));
+    hr = builder.AppendElementNamed(elementName, qualified.Get());
+    if (FAILED(hr)) return hr;
+    Bstr xpath;
+    hr = builder.GetPath(xpath.Out());
+    if (FAILED(hr)) return hr;
+    ComRef<IXMLDOMNodeList> list;
+    hr = m_document->selectNodes(xpath, list.Out());
+    if (FAILED(hr)) return hr;
+    list->reset();
+    *out = list.Detach();
+    return S_OK;
+  } catch (const CXDException& e) {
+    return e.GetHResult();
+  }
+}
+
+HRESULT CPrintSchemaDocument::GetAttributeText(IXMLDOMNode* node, const WCHAR* name, BSTR* out) {
+  if (!node || !out) return E_POINTER;
+  if (Empty(name)) return E_INVALIDARG;
+  ComRef<IXMLDOMElement> element;
+  HRESULT hr = node->QueryInterface(IID_IXMLDOMElement, element.OutVoid());
+  if (FAILED(hr)) return hr;
+  VARIANT v;
+  VariantInit(&v);
+  Bstr attributeName(name);
+  hr = element->getAttribute(attributeName, &v);
+  if (hr != S_OK || v.vt != VT_BSTR) {
+    VariantClear(&v);
+    return FAILED(hr) ? hr : S_FALSE;
+  }
+  SysFreeString(*out);
+  *out = v.bstrVal;
+  return S_OK;
+}
+
+HRESULT CPrintSchemaDocument::GetRootElement(IXMLDOMElement** out, bool ticket) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  ComRef<IXMLDOMNode> node;
+  {
+    CXPathBuilder builder(Prefix(kPrefixFramework));
+    Bstr xpath;
+    if (SUCCEEDED(builder.AppendFeature(Prefix(kPrefixPrivateDevice), u"PageZVdm")) &&
+        SUCCEEDED(builder.GetPath(xpath.Out())))
+      SelectNode(xpath, node.Out());
+  }
+  if (!node) {
+    try {
+      HeapStringW xpath(Prefix(kPrefixFramework));
+      xpath.Append(ticket ? u"PrintTicket" : u"PrintCapabilities");
+      SelectNode(xpath.Get(), node.Out());
+    } catch (const CXDException& e) {
+      return e.GetHResult();
+    }
+  }
+  if (!node) return S_FALSE;
+  return node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(out));
+}
+
+HRESULT CPrintSchemaDocument::AppendToRoot(IXMLDOMNode* element, bool ticket) {
+  if (!element) return E_INVALIDARG;
+  ComRef<IXMLDOMNode> root;
+  try {
+    HeapStringW xpath(Prefix(kPrefixFramework));
+    xpath.Append(ticket ? u"PrintTicket" : u"PrintCapabilities");
+    HRESULT hr = SelectNode(xpath.Get(), root.Out());
+    if (hr != S_OK) return FAILED(hr) ? hr : S_FALSE;
+  } catch (const CXDException& e) {
+    return e.GetHResult();
+  }
+  return Append(root.Get(), element);
+}
+
+HRESULT CPrintSchemaDocument::Append(IXMLDOMNode* parent, IXMLDOMNode* child) {
+  if (!parent || !child) return E_POINTER;
+  ComRef<IXMLDOMNode> appended;
+  return parent->appendChild(child, appended.Out());
+}
+
+HRESULT CPrintSchemaDocument::Append(IXMLDOMElement* parent, IXMLDOMElement* child) {
+  return Append(static_cast<IXMLDOMNode*>(parent), static_cast<IXMLDOMNode*>(child));
+}
+
+HRESULT CPrintSchemaDocument::RemoveNode(IXMLDOMNode* node) {
+  if (!node) return E_POINTER;
+  ComRef<IXMLDOMNode> parent;
+  HRESULT hr = node->get_parentNode(parent.Out());
+  if (FAILED(hr)) return hr;
+  if (!parent) return S_FALSE;
+  ComRef<IXMLDOMNode> removed;
+  hr = parent->removeChild(node, removed.Out());
+  if (FAILED(hr)) return hr;
+  return removed ? S_OK : E_FAIL;
+}
+
+HRESULT CPrintSchemaDocument::RemoveElementsByName(const WCHAR* uri, const WCHAR* localName, const WCHAR* elementName) {
+  if (Empty(uri) || Empty(localName) || Empty(elementName)) return E_INVALIDARG;
+  ComRef<IXMLDOMNodeList> list;
+  HRESULT hr = SelectElementsByName(uri, localName, elementName, list.Out());
+  if (hr != S_OK) return hr;
+  for (;;) {
+    ComRef<IXMLDOMNode> node;
+    hr = list->nextNode(node.Out());
+    if (hr != S_OK) return hr;
+    hr = RemoveNode(node.Get());
+    if (FAILED(hr)) return hr;
+  }
+}
+
+HRESULT CPrintSchemaDocument::RemoveContaining(int kind, const WCHAR* partialName) {
+  if (Empty(partialName)) return E_FAIL;
+  for (;;) {
+    CXPathBuilder builder(Prefix(kPrefixFramework));
+    HRESULT hr = kind == 0   ? builder.AppendFeatureContains(Prefix(kPrefixPrivateDevice), partialName)
+                 : kind == 1 ? builder.AppendParameterInitContains(Prefix(kPrefixPrivateDevice), partialName)
+                             : builder.AppendParameterDefContains(Prefix(kPrefixPrivateDevice), partialName);
+    if (FAILED(hr)) return hr;
+    Bstr xpath;
+    hr = builder.GetPath(xpath.Out());
+    if (FAILED(hr)) return hr;
+    ComRef<IXMLDOMNode> node;
+    hr = SelectNode(xpath, node.Out());
+    if (hr != S_OK) return hr;
+    hr = RemoveNode(node.Get());
+    if (hr != S_OK) return FAILED(hr) ? hr : E_FAIL;  // a node that stays would be found forever
+  }
+}
+
+HRESULT CPrintSchemaDocument::RemoveFeaturesContaining(const WCHAR* p) { return RemoveContaining(0, p); }
+HRESULT CPrintSchemaDocument::RemoveParameterInitsContaining(const WCHAR* p) { return RemoveContaining(1, p); }
+HRESULT CPrintSchemaDocument::RemoveParameterDefsContaining(const WCHAR* p) { return RemoveContaining(2, p); }
+
+HRESULT CPrintSchemaDocument::RemoveNodesWithNamePrefix(IXMLDOMNode* node, const WCHAR* prefix) {
+  if (!node) return E_POINTER;
+  ComRef<IXMLDOMNodeList> children;
+  HRESULT hr = node->get_childNodes(children.Out());
+  if (FAILED(hr)) return hr;
+  HeapStringW qualified;
+  try {
+    qualified.Assign(prefix ? prefix : u"");
+    qualified.Append(u":");  // only names written under that very prefix
+  } catch (const CXDException& e) {
+    return e.GetHResult();
+  }
+  for (;;) {
+    ComRef<IXMLDOMNode> child;
+    hr = children->nextNode(child.Out());
+    if (hr != S_OK) return hr;
+    DOMNodeType type = NODE_INVALID;
+    child->get_nodeType(&type);
+    if (type != NODE_ELEMENT) continue;
+    RemoveNodesWithNamePrefix(child.Get(), prefix);  // a child whose walk fails is passed over
+    Bstr name;
+    if (GetAttributeText(child.Get(), u"name", name.Out()) != S_OK) continue;
+    if (StartsWith(name, qualified.Get())) {
+      ComRef<IXMLDOMNode> removed;
+      node->removeChild(child.Get(), removed.Out());
+    }
+  }
+}
+
+HRESULT CPrintSchemaDocument::CreateElement(const WCHAR* qualifiedName, const WCHAR* uri, IXMLDOMElement** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  VARIANT type;
+  VariantInit(&type);
+  type.vt = VT_I4;
+  type.lVal = NODE_ELEMENT;
+  Bstr name(qualifiedName), ns(uri ? uri : u"");
+  ComRef<IXMLDOMNode> node;
+  HRESULT hr = m_document->createNode(type, name, ns, node.Out());
+  if (FAILED(hr)) return hr;
+  return node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(out));
+}
+
+HRESULT CPrintSchemaDocument::AddAttribute(IXMLDOMElement* element, const WCHAR* qualifiedName, const WCHAR* uri,
+                                           const WCHAR* value) {
+  if (!element) return E_POINTER;
+  VARIANT type;
+  VariantInit(&type);
+  type.vt = VT_I4;
+  type.lVal = NODE_ATTRIBUTE;
+  Bstr name(qualifiedName), ns(uri ? uri : u"");
+  ComRef<IXMLDOMNode> node;
+  HRESULT hr = m_document->createNode(type, name, ns, node.Out());
+  if (FAILED(hr)) return hr;
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_BSTR;
+  v.bstrVal = SysAllocString(value ? value : u"");
+  hr = node->put_nodeValue(v);
+  VariantClear(&v);
+  if (FAILED(hr)) return hr;
+  ComRef<IXMLDOMAttribute> attribute;
+  hr = node->QueryInterface(IID_IXMLDOMAttribute, attribute.OutVoid());
+  if (FAILED(hr)) return hr;
+  ComRef<IXMLDOMAttribute> replaced;
+  return element->setAttributeNode(attribute.Get(), replaced.Out());
+}
+
+HRESULT CPrintSchemaDocument::CreateNamed(const WCHAR* elementName, const WCHAR* namePrefix, const WCHAR* localName,
+                                          IXMLDOMElement** out, bool allowEmpty) {
+  if (!allowEmpty && Empty(localName)) {
+    *out = nullptr;
+    return E_INVALIDARG;
+  }
+  try {
+    HeapStringW qualified(Prefix(kPrefixFramework));
+    qualified.Append(elementName);
+    HRESULT hr = CreateElement(qualified.Get(), QXV_NS_PSF, out);
+    if (FAILED(hr)) return hr;
+    if (Empty(localName)) return hr;
+    HeapStringW name(namePrefix ? namePrefix : u"");
+    name.Append(localName);
+    return AddAttribute(*out, u"name", nullptr, name.Get());
+  } catch (const CXDException& e) {
+    return e.GetHResult();
+  }
+}
+
+HRESULT CPrintSchemaDocument::CreateFeature(const WCHAR* n, IXMLDOMElement** out) {
+  if (!out) return E_POINTER;
+  return CreateNamed(u"Feature", Prefix(kPrefixPrivateDevice), n, out, false);
+}
+HRESULT CPrintSchemaDocument::CreateOption(const WCHAR* n, IXMLDOMElement** out) {
+  if (!out) return E_INVALIDARG;
+  return CreateNamed(u"Option", Prefix(kPrefixPrivateDevice), n, out, true);
+}
+HRESULT CPrintSchemaDocument::CreateScoredProperty(const WCHAR* n, IXMLDOMElement** out) {
+  if (!out) return E_POINTER;
+  return CreateNamed(u"ScoredProperty", Prefix(kPrefixPrivateDevice), n, out, false);
+}
+HRESULT CPrintSchemaDocument::CreateParameterRef(const WCHAR* n, IXMLDOMElement** out) {
+  if (!out) return E_POINTER;
+  return CreateNamed(u"ParameterRef", Prefix(kPrefixPrivateDevice), n, out, false);
+}
+HRESULT CPrintSchemaDocument::CreateParameterInit(const WCHAR* n, IXMLDOMElement** out) {
+  if (!out) return E_POINTER;
+  return CreateNamed(u"ParameterInit", Prefix(kPrefixPrivateDevice), n, out, false);
+}
+HRESULT CPrintSchemaDocument::CreateParameterDef(const WCHAR* n, IXMLDOMElement** out) {
+  if (!out) return E_POINTER;
+  return CreateNamed(u"ParameterDef", Prefix(kPrefixPrivateDevice), n, out, false);
+}
+HRESULT CPrintSchemaDocument::CreateProperty(const WCHAR* n, IXMLDOMElement** out) {
+  if (!out) return E_POINTER;
+  bool display = n && FindWide(n, u"DisplayName", 0) >= 0;
+  return CreateNamed(u"Property", Prefix(display ? kPrefixKeywords : kPrefixFramework), n, out, false);
+}
+
+HRESULT CPrintSchemaDocument::CreatePrivateProperty(const WCHAR* n, const WCHAR* uri, IXMLDOMElement** out) {
+  if (!out) return E_POINTER;
+  if (Empty(n) || Empty(uri)) {
+    *out = nullptr;
+    return E_INVALIDARG;
+  }
+  Bstr prefix;
+  HRESULT hr = FindNamespacePrefix(uri, prefix.Out());
+  const WCHAR* p = SUCCEEDED(hr) && !prefix.Empty() ? prefix.Get() : Prefix(kPrefixPrivateDevice);
+  return CreateNamed(u"Property", p, n, out, false);
+}
+
+HRESULT CPrintSchemaDocument::CreateValue(const WCHAR* type, const WCHAR* text, IXMLDOMElement** out) {
+  *out = nullptr;
+  try {
+    HeapStringW qualified(Prefix(kPrefixFramework));
+    qualified.Append(u"Value");
+    HRESULT hr = CreateElement(qualified.Get(), QXV_NS_PSF, out);
+    if (FAILED(hr)) return hr;
+    HeapStringW typeName(Prefix(kPrefixXsi));
+    typeName.Append(u"type");
+    HeapStringW typeValue(Prefix(kPrefixXsd));
+    typeValue.Append(type);
+    hr = AddAttribute(*out, typeName.Get(), QXV_NS_XSI, typeValue.Get());
+    if (FAILED(hr)) return hr;
+    Bstr content(text ? text : u"");
+    return (*out)->put_text(content);
+  } catch (const CXDException& e) {
+    return e.GetHResult();
+  }
+}
+
+HRESULT CPrintSchemaDocument::CreateStringValue(const WCHAR* text, IXMLDOMElement** out) {
+  if (!out) return E_INVALIDARG;
+  return CreateValue(u"string", text, out);
+}
+
+HRESULT CPrintSchemaDocument::CreateQNameValue(const WCHAR* text, IXMLDOMElement** out) {
+  if (!out) return E_POINTER;
+  return CreateValue(u"QName", text, out);
+}
+
+HRESULT CPrintSchemaDocument::CreateIntegerValue(LONG value, IXMLDOMElement** out) {
+  if (!out) return E_INVALIDARG;
+  try {
+    HeapStringW text;
+    text.Format(u"%d", int(value));
+    return CreateValue(u"integer", text.Get(), out);
+  } catch (const CXDException& e) {
+    *out = nullptr;
+    return e.GetHResult();
+  }
+}
+
+HRESULT CPrintSchemaDocument::CreateDecimalValue(FLOAT value, IXMLDOMElement** out, int decimals) {
+  if (!out) return E_INVALIDARG;
+  *out = nullptr;
+  if (decimals < 0) return E_INVALIDARG;
+  try {
+    HeapStringW format;
+    format.Format(u"%%.%df", decimals);
+    HeapStringW text;
+    text.Format(format.Get(), double(value));
+    return CreateValue(u"decimal", text.Get(), out);
+  } catch (const CXDException& e) {
+    return e.GetHResult();
+  }
+}
+
+HRESULT CPrintSchemaDocument::CreateParameterFeature(const WCHAR* n, IXMLDOMElement** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (Empty(n)) return E_INVALIDARG;
+  try {
+    HeapStringW refName(n);
+    refName.Append(u"Ref");
+    ComRef<IXMLDOMElement> feature, option, scored, ref;
+    HRESULT hr = CreateFeature(n, feature.Out());
+    if (SUCCEEDED(hr)) hr = CreateOption(nullptr, option.Out());
+    if (SUCCEEDED(hr)) hr = CreateScoredProperty(u"Ref", scored.Out());
+    if (SUCCEEDED(hr)) hr = CreateParameterRef(refName.Get(), ref.Out());
+    if (SUCCEEDED(hr)) hr = Append(scored.Get(), ref.Get());
+    if (SUCCEEDED(hr)) hr = Append(option.Get(), scored.Get());
+    if (SUCCEEDED(hr)) hr = Append(feature.Get(), option.Get());
+    if (FAILED(hr)) return hr;
+    *out = feature.Detach();
+    return S_OK;
+  } catch (const CXDException& e) {
+    return e.GetHResult();
+  }
+}
+
+HRESULT StripNamespacePrefix(BSTR* text, const WCHAR* prefix) {
+  if (!text || Empty(*text) || Empty(prefix)) return E_INVALIDARG;
+  size_t n = WideLength(prefix);
+  UINT len = SysStringLen(*text);
+  if (!StartsWith(*text, prefix) || len <= n) return E_FAIL;
+  BSTR rest = SysAllocStringLen(*text + n, UINT(len - n));
+  if (!rest) return E_OUTOFMEMORY;
+  SysFreeString(*text);
+  *text = rest;
+  return S_OK;
+}
+
+HRESULT StripQNamePrefix(BSTR* text) {
+  if (!text || Empty(*text)) return E_INVALIDARG;
+  int colon = FindWide(*text, u":", 0);
+  if (colon < 0) return S_OK;
+  UINT len = SysStringLen(*text);
+  if (UINT(colon) + 1 >= len) return E_FAIL;
+  BSTR rest = SysAllocStringLen(*text + colon + 1, len - UINT(colon) - 1);
+  if (!rest) return E_OUTOFMEMORY;
+  SysFreeString(*text);
+  *text = rest;
+  return S_OK;
+}
