@@ -119,13 +119,6 @@ typedef enum _TOKEN_INFORMATION_CLASS {
 } TOKEN_INFORMATION_CLASS,
     *PTOKEN_INFORMATION_CLASS;
 
-// Pseudo-handles of the calling process and thread.
-#ifndef QXV_CURRENT_PSEUDO_HANDLES
-#define QXV_CURRENT_PSEUDO_HANDLES
-#define QXV_CURRENT_PROCESS_HANDLE ((HANDLE)(LONG_PTR)-1)
-#define QXV_CURRENT_THREAD_HANDLE ((HANDLE)(LONG_PTR)-2)
-#endif
-
 typedef struct _SECURITY_ATTRIBUTES {
   DWORD nLength;
   LPVOID lpSecurityDescriptor;
@@ -150,7 +143,8 @@ BOOL ConvertSidToStringSidW(PSID Sid, LPWSTR* StringSid);
 BOOL ConvertStringSidToSidW(LPCWSTR StringSid, PSID* Sid);
 
 // Tokens. The process token is the Linux user the process runs as; a thread has a token only
-// while it impersonates.
+// while it impersonates. The process and thread are named by GetCurrentProcess() and
+// GetCurrentThread().
 BOOL OpenProcessToken(HANDLE ProcessHandle, DWORD DesiredAccess, PHANDLE TokenHandle);
 BOOL OpenThreadToken(HANDLE ThreadHandle, DWORD DesiredAccess, BOOL OpenAsSelf, PHANDLE TokenHandle);
 BOOL GetTokenInformation(HANDLE TokenHandle, TOKEN_INFORMATION_CLASS TokenInformationClass,

@@ -2,6 +2,7 @@
 #include "qxvidentity.h"
 #include "sidutil.h"
 #include "winbase.h"
+#include "winsync.h"
 #include "winsecurity.h"
 #include "wstr.h"
 
@@ -168,7 +169,7 @@ BOOL OpenProcessToken(HANDLE ProcessHandle, DWORD DesiredAccess, PHANDLE TokenHa
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (ProcessHandle != QXV_CURRENT_PROCESS_HANDLE) {
+  if (ProcessHandle != GetCurrentProcess()) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
@@ -182,7 +183,7 @@ BOOL OpenThreadToken(HANDLE ThreadHandle, DWORD DesiredAccess, BOOL OpenAsSelf, 
     return FALSE;
   }
   *TokenHandle = nullptr;
-  if (ThreadHandle != QXV_CURRENT_THREAD_HANDLE) {
+  if (ThreadHandle != GetCurrentThread()) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }

@@ -3,6 +3,7 @@
 #include "qxvidentity.h"
 #include "qxvroot.h"
 #include "winbase.h"
+#include "winsync.h"
 #include "winmem.h"
 #include "winsecurity.h"
 #include "wstr.h"
@@ -88,7 +89,7 @@ void SetAdministrators(const char* users, const char* group) {
 
 TEST(Token, ProcessTokenDescribesTheLinuxUser) {
   HANDLE token;
-  ASSERT_TRUE(OpenProcessToken(QXV_CURRENT_PROCESS_HANDLE, TOKEN_QUERY, &token));
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
   std::vector<BYTE> user = TokenBlock(token, TokenUser);
   std::string sid = SidText(((TOKEN_USER*)user.data())->User.Sid);
   EXPECT_EQ(sid, QxvUserSidText(geteuid()));
@@ -105,12 +106,12 @@ TEST(Token, ProcessTokenDescribesTheLinuxUser) {
   EXPECT_TRUE(Has(groups, "S-1-22-2-" + std::to_string(getegid())));
   EXPECT_EQ(Has(groups, "S-1-5-32-544"), QxvProcessIdentity().administrator);
   QxvCloseToken(token);
-  ASSERT_TRUE(OpenProcessToken(QXV_CURRENT_PROCESS_HANDLE, TOKEN_DUPLICATE, &token));
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE, &token));
   DWORD need;
   EXPECT_FALSE(GetTokenInformation(token, TokenUser, nullptr, 0, &need));
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
   QxvCloseToken(token);
-  EXPECT_FALSE(OpenThreadToken(QXV_CURRENT_THREAD_HANDLE, TOKEN_QUERY, FALSE, &token));
+  EXPECT_FALSE(OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, FALSE, &token));
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_NO_TOKEN);
   EXPECT_FALSE(GetTokenInformation((HANDLE)0x1234, TokenUser, nullptr, 0, &need));
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
@@ -206,7 +207,7 @@ TEST_F(Impersonation, FilesCreatedWhileImpersonatingBelongToThatUser) {
   EXPECT_EQ(errno, EACCES);
   // The thread's token is the impersonated user's, a network logon.
   HANDLE threadToken;
-  ASSERT_TRUE(OpenThreadToken(QXV_CURRENT_THREAD_HANDLE, TOKEN_QUERY, TRUE, &threadToken));
+  ASSERT_TRUE(OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &threadToken));
   std::vector<BYTE> user = TokenBlock(threadToken, TokenUser);
   EXPECT_EQ(SidText(((TOKEN_USER*)user.data())->User.Sid), QxvUserSidText(identity_.uid));
   std::vector<std::string> groups = GroupTexts(threadToken);
@@ -231,7 +232,7 @@ TEST_F(Impersonation, FilesCreatedWhileImpersonatingBelongToThatUser) {
   std::string reverted = dir_ + "/made-after-revert";
   close(open(reverted.c_str(), O_CREAT | O_WRONLY, 0644));
   EXPECT_EQ(OwnerOf(reverted), geteuid());
-  EXPECT_FALSE(OpenThreadToken(QXV_CURRENT_THREAD_HANDLE, TOKEN_QUERY, TRUE, &threadToken));
+  EXPECT_FALSE(OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &threadToken));
   QxvCloseToken(token);
   EXPECT_FALSE(ImpersonateLoggedOnUser(token));
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);

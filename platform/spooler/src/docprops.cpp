@@ -2,6 +2,7 @@
 #include "spoolimpl.h"
 
 #include "winbase.h"
+#include "winsync.h"
 
 #include <atomic>
 
@@ -25,7 +26,7 @@ LONG DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMOD
 
 HANDLE RevertToPrinterSelf() {
   HANDLE token = nullptr;
-  if (!OpenThreadToken(QXV_CURRENT_THREAD_HANDLE, TOKEN_ALL_ACCESS, TRUE, &token)) return nullptr;
+  if (!OpenThreadToken(GetCurrentThread(), TOKEN_ALL_ACCESS, TRUE, &token)) return nullptr;
   RevertToSelf();
   return token;
 }
