@@ -67,6 +67,5 @@ LONG GetSwitchField(const FeatureRecord* record, const SwitchRow& row);
 void SetSwitchField(FeatureRecord* record, const SwitchRow& row, LONG value);
 
 // The country code of the user's default locale (LOCALE_ICOUNTRY as a number; 0 when the
-// query fails). Tests may replace the answer.
+// query fails).
 LONG GetUserCountryCode();
-void SetUserCountryCodeOverride(LONG country, bool active);

@@ -48,7 +48,7 @@ bool DefaultPaperId(DriverDataFile* file, LPCSTR key, SHORT* id) {
 
 void LoadDevOptionDefaults(DriverDataFile* file, LPCSTR defaultPaperKey,
                            const FeatureRecord* record, DevOption* target) {
-  if (!target) return;
+  if (!target || !file) return;
   SHORT paper = 0, type = 0, weight = 0, color = 0, punched = 0;
   DefaultPaperId(file, defaultPaperKey, &paper);
   SectionDefaultValue(file, "MediaType", &type);

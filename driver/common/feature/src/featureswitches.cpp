@@ -55,9 +55,6 @@ LONG FieldAt(const FeatureRecord* record, DWORD offset) {
   return v;
 }
 
-LONG g_countryOverride = 0;
-bool g_countryOverrideActive = false;
-
 void RunPass(FeatureRecord* record, DriverDataFile* file, BYTE pass) {
   if (!record) return;
   DWORD count = 0;
@@ -123,17 +120,7 @@ void ReadFeatureSwitchesEx(FeatureRecord* record, DriverDataFile* file) { RunPas
 void ReadMyTabSwitches(FeatureRecord* record, DriverDataFile* file) { RunPass(record, file, 3); }
 
 LONG GetUserCountryCode() {
-  if (g_countryOverrideActive) return g_countryOverride;
-#ifdef QXV_HAVE_LOCALE_INFO
   WCHAR text[8] = {};
   if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY, text, 8) <= 0) return 0;
   return static_cast<LONG>(wcstol(text, nullptr, 10));
-#else
-  return 0;  // the platform offers no locale query: as a failed query
-#endif
-}
-
-void SetUserCountryCodeOverride(LONG country, bool active) {
-  g_countryOverride = country;
-  g_countryOverrideActive = active;
 }

@@ -158,28 +158,15 @@ BOOL IsMediaPrePunchedShown(const FeatureRecord* record) {
 void FormatMediaTypeEntry(LPWSTR text, DWORD capacity, SHORT number, LPCWSTR name,
                           SHORT typeValue, const MediaTypeLists* lists, LPCWSTR paperProfileText) {
   if (!text || capacity == 0) return;
-  WCHAR line[64];
+  if (number >= 1 && number <= 500) {
+    StringCchPrintfW(text, capacity, u"%03d-%s", static_cast<int>(number), name ? name : u"");
+    return;
+  }
   if (number == -2) {
-    const MediaTypeListEntry* types = lists ? lists->lists[MEDIA_LIST_TYPE] : nullptr;
-    const MediaTypeListEntry* e = types;
+    const MediaTypeListEntry* e = lists ? lists->lists[MEDIA_LIST_TYPE] : nullptr;
     while (e && e->head.key[0] && e->head.value != typeValue) ++e;
     if (!e || !e->head.key[0]) return;
-    name = e->name;
-  } else if (number < 1 || number > 500) {
-    name = paperProfileText;
+    paperProfileText = e->name;
   }
-  // Six blanks before a name without a number; "%03d-" before a numbered one.
-  if (number >= 1 && number <= 500) {
-    line[0] = static_cast<WCHAR>(u'0' + number / 100);
-    line[1] = static_cast<WCHAR>(u'0' + number / 10 % 10);
-    line[2] = static_cast<WCHAR>(u'0' + number % 10);
-    line[3] = u'-';
-    line[4] = 0;
-  } else {
-    feature::CopyWText(line, 64, u"      ");
-  }
-  size_t used = 0;
-  while (line[used]) ++used;
-  feature::CopyWText(line + used, static_cast<DWORD>(64 - used), name ? name : u"");
-  feature::CopyWText(text, capacity, line);
+  StringCchPrintfW(text, capacity, u"      %s", paperProfileText ? paperProfileText : u"");
 }
