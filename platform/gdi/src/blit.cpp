@@ -34,10 +34,11 @@ bool Blit(DC& dest, int dx, int dy, int dw, int dh, const SourcePixels* src, COL
     return false;
   }
   bool mirrorX = false, mirrorY = false;
-  if (dw < 0) { dx += dw; dw = -dw; mirrorX = !mirrorX; }
-  if (dh < 0) { dy += dh; dh = -dh; mirrorY = !mirrorY; }
-  if (sw < 0) { sx += sw; sw = -sw; mirrorX = !mirrorX; }
-  if (sh < 0) { sy += sh; sh = -sh; mirrorY = !mirrorY; }
+  // A negative extent runs from its start pixel backwards: (start + extent, start].
+  if (dw < 0) { dx += dw + 1; dw = -dw; mirrorX = !mirrorX; }
+  if (dh < 0) { dy += dh + 1; dh = -dh; mirrorY = !mirrorY; }
+  if (sw < 0) { sx += sw + 1; sw = -sw; mirrorX = !mirrorX; }
+  if (sh < 0) { sy += sh + 1; sh = -sh; mirrorY = !mirrorY; }
   if (dw == 0 || dh == 0) return true;
   if (useSrc && (sw == 0 || sh == 0)) return true;
   b->Pull();

@@ -6,6 +6,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
@@ -56,24 +57,29 @@ std::string ToUtf8(const std::u16string& s) {
   return out;
 }
 
-// fontconfig's own aliases for a name (its metric-compatible families and the like): the families
-// its configuration puts after the name and before the first generic family, when installed.
-std::vector<const FaceInfo*> FontconfigAlias(const std::u16string& face) {
-  std::vector<const FaceInfo*> out;
-  std::string utf8 = ToUtf8(face);
+// The families fontconfig's configuration lists for a name, after the name itself.
+std::vector<std::string> ConfiguredFamilies(const std::string& utf8) {
+  std::vector<std::string> out;
   FcPattern* pat = FcPatternCreate();
   FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8.c_str()));
   FcConfigSubstitute(nullptr, pat, FcMatchPattern);
   FcChar8* family = nullptr;
-  for (int i = 1; out.empty() && FcPatternGetString(pat, FC_FAMILY, i, &family) == FcResultMatch; i++) {
-    std::string f = reinterpret_cast<const char*>(family);
-    if (f == "sans-serif" || f == "serif" || f == "monospace" || f == "cursive" || f == "fantasy" ||
-        f == "system-ui" || f == "emoji" || f == "math")
-      break;
-    out = FamilyFaces(FromUtf8(f.c_str()));
-  }
+  for (int i = 1; FcPatternGetString(pat, FC_FAMILY, i, &family) == FcResultMatch; i++)
+    out.emplace_back(reinterpret_cast<const char*>(family));
   FcPatternDestroy(pat);
   return out;
+}
+
+// fontconfig's own aliases for a name (its metric-compatible families and the like): the
+// families its configuration adds for this name and not for every name.
+std::vector<const FaceInfo*> FontconfigAlias(const std::u16string& face) {
+  static const std::vector<std::string> baseline = ConfiguredFamilies("qxv-no-such-family");
+  for (const std::string& f : ConfiguredFamilies(ToUtf8(face))) {
+    if (std::find(baseline.begin(), baseline.end(), f) != baseline.end()) continue;
+    auto faces = FamilyFaces(FromUtf8(f.c_str()));
+    if (!faces.empty()) return faces;
+  }
+  return {};
 }
 
 std::vector<const FaceInfo*> DefaultFamily(const Request& r) {
