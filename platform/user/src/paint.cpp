@@ -27,6 +27,19 @@ std::map<HWND, Surface>& Surfaces() {
   return m;
 }
 
+// A 32-bit colour bitmap: bitmaps compatible with a fresh memory DC would be monochrome.
+HBITMAP NewColourBitmap(int w, int h) {
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  return CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+}
+
 HBITMAP BitmapFromPackedDibWithBits(const BYTE* info, size_t, const BYTE* bits) {
   const BITMAPINFO* bi = reinterpret_cast<const BITMAPINFO*>(info);
   HDC screen = CreateCompatibleDC(nullptr);
@@ -82,10 +95,8 @@ HDC AcquireWindowDc(HWND h) {
       DeleteObject(s.bmp);
       DeleteDC(s.dc);
     }
-    HDC screen = CreateCompatibleDC(nullptr);
-    s.dc = CreateCompatibleDC(screen);
-    s.bmp = CreateCompatibleBitmap(screen, rw, rh);
-    DeleteDC(screen);
+    s.dc = CreateCompatibleDC(nullptr);
+    s.bmp = NewColourBitmap(rw, rh);
     s.oldBmp = SelectObject(s.dc, s.bmp);
     s.w = rw, s.h = rh;
   }
@@ -139,7 +150,10 @@ HBITMAP CopyBitmapPart(HBITMAP src, int x, int y, int w, int h) {
 #if QXV_USER_HAVE_GDI
   if (!src || w <= 0 || h <= 0) return nullptr;
   HDC a = CreateCompatibleDC(nullptr), b = CreateCompatibleDC(nullptr);
-  HBITMAP out = CreateCompatibleBitmap(a, w, h);
+  BITMAP info{};
+  GetObjectW(src, sizeof info, &info);
+  // A monochrome source (a mask) stays monochrome; anything else is copied in colour.
+  HBITMAP out = info.bmBitsPixel == 1 ? CreateBitmap(w, h, 1, 1, nullptr) : NewColourBitmap(w, h);
   HGDIOBJ oa = SelectObject(a, src), ob = SelectObject(b, out);
   BitBlt(b, 0, 0, w, h, a, x, y, SRCCOPY);
   SelectObject(a, oa);
@@ -158,7 +172,7 @@ HBITMAP MaskFromColour(HBITMAP image, COLORREF colour) {
   int w, h;
   if (!BitmapSize(image, &w, &h)) return nullptr;
   HDC a = CreateCompatibleDC(nullptr), b = CreateCompatibleDC(nullptr);
-  HBITMAP mask = CreateCompatibleBitmap(a, w, h);
+  HBITMAP mask = NewColourBitmap(w, h);
   HGDIOBJ oa = SelectObject(a, image), ob = SelectObject(b, mask);
   for (int yy = 0; yy < h; ++yy)
     for (int xx = 0; xx < w; ++xx)

@@ -4,14 +4,13 @@
 #include "qxvui.h"
 #include "resfile.h"
 #include "winbase.h"
+#include "winmodule.h"
 
 #include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
 
-// Module binding lives in the base family; until a process has it, no module has resources.
-FARPROC GetProcAddress(HMODULE module, LPCSTR name) __attribute__((weak));
 
 namespace qxvu {
 
@@ -86,6 +85,8 @@ namespace {
 struct ModuleResources {
   bool known = false;
   bool present = false;
+  bool exported = false;       // found through the module's export, not registered by a program
+  const void* data = nullptr;  // where the export pointed when it was read
   std::vector<ResEntry> entries;
 };
 
@@ -103,11 +104,19 @@ ModuleResources* ResourcesOf(HMODULE m) {
   auto& slot = R().modules[m];
   if (!slot) slot = std::make_unique<ModuleResources>();
   ModuleResources* mr = slot.get();
-  if (mr->known) return mr;
+  if (mr->known && !mr->exported) return mr;
+  if (mr->known) {
+    // A module handle is a load address: after an unload another module may stand there, so
+    // the export is looked up again and the parse kept only while it still points at the same
+    // data.
+    if (reinterpret_cast<const void*>(GetProcAddress(m, "QxvResourceData")) == mr->data) return mr;
+    *mr = ModuleResources{};
+  }
   mr->known = true;
-  if (!GetProcAddress) return mr;
+  mr->exported = true;
   const void* data = reinterpret_cast<const void*>(GetProcAddress(m, "QxvResourceData"));
   auto* size = reinterpret_cast<const unsigned long long*>(GetProcAddress(m, "QxvResourceSize"));
+  mr->data = data;
   if (!data || !size) return mr;
   std::string why;
   if (!ParseResourceData(data, (size_t)*size, &mr->entries, &why)) {

@@ -155,6 +155,7 @@ TEST_F(Controls, OwnerDrawComboMeasuresAndDrawsItsSelectionField) {
   EXPECT_EQ(g_drawn.back().CtlID, 1286u);
   EXPECT_EQ(g_drawn.back().itemData, 77u);
   EXPECT_TRUE(g_drawn.back().itemState & ODS_COMBOBOXEDIT);
+  EXPECT_NE(g_drawn.back().hDC, nullptr);  // items are drawn on the window's surface
   // Removing an owner-drawn item tells the owner.
   g_notes.clear();
   EXPECT_EQ(SendMessageW(c, CB_DELETESTRING, 0, 0), 0);

@@ -1,0 +1,153 @@
+// The two resource libraries loaded by file name: templates run as dialogs, page templates
+// read item by item, and pictures, icons and strings loaded through their exports.
+#include <gtest/gtest.h>
+
+#include "dialog_internal.h"
+#include "qxvui.h"
+#include "windows.h"
+#include "wingdi.h"
+#include "winmodule.h"
+
+namespace {
+
+struct Libraries : ::testing::Test {
+  static void SetUpTestSuite() {
+    templates = LoadLibraryW(u"QXVLIBWS.DLL");
+    pictures = LoadLibraryW(u"QXVUIRES.DLL");
+  }
+  void SetUp() override {
+    ASSERT_NE(templates, nullptr);
+    ASSERT_NE(pictures, nullptr);
+  }
+  static HMODULE templates, pictures;
+};
+HMODULE Libraries::templates = nullptr;
+HMODULE Libraries::pictures = nullptr;
+
+INT_PTR CALLBACK NumberingProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_INITDIALOG) {
+    SetWindowLongPtrW(h, DWLP_USER, lp);
+    SendDlgItemMessageW(h, 1715, UDM_SETRANGE32, 1, 9999);
+    SendDlgItemMessageW(h, 1715, UDM_SETPOS32, 0, 1);
+    return TRUE;
+  }
+  if (m == WM_COMMAND && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) {
+    BOOL ok;
+    *reinterpret_cast<UINT*>(GetWindowLongPtrW(h, DWLP_USER)) = GetDlgItemInt(h, 1714, &ok, FALSE);
+    EndDialog(h, LOWORD(wp));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+TEST_F(Libraries, NumberingTemplateRunsWithItsBuddyFromTheTemplate) {
+  qxvui::Script script;
+  HWND buddySeen = nullptr;
+  script.WhenDialog(193)
+      .Do([&](HWND d) { buddySeen = (HWND)SendDlgItemMessageW(d, 1715, UDM_GETBUDDY, 0, 0); })
+      .Spin(1715, 3)
+      .Ok();
+  qxvui::ScopedScript running(script);
+  UINT value = 0;
+  EXPECT_EQ(DialogBoxParamW(templates, MAKEINTRESOURCEW(193), nullptr, NumberingProc, (LPARAM)&value), IDOK);
+  EXPECT_EQ(value, 4u);
+  EXPECT_TRUE(script.Finished());
+  EXPECT_TRUE(script.Problems().empty());
+  EXPECT_NE(buddySeen, nullptr);
+}
+
+TEST_F(Libraries, BasicPageTemplateIsClassicWithThePageControls) {
+  HRSRC r = FindResourceW(templates, MAKEINTRESOURCEW(200), RT_DIALOG);
+  ASSERT_NE(r, nullptr);
+  qxvu::DialogTemplate t;
+  std::string why;
+  ASSERT_TRUE(qxvu::ParseDialogTemplate(LockResource(LoadResource(templates, r)), SizeofResource(templates, r), &t, &why))
+      << why;
+  EXPECT_FALSE(t.extended);
+  auto item = [&](DWORD id) -> const qxvu::DialogItem* {
+    for (auto& it : t.items)
+      if (it.id == id) return &it;
+    return nullptr;
+  };
+  for (DWORD combo : {1000u, 1040u, 1006u, 1138u}) {
+    const qxvu::DialogItem* it = item(combo);
+    ASSERT_NE(it, nullptr) << combo;
+    EXPECT_TRUE(it->cls.isId && it->cls.id == 0x85) << combo;
+    EXPECT_TRUE(it->style & CBS_OWNERDRAWFIXED) << combo;
+  }
+  for (DWORD ownerDrawn : {1235u, 1123u, 1015u}) {
+    ASSERT_NE(item(ownerDrawn), nullptr) << ownerDrawn;
+    EXPECT_EQ(item(ownerDrawn)->style & SS_TYPEMASK, (DWORD)SS_OWNERDRAW) << ownerDrawn;
+  }
+  ASSERT_NE(item(1206), nullptr);
+  EXPECT_EQ(_wcsicmp(item(1206)->cls.name.c_str(), u"msctls_updown32"), 0);
+  EXPECT_NE(item(1014), nullptr);
+  EXPECT_NE(item(1020), nullptr);
+}
+
+TEST_F(Libraries, PicturePairDrawsMaskThenImage) {
+  HBITMAP image = LoadBitmapW(pictures, MAKEINTRESOURCEW(410));
+  HBITMAP mask = LoadBitmapW(pictures, MAKEINTRESOURCEW(411));
+  ASSERT_NE(image, nullptr);
+  ASSERT_NE(mask, nullptr);
+  BITMAP bm{};
+  ASSERT_TRUE(GetObjectW(image, sizeof bm, &bm));
+  EXPECT_EQ(bm.bmWidth, 16);
+  EXPECT_EQ(bm.bmHeight, 16);
+  HDC dc = CreateCompatibleDC(nullptr);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = 16;
+  bi.bmiHeader.biHeight = 16;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP canvas = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, canvas);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) SetPixel(dc, x, y, RGB(255, 0, 0));
+  HDC src = CreateCompatibleDC(dc);
+  HGDIOBJ o2 = SelectObject(src, mask);
+  BitBlt(dc, 0, 0, 16, 16, src, 0, 0, SRCAND);
+  SelectObject(src, image);
+  BitBlt(dc, 0, 0, 16, 16, src, 0, 0, SRCINVERT);
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 0, 0));   // background kept outside the picture
+  EXPECT_EQ(GetPixel(dc, 8, 8), RGB(0, 90, 200));  // picture inside
+  SelectObject(src, o2);
+  SelectObject(dc, old);
+  DeleteDC(src);
+  DeleteDC(dc);
+  DeleteObject(canvas);
+  DeleteObject(image);
+  DeleteObject(mask);
+}
+
+TEST_F(Libraries, IconsStringsAndMissingResources) {
+  HICON icon = LoadIconW(templates, MAKEINTRESOURCEW(920));
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(LoadIconW(templates, MAKEINTRESOURCEW(920)), icon);  // shared per module
+  ICONINFO ii{};
+  ASSERT_TRUE(GetIconInfo(icon, &ii));
+  BITMAP bm{};
+  ASSERT_TRUE(GetObjectW(ii.hbmColor, sizeof bm, &bm));
+  EXPECT_EQ(bm.bmWidth, 32);
+  EXPECT_EQ(bm.bmHeight, 32);
+  DeleteObject(ii.hbmColor);
+  DeleteObject(ii.hbmMask);
+  EXPECT_NE(LoadIconW(pictures, MAKEINTRESOURCEW(453)), nullptr);
+  WCHAR buf[32];
+  EXPECT_EQ(LoadStringW(pictures, 101, buf, 32), 11);
+  EXPECT_EQ(std::u16string(buf), u"Custom Size");
+  HMENU menu = LoadMenuW(templates, MAKEINTRESOURCEW(900));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(GetMenuItemCount(GetSubMenu(menu, 0)), 7);
+  DestroyMenu(menu);
+  SetLastError(0);
+  EXPECT_EQ(LoadBitmapW(pictures, MAKEINTRESOURCEW(9999)), nullptr);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_RESOURCE_NAME_NOT_FOUND);
+  // The test program exports no resource data.
+  EXPECT_EQ(FindResourceW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), RT_DIALOG), nullptr);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_RESOURCE_DATA_NOT_FOUND);
+}
+
+}  // namespace
