@@ -1,0 +1,92 @@
+// The shipped model data file: it states every switch the record knows, and the whole record,
+// device-option table and media lists load from it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "deviceoptions.h"
+#include "featureswitches.h"
+#include "inputtrays.h"
+#include "mediatypes.h"
+#include "model_fixture.h"
+#include "sectionaccess.h"
+#include "sectionreaders.h"
+
+namespace {
+
+FilePtr OpenShipped() {
+  const char* bin = std::getenv("QXV_BIN_DIR");
+  std::string path = std::string(bin ? bin : ".") + "/QXVDDPRC.QDT";
+  std::u16string wide(path.begin(), path.end());
+  FilePtr file(OpenDriverDataFileW(wide.c_str()));
+  EXPECT_TRUE(file) << path;
+  return file;
+}
+
+TEST(ShippedModel, SetsEverySwitchTheRecordKnows) {
+  FilePtr file = OpenShipped();
+  ASSERT_TRUE(file);
+  std::set<std::string> keys;
+  ASSERT_TRUE(feature::ForEachSetting(file.get(), "FeatureSetting", [&](LPCSTR key, LPCSTR) {
+    keys.insert(key);
+  }));
+  DWORD count = 0;
+  const SwitchRow* rows = FeatureSwitchTable(&count);
+  for (DWORD i = 0; i < count; ++i) EXPECT_TRUE(keys.count(rows[i].key)) << rows[i].key;
+}
+
+TEST(ShippedModel, LoadsTheWholeRecord) {
+  FilePtr file = OpenShipped();
+  ASSERT_TRUE(file);
+  RecordPtr record(LoadFeatureRecord(file.get()));
+  ASSERT_TRUE(record);
+  // Switches whose values depend on rules beyond Enable and Disable.
+  EXPECT_EQ(record->Overlay_Shared, 1);
+  EXPECT_EQ(record->CopyProtect, 2);
+  EXPECT_EQ(record->ChapterMaxCnt, 50);
+  EXPECT_EQ(record->MyTab_Edit_User, 2);
+  EXPECT_EQ(record->TwoColor, 1);
+  // Every list reader finds its section.
+  DWORD count = 0;
+  const SectionReaderRow* readers = SectionReaderTable(&count);
+  for (DWORD i = 0; i < count; ++i) {
+    void** list = SectionReaderListMember(record.get(), readers[i]);
+    if (list) EXPECT_NE(*list, nullptr) << readers[i].section;
+  }
+  EXPECT_GT(record->UserPaperMaxWidth, record->UserPaperMinWidth);
+  EXPECT_EQ(record->ColorKind, 1);
+
+  DevOption defaults = BuiltinDevOption();
+  DeviceOptionTable* table = LoadDeviceOptionTable(file.get(), record.get(), &defaults);
+  ASSERT_NE(table, nullptr);
+  EXPECT_GT(defaults.nDeviceOptionCount, 0);
+  EXPECT_TRUE(IsHddInstalled(table, &defaults));
+  FreeDeviceOptionTable(table);
+
+  MediaTypeLists* lists = BuildMediaTypeLists(file.get(), record.get());
+  ASSERT_NE(lists, nullptr);
+  EXPECT_NE(lists->lists[MEDIA_LIST_TYPE][0].head.key[0], 0);
+  EXPECT_EQ(lists->lists[MEDIA_LIST_ORIENTATION][0].head.value, 1);
+  FreeMediaTypeLists(lists);
+  RestoreBuiltinInputTrays();
+}
+
+TEST(MissingData, NoFileGivesTheBuiltinRecord) {
+  RecordPtr record(LoadFeatureRecord(nullptr));
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->PPS_LVEditLines, 20);
+  EXPECT_EQ(record->SelectColorUI, 2);
+  EXPECT_EQ(record->ZoomRange.maximum, 400);
+  EXPECT_EQ(record->ZoomRange.minimum, 25);
+  EXPECT_EQ(record->PaperSizeList, nullptr);
+  EXPECT_EQ(record->Machines, nullptr);
+  EXPECT_EQ(record->MachineCount, 0);
+  DevOption defaults = BuiltinDevOption();
+  EXPECT_EQ(LoadDeviceOptionTable(nullptr, record.get(), &defaults), nullptr);
+  EXPECT_EQ(defaults.nDeviceOptionCount, 0);
+  EXPECT_EQ(BuildMediaTypeLists(nullptr, record.get()), nullptr);
+}
+
+}  // namespace
