@@ -277,3 +277,33 @@ TEST(Ranges, CountryIsTheFirstValue) {
 }
 
 }  // namespace
+
+#include "builtin_option_lists.h"
+
+namespace {
+
+TEST(CoverOptionLists, DriverPrintedCoversKeepTheBuiltinLists) {
+  const std::string covers =
+      "section FCover options\nBlank_FCover_PJL \"Blank\"\n"
+      "section BCover options\nBlank_BCover_PJL \"Blank\"\n";
+  RecordPtr frontByDriver =
+      LoadModel(FeatureSettings({{"FCoverPrint", "Driver"}, {"BCoverPrint", "Printer"}}) + covers);
+  RecordPtr backByDriver =
+      LoadModel(FeatureSettings({{"FCoverPrint", "Printer"}, {"BCoverPrint", "Driver"}}) + covers);
+  ASSERT_TRUE(frontByDriver && backByDriver);
+  BuiltinOptionListPair* front = FindBuiltinOptionListPair("FrontCover_op");
+  BuiltinOptionListPair* back = FindBuiltinOptionListPair("BackCover_op");
+  ASSERT_TRUE(front && back);
+  void* builtinFront = front->list;
+  void* builtinBack = back->list;
+  SelectCoverOptionLists(frontByDriver.get(), g_builtinOptionLists);
+  EXPECT_EQ(front->list, builtinFront);
+  EXPECT_EQ(back->list, frontByDriver->BCoverList);
+  SelectCoverOptionLists(backByDriver.get(), g_builtinOptionLists);
+  EXPECT_EQ(front->list, backByDriver->FCoverList);
+  EXPECT_EQ(back->list, builtinBack);  // the table's own list comes back
+  front->list = builtinFront;
+  back->list = builtinBack;
+}
+
+}  // namespace
