@@ -259,6 +259,17 @@ HRESULT ScriptSubstituteSingleGlyph(HDC dc, SCRIPT_CACHE* sc, SCRIPT_ANALYSIS* a
       *outGlyph = WORD(alts[pick]);
       return S_OK;
     }
+    // Single substitutions: the lookup's closure over the one glyph adds its substitute.
+    hb_set_t* set = hb_set_create();
+    hb_set_add(set, glyph);
+    hb_ot_layout_lookup_substitute_closure(face, l, set);
+    hb_set_del(set, glyph);
+    unsigned k = 0;
+    for (hb_codepoint_t g = HB_SET_VALUE_INVALID; hb_set_next(set, &g); k++)
+      if (k == unsigned(parameter - 1) || k == 0) *outGlyph = WORD(g);
+    bool found = !hb_set_is_empty(set);
+    hb_set_destroy(set);
+    if (found) return S_OK;
   }
   (void)analysis;
   return S_OK;

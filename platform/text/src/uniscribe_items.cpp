@@ -113,15 +113,25 @@ HRESULT ScriptItemize(const WCHAR* chars, int count, int maxItems, const SCRIPT_
     if (U_FAILURE(e)) sc = USCRIPT_COMMON;
     for (int k = start; k < i; k++) scripts[size_t(k)] = sc;
   }
-  int known = USCRIPT_COMMON;
+  // Neutral characters (common, inherited) join the script before them when they share its
+  // level, else the script after them, so that a space between two directions goes with the
+  // run of its own level.
+  auto neutral = [](int sc) { return sc == USCRIPT_COMMON || sc == USCRIPT_INHERITED || sc == USCRIPT_UNKNOWN; };
+  std::vector<bool> open(size_t(count), false);
   for (int i = 0; i < count; i++) {
-    int sc = scripts[size_t(i)];
-    if (sc == USCRIPT_COMMON || sc == USCRIPT_INHERITED || sc == USCRIPT_UNKNOWN) scripts[size_t(i)] = known;
-    else known = sc;
+    if (!neutral(scripts[size_t(i)])) continue;
+    if (i > 0 && levels[size_t(i - 1)] == levels[size_t(i)] && !open[size_t(i - 1)]) scripts[size_t(i)] = scripts[size_t(i - 1)];
+    else open[size_t(i)] = true;
   }
-  int first = USCRIPT_COMMON;
-  for (int i = 0; i < count && first == USCRIPT_COMMON; i++) first = scripts[size_t(i)];
-  for (int i = 0; i < count && scripts[size_t(i)] == USCRIPT_COMMON; i++) scripts[size_t(i)] = first;
+  for (int i = count - 1; i >= 0; i--) {
+    if (!open[size_t(i)]) continue;
+    if (i + 1 < count && levels[size_t(i + 1)] == levels[size_t(i)] && !open[size_t(i + 1)]) {
+      scripts[size_t(i)] = scripts[size_t(i + 1)];
+      open[size_t(i)] = false;
+    }
+  }
+  for (int i = 1; i < count; i++)
+    if (open[size_t(i)]) scripts[size_t(i)] = scripts[size_t(i - 1)];
   // Items break where the script or the level changes.
   int n = 0;
   for (int i = 0; i < count; i++) {
