@@ -18,6 +18,7 @@
 #include "filterpipeline.h"
 #include "objbase.h"
 #include "qxvroot.h"
+#include "qxvstore.h"
 #include "windows.h"
 #include "winsecurity.h"
 #include "winspool.h"
@@ -354,6 +355,9 @@ struct QueuedJob {
     static bool installed = false;
     if (!installed) {
       installed = true;
+      // Start from an empty system root, whatever an earlier run left.
+      QxvStoreClose();
+      for (const auto& e : std::filesystem::directory_iterator(QxvRootDir())) std::filesystem::remove_all(e.path());
       std::string drv = QxvRootDir() + "/driver-src";
       std::filesystem::create_directories(drv);
       std::ofstream(drv + "/QXVPSUIP.DLL") << "driver";

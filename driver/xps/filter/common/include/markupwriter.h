@@ -1,0 +1,75 @@
+// Page markup rewriting while the SAX reader parses it: the content-handler base with its UTF-8
+// output buffer, XML escaping, and the rewriter that copies a FixedPage element with Width and
+// Height possibly turned.
+#pragma once
+
+#include <string>
+
+#include "comref.h"
+#include "filterpipeline.h"
+#include "msxml6.h"
+#include "unknownimpl.h"
+
+// Escapes the five XML special characters in place ("&" first, so the entities written are
+// not escaped again). null: E_POINTER.
+HRESULT EscapeXml(std::u16string* text);
+
+// Every handler answers S_OK and writes nothing, except endDocument, which writes out what the
+// buffer still holds. Rewriters override the handlers they need and write with WriteText.
+class CSaxMarkupWriter : public CUnknownImpl<ISAXContentHandler> {
+ public:
+  static constexpr ULONG kBufferSize = 65536;
+
+  CSaxMarkupWriter();
+  ~CSaxMarkupWriter() override;
+
+  // Writes the text as UTF-8: small pieces gather in the buffer, a piece larger than the buffer
+  // goes straight to the stream after what the buffer held. An empty text gives E_FAIL.
+  HRESULT WriteText(LPCWSTR text, IPrintWriteStream* stream);
+  HRESULT WriteText(const std::u16string& text, IPrintWriteStream* stream) { return WriteText(text.c_str(), stream); }
+  // Writes out the buffered bytes (S_OK when there are none).
+  HRESULT Flush();
+
+  STDMETHODIMP putDocumentLocator(ISAXLocator*) override { return S_OK; }
+  STDMETHODIMP startDocument() override { return S_OK; }
+  STDMETHODIMP endDocument() override;
+  STDMETHODIMP startPrefixMapping(const WCHAR*, int, const WCHAR*, int) override { return S_OK; }
+  STDMETHODIMP endPrefixMapping(const WCHAR*, int) override { return S_OK; }
+  STDMETHODIMP startElement(const WCHAR*, int, const WCHAR*, int, const WCHAR*, int, ISAXAttributes*) override { return S_OK; }
+  STDMETHODIMP endElement(const WCHAR*, int, const WCHAR*, int, const WCHAR*, int) override { return S_OK; }
+  STDMETHODIMP characters(const WCHAR*, int) override { return S_OK; }
+  STDMETHODIMP ignorableWhitespace(const WCHAR*, int) override { return S_OK; }
+  STDMETHODIMP processingInstruction(const WCHAR*, int, const WCHAR*, int) override { return S_OK; }
+  STDMETHODIMP skippedEntity(const WCHAR*, int) override { return S_OK; }
+
+ private:
+  IPrintWriteStream* m_stream = nullptr;  // not referenced: the caller keeps it alive
+  ULONG m_used = 0;
+  BYTE* m_buffer = nullptr;
+};
+
+// The orientation a page copy is given.
+enum PageOrientation { PageLandscape = 0, PagePortrait = 1, PageKeep = 2 };
+
+// Writes the XML declaration and the FixedPage element with its attributes, and no content.
+// Landscape puts the larger side in Width, portrait in Height; the attribute texts are moved,
+// not reformatted.
+class CFixedPageRewriter : public CSaxMarkupWriter {
+ public:
+  // A null stream throws CXDException (E_POINTER).
+  CFixedPageRewriter(IPrintWriteStream* target, int orientation);
+
+  STDMETHODIMP startDocument() override;
+  STDMETHODIMP startElement(const WCHAR* uri, int cchUri, const WCHAR* localName, int cchLocalName, const WCHAR* qName,
+                            int cchQName, ISAXAttributes* attributes) override;
+  STDMETHODIMP endElement(const WCHAR* uri, int cchUri, const WCHAR* localName, int cchLocalName, const WCHAR* qName,
+                          int cchQName) override;
+
+ protected:
+  ComRef<IPrintWriteStream> m_target;
+  int m_orientation;
+  bool m_turn;
+};
+
+// The XML declaration every rewritten part starts with.
+inline constexpr const char16_t* kXmlDeclaration = u"<?xml version=\"1.0\" encoding=\"utf-8\"?>";

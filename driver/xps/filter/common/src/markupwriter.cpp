@@ -1,0 +1,167 @@
+#include "markupwriter.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "utf8text.h"
+#include "wstr.h"
+#include "xdexception.h"
+
+HRESULT EscapeXml(std::u16string* text) {
+  if (!text) return E_POINTER;
+  if (text->find_first_of(u"&<>\"'") == std::u16string::npos) return S_OK;
+  std::u16string out;
+  out.reserve(text->size() + 16);
+  for (char16_t c : *text) {
+    switch (c) {
+      case u'&': out += u"&amp;"; break;
+      case u'<': out += u"&lt;"; break;
+      case u'>': out += u"&gt;"; break;
+      case u'"': out += u"&quot;"; break;
+      case u'\'': out += u"&apos;"; break;
+      default: out += c;
+    }
+  }
+  *text = std::move(out);
+  return S_OK;
+}
+
+namespace {
+// All bytes or a failure: a short write would lose markup.
+HRESULT WriteAll(IPrintWriteStream* stream, const BYTE* bytes, ULONG count) {
+  ULONG written = 0;
+  HRESULT hr = stream->WriteBytes(bytes, count, &written);
+  if (SUCCEEDED(hr) && written != count) hr = E_FAIL;
+  return hr;
+}
+}  // namespace
+
+// --- CSaxMarkupWriter -----------------------------------------------------------------------
+
+CSaxMarkupWriter::CSaxMarkupWriter()
+    : CUnknownImpl<ISAXContentHandler>(IID_ISAXContentHandler), m_buffer(new (std::nothrow) BYTE[kBufferSize]) {}
+
+CSaxMarkupWriter::~CSaxMarkupWriter() { delete[] m_buffer; }
+
+HRESULT CSaxMarkupWriter::Flush() {
+  if (!m_used) return S_OK;
+  HRESULT hr = WriteAll(m_stream, m_buffer, m_used);
+  m_used = 0;  // after a failed write the bytes are dropped; the parse stops on the failure
+  return hr;
+}
+
+HRESULT CSaxMarkupWriter::WriteText(LPCWSTR text, IPrintWriteStream* stream) {
+  if (!stream) return E_POINTER;
+  return XDBoundary([&]() -> HRESULT {
+    Utf8Buffer utf8(text);
+    const BYTE* bytes;
+    ULONG count;
+    HRESULT hr = utf8.Convert(&bytes, &count);
+    if (FAILED(hr)) return hr;
+    if (!m_buffer) return WriteAll(stream, bytes, count);
+    // What the buffer holds belongs to the stream it was written for.
+    if (m_stream != stream) {
+      hr = Flush();
+      m_stream = stream;
+      if (FAILED(hr)) return hr;
+    }
+    if (count <= kBufferSize) {
+      if (m_used + count > kBufferSize) {
+        hr = Flush();
+        if (FAILED(hr)) return hr;
+      }
+      memcpy(m_buffer + m_used, bytes, count);
+      m_used += count;
+      return S_OK;
+    }
+    // Larger than the buffer: never split, written after what came before it.
+    hr = Flush();
+    if (FAILED(hr)) return hr;
+    return WriteAll(stream, bytes, count);
+  });
+}
+
+STDMETHODIMP CSaxMarkupWriter::endDocument() { return Flush(); }
+
+// --- CFixedPageRewriter ---------------------------------------------------------------------
+
+CFixedPageRewriter::CFixedPageRewriter(IPrintWriteStream* target, int orientation)
+    : m_orientation(orientation), m_turn(orientation == PageLandscape || orientation == PagePortrait) {
+  if (!target) ThrowXD(E_POINTER);
+  m_target = ComRef<IPrintWriteStream>(target);
+}
+
+STDMETHODIMP CFixedPageRewriter::startDocument() {
+  if (!m_target) return E_FAIL;
+  return WriteText(kXmlDeclaration, m_target.Get());
+}
+
+namespace {
+bool IsFixedPage(const WCHAR* qName, int cch) {
+  static constexpr std::u16string_view kName = u"FixedPage";
+  return qName && std::u16string_view(qName, static_cast<size_t>(cch)) == kName;
+}
+
+// A page side as the reader gave it; 0, no number at all and an overflow are refused.
+HRESULT ParseSide(const std::u16string& text, double* value) {
+  *value = wcstod(text.c_str(), nullptr);
+  if (*value == 0 || *value == HUGE_VAL || *value == -HUGE_VAL) return E_FAIL;
+  return S_OK;
+}
+
+void AppendAttribute(std::u16string* out, std::u16string_view name, std::u16string value) {
+  EscapeXml(&value);
+  out->append(u" ").append(name).append(u"=\"").append(value).append(u"\"");
+}
+}  // namespace
+
+STDMETHODIMP CFixedPageRewriter::startElement(const WCHAR*, int, const WCHAR*, int, const WCHAR* qName, int cchQName,
+                                              ISAXAttributes* attributes) {
+  if (!IsFixedPage(qName, cchQName)) return S_OK;
+  return XDBoundary([&]() -> HRESULT {
+    std::u16string text = u"<";
+    text.append(qName, static_cast<size_t>(cchQName));
+    std::u16string width, height;
+    bool haveWidth = false, haveHeight = false;
+    int count = 0;
+    if (attributes && FAILED(attributes->getLength(&count))) return E_FAIL;
+    for (int i = 0; i < count; ++i) {
+      const WCHAR* name = nullptr;
+      const WCHAR* value = nullptr;
+      int cchName = 0, cchValue = 0;
+      HRESULT hr = attributes->getQName(i, &name, &cchName);
+      if (SUCCEEDED(hr)) hr = attributes->getValue(i, &value, &cchValue);
+      if (FAILED(hr)) return hr;
+      std::u16string_view n(name, static_cast<size_t>(cchName));
+      std::u16string v(value ? value : u"", value ? static_cast<size_t>(cchValue) : 0);
+      if (n == u"Width") {
+        width = std::move(v);
+        haveWidth = true;
+      } else if (n == u"Height") {
+        height = std::move(v);
+        haveHeight = true;
+      } else {
+        AppendAttribute(&text, n, std::move(v));
+      }
+    }
+    // A page without both sides has no size to keep.
+    if (!haveWidth || !haveHeight) return E_FAIL;
+    double w, h;
+    if (FAILED(ParseSide(width, &w)) || FAILED(ParseSide(height, &h))) return E_FAIL;
+    bool swap = m_turn && ((m_orientation == PageLandscape && h > w) || (m_orientation == PagePortrait && h < w));
+    AppendAttribute(&text, u"Height", swap ? width : height);
+    AppendAttribute(&text, u"Width", swap ? height : width);
+    text += u">";
+    return WriteText(text, m_target.Get());
+  });
+}
+
+STDMETHODIMP CFixedPageRewriter::endElement(const WCHAR*, int, const WCHAR*, int, const WCHAR* qName, int cchQName) {
+  if (!IsFixedPage(qName, cchQName)) return S_OK;
+  return XDBoundary([&]() -> HRESULT {
+    std::u16string text = u"</";
+    text.append(qName, static_cast<size_t>(cchQName)).append(u">");
+    return WriteText(text, m_target.Get());
+  });
+}
