@@ -1,0 +1,361 @@
+// Construction and load order of the device model, its feature settings and single values.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "devicemodel.h"
+#include "winspool.h"
+#include "wstr.h"
+
+namespace {
+
+const WCHAR kDataFileTail[] = u"\\3\\QXVDDPRC.QDT";
+
+// Reads a setting section: entry size 64 {key[32], value[32]} or 288 {key[32], value[256]}.
+template <typename Visit>
+void WalkSettings(DriverDataFile* file, LPCSTR section, DWORD entrySize, Visit visit) {
+  DWORD header = FindDriverDataSection(file, section);
+  DriverDataSectionDescriptor d{};
+  if (!header || !ReadSectionDescriptor(file, header + sizeof(DriverDataSectionHeader), &d)) return;
+  LONG headPos = 0;
+  DriverDataSettingBlock head{};
+  if (!d.entryOffsets || !ReadDriverDataInt(file, d.entryOffsets, &headPos) || headPos <= 0) return;
+  if (!ReadDriverDataBlock(file, headPos, sizeof(head), &head)) return;
+  const DWORD size = GetDriverDataFileSize(file);
+  for (LONG i = 0; i < head.count; ++i) {
+    const uint64_t at = uint64_t(head.first) + uint64_t(i) * entrySize;
+    if (size && at + entrySize > size) break;  // a count beyond the file ends the walk
+    std::vector<char> entry(entrySize + 1, 0);
+    if (!ReadDriverDataBlock(file, static_cast<DWORD>(at), entrySize, entry.data())) break;
+    entry[31] = 0;
+    entry[entrySize - 1] = 0;
+    if (!visit(std::string(entry.data()), std::string(entry.data() + 32))) break;
+  }
+}
+
+}  // namespace
+
+LONG ModelMm100ToDots(LONG x, LONG dpi) {
+  if (x < 1 || dpi < 1) return 0;
+  return static_cast<LONG>(std::floor(static_cast<double>(x) * dpi / 2540.0 + 0.5));
+}
+
+std::string StripAccelerator(const std::string& text) {
+  size_t open = text.find("(&");
+  if (open != std::string::npos) {
+    size_t close = text.find(')', open + 2);
+    if (close != std::string::npos) return text.substr(0, open) + text.substr(close + 1);
+  }
+  size_t amp = text.find('&');
+  if (amp != std::string::npos) return text.substr(0, amp) + text.substr(amp + 1);
+  return text;
+}
+
+CDeviceModel::CDeviceModel() {
+  WCHAR dir[260] = {};
+  DWORD needed = 0;
+  if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(dir), sizeof(dir), &needed)) return;
+  std::u16string path(dir);
+  path += kDataFileTail;
+  if (path.size() >= 260) return;
+  Load(path.c_str());
+}
+
+CDeviceModel::CDeviceModel(LPCWSTR path) {
+  if (path) Load(path);
+}
+
+CDeviceModel::~CDeviceModel() {
+  if (dataFile_) CloseDriverDataFile(dataFile_);
+}
+
+void CDeviceModel::Load(LPCWSTR path) {
+  dataFile_ = OpenDriverDataFileW(path);
+  if (!dataFile_) return;
+  LoadFeatureSettings();
+  LoadFigureType();
+  Load1200DpiFlag();
+  LoadTrayOptionLists();
+  LoadDeviceInformation();
+  LoadVendorName();
+  LoadLimitPair("UserLargePaper_Width", "UserLargePaper_Length", &userLargePaperWidth_, &userLargePaperLength_);
+  LoadLimitPair("UserLongLengthPaper_Width", "UserLongLengthPaper_Length", &userLongPaperWidth_,
+                &userLongPaperLength_);
+  LoadPerPageOutPaperSizes();
+  LoadCoverSizes();
+}
+
+HRESULT CDeviceModel::CloseDataFile() {
+  if (!dataFile_) return E_FAIL;
+  CloseDriverDataFile(dataFile_);
+  dataFile_ = nullptr;
+  return S_OK;
+}
+
+void CDeviceModel::LoadFeatureSettings() {
+  try {
+    WalkSettings(dataFile_, "FeatureSetting", sizeof(DriverDataSettingEntry),
+                 [this](const std::string& key, const std::string& value) {
+                   featureSettings_.emplace_back(key, value);
+                   return true;
+                 });
+  } catch (const std::bad_alloc&) {
+    // keep what was read
+  }
+  std::stable_sort(featureSettings_.begin(), featureSettings_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+void CDeviceModel::LoadFigureType() {
+  WalkSettings(dataFile_, "PaperSizeFigure", sizeof(DriverDataSettingEntry),
+               [this](const std::string& key, const std::string& value) {
+                 if (key != "FigureType") return true;
+                 if (value == "Printer") figureType_ = 0;
+                 else if (value == "MFP") figureType_ = 1;
+                 else return true;
+                 return false;
+               });
+}
+
+void CDeviceModel::Load1200DpiFlag() {
+  DWORD header = 0;
+  DriverDataSectionDescriptor d{};
+  if (!FindRecordSection("Resolution", &header, &d)) return;
+  for (DWORD i = 0; i < d.count; ++i) {
+    LONG pos = 0;
+    BYTE rec[36] = {};
+    if (!ReadDriverDataInt(dataFile_, d.entryOffsets + 4 * i, &pos)) continue;
+    if (ReadDriverDataBytes(dataFile_, rec, sizeof(rec), pos) <= 0) continue;
+    WORD h = 0, v = 0;
+    std::memcpy(&h, rec + 20, 2);
+    std::memcpy(&v, rec + 24, 2);
+    if (h == 1200 && v == 1200) {
+      has1200Dpi_ = 1;
+      return;
+    }
+  }
+}
+
+void CDeviceModel::LoadDeviceInformation() {
+  WalkSettings(dataFile_, "DevInfo", sizeof(DriverDataSettingEntry),
+               [this](const std::string& key, const std::string& value) {
+                 if (key == "PDLType") pdlType_ = value;
+                 else if (key == "PrintableWidth") printableWidth_ = value;
+                 return true;
+               });
+}
+
+void CDeviceModel::LoadVendorName() {
+  WalkSettings(dataFile_, "RegistryKeySetting", sizeof(DriverDataLongSettingEntry),
+               [this](const std::string& key, const std::string& value) {
+                 if (key != "VendorName") return true;
+                 vendorName_ = value;
+                 return false;
+               });
+}
+
+void CDeviceModel::LoadLimitPair(LPCSTR widthSection, LPCSTR lengthSection, LimitPair* width, LimitPair* length) {
+  DWORD w = FindDriverDataSection(dataFile_, widthSection);
+  if (!w) return;
+  LONG pair[2] = {};
+  if (ReadDriverDataBlock(dataFile_, w + 64, sizeof(pair), pair)) *width = {pair[0], pair[1]};
+  DWORD l = FindDriverDataSection(dataFile_, lengthSection);
+  if (l && ReadDriverDataBlock(dataFile_, l + 64, sizeof(pair), pair)) *length = {pair[0], pair[1]};
+}
+
+bool CDeviceModel::FindRecordSection(LPCSTR name, DWORD* header, DriverDataSectionDescriptor* descriptor) const {
+  if (!dataFile_) return false;
+  *header = FindDriverDataSection(dataFile_, name);
+  return *header && ReadSectionDescriptor(dataFile_, *header + sizeof(DriverDataSectionHeader), descriptor);
+}
+
+std::string CDeviceModel::ReadText(DWORD position) const {
+  if (!position || !dataFile_) return std::string();
+  CHAR buf[DRIVERDATA_MAX_STRING] = {};
+  if (!ReadDriverDataString(dataFile_, position, buf, sizeof(buf))) return std::string();
+  return buf;
+}
+
+std::string CDeviceModel::ReadDisplayText(DWORD narrowPosition, DWORD widePosition) const {
+  std::string text = ReadText(narrowPosition);
+  if (!text.empty() || !widePosition || !dataFile_) return text;
+  WCHAR wide[DRIVERDATA_MAX_WSTRING] = {};
+  if (!ReadDriverDataWString(dataFile_, widePosition, wide, DRIVERDATA_MAX_WSTRING)) return text;
+  return Utf16ToUtf8(wide);
+}
+
+HRESULT CDeviceModel::GetFeatureSetting(LPCSTR key, LPCSTR* value) const {
+  if (!key || !value) return E_INVALIDARG;
+  if (featureSettings_.empty()) return E_FAIL;
+  *value = nullptr;
+  auto it = std::lower_bound(featureSettings_.begin(), featureSettings_.end(), std::string(key),
+                             [](const auto& entry, const std::string& k) { return entry.first < k; });
+  if (it != featureSettings_.end() && it->first == key) *value = it->second.c_str();
+  return S_OK;
+}
+
+HRESULT CDeviceModel::IsFeatureEnabled(LPCSTR key, LONG* enabled) const {
+  if (!key || !*key || !enabled) return E_INVALIDARG;
+  LPCSTR value = nullptr;
+  HRESULT hr = GetFeatureSetting(key, &value);
+  if (FAILED(hr)) return hr;
+  *enabled = (value && std::strcmp(value, "Disable") == 0) ? 0 : 1;
+  return S_OK;
+}
+
+int CDeviceModel::FeatureSettingEquals(LPCSTR key, LPCSTR value) const {
+  if (!key || !*key || !value || !*value) return 0;
+  LPCSTR stored = nullptr;
+  if (FAILED(GetFeatureSetting(key, &stored)) || !stored) return 0;
+  return std::strcmp(stored, value) == 0 ? 1 : 0;
+}
+
+HRESULT CDeviceModel::GetPerPageListEditLines(LONG* lines) const {
+  if (!lines) return E_INVALIDARG;
+  LPCSTR value = nullptr;
+  HRESULT hr = GetFeatureSetting("PPS_LVEditLines", &value);
+  if (SUCCEEDED(hr)) *lines = value ? std::atoi(value) : 0;
+  return hr;
+}
+
+HRESULT CDeviceModel::GetFigureType(LONG* type) const {
+  if (!type) return E_INVALIDARG;
+  *type = figureType_;
+  return S_OK;
+}
+
+HRESULT CDeviceModel::GetTrayCount(LONG* count) const {
+  if (!count) return E_INVALIDARG;
+  *count = trayCount_;
+  return S_OK;
+}
+
+HRESULT CDeviceModel::GetPdlType(LPCSTR* type) const {
+  if (!type) return E_INVALIDARG;
+  *type = pdlType_.c_str();
+  return S_OK;
+}
+
+HRESULT CDeviceModel::GetPrintableWidth(LONG* width) const {
+  if (!width) return E_INVALIDARG;
+  *width = std::atoi(printableWidth_.c_str());
+  return S_OK;
+}
+
+HRESULT CDeviceModel::GetVendorName(LPCSTR* name) const {
+  if (!name) return E_INVALIDARG;
+  if (vendorName_.empty()) return E_FAIL;
+  *name = vendorName_.c_str();
+  return S_OK;
+}
+
+HRESULT CDeviceModel::GetTrailerTitleText(LPCSTR* text) const {
+  if (!text) return E_INVALIDARG;
+  *text = trailerTitleText_.c_str();
+  return S_OK;
+}
+
+HRESULT CDeviceModel::GetUserLargePaperLimits(LimitPair* width, LimitPair* length) const {
+  if (!width || !length) return E_INVALIDARG;
+  *width = userLargePaperWidth_;
+  *length = userLargePaperLength_;
+  return S_OK;
+}
+
+HRESULT CDeviceModel::GetUserLongPaperLimits(LimitPair* width, LimitPair* length) const {
+  if (!width || !length) return E_INVALIDARG;
+  *width = userLongPaperWidth_;
+  *length = userLongPaperLength_;
+  return S_OK;
+}
+
+HRESULT CDeviceModel::GetResolutionTables(const PaperGeometryList** paper, const PaperGeometryList** output,
+                                          const PaperGeometryList** half, const PaperGeometryList** quarter,
+                                          LONG resolution) const {
+  const PaperGeometryList* set = nullptr;
+  if (resolution == 600) set = paperGeometry600_;
+  else if (resolution == 1200) set = paperGeometry1200_;
+  else return E_FAIL;
+  const PaperGeometryList** outs[GEOMETRY_LISTS] = {paper, output, half, quarter};
+  for (int i = 0; i < GEOMETRY_LISTS; ++i)
+    if (outs[i] && !set[i].empty()) *outs[i] = &set[i];
+  return S_OK;
+}
+
+namespace {
+HRESULT FindPairedValue(const std::vector<std::pair<LONG, LONG>>& pairs, LONG paper, LONG* out) {
+  if (!out) return E_INVALIDARG;
+  for (const auto& [p, v] : pairs)
+    if (p == paper) {
+      *out = v;
+      return S_OK;
+    }
+  return E_FAIL;
+}
+}  // namespace
+
+HRESULT CDeviceModel::GetHalfPaperValue(LONG paper, LONG* half) const {
+  return FindPairedValue(halfPaperCodes_, paper, half);
+}
+
+HRESULT CDeviceModel::GetQuarterPaperValue(LONG paper, LONG* quarter) const {
+  return FindPairedValue(quarterPaperCodes_, paper, quarter);
+}
+
+HRESULT CDeviceModel::GetPerPageOutPaperList(const std::vector<ValueKey>** list) const {
+  if (!list) return E_INVALIDARG;
+  *list = perPageOutPaperSizes_.empty() ? nullptr : &perPageOutPaperSizes_;
+  return S_OK;
+}
+
+HRESULT CDeviceModel::GetCoverSizeList(const std::vector<ValueKey>** list) const {
+  if (!list) return E_FAIL;
+  *list = &coverSizes_;
+  return S_OK;
+}
+
+HRESULT CDeviceModel::WriteFeatureOwnerProperties(
+    const std::function<HRESULT(const char*, const char*)>& write) const {
+  struct OwnerRow {
+    const char* property;
+    const char* setting;  // null: none
+    const char* control;  // null: none
+  };
+  static const OwnerRow kRows[] = {
+      {"ZVdmFeatureBookletPrint", "BookletPrint", "FltCtrlBookletPrint"},
+      {"ZVdmFeatureFCoverPrint", "FCoverPrint", "FltCtrlFCoverPrint"},
+      {"ZVdmFeatureBCoverPrint", "BCoverPrint", "FltCtrlBCoverPrint"},
+      {"ZVdmSeparatePagePrint", nullptr, "FltCtrlSeparatePagePrint"},
+      {"ZVdmFeatureOHPInterleavePrint", "OHPPrint", "FltCtrlOHPInterleavePrint"},
+      {"ZVdmImageShiftPrint", "ImageShiftPrint", "FltCtrlImageShiftPrint"},
+      {"ZVdmOverlay", "Overlay_DlgType", "FltCtrlOverlay"},
+      {"ZVdmSaveBlankPaper", "SaveBlankPaper", "FltCtrlSaveBlankPaper"},
+      {"ZVdmPrintWithBlack", "PrintWithBlack", "FltCtrlPrintWithBlack"},
+      {"ZVdmDeletePageZVdm", nullptr, "FltCtrlDeletePageZVdm"},
+      {"ZVdmRotate180", "Rotate180", nullptr},
+  };
+  if (!write) return E_INVALIDARG;
+  if (featureSettings_.empty()) return E_FAIL;
+  HRESULT result = S_OK;
+  try {
+    for (const OwnerRow& row : kRows) {
+      LPCSTR value = nullptr;
+      if (row.control) GetFeatureSetting(row.control, &value);
+      if (!value || !*value) {
+        value = nullptr;
+        if (!row.setting) continue;
+        GetFeatureSetting(row.setting, &value);
+        if (!value || !*value) continue;
+        if (std::strcmp(row.setting, "Overlay_DlgType") == 0) {
+          if (!std::strcmp(value, "SoftOverlay") || !std::strcmp(value, "SoftAndPrinter2Overlay")) value = "Driver";
+          else if (!std::strcmp(value, "PrinterOverlay")) value = "Printer";
+          else continue;
+        }
+      }
+      result = write(row.property, value);
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  return result;
+}

@@ -1,0 +1,257 @@
+// The option-list builder: from a feature name to its section (with the model's renamings and
+// the page-section fall-back), the reader of the section's record kind, the cache, and the
+// adjustments some lists get from the feature settings.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "devicemodel.h"
+#include "modeltables.h"
+
+int SectionKindOf(const char* name) {
+  for (size_t i = 0; i < kSectionKindRows; ++i)
+    if (name && std::strcmp(kSectionKindTable[i].name, name) == 0) return kSectionKindTable[i].kind;
+  return kSectionKindTable[kSectionKindRows].kind;
+}
+
+const char* FallbackPageOf(const char* feature) {
+  for (const OptionFallbackRow& row : kOptionSectionFallbackTable)
+    if (*row.feature && *row.page && feature && std::strcmp(row.feature, feature) == 0) return row.page;
+  return nullptr;
+}
+
+namespace {
+
+// Features that show in the outline dialog when the model's "Outline" setting is "Enable".
+const char* const kOutlineFeatures[] = {"Smoothing", "Thinning", "EdgeType", "AutoTrapping"};
+
+constexpr DWORD RecordSizeOfKind(int kind) {
+  switch (kind) {
+    case 0: return 156;
+    case 1: return 148;
+    case 2: return 16;
+    case 3: return 156;
+    case 4: return 324;
+    case 5: return 1136;
+    case 6: return 36;
+    case 7:
+    case 8: return 28;
+    case 9: return 80;
+    default: return 16;
+  }
+}
+
+constexpr bool IsKeptKind(int kind) {
+  return kind == 0 || kind == 1 || kind == 3 || kind == 4 || kind == 5 || kind == 7 || kind == 8;
+}
+
+void RemoveFirst(ModelOptionList* list, const char* key) {
+  auto it = std::find_if(list->begin(), list->end(), [key](const ModelOption& o) { return o.key == key; });
+  if (it != list->end()) list->erase(it);
+}
+
+}  // namespace
+
+HRESULT CDeviceModel::ReadOptionSection(int kind, const DriverDataSectionHeader& header,
+                                        const DriverDataSectionDescriptor& d, ModelOptionList* out) {
+  const DWORD size = RecordSizeOfKind(kind);
+  switch (kind) {
+    case 0: return ReadCollateOptions(d.entryOffsets, d.count, size, out);
+    case 1: return ReadFeatureOptions(d.entryOffsets, d.count, size, out);
+    case 2: return ReadSimpleOptions(d.entryOffsets, d.count, size, out);
+    case 3: return ReadMediaTrayOptions(d.entryOffsets, d.count, size, out);
+    case 4: return ReadOutPaperSizeSection(d.entryOffsets, d.count, size, out);
+    case 5: return ReadPaperSizeOptions(d.entryOffsets, d.count, size, out);
+    case 6: return ReadResolutionOptions(d.entryOffsets, d.count, size, out);
+    case 7:
+    case 8: return ReadShortOptions(d.entryOffsets, d.count, size, out);
+    case 9: return ReadWatermarkOptions(d.entryOffsets, d.count, size, out);
+    default: return E_FAIL;
+  }
+}
+
+HRESULT CDeviceModel::GetOptionList(LPCSTR requested, ModelOptionList* out) {
+  if (!dataFile_) return E_FAIL;
+  if (!requested || !*requested || !out) return E_INVALIDARG;
+  HRESULT result = S_OK;
+  try {
+    std::string name = requested;
+    LONG enabled = 1;
+    result = IsFeatureEnabled(name.c_str(), &enabled);
+    if (SUCCEEDED(result) && !enabled) {
+      out->clear();
+      return result;
+    }
+    LPCSTR alias = nullptr;
+    if (SUCCEEDED(GetCopyProtectAlias(name.c_str(), &alias)) && alias) name = alias;
+
+    auto kept = optionLists_.find(name);
+    if (kept != optionLists_.end()) {
+      *out = kept->second;
+    } else {
+      std::string section = name;
+      if (section == "BindingEdge") {
+        section = FeatureSettingEquals("BindingEdge", "4Bind") ? "BindingEdge_PRN_Portrait" : "BindingEdge_MFP";
+      } else if (section == "CPE_String" && FeatureSettingEquals("CopyProtect_DlgType", "TYPE3")) {
+        section = "CPE_StringTYPE3_op";
+      }
+      DWORD header = section == "Chapter" ? 0 : FindDriverDataSection(dataFile_, section.c_str());
+      std::string fallbackPage;
+      if (!header) {
+        const char* page = FallbackPageOf(section.c_str());
+        if (!page) return result;
+        for (const char* f : kOutlineFeatures)
+          if (section == f && FeatureSettingEquals("Outline", "Enable")) page = "Dlg_Outline";
+        header = FindDriverDataSection(dataFile_, page);
+        if (!header) return result;
+        section = page;
+        fallbackPage = page;
+      }
+      DriverDataSectionHeader h{};
+      DriverDataSectionDescriptor d{};
+      if (!ReadSectionHeader(dataFile_, header, &h) ||
+          !ReadSectionDescriptor(dataFile_, header + sizeof(DriverDataSectionHeader), &d))
+        return result;
+      const int kind = SectionKindOf(section.c_str());
+      if (kind == 10) {
+        if (!fallbackPage.empty() && !displayNameTables_.empty()) {
+          auto pairs = displayNameTables_.find(fallbackPage);
+          if (pairs != displayNameTables_.end()) {
+            for (const auto& [key, text] : pairs->second) {
+              ModelOption o;
+              o.key = key;
+              o.displayName = text;
+              out->push_back(o);
+            }
+            return result;
+          }
+        }
+        result = ReadKeyTextSection(h.firstNode, d.count, 16, out, fallbackPage.empty() ? nullptr : fallbackPage.c_str());
+        AdjustOptionList(section, out, &result);
+      } else {
+        HRESULT read = ReadOptionSection(kind, h, d, out);
+        result = read;
+        AdjustOptionList(section, out, &result);
+        if (SUCCEEDED(read) && IsKeptKind(kind)) optionLists_.emplace(name, *out);
+      }
+    }
+    if (name == "InTray")
+      for (const ModelOption& o : *out)
+        if (o.key != "InTrayAuto") ++trayCount_;
+  } catch (const std::bad_alloc&) {
+  }
+  return result;
+}
+
+void CDeviceModel::AdjustOptionList(const std::string& s, ModelOptionList* out, HRESULT* result) {
+  LPCSTR value = nullptr;
+  if (s == "BindingEdge_PRN_Portrait" || s == "BookletBinding_Port") {
+    ModelOptionList more;
+    *result = GetOptionList(s == "BookletBinding_Port" ? "BookletBinding_Land" : "BindingEdge_PRN_Landscape", &more);
+    out->insert(out->end(), more.begin(), more.end());
+  } else if (s == "SelectColor") {
+    LONG enabled = 0;
+    *result = IsFeatureEnabled("2Color", &enabled);
+    if (FAILED(*result) || !enabled) RemoveFirst(out, "2Color");
+  } else if ((s == "FrontCover" || s == "BackCover") && !out->empty()) {
+    const bool front = s == "FrontCover";
+    *result = GetFeatureSetting(front ? "FCoverPrint" : "BCoverPrint", &value);
+    if (FAILED(*result) || !value) return;
+    static const char* const kDriverFront[] = {"Blank_FCover_PJL", "Print_FCover_PJL", "PrintGlossy_Fcover_PJL"};
+    static const char* const kOtherFront[] = {"Blank_FCover", "Print_S_FCover", "Print_D_FCover"};
+    static const char* const kDriverBack[] = {"Blank_BCover_PJL", "Print_BCover_PJL", "PrintGlossy_Bcover_PJL"};
+    static const char* const kOtherBack[] = {"Blank_BCover", "Print_S_BCover", "Print_D_BCover"};
+    const bool driver = std::strcmp(value, "Driver") == 0;
+    const char* const* keys = front ? (driver ? kDriverFront : kOtherFront) : (driver ? kDriverBack : kOtherBack);
+    for (int i = 0; i < 3; ++i) RemoveFirst(out, keys[i]);
+  } else if ((s == "Smoothing_op" || s == "Thinning_op") && !out->empty()) {
+    for (ModelOption& o : *out) {
+      auto digit = std::find_if(o.key.begin(), o.key.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+      if (digit == o.key.end()) continue;
+      LONG n = 0;
+      for (auto it = digit; it != o.key.end() && std::isdigit(static_cast<unsigned char>(*it)); ++it) n = n * 10 + (*it - '0');
+      o.value = n;
+      o.valueSet = 1;
+    }
+  } else if (s == "MediaType_WeightUnitDev") {
+    auto recode = [](ModelOptionList* list) {
+      for (ModelOption& o : *list) {
+        LONG code = 0;
+        if (!o.key.empty() && SUCCEEDED(GetMediaWeightCode(o.key.c_str(), &code))) o.value = code;
+      }
+    };
+    recode(out);
+    auto kept = optionLists_.find(s);
+    if (kept != optionLists_.end()) recode(&kept->second);
+  } else if (s == "HDDSave") {
+    auto recode = [](ModelOptionList* list) {
+      for (ModelOption& o : *list) {
+        if (o.key == "HDDEngine") o.value = 0;
+        else if (o.key == "HDDContoller") o.value = 1;
+      }
+    };
+    recode(out);
+    auto kept = optionLists_.find(s);
+    if (kept != optionLists_.end()) recode(&kept->second);
+  } else if (s == "PerPageListTabPaper" && !out->empty()) {
+    *result = GetFeatureSetting("PPS_TabPaperSetting", &value);
+    if (FAILED(*result)) return;
+    if (value && std::strcmp(value, "TYPE2") == 0) {
+      RemoveFirst(out, "PPSTabUse");
+    } else {
+      RemoveFirst(out, "PPSTabUse_TAB1");
+      RemoveFirst(out, "PPSTabUse_TAB2");
+    }
+  } else if (s == "Ovl_Pages" && !out->empty()) {
+    *result = GetFeatureSetting("SoftOverlay_DlgType", &value);
+    if (FAILED(*result)) return;
+    RemoveFirst(out, value && std::strcmp(value, "TYPE2") == 0 ? "Ovl_FirstPage" : "Ovl_FirstPageOnly");
+  } else if (s.compare(0, 4, "CSE_") == 0 && !out->empty()) {
+    static const char* const kGroups[] = {"CSE_String",       "CSE_TextSize",   "CSE_TextAngle", "CSE_CP_Color",
+                                          "CSE_CP_Placement", "CSE_CP_Pattern", "CSE_CP_Effect"};
+    for (int g = 0; g < 7; ++g)
+      if (s == kGroups[g]) *result = ApplyCopySecurityNames(s.c_str(), g, out);
+  } else if (s == "WM_Color" && !out->empty()) {
+    *result = GetFeatureSetting("WatermarkColor", &value);
+    if (SUCCEEDED(*result) && value && std::strcmp(value, "TypeMono") == 0) {
+      ModelOptionList kept;
+      for (const ModelOption& o : *out)
+        if (o.key == "WM_ColorSetting") {
+          kept.push_back(o);
+          kept.back().key = "WM_TextDensity";
+        }
+      *out = kept;
+    } else {
+      RemoveFirst(out, "WM_TextDensity");
+    }
+  }
+}
+
+HRESULT CDeviceModel::ReadKeyTextSection(DWORD firstNode, DWORD count, DWORD nodeSize, ModelOptionList* out,
+                                         LPCSTR pageName) {
+  if (!firstNode || !out) return E_INVALIDARG;
+  std::vector<std::pair<std::string, std::string>> pairs;
+  DWORD at = firstNode;
+  DriverDataListNode node{};
+  for (DWORD i = 0; i < count; ++i) {
+    if (i > 0) at = node.next;
+    if (!at) return E_FAIL;
+    node = DriverDataListNode{};
+    std::vector<BYTE> raw(std::max<DWORD>(nodeSize, sizeof(node)), 0);
+    if (ReadDriverDataBlock(dataFile_, at, nodeSize, raw.data())) std::memcpy(&node, raw.data(), sizeof(node));
+    const std::string key = ReadText(node.key);
+    std::string display = key;
+    std::string text = ReadDisplayText(node.reserved, node.value);
+    if (!text.empty()) {
+      std::string stripped = StripAccelerator(text);
+      if (!stripped.empty()) display = stripped;
+    }
+    ModelOption o;
+    o.key = key;
+    o.displayName = display;
+    out->push_back(o);
+    if (pageName && !display.empty()) pairs.emplace_back(key, display);
+  }
+  if (pageName && !pairs.empty()) displayNameTables_.emplace(pageName, std::move(pairs));
+  return S_OK;
+}

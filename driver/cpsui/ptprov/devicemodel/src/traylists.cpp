@@ -1,0 +1,156 @@
+// Tray lists with their ticket names and paper-source codes, the per-page output-size and cover
+// size lists, and the merge of a kept option list into a keyword's option records.
+#include <cstring>
+
+#include "devicemodel.h"
+#include "inputtrays.h"
+
+namespace {
+
+std::string Field(const CHAR* text, size_t width) { return std::string(text, strnlen(text, width)); }
+
+// The tray features in the order of the tray table's list columns.
+const char* const kTrayFeatures[] = {"FCoverTray", "BCoverTray", "SeparatePageTray", "OHPIntTray",
+                                     "PIFrontCover", "PIBackCover", "PerPageListPaperSrc"};
+
+}  // namespace
+
+HRESULT CDeviceModel::LoadTrayOptionLists() {
+  HRESULT result = S_OK;
+  try {
+    ModelOptionList papers, outputs;
+    result = GetOptionList("PaperSize", &papers);
+    if (SUCCEEDED(result) && !papers.empty()) {
+      result = GetOptionList("OutPaperSize", &outputs);
+      auto kept = optionLists_.find("OutPaperSize");
+      if (SUCCEEDED(result) && !outputs.empty() && kept != optionLists_.end()) {
+        for (ModelOption& q : kept->second) {
+          const ModelOption* match = nullptr;
+          for (const ModelOption& r : papers)
+            if (q.key == "Out" + r.key) {
+              match = &r;
+              break;
+            }
+          if (match) {
+            q.ticketName = match->ticketName;
+            q.ticketName2 = match->ticketName2;
+          } else {
+            q.ticketName = q.ticketName2 = "%s{NS(zvpse)}" + q.key;
+          }
+        }
+      }
+    }
+    const InputTrayRow* table = InputTrayTable();
+    std::string autoText;
+    for (const InputTrayRow* row = table; row && row->trayKey[0]; ++row)
+      if (Field(row->trayKey, sizeof(row->trayKey)) == "InTrayAuto") {
+        autoText = Field(row->text, sizeof(row->text));
+        break;
+      }
+    for (size_t column = 0; column < std::size(kTrayFeatures); ++column) {
+      ModelOptionList list;
+      result = GetOptionList(kTrayFeatures[column], &list);
+      if (list.empty()) continue;
+      for (ModelOption& o : list) {
+        for (const InputTrayRow* row = table; row && row->trayKey[0]; ++row) {
+          const std::string key = Field(row->listKeys[column], sizeof(row->listKeys[column]));
+          if (key.empty() || key != o.key) continue;
+          o.ticketName = Field(row->trayKey, sizeof(row->trayKey)) == "SAMEASBODY"
+                             ? autoText
+                             : Field(row->text, sizeof(row->text));
+          o.value = static_cast<SHORT>(row->paperSource);
+          o.valueSet = 1;
+          break;
+        }
+      }
+      optionLists_.emplace(kTrayFeatures[column], std::move(list));
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  return result;
+}
+
+HRESULT CDeviceModel::LoadValueKeyList(LPCSTR section, std::vector<ValueKey>* list, bool coverSizes) {
+  if (!dataFile_) return E_INVALIDARG;
+  DWORD header = FindDriverDataSection(dataFile_, section);
+  DriverDataSectionHeader h{};
+  if (!header || !ReadSectionHeader(dataFile_, header, &h)) return S_OK;
+  DriverDataSectionDescriptor d{};
+  ReadSectionDescriptor(dataFile_, header + sizeof(DriverDataSectionHeader), &d);
+  const DWORD fileSize = GetDriverDataFileSize(dataFile_);
+  if (fileSize && d.count > fileSize / 4) return S_OK;  // a count no file could hold
+  auto kept = optionLists_.find("OutPaperSize");
+  for (DWORD i = 0; i < d.count; ++i) {
+    LONG at = 0;
+    DriverDataListNode node{};
+    std::string key;
+    if (d.entryOffsets && ReadDriverDataInt(dataFile_, d.entryOffsets + 4 * i, &at) && ReadEntryNode(dataFile_, at, &node))
+      key = ReadText(node.key);
+    LONG value = 0;
+    if (coverSizes) {
+      if (key == "PBCoverSizeNoSet") value = 0;
+      else if (key == "PBCoverSizeUserPaper") value = 510;
+      else continue;
+    } else if (key == "PPSOutPaperSizeNoSet") {
+      value = 0;
+    } else if (key == "PPSOutPaperSizeUserPaper") {
+      value = 256;
+    } else if (kept != optionLists_.end()) {
+      const ModelOption* match = nullptr;
+      for (const ModelOption& o : kept->second)
+        if (o.key == key) {
+          match = &o;
+          break;
+        }
+      if (!match || match->value == 0) continue;
+      value = match->value;
+    }
+    list->push_back({value, key});
+  }
+  return S_OK;
+}
+
+HRESULT CDeviceModel::LoadPerPageOutPaperSizes() {
+  return LoadValueKeyList("PerPageListOutPaperSize", &perPageOutPaperSizes_, false);
+}
+
+HRESULT CDeviceModel::LoadCoverSizes() { return LoadValueKeyList("PBCoverSize", &coverSizes_, true); }
+
+HRESULT CDeviceModel::MergeOptionRecords(LPCSTR uiFeature, const ModelOptionList* modelOptions,
+                                         std::vector<KeywordOptionRecord>* records) const {
+  if (!uiFeature || !*uiFeature || !modelOptions || modelOptions->empty() || !records) return E_INVALIDARG;
+  auto kept = optionLists_.find(uiFeature);
+  if (kept == optionLists_.end()) return S_OK;
+  const ModelOptionList& k = kept->second;
+  try {
+    auto fromModel = [](const ModelOption& o) {
+      return KeywordOptionRecord{o.key, o.value, o.key, o.displayName, o.ticketName};
+    };
+    std::vector<KeywordOptionRecord> merged;
+    if (records->empty()) {
+      for (const ModelOption& o : k)
+        if (o.valueSet == 1) merged.push_back(fromModel(o));
+    } else {
+      for (const KeywordOptionRecord& r : *records) {
+        if (r.uiOptionName.empty()) continue;
+        for (const ModelOption& o : k) {
+          if (o.key != r.uiOptionName) continue;
+          if (o.valueSet == 1) merged.push_back({r.optionKeyword, o.value, r.uiOptionName, o.displayName, o.ticketName});
+          break;
+        }
+      }
+      if (merged.size() < k.size()) {
+        for (const ModelOption& o : k) {
+          if (o.valueSet != 1) continue;
+          bool present = false;
+          for (size_t i = 0; i < merged.size() && !present; ++i) present = merged[i].uiOptionName == o.key;
+          if (!present) merged.push_back(fromModel(o));
+        }
+      }
+    }
+    for (KeywordOptionRecord& r : merged) r.displayName.clear();
+    *records = std::move(merged);
+  } catch (const std::bad_alloc&) {
+  }
+  return S_OK;
+}

@@ -1,0 +1,219 @@
+// The option-list builder: sections and their renamings, page fall-backs, display texts without
+// accelerators, setting-driven adjustments, tray lists and the merge into keyword records.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "modeltables.h"
+
+namespace {
+
+std::vector<std::string> Keys(const ModelOptionList& list) {
+  std::vector<std::string> out;
+  for (const ModelOption& o : list) out.push_back(o.key);
+  return out;
+}
+
+const char kModel[] = R"QDT(
+section FeatureSetting settings
+BindingEdge "4Bind"
+Collate "Disable"
+2Color "Disable"
+WatermarkColor "TypeMono"
+CopyProtect "TYPE2"
+section Collate extoption
+CollateOFF "Off" value=0
+section BindingEdge_PRN_Portrait options
+PortLeft "Left"
+section BindingEdge_PRN_Landscape options
+LandTop "Top"
+section BindingEdge_MFP options
+MfpLeft "Left"
+section SelectColor options
+FullColor "Colour" value=0
+2Color "Two colours" value=2
+Mono "Mono" value=1
+section WM_Color keytext
+WM_Red "Red"
+WM_ColorSetting "Custom"
+WM_TextDensity "Density"
+section CSE_TextSize keytext
+CSE_TextSize_Small "Small"
+CSE_TextSize_Large "Large"
+section CSE_String options
+CSE_COPY "Copy" value=2
+CSE_MachineSetting3 "Machine 3" value=9
+section Smoothing_op options
+Smooth_TYPE12x "Type 12"
+Smooth_None "None"
+section Property_1 keytext
+Orientation "&Orientation:"
+Copies "Cop&ies:"
+Paper "Paper(&P)"
+OnlyKey "(&K)"
+section Property_2 keytext
+Chapter "C&hapter"
+section Chapter options
+ChapterOFF "Off" value=0
+section InTray extoption
+InTrayAuto "Auto" value=7 text="AUTO"
+InTray1 "Tray 1" value=257 text="TRAY1"
+InTray2 "Tray 2" value=258 text="TRAY2"
+InTray3 "Tray 3" value=259 text="TRAY3"
+section FCoverTray options
+FCover_Auto "Auto"
+FCover_Tray3 "Tray 3"
+FCover_Strange "Unknown tray"
+)QDT";
+
+TEST(ModelOptionLists, SectionsRenamingsAndAdjustments) {
+  auto m = ModelFrom("options.QDT", kModel);
+  struct Case {
+    const char* feature;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {"Collate", {}},                              // switched off although its section exists
+      {"BindingEdge", {"PortLeft", "LandTop"}},     // portrait list, then the landscape one
+      {"SelectColor", {"FullColor", "Mono"}},       // 2Color is disabled
+      {"SelectColor", {"FullColor", "Mono"}},       // the kept list answers the same
+      {"WM_Color", {"WM_TextDensity"}},             // mono watermarks keep only the density
+      {"CPE_TextSize", {"CPE_TextSize_Small", "CPE_TextSize_Large"}},  // copy-security names
+      {"CPE_String", {"CPE_COPY", "CPE_MachineSetting3"}},
+      {"Chapter", {"Chapter"}},                     // never its own section: the page's rows
+  };
+  for (const Case& c : cases) {
+    ModelOptionList list;
+    m->GetOptionList(c.feature, &list);
+    EXPECT_EQ(Keys(list), c.keys) << c.feature;
+  }
+  ModelOptionList cs;
+  m->GetOptionList("CPE_String", &cs);
+  ASSERT_EQ(cs.size(), 2u);
+  EXPECT_EQ(cs[0].valueSet, 0);  // a page-kind section carries no values
+  EXPECT_EQ(cs[1].value, 103);
+  EXPECT_EQ(cs[1].valueSet, 1);
+  ModelOptionList smooth;
+  m->GetOptionList("Smoothing_op", &smooth);
+  ASSERT_EQ(smooth.size(), 2u);
+  EXPECT_EQ(smooth[0].value, 12);
+  EXPECT_EQ(smooth[0].valueSet, 1);
+  EXPECT_EQ(smooth[1].valueSet, 0);
+  ModelOptionList none;
+  EXPECT_EQ(m->GetOptionList("", &none), E_INVALIDARG);
+}
+
+TEST(ModelOptionLists, PageFallbackStripsAcceleratorsAndIsKept) {
+  auto m = ModelFrom("pages.QDT", kModel);
+  ModelOptionList orientation, copies;
+  m->GetOptionList("Orientation", &orientation);
+  m->GetOptionList("Copies", &copies);  // answered from the kept page texts
+  const std::vector<std::pair<std::string, std::string>> want = {
+      {"Orientation", "Orientation:"}, {"Copies", "Copies:"}, {"Paper", "Paper"}, {"OnlyKey", "OnlyKey"}};
+  for (const ModelOptionList* list : {&orientation, &copies}) {
+    ASSERT_EQ(list->size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ((*list)[i].key, want[i].first);
+      EXPECT_EQ((*list)[i].displayName, want[i].second);
+      EXPECT_EQ((*list)[i].valueSet, 0);
+    }
+  }
+  EXPECT_EQ(m->DisplayNameTables().count("Property_1"), 1u);
+}
+
+TEST(ModelOptionLists, AcceleratorForms) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  for (const Case& c : {Case{"Paper(&P)", "Paper"}, Case{"&Paper", "Paper"}, Case{"Pa&per", "Paper"},
+                        Case{"(&P)", ""}, Case{"Paper", "Paper"}, Case{"A(&B", "A(B"}})
+    EXPECT_EQ(StripAccelerator(c.in), c.out) << c.in;
+}
+
+TEST(ModelOptionLists, TrayListsTakeTrayCodesAndTicketTexts) {
+  auto m = ModelFrom("trays.QDT", kModel);
+  ASSERT_EQ(m->OptionLists().count("FCoverTray"), 1u);
+  const ModelOptionList& fc = m->OptionLists().at("FCoverTray");
+  ASSERT_EQ(fc.size(), 3u);
+  EXPECT_EQ(fc[0].value, 32767);  // same as body: the automatic tray's ticket text
+  EXPECT_EQ(fc[0].valueSet, 1);
+  EXPECT_EQ(fc[1].value, 259);
+  EXPECT_EQ(fc[1].valueSet, 1);
+  EXPECT_EQ(fc[2].valueSet, 0);  // a tray the table does not know keeps its fields
+  EXPECT_EQ(fc[2].value, 0);
+  // Every request for the input trays counts the trays other than the automatic one.
+  LONG before = 0, after = 0;
+  m->GetTrayCount(&before);
+  ModelOptionList trays;
+  m->GetOptionList("InTray", &trays);
+  trays.clear();
+  m->GetOptionList("InTray", &trays);
+  m->GetTrayCount(&after);
+  EXPECT_EQ(after - before, 6);
+}
+
+TEST(ModelOptionLists, MergeOptionRecords) {
+  auto m = ModelFrom("merge.QDT", R"(
+section Staple options
+StapleOFF "Off" value=0 text="OFF"
+StapleOne "One" value=1 text="ONE"
+StapleNew "New" value=9 text="NEW"
+)");
+  ModelOptionList model;
+  ASSERT_EQ(m->GetOptionList("Staple", &model), S_OK);
+  std::vector<KeywordOptionRecord> empty;
+  ASSERT_EQ(m->MergeOptionRecords("Staple", &model, &empty), S_OK);
+  ASSERT_EQ(empty.size(), 3u);
+  EXPECT_EQ(empty[2].optionKeyword, "StapleNew");
+  EXPECT_EQ(empty[2].uiOptionName, "StapleNew");
+  EXPECT_EQ(empty[2].printSchemaName, "NEW");
+  EXPECT_EQ(empty[2].displayName, "");
+
+  std::vector<KeywordOptionRecord> records = {{"ON", 5, "StapleOne", "", ""},
+                                              {"GONE", 7, "StapleMissing", "", ""},
+                                              {"OFF", 4, "StapleOFF", "", ""}};
+  ASSERT_EQ(m->MergeOptionRecords("Staple", &model, &records), S_OK);
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].optionKeyword, "ON");
+  EXPECT_EQ(records[0].value, 1);
+  EXPECT_EQ(records[1].optionKeyword, "OFF");
+  EXPECT_EQ(records[1].value, 0);
+  EXPECT_EQ(records[2].optionKeyword, "StapleNew");  // the model's own option is appended
+  EXPECT_EQ(records[2].value, 9);
+
+  std::vector<KeywordOptionRecord> untouched = {{"X", 1, "Y", "", ""}};
+  EXPECT_EQ(m->MergeOptionRecords("NotKept", &model, &untouched), S_OK);
+  EXPECT_EQ(untouched.size(), 1u);
+  ModelOptionList none;
+  EXPECT_EQ(m->MergeOptionRecords("Staple", &none, &untouched), E_INVALIDARG);
+}
+
+TEST(ModelOptionLists, ConstantTables) {
+  EXPECT_EQ(SectionKindOf("Collate"), 0);
+  EXPECT_EQ(SectionKindOf("PaperSize"), 5);
+  EXPECT_EQ(SectionKindOf("ColAdj_ScrTextGraph"), 2);
+  EXPECT_EQ(SectionKindOf("HDDSave"), 8);
+  EXPECT_EQ(SectionKindOf("Property_1"), 10);
+  EXPECT_STREQ(FallbackPageOf("Copies"), "Property_1");
+  EXPECT_STREQ(FallbackPageOf("EmailNotificationSetting"), "Property_Other");
+  EXPECT_EQ(FallbackPageOf("NoSuchFeature"), nullptr);
+  size_t kinds[11] = {};
+  for (size_t i = 0; i < kSectionKindRows; ++i) ++kinds[kSectionKindTable[i].kind];
+  const size_t want[11] = {1, 23, 45, 2, 1, 1, 1, 1, 17, 1, 0};
+  for (int k = 0; k < 11; ++k) EXPECT_EQ(kinds[k], want[k]) << "kind " << k;
+}
+
+TEST(ModelOptionLists, GetMediaWeightCode) {
+  LONG code = -1;
+  EXPECT_EQ(CDeviceModel::GetMediaWeightCode("", &code), S_OK);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(CDeviceModel::GetMediaWeightCode("WeightUnit_Lb_Cvrxl500", &code), S_OK);
+  EXPECT_EQ(code, 8);
+  EXPECT_EQ(CDeviceModel::GetMediaWeightCode("WeightUnit_Lb_Cvrx500", &code), E_INVALIDARG);
+  EXPECT_EQ(CDeviceModel::GetMediaWeightCode("weightunit_g_m2", &code), E_INVALIDARG);
+}
+
+}  // namespace

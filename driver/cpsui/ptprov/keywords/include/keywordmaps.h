@@ -1,0 +1,62 @@
+// What loading the keyword tables builds: maps keyed by keyword text (exact comparison), one
+// entry per key; an insert under a key already present leaves the first entry.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// One option of a feature keyword as the ticket side uses it.
+struct KeywordOptionRecord {
+  std::string optionKeyword;
+  int32_t value = 0;           // the value stored in the private block
+  std::string uiOptionName;    // the device model's option name
+  std::string displayName;     // empty when the model gives none
+  std::string printSchemaName; // the model's ticket name of the option; empty for none
+};
+
+struct KeywordEntry {
+  int32_t kind = 0;
+  int32_t type = 0;            // value type, or for features the final number of options
+  std::string uiFeature;
+  std::string displayName;     // the ParameterDef display name
+  std::vector<KeywordOptionRecord> options;
+};
+
+struct KeywordLocation {
+  int32_t size = 0;
+  int32_t offset = 0;
+};
+
+struct ParameterDefinition {
+  std::string uiFeature;
+  int32_t type = 0;
+  std::string displayName;
+  std::string defaultText;     // at most 255 characters
+  int32_t defaultValue = 0;
+  int32_t minimum = 0;
+  int32_t maximum = 0;         // for decimals: the decimal places of the multiple
+  float defaultReal = 0, minimumReal = 0, maximumReal = 0;
+  std::string multiple;
+  std::string unit;
+  std::string mandatory;
+  std::string selectionType;
+};
+
+struct OptionProperty {
+  std::string name;
+  int32_t value = 0;
+};
+using OptionPropertyList = std::vector<OptionProperty>;
+
+struct SeparatorPageDefault {
+  std::string name;
+  std::string value;
+};
+
+using KeywordLocationMap = std::map<std::string, KeywordLocation>;
+using KeywordTypeMap = std::map<std::string, KeywordEntry>;
+using ParameterDefMap = std::map<std::string, ParameterDefinition>;
+// feature keyword -> option keyword -> properties in table order
+using OptionPropertyMap = std::map<std::string, std::map<std::string, OptionPropertyList>>;
