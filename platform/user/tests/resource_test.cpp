@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "commdlg.h"
+#include "htmlhelp.h"
+#include "shellapi.h"
+#include "shlobj.h"
 #include "dialog_internal.h"
 #include "qxvui.h"
 #include "windows.h"
@@ -175,6 +178,59 @@ TEST(Prompts, MessageBoxesAndFileDialogsAnswerFromTheScript) {
   EXPECT_FALSE(GetOpenFileNameW(&ofn));
   EXPECT_EQ(CommDlgExtendedError(), 0u);
   EXPECT_FALSE(script.Problems().empty());
+}
+
+TEST(Prompts, ColourFolderHelpAndShellRequestsAreAnsweredAndRecorded) {
+  qxvui::Script script;
+  script.AnswerColor(RGB(1, 2, 3)).CancelColor().AnswerFolder(u"C:\\Forms\\Shared").AnswerShell(2);
+  qxvui::ScopedScript running(script);
+  COLORREF custom[16] = {};
+  CHOOSECOLORW cc{sizeof cc};
+  cc.rgbResult = RGB(9, 9, 9);
+  cc.lpCustColors = custom;
+  cc.Flags = CC_RGBINIT;
+  EXPECT_TRUE(ChooseColorW(&cc));
+  EXPECT_EQ(cc.rgbResult, RGB(1, 2, 3));
+  EXPECT_FALSE(ChooseColorW(&cc));
+  EXPECT_EQ(cc.rgbResult, RGB(1, 2, 3));  // a cancelled dialog leaves the colour alone
+
+  WCHAR name[MAX_PATH];
+  BROWSEINFOW bi{};
+  bi.pszDisplayName = name;
+  PIDLIST_ABSOLUTE pidl = SHBrowseForFolderW(&bi);
+  ASSERT_NE(pidl, nullptr);
+  WCHAR path[MAX_PATH];
+  ASSERT_TRUE(SHGetPathFromIDListW(pidl, path));
+  EXPECT_EQ(std::u16string(path), u"C:\\Forms\\Shared");
+  EXPECT_EQ(std::u16string(name), u"Shared");
+  ILFree(pidl);
+
+  EXPECT_TRUE(WinHelpW(nullptr, u"QXVDRVR_.HLP", HELP_CONTEXT, 1000));
+  EXPECT_NE(HtmlHelpW(nullptr, u"QXVDRVR_.CHM", HH_HELP_CONTEXT, 9510), nullptr);
+  // Nothing is started: the scripted answer is the launch result (2: file not found).
+  EXPECT_EQ((INT_PTR)ShellExecuteW(nullptr, u"open", u"http://192.0.2.1/", nullptr, nullptr, SW_SHOW), 2);
+  SHELLEXECUTEINFOW sei{sizeof sei};
+  sei.lpFile = u"QXVTRANS.EXE";
+  EXPECT_TRUE(ShellExecuteExW(&sei));  // no answer left: a successful launch
+  struct Want {
+    qxvui::Event::Kind kind;
+    std::u16string text;
+    DWORD_PTR data;
+  };
+  std::vector<Want> want{{qxvui::Event::ColorDialog, u"", RGB(9, 9, 9)},
+                         {qxvui::Event::ColorDialog, u"", RGB(1, 2, 3)},
+                         {qxvui::Event::FolderDialog, u"C:\\Forms\\Shared", 0},
+                         {qxvui::Event::Help, u"QXVDRVR_.HLP", 1000},
+                         {qxvui::Event::HtmlHelp, u"QXVDRVR_.CHM", 9510},
+                         {qxvui::Event::ShellExecute, u"http://192.0.2.1/", 0},
+                         {qxvui::Event::ShellExecute, u"QXVTRANS.EXE", 0}};
+  ASSERT_EQ(script.Events().size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(script.Events()[i].kind, want[i].kind) << i;
+    EXPECT_EQ(script.Events()[i].text, want[i].text) << i;
+    EXPECT_EQ(script.Events()[i].data, want[i].data) << i;
+  }
+  EXPECT_TRUE(script.Finished());
 }
 
 }  // namespace
