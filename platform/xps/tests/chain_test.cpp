@@ -24,6 +24,7 @@ namespace {
 constexpr const char* kPassThrough = "{6943F470-15D2-42FA-9787-FDB408394731}";
 constexpr const char* kFailing = "{C3002F96-604B-40BF-8700-9422721E7E4A}";
 constexpr const char* kSlow = "{BCF65E04-A036-498C-B8B0-F5EC5E9A1D82}";
+constexpr const char* kAdding = "{2D0C8B71-5E4A-4C39-9B6F-1A7E3C55D208}";
 
 std::string BinDir() {
   const char* b = std::getenv("QXV_BIN_DIR");
@@ -142,6 +143,54 @@ TEST(Chain, KeepsFontsImagesResourceDictionaryAndTickets) {
 
   ExpectSameRendering(in, out, "handmade");
   std::string dir = ScratchDir() + "/xpstopng";
+  std::filesystem::create_directories(dir);
+  EXPECT_EQ(RunCommand("xpstopng '" + out + "' '" + dir + "/page'"), 0) << "xpstopng opens the output";
+}
+
+TEST(Chain, PagesAFilterAddsAreWrittenWithTheirResourcesAndTickets) {
+  // The adding filter follows each page with a byte copy and an empty landscape copy that has a
+  // new ticket.
+  std::string in = Items("adding.xps", SmallPackageItems(2, true));
+  std::string out = ScratchDir() + "/adding-out.xps";
+  JobResult r = RunJob(Chain({{"QXVTSTPT", kPassThrough}, {"QXVTSTAD", kAdding}, {"QXVTSTPT", kPassThrough}}, "adding"), in, out);
+  ASSERT_TRUE(r.ok()) << r.Message(in);
+  EXPECT_EQ(r.pagesWritten, 6u);
+  EXPECT_EQ(RunCommand("unzip -tq '" + out + "'"), 0);
+
+  auto source = xpspkg::InputPackage::Open(in);
+  auto pkg = xpspkg::InputPackage::Open(out);
+  ASSERT_EQ(pkg->documents().size(), 1u);
+  const auto& pages = pkg->documents()[0].pages;
+  ASSERT_EQ(pages.size(), 6u);
+  for (int k = 0; k < 2; ++k) {
+    const std::string original = source->documents()[0].pages[k].name;
+    const std::string& copy = pages[3 * k + 1].name;
+    const std::string& turned = pages[3 * k + 2].name;
+    EXPECT_EQ(pages[3 * k].name, original);
+    EXPECT_EQ(pkg->ReadPart(copy), source->ReadPart(original)) << "the byte copy keeps every byte";
+    EXPECT_EQ(copy.substr(0, copy.rfind('/')), original.substr(0, original.rfind('/'))) << "beside its source";
+    std::set<std::string> copyTargets, originalResources;
+    for (const auto& rel : pkg->Relationships(copy)) copyTargets.insert(rel.target);
+    for (const auto& rel : source->Relationships(original))
+      if (rel.type == xpspkg::rel::kRequiredResource) originalResources.insert(rel.target);
+    EXPECT_EQ(copyTargets, originalResources) << "and its resources, shared";
+    auto markup = pkg->ReadPart(turned);
+    std::string text(markup.begin(), markup.end());
+    EXPECT_NE(text.find("Height=\"816\" Width=\"1056\"></FixedPage>"), std::string::npos) << text;
+    auto ticket = pkg->PrintTicketOf(turned);
+    ASSERT_TRUE(ticket) << turned;
+    EXPECT_EQ(pkg->ContentType(*ticket), xpspkg::ctype::kPrintTicket);
+    EXPECT_NE(*ticket, *pkg->PrintTicketOf(original)) << "a ticket of its own";
+  }
+
+  auto a = RenderPages(in, "adding-in"), b = RenderPages(out, "adding-out");
+  ASSERT_EQ(a.size(), 2u);
+  ASSERT_EQ(b.size(), 6u);
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_TRUE(b[3 * k] == a[k] && b[3 * k + 1] == a[k]) << "page " << k + 1 << " and its copy render as the input";
+    EXPECT_FALSE(b[3 * k + 2] == a[k]) << "the empty copy has no content";
+  }
+  std::string dir = ScratchDir() + "/adding-png";
   std::filesystem::create_directories(dir);
   EXPECT_EQ(RunCommand("xpstopng '" + out + "' '" + dir + "/page'"), 0) << "xpstopng opens the output";
 }

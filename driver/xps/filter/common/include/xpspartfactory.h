@@ -12,7 +12,8 @@
 HRESULT CopyPageResources(IFixedPage* source, IFixedPage* newPage);
 
 // Every operation: empty part name E_INVALIDARG, null source or out pointer E_POINTER. A copy
-// that fails hands out no page.
+// that fails hands out no page. A copy given a relative name is made in the source page's
+// folder.
 class CXpsPartFactory {
  public:
   // A null writer throws CXDException (E_POINTER).

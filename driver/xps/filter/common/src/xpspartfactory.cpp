@@ -22,6 +22,21 @@ HRESULT NewSaxReader(ComRef<ISAXXMLReader>* reader) {
   return CoCreateInstance(CLSID_SAXXMLReader60, nullptr, CLSCTX_INPROC_SERVER, IID_ISAXXMLReader, reader->OutVoid());
 }
 
+// The name a copy of the page is made under: a relative name is placed in the source page's
+// folder, so that the relative references the copied markup holds keep naming the same parts.
+HRESULT CopyName(IFixedPage* source, LPCWSTR partName, std::u16string* name) {
+  *name = partName;
+  if (partName[0] == u'/') return S_OK;
+  Bstr uri;
+  HRESULT hr = source->GetUri(uri.Out());
+  if (FAILED(hr)) return hr;
+  std::u16string folder(uri.Get() ? uri.Get() : u"", uri.Length());
+  size_t slash = folder.rfind(u'/');
+  folder = slash == std::u16string::npos ? u"/" : folder.substr(0, slash + 1);
+  *name = folder + *name;
+  return S_OK;
+}
+
 // The page's read stream, at its start.
 HRESULT OpenFromStart(IFixedPage* page, ComRef<IPrintReadStream>* stream) {
   HRESULT hr = page->GetStream(stream->Out());
@@ -80,9 +95,12 @@ HRESULT CXpsPartFactory::CopyFixedPageAs(int orientation, IFixedPage* source, LP
     ComRef<IPrintReadStream> in;
     hr = OpenFromStart(source, &in);
     if (FAILED(hr)) return hr;
+    std::u16string name;
+    hr = CopyName(source, partName, &name);
+    if (FAILED(hr)) return hr;
     ComRef<IFixedPage> created;
     ComRef<IPrintWriteStream> out;
-    hr = NewPart(partName, IID_IFixedPage, &created, &out);
+    hr = NewPart(name.c_str(), IID_IFixedPage, &created, &out);
     if (FAILED(hr)) return hr;
     ComRef<CFixedPageRewriter> rewriter(new CFixedPageRewriter(out.Get(), applyOrientation ? orientation : PageKeep), false);
     ComRef<CPrintReadSequentialStream> markup(new CPrintReadSequentialStream(in.Get()), false);
@@ -176,9 +194,12 @@ HRESULT CXpsPartFactory::CopyPageStream(IFixedPage* source, LPCWSTR partName, IF
     ComRef<IPrintReadStream> in;
     HRESULT hr = OpenFromStart(source, &in);
     if (FAILED(hr)) return hr;
+    std::u16string name;
+    hr = CopyName(source, partName, &name);
+    if (FAILED(hr)) return hr;
     ComRef<IFixedPage> created;
     ComRef<IPrintWriteStream> out;
-    hr = NewPart(partName, IID_IFixedPage, &created, &out);
+    hr = NewPart(name.c_str(), IID_IFixedPage, &created, &out);
     if (FAILED(hr)) return hr;
     std::vector<BYTE> chunk(kCopyChunk);
     for (;;) {

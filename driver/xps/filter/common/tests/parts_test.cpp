@@ -208,6 +208,19 @@ TEST(PartFactory, ByteCopyOfALargePageKeepsEveryByteAndItsResources) {
   EXPECT_EQ(f.Made()->resources[1].Get(), f.source->resources[1].Get());
 }
 
+TEST(PartFactory, ACopyGivenARelativeNameIsMadeBesideItsSource) {
+  // The copied markup refers to its resources relative to its own folder.
+  Factory f;
+  ComRef<IFixedPage> a, b, c, d;
+  ASSERT_EQ(f.factory.CopyPageStream(f.source.Get(), u"ZVTst_FP_1.xml", a.Out()), S_OK);
+  ASSERT_EQ(f.factory.CopyFixedPage(f.source.Get(), u"ZVTst_FP_2.xml", b.Out()), S_OK);
+  ASSERT_EQ(f.factory.CopyPageStream(f.source.Get(), u"/Other/ZVTst_FP_3.xml", c.Out()), S_OK);
+  f.source->uri = u"";
+  ASSERT_EQ(f.factory.CopyFixedPage(f.source.Get(), u"ZVTst_FP_4.xml", d.Out()), S_OK);
+  EXPECT_EQ(f.writer->names, (std::vector<std::u16string>{u"/Documents/1/Pages/ZVTst_FP_1.xml", u"/Documents/1/Pages/ZVTst_FP_2.xml",
+                                                           u"/Other/ZVTst_FP_3.xml", u"/ZVTst_FP_4.xml"}));
+}
+
 TEST(PageResources, TheFirstFailureEndsTheWalk) {
   ComRef<Page> source(new Page(), false), target(new Page(), false);
   source->resources = {ComRef<IUnknown>(static_cast<IPartFont*>(new Resource(u"/a.ttf")), false)};
