@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "devmode.h"
+#include "privatedevmode.h"
 
 namespace {
 

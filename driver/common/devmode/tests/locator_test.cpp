@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "devmode.h"
+#include "privatedevmode.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // fixed settings.
 #pragma once
 
-#include "devmode.h"
+#include "privatedevmode.h"
 #include "driverdatafile.h"
 #include "featurerecord.h"
 #include "optionrows.h"

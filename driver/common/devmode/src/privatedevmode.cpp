@@ -1,4 +1,4 @@
-#include "devmode.h"
+#include "privatedevmode.h"
 
 #include <cstring>
 
