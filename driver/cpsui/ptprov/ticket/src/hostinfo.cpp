@@ -3,30 +3,17 @@
 #include <cstring>
 
 #include "heapstring.h"
+#include "hostutil.h"
 #include "objbase.h"
 #include "winformat.h"
 #include "winnls.h"
 #include "wingdi.h"
 #include "winspool.h"
-#include "winuser.h"
-#include "winver.h"
 
 namespace {
 
-// Copies the text with its terminator when it fits the capacity.
-bool CopyIfFits(LPWSTR buffer, DWORD capacity, const WCHAR* text) {
-  size_t n = WideLength(text);
-  if (n + 1 > capacity) return false;
-  std::memcpy(buffer, text, (n + 1) * sizeof(WCHAR));
-  return true;
-}
-
-// A block of the COM task allocator, freed on every way out.
-struct TaskBlock {
-  BYTE* p = nullptr;
-  explicit TaskBlock(DWORD size) : p(static_cast<BYTE*>(CoTaskMemAlloc(size))) {}
-  ~TaskBlock() { CoTaskMemFree(p); }
-};
+using hostutil::CopyIfFits;
+using hostutil::TaskBlock;
 
 int CALLBACK OnFontFamily(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM param) {
   auto* list = reinterpret_cast<OptionRecordList*>(param);
@@ -92,41 +79,13 @@ HRESULT GetDriverNameFromHandle(HANDLE printer, LPWSTR buffer, DWORD capacity) {
   return S_OK;
 }
 
-HRESULT GetFileProductVersion(LPCWSTR path, LPWSTR buffer, DWORD capacity) {
-  if (!path || !buffer || capacity == 0) return E_FAIL;
-  DWORD handle = 0;
-  DWORD size = GetFileVersionInfoSizeExW(0, path, &handle);
-  if (size == 0) return E_FAIL;
-  TaskBlock block(size);
-  if (!block.p || !GetFileVersionInfoExW(0, path, 0, size, block.p)) return E_FAIL;
-  struct Translation {
-    WORD language;
-    WORD codePage;
-  };
-  Translation* translations = nullptr;
-  UINT bytes = 0;
-  if (!VerQueryValueW(block.p, u"\\VarFileInfo\\Translation", reinterpret_cast<LPVOID*>(&translations), &bytes) ||
-      !translations)
-    return E_FAIL;
-  for (UINT i = 0; i < bytes / sizeof(Translation); ++i) {
-    WCHAR key[64];
-    if (FAILED(StringCchPrintfW(key, ARRAYSIZE(key), u"\\StringFileInfo\\%04x%04x\\ProductVersion",
-                                translations[i].language, translations[i].codePage)))
-      continue;
-    LPWSTR version = nullptr;
-    UINT chars = 0;
-    if (VerQueryValueW(block.p, key, reinterpret_cast<LPVOID*>(&version), &chars) && version)
-      CopyIfFits(buffer, capacity, version);  // a later translation overwrites an earlier one
-  }
-  return S_OK;
-}
-
 HRESULT EnumerateInstalledFonts(OptionRecordList* list) {
   if (!list) return E_INVALIDARG;
-  HDC screen = GetDC(nullptr);
+  // The screen's device context.
+  HDC screen = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
   if (screen) {
     EnumFontFamiliesW(screen, nullptr, OnFontFamily, reinterpret_cast<LPARAM>(list));
-    ReleaseDC(nullptr, screen);
+    DeleteDC(screen);
   }
   int number = 1;
   for (OptionRecord& entry : *list) {

@@ -1,5 +1,5 @@
-// The private properties of a ticket that come from the host: the parent process's name and
-// version and the printer's name.
+// The private properties of a ticket that come from the host: the parent process's name and the
+// printer's name.
 #include "hostinfo.h"
 #include "ptdocument.h"
 
@@ -10,15 +10,6 @@ HRESULT CPTDocument::WriteParentProcessName(const WCHAR* text) {
     text = name;
   }
   return WriteProperty(u"ZVdmParentProcessName", text, false);
-}
-
-HRESULT CPTDocument::WriteParentProcessVersion() {
-  WCHAR path[MAX_PATH + 1] = {};
-  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return E_FAIL;
-  WCHAR version[MAX_PATH] = {};
-  if (FAILED(GetFileProductVersion(path, version, MAX_PATH)) || !version[0]) return S_OK;
-  return WriteProperty(u"ZVdmParentProcessVersion", version, false);
 }
 
 HRESULT CPTDocument::WritePrinterName(HANDLE printer) {

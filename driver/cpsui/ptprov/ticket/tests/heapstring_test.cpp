@@ -119,7 +119,9 @@ TEST(HeapString, Erase) {
     }
     EXPECT_EQ(hr, c.hr) << c.start << "," << c.count;
     EXPECT_EQ(std::u16string(w.Get()), c.result);
-    if (SUCCEEDED(hr)) EXPECT_EQ(len, std::u16string(c.result).size());
+    if (SUCCEEDED(hr)) {
+      EXPECT_EQ(len, std::u16string(c.result).size());
+    }
   }
 }
 
