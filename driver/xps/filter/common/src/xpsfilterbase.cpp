@@ -1,6 +1,7 @@
 #include "xpsfilterbase.h"
 
 #include "filterentry.h"
+#include "markupwriter.h"
 #include "objbase.h"
 #include "utf8text.h"
 #include "winsync.h"
@@ -182,7 +183,7 @@ HRESULT CXpsFilterBase::WriteTicketPart(IXMLDOMDocument2* ticket, LPCWSTR partNa
     if (SUCCEEDED(hr) && !root) hr = E_FAIL;
     if (SUCCEEDED(hr)) hr = root->get_xml(xml.Out());
     if (SUCCEEDED(hr)) {
-      std::u16string text = u"<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+      std::u16string text = kXmlDeclaration;
       if (xml.Get()) text.append(xml.Get(), xml.Length());
       hr = WriteUtf8Text(text.c_str(), stream.Get());
     }

@@ -46,7 +46,8 @@ HRESULT OpenFromStart(IFixedPage* page, ComRef<IPrintReadStream>* stream) {
 }
 
 std::u16string EmptyTicket() {
-  std::u16string t = u"<?xml version=\"1.0\" encoding=\"utf-8\"?><psf:PrintTicket xmlns:psf=\"";
+  std::u16string t = kXmlDeclaration;
+  t.append(u"<psf:PrintTicket xmlns:psf=\"");
   t.append(QXV_NS_PSF).append(u"\" xmlns:xsi=\"").append(QXV_NS_XSI).append(u"\" xmlns:xsd=\"").append(QXV_NS_XSD);
   t.append(u"\" version=\"1\" xmlns:psk=\"").append(QXV_NS_PSK).append(u"\" xmlns:zvdm=\"").append(QXV_NS_ZVDM);
   t.append(u"\" xmlns:zv=\"").append(QXV_NS_ZV).append(u"\"></psf:PrintTicket>");
