@@ -30,6 +30,11 @@ bool SameName(const std::u16string& a, LPCWSTR b) {
   return _wcsicmp(a.c_str(), b) == 0;
 }
 
+// A class argument is an atom or a name compared without case.
+bool ClassNamed(const WndClass* c, LPCWSTR name) {
+  return IS_INTRESOURCE(name) ? c->atom == (ATOM)(uintptr_t)name : SameName(c->name, name);
+}
+
 }  // namespace
 
 Wnd* Find(HWND h) {
@@ -48,13 +53,11 @@ Wnd* FindOrSetError(HWND h) {
 WndClass* FindClass(LPCWSTR name, HINSTANCE inst) {
   EnsureBuiltinClasses();
   for (auto& c : T().classes) {
-    bool match = IS_INTRESOURCE(name) ? c->atom == (ATOM)(uintptr_t)name : SameName(c->name, name);
-    if (match && (c->builtin || (c->style & CS_GLOBALCLASS) || !inst || c->inst == inst)) return c.get();
+    if (ClassNamed(c.get(), name) && (c->builtin || (c->style & CS_GLOBALCLASS) || !inst || c->inst == inst)) return c.get();
   }
   // A local class registered by another module still serves a caller that names it.
   for (auto& c : T().classes) {
-    bool match = IS_INTRESOURCE(name) ? c->atom == (ATOM)(uintptr_t)name : SameName(c->name, name);
-    if (match) return c.get();
+    if (ClassNamed(c.get(), name)) return c.get();
   }
   return nullptr;
 }
@@ -266,8 +269,7 @@ BOOL UnregisterClassW(LPCWSTR name, HINSTANCE inst) {
   auto& cs = T().classes;
   for (auto it = cs.begin(); it != cs.end(); ++it) {
     WndClass* c = it->get();
-    bool match = IS_INTRESOURCE(name) ? c->atom == (ATOM)(uintptr_t)name : SameName(c->name, name);
-    if (!match || c->builtin || c->inst != inst) continue;
+    if (!ClassNamed(c, name) || c->builtin || c->inst != inst) continue;
     for (auto& [k, w] : T().windows) {
       if (w->cls == c && !w->destroying) {
         SetLastError(ERROR_CLASS_HAS_WINDOWS);
