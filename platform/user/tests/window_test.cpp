@@ -206,6 +206,28 @@ TEST_F(WindowTest, FocusMovesWithKillAndSetFocusMessages) {
   EXPECT_NE(GetFocus(), e2);  // a hidden window gives the focus up
 }
 
+TEST_F(WindowTest, ScrollBarsKeepTheirPositionInsideRangeAndPage) {
+  HWND view = CreateWindowExW(0, u"Static", nullptr, WS_CHILD, 0, 0, 402, 300, top, (HMENU)1104, nullptr, nullptr);
+  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 600, 400, 500};
+  // The last position shows the end of the range: max - page + 1.
+  EXPECT_EQ(SetScrollInfo(view, SB_HORZ, &si, TRUE), 201);
+  EXPECT_TRUE(GetWindowLongPtrW(view, GWL_STYLE) & WS_HSCROLL);
+  SCROLLINFO got{sizeof got, SIF_ALL};
+  ASSERT_TRUE(GetScrollInfo(view, SB_HORZ, &got));
+  EXPECT_EQ(got.nPage, 400u);
+  EXPECT_EQ(got.nPos, 201);
+  EXPECT_EQ(SetScrollPos(view, SB_HORZ, -5, FALSE), 201);
+  EXPECT_EQ(GetScrollPos(view, SB_HORZ), 0);
+  // A range that fits the page needs no bar.
+  SCROLLINFO none{sizeof none, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0};
+  SetScrollInfo(view, SB_VERT, &none, TRUE);
+  EXPECT_FALSE(GetWindowLongPtrW(view, GWL_STYLE) & WS_VSCROLL);
+  HWND bar = CreateWindowExW(0, u"ScrollBar", nullptr, WS_CHILD | SBS_VERT, 0, 0, 17, 100, top, (HMENU)5, nullptr, nullptr);
+  SendMessageW(bar, SBM_SETRANGE, 10, 20);
+  EXPECT_EQ(SendMessageW(bar, SBM_SETPOS, 99, TRUE), 10);
+  EXPECT_EQ(SendMessageW(bar, SBM_GETPOS, 0, 0), 20);
+}
+
 TEST(SystemSettings, DefaultsAndOverrides) {
   EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), 17);
   EXPECT_EQ(GetSysColor(COLOR_WINDOW), RGB(255, 255, 255));
