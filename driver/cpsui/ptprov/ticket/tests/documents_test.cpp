@@ -136,6 +136,23 @@ TEST(TicketDocument, PrefixesAreLearnedFromTheDocument) {
   Bstr option;
   EXPECT_EQ(doc.GetSelectedOptionName(u"PrintTicket", u"JobZVdmCollate", option.Out()), S_OK);
   EXPECT_EQ(W(option), u"OFF");
+
+  // Written into the same ticket: the document's own framework prefix, the fallback device
+  // prefix in the names, and a result that is still well-formed with every prefix declared.
+  OptionEntryList entries = {{"Level", 2, ""}};
+  ComRef<IXMLDOMElement> feature;
+  ASSERT_EQ(doc.CreateOptionFeature(u"JobZVdmPunch", u"Two", &entries, feature.Out(), nullptr, nullptr), S_OK);
+  ASSERT_EQ(doc.AppendToRoot(feature.Get()), S_OK);
+  std::string xml = Markup(dom.Get());
+  EXPECT_NE(xml.find("<p1:Feature name=\"ns0000:JobZVdmPunch\"><p1:Option name=\"ns0000:Two\">"
+                     "<p1:ScoredProperty name=\"ns0000:JobZVdmPunchLevel\"><p1:Value xsi:type=\"xsd:integer\">2"),
+            std::string::npos)
+      << xml;
+  EXPECT_EQ(Count(xml, "xmlns:p1="), 1u);
+  EXPECT_EQ(Xmllint(xml), "");
+  Bstr read;
+  EXPECT_EQ(doc.GetSelectedOptionName(u"PrintTicket", u"JobZVdmPunch", read.Out()), S_OK);
+  EXPECT_EQ(W(read), u"Two");
 }
 
 TEST(TicketDocument, PrivateDefaultNamespacesTakeTheFallbackPrefixes) {
