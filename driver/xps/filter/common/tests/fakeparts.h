@@ -160,6 +160,7 @@ struct Writer final : Object<IXpsDocumentConsumer, IID_IXpsDocumentConsumer> {
   std::vector<ComRef<Ticket>> tickets;
   std::vector<ComRef<Resource>> fonts;
   std::vector<std::u16string> names;  // every name asked for, in order
+  size_t failWritesFrom = SIZE_MAX;    // given to each new part's write stream
   std::vector<ComRef<WriteStream>> streams;  // the write stream of each part, in order
   STDMETHODIMP SendXpsUnknown(IUnknown*) override { return S_OK; }
   STDMETHODIMP SendXpsDocument(IXpsDocument*) override { return S_OK; }
@@ -170,6 +171,7 @@ struct Writer final : Object<IXpsDocumentConsumer, IID_IXpsDocumentConsumer> {
   STDMETHODIMP GetNewEmptyPart(LPCWSTR uri, REFIID riid, void** part, IPrintWriteStream** stream) override {
     names.emplace_back(uri);
     auto* s = new WriteStream();
+    s->failFrom = failWritesFrom;
     if (IsEqualIID(riid, IID_IFixedPage)) {
       auto* p = new Page();
       p->uri = uri;
