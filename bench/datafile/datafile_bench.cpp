@@ -55,8 +55,11 @@ BENCHMARK(BM_OpenAndReadEverySection);
 
 void BM_ReadFileIntoMemory(benchmark::State& state) {
   for (auto _ : state) {
-    std::ifstream in("QXVDDPRC.QDT", std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One sized read, as the reader does when it loads the file whole.
+    std::ifstream in("QXVDDPRC.QDT", std::ios::binary | std::ios::ate);
+    std::vector<char> bytes(static_cast<size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     benchmark::DoNotOptimize(bytes.data());
   }
 }

@@ -1,7 +1,9 @@
 // The data-file reader: open, bounded reads at absolute offsets, section lookup.
 #include "driverdatafile.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -113,8 +115,11 @@ DriverDataFile* OpenUiDataFile(HMODULE module) {
   return OpenDriverDataFileW(path);
 }
 
+static void FreeSectionIndex(DriverDataFile* file);
+
 void CloseDriverDataFile(DriverDataFile* file) {
   if (!file) return;
+  FreeSectionIndex(file);
   if (file->file) CloseHandle(file->file);
   FreeObject(file);
 }
@@ -152,21 +157,97 @@ BOOL ReadDriverDataInt(DriverDataFile* file, DWORD offset, LONG* dest) {
   return ReadDriverDataBytes(file, dest, sizeof(LONG), offset) != -1;
 }
 
-DWORD FindDriverDataSection(DriverDataFile* file, LPCSTR name) {
-  if (!file || !name) return 0;
+namespace {
+
+// Section lookup index, built on the first lookup of a file loaded whole: the sections of the
+// header chain by the hash of their upper-cased names, in chain order for equal hashes, so a
+// lookup answers what the walk of the chain answers without walking it. Its address is kept
+// in the first bytes of the reader object's reserved area (every copy of the reader shares
+// this code, so the layout stays one).
+struct SectionIndexEntry {
+  DWORD hash;
+  DWORD offset;
+};
+struct SectionIndex {
+  DWORD count;
+  SectionIndexEntry entries[1];
+};
+
+DWORD NameHash(const CHAR* s, size_t n) {
+  DWORD h = 2166136261u;
+  for (size_t i = 0; i < n; ++i) {
+    CHAR c = s[i];
+    if (c >= 'a' && c <= 'z') c -= 32;
+    h = (h ^ static_cast<BYTE>(c)) * 16777619u;
+  }
+  return h;
+}
+
+SectionIndex*& IndexSlot(DriverDataFile* file) { return *reinterpret_cast<SectionIndex**>(file->reserved); }
+
+// Walks the chain as the lookup does, calling visit(offset, header) until it returns true.
+template <class Visit>
+DWORD WalkSections(DriverDataFile* file, Visit visit) {
   DriverDataFileHead head = {};
   if (ReadDriverDataBytes(file, &head, sizeof head, 0) < static_cast<LONG>(sizeof head)) return 0;
-  const size_t wantLen = std::strlen(name);
   DWORD at = sizeof head;
   while (true) {
     DriverDataSectionHeader header = {};
     if (ReadDriverDataBytes(file, &header, sizeof header, at) < static_cast<LONG>(sizeof header)) return 0;
-    if (EqualNoCase(header.name, BoundedLength(header.name, sizeof header.name), name, wantLen)) return at;
+    if (visit(at, header)) return at;
     // The chain ends at the head's end value; a link that does not move forward ends it too,
     // so a damaged file cannot make the search loop.
     if (header.next >= head.end || header.next <= at) return 0;
     at = header.next;
   }
+}
+
+SectionIndex* BuildIndex(DriverDataFile* file) {
+  std::vector<SectionIndexEntry> entries;
+  WalkSections(file, [&](DWORD at, const DriverDataSectionHeader& h) {
+    entries.push_back({NameHash(h.name, BoundedLength(h.name, sizeof h.name)), at});
+    return false;
+  });
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const SectionIndexEntry& a, const SectionIndexEntry& b) { return a.hash < b.hash; });
+  size_t bytes = sizeof(SectionIndex) + sizeof(SectionIndexEntry) * (entries.empty() ? 0 : entries.size() - 1);
+  auto* index = static_cast<SectionIndex*>(HeapAlloc(GetProcessHeap(), 0, bytes));
+  if (!index) return nullptr;
+  index->count = static_cast<DWORD>(entries.size());
+  std::copy(entries.begin(), entries.end(), index->entries);
+  return index;
+}
+
+}  // namespace
+
+static void FreeSectionIndex(DriverDataFile* file) {
+  if (file && IndexSlot(file)) {
+    HeapFree(GetProcessHeap(), 0, IndexSlot(file));
+    IndexSlot(file) = nullptr;
+  }
+}
+
+DWORD FindDriverDataSection(DriverDataFile* file, LPCSTR name) {
+  if (!file || !name) return 0;
+  const size_t wantLen = std::strlen(name);
+  if (file->buffer) {
+    if (!IndexSlot(file)) IndexSlot(file) = BuildIndex(file);
+    if (SectionIndex* index = IndexSlot(file)) {
+      const DWORD hash = NameHash(name, wantLen);
+      const SectionIndexEntry* end = index->entries + index->count;
+      const SectionIndexEntry* e = std::lower_bound(
+          static_cast<const SectionIndexEntry*>(index->entries), end, hash,
+          [](const SectionIndexEntry& a, DWORD h) { return a.hash < h; });
+      for (; e != end && e->hash == hash; ++e) {
+        const auto* header = reinterpret_cast<const DriverDataSectionHeader*>(file->buffer + e->offset);
+        if (EqualNoCase(header->name, BoundedLength(header->name, sizeof header->name), name, wantLen)) return e->offset;
+      }
+      return 0;
+    }
+  }
+  return WalkSections(file, [&](DWORD, const DriverDataSectionHeader& h) {
+    return EqualNoCase(h.name, BoundedLength(h.name, sizeof h.name), name, wantLen);
+  });
 }
 
 BOOL ReadSectionHeader(DriverDataFile* file, DWORD offset, DriverDataSectionHeader* dest) {
