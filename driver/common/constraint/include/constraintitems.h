@@ -1,0 +1,37 @@
+// What the rule engine needs to know of the feature items: their keywords, option lists and the
+// current values of their bound fields. The feature-item table implements it; tests give fixtures.
+#pragma once
+
+#include "windows.h"
+
+class ConstraintItems {
+ public:
+  virtual ~ConstraintItems() = default;
+
+  virtual LONG ItemCount() const = 0;
+  // Feature and option keywords of an item (never null; the option is empty when it has none).
+  virtual LPCWSTR ItemFeature(LONG item) const = 0;
+  virtual LPCWSTR ItemOption(LONG item) const = 0;
+  virtual BOOL IsPrinterSideItem(LONG item) const = 0;
+  // Marks an item for the per-page re-check (the dependent-setting rules name it).
+  virtual void MarkForRecheck(LONG item) = 0;
+  // The printer-side binding-edge item, -1 when that binding is off.
+  virtual LONG BindingEdgeItem() const = 0;
+
+  // Control type of the item's control (4 = numeric edit).
+  virtual LONG ControlType(LONG item) const = 0;
+  // The item's option list (rows of `*rowSize` bytes ended by an empty key) or null.
+  virtual const void* OptionList(LONG item, DWORD* rowSize) const = 0;
+  // The value stored in the device mode for an option number of the item (0xFFFC, 0xFFFE as
+  // special answers).
+  virtual LONG OptionCode(LONG item, LONG optionNumber) const = 0;
+  // The current value of the item's bound field; FALSE when the item has no bound field.
+  virtual BOOL ReadCurrentValue(LONG item, LONG* value) const = 0;
+
+  // The size class of the selected paper of "PaperSize" or "OutPaperSize" (1 user paper,
+  // 2 long-length, 3 large, 0 none); `customListPaper` is set for a custom list paper.
+  virtual LONG SelectedPaperClass(LPCWSTR paperFeature, BOOL* customListPaper) const = 0;
+  // For a media condition in multi-source mode: the paper sources whose paper matches (bits 1,
+  // 4, 8 and 0x80); 0 when the condition is not a media condition of this run.
+  virtual DWORD MediaSourceMask(LPCWSTR feature, LONG op, LONG item, LONG optionCode) const = 0;
+};

@@ -1,0 +1,176 @@
+// Evaluating a rule's conditions against the current values of the items.
+#include "ruleevaluation.h"
+
+#include <algorithm>
+#include <new>
+
+#include "wstr.h"
+
+namespace {
+
+#define RULE_STACK_DEPTH 20
+
+bool SameKeyword(LPCWSTR a, LPCWSTR b) { return wcsncmp(a, b, RULE_KEYWORD_CHARS) == 0; }
+
+bool IsPaperFeature(LPCWSTR feature) {
+  return SameKeyword(feature, u"PaperSize") || SameKeyword(feature, u"OutPaperSize");
+}
+
+bool IsUserPaperNumber(LONG number) {
+  return number >= OPTION_NUMBER_USER_LARGE && number <= OPTION_NUMBER_USER;
+}
+
+bool IsCustomPaperCode(LONG code) { return code == 256 || (code >= 512 && code <= 1021) || (code & 0x1000); }
+
+// Controls whose changes run the checks written in code; the second list only while the
+// printer-side binding is off.
+const UINT kConditionalControls[] = {1000, 1006, 1040, 1060, 1061, 1078, 1081, 1086, 1094, 1138, 1149,
+                                     1164, 1208, 1227, 1228, 1230, 1311, 1316, 1610, 1779, 1833, 2189,
+                                     2190, 2266, 2304, 2311, 2313, 2500, 2583, 2585, 3168, 3339, 3353};
+const UINT kBindingControls[] = {1020, 1023, 1025, 1031, 1046, 1296};
+
+const DWORD kSourcePasses[] = {1, 2, 4, 8, 0x80};
+
+}  // namespace
+
+BOOL CompareByOperator(LONG op, LONG current, LONG value) {
+  switch (op) {
+    case RULE_OP_EQUAL: return current == value;
+    case RULE_OP_NOT_EQUAL: return current != value;
+    case RULE_OP_LESS: return current < value;
+    case RULE_OP_GREATER: return current > value;
+    case RULE_OP_LESS_EQUAL:
+    case RULE_OP_LESS_EQUAL_2: return current <= value;
+    case RULE_OP_GREATER_EQUAL:
+    case RULE_OP_GREATER_EQUAL_2: return current >= value;
+    default: return FALSE;
+  }
+}
+
+BOOL ConditionHolds(const ConstraintItems& items, const ConstraintCondition& condition, LONG item,
+                    LONG optionCode, BOOL excludedByFixedSetting) {
+  if (excludedByFixedSetting) return FALSE;
+  LONG current = 0;
+  if (!items.ReadCurrentValue(item, &current)) return FALSE;
+  return CompareByOperator(condition.op, current, optionCode);
+}
+
+LONG EvaluateRuleExpression(const ConstraintRule& rule, const LONG* truths) {
+  LONG stack[RULE_STACK_DEPTH];
+  int depth = 0;
+  for (LONG t = 0; t < rule.tokenCount; ++t) {
+    const LONG token = rule.tokens[t];
+    if (token == RULE_TOKEN_END) return depth > 0 ? stack[depth - 1] : 0;
+    if (token == RULE_TOKEN_AND || token == RULE_TOKEN_OR) {
+      if (depth < 2) return 0;
+      const LONG b = stack[--depth], a = stack[--depth];
+      stack[depth++] = token == RULE_TOKEN_AND ? (a & b) : (a | b);
+      continue;
+    }
+    if (token < 0 || token >= rule.conditionCount || depth == RULE_STACK_DEPTH) return 0;
+    stack[depth++] = truths[token];
+  }
+  return 0;
+}
+
+LONG EvaluateBySource(const ConstraintRule& rule, LONG* truths, const BYTE* mediaMarks, const DWORD* masks,
+                      LONG count) {
+  LONG value = 0;
+  for (DWORD bit : kSourcePasses) {
+    bool any = false;
+    for (LONG c = 0; c < count; ++c) {
+      if (!mediaMarks[c]) continue;
+      truths[c] = (masks[c] & bit) ? 1 : 0;
+      any = any || truths[c];
+    }
+    if (!any) continue;
+    value = EvaluateRuleExpression(rule, truths);
+    if (value == 1) break;
+  }
+  return value;
+}
+
+BOOL IsConditionalControl(UINT controlId, BOOL printerSideBinding) {
+  const UINT id = controlId & 0xFFFF;
+  if (std::find(std::begin(kConditionalControls), std::end(kConditionalControls), id) !=
+      std::end(kConditionalControls))
+    return TRUE;
+  return !printerSideBinding &&
+         std::find(std::begin(kBindingControls), std::end(kBindingControls), id) != std::end(kBindingControls);
+}
+
+BOOL AreBothCustomSizes(LPCWSTR itemFeature, LONG a, LONG b) {
+  return itemFeature && IsPaperFeature(itemFeature) && IsCustomPaperCode(a) && IsCustomPaperCode(b);
+}
+
+BOOL IsUserPaperKindSelected(const ConstraintItems& items, LPCWSTR feature, LONG number, BOOL* customListPaper) {
+  BOOL custom = FALSE;
+  const LONG cls = items.SelectedPaperClass(feature, &custom);
+  if (customListPaper) *customListPaper = custom;
+  return (number == OPTION_NUMBER_USER && cls == 1) || (number == OPTION_NUMBER_USER_LONG && cls == 2) ||
+         (number == OPTION_NUMBER_USER_LARGE && cls == 3);
+}
+
+LONG EvaluateRuleConditions(const ConstraintItems& items, const ConstraintRuleTable& table,
+                            const RuleItemIndex& index, OptionLookupCache* cache, LONG ruleIndex, LONG n,
+                            LPCWSTR changedFeature, LONG* firstItem, LONG* truth) {
+  if (ruleIndex < 0 || ruleIndex >= table.header.ruleCount) return RULE_EVAL_NO_ITEM;
+  const ConstraintRule& rule = table.rules[ruleIndex];
+  n = std::clamp<LONG>(n, 0, rule.conditionCount);
+
+  if (changedFeature) {
+    bool concerned = false;
+    for (LONG c = 0; c < n && !concerned; ++c) concerned = SameKeyword(rule.conditions[c].feature, changedFeature);
+    if (!concerned) return RULE_EVAL_NOT_CONCERNED;
+  }
+
+  std::vector<LONG> truths;
+  std::vector<BYTE> media;
+  std::vector<DWORD> masks;
+  try {
+    truths.assign(static_cast<size_t>(std::max<LONG>(rule.conditionCount, 1)), RULE_CONDITION_PRESET);
+    media.assign(truths.size(), 0);
+    masks.assign(truths.size(), 0);
+  } catch (const std::bad_alloc&) {
+    return RULE_EVAL_DONE;  // no truth value written: the caller's value stands
+  }
+
+  // A rule about user sizes first ignores papers of the custom list; when it then does not
+  // hold, it is evaluated again with them.
+  bool exemption = GetRuleUserPaperFlag(index, ruleIndex) != FALSE;
+  for (;;) {
+    bool anyMedia = false;
+    for (LONG c = 0; c < n; ++c) {
+      const ConstraintCondition& cond = rule.conditions[c];
+      const LONG item = GetRuleConditionItem(index, ruleIndex, c);
+      if (item < 0) return RULE_EVAL_NO_ITEM;
+      if (c == 0 && firstItem) *firstItem = item;
+      const LONG number = LookupOptionNumber(items, cache, cond.option, item);
+      if (number == OPTION_NUMBER_UNKNOWN) return RULE_EVAL_NO_ITEM;
+      if (IsUserPaperNumber(number)) {
+        BOOL customList = FALSE;
+        const bool holds = IsPaperFeature(cond.feature) &&
+                           IsUserPaperKindSelected(items, cond.feature, number, &customList);
+        truths[c] = holds && !(exemption && customList) ? 1 : 0;
+        continue;
+      }
+      const LONG code = items.OptionCode(item, number);
+      if (code == OPTION_CODE_NO_LIST) return RULE_EVAL_NO_OPTION_LIST;
+      const DWORD mask = items.MediaSourceMask(cond.feature, cond.op, item, code);
+      if (mask) {
+        media[c] = 1;
+        masks[c] = mask;
+        anyMedia = true;
+        continue;
+      }
+      truths[c] = ConditionHolds(items, cond, item, code, FALSE) ? 1 : 0;
+    }
+    const LONG value = anyMedia ? EvaluateBySource(rule, truths.data(), media.data(), masks.data(), rule.conditionCount)
+                                : EvaluateRuleExpression(rule, truths.data());
+    if (value != 0 || !exemption) {
+      if (truth) *truth = value;
+      return RULE_EVAL_DONE;
+    }
+    exemption = false;
+  }
+}
