@@ -57,6 +57,7 @@ TEST(ShippedModel, LoadsTheWholeRecord) {
   }
   EXPECT_GT(record->UserPaperMaxWidth, record->UserPaperMinWidth);
   EXPECT_EQ(record->ColorKind, 1);
+  EXPECT_EQ(record->MfpFigure, 1);  // "PaperSizeFigure" "FigureType" "MFP"
 
   DevOption defaults = BuiltinDevOption();
   DeviceOptionTable* table = LoadDeviceOptionTable(file.get(), record.get(), &defaults);

@@ -91,6 +91,14 @@ TEST(DeviceModel, FigureTypeAndResolutionFlag) {
   }
 }
 
+TEST(DeviceModel, ShippedModelIsAMultifunctionFigure) {
+  auto m = ShippedModel();
+  ASSERT_TRUE(m->HasDataFile());
+  LONG f = -1;
+  ASSERT_EQ(m->GetFigureType(&f), S_OK);
+  EXPECT_EQ(f, 1);
+}
+
 TEST(DeviceModel, DeviceValuesAndLimits) {
   auto m = ModelFrom("values.QDT", R"(
 section DevInfo settings
