@@ -74,6 +74,16 @@ TEST(ShippedModel, LoadsTheWholeRecord) {
   RestoreBuiltinInputTrays();
 }
 
+TEST(ShippedModel, NamesEveryWeightUnit) {
+  FilePtr file = OpenShipped();
+  ASSERT_TRUE(file);
+  LoadWeightUnitNames(file.get(), "MediaType_WeightUnit");
+  const WeightUnitRow* units = WeightUnitTable();
+  for (LONG i = 0; i < WEIGHT_UNIT_COUNT; ++i) EXPECT_NE(units[i].displayText[0], 0) << units[i].displayKey;
+  EXPECT_EQ(Narrow(units[0].displayText), "g/m2");
+  EXPECT_EQ(Narrow(units[8].displayText), "lb Cover");
+}
+
 TEST(MissingData, NoFileGivesTheBuiltinRecord) {
   RecordPtr record(LoadFeatureRecord(nullptr));
   ASSERT_TRUE(record);
