@@ -66,8 +66,19 @@ TEST(ShippedModel, LoadsTheWholeRecord) {
   EXPECT_TRUE(IsHddInstalled(table, &defaults));
   FreeDeviceOptionTable(table);
 
+  // The default output size follows the document paper (357); the media-type size list, which
+  // names real sizes only, leaves it out.
+  CHAR outKey[128] = {};
+  ASSERT_TRUE(ReadSectionDefaultKey(file.get(), "OutPaperSize", outKey, sizeof(outKey)));
+  const OutPaperSizeRow* sameAsPaper = record->OutPaperSizeList;
+  while (sameAsPaper->head.key[0] && std::string(sameAsPaper->head.key) != outKey) ++sameAsPaper;
+  ASSERT_STREQ(sameAsPaper->head.key, outKey);
+  EXPECT_EQ(sameAsPaper->head.value, 357);
+
   MediaTypeLists* lists = BuildMediaTypeLists(file.get(), record.get());
   ASSERT_NE(lists, nullptr);
+  for (const MediaTypeListEntry* e = lists->lists[MEDIA_LIST_SIZE]; e->head.key[0]; ++e)
+    EXPECT_NE(e->head.value, 357) << e->head.key;
   EXPECT_NE(lists->lists[MEDIA_LIST_TYPE][0].head.key[0], 0);
   EXPECT_EQ(lists->lists[MEDIA_LIST_ORIENTATION][0].head.value, 1);
   FreeMediaTypeLists(lists);
