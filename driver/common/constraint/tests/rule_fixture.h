@@ -1,0 +1,77 @@
+// Fixtures of the constraint tests: rule files compiled from source text, and feature items
+// held in memory.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "constraintitems.h"
+#include "constraintrules.h"
+#include "optionrows.h"
+
+struct RuleFileCloser {
+  void operator()(DriverDataFile* f) const { CloseDriverDataFile(f); }
+};
+using RuleFilePtr = std::unique_ptr<DriverDataFile, RuleFileCloser>;
+
+// The bytes of a rule file compiled from source ("format rules" is prepended).
+std::vector<uint8_t> CompileRules(const std::string& rules);
+// Writes the bytes into the test's root folder and opens them with the data-file reader.
+RuleFilePtr OpenRuleImage(const std::string& name, const std::vector<uint8_t>& image);
+void Put32(std::vector<uint8_t>& image, size_t at, uint32_t value);
+uint32_t Get32(const std::vector<uint8_t>& image, size_t at);
+
+// A rule table that frees itself.
+struct LoadedRules {
+  ConstraintRuleTable table{};
+  BOOL loaded = FALSE;
+  ~LoadedRules() { ClearConstraintRules(&table); }
+};
+void LoadRuleImage(LoadedRules* out, const std::vector<uint8_t>& image, const std::string& name = "rules.qdt");
+
+std::u16string Wide(const std::string& s);
+
+struct FixtureItem {
+  std::u16string feature;
+  std::u16string option;
+  std::vector<std::string> options;  // keys of the option list; none: the item has no list
+  LONG current = 0;                  // value of the bound field
+  bool bound = true;
+  LONG controlType = 1;
+  bool printerSide = false;
+  bool recheck = false;
+};
+
+class FixtureItems : public ConstraintItems {
+ public:
+  std::vector<FixtureItem> items;
+  LONG bindingEdge = -1;
+  LONG paperClass = 0;          // class of the selected paper of either paper feature
+  BOOL customListPaper = FALSE;
+  // Per condition feature: the source mask a media condition answers.
+  std::vector<std::pair<std::u16string, DWORD>> mediaMasks;
+
+  LONG Add(FixtureItem item);
+  // Rebuilds the option lists from the items' keys (after a test changed them).
+  void RebuildLists();
+
+  LONG ItemCount() const override { return static_cast<LONG>(items.size()); }
+  LPCWSTR ItemFeature(LONG i) const override { return items[i].feature.c_str(); }
+  LPCWSTR ItemOption(LONG i) const override { return items[i].option.c_str(); }
+  BOOL IsPrinterSideItem(LONG i) const override { return items[i].printerSide; }
+  void MarkForRecheck(LONG i) override { items[i].recheck = true; }
+  LONG BindingEdgeItem() const override { return bindingEdge; }
+  LONG ControlType(LONG i) const override { return items[i].controlType; }
+  const void* OptionList(LONG i, DWORD* rowSize) const override;
+  // The stored value of an option is ten times its position plus one, so that tests see the
+  // position and the code apart.
+  LONG OptionCode(LONG i, LONG number) const override;
+  BOOL ReadCurrentValue(LONG i, LONG* value) const override;
+  LONG SelectedPaperClass(LPCWSTR, BOOL* custom) const override;
+  DWORD MediaSourceMask(LPCWSTR feature, LONG op, LONG item, LONG code) const override;
+
+ private:
+  std::vector<std::vector<OptionRowS112>> lists_;
+};
