@@ -12,6 +12,7 @@ enum class FieldType {
   Int,       // `count` int32 values, written as n or n,n,...
   Chars,     // inline narrow text of `count` bytes
   WideRef,   // offset of a wide string elsewhere in the file
+  NarrowRef, // offset of a narrow string elsewhere in the file
 };
 
 struct FieldDef {
@@ -23,6 +24,16 @@ struct FieldDef {
 
 // The fields of a record kind beyond the key (+0) and the display name (+8), in dump order.
 const std::vector<FieldDef>& RecordFields(BodyKind kind);
+
+// The named fields of the separator-page record (all of it; it has no key or display name).
+constexpr uint32_t kSeparatorRecordSize = 128;
+const std::vector<FieldDef>& SeparatorPageFields();
+
+// Field limits of a machine list.
+constexpr uint32_t kMachineRecordSize = 40, kMachineItemSize = 160;
+constexpr uint32_t kMachineNameCap = 32, kMachineKeyCap = 32, kMachineValueCap = 128;
+// Longest narrow text the data-file reader takes (without its terminator).
+constexpr uint32_t kNarrowTextMax = 290;
 
 // The edit-field rule body, in file order. Class lists are variable and handled apart.
 struct EditRuleBody {

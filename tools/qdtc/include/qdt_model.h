@@ -26,7 +26,10 @@ enum class BodyKind : uint32_t {
   LongSettings = 12,  // setting block of 288-byte {key[32], value[256]} records
   Block = 13,       // one raw block reached through the first entry offset ("Purvex")
   EditRule = 14,    // edit-field rule body at header + 64
+  Machines = 15,    // machine list: 40-byte machine records, each with its 160-byte items
+  SeparatorPage = 16,  // one 128-byte record reached through the descriptor's default word
 };
+constexpr uint32_t kLastBodyKind = 16;
 
 // One entry of a key/text, option or record section, or one record of a setting block.
 struct Entry {
@@ -36,6 +39,8 @@ struct Entry {
   // Wide strings referenced by offset fields inside the record other than the name (+8).
   std::vector<std::pair<uint32_t, std::u16string>> wideFields;
   std::string value;                    // setting records: the value text
+  // Machine lists: the machine's {key, value} items (the key is the machine name).
+  std::vector<std::pair<std::string, std::string>> items;
 };
 
 struct Section {
@@ -44,7 +49,9 @@ struct Section {
   uint32_t flags = 0;
   int defaultIndex = -1;      // entry that the descriptor names as default
   std::vector<Entry> entries;
-  std::vector<uint8_t> body;  // Range, Pair, Value, Block and EditRule bodies
+  std::vector<uint8_t> body;  // Range, Pair, Value, Block, EditRule and SeparatorPage bodies
+  // SeparatorPage: narrow texts referenced by offset words of the record, by record offset.
+  std::vector<std::pair<uint32_t, std::string>> narrowFields;
 };
 
 struct SectionedFile {

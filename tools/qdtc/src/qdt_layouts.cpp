@@ -69,6 +69,22 @@ const std::vector<FieldDef> kTabPaperFields = {
 
 const std::vector<FieldDef> kNone;
 
+// Text words hold the offset of a narrow text (0: none); size words are font sizes in points.
+const std::vector<FieldDef> kSeparatorPageFields = {
+    {"titletext", 12, FieldType::NarrowRef, 1},
+    {"titlefont", 20, FieldType::NarrowRef, 1},
+    {"titlesize", 24, FieldType::Int, 1},
+    {"trailertitle", 32, FieldType::NarrowRef, 1},
+    {"usersubject", 52, FieldType::NarrowRef, 1},
+    {"userfont", 60, FieldType::NarrowRef, 1},
+    {"usersize", 64, FieldType::Int, 1},
+    {"modelfont", 80, FieldType::NarrowRef, 1},
+    {"modelsize", 84, FieldType::Int, 1},
+    {"copycountsubject", 112, FieldType::NarrowRef, 1},
+    {"copycountfont", 120, FieldType::NarrowRef, 1},
+    {"copycountsize", 124, FieldType::Int, 1},
+};
+
 }  // namespace
 
 uint32_t RecordSize(BodyKind kind) {
@@ -97,6 +113,8 @@ const std::vector<FieldDef>& RecordFields(BodyKind kind) {
   }
 }
 
+const std::vector<FieldDef>& SeparatorPageFields() { return kSeparatorPageFields; }
+
 namespace {
 struct KindName {
   BodyKind kind;
@@ -110,6 +128,7 @@ const KindName kKindNames[] = {
     {BodyKind::Resolution, "resolution"}, {BodyKind::TabPaper, "tabpaper"},
     {BodyKind::Settings, "settings"},   {BodyKind::LongSettings, "longsettings"},
     {BodyKind::Block, "block"},         {BodyKind::EditRule, "editrule"},
+    {BodyKind::Machines, "machines"},   {BodyKind::SeparatorPage, "separatorpage"},
 };
 }  // namespace
 

@@ -19,7 +19,8 @@ const std::vector<std::pair<const char*, int32_t>>& ActionNames();
 namespace {
 
 bool IsBareWord(const std::string& s) {
-  if (s.empty() || s == "-" || s == "default" || s == "section" || s == "format" || s == "group")
+  if (s.empty() || s == "-" || s == "default" || s == "section" || s == "format" || s == "group" ||
+      s == "machine")
     return false;
   for (unsigned char c : s)
     if (c <= 0x20 || c >= 0x7F || c == '"' || c == '#' || c == '=' || c == '\\') return false;
@@ -93,6 +94,8 @@ void PrintRecord(std::ostream& o, BodyKind kind, const Entry& e) {
         for (const auto& [off, text] : e.wideFields)
           if (off == f.offset) o << ' ' << f.name << '=' << QuoteWide(text);
         break;
+      case FieldType::NarrowRef:  // only the separator-page record has these
+        break;
     }
   }
   for (size_t k = 0; k < e.record.size();) {
@@ -143,6 +146,29 @@ void PrintEditRule(std::ostream& o, const std::vector<uint8_t>& body) {
   o << '\n';
 }
 
+// The named fields in table order, then whatever else of the record is not zero as raw bytes.
+void PrintSeparatorPage(std::ostream& o, const Section& s) {
+  std::vector<bool> covered(s.body.size(), false);
+  for (const FieldDef& f : SeparatorPageFields()) {
+    for (uint32_t k = 0; k < 4; ++k) covered[f.offset + k] = true;
+    if (f.type == FieldType::Int) {
+      if (int32_t v = static_cast<int32_t>(Get32(s.body, f.offset))) o << f.name << ' ' << v << '\n';
+      continue;
+    }
+    for (const auto& [off, text] : s.narrowFields)
+      if (off == f.offset) o << f.name << ' ' << QuoteNarrow(text) << '\n';
+  }
+  for (size_t k = 0; k < s.body.size();) {
+    if (covered[k] || !s.body[k]) {
+      ++k;
+      continue;
+    }
+    size_t start = k;
+    while (k < s.body.size() && !covered[k] && s.body[k]) ++k;
+    o << "raw@" << start << ' ' << Hex(s.body.data() + start, k - start) << '\n';
+  }
+}
+
 void PrintSectioned(std::ostream& o, const SectionedFile& f) {
   o << "format sections\n";
   for (const Section& s : f.sections) {
@@ -179,6 +205,15 @@ void PrintSectioned(std::ostream& o, const SectionedFile& f) {
         break;
       case BodyKind::EditRule:
         PrintEditRule(o, s.body);
+        break;
+      case BodyKind::Machines:
+        for (const Entry& e : s.entries) {
+          o << "machine " << Word(e.key) << '\n';
+          for (const auto& [key, value] : e.items) o << "  " << Word(key) << ' ' << QuoteNarrow(value) << '\n';
+        }
+        break;
+      case BodyKind::SeparatorPage:
+        PrintSeparatorPage(o, s);
         break;
       default:
         for (const Entry& e : s.entries) {

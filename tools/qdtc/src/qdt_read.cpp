@@ -93,7 +93,8 @@ BodyKind GuessKind(const std::string& name, uint32_t firstNode) {
       {"DeviceOption", BodyKind::TabPaper},   {"FeatureSetting", BodyKind::Settings},
       {"ConsumSetting", BodyKind::LongSettings}, {"DLManagerSetting", BodyKind::LongSettings},
       {"RegistryKeySetting", BodyKind::LongSettings}, {"Purvex", BodyKind::Block},
-      {"Country", BodyKind::Value},
+      {"Country", BodyKind::Value},           {"MachineInfo", BodyKind::Machines},
+      {"SeparatorPage", BodyKind::SeparatorPage},
   };
   for (auto& k : kKnown)
     if (strcasecmp(k.first, name.c_str()) == 0) return k.second;
@@ -112,7 +113,8 @@ void ReadSectioned(const View& v, SectionedFile* f) {
     const uint32_t kindWord = v.U32(at + 36);
     s.flags = v.U32(at + 44);
     const uint32_t next = v.U32(at + 48);
-    s.kind = (kindWord >= 1 && kindWord <= 14) ? static_cast<BodyKind>(kindWord) : GuessKind(s.name, firstNode);
+    s.kind = (kindWord >= 1 && kindWord <= kLastBodyKind) ? static_cast<BodyKind>(kindWord)
+                                                          : GuessKind(s.name, firstNode);
     const uint32_t count = v.U32(at + 52), defaultAt = v.U32(at + 56), arr = v.U32(at + 60);
     switch (s.kind) {
       case BodyKind::Range: s.body = v.Bytes(at + 64, 48, "a range record"); break;
@@ -147,6 +149,33 @@ void ReadSectioned(const View& v, SectionedFile* f) {
           e.key = v.Field(first + k * rec, 32, "a setting key");
           e.value = v.Field(first + k * rec + 32, rec - 32, "a setting value");
           s.entries.push_back(std::move(e));
+        }
+        break;
+      }
+      case BodyKind::Machines: {
+        v.Need(arr, static_cast<uint64_t>(count) * 4, "a machine-offset array");
+        for (uint32_t k = 0; k < count; ++k) {
+          const uint32_t r = v.U32(arr + 4 * k);
+          Entry e;
+          e.key = v.Field(r, kMachineNameCap, "a machine name");
+          const uint32_t items = v.U32(r + 32), first = v.U32(r + 36);
+          if (items) v.Need(first, static_cast<uint64_t>(items) * kMachineItemSize, "machine items");
+          for (uint32_t i = 0; i < items; ++i) {
+            const uint64_t it = first + uint64_t(i) * kMachineItemSize;
+            e.items.emplace_back(v.Field(it, kMachineKeyCap, "a machine item key"),
+                                 v.Field(it + kMachineKeyCap, kMachineValueCap, "a machine item value"));
+          }
+          s.entries.push_back(std::move(e));
+        }
+        break;
+      }
+      case BodyKind::SeparatorPage: {
+        if (!defaultAt) throw Damage("section '" + s.name + "' names no record");
+        s.body = v.Bytes(defaultAt, kSeparatorRecordSize, "the separator-page record");
+        for (const FieldDef& fd : SeparatorPageFields()) {
+          if (fd.type != FieldType::NarrowRef) continue;
+          if (uint32_t t = Get32(s.body, fd.offset)) s.narrowFields.emplace_back(fd.offset, v.Narrow(t));
+          Put32(s.body, fd.offset, 0);
         }
         break;
       }

@@ -2,6 +2,7 @@
 // goes on in the next); '#' outside quotes starts a comment.
 #include "qdt_source.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstring>
@@ -310,6 +311,8 @@ void ApplyRecordField(BodyKind kind, Entry& e, const std::vector<Token>& toks, s
         if (w) e.wideFields.emplace_back(f.offset, *w);
         return;
       }
+      case FieldType::NarrowRef:  // only the separator-page record has these
+        break;
     }
   }
   Fail("unknown field '" + name + "' for " + BodyKindName(kind) + " entries");
@@ -409,6 +412,50 @@ class Parser {
                                          " characters");
         sec.entries.push_back(std::move(e));
         return;
+      }
+      case BodyKind::Machines: {
+        if (!toks[0].quoted && w == "machine") {
+          Expect(toks.size() == 2, "machine NAME");
+          Entry e;
+          e.key = NarrowArg(toks[1]);
+          Expect(!e.key.empty() && e.key.size() < kMachineNameCap, "a machine name has 1 to 31 characters");
+          sec.entries.push_back(std::move(e));
+          return;
+        }
+        Expect(!sec.entries.empty(), "items must follow a machine statement");
+        Expect(toks.size() == 2 && toks[1].quoted, "KEY \"VALUE\"");
+        std::string key = NarrowArg(toks[0]), value = DecodeNarrow(toks[1].text);
+        Expect(key.size() < kMachineKeyCap, "a machine item key has at most 31 characters");
+        Expect(value.size() < kMachineValueCap, "a machine item value has at most 127 characters");
+        sec.entries.back().items.emplace_back(std::move(key), std::move(value));
+        return;
+      }
+      case BodyKind::SeparatorPage: {
+        Expect(toks.size() == 2, "FIELD VALUE");
+        if (sec.body.size() != kSeparatorRecordSize) sec.body.assign(kSeparatorRecordSize, 0);
+        if (w.rfind("raw@", 0) == 0) {
+          uint32_t at = static_cast<uint32_t>(ParseInt(w.substr(4)));
+          auto bytes = ParseHex(toks[1].text);
+          Expect(at + bytes.size() <= kSeparatorRecordSize, "raw bytes beyond the record");
+          std::memcpy(sec.body.data() + at, bytes.data(), bytes.size());
+          return;
+        }
+        for (const FieldDef& f : SeparatorPageFields()) {
+          if (w != f.name) continue;
+          if (f.type == FieldType::Int) {
+            Expect(!toks[1].quoted, "field '" + w + "' takes a number");
+            PutInt(sec.body, f.offset, ParseInt(toks[1].text));
+          } else {
+            Expect(toks[1].quoted, "field '" + w + "' takes a quoted text");
+            std::string text = DecodeNarrow(toks[1].text);
+            Expect(text.size() <= kNarrowTextMax, "a text has at most 290 characters");
+            for (const auto& other : sec.narrowFields)
+              Expect(other.first != f.offset, "field '" + w + "' is given twice");
+            sec.narrowFields.emplace_back(f.offset, std::move(text));
+          }
+          return;
+        }
+        Fail("unknown separator-page field '" + w + "'");
       }
       case BodyKind::Range: {
         Expect(toks.size() == 2, w + " N");
@@ -538,6 +585,9 @@ class Parser {
       if (sec.kind == BodyKind::Pair && sec.body.empty()) sec.body.assign(8, 0);
       if (sec.kind == BodyKind::Value && sec.body.empty()) sec.body.assign(4, 0);
       if (sec.kind == BodyKind::EditRule && sec.body.empty()) sec.body = EncodeEditRule(editRule_);
+      if (sec.kind == BodyKind::SeparatorPage && sec.body.empty()) sec.body.assign(kSeparatorRecordSize, 0);
+      if (sec.kind == BodyKind::SeparatorPage)
+        std::sort(sec.narrowFields.begin(), sec.narrowFields.end());
       defaultKey_.reset();
     }
     sectionOpen_ = false;

@@ -157,6 +157,53 @@ bool WriteSectioned(const SectionedFile& f, std::vector<uint8_t>* out, std::stri
         img.Set32(desc + 8, static_cast<uint32_t>(arr));
         break;
       }
+      case BodyKind::Machines: {
+        // Offset array, then each machine record followed by its items.
+        size_t arr = count ? img.Reserve(4 * count) : 0;
+        for (uint32_t k = 0; k < count; ++k) {
+          const Entry& e = s.entries[k];
+          if (e.key.size() >= kMachineNameCap) {
+            *error = "machine name '" + e.key + "' of section '" + s.name + "' does not fit 31 characters";
+            return false;
+          }
+          size_t r = img.Reserve(kMachineRecordSize);
+          img.SetBytes(r, e.key.data(), e.key.size());
+          const uint32_t items = static_cast<uint32_t>(e.items.size());
+          img.Set32(r + 32, items);
+          if (items) img.Set32(r + 36, static_cast<uint32_t>(img.size()));
+          for (const auto& [key, value] : e.items) {
+            if (key.size() >= kMachineKeyCap || value.size() >= kMachineValueCap) {
+              *error = "item '" + key + "' of machine '" + e.key + "' does not fit its record";
+              return false;
+            }
+            size_t it = img.Reserve(kMachineItemSize);
+            img.SetBytes(it, key.data(), key.size());
+            img.SetBytes(it + kMachineKeyCap, value.data(), value.size());
+          }
+          img.Set32(arr + 4 * k, static_cast<uint32_t>(r));
+        }
+        img.Set32(desc, count);
+        img.Set32(desc + 8, static_cast<uint32_t>(arr));
+        break;
+      }
+      case BodyKind::SeparatorPage: {
+        if (s.body.size() != kSeparatorRecordSize) {
+          *error = "section '" + s.name + "' needs its 128-byte record";
+          return false;
+        }
+        size_t r = img.Reserve(kSeparatorRecordSize);
+        img.SetBytes(r, s.body.data(), s.body.size());
+        for (const auto& [off, text] : s.narrowFields) {
+          if (text.size() > kNarrowTextMax) {
+            *error = "a text of section '" + s.name + "' has more than 290 characters";
+            return false;
+          }
+          img.NarrowRef(r + off, text);
+        }
+        img.Set32(desc, 1);
+        img.Set32(desc + 4, static_cast<uint32_t>(r));
+        break;
+      }
       case BodyKind::KeyText:
       default: {
         const uint32_t rec = RecordSize(s.kind);

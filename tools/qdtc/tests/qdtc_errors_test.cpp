@@ -26,6 +26,14 @@ const BadSource kBadSources[] = {
     {"section A range\nminimum 12x\n", "expected a number"},
     {"format rules\nrule hint A - - -\nrule forcing B - - -\n", "sorted by kind"},
     {"section A keytext\nformat compact\n", "first statement"},
+    {"section MachineInfo machines\nPrintableWidth \"1\"\n", "must follow a machine"},
+    {"section MachineInfo machines\nmachine ThisMachineNameIsLongerThan31Chars\n", "1 to 31 characters"},
+    {"section MachineInfo machines\nmachine M\nK \"0123456789012345678901234567890123456789012345678901234567890123"
+     "4567890123456789012345678901234567890123456789012345678901234567\"\n", "at most 127"},
+    {"section SeparatorPage separatorpage\ntitlecolour 3\n", "unknown separator-page field"},
+    {"section SeparatorPage separatorpage\ntitletext 3\n", "quoted text"},
+    {"section SeparatorPage separatorpage\ntitletext \"a\"\ntitletext \"b\"\n", "given twice"},
+    {"section SeparatorPage separatorpage\nraw@126 hex:010203\n", "beyond the record"},
 };
 
 TEST(CompileErrors, AreReportedWithTheirReason) {
