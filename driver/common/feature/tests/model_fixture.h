@@ -1,6 +1,5 @@
-// Fixture models for the feature tests: source texts compiled with the data-file writer, an
-// appended "MachineInfo" section (a body the source form does not describe), and the loaded
-// record freed at the end of the test.
+// Fixture models for the feature tests: source texts compiled with the data-file writer, and
+// the loaded record freed at the end of the test.
 #pragma once
 
 #include <memory>
@@ -22,15 +21,8 @@ struct RecordFreer {
 using FilePtr = std::unique_ptr<DriverDataFile, FileCloser>;
 using RecordPtr = std::unique_ptr<FeatureRecord, RecordFreer>;
 
-struct FixtureMachine {
-  std::string name;
-  std::vector<std::pair<std::string, std::string>> items;
-};
-
 // Compiles a source text; fails the test on a compile error.
 std::vector<uint8_t> CompileModel(const std::string& source);
-// Appends a "MachineInfo" section to a compiled image.
-void AppendMachineInfo(std::vector<uint8_t>* image, const std::vector<FixtureMachine>& machines);
 // Writes the image to the test root and opens it.
 FilePtr OpenModel(const std::string& name, const std::vector<uint8_t>& image);
 FilePtr OpenModelSource(const std::string& name, const std::string& source);

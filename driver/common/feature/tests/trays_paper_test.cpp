@@ -2,6 +2,7 @@
 // paper-size list and the model information.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "inputtrays.h"
@@ -155,12 +156,11 @@ TEST(ModelInformation, DevInfoValuesAndFigureType) {
 }
 
 TEST(ModelInformation, MachineListAndPrintableWidthOfAMachine) {
-  std::vector<uint8_t> image = CompileModel("section DevInfo settings\nPrintableWidth \"3000\"\n");
-  AppendMachineInfo(&image, {{"MachineA", {{"PrintableWidth", "3150"}, {"VXLKVersion", "2.1"}}},
-                             {"MachineB", {}}});
-  FilePtr file = OpenModel("machines.qdt", image);
-  ASSERT_TRUE(file);
-  RecordPtr r(LoadFeatureRecord(file.get()));
+  RecordPtr r = LoadModel(
+      "section DevInfo settings\nPrintableWidth \"3000\"\n"
+      "section MachineInfo machines\n"
+      "machine MachineA\n  PrintableWidth \"3150\"\n  VXLKVersion \"2.1\"\n"
+      "machine MachineB\n");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->MachineCount, 3);
   ASSERT_NE(r->Machines, nullptr);
@@ -177,12 +177,15 @@ TEST(ModelInformation, MachineListAndPrintableWidthOfAMachine) {
 }
 
 TEST(ModelInformation, MachineInfoCountsAreBoundedByTheFile) {
-  std::vector<uint8_t> image = CompileModel("section DevInfo settings\nPrintRate \"1\"\n");
-  AppendMachineInfo(&image, {{"Only", {{"PrintableWidth", "1"}}}});
-  // A damaged item count far beyond the file.
-  size_t at = image.size() - 160 - 8;
+  std::vector<uint8_t> image = CompileModel(
+      "section DevInfo settings\nPrintRate \"1\"\n"
+      "section MachineInfo machines\nmachine Only\n  PrintableWidth \"1\"\n");
+  // A damaged item count far beyond the file: the count word follows the machine's 32-byte name.
+  const std::string name("Only\0", 5);
+  auto record = std::search(image.begin(), image.end(), name.begin(), name.end());
+  ASSERT_NE(record, image.end());
   uint32_t huge = 0x40000000;
-  std::memcpy(image.data() + at, &huge, 4);
+  std::memcpy(&*(record + 32), &huge, 4);
   FilePtr file = OpenModel("machines-damaged.qdt", image);
   ASSERT_TRUE(file);
   RecordPtr r(LoadFeatureRecord(file.get()));
