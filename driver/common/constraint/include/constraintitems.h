@@ -18,6 +18,9 @@ class ConstraintItems {
   // The printer-side binding-edge item, -1 when that binding is off.
   virtual LONG BindingEdgeItem() const = 0;
 
+  // The item's control id and whether the item is shown on the page or dialog of `pageId`.
+  virtual LONG ControlId(LONG item) const = 0;
+  virtual BOOL IsOnPage(LONG item, LONG pageId) const = 0;
   // Control type of the item's control (4 = numeric edit).
   virtual LONG ControlType(LONG item) const = 0;
   // The item's option list (rows of `*rowSize` bytes ended by an empty key) or null.
@@ -31,6 +34,11 @@ class ConstraintItems {
   // The size class of the selected paper of "PaperSize" or "OutPaperSize" (1 user paper,
   // 2 long-length, 3 large, 0 none); `customListPaper` is set for a custom list paper.
   virtual LONG SelectedPaperClass(LPCWSTR paperFeature, BOOL* customListPaper) const = 0;
+  // The width and length (0.1 mm) of the custom list paper selected in "PaperSize" or
+  // "OutPaperSize"; FALSE when the selection is no custom list paper or not in the item's list.
+  virtual BOOL SelectedListPaperSize(LPCWSTR paperFeature, LONG* width, LONG* length) const = 0;
+  // The sheet's fixed settings hold this feature (FALSE while the list is empty).
+  virtual BOOL IsFixedSettingKey(LPCWSTR feature) const = 0;
   // For a media condition in multi-source mode: the paper sources whose paper matches (bits 1,
   // 4, 8 and 0x80); 0 when the condition is not a media condition of this run.
   virtual DWORD MediaSourceMask(LPCWSTR feature, LONG op, LONG item, LONG optionCode) const = 0;

@@ -47,9 +47,15 @@ LONG LookupOptionNumber(const ConstraintItems& items, OptionLookupCache* cache, 
 
 // The comparison of a current value with an option code by a condition operator.
 BOOL CompareByOperator(LONG op, LONG current, LONG value);
-// One condition: FALSE when the item has no bound field or `excludedByFixedSetting` is set.
-BOOL ConditionHolds(const ConstraintItems& items, const ConstraintCondition& condition, LONG item,
-                    LONG optionCode, BOOL excludedByFixedSetting);
+// One condition of a rule: FALSE when the item has no bound field, or when the rule forces a
+// feature that the sheet's fixed settings hold.
+BOOL ConditionHolds(const ConstraintItems& items, const ConstraintRule& rule, const ConstraintCondition& condition,
+                    LONG item, LONG optionCode);
+// A user-paper size condition ("UserPaper_Width", ...) against the selected custom list paper.
+BOOL IsUserPaperSizeFeature(LPCWSTR feature);
+BOOL UserPaperSizeHolds(const ConstraintItems& items, const ConstraintCondition& condition, LONG value);
+// The item of a control shown on the page `pageId`, or 0xFFFF.
+LONG FindChangedItem(const ConstraintItems& items, LONG pageId, UINT controlId);
 
 // The rule's postfix expression over the truth values. A malformed expression (an index outside
 // the rule's conditions, a stack deeper than 20 or popped empty, no end token) is false.
@@ -65,9 +71,12 @@ BOOL AreBothCustomSizes(LPCWSTR itemFeature, LONG a, LONG b);
 // The selected paper of a paper feature is of the class that a user-paper number names.
 BOOL IsUserPaperKindSelected(const ConstraintItems& items, LPCWSTR feature, LONG number, BOOL* customListPaper);
 
-// One evaluation of a rule's first `n` conditions. `changedFeature` (null for none) runs the
-// relevance test: a rule none of whose first n conditions names that feature answers 111. The
-// truth value is written only with 110.
+// One evaluation of a rule's first `n` conditions after a change of `changedControl` on the page
+// `pageId`. With `relevance`, a rule none of whose first n conditions names the changed item's
+// feature answers 111 (0xFFFF when the control has no item). Media conditions are evaluated per
+// paper source unless the change is one of the source or entry-paper controls. The truth value
+// is written only with 110.
 LONG EvaluateRuleConditions(const ConstraintItems& items, const ConstraintRuleTable& table,
-                            const RuleItemIndex& index, OptionLookupCache* cache, LONG rule, LONG n,
-                            LPCWSTR changedFeature, LONG* firstItem, LONG* truth);
+                            const RuleItemIndex& index, OptionLookupCache* cache, LONG pageId,
+                            UINT changedControl, LONG rule, LONG n, BOOL relevance, LONG* firstItem,
+                            LONG* truth);

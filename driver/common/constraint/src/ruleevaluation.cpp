@@ -31,6 +31,22 @@ const UINT kBindingControls[] = {1020, 1023, 1025, 1031, 1046, 1296};
 
 const DWORD kSourcePasses[] = {1, 2, 4, 8, 0x80};
 
+// Changes after which media conditions are taken from the plain settings only: the paper
+// source, the per-page list and the entry papers.
+const UINT kSingleSourceControls[] = {1003, 1086, 1094, 1610, 3014, 3020, 3023};
+
+struct UserPaperSizeFeature {
+  const WCHAR* feature;
+  const WCHAR* paperFeature;
+  bool width;
+};
+const UserPaperSizeFeature kUserPaperSizeFeatures[] = {
+    {u"UserPaper_Width", u"PaperSize", true},
+    {u"UserPaper_Length", u"PaperSize", false},
+    {u"OutUserPaper_Width", u"OutPaperSize", true},
+    {u"OutUserPaper_Length", u"OutPaperSize", false},
+};
+
 }  // namespace
 
 BOOL CompareByOperator(LONG op, LONG current, LONG value) {
@@ -47,12 +63,36 @@ BOOL CompareByOperator(LONG op, LONG current, LONG value) {
   }
 }
 
-BOOL ConditionHolds(const ConstraintItems& items, const ConstraintCondition& condition, LONG item,
-                    LONG optionCode, BOOL excludedByFixedSetting) {
-  if (excludedByFixedSetting) return FALSE;
+BOOL ConditionHolds(const ConstraintItems& items, const ConstraintRule& rule, const ConstraintCondition& condition,
+                    LONG item, LONG optionCode) {
+  if (rule.kind == RULE_KIND_FORCING && items.IsFixedSettingKey(rule.second.feature)) return FALSE;
   LONG current = 0;
   if (!items.ReadCurrentValue(item, &current)) return FALSE;
   return CompareByOperator(condition.op, current, optionCode);
+}
+
+BOOL IsUserPaperSizeFeature(LPCWSTR feature) {
+  for (const UserPaperSizeFeature& f : kUserPaperSizeFeatures)
+    if (SameKeyword(feature, f.feature)) return TRUE;
+  return FALSE;
+}
+
+BOOL UserPaperSizeHolds(const ConstraintItems& items, const ConstraintCondition& condition, LONG value) {
+  for (const UserPaperSizeFeature& f : kUserPaperSizeFeatures) {
+    if (!SameKeyword(condition.feature, f.feature)) continue;
+    LONG width = 0, length = 0;
+    if (!items.SelectedListPaperSize(f.paperFeature, &width, &length)) return FALSE;
+    const LONG size = f.width ? width : length;
+    return size != 0 && CompareByOperator(condition.op, size, value);
+  }
+  return FALSE;
+}
+
+LONG FindChangedItem(const ConstraintItems& items, LONG pageId, UINT controlId) {
+  const LONG id = static_cast<LONG>(controlId & 0xFFFF);
+  for (LONG i = 0; i < items.ItemCount(); ++i)
+    if (items.ControlId(i) == id && items.IsOnPage(i, pageId)) return i;
+  return RULE_EVAL_NO_ITEM;
 }
 
 LONG EvaluateRuleExpression(const ConstraintRule& rule, const LONG* truths) {
@@ -112,17 +152,24 @@ BOOL IsUserPaperKindSelected(const ConstraintItems& items, LPCWSTR feature, LONG
 }
 
 LONG EvaluateRuleConditions(const ConstraintItems& items, const ConstraintRuleTable& table,
-                            const RuleItemIndex& index, OptionLookupCache* cache, LONG ruleIndex, LONG n,
-                            LPCWSTR changedFeature, LONG* firstItem, LONG* truth) {
+                            const RuleItemIndex& index, OptionLookupCache* cache, LONG pageId,
+                            UINT changedControl, LONG ruleIndex, LONG n, BOOL relevance, LONG* firstItem,
+                            LONG* truth) {
   if (ruleIndex < 0 || ruleIndex >= table.header.ruleCount) return RULE_EVAL_NO_ITEM;
   const ConstraintRule& rule = table.rules[ruleIndex];
   n = std::clamp<LONG>(n, 0, rule.conditionCount);
 
-  if (changedFeature) {
+  if (relevance) {
+    const LONG changed = FindChangedItem(items, pageId, changedControl);
+    if (changed == RULE_EVAL_NO_ITEM) return RULE_EVAL_NO_ITEM;
+    LPCWSTR feature = items.ItemFeature(changed);
     bool concerned = false;
-    for (LONG c = 0; c < n && !concerned; ++c) concerned = SameKeyword(rule.conditions[c].feature, changedFeature);
+    for (LONG c = 0; c < n && !concerned; ++c) concerned = SameKeyword(rule.conditions[c].feature, feature);
     if (!concerned) return RULE_EVAL_NOT_CONCERNED;
   }
+  const UINT id = changedControl & 0xFFFF;
+  const bool multiSource = std::find(std::begin(kSingleSourceControls), std::end(kSingleSourceControls), id) ==
+                           std::end(kSingleSourceControls);
 
   std::vector<LONG> truths;
   std::vector<BYTE> media;
@@ -135,10 +182,10 @@ LONG EvaluateRuleConditions(const ConstraintItems& items, const ConstraintRuleTa
     return RULE_EVAL_DONE;  // no truth value written: the caller's value stands
   }
 
-  // A rule about user sizes first ignores papers of the custom list; when it then does not
-  // hold, it is evaluated again with them.
+  // A rule about user sizes first leaves papers of the custom list out; when it then does not
+  // hold, a second round takes them in, with the sizes of the selected list paper.
   bool exemption = GetRuleUserPaperFlag(index, ruleIndex) != FALSE;
-  for (;;) {
+  for (bool secondRound = false;; secondRound = true) {
     bool anyMedia = false;
     for (LONG c = 0; c < n; ++c) {
       const ConstraintCondition& cond = rule.conditions[c];
@@ -156,14 +203,18 @@ LONG EvaluateRuleConditions(const ConstraintItems& items, const ConstraintRuleTa
       }
       const LONG code = items.OptionCode(item, number);
       if (code == OPTION_CODE_NO_LIST) return RULE_EVAL_NO_OPTION_LIST;
-      const DWORD mask = items.MediaSourceMask(cond.feature, cond.op, item, code);
+      if (secondRound && IsUserPaperSizeFeature(cond.feature)) {
+        truths[c] = UserPaperSizeHolds(items, cond, code) ? 1 : 0;
+        continue;
+      }
+      const DWORD mask = multiSource ? items.MediaSourceMask(cond.feature, cond.op, item, code) : 0;
       if (mask) {
         media[c] = 1;
         masks[c] = mask;
         anyMedia = true;
         continue;
       }
-      truths[c] = ConditionHolds(items, cond, item, code, FALSE) ? 1 : 0;
+      truths[c] = ConditionHolds(items, rule, cond, item, code) ? 1 : 0;
     }
     const LONG value = anyMedia ? EvaluateBySource(rule, truths.data(), media.data(), masks.data(), rule.conditionCount)
                                 : EvaluateRuleExpression(rule, truths.data());

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "ruleevaluation.h"
 #include "wstr.h"
 
 namespace {
@@ -13,14 +14,6 @@ bool Empty(LPCWSTR s) { return !s || !s[0]; }
 // The features by which the printer-side binding-edge item is also found.
 const WCHAR* const kBindingEdgeAliases[] = {u"BindingEdge_PRN_Portrait", u"BindingEdge_PRN_Landscape",
                                             u"BindingEdge_PS"};
-
-bool IsUserPaperSizeFeature(LPCWSTR feature) {
-  static const WCHAR* const kSizes[] = {u"UserPaper_Width", u"UserPaper_Length", u"OutUserPaper_Width",
-                                        u"OutUserPaper_Length"};
-  for (LPCWSTR s : kSizes)
-    if (SameKeyword(feature, s)) return true;
-  return false;
-}
 
 bool IsUserPaperChoice(LPCWSTR feature, LPCWSTR option) {
   return (SameKeyword(feature, u"PaperSize") && SameKeyword(option, u"UserPaper")) ||

@@ -70,6 +70,7 @@ const void* FixtureItems::OptionList(LONG i, DWORD* rowSize) const {
 }
 
 LONG FixtureItems::OptionCode(LONG i, LONG number) const {
+  if (items[i].controlType == 4) return number;  // a numeric edit stores the number itself
   if (lists_[i].empty()) return 0xFFFE;
   if (number < 0 || static_cast<size_t>(number) >= items[i].options.size()) return 0xFFFC;
   return lists_[i][number].head.value;
@@ -90,4 +91,17 @@ DWORD FixtureItems::MediaSourceMask(LPCWSTR feature, LONG, LONG, LONG) const {
   for (const auto& m : mediaMasks)
     if (m.first == feature) return m.second;
   return 0;
+}
+
+BOOL FixtureItems::SelectedListPaperSize(LPCWSTR, LONG* width, LONG* length) const {
+  if (!listPaperSelected) return FALSE;
+  *width = listPaperWidth;
+  *length = listPaperLength;
+  return TRUE;
+}
+
+BOOL FixtureItems::IsFixedSettingKey(LPCWSTR feature) const {
+  for (const auto& k : fixedKeys)
+    if (k == feature) return TRUE;
+  return FALSE;
 }

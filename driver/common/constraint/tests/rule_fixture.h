@@ -42,6 +42,8 @@ struct FixtureItem {
   LONG controlType = 1;
   bool printerSide = false;
   bool recheck = false;
+  LONG controlId = 0;
+  LONG page = 0;  // the page or dialog id the item is shown on
 };
 
 class FixtureItems : public ConstraintItems {
@@ -50,6 +52,9 @@ class FixtureItems : public ConstraintItems {
   LONG bindingEdge = -1;
   LONG paperClass = 0;          // class of the selected paper of either paper feature
   BOOL customListPaper = FALSE;
+  bool listPaperSelected = false;  // the selected paper is a custom list paper of this size:
+  LONG listPaperWidth = 0, listPaperLength = 0;
+  std::vector<std::u16string> fixedKeys;
   // Per condition feature: the source mask a media condition answers.
   std::vector<std::pair<std::u16string, DWORD>> mediaMasks;
 
@@ -64,6 +69,10 @@ class FixtureItems : public ConstraintItems {
   void MarkForRecheck(LONG i) override { items[i].recheck = true; }
   LONG BindingEdgeItem() const override { return bindingEdge; }
   LONG ControlType(LONG i) const override { return items[i].controlType; }
+  LONG ControlId(LONG i) const override { return items[i].controlId; }
+  BOOL IsOnPage(LONG i, LONG page) const override { return items[i].page == page; }
+  BOOL SelectedListPaperSize(LPCWSTR, LONG* width, LONG* length) const override;
+  BOOL IsFixedSettingKey(LPCWSTR feature) const override;
   const void* OptionList(LONG i, DWORD* rowSize) const override;
   // The stored value of an option is ten times its position plus one, so that tests see the
   // position and the code apart.

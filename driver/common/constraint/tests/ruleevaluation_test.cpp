@@ -27,16 +27,27 @@ TEST(RuleOperators, TruthTable) {
   }
 }
 
-TEST(RuleOperators, ConditionNeedsABoundFieldAndNoFixedSetting) {
+TEST(RuleOperators, ConditionNeedsABoundFieldAndNoFixedSettingOfTheForcedFeature) {
   FixtureItems items;
   const LONG staple = items.Add({u"Staple", u"", {"Off", "On"}, 11});
   ConstraintCondition eq{};
   eq.op = RULE_OP_EQUAL;
-  EXPECT_TRUE(ConditionHolds(items, eq, staple, 11, FALSE));
-  EXPECT_FALSE(ConditionHolds(items, eq, staple, 1, FALSE));
-  EXPECT_FALSE(ConditionHolds(items, eq, staple, 11, TRUE));
+  ConstraintRule forcing{}, restriction{};
+  forcing.kind = RULE_KIND_FORCING;
+  restriction.kind = RULE_KIND_RESTRICTION;
+  std::u16string nup = u"Nup";
+  std::copy(nup.begin(), nup.end(), forcing.second.feature);
+  std::copy(nup.begin(), nup.end(), restriction.second.feature);
+  EXPECT_TRUE(ConditionHolds(items, forcing, eq, staple, 11));
+  EXPECT_FALSE(ConditionHolds(items, forcing, eq, staple, 1));
+  items.fixedKeys = {u"Duplex"};
+  EXPECT_TRUE(ConditionHolds(items, forcing, eq, staple, 11));
+  items.fixedKeys = {u"Nup"};
+  EXPECT_FALSE(ConditionHolds(items, forcing, eq, staple, 11));  // the forced feature is fixed
+  EXPECT_TRUE(ConditionHolds(items, restriction, eq, staple, 11));
+  items.fixedKeys.clear();
   items.items[staple].bound = false;
-  EXPECT_FALSE(ConditionHolds(items, eq, staple, 11, FALSE));
+  EXPECT_FALSE(ConditionHolds(items, forcing, eq, staple, 11));
 }
 
 ConstraintRule RuleOf(const std::vector<LONG>& tokens, LONG conditions) {
@@ -155,19 +166,23 @@ class RuleEvaluation : public ::testing::Test {
     ASSERT_TRUE(BuildRuleItemIndex(&index_, &rules_.table, &items));
     ASSERT_TRUE(CreateOptionLookupCache(&cache_));
   }
-  LONG Evaluate(LONG rule, LONG n, LPCWSTR changed, LONG* truth, LONG* first = nullptr) {
-    return EvaluateRuleConditions(items, rules_.table, index_, &cache_, rule, n, changed, first, truth);
+  // A change of `control` on page 7; with `relevance` the rule must mention the control's item.
+  LONG Evaluate(LONG rule, LONG n, LONG* truth, UINT control = 0, BOOL relevance = FALSE, LONG* first = nullptr) {
+    return EvaluateRuleConditions(items, rules_.table, index_, &cache_, 7, control, rule, n, relevance, first,
+                                  truth);
   }
   void SetUp() override {
-    paper = items.Add({u"PaperSize", u"", {"A4", "A5", "EnvDL"}, 1});
-    staple = items.Add({u"Staple", u"", {"StapleOFF", "Staple_1"}, 1});
-    duplex = items.Add({u"DoubleSides", u"", {"Simplex", "Booklet"}, 1});
-    nup = items.Add({u"Nup", u"", {"NupOFF", "Nup2", "Nup4"}, 1});
-    media = items.Add({u"MediaType", u"", {"Plain", "Labels"}, 1});
+    paper = items.Add({u"PaperSize", u"", {"A4", "A5", "EnvDL"}, 1, true, 1, false, false, 1006, 7});
+    staple = items.Add({u"Staple", u"", {"StapleOFF", "Staple_1"}, 1, true, 1, false, false, 1040, 7});
+    duplex = items.Add({u"DoubleSides", u"", {"Simplex", "Booklet"}, 1, true, 1, false, false, 1020, 7});
+    nup = items.Add({u"Nup", u"", {"NupOFF", "Nup2", "Nup4"}, 1, true, 1, false, false, 1030, 7});
+    media = items.Add({u"MediaType", u"", {"Plain", "Labels"}, 1, true, 1, false, false, 1094, 7});
     comment = items.Add({u"Comment", u"", {}});
+    width = items.Add({u"UserPaper_Width", u"", {}, 2100, true, 4, false, false, 1100, 7});
+    items.Add({u"Nup", u"", {"NupOFF"}, 1, true, 1, false, false, 1031, 8});  // the same feature elsewhere
   }
   FixtureItems items;
-  LONG paper = 0, staple = 0, duplex = 0, nup = 0, media = 0, comment = 0;
+  LONG paper = 0, staple = 0, duplex = 0, nup = 0, media = 0, comment = 0, width = 0;
   LoadedRules rules_;
   RuleItemIndex index_;
   OptionLookupCache cache_;
@@ -184,7 +199,7 @@ TEST_F(RuleEvaluation, ConditionsCompareTheBoundFieldsWithTheOptionCodes) {
     items.items[paper].current = c.paperValue;
     items.items[nup].current = c.nupValue;
     LONG truth = -7, first = -7;
-    EXPECT_EQ(Evaluate(0, 2, nullptr, &truth, &first), RULE_EVAL_DONE);
+    EXPECT_EQ(Evaluate(0, 2, &truth, 0, FALSE, &first), RULE_EVAL_DONE);
     EXPECT_EQ(truth, c.truth) << c.paperValue << " " << c.nupValue;
     EXPECT_EQ(first, paper);
   }
@@ -195,20 +210,22 @@ TEST_F(RuleEvaluation, ConditionsLeftOutStayTrue) {
        "  if PaperSize A4 eq\n  if Nup NupOFF eq\n  if DoubleSides Simplex eq\n  if MediaType Labels eq\n"
        "  expr 0 1 and 2 and 3 and\n");
   LONG truth = -7;
-  EXPECT_EQ(Evaluate(0, 3, nullptr, &truth), RULE_EVAL_DONE);
+  EXPECT_EQ(Evaluate(0, 3, &truth), RULE_EVAL_DONE);
   EXPECT_NE(truth, 0);  // the fourth condition does not hold but is not evaluated
-  EXPECT_EQ(Evaluate(0, 4, nullptr, &truth), RULE_EVAL_DONE);
+  EXPECT_EQ(Evaluate(0, 4, &truth), RULE_EVAL_DONE);
   EXPECT_EQ(truth, 0);
 }
 
 TEST_F(RuleEvaluation, RelevanceToTheChangedFeature) {
   Load("rule forcing Staple - Staple StapleOFF\n  if PaperSize A4 eq\n  if Nup NupOFF eq\n  expr 0 1 and\n");
   LONG truth = -7;
-  EXPECT_EQ(Evaluate(0, 2, u"DoubleSides", &truth), RULE_EVAL_NOT_CONCERNED);
+  EXPECT_EQ(Evaluate(0, 2, &truth, 1020, TRUE), RULE_EVAL_NOT_CONCERNED);  // DoubleSides
   EXPECT_EQ(truth, -7);
-  EXPECT_EQ(Evaluate(0, 1, u"Nup", &truth), RULE_EVAL_NOT_CONCERNED);  // only the first n count
-  EXPECT_EQ(Evaluate(0, 2, u"Nup", &truth), RULE_EVAL_DONE);
+  EXPECT_EQ(Evaluate(0, 1, &truth, 1030, TRUE), RULE_EVAL_NOT_CONCERNED);  // only the first n count
+  EXPECT_EQ(Evaluate(0, 2, &truth, 0x50000 + 1030, TRUE), RULE_EVAL_DONE);  // low 16 bits of the id
   EXPECT_EQ(truth, 1);
+  EXPECT_EQ(Evaluate(0, 2, &truth, 1031, TRUE), RULE_EVAL_NO_ITEM);  // that control is on another page
+  EXPECT_EQ(Evaluate(0, 2, &truth, 1031, FALSE), RULE_EVAL_DONE);     // no relevance test, no item needed
 }
 
 TEST_F(RuleEvaluation, UnresolvedConditionsStopTheEvaluation) {
@@ -218,17 +235,17 @@ TEST_F(RuleEvaluation, UnresolvedConditionsStopTheEvaluation) {
   // The comment item gets a list-less option code.
   items.items[comment].options = {};
   LONG truth = -7;
-  EXPECT_EQ(Evaluate(0, 1, nullptr, &truth), RULE_EVAL_NO_ITEM);
-  EXPECT_EQ(Evaluate(1, 1, nullptr, &truth), RULE_EVAL_NO_ITEM);  // unknown option
-  EXPECT_EQ(Evaluate(2, 1, nullptr, &truth), RULE_EVAL_NO_ITEM);  // no list: unknown option
-  EXPECT_EQ(Evaluate(3, 1, nullptr, &truth), RULE_EVAL_NO_ITEM);  // no such rule
+  EXPECT_EQ(Evaluate(0, 1, &truth), RULE_EVAL_NO_ITEM);
+  EXPECT_EQ(Evaluate(1, 1, &truth), RULE_EVAL_NO_ITEM);  // unknown option
+  EXPECT_EQ(Evaluate(2, 1, &truth), RULE_EVAL_NO_ITEM);  // no list: unknown option
+  EXPECT_EQ(Evaluate(3, 1, &truth), RULE_EVAL_NO_ITEM);  // no such rule
   EXPECT_EQ(truth, -7);
 }
 
 TEST_F(RuleEvaluation, EmptyOptionKeywordGivesAListlessCode) {
   Load("rule forcing Staple - Staple StapleOFF\n  if Comment - eq\n  expr 0\n");
   LONG truth = -7;
-  EXPECT_EQ(Evaluate(0, 1, nullptr, &truth), RULE_EVAL_NO_OPTION_LIST);
+  EXPECT_EQ(Evaluate(0, 1, &truth), RULE_EVAL_NO_OPTION_LIST);
   EXPECT_EQ(truth, -7);
 }
 
@@ -241,18 +258,18 @@ TEST_F(RuleEvaluation, UserPaperClasses) {
     items.paperClass = cls;
     for (LONG rule = 0; rule < 3; ++rule) {
       LONG truth = -7;
-      EXPECT_EQ(Evaluate(rule, 1, nullptr, &truth), RULE_EVAL_DONE);
+      EXPECT_EQ(Evaluate(rule, 1, &truth), RULE_EVAL_DONE);
       EXPECT_EQ(truth, cls == rule + 1 ? 1 : 0) << "class " << cls << " rule " << rule;
     }
     LONG truth = -7;
-    EXPECT_EQ(Evaluate(3, 1, nullptr, &truth), RULE_EVAL_DONE);
+    EXPECT_EQ(Evaluate(3, 1, &truth), RULE_EVAL_DONE);
     EXPECT_EQ(truth, 0);  // only the paper features have user papers
   }
   // A custom list paper of the user class holds too, on the second round.
   items.paperClass = 1;
   items.customListPaper = TRUE;
   LONG truth = -7;
-  EXPECT_EQ(Evaluate(0, 1, nullptr, &truth), RULE_EVAL_DONE);
+  EXPECT_EQ(Evaluate(0, 1, &truth), RULE_EVAL_DONE);
   EXPECT_EQ(truth, 1);
 }
 
@@ -262,11 +279,69 @@ TEST_F(RuleEvaluation, MediaConditionsAreEvaluatedPerSource) {
   items.items[nup].current = 1;
   items.items[media].current = 1;  // the plain settings say Plain
   LONG truth = -7;
-  EXPECT_EQ(Evaluate(0, 2, nullptr, &truth), RULE_EVAL_DONE);
+  EXPECT_EQ(Evaluate(0, 2, &truth, 1030), RULE_EVAL_DONE);
   EXPECT_EQ(truth, 0);
   items.mediaMasks = {{u"MediaType", 8}};  // only the back cover carries labels
-  EXPECT_EQ(Evaluate(0, 2, nullptr, &truth), RULE_EVAL_DONE);
+  EXPECT_EQ(Evaluate(0, 2, &truth, 1030), RULE_EVAL_DONE);
   EXPECT_EQ(truth, 1);
+  // After a change of the paper source or an entry paper only the plain settings count.
+  for (UINT control : {1003u, 1086u, 1094u, 1610u, 3014u, 3020u, 3023u}) {
+    truth = -7;
+    EXPECT_EQ(Evaluate(0, 2, &truth, control), RULE_EVAL_DONE);
+    EXPECT_EQ(truth, 0) << control;
+  }
+}
+
+TEST_F(RuleEvaluation, UserPaperSizesOfAListPaperCountOnTheSecondRound) {
+  Load("rule forcing Staple - Staple StapleOFF\n  if PaperSize UserPaper eq\n  if UserPaper_Width 2000 gt\n"
+       "  expr 0 1 or\n"
+       "rule forcing Staple - Staple StapleOFF\n  if UserPaper_Width 2000 gt\n  expr 0\n");
+  items.items[width].current = 1000;  // the user size field says 100 mm
+  items.listPaperSelected = true;     // the selected list paper is 297 mm wide
+  items.listPaperWidth = 2970;
+  items.listPaperLength = 4200;
+  LONG truth = -7;
+  EXPECT_EQ(Evaluate(0, 2, &truth), RULE_EVAL_DONE);
+  EXPECT_EQ(truth, 1);
+  items.listPaperWidth = 1500;
+  EXPECT_EQ(Evaluate(0, 2, &truth), RULE_EVAL_DONE);
+  EXPECT_EQ(truth, 0);
+  items.listPaperWidth = 0;  // a list paper without a size never holds
+  EXPECT_EQ(Evaluate(0, 2, &truth), RULE_EVAL_DONE);
+  EXPECT_EQ(truth, 0);
+  // The user size field above the limit makes the rule hold on the first round already.
+  items.items[width].current = 2500;
+  EXPECT_EQ(Evaluate(1, 1, &truth), RULE_EVAL_DONE);
+  EXPECT_EQ(truth, 1);
+}
+
+TEST(RuleChecks, UserPaperSizeConditions) {
+  FixtureItems items;
+  items.listPaperSelected = true;
+  items.listPaperWidth = 2100;
+  items.listPaperLength = 2970;
+  struct Case {
+    const char16_t* feature;
+    LONG op, value;
+    BOOL holds;
+  } cases[] = {
+      {u"UserPaper_Width", RULE_OP_EQUAL, 2100, TRUE},     {u"UserPaper_Length", RULE_OP_LESS, 3000, TRUE},
+      {u"OutUserPaper_Width", RULE_OP_GREATER, 2100, FALSE}, {u"OutUserPaper_Length", RULE_OP_GREATER_EQUAL, 2970, TRUE},
+      {u"PaperSize", RULE_OP_EQUAL, 2100, FALSE},
+  };
+  for (const Case& c : cases) {
+    ConstraintCondition cond{};
+    std::u16string f = c.feature;
+    std::copy(f.begin(), f.end(), cond.feature);
+    cond.op = c.op;
+    EXPECT_EQ(UserPaperSizeHolds(items, cond, c.value), c.holds) << c.value;
+  }
+  items.listPaperSelected = false;
+  ConstraintCondition cond{};
+  std::u16string f = u"UserPaper_Width";
+  std::copy(f.begin(), f.end(), cond.feature);
+  cond.op = RULE_OP_EQUAL;
+  EXPECT_FALSE(UserPaperSizeHolds(items, cond, 2100));
 }
 
 }  // namespace
