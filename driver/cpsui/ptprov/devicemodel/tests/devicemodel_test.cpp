@@ -253,6 +253,69 @@ TEST(DeviceModel, FeatureOwnerProperties) {
   EXPECT_EQ(m->WriteFeatureOwnerProperties([](const char*, const char*) { return E_INVALIDARG; }), E_INVALIDARG);
 }
 
+std::vector<SeparatorPageDefault> SeparatorPageTableDefaults() {
+  return {{"TitleText", "SeparatePage(Start)"}, {"TitleFontName", "Courier"}, {"TitleFontSizePoint", "40"},
+          {"UserSubjectText", "User"},          {"UserFontName", "Courier"},  {"UserFontSizePoint", "20"},
+          {"ModelFontName", "Courier"},         {"ModelFontSizePoint", "20"}, {"CopyCountSubjectText", "Copy"},
+          {"CopyCountFontName", "Courier"},     {"CopyCountFontSizePoint", "20"}, {"TitleText", "again"},
+          {"NotARecordField", "kept"}};
+}
+
+TEST(DeviceModel, SeparatorPageDefaultsComeFromTheRecord) {
+  auto m = ModelFrom("sep.QDT", R"(
+section SeparatorPage separatorpage
+titletext "Job Start"
+titlefont "Arial"
+titlesize 12
+trailertitle "Job End"
+usersubject ""
+userfont "Times New Roman"
+modelfont "Arial Narrow"
+modelsize 9
+copycountfont "Arial"
+copycountsize 10
+)");
+  std::vector<SeparatorPageDefault> list = SeparatorPageTableDefaults();
+  ASSERT_EQ(m->ReadSeparatorPageDefaults(&list), S_OK);
+  const std::vector<std::pair<std::string, std::string>> want = {
+      {"TitleText", "Job Start"},
+      {"TitleFontName", "Arial"},
+      {"TitleFontSizePoint", "12"},
+      {"UserSubjectText", "User"},        // an empty text keeps the default
+      {"UserFontName", "Times New Roman"},
+      {"UserFontSizePoint", "20"},        // size 0 keeps the default
+      {"ModelFontName", "Arial Narrow"},
+      {"ModelFontSizePoint", "9"},
+      {"CopyCountSubjectText", "Copy"},   // no text at all keeps the default
+      {"CopyCountFontName", "Arial"},
+      {"CopyCountFontSizePoint", "10"},
+      {"TitleText", "Job Start"},         // every entry of a name is filled
+      {"NotARecordField", "kept"},
+  };
+  ASSERT_EQ(list.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(list[i].name, want[i].first);
+    EXPECT_EQ(list[i].value, want[i].second) << want[i].first;
+  }
+  LPCSTR trailer = nullptr;
+  ASSERT_EQ(m->GetTrailerTitleText(&trailer), S_OK);
+  EXPECT_STREQ(trailer, "Job End");
+}
+
+TEST(DeviceModel, ShippedModelGivesEverySeparatorPageDefault) {
+  auto m = ShippedModel();
+  ASSERT_TRUE(m->HasDataFile());
+  std::vector<SeparatorPageDefault> list = SeparatorPageTableDefaults();
+  list.pop_back();  // only the record's own fields
+  const std::vector<SeparatorPageDefault> before = list;
+  ASSERT_EQ(m->ReadSeparatorPageDefaults(&list), S_OK);
+  for (size_t i = 0; i < list.size(); ++i) EXPECT_NE(list[i].value, before[i].value) << list[i].name;
+  EXPECT_EQ(list[2].value, "36");
+  LPCSTR trailer = nullptr;
+  ASSERT_EQ(m->GetTrailerTitleText(&trailer), S_OK);
+  EXPECT_STRNE(trailer, "");
+}
+
 TEST(DeviceModel, SeparatorPageDefaultsKeepDefaultsWithoutTheSection) {
   auto m = ModelFrom("nosep.QDT", kSettings);
   std::vector<SeparatorPageDefault> list = {{"TitleText", "SeparatePage(Start)"}, {"TitleFontSizePoint", "36"}};
