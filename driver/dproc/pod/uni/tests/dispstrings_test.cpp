@@ -2,6 +2,7 @@
 // from the sections its table is loaded from, under each switch that gates a load.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -190,6 +191,52 @@ TEST(PerPageEditSlots, OnlyTheFirstLinesOfEachListAreAllocated) {
     EXPECT_EQ(PerPageSlot(0, 0)->entry, nullptr);
   }
   EXPECT_EQ(PerPageSlot(PERPAGE_SLOT_LISTS, 0), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class EdgeFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* bin = std::getenv("QXV_BIN_DIR");
+    file_ = OpenDriverDataFileW(Wide(std::string(bin ? bin : ".") + "/uiprc_dispstrings_edge.qdt").c_str());
+    ASSERT_NE(file_, nullptr);
+    ResetDispStringTables();
+  }
+  void TearDown() override {
+    ResetDispStringTables();
+    CloseDriverDataFile(file_);
+  }
+  DriverDataFile* file_ = nullptr;
+};
+
+TEST_F(EdgeFile, LongTextsAreCutToTheRowAndEmptyOnesKeepTheOldText) {
+  DispStringRow table[] = {{{1}, {}, "Long"},
+                           {{2}, {u'o', u'l', u'd'}, "Empty"},
+                           {{3}, {}, "Copies"},
+                           {{4}, {}, "Copies"},
+                           {{0}, {}, ""},
+                           {{5}, {}, "CopiesRange"}};  // past the end row: never reached
+  LoadDispStringTable(file_, "Edge", table);
+  EXPECT_EQ(std::u16string(table[0].text), std::u16string(u"A text of fifty-two characters, past the row's room").substr(0, 47));
+  EXPECT_EQ(table[0].text[47], 0);
+  EXPECT_EQ(std::u16string(table[1].text), u"old");
+  EXPECT_EQ(std::u16string(table[2].text), u"Copies text");
+  EXPECT_EQ(std::u16string(table[3].text), u"");
+  EXPECT_EQ(std::u16string(table[5].text), u"");
+}
+
+TEST_F(EdgeFile, PresetNamesAreCutTo31AndEmptyTextsKeepTheBuiltInName) {
+  FeatureRecord* record = LoadFeatureRecord(file_);
+  ASSERT_NE(record, nullptr);
+  LoadDispStringTables(file_, record);
+  EXPECT_EQ(std::u16string(DispPickups().presetDefaultName),
+            std::u16string(u"A preset name of forty characters, long!").substr(0, 31));
+  EXPECT_EQ(std::u16string(DispPickups().presetUntitledName), u"Untitled");
+  EXPECT_EQ(std::u16string(DispPickups().versionLabel), u"Version");
+  FreeFeatureRecord(record);
 }
 
 }  // namespace
