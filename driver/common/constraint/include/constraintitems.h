@@ -39,6 +39,12 @@ class ConstraintItems {
   virtual BOOL SelectedListPaperSize(LPCWSTR paperFeature, LONG* width, LONG* length) const = 0;
   // The sheet's fixed settings hold this feature (FALSE while the list is empty).
   virtual BOOL IsFixedSettingKey(LPCWSTR feature) const = 0;
+  // The feature switch "EntryPaperName" (media conditions also follow the entry papers).
+  virtual BOOL EntryPaperNameSwitch() const = 0;
+  // The sheet's tray-media flag: a change of "InTray" counts as a media change.
+  virtual BOOL TrayMediaFlag() const = 0;
+  // The selected input tray is not the one the media-type dialogs remembered when they opened.
+  virtual BOOL TrayDiffersFromMediaDialog() const = 0;
   // For a media condition in multi-source mode: the paper sources whose paper matches (bits 1,
   // 4, 8 and 0x80); 0 when the condition is not a media condition of this run.
   virtual DWORD MediaSourceMask(LPCWSTR feature, LONG op, LONG item, LONG optionCode) const = 0;

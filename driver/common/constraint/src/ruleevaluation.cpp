@@ -35,6 +35,25 @@ const DWORD kSourcePasses[] = {1, 2, 4, 8, 0x80};
 // source, the per-page list and the entry papers.
 const UINT kSingleSourceControls[] = {1003, 1086, 1094, 1610, 3014, 3020, 3023};
 
+// Changes of the entry papers keep a rule in play when the tray was changed meanwhile.
+const UINT kEntryPaperControls[] = {3014, 3017, 3020, 3023};
+
+const WCHAR* const kMediaFeatures[] = {u"MediaType", u"MediaWeight", u"MediaPrePunched"};
+const WCHAR* const kPerPageMediaFeatures[] = {u"PerPageListMediaType", u"PerPageListMediaWeight",
+                                              u"PerPageListMediaPrePunched"};
+
+template <size_t N>
+bool OneOf(LPCWSTR feature, const WCHAR* const (&list)[N]) {
+  for (LPCWSTR f : list)
+    if (SameKeyword(feature, f)) return true;
+  return false;
+}
+
+template <size_t N>
+bool Contains(const UINT (&list)[N], UINT id) {
+  return std::find(std::begin(list), std::end(list), id) != std::end(list);
+}
+
 struct UserPaperSizeFeature {
   const WCHAR* feature;
   const WCHAR* paperFeature;
@@ -132,11 +151,7 @@ LONG EvaluateBySource(const ConstraintRule& rule, LONG* truths, const BYTE* medi
 
 BOOL IsConditionalControl(UINT controlId, BOOL printerSideBinding) {
   const UINT id = controlId & 0xFFFF;
-  if (std::find(std::begin(kConditionalControls), std::end(kConditionalControls), id) !=
-      std::end(kConditionalControls))
-    return TRUE;
-  return !printerSideBinding &&
-         std::find(std::begin(kBindingControls), std::end(kBindingControls), id) != std::end(kBindingControls);
+  return Contains(kConditionalControls, id) || (!printerSideBinding && Contains(kBindingControls, id));
 }
 
 BOOL AreBothCustomSizes(LPCWSTR itemFeature, LONG a, LONG b) {
@@ -151,6 +166,42 @@ BOOL IsUserPaperKindSelected(const ConstraintItems& items, LPCWSTR feature, LONG
          (number == OPTION_NUMBER_USER_LARGE && cls == 3);
 }
 
+namespace {
+
+// Whether the change concerns the rule: RULE_EVAL_DONE when it does, else the answer to give.
+LONG RelevanceOfChange(const ConstraintItems& items, const RuleItemIndex& index, const ConstraintRule& rule,
+                       LONG ruleIndex, LONG n, LONG pageId, UINT changedControl) {
+  const LONG changed = FindChangedItem(items, pageId, changedControl);
+  if (changed == RULE_EVAL_NO_ITEM) return RULE_EVAL_NO_ITEM;
+  LPCWSTR feature = items.ItemFeature(changed);
+  const bool trayMode =
+      OneOf(feature, kMediaFeatures) || (items.TrayMediaFlag() && SameKeyword(feature, u"InTray"));
+  const bool perPagePaperMode = SameKeyword(feature, u"PPSListEntryPaperName");
+
+  if (trayMode && items.TrayDiffersFromMediaDialog()) {
+    const LONG target = GetRuleTargetItem(index, items, FALSE, ruleIndex);
+    if (target >= 0 && !OneOf(items.ItemFeature(target), kMediaFeatures) &&
+        !Contains(kEntryPaperControls, changedControl & 0xFFFF))
+      return RULE_EVAL_NOT_CONCERNED;
+  }
+
+  const bool entryPapers = items.EntryPaperNameSwitch() != FALSE;
+  for (LONG c = 0; c < n; ++c) {
+    LPCWSTR cond = rule.conditions[c].feature;
+    if (SameKeyword(cond, feature)) return RULE_EVAL_DONE;
+    if (!entryPapers) continue;
+    // A media type chosen for an entry paper brings that paper's weight and punching with it.
+    if (trayMode && SameKeyword(feature, u"MediaType") &&
+        (SameKeyword(cond, u"MediaWeight") || SameKeyword(cond, u"MediaPrePunched")) &&
+        !SameKeyword(rule.first.feature, cond))
+      return RULE_EVAL_DONE;
+    if (perPagePaperMode && OneOf(cond, kPerPageMediaFeatures)) return RULE_EVAL_DONE;
+  }
+  return RULE_EVAL_NOT_CONCERNED;
+}
+
+}  // namespace
+
 LONG EvaluateRuleConditions(const ConstraintItems& items, const ConstraintRuleTable& table,
                             const RuleItemIndex& index, OptionLookupCache* cache, LONG pageId,
                             UINT changedControl, LONG ruleIndex, LONG n, BOOL relevance, LONG* firstItem,
@@ -160,16 +211,11 @@ LONG EvaluateRuleConditions(const ConstraintItems& items, const ConstraintRuleTa
   n = std::clamp<LONG>(n, 0, rule.conditionCount);
 
   if (relevance) {
-    const LONG changed = FindChangedItem(items, pageId, changedControl);
-    if (changed == RULE_EVAL_NO_ITEM) return RULE_EVAL_NO_ITEM;
-    LPCWSTR feature = items.ItemFeature(changed);
-    bool concerned = false;
-    for (LONG c = 0; c < n && !concerned; ++c) concerned = SameKeyword(rule.conditions[c].feature, feature);
-    if (!concerned) return RULE_EVAL_NOT_CONCERNED;
+    const LONG answer = RelevanceOfChange(items, index, rule, ruleIndex, n, pageId, changedControl);
+    if (answer != RULE_EVAL_DONE) return answer;
   }
   const UINT id = changedControl & 0xFFFF;
-  const bool multiSource = std::find(std::begin(kSingleSourceControls), std::end(kSingleSourceControls), id) ==
-                           std::end(kSingleSourceControls);
+  const bool multiSource = !Contains(kSingleSourceControls, id);
 
   std::vector<LONG> truths;
   std::vector<BYTE> media;

@@ -55,6 +55,7 @@ class FixtureItems : public ConstraintItems {
   bool listPaperSelected = false;  // the selected paper is a custom list paper of this size:
   LONG listPaperWidth = 0, listPaperLength = 0;
   std::vector<std::u16string> fixedKeys;
+  BOOL entryPaperName = FALSE, trayMediaFlag = FALSE, trayDiffers = FALSE;
   // Per condition feature: the source mask a media condition answers.
   std::vector<std::pair<std::u16string, DWORD>> mediaMasks;
 
@@ -73,6 +74,9 @@ class FixtureItems : public ConstraintItems {
   BOOL IsOnPage(LONG i, LONG page) const override { return items[i].page == page; }
   BOOL SelectedListPaperSize(LPCWSTR, LONG* width, LONG* length) const override;
   BOOL IsFixedSettingKey(LPCWSTR feature) const override;
+  BOOL EntryPaperNameSwitch() const override { return entryPaperName; }
+  BOOL TrayMediaFlag() const override { return trayMediaFlag; }
+  BOOL TrayDiffersFromMediaDialog() const override { return trayDiffers; }
   const void* OptionList(LONG i, DWORD* rowSize) const override;
   // The stored value of an option is ten times its position plus one, so that tests see the
   // position and the code apart.

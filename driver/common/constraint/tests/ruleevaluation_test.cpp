@@ -228,6 +228,43 @@ TEST_F(RuleEvaluation, RelevanceToTheChangedFeature) {
   EXPECT_EQ(Evaluate(0, 2, &truth, 1031, FALSE), RULE_EVAL_DONE);     // no relevance test, no item needed
 }
 
+TEST_F(RuleEvaluation, MediaAndEntryPaperChangesConcernTheirRules) {
+  items.Add({u"MediaWeight", u"", {"W1", "W2"}, 1, true, 1, false, false, 1095, 7});
+  items.Add({u"InTray", u"", {"Tray1", "Tray2"}, 1, true, 1, false, false, 1003, 7});
+  items.Add({u"PPSListEntryPaperName", u"", {"P1"}, 1, true, 1, false, false, 3014, 7});
+  items.Add({u"PerPageListMediaType", u"", {"Plain"}, 1, true, 1, false, false, 1611, 7});
+  Load("rule forcing Staple - Staple StapleOFF\n  if MediaWeight W2 eq\n  expr 0\n"            // 0
+       "rule forcing MediaWeight - MediaWeight W1\n  if MediaWeight W2 eq\n  expr 0\n"        // 1
+       "rule forcing Staple - Staple StapleOFF\n  if PerPageListMediaType Plain eq\n  expr 0\n"  // 2
+       "rule forcing Staple - Staple StapleOFF\n  if MediaType Labels eq\n  expr 0\n"         // 3
+       "rule forcing MediaType - MediaType Plain\n  if MediaType Labels eq\n  expr 0\n");     // 4
+  struct Case {
+    const char* what;
+    LONG rule;
+    UINT control;
+    BOOL entryPaperName, trayDiffers, trayMediaFlag;
+    LONG answer;
+  } cases[] = {
+      {"weight rule, type changed, switch off", 0, 1094, FALSE, FALSE, FALSE, RULE_EVAL_NOT_CONCERNED},
+      {"weight rule, type changed, switch on", 0, 1094, TRUE, FALSE, FALSE, RULE_EVAL_DONE},
+      {"rule forcing the weight itself", 1, 1094, TRUE, FALSE, FALSE, RULE_EVAL_NOT_CONCERNED},
+      {"per-page media, entry paper changed", 2, 3014, TRUE, FALSE, FALSE, RULE_EVAL_DONE},
+      {"per-page media, switch off", 2, 3014, FALSE, FALSE, FALSE, RULE_EVAL_NOT_CONCERNED},
+      {"type rule, type changed", 3, 1094, FALSE, FALSE, FALSE, RULE_EVAL_DONE},
+      {"tray changed meanwhile, non-media target", 3, 1094, FALSE, TRUE, FALSE, RULE_EVAL_NOT_CONCERNED},
+      {"tray changed meanwhile, media target", 4, 1094, FALSE, TRUE, FALSE, RULE_EVAL_DONE},
+      {"tray change with tray-media flag, no InTray condition", 3, 1003, FALSE, TRUE, TRUE,
+       RULE_EVAL_NOT_CONCERNED},
+  };
+  for (const Case& c : cases) {
+    items.entryPaperName = c.entryPaperName;
+    items.trayDiffers = c.trayDiffers;
+    items.trayMediaFlag = c.trayMediaFlag;
+    LONG truth = -7;
+    EXPECT_EQ(Evaluate(c.rule, 1, &truth, c.control, TRUE), c.answer) << c.what;
+  }
+}
+
 TEST_F(RuleEvaluation, UnresolvedConditionsStopTheEvaluation) {
   Load("rule forcing Staple - Staple StapleOFF\n  if NoSuchFeature A4 eq\n  expr 0\n"
        "rule forcing Staple - Staple StapleOFF\n  if PaperSize B9 eq\n  expr 0\n"
