@@ -17,6 +17,9 @@ class ConstraintItems {
   virtual void MarkForRecheck(LONG item) = 0;
   // The printer-side binding-edge item, -1 when that binding is off.
   virtual LONG BindingEdgeItem() const = 0;
+  // The feature record's numbering type; type 3 moves the "Numbering" item to its own controls.
+  virtual LONG NumberingType() const = 0;
+  virtual void SetItemControls(LONG item, LONG controlId, LONG infoIconControlId) = 0;
 
   // The item's control id and whether the item is shown on the page or dialog of `pageId`.
   virtual LONG ControlId(LONG item) const = 0;
@@ -45,6 +48,10 @@ class ConstraintItems {
   virtual BOOL TrayMediaFlag() const = 0;
   // The selected input tray is not the one the media-type dialogs remembered when they opened.
   virtual BOOL TrayDiffersFromMediaDialog() const = 0;
+  // After a change of a per-page list column: the media type, weight or pre-punched value of the
+  // paper profile that the edited per-page entry names ("PerPageListMediaType", ...); FALSE when
+  // the entry names no profile.
+  virtual BOOL PerPageProfileValue(LPCWSTR feature, LONG* value) const = 0;
   // For a media condition in multi-source mode: the paper sources whose paper matches (bits 1,
   // 4, 8 and 0x80); 0 when the condition is not a media condition of this run.
   virtual DWORD MediaSourceMask(LPCWSTR feature, LONG op, LONG item, LONG optionCode) const = 0;

@@ -28,8 +28,9 @@ BOOL BuildRuleItemIndex(RuleItemIndex* index, const ConstraintRuleTable* table, 
 void FreeRuleItemIndex(RuleItemIndex* index);
 
 // The first item whose feature equals `feature` and whose option matches `option` (either empty,
-// or equal), -1 when none.
-LONG FindRuleItem(const ConstraintItems& items, LPCWSTR feature, LPCWSTR option);
+// or equal), -1 when none. A "Numbering" item met on the way takes its own controls when the
+// model's numbering type asks for them.
+LONG FindRuleItem(ConstraintItems& items, LPCWSTR feature, LPCWSTR option);
 BOOL RuleInvolvesUserPaper(const ConstraintRule& rule);
 
 LONG GetRuleConditionItem(const RuleItemIndex& index, LONG rule, LONG n);

@@ -35,6 +35,8 @@ const DWORD kSourcePasses[] = {1, 2, 4, 8, 0x80};
 // source, the per-page list and the entry papers.
 const UINT kSingleSourceControls[] = {1003, 1086, 1094, 1610, 3014, 3020, 3023};
 
+#define PER_PAGE_COLUMN_CONTROL 1610
+
 // Changes of the entry papers keep a rule in play when the tray was changed meanwhile.
 const UINT kEntryPaperControls[] = {3014, 3017, 3020, 3023};
 
@@ -251,6 +253,12 @@ LONG EvaluateRuleConditions(const ConstraintItems& items, const ConstraintRuleTa
       if (code == OPTION_CODE_NO_LIST) return RULE_EVAL_NO_OPTION_LIST;
       if (secondRound && IsUserPaperSizeFeature(cond.feature)) {
         truths[c] = UserPaperSizeHolds(items, cond, code) ? 1 : 0;
+        continue;
+      }
+      LONG profileValue = 0;
+      if (id == PER_PAGE_COLUMN_CONTROL && OneOf(cond.feature, kPerPageMediaFeatures) &&
+          items.PerPageProfileValue(cond.feature, &profileValue)) {
+        truths[c] = profileValue == code ? 1 : 0;
         continue;
       }
       const DWORD mask = multiSource ? items.MediaSourceMask(cond.feature, cond.op, item, code) : 0;

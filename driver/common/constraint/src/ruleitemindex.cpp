@@ -11,6 +11,10 @@ namespace {
 bool SameKeyword(LPCWSTR a, LPCWSTR b) { return wcsncmp(a, b, RULE_KEYWORD_CHARS) == 0; }
 bool Empty(LPCWSTR s) { return !s || !s[0]; }
 
+#define NUMBERING_OWN_CONTROLS_TYPE 3
+#define NUMBERING_CONTROL 2629
+#define NUMBERING_INFO_ICON_CONTROL 2630
+
 // The features by which the printer-side binding-edge item is also found.
 const WCHAR* const kBindingEdgeAliases[] = {u"BindingEdge_PRN_Portrait", u"BindingEdge_PRN_Landscape",
                                             u"BindingEdge_PS"};
@@ -48,13 +52,16 @@ void BuildGroups(RuleItemIndex* index, const ConstraintRuleTable& table) {
 
 }  // namespace
 
-LONG FindRuleItem(const ConstraintItems& items, LPCWSTR feature, LPCWSTR option) {
+LONG FindRuleItem(ConstraintItems& items, LPCWSTR feature, LPCWSTR option) {
   if (Empty(feature)) return -1;
   const LONG edge = items.BindingEdgeItem();
   if (edge >= 0)
     for (LPCWSTR alias : kBindingEdgeAliases)
       if (SameKeyword(feature, alias)) return edge;
+  const bool numberingControls = items.NumberingType() == NUMBERING_OWN_CONTROLS_TYPE;
   for (LONG i = 0; i < items.ItemCount(); ++i) {
+    if (numberingControls && SameKeyword(items.ItemFeature(i), u"Numbering"))
+      items.SetItemControls(i, NUMBERING_CONTROL, NUMBERING_INFO_ICON_CONTROL);
     if (!SameKeyword(items.ItemFeature(i), feature)) continue;
     LPCWSTR own = items.ItemOption(i);
     if (Empty(option) || Empty(own) || SameKeyword(own, option)) return i;

@@ -105,3 +105,12 @@ BOOL FixtureItems::IsFixedSettingKey(LPCWSTR feature) const {
     if (k == feature) return TRUE;
   return FALSE;
 }
+
+BOOL FixtureItems::PerPageProfileValue(LPCWSTR feature, LONG* value) const {
+  for (const auto& p : profileValues)
+    if (p.first == feature) {
+      *value = p.second;
+      return TRUE;
+    }
+  return FALSE;
+}

@@ -44,6 +44,7 @@ struct FixtureItem {
   bool recheck = false;
   LONG controlId = 0;
   LONG page = 0;  // the page or dialog id the item is shown on
+  LONG infoIconControlId = 0;
 };
 
 class FixtureItems : public ConstraintItems {
@@ -55,6 +56,8 @@ class FixtureItems : public ConstraintItems {
   bool listPaperSelected = false;  // the selected paper is a custom list paper of this size:
   LONG listPaperWidth = 0, listPaperLength = 0;
   std::vector<std::u16string> fixedKeys;
+  LONG numberingType = 0;
+  std::vector<std::pair<std::u16string, LONG>> profileValues;  // the edited entry's paper profile
   BOOL entryPaperName = FALSE, trayMediaFlag = FALSE, trayDiffers = FALSE;
   // Per condition feature: the source mask a media condition answers.
   std::vector<std::pair<std::u16string, DWORD>> mediaMasks;
@@ -69,6 +72,12 @@ class FixtureItems : public ConstraintItems {
   BOOL IsPrinterSideItem(LONG i) const override { return items[i].printerSide; }
   void MarkForRecheck(LONG i) override { items[i].recheck = true; }
   LONG BindingEdgeItem() const override { return bindingEdge; }
+  LONG NumberingType() const override { return numberingType; }
+  void SetItemControls(LONG i, LONG control, LONG icon) override {
+    items[i].controlId = control;
+    items[i].infoIconControlId = icon;
+  }
+  BOOL PerPageProfileValue(LPCWSTR feature, LONG* value) const override;
   LONG ControlType(LONG i) const override { return items[i].controlType; }
   LONG ControlId(LONG i) const override { return items[i].controlId; }
   BOOL IsOnPage(LONG i, LONG page) const override { return items[i].page == page; }

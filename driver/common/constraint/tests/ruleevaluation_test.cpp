@@ -265,6 +265,20 @@ TEST_F(RuleEvaluation, MediaAndEntryPaperChangesConcernTheirRules) {
   }
 }
 
+TEST_F(RuleEvaluation, PerPageColumnChangesCompareThePaperProfile) {
+  const LONG column = items.Add({u"PerPageListMediaType", u"", {"Plain", "Labels"}, 1, true, 1, false, false, 1610, 7});
+  Load("rule forcing Staple - Staple StapleOFF\n  if PerPageListMediaType Labels eq\n  expr 0\n");
+  items.items[column].current = 1;  // the column's own field says Plain
+  LONG truth = -7;
+  EXPECT_EQ(Evaluate(0, 1, &truth, 1610), RULE_EVAL_DONE);
+  EXPECT_EQ(truth, 0);
+  items.profileValues = {{u"PerPageListMediaType", 11}};  // the entry's profile has Labels
+  EXPECT_EQ(Evaluate(0, 1, &truth, 1610), RULE_EVAL_DONE);
+  EXPECT_EQ(truth, 1);
+  EXPECT_EQ(Evaluate(0, 1, &truth, 1611), RULE_EVAL_DONE);  // other changes read the field
+  EXPECT_EQ(truth, 0);
+}
+
 TEST_F(RuleEvaluation, UnresolvedConditionsStopTheEvaluation) {
   Load("rule forcing Staple - Staple StapleOFF\n  if NoSuchFeature A4 eq\n  expr 0\n"
        "rule forcing Staple - Staple StapleOFF\n  if PaperSize B9 eq\n  expr 0\n"

@@ -188,6 +188,10 @@ TEST(RuleFile, TheShippedRuleFileLoads) {
   LoadedRules r;
   LoadRuleImage(&r, image, "shipped.qdt");
   ASSERT_TRUE(r.loaded);
+  // Found by the module's folder: the test program lies beside the shipped file.
+  LoadedRules beside;
+  ASSERT_TRUE(LoadConstraintRules(nullptr, &beside.table));
+  EXPECT_EQ(beside.table.header.ruleCount, r.table.header.ruleCount);
   EXPECT_GT(r.table.header.ruleCount, 0);
   for (LONG i = 1; i < r.table.header.ruleCount; ++i) EXPECT_LE(r.table.rules[i - 1].kind, r.table.rules[i].kind);
 }

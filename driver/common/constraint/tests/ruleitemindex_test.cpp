@@ -102,6 +102,17 @@ TEST(RuleItemIndex, ConditionsAndTargetsResolveToItems) {
   EXPECT_EQ(GetRuleTargetItem(index, items, FALSE, 0), -1);
 }
 
+TEST(RuleItemIndex, NumberingTypeThreeGivesTheNumberingItemItsOwnControls) {
+  for (LONG type : {2, 3}) {
+    FixtureItems items = StandardItems();
+    const LONG numbering = items.Add({u"Numbering", u"", {"Off", "On"}, 1, true, 1, false, false, 2600});
+    items.numberingType = type;
+    EXPECT_EQ(FindRuleItem(items, u"Numbering", u""), numbering);
+    EXPECT_EQ(items.items[numbering].controlId, type == 3 ? 2629 : 2600);
+    EXPECT_EQ(items.items[numbering].infoIconControlId, type == 3 ? 2630 : 0);
+  }
+}
+
 TEST(RuleItemIndex, DependentRulesMarkTheirItemsForRecheck) {
   LoadedRules r;
   LoadRuleImage(&r, CompileRules("rule forcing Nup - Nup NupOFF\n  if DoubleSides Booklet eq\n  expr 0\n"
