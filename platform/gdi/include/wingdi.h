@@ -32,7 +32,9 @@ extern "C" {
 #define GDI_ERROR 0xFFFFFFFFu
 #define HGDI_ERROR ((HGDIOBJ)(LONG_PTR)-1)
 #define CLR_INVALID 0xFFFFFFFFu
+#ifndef CLR_NONE
 #define CLR_NONE 0xFFFFFFFFu
+#endif
 
 // ---- stock objects ----
 #define WHITE_BRUSH 0

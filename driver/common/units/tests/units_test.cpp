@@ -113,7 +113,9 @@ TEST(Units, EditTexts) {
   for (const auto& c : cases) {
     buf[0] = 0;
     EXPECT_EQ(FormatEditUnitText(c.v, 16, c.src, c.disp, buf), c.ok) << c.v;
-    if (c.ok) EXPECT_EQ(std::u16string(buf), c.text) << c.v << " " << c.src << "->" << c.disp;
+    if (c.ok) {
+      EXPECT_EQ(std::u16string(buf), c.text) << c.v << " " << c.src << "->" << c.disp;
+    }
   }
   EXPECT_EQ(GetMaxNumberTextLength(-100, 99), 4);
   EXPECT_EQ(GetMaxNumberTextLength(0, 12345), 5);
