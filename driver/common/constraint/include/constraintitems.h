@@ -52,7 +52,10 @@ class ConstraintItems {
   // paper profile that the edited per-page entry names ("PerPageListMediaType", ...); FALSE when
   // the entry names no profile.
   virtual BOOL PerPageProfileValue(LPCWSTR feature, LONG* value) const = 0;
-  // For a media condition in multi-source mode: the paper sources whose paper matches (bits 1,
-  // 4, 8 and 0x80); 0 when the condition is not a media condition of this run.
-  virtual DWORD MediaSourceMask(LPCWSTR feature, LONG op, LONG item, LONG optionCode) const = 0;
+  // For a media condition ("MediaType", "MediaWeight", "MediaPrePunched" with = or ≠): the
+  // paper sources whose entry paper matches (1 the input tray, 5 the front cover as well as the
+  // tray, 4 the front cover alone, 8 the back cover), the answer inverted for ≠.
+  // `sourceWithoutPaper` is set when some source has no entry paper chosen.
+  virtual DWORD MediaSourceMask(LPCWSTR feature, LONG op, LONG item, LONG optionCode,
+                                BOOL* sourceWithoutPaper) const = 0;
 };

@@ -29,7 +29,8 @@ const UINT kConditionalControls[] = {1000, 1006, 1040, 1060, 1061, 1078, 1081, 1
                                      2190, 2266, 2304, 2311, 2313, 2500, 2583, 2585, 3168, 3339, 3353};
 const UINT kBindingControls[] = {1020, 1023, 1025, 1031, 1046, 1296};
 
-const DWORD kSourcePasses[] = {1, 2, 4, 8, 0x80};
+#define PLAIN_SETTINGS_SOURCE 0x80
+const DWORD kSourcePasses[] = {1, 2, 4, 8, PLAIN_SETTINGS_SOURCE};
 
 // Changes after which media conditions are taken from the plain settings only: the paper
 // source, the per-page list and the entry papers.
@@ -261,14 +262,19 @@ LONG EvaluateRuleConditions(const ConstraintItems& items, const ConstraintRuleTa
         truths[c] = profileValue == code ? 1 : 0;
         continue;
       }
-      const DWORD mask = multiSource ? items.MediaSourceMask(cond.feature, cond.op, item, code) : 0;
-      if (mask) {
+      const BOOL holds = ConditionHolds(items, rule, cond, item, code);
+      if (multiSource && OneOf(cond.feature, kMediaFeatures)) {
+        BOOL withoutPaper = FALSE;
+        DWORD mask = 0;
+        if (cond.op == RULE_OP_EQUAL || cond.op == RULE_OP_NOT_EQUAL)
+          mask = items.MediaSourceMask(cond.feature, cond.op, item, code, &withoutPaper);
+        if (withoutPaper && holds) mask |= PLAIN_SETTINGS_SOURCE;
         media[c] = 1;
         masks[c] = mask;
         anyMedia = true;
         continue;
       }
-      truths[c] = ConditionHolds(items, rule, cond, item, code) ? 1 : 0;
+      truths[c] = holds ? 1 : 0;
     }
     const LONG value = anyMedia ? EvaluateBySource(rule, truths.data(), media.data(), masks.data(), rule.conditionCount)
                                 : EvaluateRuleExpression(rule, truths.data());

@@ -87,7 +87,8 @@ LONG FixtureItems::SelectedPaperClass(LPCWSTR, BOOL* custom) const {
   return paperClass;
 }
 
-DWORD FixtureItems::MediaSourceMask(LPCWSTR feature, LONG, LONG, LONG) const {
+DWORD FixtureItems::MediaSourceMask(LPCWSTR feature, LONG, LONG, LONG, BOOL* withoutPaper) const {
+  *withoutPaper = sourceWithoutPaper;
   for (const auto& m : mediaMasks)
     if (m.first == feature) return m.second;
   return 0;

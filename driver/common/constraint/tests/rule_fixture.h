@@ -59,8 +59,9 @@ class FixtureItems : public ConstraintItems {
   LONG numberingType = 0;
   std::vector<std::pair<std::u16string, LONG>> profileValues;  // the edited entry's paper profile
   BOOL entryPaperName = FALSE, trayMediaFlag = FALSE, trayDiffers = FALSE;
-  // Per condition feature: the source mask a media condition answers.
+  // Per condition feature: the sources whose entry paper matches a media condition.
   std::vector<std::pair<std::u16string, DWORD>> mediaMasks;
+  BOOL sourceWithoutPaper = TRUE;
 
   LONG Add(FixtureItem item);
   // Rebuilds the option lists from the items' keys (after a test changed them).
@@ -92,7 +93,7 @@ class FixtureItems : public ConstraintItems {
   LONG OptionCode(LONG i, LONG number) const override;
   BOOL ReadCurrentValue(LONG i, LONG* value) const override;
   LONG SelectedPaperClass(LPCWSTR, BOOL* custom) const override;
-  DWORD MediaSourceMask(LPCWSTR feature, LONG op, LONG item, LONG code) const override;
+  DWORD MediaSourceMask(LPCWSTR feature, LONG op, LONG item, LONG code, BOOL* withoutPaper) const override;
 
  private:
   std::vector<std::vector<OptionRowS112>> lists_;

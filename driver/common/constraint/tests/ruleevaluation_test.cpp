@@ -335,6 +335,16 @@ TEST_F(RuleEvaluation, MediaConditionsAreEvaluatedPerSource) {
   items.mediaMasks = {{u"MediaType", 8}};  // only the back cover carries labels
   EXPECT_EQ(Evaluate(0, 2, &truth, 1030), RULE_EVAL_DONE);
   EXPECT_EQ(truth, 1);
+  // No entry paper has labels but the plain settings do, and a source takes them.
+  items.mediaMasks.clear();
+  items.items[media].current = 11;
+  EXPECT_EQ(Evaluate(0, 2, &truth, 1030), RULE_EVAL_DONE);
+  EXPECT_EQ(truth, 1);
+  items.sourceWithoutPaper = FALSE;  // every source has its own entry paper
+  EXPECT_EQ(Evaluate(0, 2, &truth, 1030), RULE_EVAL_DONE);
+  EXPECT_EQ(truth, 0);
+  items.items[media].current = 1;
+  items.sourceWithoutPaper = TRUE;
   // After a change of the paper source or an entry paper only the plain settings count.
   for (UINT control : {1003u, 1086u, 1094u, 1610u, 3014u, 3020u, 3023u}) {
     truth = -7;
