@@ -1,4 +1,4 @@
-// Small helpers over the data-file reader shared by the feature readers: opening a section,
+// Small helpers over the data-file reader shared by the feature readers and the display-string loader: opening a section,
 // bounding its entry count by the file, reading keys and names into fixed fields, comparing
 // keys, and allocating list blocks.
 #pragma once
