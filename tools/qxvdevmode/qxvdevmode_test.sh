@@ -17,7 +17,8 @@ grep -q '^SubFontEntryNum=9$' <<<"$out"
 if grep -q 'not one the driver trusts' <<<"$out"; then echo "default block not trusted"; exit 1; fi
 # Damage one setting byte: found, but the checksum no longer verifies.
 printf '\x55' | dd of="$dir/default.dm" bs=1 seek=$((220 + 16 + 900)) conv=notrunc status=none
-"$tool" dump "$dir/default.dm" | grep -q 'checksum WRONG'
+damaged=$("$tool" dump "$dir/default.dm")
+grep -q 'checksum WRONG' <<<"$damaged"
 head -c 100 "$dir/default.dm" > "$dir/short.dm"
 if "$tool" dump "$dir/short.dm" 2>/dev/null; then echo "short file accepted"; exit 1; fi
 echo "qxvdevmode ok"

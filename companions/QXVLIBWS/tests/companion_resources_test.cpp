@@ -151,3 +151,41 @@ TEST_F(Libraries, IconsStringsAndMissingResources) {
 }
 
 }  // namespace
+
+#include "winver.h"
+
+TEST(CompanionVersion, VersionBlockOfTheResourceLibrary) {
+  WCHAR path[MAX_PATH] = {};
+  HMODULE lib = LoadLibraryW(u"QXVUIRES.DLL");
+  ASSERT_NE(lib, nullptr);
+  ASSERT_GT(GetModuleFileNameW(lib, path, MAX_PATH), 0u);
+  DWORD handle = 7;
+  DWORD size = GetFileVersionInfoSizeExW(0, path, &handle);
+  ASSERT_GT(size, 0u);
+  EXPECT_EQ(handle, 0u);
+  std::vector<BYTE> block(size);
+  ASSERT_TRUE(GetFileVersionInfoExW(0, path, 0, size, block.data()));
+
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT len = 0;
+  ASSERT_TRUE(VerQueryValueW(block.data(), u"\\", reinterpret_cast<LPVOID*>(&fixed), &len));
+  EXPECT_EQ(fixed->dwSignature, VS_FFI_SIGNATURE);
+  EXPECT_EQ(fixed->dwProductVersionMS, (1u << 16) | 2u);
+
+  WORD* translations = nullptr;
+  ASSERT_TRUE(VerQueryValueW(block.data(), u"\\VarFileInfo\\Translation", reinterpret_cast<LPVOID*>(&translations), &len));
+  ASSERT_EQ(len, 8u);
+  EXPECT_EQ(translations[2], 0x0411);
+
+  LPWSTR text = nullptr;
+  ASSERT_TRUE(VerQueryValueW(block.data(), u"\\StringFileInfo\\041104B0\\productversion", reinterpret_cast<LPVOID*>(&text), &len));
+  EXPECT_EQ(std::u16string(text), u"1.2.6.0-ja");
+  EXPECT_FALSE(VerQueryValueW(block.data(), u"\\StringFileInfo\\040904b0\\NoSuchValue", reinterpret_cast<LPVOID*>(&text), &len));
+
+  // A file without a version resource, and one that is not there.
+  EXPECT_EQ(GetFileVersionInfoSizeExW(0, u"QXVLIBWS.DLL", &handle), 0u);
+  EXPECT_EQ(GetFileVersionInfoSizeExW(0, u"/nonexistent/NOFILE.DLL", &handle), 0u);
+  std::vector<BYTE> small(8);
+  EXPECT_FALSE(GetFileVersionInfoExW(0, path, 0, (DWORD)small.size(), small.data()));
+  FreeLibrary(lib);
+}
