@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <initializer_list>
 #include <utility>
 
 #include "oleauto.h"
@@ -96,3 +97,28 @@ class RefCount {
  private:
   std::atomic<ULONG> n_{1};
 };
+
+// QueryInterface of an object that answers IUnknown and each of `ids` with one interface
+// pointer `self`.
+template <class Interface>
+HRESULT AnswerInterface(Interface* self, REFIID riid, void** out, std::initializer_list<const IID*> ids) {
+  if (!out) return E_POINTER;
+  bool known = IsEqualIID(riid, IID_IUnknown);
+  for (const IID* id : ids) known = known || IsEqualIID(riid, *id);
+  if (!known) {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  *out = self;
+  self->AddRef();
+  return S_OK;
+}
+
+// AddRef and Release over a RefCount member, deleting the object at the last Release.
+#define QXV_REFCOUNTED(refs)                                          \
+  STDMETHODIMP_(ULONG) AddRef() override { return refs.Add(); }       \
+  STDMETHODIMP_(ULONG) Release() override {                           \
+    ULONG n_ = refs.Drop();                                           \
+    if (n_ == 0) delete this;                                         \
+    return n_;                                                        \
+  }

@@ -22,21 +22,9 @@ class MemoryStream final : public IStream {
   explicit MemoryStream(std::shared_ptr<Storage> s, ULONGLONG pos = 0) : s_(std::move(s)), pos_(pos) {}
 
   STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_ISequentialStream || riid == IID_IStream) {
-      *out = static_cast<IStream*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return AnswerInterface(static_cast<IStream*>(this), riid, out, {&IID_ISequentialStream, &IID_IStream});
   }
-  STDMETHODIMP_(ULONG) AddRef() override { return refs_.Add(); }
-  STDMETHODIMP_(ULONG) Release() override {
-    ULONG n = refs_.Drop();
-    if (n == 0) delete this;
-    return n;
-  }
+  QXV_REFCOUNTED(refs_)
 
   STDMETHODIMP Read(void* buffer, ULONG count, ULONG* read) override {
     if (!buffer && count) return STG_E_INVALIDPOINTER;

@@ -13,14 +13,7 @@ class Factory final : public IClassFactory {
  public:
   explicit Factory(bool dom) : dom_(dom) {}
   STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-      *out = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return AnswerInterface(static_cast<IClassFactory*>(this), riid, out, {&IID_IClassFactory});
   }
   // The two factories are static objects of the library.
   STDMETHODIMP_(ULONG) AddRef() override { return 2; }

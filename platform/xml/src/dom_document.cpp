@@ -87,21 +87,9 @@ class ParseError final : public IXMLDOMParseError {
  public:
   explicit ParseError(const ParseFailure& f, const std::u16string& url) : f_(f), url_(url) {}
   STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IXMLDOMParseError) {
-      *out = static_cast<IXMLDOMParseError*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return AnswerInterface(static_cast<IXMLDOMParseError*>(this), riid, out, {&IID_IDispatch, &IID_IXMLDOMParseError});
   }
-  STDMETHODIMP_(ULONG) AddRef() override { return refs_.Add(); }
-  STDMETHODIMP_(ULONG) Release() override {
-    ULONG n = refs_.Drop();
-    if (n == 0) delete this;
-    return n;
-  }
+  QXV_REFCOUNTED(refs_)
   QXV_NO_DISPATCH
   STDMETHODIMP get_errorCode(LONG* v) override { return Put(v, f_.code); }
   STDMETHODIMP get_url(BSTR* v) override {
@@ -133,14 +121,7 @@ class DocumentStream final : public IStream {
  public:
   DocumentStream(Document* doc, std::string markup) : doc_(doc), bytes_(std::move(markup)) {}
   STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_ISequentialStream || riid == IID_IStream) {
-      *out = static_cast<IStream*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return AnswerInterface(static_cast<IStream*>(this), riid, out, {&IID_ISequentialStream, &IID_IStream});
   }
   STDMETHODIMP_(ULONG) AddRef() override { return refs_.Add(); }
   STDMETHODIMP_(ULONG) Release() override {

@@ -90,12 +90,7 @@ class DomNode final : public IXMLDOMElement,
     AddRef();
     return S_OK;
   }
-  STDMETHODIMP_(ULONG) AddRef() override { return refs_.Add(); }
-  STDMETHODIMP_(ULONG) Release() override {
-    ULONG n = refs_.Drop();
-    if (n == 0) delete this;
-    return n;
-  }
+  QXV_REFCOUNTED(refs_)
   QXV_NO_DISPATCH
 
   NodeRef Ref() override { return ref_; }
@@ -330,21 +325,9 @@ class NodeList final : public IXMLDOMNodeList {
  public:
   NodeList(Document* doc, std::vector<NodeRef> nodes) : doc_(doc), nodes_(std::move(nodes)) {}
   STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IXMLDOMNodeList) {
-      *out = static_cast<IXMLDOMNodeList*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return AnswerInterface(static_cast<IXMLDOMNodeList*>(this), riid, out, {&IID_IDispatch, &IID_IXMLDOMNodeList});
   }
-  STDMETHODIMP_(ULONG) AddRef() override { return refs_.Add(); }
-  STDMETHODIMP_(ULONG) Release() override {
-    ULONG n = refs_.Drop();
-    if (n == 0) delete this;
-    return n;
-  }
+  QXV_REFCOUNTED(refs_)
   QXV_NO_DISPATCH
 
   STDMETHODIMP get_item(LONG index, IXMLDOMNode** item) override {
@@ -386,21 +369,9 @@ class AttributeMap final : public IXMLDOMNamedNodeMap {
  public:
   AttributeMap(Document* doc, xmlNodePtr element) : doc_(doc), element_(element) {}
   STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IXMLDOMNamedNodeMap) {
-      *out = static_cast<IXMLDOMNamedNodeMap*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return AnswerInterface(static_cast<IXMLDOMNamedNodeMap*>(this), riid, out, {&IID_IDispatch, &IID_IXMLDOMNamedNodeMap});
   }
-  STDMETHODIMP_(ULONG) AddRef() override { return refs_.Add(); }
-  STDMETHODIMP_(ULONG) Release() override {
-    ULONG n = refs_.Drop();
-    if (n == 0) delete this;
-    return n;
-  }
+  QXV_REFCOUNTED(refs_)
   QXV_NO_DISPATCH
 
   STDMETHODIMP getNamedItem(BSTR name, IXMLDOMNode** item) override {

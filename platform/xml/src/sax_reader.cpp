@@ -40,14 +40,7 @@ class Attributes final : public ISAXAttributes {
   std::vector<Attribute> items;
 
   STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_ISAXAttributes) {
-      *out = static_cast<ISAXAttributes*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return AnswerInterface(static_cast<ISAXAttributes*>(this), riid, out, {&IID_ISAXAttributes});
   }
   // Lives on the reader's stack for one parse: a handler may keep no reference past its call.
   STDMETHODIMP_(ULONG) AddRef() override { return 2; }
@@ -277,21 +270,9 @@ const std::u16string kFeatureProhibitDtd = u"prohibit-dtd";
 class Reader final : public ISAXXMLReader {
  public:
   STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_ISAXXMLReader) {
-      *out = static_cast<ISAXXMLReader*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return AnswerInterface(static_cast<ISAXXMLReader*>(this), riid, out, {&IID_ISAXXMLReader});
   }
-  STDMETHODIMP_(ULONG) AddRef() override { return refs_.Add(); }
-  STDMETHODIMP_(ULONG) Release() override {
-    ULONG n = refs_.Drop();
-    if (n == 0) delete this;
-    return n;
-  }
+  QXV_REFCOUNTED(refs_)
 
   STDMETHODIMP getFeature(const WCHAR* name, VARIANT_BOOL* value) override {
     if (!name || !value) return E_POINTER;
