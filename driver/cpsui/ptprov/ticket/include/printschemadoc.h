@@ -48,6 +48,10 @@ class CPrintSchemaDocument {
   HRESULT RemoveFeaturesContaining(const WCHAR* partialName);
   HRESULT RemoveParameterInitsContaining(const WCHAR* partialName);
   HRESULT RemoveParameterDefsContaining(const WCHAR* partialName);
+  // Removes a private keyword's feature and its parameter elements (parameterElement names them:
+  // "ParameterInit" in tickets, "ParameterDef" in capabilities); the per-page element list and
+  // the watermark font colour take their whole families. S_OK also when nothing was there.
+  HRESULT RemoveKeywordNodes(const WCHAR* name, const WCHAR* parameterElement);
   // Removes every descendant whose name attribute is written under the prefix (given without
   // its colon), children before their parents.
   HRESULT RemoveNodesWithNamePrefix(IXMLDOMNode* node, const WCHAR* prefix);

@@ -3,23 +3,15 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "docutil.h"
 #include "heapstring.h"
 #include "xdexception.h"
 
 bool IsFontNameFeature(const WCHAR* feature);
 
+using namespace docutil;
+
 namespace {
-
-bool Empty(const WCHAR* s) { return !s || !*s; }
-bool Same(const WCHAR* a, const WCHAR* b) { return a && b && HeapStringW(a).Equals(b); }
-
-HeapStringW Join(const WCHAR* a, const WCHAR* b = nullptr, const WCHAR* c = nullptr, const WCHAR* d = nullptr) {
-  HeapStringW s;
-  s.EnsureBuffer();
-  for (const WCHAR* part : {a, b, c, d})
-    if (part) s.Append(part);
-  return s;
-}
 
 HeapStringW Wide(const std::string& narrow) {
   HeapStringW s;
@@ -27,11 +19,6 @@ HeapStringW Wide(const std::string& narrow) {
   s.AssignNarrow(narrow.c_str());
   return s;
 }
-
-const WCHAR kSeparatePage[] = u"JobZVdmSeparatePage";
-const WCHAR kWatermarkFontColor[] = u"PageZVdmWatermarkTextFontColor";
-const WCHAR kPerPageElement[] = u"JobZVdmPerPageSettingListElement";
-const WCHAR kPerPageElements[] = u"JobZVdmPerPageSettingListElements";
 
 }  // namespace
 
@@ -415,21 +402,4 @@ HRESULT CPCDocument::CreateFeatureCapability(const WCHAR* feature, const OptionR
   }
 }
 
-HRESULT CPCDocument::RemoveKeyword(const WCHAR* name) {
-  if (Empty(name)) return E_INVALIDARG;
-  try {
-    if (Same(name, kPerPageElements)) {
-      RemoveFeaturesContaining(kPerPageElement);
-      RemoveParameterDefsContaining(kPerPageElement);
-    } else if (Same(name, kWatermarkFontColor)) {
-      RemoveElementsByName(QXV_NS_ZVDM, name, u"Feature");
-      for (const WCHAR* channel : {u"R", u"G", u"B"})
-        RemoveElementsByName(QXV_NS_ZVDM, Join(name, channel, u"Custom", u"Ref").Get(), u"ParameterDef");
-    } else {
-      RemoveElementsByName(QXV_NS_ZVDM, name, u"Feature");
-      RemoveElementsByName(QXV_NS_ZVDM, Join(name, u"Ref").Get(), u"ParameterDef");
-    }
-  } catch (const CXDException&) {
-  }
-  return S_OK;
-}
+HRESULT CPCDocument::RemoveKeyword(const WCHAR* name) { return RemoveKeywordNodes(name, u"ParameterDef"); }

@@ -1,8 +1,11 @@
 #include "printschemadoc.h"
 
+#include "docutil.h"
 #include "heapstring.h"
 #include "xdexception.h"
 #include "xpathbuilder.h"
+
+using namespace docutil;
 
 namespace {
 
@@ -34,7 +37,6 @@ bool StartsWith(const WCHAR* text, const WCHAR* prefix) {
   return true;
 }
 
-bool Empty(const WCHAR* s) { return !s || !*s; }
 
 HRESULT Text(IXMLDOMNode* node, BSTR* out) {
   VARIANT v;
@@ -405,6 +407,28 @@ HRESULT CPrintSchemaDocument::RemoveContaining(int kind, const WCHAR* partialNam
 HRESULT CPrintSchemaDocument::RemoveFeaturesContaining(const WCHAR* p) { return RemoveContaining(0, p); }
 HRESULT CPrintSchemaDocument::RemoveParameterInitsContaining(const WCHAR* p) { return RemoveContaining(1, p); }
 HRESULT CPrintSchemaDocument::RemoveParameterDefsContaining(const WCHAR* p) { return RemoveContaining(2, p); }
+
+HRESULT CPrintSchemaDocument::RemoveKeywordNodes(const WCHAR* name, const WCHAR* parameterElement) {
+  if (Empty(name)) return E_INVALIDARG;
+  const bool definitions = Same(parameterElement, u"ParameterDef");
+  try {
+    if (Same(name, kPerPageElements)) {
+      RemoveFeaturesContaining(kPerPageElement);
+      if (definitions) RemoveParameterDefsContaining(kPerPageElement);
+      else RemoveParameterInitsContaining(kPerPageElement);
+    } else if (Same(name, kWatermarkFontColor)) {
+      RemoveElementsByName(QXV_NS_ZVDM, name, u"Feature");
+      for (const WCHAR* channel : {u"R", u"G", u"B"})
+        RemoveElementsByName(QXV_NS_ZVDM, Join(name, channel, u"Custom", u"Ref").Get(), parameterElement);
+    } else {
+      RemoveElementsByName(QXV_NS_ZVDM, name, u"Feature");
+      RemoveElementsByName(QXV_NS_ZVDM, Join(name, u"Ref").Get(), parameterElement);
+    }
+  } catch (const CXDException&) {
+    // A name whose removal cannot even be set up leaves the document as it is.
+  }
+  return S_OK;
+}
 
 HRESULT CPrintSchemaDocument::RemoveNodesWithNamePrefix(IXMLDOMNode* node, const WCHAR* prefix) {
   if (!node) return E_POINTER;

@@ -3,31 +3,12 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "docutil.h"
 #include "heapstring.h"
 #include "xdexception.h"
 #include "xpathbuilder.h"
 
-namespace {
-
-const WCHAR kWatermarkFontColor[] = u"PageZVdmWatermarkTextFontColor";
-const WCHAR kSeparatePage[] = u"JobZVdmSeparatePage";
-const WCHAR kWatermarkFontName[] = u"PageZVdmWatermarkTextFontName";
-const WCHAR kPerPageElement[] = u"JobZVdmPerPageSettingListElement";
-const WCHAR kPerPageElements[] = u"JobZVdmPerPageSettingListElements";
-
-bool Empty(const WCHAR* s) { return !s || !*s; }
-bool Same(const WCHAR* a, const WCHAR* b) { return a && b && HeapStringW(a).Equals(b); }
-
-// Texts joined into a wide string (the exceptions of the string class propagate).
-HeapStringW Join(const WCHAR* a, const WCHAR* b = nullptr, const WCHAR* c = nullptr, const WCHAR* d = nullptr) {
-  HeapStringW s;
-  s.EnsureBuffer();
-  for (const WCHAR* part : {a, b, c, d})
-    if (part) s.Append(part);
-  return s;
-}
-
-}  // namespace
+using namespace docutil;
 
 bool IsFontNameFeature(const WCHAR* feature) {
   return Same(feature, kWatermarkFontName) ||
@@ -369,25 +350,7 @@ HRESULT CPTDocument::CreateOptionFeature(const WCHAR* feature, const WCHAR* opti
   }
 }
 
-HRESULT CPTDocument::RemoveKeyword(const WCHAR* name) {
-  if (Empty(name)) return E_INVALIDARG;
-  try {
-    if (Same(name, kPerPageElements)) {
-      RemoveFeaturesContaining(kPerPageElement);
-      RemoveParameterInitsContaining(kPerPageElement);
-    } else if (Same(name, kWatermarkFontColor)) {
-      RemoveElementsByName(QXV_NS_ZVDM, name, u"Feature");
-      for (const WCHAR* channel : {u"R", u"G", u"B"})
-        RemoveElementsByName(QXV_NS_ZVDM, Join(name, channel, u"Custom", u"Ref").Get(), u"ParameterInit");
-    } else {
-      RemoveElementsByName(QXV_NS_ZVDM, name, u"Feature");
-      RemoveElementsByName(QXV_NS_ZVDM, Join(name, u"Ref").Get(), u"ParameterInit");
-    }
-  } catch (const CXDException&) {
-    // A name whose removal cannot even be set up leaves the document as it is.
-  }
-  return S_OK;
-}
+HRESULT CPTDocument::RemoveKeyword(const WCHAR* name) { return RemoveKeywordNodes(name, u"ParameterInit"); }
 
 HRESULT CPTDocument::WriteProperty(const WCHAR* name, const WCHAR* text, bool appendValueFirst) {
   ComRef<IXMLDOMElement> property, value;
