@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "builtin_option_lists.h"
 #include "sectionreaders.h"
@@ -49,17 +50,11 @@ bool RangeDefault(DriverDataFile* file, LPCSTR section, LONG* value) {
 
 // ---- Looking keys up ------------------------------------------------------------------------
 
-bool LookupRows(const void* list, DWORD rowSize, const std::string& key, bool exact, LONG* value) {
-  if (!list || !rowSize) return false;
-  for (DWORD i = 0;; ++i) {
-    const OptionEntry* row = OptionListRow(list, rowSize, i);
-    if (!row->key[0]) return false;
-    bool equal = exact ? strcmp(row->key, key.c_str()) == 0 : _stricmp(row->key, key.c_str()) == 0;
-    if (equal) {
-      *value = row->value;
-      return true;
-    }
-  }
+// Key lookup in a list of the feature record (whole key, without regard to case).
+bool LookupRows(const void* list, DWORD rowSize, const std::string& key, LONG* value) {
+  const OptionEntry* row = list ? FindOptionRowByKey(list, rowSize, key.c_str()) : nullptr;
+  if (row) *value = row->value;
+  return row != nullptr;
 }
 
 bool LookupBuiltin(LPCSTR feature, const std::string& key, LONG* value) {
@@ -138,14 +133,19 @@ const char* const kFieldKeys[] = {
     "nCCD_RGBRender_Graph", "nCCD_RGBRender_Text", "nColAdj_ScrImage", "nColAdj_ScrTextGraph", "bCCD_AltCol",
 };
 
-// The field of a key, or of a member path for the fields no key carries.
+// The field of a key, or of a member path for the fields no key carries; looked up once per
+// name, since the defaults address many fields by name.
 const StoredField* Field(const char* key) {
-  if (const StoredField* f = FindStoredFieldByKey(kDocDModeFields, kDocDModeFieldCount, key)) return f;
-  std::string cname = key;
-  for (size_t i = 0; i < kDocDModeFieldCount; ++i) {
-    if (cname == kDocDModeFields[i].cname) return &kDocDModeFields[i];
-  }
-  return nullptr;
+  static const std::unordered_map<std::string, const StoredField*> byName = [] {
+    std::unordered_map<std::string, const StoredField*> m;
+    for (size_t i = 0; i < kDocDModeFieldCount; ++i) {
+      m.emplace(kDocDModeFields[i].cname, &kDocDModeFields[i]);
+      if (kDocDModeFields[i].key) m[kDocDModeFields[i].key] = &kDocDModeFields[i];
+    }
+    return m;
+  }();
+  auto it = byName.find(key);
+  return it == byName.end() ? nullptr : it->second;
 }
 
 class Image {
@@ -202,7 +202,7 @@ struct Loader {
     std::string key;
     LONG v;
     if (!DefaultKey(file, section, &key)) return;
-    if (list ? LookupRows(list, sizeof(Row), key, false, &v) : LookupBuiltin(section, key, &v)) img.Set(field, v);
+    if (list ? LookupRows(list, sizeof(Row), key, &v) : LookupBuiltin(section, key, &v)) img.Set(field, v);
   }
   void KeyInBuiltin(LPCSTR section, const char* field) {
     std::string key;
@@ -301,14 +301,14 @@ void Loader::PerPageDefaults() {
   LONG v;
   std::string key;
   if (DefaultOption(file, "PerPageListStaple", &v)) e->nStaple = (int16_t)v;
-  if (DefaultKey(file, "PerPageListPaperSrc", &key) && LookupRows(rec->PerPageListPaperSrcList, sizeof(OptionRowS144), key, false, &v))
+  if (DefaultKey(file, "PerPageListPaperSrc", &key) && LookupRows(rec->PerPageListPaperSrcList, sizeof(OptionRowS144), key, &v))
     e->nPaperSource = v;
   if (DefaultOption(file, "PerPageListPrintType", &v)) e->nPrintType = v;
   if (RangeDefault(file, "PPSInsertPage", &v)) e->nInsertPageNumber = (int16_t)v;
   if (DefaultOption(file, "PerPageListGlossyMode", &v)) e->nGlossyMode = v;
   if (DefaultOption(file, "PerPageListFeedDirection", &v)) e->nFeedDirection = v;
   if (DefaultKey(file, "PerPageListOutPaperSize", &key) &&
-      LookupRows(rec->PerPageListOutPaperSizeList, sizeof(OptionRowS240), key, false, &v))
+      LookupRows(rec->PerPageListOutPaperSizeList, sizeof(OptionRowS240), key, &v))
     e->nTabOutPaperSize = (int16_t)v;
 }
 
@@ -469,7 +469,7 @@ void Loader::Profiles() {
   }
   std::string key;
   LONG v;
-  if (DefaultKey(file, "Prof_Location", &key) && LookupRows(rec->Prof_LocationList, sizeof(OptionRowS272), key, false, &v)) {
+  if (DefaultKey(file, "Prof_Location", &key) && LookupRows(rec->Prof_LocationList, sizeof(OptionRowS272), key, &v)) {
     for (const char* f : {"dwProfSrcType", "SimProfile.dwSrcType", "DestProfile.dwSrcType", "CharRGBSc.dwSrcType",
                           "ImageRGBSc.dwSrcType", "GraphRGBSc.dwSrcType"})
       img.Set(f, v);
