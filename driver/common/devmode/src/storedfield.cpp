@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "wstr.h"
+
 int64_t ReadStoredInt(const void* block, const StoredField& field) {
   const uint8_t* p = static_cast<const uint8_t*>(block) + field.offset;
   uint32_t raw = 0;
@@ -43,22 +45,6 @@ const StoredField* FindStoredFieldAt(const StoredField* table, size_t count, siz
   return (lo < count && table[lo].offset == offset) ? &table[lo] : nullptr;
 }
 
-namespace {
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back((char)cp);
-  } else if (cp < 0x800) {
-    out.push_back((char)(0xC0 | (cp >> 6)));
-    out.push_back((char)(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back((char)(0xE0 | (cp >> 12)));
-    out.push_back((char)(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back((char)(0x80 | (cp & 0x3F)));
-  }
-}
-
-}  // namespace
 
 std::string DumpStoredBlock(const void* block, const StoredField* table, size_t count) {
   static const char kHex[] = "0123456789abcdef";
@@ -81,11 +67,13 @@ std::string DumpStoredBlock(const void* block, const StoredField* table, size_t 
         }
       }
     } else if (f.kind == StoredField::kWChar) {
+      std::u16string wide;
       for (size_t k = 0; k + 1 < f.size; k += 2) {
-        uint32_t c = p[k] | (p[k + 1] << 8);
+        char16_t c = (char16_t)(p[k] | (p[k + 1] << 8));
         if (!c) break;
-        AppendUtf8(value, c);
+        wide.push_back(c);
       }
+      value = Utf16ToUtf8(wide);
     } else {
       bool any = false;
       for (size_t k = 0; k < f.size; ++k) any |= p[k] != 0;
