@@ -13,22 +13,46 @@ function(qxv_add_tree root)
   endforeach()
 endfunction()
 
-# Writes a linker version script that exports exactly the symbols listed in EXPORTS_FILE
-# (one name a line, '#' comments allowed) and nothing else.
-function(_qxv_version_script target exports_file)
+# Reads the names an exports file lists (one name a line, '#' comments allowed).
+function(_qxv_read_exports exports_file out)
   file(STRINGS ${exports_file} raw)
-  set(body "")
+  set(names "")
   foreach(line IN LISTS raw)
     string(REGEX REPLACE "#.*" "" line "${line}")
     string(STRIP "${line}" line)
     if(NOT line STREQUAL "")
-      string(APPEND body "    ${line};\n")
+      list(APPEND names ${line})
     endif()
   endforeach()
+  set(${out} ${names} PARENT_SCOPE)
+endfunction()
+
+# Writes a linker version script that exports exactly the symbols collected in the target's
+# QXV_EXPORT_NAMES property and nothing else. The script is written at generate time, so parts
+# configured in later folders (qxv_deliverable_part) add their names too.
+function(_qxv_version_script target exports_file)
+  _qxv_read_exports(${exports_file} names)
+  set_property(TARGET ${target} PROPERTY QXV_EXPORT_NAMES ${names})
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.version)
-  file(GENERATE OUTPUT ${script} CONTENT "{\n  global:\n${body}  local: *;\n};\n")
+  set(all "$<TARGET_PROPERTY:${target},QXV_EXPORT_NAMES>")
+  file(GENERATE OUTPUT ${script}
+    CONTENT "{\n  global:\n    $<JOIN:${all},;\n    >;\n  local: *;\n};\n")
   target_link_options(${target} PRIVATE "-Wl,--version-script=${script}")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${exports_file})
+endfunction()
+
+# qxv_deliverable_part(TARGET LIBRARY EXPORTS file)
+# Adds a static library built in its own folder to a run-time-bound library: the whole archive
+# is linked in (its exported functions are not referenced from the library's own sources) and
+# the names its exports file lists are exported as well.
+function(qxv_deliverable_part)
+  cmake_parse_arguments(A "" "TARGET;LIBRARY;EXPORTS" "" ${ARGN})
+  target_link_libraries(${A_TARGET} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${A_LIBRARY}>")
+  if(A_EXPORTS)
+    _qxv_read_exports(${CMAKE_CURRENT_SOURCE_DIR}/${A_EXPORTS} names)
+    set_property(TARGET ${A_TARGET} APPEND PROPERTY QXV_EXPORT_NAMES ${names})
+    set_property(TARGET ${A_TARGET} APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${A_EXPORTS})
+  endif()
 endfunction()
 
 # qxv_loadable(NAME EXPORTS file SOURCES ... [LIBS ...])

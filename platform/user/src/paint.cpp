@@ -7,14 +7,11 @@
 #include <cstring>
 #include <map>
 
-#if QXV_USER_HAVE_GDI
 #include "wingdi.h"
-#endif
 
 namespace qxvu {
 namespace {
 
-#if QXV_USER_HAVE_GDI
 struct Surface {
   HDC dc = nullptr;
   HBITMAP bmp = nullptr;
@@ -49,7 +46,6 @@ HBITMAP BitmapFromPackedDibWithBits(const BYTE* info, size_t, const BYTE* bits) 
   DeleteDC(screen);
   return b;
 }
-#endif
 
 bool Paintable(Wnd* w) { return w && w->needsPaint && IsWindowVisible(w->h) && w->redraw; }
 
@@ -81,7 +77,6 @@ bool DeliverOnePaint() {
 }
 
 HDC AcquireWindowDc(HWND h) {
-#if QXV_USER_HAVE_GDI
   Wnd* w = Find(h);
   if (!w) return nullptr;
   // Children draw into their top-level window's surface at their offset.
@@ -103,10 +98,6 @@ HDC AcquireWindowDc(HWND h) {
   POINT o = ClientOriginOnScreen(w), ro = ClientOriginOnScreen(root);
   SetViewportOrgEx(s.dc, o.x - ro.x, o.y - ro.y, nullptr);
   return s.dc;
-#else
-  (void)h;
-  return nullptr;
-#endif
 }
 
 void ReleaseWindowDc(HWND, HDC) {}
@@ -119,7 +110,6 @@ void SendDrawItem(HWND owner, HWND ctl, UINT type, UINT itemId, UINT action, UIN
 }
 
 void PaintStaticContent(HWND h, HDC dc, HANDLE image, UINT type) {
-#if QXV_USER_HAVE_GDI
   if (!dc || !image || type != IMAGE_BITMAP) return;
   int w = 0, hh = 0;
   if (!BitmapSize((HBITMAP)image, &w, &hh)) return;
@@ -128,26 +118,17 @@ void PaintStaticContent(HWND h, HDC dc, HANDLE image, UINT type) {
   BitBlt(dc, 0, 0, w, hh, mem, 0, 0, SRCCOPY);
   SelectObject(mem, old);
   DeleteDC(mem);
-#else
-  (void)h, (void)dc, (void)image, (void)type;
-#endif
 }
 
 bool BitmapSize(HBITMAP bmp, int* w, int* h) {
-#if QXV_USER_HAVE_GDI
   BITMAP bm{};
   if (!bmp || !GetObjectW(bmp, sizeof bm, &bm)) return false;
   *w = bm.bmWidth;
   *h = bm.bmHeight;
   return true;
-#else
-  (void)bmp, (void)w, (void)h;
-  return false;
-#endif
 }
 
 HBITMAP CopyBitmapPart(HBITMAP src, int x, int y, int w, int h) {
-#if QXV_USER_HAVE_GDI
   if (!src || w <= 0 || h <= 0) return nullptr;
   HDC a = CreateCompatibleDC(nullptr), b = CreateCompatibleDC(nullptr);
   BITMAP info{};
@@ -161,14 +142,9 @@ HBITMAP CopyBitmapPart(HBITMAP src, int x, int y, int w, int h) {
   DeleteDC(a);
   DeleteDC(b);
   return out;
-#else
-  (void)src, (void)x, (void)y, (void)w, (void)h;
-  return nullptr;
-#endif
 }
 
 HBITMAP MaskFromColour(HBITMAP image, COLORREF colour) {
-#if QXV_USER_HAVE_GDI
   int w, h;
   if (!BitmapSize(image, &w, &h)) return nullptr;
   HDC a = CreateCompatibleDC(nullptr), b = CreateCompatibleDC(nullptr);
@@ -182,22 +158,13 @@ HBITMAP MaskFromColour(HBITMAP image, COLORREF colour) {
   DeleteDC(a);
   DeleteDC(b);
   return mask;
-#else
-  (void)image, (void)colour;
-  return nullptr;
-#endif
 }
 
 void DeleteBitmapCopy(HBITMAP bmp) {
-#if QXV_USER_HAVE_GDI
   if (bmp) DeleteObject(bmp);
-#else
-  (void)bmp;
-#endif
 }
 
 BOOL DrawMaskedPair(HDC dc, int x, int y, int w, int h, HBITMAP image, HBITMAP mask) {
-#if QXV_USER_HAVE_GDI
   HDC mem = CreateCompatibleDC(dc);
   HGDIOBJ old = nullptr;
   if (mask) {
@@ -212,10 +179,6 @@ BOOL DrawMaskedPair(HDC dc, int x, int y, int w, int h, HBITMAP image, HBITMAP m
   if (old) SelectObject(mem, old);
   DeleteDC(mem);
   return TRUE;
-#else
-  (void)dc, (void)x, (void)y, (void)w, (void)h;
-  return image || mask;
-#endif
 }
 
 HBITMAP BitmapFromPackedDib(const BYTE* data, size_t size) {
@@ -239,11 +202,7 @@ HBITMAP BitmapFromPackedDib(const BYTE* data, size_t size) {
   size_t stride = (((size_t)w * bits + 31) / 32) * 4;
   size_t need = hdr + colours * 4 + (compression == 0 || compression == 3 ? stride * (size_t)std::abs(h) : 0);
   if (need > size) return nullptr;  // a truncated bitmap is refused rather than read past its end
-#if QXV_USER_HAVE_GDI
   return BitmapFromPackedDibWithBits(data, hdr + colours * 4, data + hdr + colours * 4);
-#else
-  return nullptr;
-#endif
 }
 
 bool IconBitmapsFromImage(const BYTE* data, size_t size, HBITMAP* colour, HBITMAP* mask, int* w, int* h) {
@@ -258,7 +217,6 @@ bool IconBitmapsFromImage(const BYTE* data, size_t size, HBITMAP* colour, HBITMA
   if (bw <= 0 || bh <= 0 || bw > 1024 || bh > 2048) return false;
   *w = bw;
   *h = bh / 2;  // the image is followed by its AND mask in one doubled height
-#if QXV_USER_HAVE_GDI
   DWORD hdr;
   std::memcpy(&hdr, data, 4);
   size_t colours = bits <= 8 ? (size_t)1 << bits : 0;
@@ -282,23 +240,13 @@ bool IconBitmapsFromImage(const BYTE* data, size_t size, HBITMAP* colour, HBITMA
   std::memset(minfo.data() + 44, 0xFF, 3);
   *mask = BitmapFromPackedDibWithBits(minfo.data(), minfo.size(), data + info.size() + xorStride * (size_t)*h);
   return *colour != nullptr;
-#else
-  (void)bits;
-  return false;
-#endif
 }
 
 HBRUSH SolidBrushFor(COLORREF c) {
-#if QXV_USER_HAVE_GDI
   return CreateSolidBrush(c);
-#else
-  (void)c;
-  return nullptr;
-#endif
 }
 
 HFONT DialogFont(const DialogTemplate& t) {
-#if QXV_USER_HAVE_GDI
   LOGFONTW lf{};
   lf.lfHeight = -(t.pointSize * 96 + 36) / 72;
   lf.lfWeight = t.weight ? t.weight : 400;
@@ -307,18 +255,10 @@ HFONT DialogFont(const DialogTemplate& t) {
   size_t n = std::min<size_t>(t.face.size(), 31);
   std::memcpy(lf.lfFaceName, t.face.data(), n * 2);
   return CreateFontIndirectW(&lf);
-#else
-  (void)t;
-  return nullptr;
-#endif
 }
 
 void DeleteDialogFont(HFONT f) {
-#if QXV_USER_HAVE_GDI
   if (f) DeleteObject(f);
-#else
-  (void)f;
-#endif
 }
 
 }  // namespace qxvu
@@ -414,12 +354,8 @@ int ReleaseDC(HWND h, HDC dc) {
 }
 
 HWND WindowFromDC(HDC dc) {
-#if QXV_USER_HAVE_GDI
   for (auto& [h, s] : Surfaces())
     if (s.dc == dc) return h;
-#else
-  (void)dc;
-#endif
   return nullptr;
 }
 
