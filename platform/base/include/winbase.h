@@ -14,6 +14,7 @@
 #include "winnls.h"
 #include "winversion.h"
 #include "winprofile.h"
+#include "winprocess.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -11,7 +11,7 @@
 
 namespace qxv {
 
-enum class ObjectKind { Event, Mutex, Thread, File, Find };
+enum class ObjectKind { Event, Mutex, Thread, File, Find, Process };
 
 // Waitable objects change state only under KernelLock(); every change is announced with
 // KernelChanged().notify_all().
