@@ -1,0 +1,195 @@
+// The records a property sheet hands its pages: the sheet data of the document and printer
+// sheets (built by the UI plug-in), the per-sheet UI state the pages share, and the parameter
+// record of pop-up dialogs opened without a sheet. Pages reach every member through the
+// page-context accessors of pagecontext.h, never directly.
+//
+// All records here live in memory only and hold native pointers and handles: they keep the
+// documented field order with native pointer widths (never stored or exchanged as bytes). The
+// byte blocks inside them (private block, DevOption, tray records) are the stored layouts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "privatedevmode.h"
+#include "windows.h"
+
+struct _OEMCUIPPARAM;       // the driver core's common-UI parameter record
+struct _OEMUIPSPARAM;       // the driver core's property-sheet parameter record
+struct IPrintOemDriverUI;   // the driver core's driver-UI helper interface
+struct SheetPaperList;      // a per-sheet paper list ("PaperSize", "OutPaperSize")
+struct PerPageEntryList;    // a per-page exception list (perpage.h)
+struct ComboSubclassEntry;  // one subclassed combo box of a page {control id, previous procedure}
+
+// The common property-sheet function of the driver core (pfnComPropSheet).
+typedef LONG_PTR(CALLBACK* SheetComPropSheetFn)(HANDLE hComPropSheet, WORD function, LPARAM lParam1, LPARAM lParam2);
+
+constexpr size_t kSheetDocDModeBytes = 11312;
+constexpr size_t kSheetDevOptionBytes = 6684;
+constexpr size_t kSheetDeviceTrayBytes = 5904;   // flag word, option-id count and ids, ten 564-byte tray records
+constexpr size_t kSheetCustomPaperBytes = 83480; // the sheet's copy of printer data "CustomPaperData"
+constexpr size_t kSheetHostRecordBytes = 120;    // printer data "Host" and "ChargeNumber"
+constexpr size_t kSheetUiStateBytes = 457402;
+constexpr int kSheetPerPageListCount = 10;       // per-page list numbers 1 to 10
+constexpr int kSheetResidentProfileLists = 3;    // RGB source, simulation, destination
+
+// First byte of every SheetData: non-zero for the records the plug-in builds, then the kind.
+constexpr BYTE kSheetDataBuilt = 1;
+constexpr BYTE kSheetKindDocument = 1;
+constexpr BYTE kSheetKindPrinter = 2;
+constexpr WORD kSheetDataDocumentWord = 0x0101;
+constexpr WORD kSheetDataPrinterWord = 0x0201;
+
+// The per-sheet record of the My Tab page; the tag reads "ZVMT" while My Tab is the active page.
+struct MyTabContext {
+  BYTE tag[4];
+  int32_t nFlags;
+  HWND hChild;
+  int32_t nCopiedControls;
+  int32_t nHostedPages;
+  int32_t nScrollPos, nScrollRange, nScrollStep, nPageSize;
+  int32_t nContentHeight;
+  int32_t nChangeBits;
+  int32_t bPopupRunning;  // set by the dialog launcher while a pop-up runs from the sheet
+  int32_t nTemplateCopies;
+  void* pTemplateCopies[7];
+  void* pHostedPages[7];
+  void* pAvailableList;
+};
+constexpr BYTE kMyTabTag[4] = {'Z', 'V', 'M', 'T'};
+
+// Subclassed combos of a page and the sheet's drop-list tool tip.
+struct ComboSubclassList {
+  int32_t nCount;
+  ComboSubclassEntry* pEntries;  // nCount + 1 entries, the last with control id -1
+  HWND hDropListTip;
+};
+
+// A printer-resident colour profile list held by the sheet: 172-byte entries and their count.
+struct SheetProfileList {
+  BYTE* pEntries;
+  int32_t nCount;
+};
+
+// The per-sheet UI state. Named members are those the dialog services and the plug-in read and
+// write; the rest of the 457,402 bytes is the pages' own working area.
+struct SheetUiState {
+  char szPrinterAddress[64];                    // ANSI, written by LoadPrinterAddressA
+  BYTE customPaperData[kSheetCustomPaperBytes]; // the sheet's copy of "CustomPaperData"
+  int32_t bSheetPaperListsBuilt;
+  SheetPaperList* pPaperSizeList;
+  int32_t nPaperSizeCount;
+  SheetPaperList* pOutPaperSizeList;
+  int32_t nOutPaperSizeCount;
+  PerPageEntryList* pPerPageLists[kSheetPerPageListCount];  // index = list number - 1
+  int32_t nCurrentPerPageList;
+  int32_t nCurrentPerPageRow;
+  SheetProfileList residentProfiles[kSheetResidentProfileLists];
+  MyTabContext* pMyTab;       // the My Tab hosting record, null without a My Tab page
+  int32_t bShowMyTab;
+  int32_t bMyTabOnly;
+  DWORD dwFlags;              // bits 3 and 4: user-setting hint kind; bits 5 and 6: watermark kind
+  DWORD dwPopupEditFlags;     // flags the pop-ups share
+  int32_t nPageCount;         // the count the paper-name and profile hints read
+  int32_t profileStates[3];   // states of the three profile lists of the profile manager
+  int32_t bDefaultMediaTypeDlgOpen;
+  int32_t nExcelJobCtrl;      // the user's "ExcelJobCtrl" value
+  ComboSubclassList comboSubclass;
+  void* pVxlkComRecord;       // the device-link record of the sheet
+  int32_t bAcquisitionDone;   // device options acquired for this sheet
+  int32_t bPostCardCheckRunning;
+  int32_t nPostCardStatusEntry;  // the "ToolChipStr" entry of the post-card status (0 none)
+  void* pEasySetStore;
+  void* pFormList;            // the sheet's overlay form list
+  BYTE reserved[1];           // the pages' working area (sized below)
+};
+constexpr size_t kSheetUiStateNamedBytes = offsetof(SheetUiState, reserved);
+static_assert(kSheetUiStateNamedBytes < kSheetUiStateBytes, "named part of the UI state");
+
+// The UI state as it is allocated: the named members followed by the working area, 457,402 bytes.
+union SheetUiStateBlock {
+  SheetUiState state;
+  BYTE bytes[kSheetUiStateBytes];
+};
+static_assert(sizeof(SheetUiStateBlock) >= kSheetUiStateBytes, "UI state block");
+
+// Document kind: lies inside the UI plug-in object; first word 0x0101.
+struct SheetDataDocument {
+  BYTE bBuilt;                          // 1
+  BYTE bKind;                           // 1
+  HANDLE hComPropSheet;                 // the core's property-sheet handle of the plug-in's pages
+  HANDLE hLastPage;                     // what the sheet function answered for the last page added
+  SheetComPropSheetFn pfnComPropSheet;  // the core's property-sheet function
+  _OEMCUIPPARAM* pOemCUIPParam;         // public DEVMODE, the core's option items, the plug-in callback
+  IPrintOemDriverUI* pOemDriverUI;      // from PublishDriverInterface
+  _OEMUIPSPARAM* pOemUIPSParam;         // printer handle, pOEMDM (the Doc DMode), flags
+  DocDMode defaultDocDMode;
+  DocDMode dialogBackupDocDMode;
+  HMODULE hTemplateLibrary;             // QXVLIBWS loaded for this sheet
+  HMODULE hPageLibrary;                 // QXVUIPRC loaded for this sheet
+  DWORD dwHFImageMode;                  // printer data "HF_ImageMode" as read by the plug-in
+  DWORD bHFImageModeChanged;
+  DWORD dwHFPsCompatible;               // printer data "HF_PsCompatible"
+  DevOption devOption;
+  SheetUiStateBlock uiState;
+  BYTE deviceTray[kSheetDeviceTrayBytes];
+  DevOption defaultDevOption;
+  DocDMode viewSnapshotDocDMode;
+  DWORD bPopupActive;
+};
+
+// Printer kind: allocated zero-filled by the plug-in for a printer sheet; first word 0x0201.
+struct SheetDataPrinter {
+  BYTE bBuilt;                          // 1
+  BYTE bKind;                           // 2
+  HANDLE hPrinter;                      // OEMUIPSPARAM.hPrinter
+  DevOption devOption;
+  DevOption devOptionAsRead;
+  DWORD dwHFImageMode;
+  DWORD bHFImageModeChanged;
+  BYTE hostRecord[kSheetHostRecordBytes];
+  SheetUiStateBlock uiState;
+  SheetDataDocument* pDocument;         // the document record of the same plug-in object
+  DocDMode docDMode;                    // the printer sheet's own private block
+  DocDMode viewSnapshotDocDMode;
+  DWORD bPopupActive;
+};
+
+// Standalone kind (first byte 0): the only one in the system is the empty context's record.
+struct SheetDataStandalone {
+  BYTE bBuilt;                          // 0
+  HANDLE hPrinter;
+  int32_t bPermission;                  // 1: settings may be changed
+  int32_t nSheetMode;                   // 0 or 1: per-document settings
+  BYTE* pCombined;                      // public DEVMODE, then the Doc DMode, then the DevOption
+  DocDMode viewSnapshotDocDMode;
+  DWORD bPopupActive;
+  DocDMode defaultDocDMode;
+  DocDMode dialogBackupDocDMode;
+  DWORD dwHFImageMode;
+  DWORD bHFImageModeChanged;
+  SheetUiStateBlock uiState;
+  BYTE deviceTray[kSheetDeviceTrayBytes];
+  DevOption defaultDevOption;
+};
+
+// Any SheetData, seen through its first two bytes.
+struct SheetData {
+  BYTE bBuilt;
+  BYTE bKind;
+};
+
+// The parameter record of pop-up dialogs run outside a property sheet (60 bytes on the
+// platform's 32-bit layout; here the data member is a native pointer).
+constexpr DWORD kPopupParamMagic = 0x504F5050;  // the bytes "PPOP" in memory order
+constexpr int kPopupParamItems = 10;
+struct PopupParam {
+  DWORD dwMagic;
+  DWORD dwKind;
+  DWORD dwDataKind;
+  void* pData;
+  DWORD dwItemCount;
+  DWORD_PTR items[kPopupParamItems];  // 32-bit values on the original layout; wide enough for a handle here
+};
+
+static_assert(sizeof(DocDMode) == kSheetDocDModeBytes && sizeof(DevOption) == kSheetDevOptionBytes, "blocks");
