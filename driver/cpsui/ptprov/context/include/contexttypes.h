@@ -1,0 +1,35 @@
+// The record types the driver context works with: the keyword maps of the keyword tables and
+// the option records and property lists of the ticket documents.
+//
+// Both families name a type "OptionPropertyMap": the keyword maps' one (feature keyword ->
+// option keyword -> integer properties) keeps that name here, and the ticket documents' one
+// (option name -> entries written as scored properties) is seen as TicketPropertyMap. Include
+// this header before any ticket document header so that the two names never meet.
+#pragma once
+
+#define OptionPropertyMap TicketPropertyMap
+#include "ticketrecords.h"
+#include "printschemadoc.h"
+#include "ptdocument.h"
+#include "pcdocument.h"
+#undef OptionPropertyMap
+
+#include "keywordloader.h"
+
+// Margins of a paper in device dots, as the model's paper geometry gives them.
+struct MarginQuad {
+  LONG left = 0;
+  LONG top = 0;
+  LONG right = 0;
+  LONG bottom = 0;
+};
+
+// One user paper of the driver context's list (sizes in micrometres).
+struct UserPaperEntry {
+  LONG paperId = 0;
+  std::string optionName;   // "UserPaper%04d" of the id
+  std::string displayName;  // ANSI code page; empty for half sheets
+  LONG width = 0;
+  LONG length = 0;
+};
+using UserPaperList = std::vector<UserPaperEntry>;

@@ -1,0 +1,156 @@
+// The read-only settings stores of the ticket side: the lists that the user-interface library
+// keeps per printer and per user under HKEY_CURRENT_USER\Software\<vendor>\<driver>\<printer>
+// (and a few in printer data), read one value at a time. Every read opens the key, reads and
+// closes it again; the stores never write.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "windows.h"
+#include "winreg.h"
+
+constexpr size_t kPaperProfileRows = 501;
+constexpr size_t kPaperProfileRowSize = 200;
+constexpr size_t kPaperProfileRecordOffset = 48;  // the 151-byte profile selection record
+constexpr size_t kPaperProfileRecordSize = 151;
+constexpr size_t kPaperProfileIdOffset = 176;
+constexpr size_t kPaperProfileListSize = 100204;  // rows and a checksum
+
+constexpr size_t kEntryPaperNameRows = 257;
+constexpr size_t kEntryPaperNameRowSize = 368;
+constexpr size_t kEntryPaperNameTextOffset = 48;
+constexpr size_t kEntryPaperNameIdOffset = 304;
+constexpr size_t kEntryPaperNameListSize = 94580;
+
+constexpr size_t kInterSheetPageSize = 1232;
+constexpr size_t kTabSettingSize = 36;
+constexpr size_t kFormPathBytes = 520;
+constexpr size_t kResidentProfileSize = 172;
+constexpr size_t kWatermarkRecordSize = 449;
+constexpr size_t kWatermarkOrderEntrySize = 100;
+constexpr LONG kWatermarkCountWithoutPrinter = 11;
+
+// The base: the per-printer per-user key of a printer, opened for one read at a time.
+class CPTSettingStore {
+ public:
+  // `keyText` is the driver context's printer key ("<driver>\<printer>"); `vendor` a narrow
+  // text or null ("TERVANE" is used then). Neither is copied.
+  CPTSettingStore(HANDLE printer, const WCHAR* keyText, const char* vendor);
+  virtual ~CPTSettingStore();
+  CPTSettingStore(const CPTSettingStore&) = delete;
+  CPTSettingStore& operator=(const CPTSettingStore&) = delete;
+
+  // Kind 1: HKEY_CURRENT_USER\Software\<vendor>\<key text>[\<sub-key>], read only. A missing key
+  // is S_OK with no key open.
+  HRESULT Open(int kind, const WCHAR* keyText, const WCHAR* subKey);
+  HRESULT QueryValue(const WCHAR* name, void* buffer, DWORD* size, DWORD* type);
+  HRESULT Close();
+  bool IsOpen() const { return key_ != nullptr; }
+
+ protected:
+  // Open(1, key text, sub-key), QueryValue, Close.
+  HRESULT ReadUserValue(const WCHAR* subKey, const WCHAR* name, void* buffer, DWORD* size, DWORD* type);
+  // A 32-bit user value; *value untouched when the value is missing.
+  HRESULT ReadUserDword(const WCHAR* subKey, const WCHAR* name, DWORD* value);
+
+  HKEY key_ = nullptr;
+  const char* vendor_;
+  HANDLE printer_;
+  const WCHAR* keyText_;
+};
+
+class CPaperProfileStore : public CPTSettingStore {
+ public:
+  using CPTSettingStore::CPTSettingStore;
+  HRESULT Load();
+  HRESULT GetCount(SHORT* count) const;
+  // The 151-byte selection record of the first profile (rows 0 to the count) with that id.
+  HRESULT FindById(SHORT id, BYTE* record) const;
+  HRESULT GetId(LONG row, SHORT* id) const;
+  HRESULT GetRow(LONG row, const BYTE** record) const;
+
+ private:
+  SHORT count_ = 0;
+  BYTE rows_[kPaperProfileRows * kPaperProfileRowSize] = {};
+};
+
+// Results are S_OK (0) or S_FALSE (1).
+class CEntryPaperNameStore : public CPTSettingStore {
+ public:
+  using CPTSettingStore::CPTSettingStore;
+  HRESULT Load();
+  HRESULT GetCount(SHORT* count) const;
+  // A pointer to the entry's wide text (row byte 48).
+  HRESULT GetEntry(LONG index, const WCHAR** text) const;
+  HRESULT GetEntryId(LONG index, SHORT* id) const;
+
+ private:
+  SHORT count_ = 0;
+  BYTE rows_[kEntryPaperNameRows * kEntryPaperNameRowSize] = {};
+};
+
+// Inter-sheet (per-page setting) lists, overlay forms and printer-resident colour profiles.
+class CPTListStore : public CPTSettingStore {
+ public:
+  enum Kind { INTER_SHEET_LISTS, FORMS, PROFILES };
+  CPTListStore(HANDLE printer, const WCHAR* keyText, const char* vendor, Kind kind);
+
+  HRESULT SetTabSettingNumber(LONG n);
+  LONG TabSettingNumber() const { return tabSettingNumber_; }
+
+  HRESULT GetListName(LONG list, WCHAR* buffer, DWORD* size);
+  HRESULT GetPageCount(LONG list, DWORD* count, DWORD* size);
+  HRESULT GetPage(LONG list, LONG page, BYTE* buffer, DWORD* size);
+  HRESULT GetTabSetting(LONG list, BYTE* buffer, DWORD* size);
+  // The six tab-setting readers; list 0 gives the defaults 9, 2, 34, 34, 10, 0.
+  HRESULT GetTabPaperSize(LONG list, LONG* value);
+  HRESULT GetTabCount(LONG list, LONG* value);
+  HRESULT GetTabSpaceAbove(LONG list, LONG* value);
+  HRESULT GetTabSpaceBelow(LONG list, LONG* value);
+  HRESULT GetTabGap(LONG list, LONG* value);
+  HRESULT GetTabTextPosition(LONG list, LONG* value);
+
+  HRESULT GetFormCount(DWORD* count);
+  HRESULT GetCreateFormPath(WCHAR* buffer, DWORD* size);
+  HRESULT GetCreateFormName(WCHAR* buffer, DWORD* size);
+  HRESULT GetForm(LONG index, WCHAR* buffer, DWORD* size);
+  // "<file part> (<overlay name>)" or "<file part>", narrow, bounded by `bufferSize`.
+  HRESULT GetFormDisplayName(LONG index, char* buffer, DWORD* bufferSize);
+
+  HRESULT GetDestinationProfileCount(DWORD* count);
+  HRESULT GetRgbSourceProfileCount(DWORD* count);
+  HRESULT GetSimulationProfileCount(DWORD* count);
+  HRESULT GetDestinationProfile(LONG index, BYTE* entry);
+  HRESULT GetRgbSourceProfile(LONG index, BYTE* entry);
+  HRESULT GetSimulationProfile(LONG index, BYTE* entry);
+
+ private:
+  HRESULT ReadTabValue(LONG list, int index, LONG fallback, LONG* value);
+  HRESULT ReadFormValue(const WCHAR* name, WCHAR* buffer, DWORD* size);
+  HRESULT ReadProfile(const WCHAR* subKey, const WCHAR* format, LONG index, BYTE* entry);
+
+  LONG tabSettingNumber_;
+};
+
+class CWatermarkStore : public CPTSettingStore {
+ public:
+  using CPTSettingStore::CPTSettingStore;
+  HRESULT GetTotalCount(LONG* count);
+  HRESULT ReadOrderEntry(LONG position, BYTE* buffer);
+  HRESULT CountOrderEntries(LONG* count);
+  HRESULT IsSharedOrderEntry(LONG position, LONG* shared);
+  // 1 ordered (the order entries describe every watermark), 0 unordered.
+  HRESULT GetReadMode(LONG* mode);
+  HRESULT ReadWatermarkUnordered(LONG index, BYTE* record);
+  HRESULT ReadWatermarkOrdered(LONG index, BYTE* record);
+
+ private:
+  HRESULT ReadPrinterWatermark(LONG number, BYTE* record, DWORD* size);
+  HRESULT ReadUserWatermark(LONG number, BYTE* record, DWORD* size);
+
+  LONG printerRead_ = 0;
+  LONG userRead_ = 0;
+  LONG total_ = 0;
+  LONG printerCountSeen_ = -1;  // unordered walk: the index where the user's list began
+};

@@ -1,0 +1,67 @@
+// Small helpers of the driver context's conversions: bounded option-name output, numbered
+// option names, and the property-list accessors.
+#pragma once
+
+#include <cstring>
+#include <string>
+
+#include "contexttypes.h"
+#include "windows.h"
+
+namespace ctxutil {
+
+// Copies `name` with its NUL into buffer (capacity *length bytes) and sets *length to the
+// bytes written with the NUL; a buffer that cannot hold it gets nothing and *length 0.
+inline HRESULT PutName(const std::string& name, char* buffer, LONG* length) {
+  if (!buffer || !length || *length < 1 || LONG(name.size()) + 1 > *length) {
+    if (length) *length = 0;
+    return buffer && length ? HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER) : S_OK;
+  }
+  std::memcpy(buffer, name.c_str(), name.size() + 1);
+  *length = LONG(name.size() + 1);
+  return S_OK;
+}
+
+// "<prefix>%04d" of n.
+inline std::string Numbered(const char* prefix, LONG n) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%s%04d", prefix, int(n));
+  return text;
+}
+
+inline std::string Decimal(LONG n) { return std::to_string(n); }
+
+// The decimal number that follows `prefix` at the start of `name`; false when the name does
+// not begin with the prefix. Digits only; a missing number reads as 0.
+inline bool NumberAfter(const char* name, const char* prefix, LONG* n) {
+  const size_t p = std::strlen(prefix);
+  if (!name || std::strncmp(name, prefix, p) != 0) return false;
+  *n = std::atol(name + p);
+  return true;
+}
+
+inline bool Is(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
+
+// The value of the named property, or `fallback`.
+inline LONG Property(const OptionEntryList& list, const char* name, LONG fallback = 0) {
+  for (const OptionEntry& e : list)
+    if (e.key == name) return e.value;
+  return fallback;
+}
+
+inline void SetProperty(OptionEntryList* list, const char* name, LONG value) {
+  for (OptionEntry& e : *list)
+    if (e.key == name) {
+      e.value = value;
+      return;
+    }
+  list->push_back(OptionEntry{name, value, std::string()});
+}
+
+// 1/100 mm to dots at r, rounded half up; 0 when either is below 1.
+inline LONG HundredthsToDots(LONG value, LONG r) {
+  if (value < 1 || r < 1) return 0;
+  return LONG((int64_t(value) * r + 1270) / 2540);
+}
+
+}  // namespace ctxutil

@@ -1,0 +1,210 @@
+// The settings-store base and the paper-profile and entry-paper-name stores.
+#include "settingstore.h"
+
+#include <cstring>
+#include <vector>
+
+#include "winformat.h"
+#include "winnls.h"
+#include "wstr.h"
+
+namespace {
+constexpr const WCHAR kDefaultVendor[] = u"TERVANE";
+}
+
+CPTSettingStore::CPTSettingStore(HANDLE printer, const WCHAR* keyText, const char* vendor)
+    : vendor_(vendor), printer_(printer), keyText_(keyText) {}
+
+CPTSettingStore::~CPTSettingStore() { Close(); }
+
+HRESULT CPTSettingStore::Open(int kind, const WCHAR* keyText, const WCHAR* subKey) {
+  if (!keyText || !*keyText) return E_INVALIDARG;
+  if (kind != 1) return E_INVALIDARG;
+  Close();
+  WCHAR vendor[128] = {};
+  if (vendor_ && *vendor_) {
+    if (MultiByteToWideChar(CP_ACP, 0, vendor_, -1, vendor, 128) <= 0) return E_FAIL;
+  } else {
+    StringCchCopyW(vendor, 128, kDefaultVendor);
+  }
+  WCHAR path[1024] = {};
+  HRESULT hr = StringCchCopyW(path, 1024, u"Software\\");
+  if (SUCCEEDED(hr)) hr = StringCchCatW(path, 1024, vendor);
+  if (SUCCEEDED(hr)) hr = StringCchCatW(path, 1024, u"\\");
+  if (SUCCEEDED(hr)) hr = StringCchCatW(path, 1024, keyText);
+  if (SUCCEEDED(hr) && subKey) {
+    hr = StringCchCatW(path, 1024, u"\\");
+    if (SUCCEEDED(hr)) hr = StringCchCatW(path, 1024, subKey);
+  }
+  if (FAILED(hr)) return E_FAIL;
+  HKEY key = nullptr;
+  LSTATUS status = RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key);
+  if (status == ERROR_FILE_NOT_FOUND || status == ERROR_PATH_NOT_FOUND) return S_OK;
+  if (status != ERROR_SUCCESS) return E_FAIL;
+  key_ = key;
+  return S_OK;
+}
+
+HRESULT CPTSettingStore::QueryValue(const WCHAR* name, void* buffer, DWORD* size, DWORD* type) {
+  if (!name || !size) return E_INVALIDARG;
+  if (!key_) return S_OK;
+  DWORD valueType = 0, valueSize = 0;
+  HRESULT result = S_OK;
+  LSTATUS status = RegQueryValueExW(key_, name, nullptr, &valueType, nullptr, &valueSize);
+  if (status == ERROR_FILE_NOT_FOUND) return S_OK;
+  if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA) result = E_FAIL;
+  if ((valueType == REG_SZ || valueType == REG_EXPAND_SZ || valueType == REG_MULTI_SZ) && valueSize == 0)
+    return result;
+  if (buffer && *size >= valueSize) {
+    std::vector<BYTE> block;
+    try {
+      block.assign(valueSize ? valueSize : 1, 0);
+    } catch (const std::exception&) {
+      return E_FAIL;
+    }
+    DWORD got = valueSize;
+    status = RegQueryValueExW(key_, name, nullptr, &valueType, block.data(), &got);
+    if (status != ERROR_SUCCESS) return E_FAIL;
+    std::memcpy(buffer, block.data(), got);
+    *size = got;
+    if (type) *type = valueType;
+    return result;
+  }
+  *size = valueSize;
+  if (type) *type = valueType;
+  return result;
+}
+
+HRESULT CPTSettingStore::Close() {
+  if (key_) RegCloseKey(key_);
+  key_ = nullptr;
+  return S_OK;
+}
+
+HRESULT CPTSettingStore::ReadUserValue(const WCHAR* subKey, const WCHAR* name, void* buffer, DWORD* size,
+                                       DWORD* type) {
+  HRESULT hr = Open(1, keyText_, subKey);
+  if (FAILED(hr)) return hr;
+  hr = QueryValue(name, buffer, size, type);
+  Close();
+  return hr;
+}
+
+HRESULT CPTSettingStore::ReadUserDword(const WCHAR* subKey, const WCHAR* name, DWORD* value) {
+  DWORD v = 0, size = sizeof(v);
+  HRESULT hr = Open(1, keyText_, subKey);
+  if (FAILED(hr)) return hr;
+  bool present = false;
+  if (key_) {
+    DWORD type = 0, probe = 0;
+    present = RegQueryValueExW(key_, name, nullptr, &type, nullptr, &probe) == ERROR_SUCCESS && probe == 4;
+  }
+  if (present) hr = QueryValue(name, &v, &size, nullptr);
+  Close();
+  if (SUCCEEDED(hr) && present) *value = v;
+  return hr;
+}
+
+// ---- Paper profiles ------------------------------------------------------------------------
+
+HRESULT CPaperProfileStore::Load() {
+  count_ = 0;
+  std::memset(rows_, 0, sizeof(rows_));
+  HRESULT first = Open(1, keyText_, nullptr);
+  if (FAILED(first)) return first;
+  DWORD count = 0, size = sizeof(count);
+  HRESULT hr = QueryValue(u"PaperProfileNum", &count, &size, nullptr);
+  if (FAILED(hr)) first = hr;
+  count_ = SHORT(count & 0xFFFF);
+  std::vector<BYTE> block(kPaperProfileListSize + 1, 0);
+  size = DWORD(kPaperProfileListSize);
+  DWORD read = 0;
+  hr = QueryValue(u"PaperProfileList", block.data(), &size, nullptr);
+  if (SUCCEEDED(hr) && IsOpen()) read = size;
+  if (SUCCEEDED(hr) && read != 0 && read <= kPaperProfileListSize) {
+    std::memcpy(rows_, block.data(), std::min<size_t>(sizeof(rows_), read));
+  } else {
+    count_ = 0;
+    std::memset(rows_, 0, sizeof(rows_));
+    if (FAILED(hr) && SUCCEEDED(first)) first = hr;
+  }
+  Close();
+  return first;
+}
+
+HRESULT CPaperProfileStore::GetCount(SHORT* count) const {
+  if (!count) return E_FAIL;
+  *count = count_;
+  return S_OK;
+}
+
+HRESULT CPaperProfileStore::FindById(SHORT id, BYTE* record) const {
+  if (!record || WORD(id) > kPaperProfileRows) return E_FAIL;
+  const LONG last = std::min<LONG>(count_ < 0 ? 0 : count_, LONG(kPaperProfileRows) - 1);
+  for (LONG row = 0; row <= last; ++row) {
+    SHORT rowId = 0;
+    std::memcpy(&rowId, rows_ + row * kPaperProfileRowSize + kPaperProfileIdOffset, 2);
+    if (rowId == id) {
+      std::memcpy(record, rows_ + row * kPaperProfileRowSize + kPaperProfileRecordOffset, kPaperProfileRecordSize);
+      return S_OK;
+    }
+  }
+  return E_FAIL;
+}
+
+HRESULT CPaperProfileStore::GetId(LONG row, SHORT* id) const {
+  if (!id || row < 0 || row > LONG(kPaperProfileRows) - 1) return E_FAIL;
+  std::memcpy(id, rows_ + row * kPaperProfileRowSize + kPaperProfileIdOffset, 2);
+  return S_OK;
+}
+
+HRESULT CPaperProfileStore::GetRow(LONG row, const BYTE** record) const {
+  if (!record || row < 0 || row > LONG(kPaperProfileRows) - 1) return E_FAIL;
+  *record = rows_ + row * kPaperProfileRowSize + kPaperProfileRecordOffset;
+  return S_OK;
+}
+
+// ---- Entry paper names ---------------------------------------------------------------------
+
+HRESULT CEntryPaperNameStore::Load() {
+  count_ = 0;
+  std::memset(rows_, 0, sizeof(rows_));
+  HRESULT first = Open(1, keyText_, nullptr);
+  if (FAILED(first)) return first;
+  DWORD count = 0, size = sizeof(count);
+  HRESULT hr = QueryValue(u"EntryPaperNameNum", &count, &size, nullptr);
+  if (FAILED(hr)) first = hr;
+  count_ = SHORT(count & 0xFFFF);
+  std::vector<BYTE> block(kEntryPaperNameListSize + 1, 0);
+  size = DWORD(kEntryPaperNameListSize);
+  DWORD read = 0;
+  hr = QueryValue(u"EntryPaperNameList", block.data(), &size, nullptr);
+  if (SUCCEEDED(hr) && IsOpen()) read = size;
+  if (SUCCEEDED(hr) && read != 0 && read <= kEntryPaperNameListSize) {
+    std::memcpy(rows_, block.data(), std::min<size_t>(sizeof(rows_), read));
+  } else {
+    count_ = 0;
+    std::memset(rows_, 0, sizeof(rows_));
+    if (FAILED(hr) && SUCCEEDED(first)) first = hr;
+  }
+  Close();
+  return first;
+}
+
+HRESULT CEntryPaperNameStore::GetCount(SHORT* count) const {
+  if (!count) return S_FALSE;
+  *count = count_;
+  return S_OK;
+}
+
+HRESULT CEntryPaperNameStore::GetEntry(LONG index, const WCHAR** text) const {
+  if (!text || index < 0 || index > LONG(kEntryPaperNameRows) - 1 || index > count_) return S_FALSE;
+  *text = reinterpret_cast<const WCHAR*>(rows_ + index * kEntryPaperNameRowSize + kEntryPaperNameTextOffset);
+  return S_OK;
+}
+
+HRESULT CEntryPaperNameStore::GetEntryId(LONG index, SHORT* id) const {
+  if (!id || index < 0 || index > LONG(kEntryPaperNameRows) - 1 || index > count_) return S_FALSE;
+  std::memcpy(id, rows_ + index * kEntryPaperNameRowSize + kEntryPaperNameIdOffset, 2);
+  return S_OK;
+}
