@@ -1,0 +1,57 @@
+// How the printed sheet lies and which edge is bound: the small pure rules over a document
+// block that the pages, the preview, the paper dialogs and the device-mode merge share. None
+// of them changes the block except ConvertBindingEdgeForSheet.
+#pragma once
+
+#include "featurerecord.h"
+#include "privatedevmode.h"
+#include "windows.h"
+
+// Binding-edge codes (nBinding).
+enum : LONG {
+  BINDING_LONG_EDGE_LEFT = 0,
+  BINDING_LONG_EDGE_RIGHT = 1,
+  BINDING_LONG_EDGE_TOP = 2,
+  BINDING_LONG_EDGE_BOTTOM = 3,
+  BINDING_SHORT_EDGE_LEFT = 4,
+  BINDING_SHORT_EDGE_RIGHT = 5,
+  BINDING_SHORT_EDGE_TOP = 6,
+  BINDING_SHORT_EDGE_BOTTOM = 7,
+  BINDING_LONG_EDGE = 10,
+  BINDING_SHORT_EDGE = 11,
+  BINDING_AUTO = 14,
+  BINDING_LEFT = 15,
+  BINDING_RIGHT = 16,
+  BINDING_TOP = 17,
+};
+
+// Orientation values of the document block and of the printed sheet.
+enum : LONG { SHEET_PORTRAIT = 1, SHEET_LANDSCAPE = 2 };
+
+// The tray code that stands for the document's own tray, and the automatic tray.
+#define TRAY_OF_DOCUMENT 0x7FFF
+#define TRAY_AUTO 7
+#define TRAY_INDEX_NONE 10
+
+// The N-in-1 code with the poster kinds (7, 8, 9) counted as one page per sheet.
+LONG GetEffectiveNupCode(const DocDMode* doc);
+
+LONG GetEffectiveOrientation(const FeatureRecord* record, LONG orientation, const DocDMode* doc);
+LONG GetSheetOrientationForNup(const FeatureRecord* record, LONG orientation, const DocDMode* doc);
+// 0 portrait sheet, 1 landscape sheet, -1 not fixed.
+LONG GetSheetOrientationClass(const DocDMode* doc);
+BOOL ConvertBindingEdgeForSheet(const FeatureRecord* record, DocDMode* doc);
+LONG GetFeedBindingEdge(const FeatureRecord* record, LONG feedFlag, LONG sheetOrientation,
+                        const DocDMode* doc);
+LONG GetAutoBindingEdge(const FeatureRecord* record, LONG paperCode, LONG sheetOrientation,
+                        const DocDMode* doc);
+LONG GetEffectiveBindingEdge(const FeatureRecord* record, LONG orientation, const DocDMode* doc);
+BOOL IsLongEdgeBinding(const FeatureRecord* record, LONG orientation, const DocDMode* doc);
+BOOL IsDuplexLongEdgeBinding(const FeatureRecord* record, LONG orientation, const DocDMode* doc);
+BOOL IsDuplexShortEdgeBinding(const FeatureRecord* record, LONG orientation, const DocDMode* doc);
+BOOL IsBookletLongEdgeBinding(const FeatureRecord* record, LONG orientation, const DocDMode* doc);
+BOOL IsBookletShortEdgeBinding(const FeatureRecord* record, LONG orientation, const DocDMode* doc);
+LONG GetTrayMediaType(const FeatureRecord* record, LONG trayCode, const DocDMode* doc);
+LONG GetTrayIndex(const FeatureRecord* record, LONG trayCode, const DocDMode* doc);
+// Tenths of a millimetre to thousandths of an inch, (x * 1000 + 127) / 254.
+LONG ConvertMm10ToInch1000(LONG value);

@@ -1,0 +1,76 @@
+#include "neighbours.h"
+
+#include "attach.h"
+#include "custompaper.h"
+#include "modules.h"
+#include "outpaper.h"
+#include "papercatalogue.h"
+#include "winspool.h"
+#include "winversion.h"
+
+QXV_WEAK LONG GetOSVersionClass() {
+  OSVERSIONINFOW v{};
+  v.dwOSVersionInfoSize = sizeof(v);
+  if (!GetVersionExW(&v) || v.dwPlatformId != VER_PLATFORM_WIN32_NT) return -1;
+  if (v.dwMajorVersion < 4) return -1;
+  if (v.dwMajorVersion == 4) return 0;
+  if (v.dwMajorVersion >= 6) return 4;
+  return v.dwMinorVersion >= 3 ? 4 : static_cast<LONG>(v.dwMinorVersion) + 1;
+}
+
+QXV_WEAK LONG GetNupLayoutClass(const DocDMode* doc) {
+  if (!doc->bNup) return -1;
+  if (doc->nNup == 1) return doc->nOrientation == 1 ? 0 : 1;
+  if (doc->nNup >= 2 && doc->nNup <= 5) return 2;
+  return -1;
+}
+
+QXV_WEAK BOOL GetPaperSizeAndMargins(LPVOID, const DocDMode* doc, LPVOID, LONG paperId, BOOL output,
+                                     LONG size[2], LONG margins[4]) {
+  const FeatureRecord* record = GetFeatureRecord();
+  if (!record || !doc) return FALSE;
+  if (paperId == PAPER_USER || IsCustomPaperCode(paperId)) {
+    if (paperId == PAPER_USER) {
+      size[0] = output ? doc->sizOutUserDefPaperMM_cx : doc->sizInUserDefPaperMM_cx;
+      size[1] = output ? doc->sizOutUserDefPaperMM_cy : doc->sizInUserDefPaperMM_cy;
+    } else {
+      size[0] = output ? doc->sizOutPaper_cx : doc->sizServerPaper_cx;
+      size[1] = output ? doc->sizOutPaper_cy : doc->sizServerPaper_cy;
+    }
+    GetCustomPaperMargins(record, margins);
+    return TRUE;
+  }
+  const PaperSizeRow* row = FindPaperSizeEntry(record, paperId);
+  if (!row) return FALSE;
+  size[0] = row->width;
+  size[1] = row->length;
+  margins[0] = row->marginLeft;
+  margins[1] = row->marginTop;
+  margins[2] = row->marginRight;
+  margins[3] = row->marginBottom;
+  return TRUE;
+}
+
+void ApplyCountryDefaultPaperTo(DocDMode* image) {
+  WCHAR path[MAX_PATH] = {};
+  if (!image || !BuildCompanionPath(GetOwnModuleInst(), u"QXVDDPRC.QDT", path, MAX_PATH)) return;
+  DriverDataFile* file = OpenDriverDataFileW(path);
+  if (!file) return;
+  SetDefaultPaperGlobals(GetFeatureRecord(), nullptr, file, image);
+  CloseDriverDataFile(file);
+}
+
+QXV_WEAK void ApplyCountryDefaultPaper() { ApplyCountryDefaultPaperTo(&DefaultDocDMode()); }
+
+BOOL QueryExcelJobCtrl(const FeatureRecord* record, LPCWSTR printerName, LONG* value) {
+  *value = record ? record->ExcelJobCtrlDefault : 0;
+  HANDLE printer = nullptr;
+  if (!printerName || !OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, nullptr)) return FALSE;
+  if (&ReadUserExcelJobCtrl) {
+    WCHAR company[64] = {};
+    if (&GetCompanyName) GetCompanyName(company, 64);
+    *value = ReadUserExcelJobCtrl(printer, company);
+  }
+  ClosePrinter(printer);
+  return TRUE;
+}

@@ -1,0 +1,418 @@
+#include "publicmerge.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "adjusters.h"
+#include "attach.h"
+#include "bindingrules.h"
+#include "custompaperlimits.h"
+#include "neighbours.h"
+#include "outpaper.h"
+#include "papercatalogue.h"
+#include "winspool.h"
+#include "wstr.h"
+
+namespace {
+
+bool IsBookletKind(LONG duplex) { return duplex == 3 || duplex == 4; }
+
+// A printer opened by name for one call.
+struct PrinterByName {
+  HANDLE h = nullptr;
+  explicit PrinterByName(LPCWSTR name) {
+    if (name && *name && !OpenPrinterW(const_cast<LPWSTR>(name), &h, nullptr)) h = nullptr;
+  }
+  ~PrinterByName() {
+    if (h) ClosePrinter(h);
+  }
+};
+
+// The public fields of an incoming DEVMODE: a copy of what its dmSize covers, with the field
+// bits of members that lie beyond it dropped (a DEVMODE of an older or smaller kind).
+struct FieldExtent {
+  DWORD bit;
+  size_t end;
+};
+#define FIELD_END(member) (offsetof(DEVMODEW, member) + sizeof(DEVMODEW::member))
+const FieldExtent kMergedFields[] = {
+    {DM_ORIENTATION, FIELD_END(dmOrientation)},   {DM_PAPERSIZE, FIELD_END(dmPaperWidth)},
+    {DM_COPIES, FIELD_END(dmCopies)},             {DM_DEFAULTSOURCE, FIELD_END(dmDefaultSource)},
+    {DM_PRINTQUALITY, FIELD_END(dmYResolution)},  {DM_YRESOLUTION, FIELD_END(dmYResolution)},
+    {DM_DUPLEX, FIELD_END(dmDuplex)},             {DM_COLLATE, FIELD_END(dmCollate)},
+    {DM_MEDIATYPE, FIELD_END(dmMediaType)},
+};
+
+DEVMODEW PublicPart(const DEVMODEW* in) {
+  DEVMODEW copy{};
+  size_t size = in->dmSize < sizeof(DEVMODEW) ? in->dmSize : sizeof(DEVMODEW);
+  if (size < FIELD_END(dmFields)) return copy;  // no field can be told apart
+  std::memcpy(&copy, in, size);
+  DWORD fields = 0;
+  for (const FieldExtent& f : kMergedFields) {
+    if ((copy.dmFields & f.bit) && f.end <= size) fields |= f.bit;
+  }
+  copy.dmFields = fields;
+  return copy;
+}
+
+BOOL Within3(LONG a, LONG b) { return a - b <= 3 && b - a <= 3; }
+
+// The first data-file paper within 3 tenths of a millimetre of the size, or -1.
+LONG MatchDataFilePaper(const PaperCatalogue& cat, LONG width, LONG length) {
+  for (DWORD i = 0; i < cat.dataFileRows; ++i) {
+    const PaperSizeRow* row = cat.papers[i].row;
+    if (Within3(row->length, length) && Within3(row->width, width)) return static_cast<LONG>(i);
+  }
+  return -1;
+}
+
+void MergePaper(const FeatureRecord* record, const DEVMODEW& in, DocDMode* doc, const DevOption* devOption,
+                HANDLE printer) {
+  PaperCatalogue cat;
+  BuildPaperCatalogue(record, doc, devOption, printer, &cat);
+  LONG id = in.dmPaperSize;
+  LONG position;
+  LONG matchedId = PAPER_USER;
+  if (id == 0) {
+    position = MatchDataFilePaper(cat, in.dmPaperWidth, in.dmPaperLength);
+    if (position >= 0) matchedId = cat.papers[position].id;
+    else position = cat.PositionOf(PAPER_USER);
+  } else {
+    position = cat.PositionOf(id);
+  }
+  if (position < 0) return;
+  if (doc->nPaperSize == id && id != PAPER_USER) return;
+  doc->nPaperSize = static_cast<int16_t>(id == 0 ? matchedId : id);
+  const CataloguePaper& paper = cat.papers[position];
+  LONG width = paper.width, length = paper.length;
+  if (doc->nPaperSize == PAPER_USER) {
+    PaperExtent lower{}, upper{};
+    GetCustomPaperLimits(record, &lower, &upper);
+    width = in.dmPaperWidth < lower.width ? lower.width : in.dmPaperWidth;
+    width = width > upper.width ? upper.width : width;
+    length = in.dmPaperLength < lower.length ? lower.length : in.dmPaperLength;
+    length = length > upper.length ? upper.length : length;
+    if (width != doc->sizInUserDefPaperMM_cx || length != doc->sizInUserDefPaperMM_cy) {
+      doc->sizInUserDefPaperMM_cx = static_cast<int16_t>(width);
+      doc->sizInUserDefPaperMM_cy = static_cast<int16_t>(length);
+      doc->sizInUserDefPaperIN_cx = PaperLengthInInches(record, width);
+      doc->sizInUserDefPaperIN_cy = PaperLengthInInches(record, length);
+    }
+  }
+  LONG margins[4];
+  if (paper.row && paper.source == CatalogueSource::DataFile) {
+    margins[0] = paper.row->marginLeft, margins[1] = paper.row->marginTop;
+    margins[2] = paper.row->marginRight, margins[3] = paper.row->marginBottom;
+  } else {
+    GetCustomPaperMargins(record, margins);
+  }
+  doc->rcMargin_left = static_cast<int16_t>(margins[0]);
+  doc->rcMargin_top = static_cast<int16_t>(margins[1]);
+  doc->rcMargin_right = static_cast<int16_t>(margins[2]);
+  doc->rcMargin_bottom = static_cast<int16_t>(margins[3]);
+  doc->sizPaper_cx = static_cast<int16_t>(width);
+  doc->sizPaper_cy = static_cast<int16_t>(length);
+  if (doc->nPaperSize & PAPER_FORM_FLAG) {
+    doc->sizServerPaper_cx = doc->sizPaper_cx;
+    doc->sizServerPaper_cy = doc->sizPaper_cy;
+  }
+  if (doc->bScaleAuto) doc->nScale = static_cast<int16_t>(ComputeFitZoom(record, doc));
+  if (doc->nOutPaperSize == OUT_PAPER_SAME || doc->nOutPaperSize == OUT_PAPER_USE_PAPER_SIZE) {
+    doc->sizOutPaper_cx = doc->sizPaper_cx;
+    doc->sizOutPaper_cy = doc->sizPaper_cy;
+  }
+}
+
+template <class Row>
+bool ListHasValue(const Row* list, LONG value) {
+  for (const Row* row = list; row && row->head.key[0]; ++row) {
+    if (row->head.value == value) return true;
+  }
+  return false;
+}
+
+void MergeResolution(const FeatureRecord* record, const DEVMODEW& in, DocDMode* doc) {
+  for (const ResolutionRow* row = record->ResolutionList; row && row->head.key[0]; ++row) {
+    if (row->horizontal != in.dmPrintQuality || row->vertical != in.dmYResolution) continue;
+    if (row->horizontal == doc->nResoH && row->vertical == doc->nResoV) continue;
+    doc->nResoH = row->horizontal;
+    doc->nResoV = row->vertical;
+    doc->nResoHV = row->third;
+    for (const ResolutionRow* r = record->ResolutionList; r->head.key[0]; ++r) {
+      if (r->horizontal == doc->nResoH && r->vertical == doc->nResoV) doc->byResolution = static_cast<uint8_t>(r->head.value);
+    }
+  }
+}
+
+bool IsExcelParent(const DocDMode* doc) {
+  WCHAR name[21] = {};
+  std::memcpy(name, doc->szParentProcessName, sizeof(doc->szParentProcessName));
+  return _wcsnicmp(name, u"EXCEL.EXE", 15) == 0;
+}
+
+void MergeDuplex(const FeatureRecord* record, const DEVMODEW& in, DocDMode* doc, bool excel) {
+  bool booklet = IsBookletRule(record, doc);
+  if (excel) {
+    if (booklet) AdjustBindingForDocOrientation(doc);
+    return;
+  }
+  if (!(in.dmFields & DM_DUPLEX)) return;
+  bool twoSided = in.dmDuplex == DMDUP_VERTICAL || in.dmDuplex == DMDUP_HORIZONTAL;
+  if (booklet) {
+    if (!twoSided) doc->nDuplex = 1;
+    else AdjustBindingForCmnOrientation(doc, in.dmOrientation);
+    return;
+  }
+  if (IsBookletKind(doc->nDuplex)) return;
+  doc->nDuplex = twoSided ? 2 : 1;
+  if (record->BindingEdge) MergeDuplexBindingEdge(doc, twoSided ? in.dmDuplex : 1);
+  else if (twoSided) MergeDuplexTwoSided(record, doc, &in);
+  else MergeDuplexOneSided(doc);
+}
+
+// The orientation-class rule of the two binding adjusters: (rotated class, orientation) to the
+// edges it turns.
+BOOL AdjustBindingForOrientation(DocDMode* doc, LONG orientation) {
+  if (doc->nBinding == BINDING_AUTO) return FALSE;
+  LONG cls = GetNupRotationClass(GetBindingNupKind(doc));
+  bool portrait = orientation == SHEET_PORTRAIT, landscape = orientation == SHEET_LANDSCAPE;
+  bool toTop = (cls == 0 && landscape) || (cls == 1 && portrait);
+  bool toLeft = (cls == 0 && portrait) || (cls == 1 && landscape);
+  LONG b = doc->nBinding;
+  LONG now = b;
+  if (toTop && (b == BINDING_LEFT || b == BINDING_RIGHT)) now = BINDING_TOP;
+  if (toLeft && b == BINDING_TOP) now = BINDING_LEFT;
+  if (now == b) return FALSE;
+  doc->nBinding = static_cast<uint8_t>(now);
+  return TRUE;
+}
+
+}  // namespace
+
+LONG GetBindingNupKind(const DocDMode* doc) {
+  if (doc->bNup == 0) return 0;
+  if (doc->bNup != 1) return -1;
+  return doc->nNup >= 7 && doc->nNup <= 9 ? 0 : doc->nNup;
+}
+
+LONG GetNupRotationClass(LONG kind) {
+  if (kind == 1 || kind == 3) return 1;
+  if (kind == 0 || kind == 2 || kind == 4 || kind == 5) return 0;
+  return -1;
+}
+
+BOOL IsBookletRule(const FeatureRecord* record, const DocDMode* doc) {
+  return (!record->BookletPrint && IsBookletKind(doc->nDuplex)) || (record->AdhesiveBind && doc->bMusenToji);
+}
+
+BOOL UpdateCmnDuplex(const FeatureRecord* record, DEVMODEW* devMode, const DocDMode* doc, BOOL useOther,
+                     const DocDMode* other, BOOL keep) {
+  short duplex = devMode->dmDuplex;
+  if (useOther && other) {
+    LONG o = other->nOrientation;
+    if (IsDuplexLongEdgeBinding(record, o, other) || IsBookletKind(other->nDuplex) || other->bMusenToji)
+      duplex = DMDUP_VERTICAL;
+    else duplex = IsDuplexShortEdgeBinding(record, o, other) ? DMDUP_HORIZONTAL : DMDUP_SIMPLEX;
+  } else {
+    LONG o = doc->nOrientation;
+    if (record->BindingEdge) {
+      if (IsDuplexLongEdgeBinding(record, o, doc) || IsBookletKind(doc->nDuplex)) duplex = DMDUP_VERTICAL;
+      else duplex = IsDuplexShortEdgeBinding(record, o, doc) ? DMDUP_HORIZONTAL : DMDUP_SIMPLEX;
+    } else if (keep && GetBindingNupKind(doc) != 0 && doc->nBinding != BINDING_AUTO && doc->nDuplex == 2) {
+      return FALSE;
+    } else if (doc->nDuplex == 1) {
+      duplex = DMDUP_SIMPLEX;
+    } else if (IsBookletKind(doc->nDuplex) || doc->bMusenToji) {
+      duplex = DMDUP_VERTICAL;
+    } else if (IsDuplexLongEdgeBinding(record, o, doc)) {
+      duplex = DMDUP_VERTICAL;
+    } else if (IsDuplexShortEdgeBinding(record, o, doc)) {
+      duplex = DMDUP_HORIZONTAL;
+    }
+  }
+  if (duplex == devMode->dmDuplex) return FALSE;
+  devMode->dmDuplex = duplex;
+  return TRUE;
+}
+
+BOOL UpdateCmnDuplexFromDoc(const FeatureRecord* record, DEVMODEW* devMode, const DocDMode* doc, BOOL useOther,
+                            const DocDMode* other) {
+  return UpdateCmnDuplex(record, devMode, doc, useOther, other, FALSE);
+}
+
+BOOL AdjustBindingForCmnOrientation(DocDMode* doc, LONG orientation) {
+  return AdjustBindingForOrientation(doc, orientation);
+}
+
+BOOL AdjustBindingForDocOrientation(DocDMode* doc) { return AdjustBindingForOrientation(doc, doc->nOrientation); }
+
+BOOL MergeDuplexTwoSided(const FeatureRecord* record, DocDMode* doc, const DEVMODEW* in) {
+  BOOL changed = doc->nDuplex != 2;
+  doc->nDuplex = 2;
+  if (doc->nBinding != BINDING_AUTO) return changed;
+  LONG cls = GetNupRotationClass(GetBindingNupKind(doc));
+  bool orientationKnown = in->dmOrientation == SHEET_PORTRAIT || in->dmOrientation == SHEET_LANDSCAPE;
+  bool twoSided = in->dmDuplex == DMDUP_VERTICAL || in->dmDuplex == DMDUP_HORIZONTAL;
+  if (cls < 0 || !orientationKnown || !twoSided) return changed;
+  LONG sheet = GetEffectiveOrientation(record, doc->nOrientation, doc);
+  LONG automatic = GetAutoBindingEdge(record, GetEffectiveOutPaperCode(record, doc), sheet, doc);
+  bool rotated = (cls == 1) != (doc->bLayout != 0);
+  bool top = (in->dmDuplex == DMDUP_HORIZONTAL) == (in->dmOrientation == SHEET_PORTRAIT);
+  if (rotated) top = !top;
+  LONG wanted = top ? BINDING_TOP : BINDING_LEFT;
+  if (automatic == wanted) return changed;
+  doc->nBinding = static_cast<uint8_t>(wanted);
+  return TRUE;
+}
+
+BOOL MergeDuplexBindingEdge(DocDMode* doc, LONG kind) {
+  if (kind != DMDUP_VERTICAL && kind != DMDUP_HORIZONTAL) return FALSE;
+  LONG cls = GetNupRotationClass(doc->bNup ? doc->nNup : 0);
+  if (cls < 0) return FALSE;
+  bool portrait = doc->nOrientation == SHEET_PORTRAIT;
+  bool firstGroup = (cls == 0) == portrait;  // unrotated portrait or rotated landscape
+  LONG b = doc->nBinding;
+  LONG now = b;
+  if (kind == DMDUP_VERTICAL) {
+    if (firstGroup && b != 0 && b != 1) now = BINDING_LONG_EDGE_LEFT;
+    if (!firstGroup && b != 2 && b != 3) now = BINDING_LONG_EDGE_TOP;
+  } else {
+    if (firstGroup && b != 6 && b != 7) now = BINDING_SHORT_EDGE_TOP;
+    if (!firstGroup && b != 4 && b != 5) now = BINDING_SHORT_EDGE_LEFT;
+  }
+  if (now == b) return FALSE;
+  doc->nBinding = static_cast<uint8_t>(now);
+  return TRUE;
+}
+
+BOOL MergeDuplexOneSided(DocDMode* doc) {
+  if (doc->nDuplex == 1) return FALSE;
+  doc->nDuplex = 1;
+  return TRUE;
+}
+
+BOOL IsExcelProcess() {
+  WCHAR path[MAX_PATH + 1] = {};
+  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return FALSE;
+  const WCHAR* file = path;
+  for (const WCHAR* p = path; *p; ++p) {
+    if (*p == u'\\' || *p == u'/') file = p + 1;
+  }
+  return _wcsicmp(file, u"EXCEL.EXE") == 0;
+}
+
+LONG UpdateCmnDModeArea(const FeatureRecord* record, DEVMODEW* devMode, const DocDMode* doc,
+                        const DevDMode* devDMode, LPVOID context, LPCWSTR printerName) {
+  if (!record || !devMode || !doc) return 0;
+  if (printerName) {
+    std::memset(devMode->dmDeviceName, 0, sizeof(devMode->dmDeviceName));
+    for (size_t i = 0; i < 31 && printerName[i]; ++i) devMode->dmDeviceName[i] = printerName[i];
+  }
+  devMode->dmOrientation = doc->nOrientation;
+  devMode->dmPaperSize = doc->nPaperSize;
+  devMode->dmPaperLength = doc->sizPaper_cy;
+  devMode->dmPaperWidth = doc->sizPaper_cx;
+  devMode->dmCopies = static_cast<short>(doc->nCopies);
+  devMode->dmDefaultSource = doc->nDefaultSource;
+  devMode->dmPrintQuality = doc->nResoH;
+  devMode->dmColor = record->ColorKind == 2 ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR;
+  LONG excelJobCtrl = 0;
+  QueryExcelJobCtrl(record, printerName, &excelJobCtrl);
+  BOOL excel = IsExcelProcess() && excelJobCtrl != 0;
+  UpdateCmnDuplexFromDoc(record, devMode, doc, excel, &DefaultDocDMode());
+  devMode->dmYResolution = doc->nResoV;
+  if (doc->nTTFont == 0) devMode->dmTTOption = DMTT_SUBDEV;
+  else if (doc->nTTFont == 1) devMode->dmTTOption = DMTT_DOWNLOAD;
+  devMode->dmMediaType = static_cast<DWORD>(static_cast<WORD>(doc->nMediaType));
+  devMode->dmICMMethod = doc->ColorICM_nMethod;
+  devMode->dmICMIntent = doc->ColorICM_nIntent;
+  devMode->dmFields |= DM_COLLATE;
+
+  PrinterByName printer(printerName);
+  PaperCatalogue cat;
+  BuildPaperCatalogue(record, doc, devDMode ? &devDMode->Option : nullptr, printer.h, &cat);
+  const CataloguePaper* paper = cat.At(cat.PositionOf(doc->nPaperSize));
+  if (!paper) {
+    devMode->dmFields &= ~static_cast<DWORD>(DM_FORMNAME);
+    std::memset(devMode->dmFormName, 0, sizeof(devMode->dmFormName));
+  } else if (devDMode && context) {
+    std::memset(devMode->dmFormName, 0, sizeof(devMode->dmFormName));
+    for (size_t i = 0; i < 31 && paper->name[i]; ++i) devMode->dmFormName[i] = paper->name[i];
+  }
+  return 1;
+}
+
+LONG MergeDMode(const FeatureRecord* record, DEVMODEW* out, DocDMode* doc, LPVOID context, const DEVMODEW* in,
+                LPCWSTR printerName, const DevOption* devOption) {
+  if (!record || !out || !doc) return 0;
+  DevDMode* work = static_cast<DevDMode*>(LocalAlloc(LPTR, sizeof(DevDMode)));
+  if (!work) return 0;
+  ResetDevDMode(work);
+  if (devOption) std::memcpy(&work->Option, devOption, sizeof(DevOption));
+  if (in) {
+    DEVMODEW pub = PublicPart(in);
+    DWORD fields = pub.dmFields;
+    if ((fields & DM_ORIENTATION) && (pub.dmOrientation == SHEET_PORTRAIT || pub.dmOrientation == SHEET_LANDSCAPE))
+      doc->nOrientation = static_cast<uint8_t>(pub.dmOrientation);
+    if (fields & DM_PAPERSIZE) {
+      PrinterByName printer(printerName);
+      MergePaper(record, pub, doc, &work->Option, printer.h);
+    }
+    if ((fields & DM_MEDIATYPE) && ListHasValue(record->MediaTypeList, static_cast<LONG>(pub.dmMediaType)))
+      doc->nMediaType = static_cast<int16_t>(pub.dmMediaType);
+    if (fields & DM_COPIES) {
+      LONG copies = pub.dmCopies > GetMaxCopies(record) ? GetMaxCopies(record) : pub.dmCopies;
+      doc->nCopies = static_cast<uint16_t>(copies < 1 ? 1 : copies);
+    }
+    if ((fields & DM_DEFAULTSOURCE) && ListHasValue(record->InTrayList, pub.dmDefaultSource))
+      doc->nDefaultSource = pub.dmDefaultSource;
+    if (fields & (DM_PRINTQUALITY | DM_YRESOLUTION)) MergeResolution(record, pub, doc);
+    LONG excelJobCtrl = 0;
+    bool excel = QueryExcelJobCtrl(record, printerName, &excelJobCtrl) && excelJobCtrl != 0 && IsExcelParent(doc);
+    MergeDuplex(record, pub, doc, excel);
+    if ((fields & DM_COLLATE) && (pub.dmCollate == 0 || pub.dmCollate == 1)) out->dmCollate = pub.dmCollate;
+  }
+  ConvertBindingEdgeForDMode(record, doc);
+  ConvertNupLayoutForSheet(doc);
+  ConvertBookletOrderForSheet(doc);
+  ConvertLayoutModeForSheet(record, doc);
+  LONG result = UpdateCmnDModeArea(record, out, doc, work, context, printerName);
+  LocalFree(work);
+  return result;
+}
+
+LONG Prc_GetDriverVersion() { return DRIVER_VERSION_NUMBER; }
+
+void Prc_NormalizeDMode(LPVOID, LPVOID, LPVOID, LPVOID) {}
+
+LONG Prc_ResetDocDMode(DEVMODEW* devMode, DocDMode* doc, LPVOID context, LPCWSTR printerName) {
+  if (doc) {
+    // The defaults are laid out on a copy, so the process's image stays as attach made it.
+    DocDMode* image = static_cast<DocDMode*>(LocalAlloc(LPTR, sizeof(DocDMode)));
+    if (image) {
+      std::memcpy(image, &DefaultDocDMode(), sizeof(DocDMode));
+      ApplyCountryDefaultPaperTo(image);
+      std::memcpy(doc, image, sizeof(DocDMode));
+      LocalFree(image);
+    } else {
+      std::memcpy(doc, &DefaultDocDMode(), sizeof(DocDMode));
+    }
+    ApplyMonoDriverDefaults(doc, nullptr, printerName);
+    PrinterByName printer(printerName);
+    if (printer.h) ReadEasySetFirstOEMDev(printer.h, doc);
+  }
+  if (devMode && doc) UpdateCmnDModeArea(GetFeatureRecord(), devMode, doc, nullptr, context, printerName);
+  return 1;
+}
+
+LONG Prc_UpdateCmnDModeArea(DEVMODEW* devMode, const DocDMode* doc, const DevDMode* devDMode, LPVOID context,
+                            LPCWSTR printerName) {
+  return UpdateCmnDModeArea(GetFeatureRecord(), devMode, doc, devDMode, context, printerName);
+}
+
+LONG Prc_MergeDMode(DEVMODEW* out, DocDMode* doc, LPVOID context, const DEVMODEW* in, LPCWSTR printerName,
+                    const DevOption* devOption) {
+  return MergeDMode(GetFeatureRecord(), out, doc, context, in, printerName, devOption);
+}
