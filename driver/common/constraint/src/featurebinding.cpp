@@ -1,0 +1,514 @@
+// Binding the feature items of one run to the sheet's fields, and the choice of the
+// binding-edge variant.
+#include "featurebinding.h"
+
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "builtin_option_lists.h"
+#include "wstr.h"
+
+namespace {
+
+#define ENTRY_PAPER_RECORD_SIZE 268
+#define TRAY_RECORDS 10
+#define DEVICE_OPTION_VALUE_OFFSET 5856
+#define DEVICE_OPTION_VALUE_SLOTS 64
+
+// The changed controls that bind the media features to an entry paper.
+#define CONTROL_ENTRY_INPUT_TRAY 3014
+#define CONTROL_ENTRY_FRONT_COVER 3020
+#define CONTROL_ENTRY_BACK_COVER 3023
+
+std::u16string Wide(LPCSTR s) {
+  std::u16string w;
+  for (; *s; ++s) w.push_back(static_cast<unsigned char>(*s));
+  return w;
+}
+
+std::u16string Key(const FeatureItem& item) {
+  size_t n = 0;
+  while (n < FEATURE_KEYWORD_CHARS && item.feature[n]) ++n;
+  return std::u16string(item.feature, n);
+}
+
+using BindingIndex = std::unordered_map<std::u16string, const DocumentBinding*>;
+
+BindingIndex IndexOf(const DocumentBinding* list) {
+  BindingIndex index;
+  for (const DocumentBinding* b = list; b->feature; ++b) index.emplace(Wide(b->feature), b);
+  return index;
+}
+
+const BindingIndex& FixedIndex() {
+  static const BindingIndex index = IndexOf(FixedDocumentBindings());
+  return index;
+}
+const BindingIndex& PrinterSideIndex() {
+  static const BindingIndex index = IndexOf(PrinterSideBindings());
+  return index;
+}
+
+LONG Switch(const FeatureRecord* record, LONG FeatureRecord::*member) { return record ? record->*member : 0; }
+
+// The built-in binding-edge lists of the printer-side variants.
+BuiltinRow144 g_portraitEdges[] = {
+    {{144, "LongEdgeLeft", 0, 0, OPTION_ICON_WARNING}, {}},
+    {{144, "LongEdgeRight", 1, 0, OPTION_ICON_WARNING}, {}},
+    {{144, "ShortEdgeTop", 6, 0, OPTION_ICON_WARNING}, {}},
+    {{144, "ShortEdgeBottom", 7, 0, OPTION_ICON_WARNING}, {}},
+    {{144, "", 0, 0, 0}, {}},
+};
+BuiltinRow144 g_landscapeEdges[] = {
+    {{144, "LongEdgeTop", 2, 0, OPTION_ICON_WARNING}, {}},
+    {{144, "LongEdgeBottom", 3, 0, OPTION_ICON_WARNING}, {}},
+    {{144, "ShortEdgeLeft", 4, 0, OPTION_ICON_WARNING}, {}},
+    {{144, "ShortEdgeRight", 5, 0, OPTION_ICON_WARNING}, {}},
+    {{144, "", 0, 0, 0}, {}},
+};
+
+// One run's binder: the items, the context and the values computed once per run.
+class Binder {
+ public:
+  Binder(FeatureItemTable* items, const FeatureBindingContext& c) : items_(items), c_(c), record_(c.record) {
+    if (c_.doc) ComputeTrayRecord();
+  }
+
+  void Bind(LONG index) {
+    FeatureItem& item = items_->items[index];
+    const std::u16string key = Key(item);
+    if (item.deviceFeatureId == 0 && c_.doc) BindDocument(index, item, key);
+    if (c_.devOption) {
+      if (item.deviceOption)
+        BindDeviceOption(item);
+      else if (item.deviceFeatureId == 0)
+        BindPrinterSide(item, key);
+    }
+    if (c_.hasUiState && item.deviceFeatureId == 0 && c_.changedControl != 0 && c_.customPaperWidth &&
+        c_.customPaperLength) {
+      if (key == u"Paper_Width") SetPrinterSide(item, c_.customPaperWidth, FIELD_WIDTH_32);
+      if (key == u"Paper_Length") SetPrinterSide(item, c_.customPaperLength, FIELD_WIDTH_32);
+    }
+    if (item.deviceFeatureId != 0) {
+      LONG width = 0;
+      void* field = c_.deviceFeatureField ? c_.deviceFeatureField(item.feature, c_.doc, c_.devOption, &width) : nullptr;
+      item.boundField = field;
+      item.widthCode = field ? width : 0;
+    }
+  }
+
+ private:
+  BYTE* Doc(LONG offset) const { return reinterpret_cast<BYTE*>(c_.doc) + offset; }
+  LONG DocByte(LONG offset) const { return *Doc(offset); }
+  LONG DocShort(LONG offset) const {
+    SHORT v;
+    memcpy(&v, Doc(offset), sizeof v);
+    return v;
+  }
+
+  static void Set(FeatureItem& item, void* field, LONG width) {
+    item.boundField = field;
+    item.widthCode = width;
+  }
+  static void SetPrinterSide(FeatureItem& item, void* field, LONG width) {
+    Set(item, field, width);
+    item.printerSide = 1;
+  }
+  void SetDoc(FeatureItem& item, LONG offset, LONG width) {
+    // Every document binding lies inside the private block; one that would not stays unbound.
+    const LONG size = width == FIELD_WIDTH_U8 || width == FIELD_WIDTH_S8 ? 1
+                      : width == FIELD_WIDTH_S16 || width == FIELD_WIDTH_U16 ? 2
+                                                                             : 4;
+    if (offset < 0 || offset + size > static_cast<LONG>(kDocDModeSize)) return;
+    Set(item, Doc(offset), width);
+  }
+
+  // The tray record the media features follow when the media list is detailed: the position of
+  // the selected tray in the model's tray list (automatic entries before it not counted), or the
+  // automatic record.
+  void ComputeTrayRecord() {
+    automatic_ = true;
+    trayIndex_ = 0;
+    if (c_.mediaDialogMode == MEDIA_DIALOG_AUTO || c_.doc->nDefaultSource == c_.automaticTrayCode) return;
+    automatic_ = false;
+    trayIndex_ = -1;
+    const OptionEntry* list = record_ && record_->InTrayList ? &record_->InTrayList->head : nullptr;
+    LONG counted = 0;
+    for (const BYTE* p = reinterpret_cast<const BYTE*>(list); list && reinterpret_cast<const OptionEntry*>(p)->key[0];
+         p += sizeof(OptionRowS256)) {
+      const auto* row = reinterpret_cast<const OptionEntry*>(p);
+      if (row->value == c_.doc->nDefaultSource) {
+        trayIndex_ = counted;
+        break;
+      }
+      if (row->value != c_.automaticTrayCode) ++counted;
+    }
+  }
+
+  // Position of a source code in a tray list of rows of `stride` bytes, or -1.
+  static LONG SourcePosition(const OptionEntry* list, size_t stride, LONG code) {
+    LONG i = 0;
+    for (const BYTE* p = reinterpret_cast<const BYTE*>(list); list && reinterpret_cast<const OptionEntry*>(p)->key[0];
+         p += stride, ++i)
+      if (reinterpret_cast<const OptionEntry*>(p)->value == code) return i;
+    return -1;
+  }
+
+  // The entry-paper record of the changed source, or -1 when the change is of no source, the
+  // source is not in its list or the record would lie outside the block.
+  LONG EntryPaperRecord() const {
+    if (!record_ || !Switch(record_, &FeatureRecord::EntryPaperName)) return -1;
+    const OptionEntry* list = nullptr;
+    size_t stride = 0;
+    LONG code = 0, base = 0;
+    switch (c_.changedControl) {
+      case CONTROL_ENTRY_FRONT_COVER:
+        list = record_->FCoverTrayList ? &record_->FCoverTrayList->head : nullptr;
+        stride = sizeof(OptionRowS144);
+        code = c_.doc->nFrontCoverTray;
+        base = 10186;
+        break;
+      case CONTROL_ENTRY_BACK_COVER:
+        list = record_->BCoverTrayList ? &record_->BCoverTrayList->head : nullptr;
+        stride = sizeof(OptionRowS144);
+        code = c_.doc->nBackCoverTray;
+        base = 10454;
+        break;
+      case CONTROL_ENTRY_INPUT_TRAY:
+        list = record_->InTrayList ? &record_->InTrayList->head : nullptr;
+        stride = sizeof(OptionRowS256);
+        code = c_.doc->nDefaultSource;
+        base = 9650;
+        break;
+      default: return -1;
+    }
+    const LONG position = SourcePosition(list, stride, code);
+    if (position < 0) return -1;
+    const LONG at = base + position * ENTRY_PAPER_RECORD_SIZE;
+    if (at + ENTRY_PAPER_RECORD_SIZE > static_cast<LONG>(kDocDModeSize)) return -1;
+    return at;
+  }
+
+  bool BindDetailedMedia(FeatureItem& item, const std::u16string& key) {
+    const bool mediaType = key == u"MediaType", weight = key == u"MediaWeight", unitDoc = key == u"MediaType_WeightUnitDoc",
+               color = key == u"MediaColor", punched = key == u"MediaPrePunched";
+    if (!(mediaType || weight || unitDoc || color || punched)) return false;
+    const LONG weightUnit = Switch(record_, &FeatureRecord::MediaType_WeightUnit);
+    if (unitDoc && weightUnit == 1) {
+      SetDoc(item, 134, FIELD_WIDTH_U8);
+      return true;
+    }
+    const LONG entry = EntryPaperRecord();
+    if (entry >= 0 && DocShort(entry) != 0) {
+      if (mediaType) SetDoc(item, entry + 260, FIELD_WIDTH_S16);
+      if (weight && Switch(record_, &FeatureRecord::MediaWeight)) SetDoc(item, entry + 262, FIELD_WIDTH_S16);
+      if (punched && Switch(record_, &FeatureRecord::MediaPrePunched)) SetDoc(item, entry + 266, FIELD_WIDTH_U8);
+      if (mediaType || (weight && Switch(record_, &FeatureRecord::MediaWeight)) ||
+          (punched && Switch(record_, &FeatureRecord::MediaPrePunched)))
+        item.controlId = static_cast<LONG>(c_.changedControl);
+      return true;
+    }
+    // The automatic record or the selected tray's record; a tray outside the ten records binds
+    // nothing.
+    LONG recordOffset;
+    if (automatic_)
+      recordOffset = offsetof(DocDMode, PTInfoAuto);
+    else if (trayIndex_ >= 0 && trayIndex_ < TRAY_RECORDS)
+      recordOffset = offsetof(DocDMode, PTInfoEach) + trayIndex_ * static_cast<LONG>(sizeof(PTInfo));
+    else
+      return true;
+    if (mediaType) {
+      SetDoc(item, recordOffset + offsetof(PTInfo, nPaperType2), FIELD_WIDTH_S16);
+      item.controlId = 1003;
+    } else if (weight && Switch(record_, &FeatureRecord::MediaWeight)) {
+      SetDoc(item, recordOffset + offsetof(PTInfo, nPaperWeight), FIELD_WIDTH_S16);
+      item.controlId = 1086;
+    } else if (unitDoc) {
+      SetDoc(item, recordOffset + offsetof(PTInfo, nPaperWeightUnit), FIELD_WIDTH_S16);
+      item.controlId = 3253;
+    } else if (color && Switch(record_, &FeatureRecord::MediaColor)) {
+      SetDoc(item, recordOffset + offsetof(PTInfo, nPaperColor), FIELD_WIDTH_S16);
+    } else if (punched && Switch(record_, &FeatureRecord::MediaPrePunched)) {
+      SetDoc(item, recordOffset + offsetof(PTInfo, nPaperPrePunched), FIELD_WIDTH_U8);
+      item.controlId = 1094;
+    }
+    return true;
+  }
+
+  bool BindPlainMedia(FeatureItem& item, const std::u16string& key) {
+    if (key == u"MediaType") {
+      SetDoc(item, 130, FIELD_WIDTH_S16);
+      return true;
+    }
+    static const struct {
+      const char16_t* feature;
+      const char* trayKey;
+    } kTrays[] = {{u"MediaType_Tray1", "InTray1"}, {u"MediaType_Tray2", "InTray2"}, {u"MediaType_Tray3", "InTray3"},
+                  {u"MediaType_Tray4", "InTray4"}, {u"MediaType_LCT", "InTrayLCT"}, {u"MediaType_Manual", "InTrayManual"}};
+    for (const auto& t : kTrays) {
+      if (key != t.feature) continue;
+      for (LONG i = 0; i < TRAY_RECORDS; ++i) {
+        const PTInfo& r = c_.doc->PTInfoEach[i];
+        if (strncmp(r.szKey, t.trayKey, sizeof r.szKey) == 0) {
+          SetDoc(item, offsetof(DocDMode, PTInfoEach) + i * static_cast<LONG>(sizeof(PTInfo)) + offsetof(PTInfo, nPaperType2),
+                 FIELD_WIDTH_S16);
+          break;
+        }
+      }
+      return true;
+    }
+    return false;
+  }
+
+  // The colour-adjustment block the eleven adjustment features follow, or -1 for none.
+  LONG ColorAdjustBlock() const {
+    if (DocByte(5487) != 1) return 5489;
+    switch (DocByte(5488)) {
+      case 1: return 5511;
+      case 2:
+        return Switch(record_, &FeatureRecord::Dlg_ColorAdjust) && Switch(record_, &FeatureRecord::Dlg_ColorAdjust_Type) == 2
+                   ? 5524
+                   : -1;
+      default: return 5500;
+    }
+  }
+
+  bool BindColorAdjust(FeatureItem& item, const std::u16string& key) {
+    static const struct {
+      const char16_t* feature;
+      LONG width;
+    } kAdjust[] = {{u"ColAdj_ColorMatchType", FIELD_WIDTH_U8}, {u"ColAdj_Brightness", FIELD_WIDTH_S8},
+                   {u"ColAdj_Contrast", FIELD_WIDTH_S8},       {u"ColAdj_Saturation", FIELD_WIDTH_S8},
+                   {u"ColAdj_Cyan", FIELD_WIDTH_S8},           {u"ColAdj_Magenta", FIELD_WIDTH_S8},
+                   {u"ColAdj_Yellow", FIELD_WIDTH_S8},         {u"ColAdj_Black", FIELD_WIDTH_S8},
+                   {u"ColAdj_PureBlack", FIELD_WIDTH_U8},      {u"ColAdj_Screen", FIELD_WIDTH_U8},
+                   {u"ColAdj_Smoothing", FIELD_WIDTH_U8}};
+    for (LONG i = 0; i < static_cast<LONG>(std::size(kAdjust)); ++i) {
+      if (key != kAdjust[i].feature) continue;
+      const LONG block = ColorAdjustBlock();
+      if (block >= 0) SetDoc(item, block + i, kAdjust[i].width);
+      return true;
+    }
+    return false;
+  }
+
+  bool BindProfiles(FeatureItem& item, const std::u16string& key) {
+    struct Profile {
+      const char16_t* feature;
+      LONG offset;
+      LONG width;
+    };
+    if (Switch(record_, &FeatureRecord::ColorAdjustIccProf)) {
+      if (key == u"ColAdj_RGBProf" || key == u"ColAdj_DestinationProf") {
+        const bool each = DocByte(5487) == 1;
+        const LONG type = DocByte(5488);
+        LONG rgb = 5940, dest = 6460;
+        if (each && type == 1) rgb = 5938, dest = 6462;
+        if (each && type == 2) rgb = 5942, dest = 6464;
+        SetDoc(item, key == u"ColAdj_RGBProf" ? rgb : dest, FIELD_WIDTH_S16);
+        return true;
+      }
+      static const Profile kIcc[] = {{u"ColAdj_SimulationProf", 5582, FIELD_WIDTH_S16},
+                                     {u"ColAdj_MatchPaperColor", 6985, FIELD_WIDTH_U8},
+                                     {u"ColAdj_Simu_CMYKGray", 6986, FIELD_WIDTH_S16}};
+      for (const Profile& p : kIcc)
+        if (key == p.feature) {
+          SetDoc(item, p.offset, p.width);
+          return true;
+        }
+      return false;
+    }
+    static const Profile kPlain[] = {{u"Img_RGBProf", 5938, FIELD_WIDTH_S16},    {u"Img_Destination", 6462, FIELD_WIDTH_S16},
+                                     {u"Text_RGBProf", 5940, FIELD_WIDTH_S16},   {u"Text_Destination", 6460, FIELD_WIDTH_S16},
+                                     {u"Graph_RGBProf", 5942, FIELD_WIDTH_S16},  {u"Graph_Destination", 6464, FIELD_WIDTH_S16},
+                                     {u"SimulationProf", 5582, FIELD_WIDTH_S16}, {u"MatchPaperColor", 6985, FIELD_WIDTH_U8},
+                                     {u"Simu_CMYKGray", 6986, FIELD_WIDTH_S16}};
+    for (const Profile& p : kPlain)
+      if (key == p.feature) {
+        SetDoc(item, p.offset, p.width);
+        return true;
+      }
+    return false;
+  }
+
+  bool BindShifts(FeatureItem& item, const std::u16string& key) {
+    if (key == u"BindShift_Front" || key == u"BindShift_Back") {
+      const bool mm = DocByte(3149) == 0;
+      SetDoc(item, (key == u"BindShift_Front" ? 3150 : 3152) + (mm ? 0 : 4), FIELD_WIDTH_S16);
+      return true;
+    }
+    static const struct {
+      const char16_t* feature;
+      LONG mm;
+      LONG inch;
+      LONG FeatureRecord::*gate;
+    } kImageShift[] = {{u"ImgShiftMFP_FrontH", 3164, 3172, nullptr},
+                       {u"ImgShiftMFP_FrontV", 3166, 3174, nullptr},
+                       {u"ImgShiftMFP_FrontI", 3168, 3176, nullptr},
+                       {u"ImgShiftMFP_FrontO", 3170, 3178, &FeatureRecord::ImgShiftMFP_FrontO},
+                       {u"ImgShiftMFP_BackH", 3189, 3197, nullptr},
+                       {u"ImgShiftMFP_BackV", 3191, 3199, nullptr},
+                       {u"ImgShiftMFP_BackI", 3193, 3201, &FeatureRecord::ImgShiftMFP_BackI},
+                       {u"ImgShiftMFP_BackO", 3195, 3203, &FeatureRecord::ImgShiftMFP_BackO}};
+    for (const auto& s : kImageShift) {
+      if (key != s.feature) continue;
+      if (!s.gate || Switch(record_, s.gate)) SetDoc(item, DocByte(3160) == 0 ? s.mm : s.inch, FIELD_WIDTH_S16);
+      return true;
+    }
+    return false;
+  }
+
+  bool BindCopyProtect(FeatureItem& item, const std::u16string& key) {
+    struct Field {
+      const char16_t* feature;
+      LONG offset;
+      LONG width;
+    };
+    static const Field kDriver[] = {{u"CPE_DistributionNumber", 4341, FIELD_WIDTH_U8}, {u"CPE_JobNumber", 4342, FIELD_WIDTH_U8},
+                                    {u"CP_Angle", 4338, FIELD_WIDTH_U8},               {u"CP_PatternSize", 4336, FIELD_WIDTH_U8},
+                                    {u"CPE_CP_Color", 4348, FIELD_WIDTH_U8},           {u"CPE_CP_Placement", 4344, FIELD_WIDTH_U8},
+                                    {u"CPE_CP_Pattern", 4346, FIELD_WIDTH_U8},         {u"CP_Pattern", 4335, FIELD_WIDTH_U8}};
+    static const Field kSecurity[] = {
+        {u"CSE_DistributionNumber", 4341, FIELD_WIDTH_U8}, {u"CSE_JobNumber", 4342, FIELD_WIDTH_U8},
+        {u"CSE_TextAngle", 4338, FIELD_WIDTH_U8},          {u"CSE_TextSize", 4336, FIELD_WIDTH_U8},
+        {u"CSE_CP_Color", 4348, FIELD_WIDTH_U8},           {u"CSE_CP_Placement", 4344, FIELD_WIDTH_U8},
+        {u"CSE_CP_Pattern", 4346, FIELD_WIDTH_U8},         {u"CSE_CP_Effect", 4335, FIELD_WIDTH_U8},
+        {u"CSE_CP_Density", 4350, FIELD_WIDTH_S16}};
+    const bool security = Switch(record_, &FeatureRecord::CopyProtect) == 2;
+    const Field* begin = security ? kSecurity : kDriver;
+    const Field* end = security ? std::end(kSecurity) : std::end(kDriver);
+    for (const Field* f = begin; f != end; ++f)
+      if (key == f->feature) {
+        SetDoc(item, f->offset, f->width);
+        return true;
+      }
+    return false;
+  }
+
+  void BindDocument(LONG index, FeatureItem& item, const std::u16string& key) {
+    const auto fixed = FixedIndex().find(key);
+    if (fixed != FixedIndex().end()) SetDoc(item, fixed->second->offset, fixed->second->widthCode);
+
+    if (Switch(record_, &FeatureRecord::MediaTypeDetail) ? BindDetailedMedia(item, key) : BindPlainMedia(item, key)) return;
+    if (key == u"TreeDomainName") {
+      if (Switch(record_, &FeatureRecord::TreeDomainName)) SetDoc(item, 1838, FIELD_WIDTH_S8);
+      return;
+    }
+    if (key == u"ExpenseCode") {
+      if (Switch(record_, &FeatureRecord::ExpenseCode)) SetDoc(item, 2000, FIELD_WIDTH_S8);
+      return;
+    }
+    if (index == items_->remembered.bindingEdge) {
+      SetDoc(item, 3147, FIELD_WIDTH_U8);
+      return;
+    }
+    if (key == u"Numbering") {
+      SetDoc(item, Switch(record_, &FeatureRecord::DateTimePage_DlgType) == 3 ? 4390 : 4216, FIELD_WIDTH_U8);
+      return;
+    }
+    if (key == u"SelectColor" || key == u"SelectColor_RB") {
+      const bool combo = c_.standaloneSheet || Switch(record_, &FeatureRecord::SelectColorUI) == 1;
+      if ((key == u"SelectColor") == combo) SetDoc(item, 5481, FIELD_WIDTH_U8);
+      return;
+    }
+    if (key == u"TwoColors") {
+      SetDoc(item, 5538, FIELD_WIDTH_U8);
+      return;
+    }
+    if (key == u"DevOvlSurfaceSelDensity" || key == u"DevOvlBackSelDensity") {
+      SetDoc(item, key == u"DevOvlSurfaceSelDensity" ? 4654 : 4659, FIELD_WIDTH_U8);
+      return;
+    }
+    if (BindShifts(item, key) || BindCopyProtect(item, key) || BindColorAdjust(item, key)) return;
+    BindProfiles(item, key);
+  }
+
+  void BindDeviceOption(FeatureItem& item) {
+    // The slot is the option's place in the device-option table; a place outside the 64 slots
+    // of the block leaves the item unbound.
+    char key[FEATURE_KEYWORD_CHARS] = {};
+    for (size_t i = 0; i + 1 < sizeof key && item.feature[i]; ++i) key[i] = static_cast<char>(item.feature[i]);
+    const LONG slot = c_.deviceOptions ? FindDeviceOptionRow(c_.deviceOptions, key) : -1;
+    if (slot < 0 || slot >= DEVICE_OPTION_VALUE_SLOTS) return;
+    SetPrinterSide(item, &c_.devOption->nDeviceOptionValue[slot], FIELD_WIDTH_32);
+  }
+
+  void BindPrinterSide(FeatureItem& item, const std::u16string& key) {
+    const auto found = PrinterSideIndex().find(key);
+    if (found == PrinterSideIndex().end()) return;
+    const DocumentBinding& b = *found->second;
+    if (b.offset < 0) {
+      item.printerSide = 1;
+      return;
+    }
+    SetPrinterSide(item, reinterpret_cast<BYTE*>(c_.devOption) + b.offset, b.widthCode);
+  }
+
+  FeatureItemTable* items_;
+  const FeatureBindingContext& c_;
+  const FeatureRecord* record_;
+  bool automatic_ = true;
+  LONG trayIndex_ = 0;
+};
+
+}  // namespace
+
+FeatureBindingContext MakeFeatureBindingContext() {
+  FeatureBindingContext c{};
+  c.automaticTrayCode = AUTOMATIC_TRAY_CODE;
+  return c;
+}
+
+BOOL SetBindingEdgeFeature(FeatureItemTable* items, const FeatureRecord* record, LPCSTR keyword) {
+  if (!keyword) return FALSE;
+  OptionEntry* list;
+  if (strcmp(keyword, BINDING_EDGE_MFP) == 0)
+    list = record && record->BindingEdge_MFPList ? &record->BindingEdge_MFPList->head : nullptr;
+  else if (strcmp(keyword, BINDING_EDGE_PRN_PORTRAIT) == 0)
+    list = &g_portraitEdges[0].head;
+  else if (strcmp(keyword, BINDING_EDGE_PRN_LANDSCAPE) == 0)
+    list = &g_landscapeEdges[0].head;
+  else
+    return FALSE;
+  const LONG row = FindControlRowIndex(FeatureControlTable, CONTROL_BINDING_EDGE);
+  if (FeatureControlTable[row].controlId == CONTROL_BINDING_EDGE) {
+    memset(FeatureControlTable[row].feature, 0, sizeof FeatureControlTable[row].feature);
+    strncpy(FeatureControlTable[row].feature, keyword, sizeof FeatureControlTable[row].feature - 1);
+  }
+  if (items) {
+    LONG at = items->remembered.bindingEdge;
+    if (at < 0) at = items->remembered.bindingEdge = FindFeatureItemByControl(items, CONTROL_BINDING_EDGE);
+    if (at >= 0) {
+      FeatureItem& item = items->items[at];
+      memset(item.feature, 0, sizeof item.feature);
+      for (size_t i = 0; i + 1 < FEATURE_KEYWORD_CHARS && keyword[i]; ++i) item.feature[i] = static_cast<unsigned char>(keyword[i]);
+      item.optionList = list;
+    }
+  }
+  return TRUE;
+}
+
+BOOL SelectBindingEdgeItem(FeatureItemTable* items, const FeatureBindingContext& context) {
+  if (!context.doc) return FALSE;
+  LPCSTR keyword = BINDING_EDGE_MFP;
+  if (Switch(context.record, &FeatureRecord::BindingEdge)) {
+    const LONG cls = context.sheetOrientationClass ? context.sheetOrientationClass(context.doc)
+                                                   : (context.doc->nOrientation == 1 ? 0 : 1);
+    keyword = cls == 1 ? BINDING_EDGE_PRN_LANDSCAPE : BINDING_EDGE_PRN_PORTRAIT;
+  }
+  SetBindingEdgeFeature(items, context.record, keyword);
+  return TRUE;
+}
+
+void BindFeatureItems(FeatureItemTable* items, const FeatureBindingContext& context) {
+  if (!items) return;
+  for (LONG i = 0; i < items->count; ++i) {
+    items->items[i].boundField = nullptr;
+    items->items[i].widthCode = 0;
+    items->items[i].printerSide = 0;
+  }
+  if (Switch(context.record, &FeatureRecord::BindingEdge)) SelectBindingEdgeItem(items, context);
+  Binder binder(items, context);
+  for (LONG i = 0; i < items->count; ++i) binder.Bind(i);
+}
