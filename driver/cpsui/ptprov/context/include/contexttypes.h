@@ -16,6 +16,9 @@
 
 #include "keywordloader.h"
 
+// Paper values with this bit set are user papers (forms or custom paper entries).
+constexpr LONG kCustomPaperBit = 0x1000;
+
 // Margins of a paper in device dots, as the model's paper geometry gives them.
 struct MarginQuad {
   LONG left = 0;

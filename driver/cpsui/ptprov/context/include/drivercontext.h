@@ -34,7 +34,6 @@ enum UserPaperSizeMode : LONG {
   USER_PAPER_QUARTER = 2,
 };
 
-constexpr LONG kCustomPaperBit = 0x1000;
 constexpr size_t kPrinterKeyChars = 260;
 constexpr size_t kHostProcessNameChars = 64;
 
@@ -162,6 +161,10 @@ class CDriverContext {
   // "PS" when it has none).
   HRESULT EnsureUserPaperList();
   const UserPaperList& UserPapers() const { return userPaperList_; }
+  // A user paper's size by id from the user paper source of the bound printer (with the model's
+  // page-description language, "PS" when it has none): width and length in 1/100 mm and their
+  // dots at `resolution`, whole (USER_PAPER_WHOLE), half or quarter.
+  HRESULT GetUserPaperSizeOf(LONG paperId, LONG mode, LONG resolution, LONG out[4]);
   // Fills the font list when it is empty.
   HRESULT EnsureFontList();
   const OptionRecordList& FontList() const { return fontList_; }
@@ -184,9 +187,9 @@ class CDriverContext {
   HRESULT TableNameToValue(const char* keyword, const char* option, LONG* value) const;
   const KeywordEntry* Entry(const char* keyword) const;
   HRESULT GetDerivedValue(const char* keyword, void* buffer, LONG* size);
+  LONG DerivedSizeOf(const char* keyword) const;
   void AdjustReadValue(const char* keyword, void* buffer, LONG size);
   HRESULT StorePaperProfile(const char* keyword, LONG id, size_t recordOffset);
-  HRESULT GetUserPaperSizeOf(LONG paperId, LONG mode, LONG resolution, LONG out[4]);
   HRESULT UserPaperProperties(const char* keyword, LONG paperId, OptionEntryList* properties);
   HRESULT SizedUserPaperProperties(const char* keyword, LONG width100, LONG height100, OptionEntryList* properties);
   HRESULT SeparatorPageProperties(OptionEntryList* properties, LONG* count, TicketPropertyMap* optionMap);

@@ -144,6 +144,9 @@ class CWatermarkStore : public CPTSettingStore {
   HRESULT GetReadMode(LONG* mode);
   HRESULT ReadWatermarkUnordered(LONG index, BYTE* record);
   HRESULT ReadWatermarkOrdered(LONG index, BYTE* record);
+  // 0 when the watermark at that index of the whole list is a printer (shared) one, 1 when it
+  // is the user's own.
+  HRESULT GetSharingState(LONG index, LONG* state);
 
  private:
   HRESULT ReadPrinterWatermark(LONG number, BYTE* record, DWORD* size);

@@ -368,3 +368,22 @@ HRESULT CWatermarkStore::ReadWatermarkOrdered(LONG index, BYTE* record) {
   if (printerRead_ + userRead_ == total_) printerRead_ = userRead_ = 0;
   return hr;
 }
+
+HRESULT CWatermarkStore::GetSharingState(LONG index, LONG* state) {
+  if (!state || index < 0) return E_INVALIDARG;
+  LONG mode = 0;
+  GetReadMode(&mode);
+  if (mode == 1) {
+    LONG shared = 0;
+    IsSharedOrderEntry(index, &shared);
+    *state = shared ? 0 : 1;
+    return S_OK;
+  }
+  DWORD printerCount = 0, type = 0, needed = 0;
+  if (!printer_ || GetPrinterDataW(printer_, const_cast<LPWSTR>(u"WMInfoCnt"), &type,
+                                   reinterpret_cast<LPBYTE>(&printerCount), sizeof(printerCount),
+                                   &needed) != ERROR_SUCCESS)
+    printerCount = 0;
+  *state = DWORD(index) < printerCount ? 0 : 1;
+  return S_OK;
+}

@@ -1,0 +1,136 @@
+// The paper-size resolver: the page as laid on the sheet and the output paper's printable area,
+// compared for the full-bleed check. Sizes in 0.1 mm.
+#include <cstring>
+#include <vector>
+
+#include "ptfeaturemodel.h"
+#include "userpaper.h"
+
+namespace {
+
+// Private-block fields read here.
+constexpr size_t kPaperSizeAt = 74, kOutPaperSizeAt = 104;
+constexpr size_t kUserWidthAt = 89, kUserLengthAt = 91, kOutUserWidthAt = 111, kOutUserLengthAt = 113;
+constexpr size_t kProfileIndexAt = 780, kProfileWidthAt = 784, kProfileLengthAt = 788;
+constexpr size_t kFullBleedAt = 2094;
+constexpr size_t kDuplexAt = 3130, kAdhesiveAt = 3131;
+constexpr size_t kCombinationAt = 3234, kCombinationTypeAt = 3235;
+
+SHORT I16(const DocDMode* b, size_t at) {
+  SHORT v;
+  std::memcpy(&v, reinterpret_cast<const BYTE*>(b) + at, 2);
+  return v;
+}
+LONG I32(const DocDMode* b, size_t at) {
+  int32_t v;
+  std::memcpy(&v, reinterpret_cast<const BYTE*>(b) + at, 4);
+  return v;
+}
+BYTE U8(const DocDMode* b, size_t at) { return reinterpret_cast<const BYTE*>(b)[at]; }
+
+}  // namespace
+
+PaperSizeTable::PaperSizeTable(HANDLE printer, const WCHAR* keyText, const char* vendor, const FeatureRecord* record)
+    : printer_(printer), keyText_(keyText), vendor_(vendor), record_(record) {}
+
+bool PaperSizeTable::FindModelPaper(LONG id, LONG* width, LONG* length, MarginQuad* margins) const {
+  std::vector<TicketModelPaper> papers;
+  if (FAILED(GetTicketModelPapers(record_, &papers))) return false;
+  for (const TicketModelPaper& p : papers)
+    if (p.id == id) {
+      if (width) *width = p.width;
+      if (length) *length = p.length;
+      if (margins) *margins = MarginQuad{p.left, p.top, p.right, p.bottom};
+      return true;
+    }
+  return false;
+}
+
+bool PaperSizeTable::GetUserPaperSize(LONG id, LONG* width, LONG* length) {
+  UserPaperSource source(printer_, keyText_, vendor_, record_);
+  LONG out[4] = {};
+  if (FAILED(source.GetUserPaperSize(id, out, 0, 1200))) return false;
+  *width = out[0] / 10;
+  *length = out[1] / 10;
+  return true;
+}
+
+bool PaperSizeTable::GetPageSize(const DocDMode* block, LONG out[2], bool printable) {
+  if (!block || !out) return false;
+  TicketPaperRanges ranges;
+  GetTicketPaperRanges(record_, &ranges);
+  const LONG id = I16(block, kPaperSizeAt);
+  LONG w = 0, l = 0;
+  MarginQuad m;
+  if (id == 256) {
+    w = I16(block, kUserWidthAt);
+    l = I16(block, kUserLengthAt);
+    m = MarginQuad{ranges.marginLeft, ranges.marginTop, ranges.marginRight, ranges.marginBottom};
+  } else if (FindModelPaper(id, &w, &l, &m)) {
+  } else if (GetUserPaperSize(id, &w, &l)) {
+    m = MarginQuad{ranges.marginLeft, ranges.marginTop, ranges.marginRight, ranges.marginBottom};
+  } else {
+    return false;
+  }
+  if (printable) {
+    out[0] = w - m.left - m.right;
+    out[1] = l - m.top - m.bottom;
+    return true;
+  }
+  const bool combination = U8(block, kCombinationAt) != 0;
+  const BYTE combinationType = U8(block, kCombinationTypeAt);
+  const BYTE duplex = U8(block, kDuplexAt);
+  if ((combination && combinationType != 7) || duplex == 3 || duplex == 4 || U8(block, kAdhesiveAt)) {
+    out[0] = l;
+    out[1] = 2 * w;
+  } else if (combination) {
+    out[0] = 2 * w;
+    out[1] = 2 * l;
+  } else {
+    out[0] = w;
+    out[1] = l;
+  }
+  return true;
+}
+
+bool PaperSizeTable::GetOutputPrintableSize(const DocDMode* block, LONG out[2]) {
+  if (!block || !out) return false;
+  TicketPaperRanges ranges;
+  GetTicketPaperRanges(record_, &ranges);
+  const LONG mw = ranges.marginLeft + ranges.marginRight, ml = ranges.marginTop + ranges.marginBottom;
+  const LONG id = I16(block, kOutPaperSizeAt);
+  const bool profile = I16(block, kProfileIndexAt) != 0;
+  if (id == 2359 && profile) {
+    out[0] = I32(block, kProfileWidthAt) / 100 - mw;
+    out[1] = I32(block, kProfileLengthAt) / 100 - ml;
+    return true;
+  }
+  if (id == 357 || id == 2359) return GetPageSize(block, out, true);
+  if (id == 358) return false;
+  if (id == 256) {
+    out[0] = I16(block, kOutUserWidthAt) - mw;
+    out[1] = I16(block, kOutUserLengthAt) - ml;
+    return true;
+  }
+  LONG w = 0, l = 0;
+  MarginQuad m;
+  if (FindModelPaper(id, &w, &l, &m)) {
+    out[0] = w - m.left - m.right;
+    out[1] = l - m.top - m.bottom;
+    return true;
+  }
+  if (!GetUserPaperSize(id, &w, &l)) return false;
+  out[0] = w - mw;
+  out[1] = l - ml;
+  return true;
+}
+
+bool PaperSizeTable::IsOutputSmallerThanPage(const DocDMode* block) {
+  LONG page[2] = {}, output[2] = {};
+  if (!GetPageSize(block, page, false) || !GetOutputPrintableSize(block, output)) return false;
+  return output[0] < page[0] || output[1] < page[1];
+}
+
+bool PaperSizeTable::NeedsFullBleedFallback(const DocDMode* block, bool fullBleed, bool fullBleedDepend) {
+  return block && fullBleed && fullBleedDepend && U8(block, kFullBleedAt) != 0 && IsOutputSmallerThanPage(block);
+}
