@@ -94,7 +94,7 @@ BOOL FeatureItemConstraints::SelectedPaper(LPCWSTR paperFeature, LONG* code) con
 LONG FeatureItemConstraints::SelectedPaperClass(LPCWSTR paperFeature, BOOL* customListPaper) const {
   if (customListPaper) *customListPaper = FALSE;
   LONG code = 0;
-  if (!SelectedPaper(paperFeature, &code)) return CUSTOM_PAPER_OUTSIDE;
+  if (!record_ || !SelectedPaper(paperFeature, &code)) return CUSTOM_PAPER_OUTSIDE;
   if (code == USER_PAPER_CODE) {
     const bool in = SameKeyword(paperFeature, u"PaperSize");
     return ClassifyCustomPaperSize(record_, in ? doc_->sizInUserDefPaperMM_cx : doc_->sizOutUserDefPaperMM_cx,
