@@ -3,43 +3,96 @@
 #include <cstring>
 
 #include "ddprocbind.h"
+#include "devicedata.h"
+#include "deviceoptions.h"
 #include "dispstrings.h"
 #include "docdefaults.h"
 #include "featurerecord.h"
+#include "mediatypes.h"
 #include "messagetables.h"
+#include "modelmessages.h"
 #include "modules.h"
+#include "optiondisplay.h"
 #include "perpageslots.h"
 #include "vxlkbind.h"
+#include "watermarklists.h"
 
 namespace {
 FeatureRecord* g_record = nullptr;
-BYTE g_ruleHeader[RULE_FILE_HEADER_BYTES] = {};
-DWORD g_ruleCount = 0;
+DeviceOptionTable* g_deviceOptions = nullptr;
+MediaTypeLists* g_mediaTypeLists = nullptr;
+ConstraintRuleTable g_rules = {};
 }  // namespace
 
 FeatureRecord* GetFeatureRecord() { return g_record; }
-const BYTE* GetRuleFileHeader() { return g_ruleHeader; }
-DWORD GetConstraintRuleCount() { return g_ruleCount; }
+const DeviceOptionTable* GetDeviceOptionTable() { return g_deviceOptions; }
+MediaTypeLists* GetMediaTypeLists() { return g_mediaTypeLists; }
+const ConstraintRuleTable& GetConstraintRules() { return g_rules; }
+const BYTE* GetRuleFileHeader() { return reinterpret_cast<const BYTE*>(&g_rules.header); }
+DWORD GetConstraintRuleCount() {
+  return g_rules.header.ruleCount > 0 ? static_cast<DWORD>(g_rules.header.ruleCount) : 0;
+}
+
+void LoadDeviceDataFrom(DriverDataFile* file) {
+  if (!file) return;
+  g_record = LoadFeatureRecord(file);
+  if (!g_record) return;
+  ReadDeviceDataVersions(file);
+  // The country's default paper is chosen by the device-capability part of the library; without
+  // it the sections' own defaults stand.
+  LoadDocDModeDefaults(file, g_record, 0, nullptr);
+  LoadDevOptionDefaults(file, nullptr, g_record, &DefaultDevOption());
+  ApplyFinishingPositions(g_record);
+
+  // Display strings, option names, built lists and range limits. The display tables only read
+  // the record's switches, so they come first; the option names keep their own fixed order.
+  LoadDispStringTables(file, g_record);
+  LoadOptionNameTables(file, g_record);
+  LoadRangeLimitPairs(file, "BindShift_Front", "PIBInsertPage");
+  g_deviceOptions = LoadDeviceOptionTable(file, g_record, &DefaultDevOption());
+  LoadVersionInfoTexts(file);
+
+  LoadWeightUnitNames(file, "MediaType_WeightUnit");
+  LoadMediaWeightUnitNames(file, "MediaWeight_by_Unit", g_record->MediaWeightList);
+  LoadAllMessageTables(file);
+  LoadServiceSettings(file);
+  if (g_record->Dlg_ColorSetting == 3) {
+    LoadDestinationList(file, 1);
+    LoadDestinationList(file, 2);
+    LoadDestinationList(file, 4);
+  }
+  g_mediaTypeLists = BuildMediaTypeLists(file, g_record);
+  LoadModelMessageTexts(file);
+}
 
 void LoadDeviceDataTables(HINSTANCE instance) {
   WCHAR path[260] = {};
   if (!BuildCompanionPath(instance, u"QXVDDPRC.QDT", path, 260)) return;
   DriverDataFile* file = OpenDriverDataFileW(path);
   if (!file) return;
-  g_record = LoadFeatureRecord(file);
-  if (g_record) {
-    LoadDispStringTables(file, g_record);
-    LoadAllMessageTables(file);
-    LoadDocDModeDefaults(file, g_record, 0, nullptr);
-  }
+  LoadDeviceDataFrom(file);
   CloseDriverDataFile(file);
 }
 
-// The constraint rules are read by the constraint engine's loader; until it is part of the
-// library the rule set is empty and the header stays zero.
-static void LoadConstraintRuleSet() {
-  std::memset(g_ruleHeader, 0, sizeof g_ruleHeader);
-  g_ruleCount = 0;
+void FreeDeviceDataTables() {
+  FreeFeatureRecord(g_record);
+  g_record = nullptr;
+  FreeDeviceOptionTable(g_deviceOptions);
+  g_deviceOptions = nullptr;
+  FreeMediaTypeLists(g_mediaTypeLists);
+  g_mediaTypeLists = nullptr;
+  FreeModelMessageTexts();
+  ResetDispStringTables();
+  ResetDispPickups();
+  ResetOptionDisplayTables();
+  ResetWatermarkLists();
+  ResetDeviceDataValues();
+}
+
+// The rules of QXVPSUIP.QDT beside the library; a missing or damaged file leaves the empty set.
+static void LoadConstraintRuleSet(HINSTANCE instance) {
+  InitConstraintRuleSet(&g_rules);
+  LoadConstraintRules(instance, &g_rules);
 }
 
 void ProcessAttach(HINSTANCE instance) {
@@ -49,9 +102,12 @@ void ProcessAttach(HINSTANCE instance) {
   BindVxlkLibrary();
   AllocateMessageTables();
   LoadDeviceDataTables(instance);
-  LoadConstraintRuleSet();
+  LoadConstraintRuleSet(instance);
   BindDDProcLibrary(instance);
-  if (g_record) AllocPerPageEditSlots(static_cast<DWORD>(g_record->PPS_LVEditLines), g_ruleCount);
+  if (g_record) AllocPerPageEditSlots(static_cast<DWORD>(g_record->PPS_LVEditLines), GetConstraintRuleCount());
+  ReadDriverVersion(instance);
+  ReadCommandVersion(instance);
+  ReadConstraintVersion(GetRuleFileHeader());
 }
 
 void ProcessDetach() {
@@ -60,7 +116,7 @@ void ProcessDetach() {
   UnbindVxlkLibrary();
   DeleteVxlkLock();
   FreeImgResModule();
-  FreeFeatureRecord(g_record);
-  g_record = nullptr;
+  ClearConstraintRules(&g_rules);
+  FreeDeviceDataTables();
   UnbindDDProcLibrary();
 }

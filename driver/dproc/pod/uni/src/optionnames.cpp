@@ -1,0 +1,92 @@
+// Naming option rows from an option section, and restricting a table to the options a
+// section lists.
+#include <cstring>
+#include <vector>
+
+#include "optiondisplay.h"
+#include "sectionaccess.h"
+#include "wstr.h"
+
+namespace {
+
+BYTE* RowAt(const OptionListRef& list, DWORD index) { return list.rows + SIZE_T(index) * list.rowSize; }
+
+bool RowUsable(const OptionListRef& list, DWORD index) {
+  if (list.capacity && index + 1 >= list.capacity) return false;
+  return reinterpret_cast<const OptionEntry*>(RowAt(list, index))->key[0] != '\0';
+}
+
+OptionEntry* FindRow(const OptionListRef& list, LPCSTR key) {
+  if (!list.rows || list.rowSize < sizeof(OptionEntry)) return nullptr;
+  for (DWORD i = 0; RowUsable(list, i); ++i) {
+    auto* row = reinterpret_cast<OptionEntry*>(RowAt(list, i));
+    if (feature::KeyEqualsNoCase(row->key, key)) return row;
+  }
+  return nullptr;
+}
+
+DWORD CountRows(const OptionListRef& list) {
+  DWORD n = 0;
+  if (!list.rows || list.rowSize < sizeof(OptionEntry)) return 0;
+  while (RowUsable(list, n)) ++n;
+  return n;
+}
+
+}  // namespace
+
+BOOL OptionKindIsNamed(LONG kind) {
+  if (kind < 1 || kind > 61) return FALSE;
+  switch (kind) {
+    case 3: case 14: case 30: case 32: case 40: case 50: return FALSE;
+    default: return TRUE;
+  }
+}
+
+BOOL ReadOptionDisplayName(DriverDataFile* file, DWORD valueOffset, const OptionListRef& list,
+                           OptionEntry* row, LONG kind) {
+  if (!file || !row || !OptionKindIsNamed(kind) || list.nameChars == 0) return FALSE;
+  if (OPTION_NAME_OFFSET + list.nameChars * sizeof(WCHAR) > list.rowSize) return FALSE;
+  WCHAR text[DRIVERDATA_MAX_WSTRING] = {};
+  if (!ReadDriverDataWString(file, valueOffset, text, DRIVERDATA_MAX_WSTRING) || text[0] == 0)
+    return FALSE;
+  // A name longer than the field is cut to it: nothing is written beyond the name.
+  StringCchCopyNW(OptionRowName(row), list.nameChars, text, list.nameChars - 1);
+  return TRUE;
+}
+
+void LoadOptionDisplayNames(DriverDataFile* file, LPCSTR section, const OptionListRef& list,
+                            LONG kind) {
+  if (!file || !section || !list.rows) return;
+  feature::ForEachNode(file, section, [&](LPCSTR key, DWORD value) {
+    if (OptionEntry* row = FindRow(list, key)) ReadOptionDisplayName(file, value, list, row, kind);
+  });
+}
+
+void RestrictOptionTable(DriverDataFile* file, LPCSTR section, const OptionListRef& list,
+                         LONG kind, BOOL onlyWhenFlagged) {
+  if (!file || !section || !list.rows) return;
+  feature::SectionInfo info;
+  if (!feature::OpenSection(file, section, &info)) return;
+  if (onlyWhenFlagged && !(info.header.flags & 0x100)) return;
+  const DWORD entries = feature::EntryCount(file, info);
+  const DWORD rows = CountRows(list);
+  const DWORD n = entries < rows ? entries : rows;
+  if (n == 0) return;
+  std::vector<BYTE> scratch(SIZE_T(n + 1) * list.rowSize, 0);
+  DWORD kept = 0;
+  for (DWORD i = 0; i < n; ++i) {
+    DriverDataListNode node{};
+    const DWORD at = feature::EntryOffset(file, info, i);
+    if (at == 0 || !ReadEntryNode(file, at, &node)) continue;
+    CHAR key[OPTION_KEY_READ_CHARS];
+    if (!feature::ReadKeyText(file, node.key, key, sizeof key)) continue;
+    OptionEntry* row = FindRow(list, key);
+    if (!row) continue;
+    BYTE* to = scratch.data() + SIZE_T(kept) * list.rowSize;
+    std::memcpy(to, row, list.rowSize);
+    ReadOptionDisplayName(file, node.value, list, reinterpret_cast<OptionEntry*>(to), kind);
+    ++kept;
+  }
+  std::memset(list.rows, 0, SIZE_T(n + 1) * list.rowSize);
+  std::memcpy(list.rows, scratch.data(), SIZE_T(kept) * list.rowSize);
+}

@@ -1,0 +1,172 @@
+// The built-in option display tables and their rows: either the keys and codes of one of the
+// program's own option lists, or rows of their own (optiontables.def).
+#include <cstring>
+
+#include "builtin_option_lists.h"
+#include "optiondisplay.h"
+#include "sectionaccess.h"
+#include "wstr.h"
+
+namespace {
+
+struct OptionSeed {
+  LPCSTR key;  // null ends the seeds
+  LONG code;
+};
+
+struct TableDef {
+  LPCSTR name;
+  DWORD rowSize;
+  DWORD capacity;
+  BYTE* rows;
+  LPCSTR builtinList;
+  LONG flaggedFrom;
+  const OptionSeed* seeds;
+};
+
+#define OPTION_TABLE(id, size, count, list, flagged) BYTE g_OptRows_##id[(size) * (count)];
+#define OPTION_ROW(key, code)
+#define OPTION_END()
+#include "optiontables.def"
+
+#define OPTION_TABLE(id, size, count, list, flagged) const OptionSeed kSeeds_##id[] = {
+#define OPTION_ROW(key, code) {key, code},
+#define OPTION_END() {nullptr, 0}};
+#include "optiontables.def"
+
+#define OPTION_TABLE(id, size, count, list, flagged) \
+  {#id, size, count, g_OptRows_##id, list, flagged, kSeeds_##id},
+#define OPTION_ROW(key, code)
+#define OPTION_END()
+const TableDef kDefs[] = {
+#include "optiontables.def"
+};
+
+constexpr DWORD kTableCount = sizeof kDefs / sizeof kDefs[0];
+
+void ResetTable(const TableDef& def);
+
+// The tables, holding their built-in rows from their first use.
+struct Tables {
+  OptionDisplayTable list[kTableCount];
+  Tables() {
+    for (DWORD i = 0; i < kTableCount; ++i) {
+      list[i] = {kDefs[i].name, kDefs[i].rowSize, kDefs[i].capacity, kDefs[i].rows};
+      ResetTable(kDefs[i]);
+    }
+  }
+};
+
+Tables& AllTables() {
+  static Tables tables;
+  return tables;
+}
+
+void FillRow(BYTE* at, const TableDef& def, LPCSTR key, LONG code) {
+  auto* row = reinterpret_cast<OptionEntry*>(at);
+  row->rowSize = def.rowSize == 240 ? 144 : static_cast<LONG>(def.rowSize);
+  feature::CopyText(row->key, sizeof row->key, key, static_cast<DWORD>(std::strlen(key)));
+  row->value = code;
+  row->iconShown = 0;
+  row->iconId = OPTION_ICON_WARNING;
+}
+
+// The table's rows from its built-in list: the list's own row when the strides agree (so the
+// longer rows keep their tails), else its head under the table's row size.
+DWORD FillFromBuiltinList(const TableDef& def) {
+  OptionEntry* list = FindBuiltinOptionList(def.builtinList);
+  if (!list) return 0;
+  const int stride = BuiltinOptionRowStride(list);
+  const DWORD count = static_cast<DWORD>(CountBuiltinOptionRows(list));
+  DWORD n = 0;
+  for (; n < count && n + 1 < def.capacity; ++n) {
+    const OptionEntry* from = BuiltinOptionRow(list, static_cast<int>(n));
+    BYTE* at = def.rows + SIZE_T(n) * def.rowSize;
+    if (static_cast<DWORD>(stride) == def.rowSize) {
+      std::memcpy(at, from, def.rowSize);
+    } else {
+      FillRow(at, def, from->key, from->value);
+      reinterpret_cast<OptionEntry*>(at)->iconId = from->iconId;
+    }
+  }
+  return n;
+}
+
+void ResetTable(const TableDef& def) {
+  std::memset(def.rows, 0, SIZE_T(def.rowSize) * def.capacity);
+  DWORD n = 0;
+  if (def.builtinList) {
+    n = FillFromBuiltinList(def);
+  } else {
+    for (; def.seeds[n].key && n + 1 < def.capacity; ++n)
+      FillRow(def.rows + SIZE_T(n) * def.rowSize, def, def.seeds[n].key, def.seeds[n].code);
+  }
+  if (def.flaggedFrom >= 0 && def.rowSize > OPTION_FLAG_OFFSET)
+    for (DWORD i = static_cast<DWORD>(def.flaggedFrom); i < n; ++i)
+      def.rows[SIZE_T(i) * def.rowSize + OPTION_FLAG_OFFSET] = 1;
+}
+
+}  // namespace
+
+const OptionDisplayTable* OptionDisplayTables(DWORD* count) {
+  if (count) *count = kTableCount;
+  return AllTables().list;
+}
+
+const OptionDisplayTable* FindOptionDisplayTable(LPCSTR name) {
+  if (!name) return nullptr;
+  for (const OptionDisplayTable& t : AllTables().list)
+    if (lstrcmpiA(t.name, name) == 0) return &t;
+  return nullptr;
+}
+
+void ResetOptionDisplayTables() {
+  AllTables();
+  for (const TableDef& def : kDefs) ResetTable(def);
+}
+
+void RestoreOptionTable(LPCSTR name) {
+  AllTables();
+  for (const TableDef& def : kDefs)
+    if (name && lstrcmpiA(def.name, name) == 0) ResetTable(def);
+}
+
+OptionEntry* OptionTableRow(const OptionDisplayTable& table, DWORD index) {
+  if (index >= table.capacity) return nullptr;
+  return reinterpret_cast<OptionEntry*>(table.rows + SIZE_T(index) * table.rowSize);
+}
+
+DWORD OptionTableRowCount(const OptionDisplayTable& table) {
+  DWORD n = 0;
+  while (n + 1 < table.capacity && OptionTableRow(table, n)->key[0]) ++n;
+  return n;
+}
+
+OptionEntry* FindOptionTableRow(const OptionDisplayTable& table, LPCSTR key) {
+  if (!key) return nullptr;
+  const DWORD count = OptionTableRowCount(table);
+  for (DWORD i = 0; i < count; ++i) {
+    OptionEntry* row = OptionTableRow(table, i);
+    if (feature::KeyEqualsNoCase(row->key, key)) return row;
+  }
+  return nullptr;
+}
+
+LPWSTR OptionRowName(OptionEntry* row) {
+  return reinterpret_cast<LPWSTR>(reinterpret_cast<BYTE*>(row) + OPTION_NAME_OFFSET);
+}
+
+OptionListRef ListOf(const OptionDisplayTable& table) {
+  return {table.rows, table.rowSize, OPTION_NAME_CHARS, table.capacity};
+}
+
+void CopyOptionTable(const OptionDisplayTable& from, const OptionDisplayTable& to) {
+  const DWORD rows = OptionTableRowCount(from) + 1;
+  const DWORD fit = rows < to.capacity ? rows : to.capacity;
+  std::memset(to.rows, 0, SIZE_T(to.rowSize) * to.capacity);
+  const DWORD bytes = from.rowSize < to.rowSize ? from.rowSize : to.rowSize;
+  for (DWORD i = 0; i + 1 < fit; ++i) {
+    std::memcpy(OptionTableRow(to, i), OptionTableRow(from, i), bytes);
+    OptionTableRow(to, i)->rowSize = OptionTableRow(from, i)->rowSize;
+  }
+}
