@@ -1,0 +1,69 @@
+// Small services the pages, pop-ups and settings documents share: identity texts of the
+// driver, string helpers, file-name and duplicate-name checks of the form and profile managers,
+// owner-draw helpers and the TrueType font list.
+#pragma once
+
+#include "pagecontext.h"
+#include "wingdi.h"
+#include "windows.h"
+
+struct DriverDataFile;
+struct DispStringRow;
+
+// The company part of the per-user registry key: "TERVANE" until the data file's
+// "RegistryKeySetting" "VendorName" replaces it at start-up.
+LPCWSTR CompanyNameText();
+void SetCompanyNameText(LPCWSTR name);
+void GetCompanyNameImpl(LPWSTR buffer, int count);
+
+LPCWSTR GetDriverEnvironment(HANDLE printer);
+LPCWSTR GetDriverNameStatic(HANDLE printer);
+// The default face of the tab-text dialog: the Japanese gothic face for language 17, else "Arial".
+void InitDefaultTabTextFaceName();
+LPCWSTR GetDefaultTabTextFaceName();
+int CanAdministerPrinter(LPCWSTR printerName);
+// CanAdministerPrinter for the sheet's printer; 0 without a printer.
+int HasAdministerAccess(const PageContext* context);
+
+LPWSTR DuplicateLocalString(LPCWSTR text);
+LPWSTR AppendLocalString(LPWSTR first, LPCWSTR second);
+void SplitAtComma(LPCWSTR text, LPWSTR first, int firstSize, LPWSTR second, int secondSize);
+// Option identifiers: {char key[32], ..., wide name at nameOffset}.
+int IsSameOptionKey(const void* a, const void* b, size_t nameOffset);
+int GetDispStringByKey(const DispStringRow* table, LPCSTR key, LPWSTR buffer, int length);
+int IniKeyExists(LPCWSTR section, LPCWSTR key, LPCWSTR file);
+
+int IsValidShortFileName(LPCWSTR text);
+int IsOverlayFormNameUnique(HWND dialog);
+int IsProfileNameUnique(HWND dialog);
+
+void DrawItemFocusFrame(const DRAWITEMSTRUCT* item, int inflate);
+void FillItemBackground(const DRAWITEMSTRUCT* item, int inflate);
+void DrawItemModuleIconAndText(const DRAWITEMSTRUCT* item, int iconId, LPCWSTR text, HMODULE module);
+void ValidateDlgItemRect(SheetUiState* ui, HWND dialog, int controlId);
+
+// A list of TrueType faces, unique by name (compared case-sensitively), in the order added.
+struct FontNameEntry {
+  WCHAR name[65];
+  LOGFONTW font;
+  FontNameEntry* next;
+};
+class CFontNameList {
+ public:
+  CFontNameList() = default;
+  virtual ~CFontNameList();
+  CFontNameList(const CFontNameList&) = delete;
+  CFontNameList& operator=(const CFontNameList&) = delete;
+  // FALSE when the name is listed already or memory is short.
+  BOOL AddUnique(LPCWSTR name, const LOGFONTW& font);
+  const FontNameEntry* Head() const { return head_; }
+
+ private:
+  FontNameEntry* head_ = nullptr;
+};
+
+// Exports.
+extern "C" {
+void GetCompanyName(LPWSTR buffer, int count);
+int SetChildInfo();
+}

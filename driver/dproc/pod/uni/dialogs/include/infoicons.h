@@ -1,0 +1,90 @@
+// Info icons and hints: the process-wide icon table (one row per icon control of every page and
+// dialog, with its bitmaps, shown flag and tool-tip text), the hint table (per page or dialog
+// the "HintStr" entries the hint rules collected), and the functions that place and draw the
+// icons, make their tool tips and compose the hint text.
+//
+// In-memory records with native handles; they keep the documented field order.
+#pragma once
+
+#include "pagecontext.h"
+#include "windows.h"
+
+#define INFO_ICON_ROWS 239
+#define INFO_ICON_TEXT_CHARS 4096
+#define HINT_ROWS 44
+#define HINT_MESSAGES 100
+#define HINT_TEXT_CHARS 2048
+#define HINT_CONTROL 1016
+#define HINT_IMAGE_CONTROL 1015
+
+struct InfoIconEntry {
+  RECT rect;            // the icon control in its dialog's client coordinates
+  LONG controlId;       // 0 ends the table
+  WORD imageId;         // bitmap of QXVUIRES
+  WORD maskId;
+  LONG shown;           // 1 while the icon is to be shown
+  LONG headerFlags;     // heading lines already written (bits 0, 1, 2, 5, 6, 7, 8)
+  HWND tooltip;
+  WCHAR text[INFO_ICON_TEXT_CHARS];
+};
+
+struct HintMessageEntry {
+  LONG id;
+  LONG active;          // the hint rules added messages in the current run
+  HGLOBAL messages;     // HINT_MESSAGES LONG "HintStr" entry numbers
+  LONG count;
+  HGLOBAL imageRecord;  // the hint-image record of this id
+};
+
+// The hint-image record kept per hint row.
+struct HintImageRecord {
+  LONG done;
+  RECT imageRect;  // control 1015
+  RECT textRect;   // control 1016
+};
+
+// The tables: INFO_ICON_ROWS rows and HINT_ROWS rows, each followed by its end row.
+InfoIconEntry* GetInfoIconTable();
+HintMessageEntry* GetHintMessageTable();
+// The first row of a control id (the duplicate row of 3159 is never found), or null.
+InfoIconEntry* FindInfoIconRow(InfoIconEntry* table, LONG controlId);
+// Allocates (zero-filled) and frees the two handles of every hint row; called at attach and
+// detach. Appends a hint entry without repeats and never beyond 100; clears every row.
+void AllocateHintMessageBlocks();
+void FreeHintMessageBlocks();
+void ResetHintMessages();
+void AddHintMessage(LONG hintId, LONG entry);
+// Clears the shown flag, the header flags and the text of every row whose icon is on the dialog.
+void ResetInfoIconFlags(HWND dialog, InfoIconEntry* table);
+
+// Exported forms.
+void StoreInfoIconRects(HWND dialog, InfoIconEntry* table);
+void DrawInfoIcon(HWND dialog, LONG controlId, const DRAWITEMSTRUCT* item, InfoIconEntry* table);
+HWND CreateInfoIconToolTipWindow(HWND owner);
+void RecreateInfoIconToolTips(HWND dialog);
+HWND RecreateInfoIconToolTip(HWND dialog, LONG controlId, InfoIconEntry* table);
+void UpdateHintText(HWND dialog, const PageContext* context, LONG id, BOOL myTabTest);
+int BuildDynamicHintText(HWND dialog, const PageContext* context, LONG id, LPWSTR text);
+void DestroyInfoIconTooltips();
+
+// What the hint and icon conditions ask of pages not in this library (the My Tab page, the
+// preset store, the profile and overlay managers); the pages install them. Without one the
+// answer is the one a sheet without that page gives.
+struct DialogServiceHooks {
+  // The My Tab context of the sheet names this dialog (the My Tab page shows no hints).
+  int (*isMyTabDialog)(HWND dialog, const PageContext* context);
+  // The placement of a control on the My Tab page; nonzero when placed there.
+  int (*getMyTabControlPlacement)(HWND dialog, LONG controlId, RECT* rect);
+  // Preset list 1907 of the easy-set dialog: selected row record {lock flag, second field}.
+  int (*getSelectedPresetRecord)(HWND dialog, LONG* locked, LONG* secondField);
+};
+void SetDialogServiceHooks(const DialogServiceHooks& hooks);
+const DialogServiceHooks& GetDialogServiceHooks();
+
+// Exports for the device library's dialogs.
+extern "C" {
+void StoreStopIconRectExp(HWND dialog);
+void ReqDrawStopInfoIconExp(HWND dialog, LONG controlId, const DRAWITEMSTRUCT* item);
+HWND CreateToolWnd(HWND dialog);
+void DispHintControl(HWND dialog, const PageContext* context, LONG id);
+}

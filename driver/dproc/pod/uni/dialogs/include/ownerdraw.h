@@ -1,0 +1,26 @@
+// Owner-drawn list and combo entries and pictures on static controls. Every picture is an
+// image and mask bitmap pair of QXVUIRES: the mask is drawn with SRCAND, then the image with
+// SRCINVERT, so the mask's white parts keep the background.
+#pragma once
+
+#include "wingdi.h"
+#include "winuser.h"
+
+struct InfoIconEntry;
+
+#define OWNERDRAW_NO_ICON_COLUMN 0xFFFF
+
+void DrawItemIconAndText(const DRAWITEMSTRUCT* item, int iconId, LPCWSTR text);
+BOOL DrawItemIconAndTextEx(const DRAWITEMSTRUCT* item, int iconId, LPCWSTR text);
+void DrawItemBitmapAndText(const DRAWITEMSTRUCT* item, int iconId, int imageId, int maskId, int row, LPCWSTR text,
+                           int pictureSize, int sourceWidth);
+void DrawItemBitmap32AndText(const DRAWITEMSTRUCT* item, int imageId, int maskId, int row, LPCWSTR text);
+void DrawItemLargeBitmapAndText(const DRAWITEMSTRUCT* item, int imageId, int maskId, int row, LPCWSTR text,
+                                int overlayImageId, int overlayMaskId);
+void DrawItemCenteredBitmap(void* ignored, const DRAWITEMSTRUCT* item);
+void DrawMaskedBitmapInWindow(void* ignored, const DRAWITEMSTRUCT* item, const InfoIconEntry* row);
+void PlaceBitmapControl(HWND dialog, int controlId, const DRAWITEMSTRUCT* item, const RECT* rect, BOOL show,
+                        int imageId, int maskId);
+HPALETTE CreateDibPalette(const BITMAPINFO* info);
+// The text colour of an owner-drawn entry by its state.
+COLORREF ItemTextColor(UINT itemState);

@@ -1,0 +1,343 @@
+// Placing, drawing and tool tips of the info icons, and the composition of the page hints.
+#include "infoicons.h"
+
+#include <cstring>
+
+#include "attach.h"
+#include "commctrl.h"
+#include "dlgcontrols.h"
+#include "dlgutils.h"
+#include "exportdecl.h"
+#include "featurerecord.h"
+#include "messagetables.h"
+#include "dialogmodel.h"
+#include "modules.h"
+#include "ownerdraw.h"
+#include "wstr.h"
+
+namespace {
+
+DialogServiceHooks g_hooks{};
+
+bool IconOnDialog(HWND dialog, const InfoIconEntry& e) { return GetDlgItem(dialog, e.controlId) != nullptr; }
+
+// A "HintStr" entry as a line of the hint text, the whole text kept within `bound` characters.
+bool AddHintLine(LPWSTR text, int bound, int entry) {
+  WCHAR line[MESSAGE_TABLE_STRIDE] = {};
+  CopyMessageEntry(GetHintStrTable(), entry, line, MESSAGE_TABLE_STRIDE);
+  if (!line[0]) return false;
+  AppendTextLine(text, bound + 1, line);
+  return true;
+}
+
+bool HintEntryEmpty(int entry) {
+  WCHAR line[MESSAGE_TABLE_STRIDE] = {};
+  CopyMessageEntry(GetHintStrTable(), entry, line, MESSAGE_TABLE_STRIDE);
+  return line[0] == 0;
+}
+
+int HintEntryLength(int entry) {
+  WCHAR line[MESSAGE_TABLE_STRIDE] = {};
+  CopyMessageEntry(GetHintStrTable(), entry, line, MESSAGE_TABLE_STRIDE);
+  return lstrlenW(line);
+}
+
+void SetHintPair(HWND dialog, int textId, int imageId, int entry) {
+  WCHAR line[MESSAGE_TABLE_STRIDE] = {};
+  CopyMessageEntry(GetHintStrTable(), entry, line, MESSAGE_TABLE_STRIDE);
+  (void)imageId;
+  SetDlgItemTextFromIdOrText(dialog, textId, reinterpret_cast<ULONG_PTR>(line), sizeof line, 0);
+}
+
+bool EditEmpty(HWND dialog, int id, WCHAR* buffer = nullptr, int count = 0) {
+  WCHAR local[260] = {};
+  if (!buffer) buffer = local, count = 260;
+  GetDlgItemTextW(dialog, id, buffer, count);
+  return buffer[0] == 0;
+}
+
+const FeatureRecord* Record() { return DialogRecord(); }
+
+}  // namespace
+
+void SetDialogServiceHooks(const DialogServiceHooks& hooks) { g_hooks = hooks; }
+const DialogServiceHooks& GetDialogServiceHooks() { return g_hooks; }
+
+void StoreInfoIconRects(HWND dialog, InfoIconEntry* table) {
+  for (InfoIconEntry* e = table; e && e->controlId; ++e) {
+    HWND control = GetDlgItem(dialog, e->controlId);
+    if (!control) continue;
+    RECT r;
+    GetWindowRect(control, &r);
+    RectScreenToClient(dialog, &r);
+    e->rect = r;
+  }
+}
+
+void DrawInfoIcon(HWND dialog, LONG controlId, const DRAWITEMSTRUCT* item, InfoIconEntry* table) {
+  HWND control = GetDlgItem(dialog, controlId);
+  if (!control) return;
+  DRAWITEMSTRUCT made{};
+  if (!item) {
+    made.CtlType = ODT_STATIC;
+    made.CtlID = controlId;
+    made.hwndItem = control;
+    GetClientRect(control, &made.rcItem);
+    item = &made;
+  }
+  InfoIconEntry* e = FindInfoIconRow(table, controlId);
+  if (!e) return;
+  if (e->shown) {
+    RECT r = e->rect;
+    RECT placed;
+    const PageContext* context = GetPagePropSheetPage(dialog);
+    if (g_hooks.getMyTabControlPlacement && g_hooks.isMyTabDialog && g_hooks.isMyTabDialog(dialog, context) &&
+        g_hooks.getMyTabControlPlacement(dialog, controlId, &placed))
+      r = placed;
+    MoveWindow(control, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+    EnableWindowIfShown(control, TRUE);
+    DRAWITEMSTRUCT drawn = *item;
+    GetClientRect(control, &drawn.rcItem);
+    DrawMaskedBitmapInWindow(nullptr, &drawn, e);
+  } else {
+    MoveWindow(control, 0, 0, 0, 0, TRUE);
+    EnableWindow(control, FALSE);
+  }
+}
+
+HWND CreateInfoIconToolTipWindow(HWND owner) {
+  static bool initialised = false;
+  if (!initialised) {
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&icc);
+    initialised = true;
+  }
+  return CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                         CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, DialogImageModule(), nullptr);
+}
+
+void RecreateInfoIconToolTips(HWND dialog) {
+  for (InfoIconEntry* e = GetInfoIconTable(); e->controlId; ++e) {
+    HWND control = GetDlgItem(dialog, e->controlId);
+    if (!control) continue;
+    if (e->tooltip) DestroyWindow(e->tooltip);
+    e->tooltip = CreateInfoIconToolTipWindow(control);
+  }
+}
+
+HWND RecreateInfoIconToolTip(HWND dialog, LONG controlId, InfoIconEntry* table) {
+  HWND control = GetDlgItem(dialog, controlId);
+  InfoIconEntry* e = FindInfoIconRow(table, controlId);
+  if (!control || !e) return nullptr;
+  if (e->tooltip) DestroyWindow(e->tooltip);
+  e->tooltip = CreateInfoIconToolTipWindow(control);
+  return e->tooltip;
+}
+
+void DestroyInfoIconTooltips() {
+  for (InfoIconEntry* e = GetInfoIconTable(); e->controlId; ++e) {
+    if (e->tooltip && IsWindow(e->tooltip)) DestroyWindow(e->tooltip);
+    e->tooltip = nullptr;
+  }
+}
+
+int BuildDynamicHintText(HWND dialog, const PageContext* context, LONG id, LPWSTR text) {
+  const FeatureRecord* rec = Record();
+  DocDMode* dm = GetDocDMode(context);
+  DevOption* dev = GetDevOption(context);
+  SheetUiState* ui = GetSheetUiState(context);
+  constexpr int kBound = 290;
+  switch (id) {
+    case 102:
+    case 177:
+    case 207:
+      return AddHintLine(text, kBound, 304) ? 1 : 0;
+    case 112:
+      if (dm && dm->bNup && (dm->bFrontCover || dm->bBackCover)) return AddHintLine(text, kBound, 130) ? 1 : 0;
+      return 0;
+    case 132:
+    case 3356: {
+      DWORD flags = ui ? ui->dwFlags : 0;
+      int entry = (flags & 0x8) ? 56 : (flags & 0x10) ? 57 : 58;
+      return AddHintLine(text, kBound, entry) ? 1 : 0;
+    }
+    case 151:
+    case 226:
+    case 3312: {
+      if (IsStandaloneContext(context)) return 0;
+      int answer = 0;
+      AddHintLine(text, kBound, 13);
+      if (text[0]) answer = 1;
+      if (!HintEntryEmpty(306)) answer = AddHintLine(text, kBound, 306) ? 1 : answer;
+      return answer;
+    }
+    case 208:
+      if (rec && rec->FixSecurePrint == 1 && dev && dev->nFixSecurePrint == 1 && dev->nPopupUserSettingDlg == 0)
+        return AddHintLine(text, kBound, 285) ? 1 : 0;
+      return 0;
+    case 168: {
+      LONG selected = static_cast<LONG>(SendDlgItemMessageW(dialog, 1907, LB_GETCURSEL, 0, 0));
+      LONG locked = 0, second = 0;
+      if (selected < 0 || !g_hooks.getSelectedPresetRecord ||
+          !g_hooks.getSelectedPresetRecord(dialog, &locked, &second))
+        return 0;
+      int answer = 0;
+      bool admin = HasAdministerAccess(context) != 0;
+      if (admin && locked)
+        answer |= AddHintLine(text, kBound, 33);
+      else if (!admin && (locked || second == 0))
+        answer |= AddHintLine(text, kBound, 34);
+      else if (rec && rec->Dlg_EasySet == 2 && !EditEmpty(dialog, 1901))
+        answer |= AddHintLine(text, kBound, 36);
+      if (EditEmpty(dialog, 1901)) answer |= AddHintLine(text, kBound, 35);
+      return answer ? 1 : 0;
+    }
+    case 199: {
+      int a = AddHintLine(text, 350, 54) ? 1 : 0;
+      a |= AddHintLine(text, 350, 55) ? 1 : 0;
+      return a;
+    }
+    case 210: {
+      WCHAR name[64] = {};
+      GetDlgItemTextW(dialog, 1553, name, 64);
+      if (ui && ui->nPageCount > 0 && (!name[0] || IsAllSpaces(name, lstrlenW(name))))
+        return AddHintLine(text, kBound, 291) ? 1 : 0;
+      return 0;
+    }
+    case 221: {
+      HGLOBAL block = GetHintStrLongText();
+      LPWSTR longText = block ? static_cast<LPWSTR>(GlobalLock(block)) : nullptr;
+      if (!longText) return 0;
+      int answer = 0;
+      if (longText[0]) {
+        AppendTextLine(text, 501, longText);
+        answer = 1;
+      }
+      GlobalUnlock(block);
+      return answer;
+    }
+    case 228:
+      return AddHintLine(text, kBound, 317) ? 1 : 0;
+    case 230:
+      if (HintEntryLength(315) >= 2) {
+        SetHintPair(dialog, 2229, 2228, 315);
+        return 1;
+      }
+      return 0;
+    case 231:
+      if (HintEntryLength(316) >= 2) {
+        SetHintPair(dialog, 3453, 3452, 316);
+        return 1;
+      }
+      return 0;
+    case 2225:
+      if (ui && ui->nPageCount <= 8) return AddHintLine(text, kBound, 290) ? 1 : 0;
+      return 0;
+    case 2286:
+    case 2517: {
+      int edit = id == 2286 ? 1543 : 1572;
+      LONG fileNameSwitch = rec ? (id == 2286 ? rec->ColorProfile_FileName : rec->PrinterOverlay_FileName) : 0;
+      WCHAR name[260] = {};
+      if (EditEmpty(dialog, edit, name, 260)) return AddHintLine(text, kBound, 202) ? 1 : 0;
+      if (fileNameSwitch == 2 && !IsValidShortFileName(name)) return AddHintLine(text, kBound, 203) ? 1 : 0;
+      int unique = id == 2286 ? IsProfileNameUnique(dialog) : IsOverlayFormNameUnique(dialog);
+      if (!unique) return AddHintLine(text, kBound, 204) ? 1 : 0;
+      return 0;
+    }
+    case 2287:
+      if (ui && (ui->profileStates[0] || ui->profileStates[1] || ui->profileStates[2]))
+        return AddHintLine(text, kBound, 262) ? 1 : 0;
+      return AddHintLine(text, kBound, 261) ? 1 : 0;
+    case 2516: {
+      LRESULT items = SendDlgItemMessageW(dialog, 1563, LVM_GETITEMCOUNT, 0, 0);
+      return AddHintLine(text, kBound, items > 0 ? 201 : 200) ? 1 : 0;
+    }
+    case 3002:
+      return AddHintLine(text, kBound, 295) ? 1 : 0;
+    case 3154:
+    case 3155:
+      return AddHintLine(text, kBound, 60) ? 1 : 0;
+    case 3376:
+      return AddHintLine(text, kBound, 100) ? 1 : 0;
+    case 3377:
+      return AddHintLine(text, kBound, 101) ? 1 : 0;
+    default:
+      return 0;
+  }
+}
+
+namespace {
+
+LONG RemapPageHintId(LONG id) {
+  static const LONG kMap[][2] = {{100, 200}, {101, 201}, {110, 202}, {2288, 203}, {104, 204},
+                                 {105, 205}, {187, 206}, {156, 207}, {157, 208}};
+  for (const auto& m : kMap)
+    if (m[0] == id) return m[1];
+  return id;
+}
+
+LONG RemapHintRow(LONG id) {
+  if (id == 2286 || id == 2287) return 126;
+  if (id == 2225) return 210;
+  if (id == 2516 || id == 2517) {
+    const FeatureRecord* rec = Record();
+    return rec && rec->PrinterOverlay_MgrType == 2 ? 194 : 127;
+  }
+  return id;
+}
+
+void ShowHintText(HWND dialog, const PageContext* context, LONG pageId, LPWSTR text) {
+  ShowHintImages(dialog, context, pageId);
+  SetDlgItemTextFromIdOrText(dialog, HINT_CONTROL, reinterpret_cast<ULONG_PTR>(text), INFO_ICON_TEXT_CHARS * 2, 0);
+}
+
+}  // namespace
+
+void UpdateHintText(HWND dialog, const PageContext* context, LONG id, BOOL myTabTest) {
+  if (myTabTest) {
+    SheetUiState* ui = GetSheetUiState(context);
+    if (ui && ui->pMyTab && std::memcmp(ui->pMyTab->tag, kMyTabTag, 4) == 0) return;
+    if (g_hooks.isMyTabDialog && g_hooks.isMyTabDialog(dialog, context)) return;
+  }
+  LONG pageId = RemapPageHintId(id);
+  WCHAR text[HINT_TEXT_CHARS] = {};
+  BuildDynamicHintText(dialog, context, pageId, text);
+  LONG rowId = RemapHintRow(pageId);
+  for (HintMessageEntry* h = GetHintMessageTable(); h->id; ++h) {
+    if (h->id != rowId || !h->active) continue;
+    LONG* list = h->messages ? static_cast<LONG*>(GlobalLock(h->messages)) : nullptr;
+    if (list) {
+      for (LONG i = 0; i < h->count && i < HINT_MESSAGES && list[i]; ++i) {
+        WCHAR line[MESSAGE_TABLE_STRIDE] = {};
+        CopyMessageEntry(GetHintStrTable(), list[i], line, MESSAGE_TABLE_STRIDE);
+        AppendTextLine(text, HINT_TEXT_CHARS, line);
+      }
+      GlobalUnlock(h->messages);
+    }
+    ShowHintText(dialog, context, pageId, text);
+    return;
+  }
+  if (!text[0]) {
+    HideHintImages(dialog, context, pageId);
+    return;
+  }
+  if (pageId == 132 || pageId == 3356) SetHintPair(dialog, 2229, 2228, 55);
+  ShowHintText(dialog, context, pageId, text);
+}
+
+// ---- exports ----
+
+QXVUIPRC_EXPORT void StoreStopIconRectExp(HWND dialog) { StoreInfoIconRects(dialog, GetInfoIconTable()); }
+
+QXVUIPRC_EXPORT void ReqDrawStopInfoIconExp(HWND dialog, LONG controlId, const DRAWITEMSTRUCT* item) {
+  DrawInfoIcon(dialog, controlId, item, GetInfoIconTable());
+}
+
+QXVUIPRC_EXPORT HWND CreateToolWnd(HWND dialog) {
+  RecreateInfoIconToolTips(dialog);
+  return CreateInfoIconToolTipWindow(dialog);
+}
+
+QXVUIPRC_EXPORT void DispHintControl(HWND dialog, const PageContext* context, LONG id) {
+  UpdateHintText(dialog, context, id, TRUE);
+}

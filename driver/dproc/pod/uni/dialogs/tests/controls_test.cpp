@@ -1,0 +1,222 @@
+// Control helpers: display-string replacement, show and enable, up-down and number texts,
+// the text helpers and the stamp samples.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "dispstrings.h"
+#include "dlgcontrols.h"
+#include "dlgutils.h"
+#include "infoicons.h"
+#include "stampsamples.h"
+#include "testsupport.h"
+#include "wstr.h"
+
+namespace {
+
+DispStringRow Row(std::initializer_list<LONG> ids, const char16_t* text, const char* key = "") {
+  DispStringRow r{};
+  int i = 0;
+  for (LONG id : ids) r.ids[i++] = id;
+  lstrcpynW(r.text, text, DISP_TEXT_CHARS);
+  lstrcpynA(r.key, key, DISP_KEY_CHARS);
+  return r;
+}
+
+std::u16string TextOf(HWND d, int id) { return qxvui::TextOf(GetDlgItem(d, id)); }
+
+TEST(DisplayStrings, RowsSetCaptionAndControlTexts) {
+  HWND d = OpenTestDialog(600);
+  ASSERT_NE(d, nullptr);
+  DispStringRow table[] = {Row({-1, 600}, u"Settings"), Row({1020, -1, 1021}, u"Both"), Row({1553}, u""), Row({0}, u"")};
+  SetDlgItemTextW(d, 1553, u"kept");
+  EXPECT_EQ(ReplaceDlgDispStringImpl(d, table), 1);
+  EXPECT_EQ(qxvui::TextOf(d), u"Settings");
+  EXPECT_EQ(TextOf(d, 1020), u"Both");
+  EXPECT_EQ(TextOf(d, 1021), u"Both");
+  EXPECT_EQ(TextOf(d, 1553), u"kept");  // an empty row text leaves the control alone
+  DestroyWindow(d);
+}
+
+TEST(DisplayStrings, CommonItemFormSkipsRowsOneToFiveAndClearsIconTabStops) {
+  HWND d = OpenTestDialog(600);
+  DispStringRow table[] = {Row({1020}, u"row0"), Row({1021}, u"row1"), Row({1021}, u"row2"), Row({1021}, u"row3"),
+                           Row({1021}, u"row4"), Row({1021}, u"row5"), Row({1553}, u"row6"), Row({0}, u"")};
+  ASSERT_TRUE(GetWindowLongW(GetDlgItem(d, 1115), GWL_STYLE) & WS_TABSTOP);
+  EXPECT_EQ(ReplaceDlgDispStringCmnItemImpl(d, table), 1);
+  EXPECT_EQ(TextOf(d, 1020), u"row0");  // row 0 sets a control here, not the caption
+  EXPECT_EQ(TextOf(d, 1021), u"%d of %d");
+  EXPECT_EQ(TextOf(d, 1553), u"row6");
+  EXPECT_FALSE(GetWindowLongW(GetDlgItem(d, 1115), GWL_STYLE) & WS_TABSTOP);
+  EXPECT_TRUE(GetWindowLongW(GetDlgItem(d, 1196), GWL_STYLE) & WS_TABSTOP);  // an icon that keeps it
+  DestroyWindow(d);
+}
+
+TEST(DisplayStrings, TabStopListHoldsTheIconsAndTheExtraControls) {
+  int count = 0;
+  const LONG* list = InfoIconTabStopList(&count);
+  EXPECT_EQ(count, 249);
+  EXPECT_EQ(list[count], -1);
+  const LONG head[] = {1115, 1110, 1108, 1140, 2504, 2260, 1111, 2242, 1195, 1112, 1125};
+  for (int i = 0; i < 11; ++i) EXPECT_EQ(list[i], head[i]);
+  for (LONG absent : {1196, 3455, 3456, 3461, 3462, 3463})
+    EXPECT_EQ(std::count(list, list + count, absent), 0) << absent;
+  for (LONG extra : {1122, 3373, 2588}) EXPECT_EQ(std::count(list, list + count, extra), 1) << extra;
+}
+
+TEST(DisplayStrings, NumberFromTableAndFormattedItemText) {
+  HWND d = OpenTestDialog(600);
+  DispStringRow table[] = {Row({1}, u"", "Shift_Plain"), Row({1}, u"%d mm", "Shift_Unit"), Row({0}, u"")};
+  SetDlgItemNumberFromTable(d, nullptr, "Shift_Plain", 11, table, 3, 1553, FALSE);
+  EXPECT_EQ(TextOf(d, 1553), u"+3");
+  SetDlgItemNumberFromTable(d, nullptr, "Shift_Plain", 11, table, 3, 1553, TRUE);
+  EXPECT_EQ(TextOf(d, 1553), u"3");
+  SetDlgItemNumberFromTable(d, nullptr, "Shift_Unit", 10, table, -7, 1553, FALSE);
+  EXPECT_EQ(TextOf(d, 1553), u"-7 mm");
+  SetDlgItemNumberFromTable(d, nullptr, "Missing", 7, table, 9, 1553, FALSE);
+  EXPECT_EQ(TextOf(d, 1553), u"-7 mm");
+  FormatDlgItemText(d, 1021, 2, 5);
+  EXPECT_EQ(TextOf(d, 1021), u"2 of 5");
+  // A format from outside that asks for a text where a number is passed stays literal.
+  SetDlgItemTextW(d, 1021, u"%s of %s");
+  FormatDlgItemText(d, 1021, 2, 5);
+  EXPECT_EQ(TextOf(d, 1021), u"%s of %s");
+  DestroyWindow(d);
+}
+
+TEST(ShowEnable, HiddenControlStaysHiddenAndDisabled) {
+  HWND d = OpenTestDialog(600);
+  HWND hidden = GetDlgItem(d, 1701);
+  EnableDlgItemIfShown(d, 1701, TRUE);
+  EXPECT_FALSE(IsWindowVisible(hidden));
+  EXPECT_FALSE(IsWindowEnabled(hidden));
+  EnableDlgItemIfShown(d, 1020, FALSE);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 1020)));
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, 1020)));
+  EnableDlgItemIfShown(d, 1020, TRUE);
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, 1020)));
+  ShowDlgItem(d, 1020, FALSE);
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 1020)));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 1020)));
+  ShowDlgItem(d, 9999, TRUE);  // a missing control is ignored
+  EXPECT_FALSE(DlgItemExists(d, 9999));
+  DestroyWindow(d);
+}
+
+TEST(UpDown, BaseSentOnlyWhenItDiffersAndPositionsAreSixteenBit) {
+  HWND d = OpenTestDialog(600);
+  EXPECT_EQ(SendUpDownSetBase(d, 1700, 10), 0);  // already decimal: nothing sent
+  SendUpDownSetBase(d, 1700, 16);
+  EXPECT_EQ(SendDlgItemMessageW(d, 1700, UDM_GETBASE, 0, 0), 16);
+  SendUpDownSetRange(d, 1700, 500, -20);
+  SendUpDownSetPos(d, 1700, 40);
+  EXPECT_EQ(SendUpDownSetPos(d, 1700, -5), 40);
+  EXPECT_EQ(SendUpDownGetPos(d, 1700), 0xFFFB);
+  DestroyWindow(d);
+}
+
+TEST(Texts, AppendLinesSpacesAndOptionNumbers) {
+  WCHAR buffer[8] = u"A";
+  AppendTextLine(buffer, 8, u"B");
+  EXPECT_EQ(std::u16string(buffer), u"A\r\nB");
+  AppendTextLine(buffer, 8, u"CDEFG");
+  EXPECT_EQ(std::u16string(buffer), u"A\r\nB\r\nC");  // cut to the room left
+  WCHAR empty[4] = {};
+  AppendTextLine(empty, 4, u"XYZW");
+  EXPECT_EQ(std::u16string(empty), u"XYZ");
+
+  EXPECT_EQ(IsAllSpaces(u"   ", 3), 1);
+  EXPECT_EQ(IsAllSpaces(u" a ", 3), 0);
+  EXPECT_EQ(IsAllSpaces(u"", 0), 0);
+  EXPECT_EQ(IsAllSpaces(nullptr, 3), 0);
+
+  struct {
+    const char16_t* text;
+    int value;
+  } cases[] = {{u"12.5", 17}, {u"12.", 12}, {u"-0.5", -5}, {u"42", 42}, {u"-7", -7}, {u"3.75", 10}};
+  for (auto& c : cases) {
+    WCHAR t[16];
+    lstrcpynW(t, c.text, 16);
+    EXPECT_EQ(ParseOptionNumberText(t), c.value) << std::string(c.text, c.text + lstrlenW(c.text));
+  }
+}
+
+TEST(Texts, LineBreakUnfolding) {
+  WCHAR a[] = u"one\\ntwo";
+  UnfoldLineBreaks(a);
+  EXPECT_EQ(std::u16string(a), u"one \ntwo");
+  WCHAR b[] = u"one\\ntwo\\";
+  UnfoldLineBreaksCrLf(b);
+  EXPECT_EQ(std::u16string(b), u"one\r\ntwo\\");
+}
+
+TEST(Strings, SplitDuplicateAppendAndShortNames) {
+  WCHAR first[8], second[8];
+  SplitAtComma(u"abc", first, 8, second, 8);
+  EXPECT_EQ(first[0], 0);
+  EXPECT_EQ(second[0], 0);
+  SplitAtComma(u"left,right side", first, 8, second, 8);
+  EXPECT_EQ(std::u16string(first), u"left");
+  EXPECT_EQ(std::u16string(second), u"right s");
+
+  LPWSTR copy = DuplicateLocalString(u"text");
+  ASSERT_NE(copy, nullptr);
+  LPWSTR joined = AppendLocalString(copy, u" more");
+  EXPECT_EQ(std::u16string(joined), u"text more");
+  LocalFree(joined);
+  EXPECT_EQ(AppendLocalString(DuplicateLocalString(u"x"), nullptr), nullptr);
+
+  struct {
+    const char16_t* name;
+    int ok;
+  } names[] = {{u"ABCDEFGH.TXT", 1}, {u"ABCDEFGHI.TXT", 0}, {u"A.B.C", 0}, {u"NOEXT", 0},
+               {u"A+B.TXT", 0},      {u"", 0},              {u"a.tx", 1},   {u"X.ICM", 1}};
+  for (auto& n : names) EXPECT_EQ(IsValidShortFileName(n.name), n.ok);
+}
+
+TEST(StampSamples, PageNumberAndNumberingFormats) {
+  DocDMode dm{};
+  WCHAR out[64];
+  SetPageNumberSampleTotal(u"10");
+  dm.DateTimePageNo_nPN_StartNum = 5;
+  dm.DateTimePageNo_nPN_ChapterNum = 2;
+  struct {
+    int format;
+    const char16_t* text;
+  } pages[] = {{1, u"5/10"}, {2, u"5"}, {3, u"-5-"}, {4, u"2-5"}, {0, u"P5"}, {9, u"P5"}};
+  for (auto& p : pages) {
+    dm.DateTimePageNo_bPN_PageNumFormat = static_cast<uint8_t>(p.format);
+    FormatPageNumberSample(&dm, out, 64);
+    EXPECT_EQ(std::u16string(out), p.text) << p.format;
+  }
+  struct {
+    int style, start, copies;
+    const char16_t* text;
+  } numbers[] = {{2, 1, 3, u"0001/0003"}, {4, 1, 3, u"1/0003"}, {1, 1, 3, u"0001"},
+                 {3, 7, 3, u"7"},         {2, 0, 1, u""},       {4, 0, 1, u""}};
+  for (auto& n : numbers) {
+    dm.DateTimePageNo_nNM_Style = static_cast<uint8_t>(n.style);
+    dm.DateTimePageNo_nNM_StartNum = static_cast<int16_t>(n.start);
+    dm.nCopies = static_cast<uint16_t>(n.copies);
+    lstrcpynW(out, u"old", 64);
+    FormatNumberingSample(&dm, out, 64);
+    EXPECT_EQ(std::u16string(out), n.text) << n.style;
+  }
+  lstrcpynW(out, u"old", 64);
+  FormatPageNumberSample(&dm, out, 3);  // cut to the caller's length
+  EXPECT_EQ(lstrlenW(out), 2);
+}
+
+TEST(StampSamples, WatermarkTextNeedsMeasurableGlyphs) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  EXPECT_EQ(AllGlyphsMeasurable(dc, u"Confidential", 12), 1);
+  EXPECT_EQ(AllGlyphsMeasurable(dc, nullptr, 3), 0);
+  RECT page{0, 0, 400, 300};
+  SIZE extent{100, 50};
+  EXPECT_EQ(CheckTiledTextFits(dc, &page, extent, u"Draft", 45), 1);
+  RECT empty{0, 0, 0, 0};
+  EXPECT_EQ(CheckTiledTextFits(dc, &empty, extent, u"Draft", 45), 0);
+  DeleteDC(dc);
+}
+
+}  // namespace
