@@ -191,7 +191,8 @@ class CDriverContext {
   void AdjustReadValue(const char* keyword, void* buffer, LONG size);
   HRESULT StorePaperProfile(const char* keyword, LONG id, size_t recordOffset);
   HRESULT UserPaperProperties(const char* keyword, LONG paperId, OptionEntryList* properties);
-  HRESULT SizedUserPaperProperties(const char* keyword, LONG width100, LONG height100, OptionEntryList* properties);
+  HRESULT SizedUserPaperProperties(const char* keyword, LONG width100, LONG height100, OptionEntryList* properties,
+                                   LONG resolution);
   HRESULT SeparatorPageProperties(OptionEntryList* properties, LONG* count, TicketPropertyMap* optionMap);
   HRESULT ListFamilyOptions(const char* keyword, OptionRecordList* entries, const std::vector<KeywordOptionRecord>* records);
   HRESULT ReadPerPageDerived(const char* keyword, void* buffer, LONG* size);
