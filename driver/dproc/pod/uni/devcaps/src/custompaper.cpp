@@ -75,8 +75,9 @@ void MergeDeviceCustomPapers(const FeatureRecord* record, CustomPaperData* list,
     std::memset(to.name, 0, sizeof(to.name));
     CHAR name[sizeof(from.name) + 1] = {};
     std::memcpy(name, from.name, sizeof(from.name));
-    MultiByteToWideChar(CP_ACP, 0, name, -1, to.name, 35);
-    to.name[34] = 0;
+    WCHAR wide[sizeof(from.name) + 1] = {};
+    MultiByteToWideChar(CP_ACP, 0, name, -1, wide, sizeof(from.name) + 1);
+    for (size_t c = 0; c < 34 && wide[c]; ++c) to.name[c] = wide[c];
     to.width = to.areaRight = from.width * 100;
     to.length = to.areaBottom = from.length * 100;
     to.areaLeft = to.areaTop = 0;

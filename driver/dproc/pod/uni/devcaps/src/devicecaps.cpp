@@ -129,10 +129,16 @@ LONG AnswerResolutions(const FeatureRecord* record, LPVOID output) {
 LONG AnswerMediaTypes(const FeatureRecord* record, WORD capability, LPVOID output) {
   LONG count = 0;
   if (record->MediaTypeList) {
-    for (const OptionRowS240* row = record->MediaTypeList; row->head.key[0] && row->head.value != 0; ++row, ++count) {
-      if (!output) continue;
+    // Every media type a DEVMODE can name: the automatic choice (value 0) is none of them.
+    for (const OptionRowS240* row = record->MediaTypeList; row->head.key[0]; ++row) {
+      if (row->head.value == 0) continue;
+      if (!output) {
+        ++count;
+        continue;
+      }
       if (capability == DC_MEDIATYPES) static_cast<DWORD*>(output)[count] = static_cast<DWORD>(row->head.value);
       else WriteName(output, count, row->name, 32);
+      ++count;
     }
   }
   return count;

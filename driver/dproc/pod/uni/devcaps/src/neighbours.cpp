@@ -27,28 +27,7 @@ QXV_WEAK LONG GetNupLayoutClass(const DocDMode* doc) {
 
 QXV_WEAK BOOL GetPaperSizeAndMargins(LPVOID, const DocDMode* doc, LPVOID, LONG paperId, BOOL output,
                                      LONG size[2], LONG margins[4]) {
-  const FeatureRecord* record = GetFeatureRecord();
-  if (!record || !doc) return FALSE;
-  if (paperId == PAPER_USER || IsCustomPaperCode(paperId)) {
-    if (paperId == PAPER_USER) {
-      size[0] = output ? doc->sizOutUserDefPaperMM_cx : doc->sizInUserDefPaperMM_cx;
-      size[1] = output ? doc->sizOutUserDefPaperMM_cy : doc->sizInUserDefPaperMM_cy;
-    } else {
-      size[0] = output ? doc->sizOutPaper_cx : doc->sizServerPaper_cx;
-      size[1] = output ? doc->sizOutPaper_cy : doc->sizServerPaper_cy;
-    }
-    GetCustomPaperMargins(record, margins);
-    return TRUE;
-  }
-  const PaperSizeRow* row = FindPaperSizeEntry(record, paperId);
-  if (!row) return FALSE;
-  size[0] = row->width;
-  size[1] = row->length;
-  margins[0] = row->marginLeft;
-  margins[1] = row->marginTop;
-  margins[2] = row->marginRight;
-  margins[3] = row->marginBottom;
-  return TRUE;
+  return PaperSizeAndMargins(GetFeatureRecord(), doc, paperId, output, size, margins);
 }
 
 void ApplyCountryDefaultPaperTo(DocDMode* image) {
