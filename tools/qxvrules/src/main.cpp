@@ -1,0 +1,131 @@
+// qxvrules: checks a model's constraint rules.
+//   qxvrules check [RULES.QDT] [--model DEVICE.QDT]
+// loads the rule file (default: QXVPSUIP.QDT beside this program), builds the feature items of
+// the model's device data file (default: QXVDDPRC.QDT beside the rule file) from the control
+// table, and reports unknown keywords, unreachable rules and inconsistencies of the control
+// table. Exit status 0 when clean, 1 with findings, 2 when a file cannot be used.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "constraintrules.h"
+#include "deviceoptions.h"
+#include "featurebinding.h"
+#include "featurerecord.h"
+#include "privatedevmode.h"
+#include "rulecheck.h"
+#include "wstr.h"
+
+namespace {
+
+const char kUsage[] = "usage: qxvrules check [RULES.QDT] [--model DEVICE.QDT]\n";
+
+const char* const kKindNames[] = {"forcing", "restriction", "hint", "dependent"};
+
+std::filesystem::path ProgramFolder() {
+  std::vector<char> buf(4096);
+  const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+  if (n <= 0) return std::filesystem::current_path();
+  return std::filesystem::path(std::string(buf.data(), static_cast<size_t>(n))).parent_path();
+}
+
+struct FileCloser {
+  void operator()(DriverDataFile* f) const { CloseDriverDataFile(f); }
+};
+using FilePtr = std::unique_ptr<DriverDataFile, FileCloser>;
+
+FilePtr Open(const std::filesystem::path& path) {
+  const std::u16string wide = Utf8ToUtf16(path.string());
+  return FilePtr(OpenDriverDataFileW(wide.c_str()));
+}
+
+std::string RuleName(const ConstraintRuleTable& rules, LONG i) {
+  if (i < 0 || i >= rules.header.ruleCount) return "control table";
+  const ConstraintRule& r = rules.rules[i];
+  const LONG kind = r.kind - RULE_KIND_FORCING;
+  std::string name = "rule " + std::to_string(i) + " (";
+  name += kind >= 0 && kind < 4 ? kKindNames[kind] : std::to_string(r.kind).c_str();
+  const std::string target = Utf16ToUtf8(r.first.feature);
+  if (!target.empty()) name += " " + target;
+  return name + ")";
+}
+
+int Check(const std::filesystem::path& rulePath, const std::filesystem::path& modelPath) {
+  FilePtr ruleFile = Open(rulePath);
+  if (!ruleFile) {
+    fprintf(stderr, "qxvrules: cannot open %s\n", rulePath.c_str());
+    return 2;
+  }
+  ConstraintRuleTable rules{};
+  if (!LoadConstraintRulesFromFile(ruleFile.get(), &rules)) {
+    fprintf(stderr, "qxvrules: %s was refused: a count, offset or token does not fit the file\n", rulePath.c_str());
+    ClearConstraintRules(&rules);
+    return 2;
+  }
+  FilePtr modelFile = Open(modelPath);
+  if (!modelFile) {
+    fprintf(stderr, "qxvrules: cannot open %s\n", modelPath.c_str());
+    ClearConstraintRules(&rules);
+    return 2;
+  }
+  FeatureRecord* record = LoadFeatureRecord(modelFile.get());
+  DevOption defaults{};
+  DeviceOptionTable* options = LoadDeviceOptionTable(modelFile.get(), record, &defaults);
+  FeatureItemTable* items = BuildFeatureItemTable({FeatureControlTable, record, options, nullptr});
+  if (!record || !items) {
+    fprintf(stderr, "qxvrules: the model's feature items cannot be built\n");
+    FreeFeatureItemTable(items);
+    FreeDeviceOptionTable(options);
+    FreeFeatureRecord(record);
+    ClearConstraintRules(&rules);
+    return 2;
+  }
+  FeatureBindingContext context = MakeFeatureBindingContext();
+  context.record = record;
+  context.doc = &DefaultDocDMode();
+  SelectBindingEdgeItem(items, context);
+
+  std::vector<RuleFinding> findings = CheckControlTable(FeatureControlTable);
+  const std::vector<RuleFinding> ruleFindings = CheckRules(rules, items, record);
+  findings.insert(findings.end(), ruleFindings.begin(), ruleFindings.end());
+  for (const RuleFinding& f : findings)
+    printf("%s: %s: %s: %s\n", rulePath.filename().c_str(), RuleName(rules, f.rule).c_str(),
+           RuleFindingKindName(f.kind), f.text.c_str());
+  printf("%s: %ld rules, %ld feature items, %d control rows: %s\n", rulePath.filename().c_str(),
+         static_cast<long>(rules.header.ruleCount), static_cast<long>(items->count), FEATURE_CONTROL_ROWS,
+         findings.empty() ? "clean" : (std::to_string(findings.size()) + " findings").c_str());
+
+  FreeFeatureItemTable(items);
+  FreeDeviceOptionTable(options);
+  FreeFeatureRecord(record);
+  ClearConstraintRules(&rules);
+  return findings.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || strcmp(argv[1], "check") != 0) {
+    fputs(kUsage, stderr);
+    return 2;
+  }
+  std::filesystem::path rulePath, modelPath;
+  for (int i = 2; i < argc; ++i) {
+    if (strcmp(argv[i], "--model") == 0 && i + 1 < argc) {
+      modelPath = argv[++i];
+    } else if (argv[i][0] != '-' && rulePath.empty()) {
+      rulePath = argv[i];
+    } else {
+      fputs(kUsage, stderr);
+      return 2;
+    }
+  }
+  if (rulePath.empty()) rulePath = ProgramFolder() / "QXVPSUIP.QDT";
+  if (modelPath.empty()) modelPath = rulePath.parent_path() / "QXVDDPRC.QDT";
+  return Check(rulePath, modelPath);
+}

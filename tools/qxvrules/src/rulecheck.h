@@ -1,0 +1,28 @@
+// Consistency checks of a model's constraint rules against the control table and the model's
+// feature items: keywords that name no item or no option, rules that can never take effect, and
+// rows of the control table that contradict each other.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "constraintrules.h"
+#include "featureitems.h"
+
+struct RuleFinding {
+  enum Kind { kUnknownKeyword, kUnreachableRule, kTableInconsistency };
+  Kind kind;
+  LONG rule;  // -1 for table findings
+  std::string text;
+};
+
+// The control table: row and keyword counts per control type, row shapes, and controls that
+// one page gives two kinds.
+std::vector<RuleFinding> CheckControlTable(const FeatureControlRow* rows);
+
+// The rules against the built item table (with the model's option lists).
+std::vector<RuleFinding> CheckRules(const ConstraintRuleTable& rules, FeatureItemTable* items,
+                                    const FeatureRecord* record);
+
+// "unknown keyword", "unreachable rule", "table inconsistency".
+const char* RuleFindingKindName(RuleFinding::Kind kind);
