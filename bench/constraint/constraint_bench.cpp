@@ -1,0 +1,151 @@
+// Run from build/bin: constraint_bench. One evaluation pass over the shipped model's rules after
+// a control change, as a constraint run makes it: bind the feature items to the sheet, set up the
+// run's option cache, evaluate every rule's conditions. The same with the rule set doubled and
+// quadrupled (copies of each kind's group). Reports the time per pass and, as "per_rule", the
+// time per rule; a pass must stay far below what a click may cost and grow linearly with the
+// rules.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "constraintrules.h"
+#include "deviceoptions.h"
+#include "featurebinding.h"
+#include "featureconstraintitems.h"
+#include "featurerecord.h"
+#include "privatedevmode.h"
+#include "ruleevaluation.h"
+#include "ruleitemindex.h"
+
+namespace {
+
+#define PAGE_BASIC 100
+#define CONTROL_PAPER_SIZE 1000
+
+// The shipped model, loaded once from the working folder.
+struct Model {
+  FeatureRecord* record = nullptr;
+  DeviceOptionTable* options = nullptr;
+  FeatureItemTable* items = nullptr;
+  ConstraintRuleTable rules{};
+  DocDMode doc = BuiltinDocDMode();
+  DevOption dev = BuiltinDevOption();
+  bool ok = false;
+
+  Model() {
+    DriverDataFile* model = OpenDriverDataFileW(u"QXVDDPRC.QDT");
+    DriverDataFile* ruleFile = OpenDriverDataFileW(u"QXVPSUIP.QDT");
+    if (model && ruleFile) {
+      record = LoadFeatureRecord(model);
+      DevOption defaults{};
+      options = LoadDeviceOptionTable(model, record, &defaults);
+      items = BuildFeatureItemTable({FeatureControlTable, record, options, nullptr});
+      ok = record && items && LoadConstraintRulesFromFile(ruleFile, &rules) && rules.header.ruleCount > 0;
+    }
+    if (model) CloseDriverDataFile(model);
+    if (ruleFile) CloseDriverDataFile(ruleFile);
+  }
+  static Model& Get() {
+    static Model m;
+    return m;
+  }
+};
+
+// The rules repeated `copies` times, each kind's group kept together (the arrays of conditions,
+// tokens and actions are shared with the loaded rules).
+struct RuleCopies {
+  std::vector<ConstraintRule> rows;
+  ConstraintRuleTable table{};
+  RuleCopies(const ConstraintRuleTable& rules, int copies) {
+    for (LONG kind = RULE_KIND_FORCING; kind <= RULE_KIND_DEPENDENT; ++kind)
+      for (int c = 0; c < copies; ++c)
+        for (LONG i = 0; i < rules.header.ruleCount; ++i)
+          if (rules.rules[i].kind == kind) rows.push_back(rules.rules[i]);
+    table.header = rules.header;
+    table.header.ruleCount = static_cast<LONG>(rows.size());
+    table.rules = rows.data();
+  }
+};
+
+void BM_EvaluationPass(benchmark::State& state) {
+  Model& m = Model::Get();
+  if (!m.ok) {
+    state.SkipWithError("QXVDDPRC.QDT and QXVPSUIP.QDT not found in the working folder");
+    return;
+  }
+  RuleCopies copies(m.rules, static_cast<int>(state.range(0)));
+  FeatureBindingContext context = MakeFeatureBindingContext();
+  context.record = m.record;
+  context.deviceOptions = m.options;
+  context.doc = &m.doc;
+  context.devOption = &m.dev;
+  context.changedControl = CONTROL_PAPER_SIZE;
+  FeatureItemConstraints view(m.items, m.record, &m.doc, nullptr);
+  RuleItemIndex index;
+  if (!BuildRuleItemIndex(&index, &copies.table, &view)) {
+    state.SkipWithError("no rule index");
+    return;
+  }
+  LONG held = 0;
+  for (auto _ : state) {
+    BindFeatureItems(m.items, context);
+    OptionLookupCache cache;
+    CreateOptionLookupCache(&cache);
+    for (LONG r = 0; r < copies.table.header.ruleCount; ++r) {
+      LONG first = -1, truth = 0;
+      const ConstraintRule& rule = copies.table.rules[r];
+      if (EvaluateRuleConditions(view, copies.table, index, &cache, PAGE_BASIC, CONTROL_PAPER_SIZE, r,
+                                 rule.conditionCount, FALSE, &first, &truth) == RULE_EVAL_DONE &&
+          truth)
+        ++held;
+    }
+  }
+  benchmark::DoNotOptimize(held);
+  const double rules = copies.table.header.ruleCount;
+  state.counters["rules"] = rules;
+  state.counters["per_rule"] = benchmark::Counter(rules, benchmark::Counter::kIsIterationInvariantRate |
+                                                             benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EvaluationPass)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+// The same pass without binding and cache set-up: the cost of the rules alone.
+void BM_RulesOnly(benchmark::State& state) {
+  Model& m = Model::Get();
+  if (!m.ok) {
+    state.SkipWithError("QXVDDPRC.QDT and QXVPSUIP.QDT not found in the working folder");
+    return;
+  }
+  RuleCopies copies(m.rules, static_cast<int>(state.range(0)));
+  FeatureBindingContext context = MakeFeatureBindingContext();
+  context.record = m.record;
+  context.doc = &m.doc;
+  context.devOption = &m.dev;
+  context.deviceOptions = m.options;
+  BindFeatureItems(m.items, context);
+  FeatureItemConstraints view(m.items, m.record, &m.doc, nullptr);
+  RuleItemIndex index;
+  BuildRuleItemIndex(&index, &copies.table, &view);
+  OptionLookupCache cache;
+  CreateOptionLookupCache(&cache);
+  LONG held = 0;
+  for (auto _ : state) {
+    for (LONG r = 0; r < copies.table.header.ruleCount; ++r) {
+      LONG first = -1, truth = 0;
+      if (EvaluateRuleConditions(view, copies.table, index, &cache, PAGE_BASIC, CONTROL_PAPER_SIZE, r,
+                                 copies.table.rules[r].conditionCount, FALSE, &first, &truth) == RULE_EVAL_DONE &&
+          truth)
+        ++held;
+    }
+  }
+  benchmark::DoNotOptimize(held);
+  const double rules = copies.table.header.ruleCount;
+  state.counters["rules"] = rules;
+  state.counters["per_rule"] = benchmark::Counter(rules, benchmark::Counter::kIsIterationInvariantRate |
+                                                             benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RulesOnly)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
