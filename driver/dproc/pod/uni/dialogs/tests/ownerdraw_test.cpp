@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "infoicons.h"
 #include "ownerdraw.h"
+#include "qxvroot.h"
 #include "testsupport.h"
 
 namespace {
@@ -34,10 +36,14 @@ struct Canvas {
     DeleteDC(dc);
   }
   std::vector<char> Png(const std::string& name) {
-    std::string path = std::string(std::getenv("QXV_ROOT") ? std::getenv("QXV_ROOT") : ".") + "/" + name + ".png";
-    EXPECT_TRUE(QxvWriteDCToPng(dc, path.c_str()));
+    std::string dir = QxvRootDir() + "/pictures";
+    std::filesystem::create_directories(dir);
+    std::string path = dir + "/" + name + ".png";
+    EXPECT_TRUE(QxvWriteDCToPng(dc, path.c_str())) << path;
     std::ifstream f(path, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(f), {});
+    std::vector<char> bytes(std::istreambuf_iterator<char>(f), {});
+    EXPECT_GT(bytes.size(), 8u);
+    return bytes;
   }
 };
 

@@ -1,0 +1,528 @@
+// The per-user key of a printer and the values this library keeps there and in printer data.
+#include "userregistry.h"
+
+#include <cstring>
+
+#include "dialogmodel.h"
+#include "dlgutils.h"
+#include "perpage.h"
+#include "winformat.h"
+#include "winspool.h"
+#include "wstr.h"
+
+namespace {
+
+constexpr DWORD kPathChars = 1024;
+
+LPCWSTR SkipBackslashes(LPCWSTR name) {
+  while (name && *name == u'\\') ++name;
+  return name ? name : u"";
+}
+
+// Reads a spooler record of the given level into a new local block; null when it cannot.
+BYTE* FetchPrinter(HANDLE printer, DWORD level) {
+  DWORD needed = 0;
+  GetPrinterW(printer, level, nullptr, 0, &needed);
+  if (!needed) return nullptr;
+  BYTE* buffer = static_cast<BYTE*>(LocalAlloc(LPTR, needed));
+  if (buffer && GetPrinterW(printer, level, buffer, needed, &needed)) return buffer;
+  if (buffer) LocalFree(buffer);
+  return nullptr;
+}
+
+bool FormatPath(LPWSTR path, DWORD count, LPCWSTR company, LPCWSTR driver, LPCWSTR printer, LPCWSTR sub) {
+  HRESULT hr = sub && sub[0]
+                   ? StringCchPrintfW(path, count, u"Software\\%s\\%s\\%s\\%s", company, driver,
+                                      SkipBackslashes(printer), sub)
+                   : StringCchPrintfW(path, count, u"Software\\%s\\%s\\%s", company, driver, SkipBackslashes(printer));
+  return SUCCEEDED(hr);
+}
+
+bool ReadDword(HKEY key, LPCWSTR name, DWORD* value) {
+  DWORD type = 0, data = 0, size = sizeof data;
+  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) != ERROR_SUCCESS) return false;
+  if (size != sizeof data) return false;
+  *value = data;
+  return true;
+}
+
+bool WriteDword(HKEY key, LPCWSTR name, DWORD value) {
+  return RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) ==
+         ERROR_SUCCESS;
+}
+
+// A binary value read only at its exact size.
+bool ReadExactBinary(HKEY key, LPCWSTR name, void* dest, DWORD size) {
+  DWORD type = 0, got = size;
+  if (RegQueryValueExW(key, name, nullptr, &type, static_cast<BYTE*>(dest), &got) != ERROR_SUCCESS) return false;
+  return got == size;
+}
+
+DWORD DataFileExcelDefault() {
+  const FeatureRecord* rec = DialogRecord();
+  return rec ? static_cast<DWORD>(rec->ExcelJobCtrlDefault) : 0;
+}
+
+bool ExcelKeyPath(HANDLE printer, LPCWSTR company, LPWSTR path) {
+  WCHAR driver[260] = {}, name[260] = {};
+  GetPrinterDriverName(printer, driver, 260);
+  GetPrinterNameOfHandle(printer, name, 260);
+  return FormatPath(path, kPathChars, company ? company : CompanyNameText(), driver, name, nullptr);
+}
+
+}  // namespace
+
+// ---- the key under the calling identity ----
+
+void FormatSidText(PSID sid, LPWSTR buffer, DWORD count) {
+  if (!buffer || !count) return;
+  buffer[0] = 0;
+  if (!sid) return;
+  const SID_IDENTIFIER_AUTHORITY* auth = GetSidIdentifierAuthority(sid);
+  WCHAR text[256];
+  int used = swprintf(text, 256, u"S-%u-", 1u);
+  if (auth->Value[0] || auth->Value[1]) {
+    used += swprintf(text + used, 256 - used, u"0x%02hx%02hx%02hx%02hx%02hx%02hx", auth->Value[0], auth->Value[1],
+                     auth->Value[2], auth->Value[3], auth->Value[4], auth->Value[5]);
+  } else {
+    unsigned long value = (static_cast<unsigned long>(auth->Value[2]) << 24) |
+                          (static_cast<unsigned long>(auth->Value[3]) << 16) |
+                          (static_cast<unsigned long>(auth->Value[4]) << 8) | auth->Value[5];
+    used += swprintf(text + used, 256 - used, u"%lu", value);
+  }
+  UCHAR subCount = *GetSidSubAuthorityCount(sid);
+  for (UCHAR i = 0; i < subCount && used > 0 && used < 240; ++i)
+    used += swprintf(text + used, 256 - used, u"-%lu", static_cast<unsigned long>(*GetSidSubAuthority(sid, i)));
+  lstrcpynW(buffer, text, count);
+}
+
+BOOL ConvertSidToText(PSID sid, LPWSTR* text) {
+  // The platform's conversion is linked into the security family; no library is bound by name.
+  return ConvertSidToStringSidW(sid, text);
+}
+
+DWORD GetTokenUserSidText(HANDLE token, LPWSTR buffer, DWORD* length) {
+  if (!length) return ERROR_INVALID_PARAMETER;
+  DWORD size = 0;
+  if (!GetTokenInformation(token, TokenUser, nullptr, 0, &size)) {
+    DWORD error = GetLastError();
+    if (error != ERROR_INSUFFICIENT_BUFFER) return error;
+  }
+  BYTE* info = static_cast<BYTE*>(LocalAlloc(LPTR, size ? size : 1));
+  if (!info) return GetLastError();
+  DWORD result = ERROR_SUCCESS;
+  if (!GetTokenInformation(token, TokenUser, info, size, &size)) {
+    result = GetLastError();
+  } else {
+    PSID sid = reinterpret_cast<TOKEN_USER*>(info)->User.Sid;
+    if (!IsValidSid(sid)) {
+      result = ERROR_INVALID_SID;
+    } else {
+      WCHAR built[256];
+      LPWSTR converted = nullptr;
+      LPCWSTR text = built;
+      if (ConvertSidToText(sid, &converted))
+        text = converted;
+      else
+        FormatSidText(sid, built, 256);
+      DWORD needed = static_cast<DWORD>(lstrlenW(text)) + 1;
+      if (!buffer || *length < needed)
+        result = ERROR_INSUFFICIENT_BUFFER;
+      else
+        lstrcpynW(buffer, text, needed);
+      *length = needed;
+      if (converted) LocalFree(converted);
+    }
+  }
+  LocalFree(info);
+  return result;
+}
+
+LSTATUS OpenUserRegKey(BOOL create, LPCWSTR subKey, HKEY* key, REGSAM access) {
+  if (!key) return ERROR_INVALID_PARAMETER;
+  *key = nullptr;
+  if (!subKey) subKey = u"";
+  HKEY root = HKEY_CURRENT_USER;
+  LPWSTR path = nullptr;
+  HANDLE token = nullptr;
+  if (OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, FALSE, &token)) {
+    DWORD length = 0;
+    DWORD error = GetTokenUserSidText(token, nullptr, &length);
+    if (error == ERROR_INSUFFICIENT_BUFFER) {
+      DWORD chars = length + 1 + static_cast<DWORD>(lstrlenW(subKey)) + 1;
+      path = static_cast<LPWSTR>(LocalAlloc(LPTR, chars * sizeof(WCHAR)));
+      if (!path) {
+        DWORD failure = GetLastError();
+        QxvCloseToken(token);
+        return failure;
+      }
+      if (GetTokenUserSidText(token, path, &length) == ERROR_SUCCESS) {
+        if (subKey[0]) {
+          lstrcatW(path, u"\\");
+          lstrcatW(path, subKey);
+        }
+        root = HKEY_USERS;
+      } else {
+        LocalFree(path);
+        path = nullptr;
+      }
+    }
+    QxvCloseToken(token);
+  }
+  LPCWSTR target = path ? path : subKey;
+  LSTATUS status = create ? RegCreateKeyExW(root, target, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, key,
+                                            nullptr)
+                          : RegOpenKeyExW(root, target, 0, access, key);
+  if (path) LocalFree(path);
+  return status;
+}
+
+int GetPrinterNameOfHandle(HANDLE printer, LPWSTR buffer, DWORD length) {
+  if (!buffer || !length) return 0;
+  buffer[length - 1] = 0;
+  BYTE* info = FetchPrinter(printer, 1);
+  if (!info) return 0;
+  LPCWSTR name = reinterpret_cast<PRINTER_INFO_1W*>(info)->pName;
+  lstrcpynW(buffer, name ? name : u"", length);
+  LocalFree(info);
+  return 1;
+}
+
+int GetPrinterDriverName(HANDLE printer, LPWSTR buffer, DWORD length) {
+  if (!buffer || !length) return 0;
+  std::memset(buffer, 0, length * sizeof(WCHAR));
+  DWORD needed = 0;
+  if (GetPrinterDriverW(printer, nullptr, 1, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+    return 0;
+  BYTE* info = static_cast<BYTE*>(LocalAlloc(LPTR, needed));
+  if (!info) return 0;
+  int ok = 0;
+  if (GetPrinterDriverW(printer, nullptr, 1, info, needed, &needed)) {
+    LPCWSTR name = reinterpret_cast<DRIVER_INFO_1W*>(info)->pName;
+    lstrcpynW(buffer, name ? name : u"", length);
+    ok = 1;
+  }
+  LocalFree(info);
+  return ok;
+}
+
+int BuildPrinterUserKeyPath(HANDLE printer, LPCWSTR sub, LPWSTR path, DWORD count) {
+  WCHAR driver[260] = {}, name[260] = {};
+  GetPrinterDriverName(printer, driver, 260);
+  GetPrinterNameOfHandle(printer, name, 260);
+  return FormatPath(path, count, CompanyNameText(), driver, name, sub) ? 1 : 0;
+}
+
+int OpenPrinterUserRegKey(HANDLE printer, HKEY* key, REGSAM access) {
+  if (!key) return 0;
+  *key = nullptr;
+  WCHAR path[kPathChars];
+  if (!BuildPrinterUserKeyPath(printer, nullptr, path, kPathChars)) return 0;
+  if (OpenUserRegKey(TRUE, path, key, access) != ERROR_SUCCESS) {
+    *key = nullptr;
+    return 0;
+  }
+  return 1;
+}
+
+int IsPrinterKeyMissing(HANDLE printer) {
+  BYTE* info = FetchPrinter(printer, 2);
+  if (!info) return 0;
+  WCHAR name[260] = {};
+  LPCWSTR pname = reinterpret_cast<PRINTER_INFO_2W*>(info)->pPrinterName;
+  lstrcpynW(name, pname ? pname : u"", 260);
+  LocalFree(info);
+  for (WCHAR* p = name; *p; ++p)
+    if (*p == u'\\') *p = u',';
+  WCHAR path[kPathChars];
+  if (FAILED(StringCchPrintfW(path, kPathChars, u"System\\CurrentControlSet\\Control\\Print\\Printers\\%s", name)))
+    return 0;
+  HKEY key = nullptr;
+  LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key);
+  if (status == ERROR_SUCCESS) RegCloseKey(key);
+  return status == ERROR_FILE_NOT_FOUND ? 1 : 0;
+}
+
+int IsPrinterRawOnly(HANDLE printer) {
+  BYTE* info = FetchPrinter(printer, 2);
+  if (!info) return 0;
+  int raw = (reinterpret_cast<PRINTER_INFO_2W*>(info)->Attributes & PRINTER_ATTRIBUTE_RAW_ONLY) ? 1 : 0;
+  LocalFree(info);
+  return raw;
+}
+
+// ---- per-user values ----
+
+int QueryUserExcelJobCtrl(HANDLE printer, DWORD* value, LPCWSTR company) {
+  if (!value) return 0;
+  *value = DataFileExcelDefault();
+  WCHAR path[kPathChars];
+  if (!ExcelKeyPath(printer, company, path)) return 0;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return 0;
+  DWORD read = 0;
+  bool ok = ReadDword(key, u"ExcelJobCtrl", &read);
+  RegCloseKey(key);
+  if (ok) *value = read;
+  return ok ? 1 : 0;
+}
+
+DWORD ReadUserExcelJobCtrl(HANDLE printer, LPCWSTR company) {
+  DWORD value = 0;
+  QueryUserExcelJobCtrl(printer, &value, company);
+  return value;
+}
+
+void EnsureExcelJobCtrlKey(HANDLE printer, void*, LPCWSTR company) {
+  WCHAR path[kPathChars];
+  if (!ExcelKeyPath(printer, company, path)) return;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+    RegCloseKey(key);
+    return;
+  }
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE, nullptr, &key, nullptr) == ERROR_SUCCESS)
+    RegCloseKey(key);
+}
+
+int WriteUserExcelJobCtrl(HANDLE printer, DWORD value, LPCWSTR company) {
+  WCHAR path[kPathChars];
+  if (!ExcelKeyPath(printer, company, path)) return 0;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return 0;
+  bool ok = WriteDword(key, u"ExcelJobCtrl", value);
+  RegCloseKey(key);
+  return ok ? 1 : 0;
+}
+
+DWORD ReadDefaultExcelJobCtrl(HANDLE printer, void*) {
+  DWORD type = 0, data = 0, needed = 0;
+  if (GetPrinterDataW(printer, const_cast<LPWSTR>(u"DefaultExcelJobCtrl"), &type, reinterpret_cast<BYTE*>(&data),
+                      sizeof data, &needed) != ERROR_SUCCESS ||
+      needed != sizeof data)
+    return DataFileExcelDefault();
+  return data ? 1 : 0;
+}
+
+int GetEntryPaperNameUpdateFlag(HANDLE printer, void*, BYTE* flag) {
+  if (!flag) return 0;
+  HKEY key = nullptr;
+  if (!OpenPrinterUserRegKey(printer, &key, KEY_QUERY_VALUE | KEY_CREATE_SUB_KEY)) return 0;
+  DWORD value = 0;
+  bool ok = ReadDword(key, u"EntryPaperNameUpdateFlag", &value);
+  RegCloseKey(key);
+  if (ok) *flag = static_cast<BYTE>(value & 0xFF);
+  return ok ? 1 : 0;
+}
+
+int SetEntryPaperNameUpdateFlag(HANDLE printer, void*, BYTE flag) {
+  HKEY key = nullptr;
+  if (!OpenPrinterUserRegKey(printer, &key, KEY_SET_VALUE | KEY_CREATE_SUB_KEY)) return 0;
+  bool ok = WriteDword(key, u"EntryPaperNameUpdateFlag", flag);
+  RegCloseKey(key);
+  return ok ? 1 : 0;
+}
+
+// ---- inter-sheet lists ----
+
+HKEY OpenInterSheetListKey(LPCWSTR company, LPCWSTR driverName, LPCWSTR printerName, int listNumber) {
+  WCHAR sub[32], path[kPathChars];
+  swprintf(sub, 32, u"InterSheetList%d", listNumber);
+  if (!FormatPath(path, kPathChars, company ? company : CompanyNameText(), driverName ? driverName : u"",
+                  printerName, sub))
+    return nullptr;
+  HKEY key = nullptr;
+  if (OpenUserRegKey(TRUE, path, &key, KEY_READ | KEY_WRITE) != ERROR_SUCCESS) return nullptr;
+  return key;
+}
+
+PerPageEntryList* LoadUserInterSheetList(LPCWSTR company, LPCWSTR printerName, LPCWSTR driverName, int listNumber,
+                                         BOOL keepUnmarked) {
+  PerPageEntryList* list = CreatePerPageEntryList();
+  if (!list) return nullptr;
+  HKEY key = OpenInterSheetListKey(company, driverName, printerName, listNumber);
+  if (!key) return list;
+  DWORD type = 0, size = sizeof list->szListName;
+  RegQueryValueExW(key, u"InterSheetListName", nullptr, &type, reinterpret_cast<BYTE*>(list->szListName), &size);
+  list->szListName[16] = 0;
+  DWORD count = 0;
+  if (!ReadDword(key, u"ISPageListNum", &count)) count = 0;
+  // A damaged count must not decide how much memory is asked for.
+  if (count > INTER_SHEET_MAX_ENTRIES) count = INTER_SHEET_MAX_ENTRIES;
+  if (count > 0) {
+    list->pEntries =
+        static_cast<PerPageEntry*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, count * sizeof(PerPageEntry)));
+    if (!list->pEntries) {
+      RegCloseKey(key);
+      FreePerPageEntryList(list);
+      return nullptr;
+    }
+  }
+  DWORD kept = 0;
+  for (DWORD n = 1; n <= count; ++n) {
+    WCHAR name[32];
+    swprintf(name, 32, u"ISPageListData%u", static_cast<unsigned>(n));
+    PerPageEntry scratch{};
+    PerPageEntry* into = keepUnmarked ? &scratch : &list->pEntries[kept];
+    if (!ReadExactBinary(key, name, into, sizeof(PerPageEntry))) break;
+    if (keepUnmarked) {
+      if (scratch.nElement != 0) continue;
+      list->pEntries[kept] = scratch;
+    }
+    ++kept;
+  }
+  list->nCount = kept;
+  for (int t = 0; t < 2; ++t) {
+    DWORD got = sizeof list->byTabSetting[t];
+    RegQueryValueExW(key, t == 0 ? u"TabSettingData1" : u"TabSettingData2", nullptr, &type, list->byTabSetting[t],
+                     &got);
+  }
+  RegCloseKey(key);
+  return list;
+}
+
+int SaveUserInterSheetList(LPCWSTR company, LPCWSTR printerName, LPCWSTR driverName, int listNumber,
+                           const PerPageEntryList* list) {
+  if (!list) return 0;
+  HKEY key = OpenInterSheetListKey(company, driverName, printerName, listNumber);
+  if (!key) return 0;
+  WCHAR name[17];
+  lstrcpynW(name, list->szListName, 17);
+  bool ok = RegSetValueExW(key, u"InterSheetListName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name),
+                           (lstrlenW(name) + 1) * sizeof(WCHAR)) == ERROR_SUCCESS;
+  for (DWORD n = 1; ok && n <= list->nCount; ++n) {
+    WCHAR value[32];
+    swprintf(value, 32, u"ISPageListData%u", static_cast<unsigned>(n));
+    ok = RegSetValueExW(key, value, 0, REG_BINARY, reinterpret_cast<const BYTE*>(&list->pEntries[n - 1]),
+                        sizeof(PerPageEntry)) == ERROR_SUCCESS;
+  }
+  if (!ok) {
+    RegCloseKey(key);
+    return 0;
+  }
+  bool a = WriteDword(key, u"ISPageListNum", list->nCount);
+  bool b = RegSetValueExW(key, u"TabSettingData1", 0, REG_BINARY, list->byTabSetting[0], 36) == ERROR_SUCCESS;
+  bool c = RegSetValueExW(key, u"TabSettingData2", 0, REG_BINARY, list->byTabSetting[1], 36) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return a && b && c ? 1 : 0;
+}
+
+DWORD ComputeBlobChecksum(const void* block, DWORD length) {
+  if (!block) return 0;
+  const BYTE* bytes = static_cast<const BYTE*>(block);
+  uint32_t sum = 0;
+  for (DWORD i = 0; i < length; i += 4) {
+    uint32_t word = 0;
+    for (DWORD k = 0; k < 4 && i + k < length; ++k) word |= static_cast<uint32_t>(bytes[i + k]) << (8 * k);
+    sum += word;
+  }
+  return length + sum;
+}
+
+// ---- default blocks from printer data ----
+
+int ReadDefaultOEMDEV(HANDLE printer, DocDMode* destination) {
+  if (!printer) return 0;
+  DocDMode* block = static_cast<DocDMode*>(LocalAlloc(LPTR, sizeof(DocDMode)));
+  if (!block) return 0;
+  DWORD type = 0, needed = 0;
+  DWORD status = GetPrinterDataW(printer, const_cast<LPWSTR>(u"DefaultOEMDEV"), &type, reinterpret_cast<BYTE*>(block),
+                                 sizeof(DocDMode), &needed);
+  int ok = status == ERROR_SUCCESS && needed == sizeof(DocDMode);
+  if (ok && destination) std::memcpy(destination, block, sizeof(DocDMode));
+  LocalFree(block);
+  return ok;
+}
+
+DevOption* ReadDefaultDevOption(const PageContext* context) {
+  DevOption* dest = GetSheetDefaultDevOption(context);
+  if (!dest) return nullptr;
+  DevOption* block = static_cast<DevOption*>(LocalAlloc(LPTR, sizeof(DevOption)));
+  DWORD type = 0, needed = 0;
+  HANDLE printer = GetSheetPrinterHandle(context);
+  if (block && printer && printer != INVALID_HANDLE_VALUE &&
+      GetPrinterDataW(printer, const_cast<LPWSTR>(u"DefaultDevOption"), &type, reinterpret_cast<BYTE*>(block),
+                      sizeof(DevOption), &needed) == ERROR_SUCCESS &&
+      needed == sizeof(DevOption))
+    std::memcpy(dest, block, sizeof(DevOption));
+  else
+    std::memcpy(dest, &DefaultDevOption(), sizeof(DevOption));
+  if (block) LocalFree(block);
+  return dest;
+}
+
+// ---- printer-resident colour profile lists ----
+
+namespace {
+
+struct ProfileListNames {
+  LPCWSTR subKey;
+  LPCWSTR countValue;
+  LPCWSTR entryFormat;
+};
+const ProfileListNames kRgbSource{u"RGB Source Profiles", u"RGBScNum", u"RGBSc%d"};
+const ProfileListNames kSimulation{u"Simulation Profiles", u"ICCSmNum", u"ICCSm%d"};
+const ProfileListNames kDestination{u"Destination Profiles", u"DESTiNum", u"DESTi%d"};
+
+bool ProfileKeyPath(HANDLE printer, const ProfileListNames& names, LPWSTR path) {
+  WCHAR sub[96];
+  swprintf(sub, 96, u"Printer Resident\\%s\\", names.subKey);
+  return BuildPrinterUserKeyPath(printer, sub, path, kPathChars) != 0;
+}
+
+void LoadProfileList(HANDLE printer, const ProfileListNames& names, BYTE** block, DWORD* count) {
+  if (!block) return;
+  *block = static_cast<BYTE*>(LocalAlloc(LPTR, PROFILE_LIST_BYTES));
+  if (!*block) return;
+  WCHAR path[kPathChars];
+  HKEY key = nullptr;
+  if (!ProfileKeyPath(printer, names, path) || RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return;
+  DWORD stored = 0;
+  if (count && ReadDword(key, names.countValue, &stored)) {
+    // The block holds 12 entries: a larger stored count is taken as 12.
+    if (stored > PROFILE_LIST_ENTRIES) stored = PROFILE_LIST_ENTRIES;
+    *count = stored;
+    for (DWORD i = 0; i < stored; ++i) {
+      WCHAR value[32];
+      swprintf(value, 32, names.entryFormat, static_cast<int>(i));
+      DWORD type = 0, size = PROFILE_ENTRY_BYTES;
+      RegQueryValueExW(key, value, nullptr, &type, *block + i * PROFILE_ENTRY_BYTES, &size);
+    }
+  }
+  RegCloseKey(key);
+}
+
+void SaveProfileList(HANDLE printer, const ProfileListNames& names, const BYTE* block, DWORD count) {
+  WCHAR path[kPathChars];
+  HKEY key = nullptr;
+  if (!ProfileKeyPath(printer, names, path) ||
+      RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    return;
+  if (count > PROFILE_LIST_ENTRIES) count = PROFILE_LIST_ENTRIES;
+  if (WriteDword(key, names.countValue, count) && block) {
+    for (DWORD i = 0; i < count; ++i) {
+      WCHAR value[32];
+      swprintf(value, 32, names.entryFormat, static_cast<int>(i));
+      if (RegSetValueExW(key, value, 0, REG_BINARY, block + i * PROFILE_ENTRY_BYTES, PROFILE_ENTRY_BYTES) !=
+          ERROR_SUCCESS)
+        break;
+    }
+  }
+  RegCloseKey(key);
+}
+
+}  // namespace
+
+void LoadRgbSourceProfileList(HANDLE p, BYTE** b, DWORD* c) { LoadProfileList(p, kRgbSource, b, c); }
+void LoadSimulationProfileList(HANDLE p, BYTE** b, DWORD* c) { LoadProfileList(p, kSimulation, b, c); }
+void LoadDestinationProfileList(HANDLE p, BYTE** b, DWORD* c) { LoadProfileList(p, kDestination, b, c); }
+void SaveRgbSourceProfileList(HANDLE p, const BYTE* b, DWORD c) { SaveProfileList(p, kRgbSource, b, c); }
+void SaveSimulationProfileList(HANDLE p, const BYTE* b, DWORD c) { SaveProfileList(p, kSimulation, b, c); }
+void SaveDestinationProfileList(HANDLE p, const BYTE* b, DWORD c) { SaveProfileList(p, kDestination, b, c); }
+
+void FreeLocalBlock(void* block) {
+  if (block) LocalFree(block);
+}
