@@ -56,7 +56,7 @@ void LoadDeviceDataFrom(DriverDataFile* file) {
   LoadMediaWeightUnitNames(file, "MediaWeight_by_Unit", g_record->MediaWeightList);
   LoadAllMessageTables(file);
   LoadServiceSettings(file);
-  if (g_record->Dlg_ColorSetting == 3) {
+  if (FeatureSettingIs(file, "Dlg_ColorSetting", "TYPE3")) {
     LoadDestinationList(file, 1);
     LoadDestinationList(file, 2);
     LoadDestinationList(file, 4);

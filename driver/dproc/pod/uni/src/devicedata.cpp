@@ -120,6 +120,15 @@ void LoadRangeLimitPairs(DriverDataFile* file, LPCSTR first, LPCSTR last) {
 DeviceDataValues& DeviceValues() { return g_values; }
 void ResetDeviceDataValues() { SetBuiltinValues(); }
 
+BOOL FeatureSettingIs(DriverDataFile* file, LPCSTR key, LPCSTR value) {
+  BOOL is = FALSE;
+  if (!file || !key || !value) return FALSE;
+  feature::ForEachSetting(file, "FeatureSetting", [&](LPCSTR k, LPCSTR v) {
+    if (feature::KeyEqualsNoCase(k, key)) is = feature::KeyEqualsNoCase(v, value);
+  });
+  return is;
+}
+
 void LoadVersionInfoTexts(DriverDataFile* file) {
   if (!file) return;
   static const LPCSTR kKeys[3] = {"Copyright1", "Copyright2", "Copyright3"};

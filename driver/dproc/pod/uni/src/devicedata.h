@@ -42,6 +42,11 @@ DeviceDataValues& DeviceValues();
 // Puts the values and the range pairs back to their built-in state.
 void ResetDeviceDataValues();
 
+// Whether the "FeatureSetting" entry `key` holds the word `value` (whole, case-insensitive).
+// The feature record keeps some switches only as numbers that cannot tell every word apart:
+// "Dlg_ColorSetting" keeps 4 for every type but 6.
+BOOL FeatureSettingIs(DriverDataFile* file, LPCSTR key, LPCSTR value);
+
 // The three copyright lines of "Dlg_VersionInfo".
 void LoadVersionInfoTexts(DriverDataFile* file);
 // "Purvex", "ConsumSetting", "DLManagerSetting" and "RegistryKeySetting", each when present.

@@ -8,6 +8,8 @@
 // section (lower case) -> key (lower case) -> text, first occurrence of a key in a section.
 using ModelTexts = std::map<std::string, std::map<std::string, std::u16string>>;
 const ModelTexts& ShippedModelTexts();
+// The same for the display names of the option sections.
+const ModelTexts& ShippedModelOptionTexts();
 std::string Lower(std::string s);
 std::u16string Wide(const std::string& utf8);
 std::string ShippedDataFilePath();
