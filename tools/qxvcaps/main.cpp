@@ -1,0 +1,156 @@
+// qxvcaps: prints the device capabilities of a printer as DeviceCapabilities answers them,
+// through QXVUIPRC's Prc_DeviceCapabilities (loaded from the program's folder) over the
+// printer's default document settings and its device-option block.
+//
+//   qxvcaps --printer NAME [INDEX...]     INDEX: a number or a name such as DC_PAPERS
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+#include <string>
+#include <vector>
+
+#include "devmode.h"
+#include "privatedevmode.h"
+#include "winbase.h"
+#include "winmodule.h"
+#include "winspool.h"
+#include "wstr.h"
+
+namespace {
+
+typedef LONG (*DeviceCapabilitiesProc)(const DEVMODEW*, const DocDMode*, const DevDMode*, LPVOID, DWORD, LPVOID,
+                                       HANDLE);
+typedef LONG (*ResetDocDModeProc)(DEVMODEW*, DocDMode*, LPVOID, LPCWSTR);
+typedef LONG (*DriverVersionProc)();
+
+// How an index's output is laid out.
+enum class Shape { Value, Words, Pairs, Names64, Names24, Dwords, Extent };
+struct Capability {
+  int index;
+  const char* name;
+  Shape shape;
+};
+const Capability kCapabilities[] = {
+    {1, "DC_FIELDS", Shape::Value},         {2, "DC_PAPERS", Shape::Words},
+    {3, "DC_PAPERSIZE", Shape::Pairs},      {4, "DC_MINEXTENT", Shape::Extent},
+    {5, "DC_MAXEXTENT", Shape::Extent},     {6, "DC_BINS", Shape::Words},
+    {7, "DC_DUPLEX", Shape::Value},         {8, "DC_SIZE", Shape::Value},
+    {9, "DC_EXTRA", Shape::Value},          {10, "DC_VERSION", Shape::Value},
+    {11, "DC_DRIVER", Shape::Value},        {12, "DC_BINNAMES", Shape::Names24},
+    {13, "DC_ENUMRESOLUTIONS", Shape::Pairs}, {15, "DC_TRUETYPE", Shape::Value},
+    {16, "DC_PAPERNAMES", Shape::Names64},  {17, "DC_ORIENTATION", Shape::Value},
+    {18, "DC_COPIES", Shape::Value},        {22, "DC_COLLATE", Shape::Value},
+    {26, "DC_PRINTRATE", Shape::Value},     {27, "DC_PRINTRATEUNIT", Shape::Value},
+    {29, "DC_MEDIAREADY", Shape::Names64},  {30, "DC_STAPLE", Shape::Value},
+    {31, "DC_PRINTRATEPPM", Shape::Value},  {32, "DC_COLORDEVICE", Shape::Value},
+    {34, "DC_MEDIATYPENAMES", Shape::Names64}, {35, "DC_MEDIATYPES", Shape::Dwords},
+};
+
+int Usage() {
+  fprintf(stderr, "usage: qxvcaps --printer NAME [INDEX...]\n");
+  return 2;
+}
+
+const Capability* FindCapability(const std::string& word) {
+  char* end = nullptr;
+  long n = std::strtol(word.c_str(), &end, 10);
+  for (const Capability& c : kCapabilities) {
+    if ((end && *end == 0 && n == c.index) || strcasecmp(word.c_str(), c.name) == 0) return &c;
+  }
+  return nullptr;
+}
+
+std::string Name(const WCHAR* text, size_t chars) {
+  return Utf16ToUtf8(std::u16string(text, wcsnlen(text, chars)));
+}
+
+// The capability's answer, as DeviceCapabilities prints it: the count or value, then the list.
+void Print(const Capability& c, DeviceCapabilitiesProc caps, const DEVMODEW* dm, const DocDMode* doc,
+           const DevDMode* dev, HANDLE printer) {
+  LONG count = caps(dm, doc, dev, nullptr, static_cast<DWORD>(c.index), nullptr, printer);
+  printf("%s (%d): %d\n", c.name, c.index, static_cast<int>(count));
+  if (c.shape == Shape::Value || count < 0) return;
+  size_t n = c.shape == Shape::Extent ? 1 : static_cast<size_t>(count);
+  std::vector<BYTE> out((n + 1) * 64 * sizeof(WCHAR), 0);
+  caps(dm, doc, dev, nullptr, static_cast<DWORD>(c.index), out.data(), printer);
+  for (size_t i = 0; i < n; ++i) {
+    switch (c.shape) {
+      case Shape::Words: printf("  %u\n", reinterpret_cast<WORD*>(out.data())[i]); break;
+      case Shape::Dwords: printf("  %u\n", reinterpret_cast<DWORD*>(out.data())[i]); break;
+      case Shape::Pairs:
+      case Shape::Extent: {
+        const LONG* p = reinterpret_cast<LONG*>(out.data()) + 2 * i;
+        printf("  %d x %d\n", static_cast<int>(p[0]), static_cast<int>(p[1]));
+        break;
+      }
+      case Shape::Names64: printf("  %s\n", Name(reinterpret_cast<WCHAR*>(out.data()) + 64 * i, 64).c_str()); break;
+      case Shape::Names24: printf("  %s\n", Name(reinterpret_cast<WCHAR*>(out.data()) + 24 * i, 24).c_str()); break;
+      case Shape::Value: break;
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string printerName;
+  std::vector<const Capability*> wanted;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--printer" && i + 1 < argc) {
+      printerName = argv[++i];
+    } else if (const Capability* c = FindCapability(a)) {
+      wanted.push_back(c);
+    } else {
+      fprintf(stderr, "qxvcaps: unknown capability %s\n", a.c_str());
+      return Usage();
+    }
+  }
+  if (printerName.empty()) return Usage();
+  if (wanted.empty()) {
+    for (const Capability& c : kCapabilities) wanted.push_back(&c);
+  }
+  std::u16string name = Utf8ToUtf16(printerName);
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(name.data(), &printer, nullptr)) {
+    fprintf(stderr, "qxvcaps: cannot open printer %s: error %u\n", printerName.c_str(), GetLastError());
+    return 1;
+  }
+  HMODULE uiprc = LoadLibraryW(u"QXVUIPRC.DLL");
+  auto caps = uiprc ? reinterpret_cast<DeviceCapabilitiesProc>(GetProcAddress(uiprc, "Prc_DeviceCapabilities")) : nullptr;
+  auto reset = uiprc ? reinterpret_cast<ResetDocDModeProc>(GetProcAddress(uiprc, "Prc_ResetDocDMode")) : nullptr;
+  auto version = uiprc ? reinterpret_cast<DriverVersionProc>(GetProcAddress(uiprc, "Prc_GetDriverVersion")) : nullptr;
+  if (!caps || !reset || !version) {
+    fprintf(stderr, "qxvcaps: QXVUIPRC or its capability functions are missing beside the program\n");
+    ClosePrinter(printer);
+    return 1;
+  }
+  // The printer's default settings: a public DEVMODE carrying the private block after the
+  // driver core's own private part.
+  constexpr WORD kCorePrivate = 16;
+  std::vector<BYTE> block(sizeof(DEVMODEW) + kCorePrivate + sizeof(DocDMode), 0);
+  auto* dm = reinterpret_cast<DEVMODEW*>(block.data());
+  dm->dmSpecVersion = DM_SPECVERSION;
+  dm->dmSize = sizeof(DEVMODEW);
+  dm->dmDriverVersion = static_cast<WORD>(version());
+  dm->dmDriverExtra = kCorePrivate + sizeof(DocDMode);
+  dm->dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_DEFAULTSOURCE | DM_PRINTQUALITY | DM_DUPLEX |
+                 DM_YRESOLUTION | DM_TTOPTION | DM_MEDIATYPE;
+  std::memcpy(block.data() + sizeof(DEVMODEW) + 8, &kCorePrivate, sizeof(kCorePrivate));
+  auto* doc = reinterpret_cast<DocDMode*>(block.data() + sizeof(DEVMODEW) + kCorePrivate);
+  reset(dm, doc, nullptr, name.c_str());
+  // The printer's device-option block when it stores one at its exact size.
+  DevDMode dev{};
+  ResetDevDMode(&dev);
+  DevOption stored{};
+  DWORD type = 0, needed = 0;
+  if (GetPrinterDataW(printer, const_cast<LPWSTR>(u"DevOption"), &type, reinterpret_cast<LPBYTE>(&stored),
+                      sizeof(stored), &needed) == ERROR_SUCCESS &&
+      needed == sizeof(stored))
+    dev.Option = stored;
+  for (const Capability* c : wanted) Print(*c, caps, dm, doc, &dev, printer);
+  FreeLibrary(uiprc);
+  ClosePrinter(printer);
+  return 0;
+}
