@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "wstr.h"
 
@@ -49,12 +50,13 @@ bool TokensValid(const ConstraintRule& rule) {
 
 // Builds the in-memory rows from the file rows; false when the rules' own counts do not add
 // up to the header totals, a kind is unknown or out of order, or a token is out of range.
-bool LinkRules(const RuleFileRow* rows, ConstraintRuleTable* t) {
+bool LinkRules(const RuleFileRow* rows, ConstraintRuleTable* t, const char16_t** why) {
   const RuleFileHeader& h = t->header;
   LONG conditions = 0, tokens = 0, actions = 0, lastKind = 0;
   for (LONG i = 0; i < h.ruleCount; ++i) {
     const RuleFileRow& row = rows[i];
     ConstraintRule& rule = t->rules[i];
+    *why = u"a rule of no kind, out of kind order or with a negative token count";
     if (!IsRuleKind(row.kind) || row.kind < lastKind || row.tokenCount < 0) return false;
     lastKind = row.kind;
     rule.kind = row.kind;
@@ -63,6 +65,7 @@ bool LinkRules(const RuleFileRow* rows, ConstraintRuleTable* t) {
     rule.actionCount = row.actionCount;
     rule.first = row.first;
     rule.second = row.second;
+    *why = u"the rules' own counts exceed the header totals";
     if (rule.conditionCount > h.conditionCount - conditions || rule.tokenCount > h.tokenCount - tokens ||
         rule.actionCount > h.actionCount - actions)
       return false;
@@ -72,9 +75,19 @@ bool LinkRules(const RuleFileRow* rows, ConstraintRuleTable* t) {
     conditions += rule.conditionCount;
     tokens += rule.tokenCount;
     actions += rule.actionCount;
+    *why = u"a token outside its rule";
     if (!TokensValid(rule)) return false;
   }
+  *why = u"the rules' own counts fall short of the header totals";
   return conditions == h.conditionCount && tokens == h.tokenCount && actions == h.actionCount;
+}
+
+// The note in the debug trace of a rule file that was refused.
+void TraceRefusal(const char16_t* why) {
+  std::u16string note = u"Constraint rules refused, no rule is applied: ";
+  note += why;
+  note += u"\n";
+  OutputDebugStringW(note.c_str());
 }
 
 void TerminateKeywords(RuleTarget* target) {
@@ -129,14 +142,23 @@ BOOL LoadConstraintRulesFromFile(DriverDataFile* file, ConstraintRuleTable* tabl
     table->tokens = AllocZeroed<LONG>(h.tokenCount);
     table->actions = AllocZeroed<RuleAction>(h.actionCount);
   }
-  bool ok = rows && table->rules && table->conditions && table->tokens && table->actions &&
-            ReadArray(file, rows, h.ruleCount, sizeof(RuleFileRow), h.ruleOffset) &&
-            ReadArray(file, table->conditions, h.conditionCount, sizeof(ConstraintCondition), h.conditionOffset) &&
-            ReadArray(file, table->tokens, h.tokenCount, sizeof(LONG), h.tokenOffset) &&
-            ReadArray(file, table->actions, h.actionCount, sizeof(RuleAction), h.actionOffset) &&
-            LinkRules(rows, table);
+  const char16_t* why = !file       ? u"no file"
+                        : !headerRead ? u"the file is shorter than its header"
+                        : !fits       ? u"a count or offset of the header does not fit the file"
+                                      : u"out of memory";
+  const bool allocated = rows && table->rules && table->conditions && table->tokens && table->actions;
+  bool ok = allocated;
+  if (ok) {
+    why = u"an array is shorter than its count";
+    ok = ReadArray(file, rows, h.ruleCount, sizeof(RuleFileRow), h.ruleOffset) &&
+         ReadArray(file, table->conditions, h.conditionCount, sizeof(ConstraintCondition), h.conditionOffset) &&
+         ReadArray(file, table->tokens, h.tokenCount, sizeof(LONG), h.tokenOffset) &&
+         ReadArray(file, table->actions, h.actionCount, sizeof(RuleAction), h.actionOffset) &&
+         LinkRules(rows, table, &why);
+  }
   delete[] rows;
   if (!ok) {
+    if (file) TraceRefusal(why);
     InitConstraintRuleSet(table);
     return FALSE;
   }

@@ -112,18 +112,31 @@ const Damage kDamages[] = {
 
 TEST(RuleFile, DamagedCountsAndOffsetsGiveTheEmptySet) {
   const std::vector<uint8_t> good = CompileRules(kTwoRules);
+  std::vector<std::u16string> notes;
+  QxvSetDebugTraceSink([&](const std::u16string& text) { notes.push_back(text); });
   for (const Damage& d : kDamages) {
     SCOPED_TRACE(d.what);
     std::vector<uint8_t> image = good;
     Put32(image, d.at, Get32(image, d.at) + static_cast<uint32_t>(d.delta));
     LoadedRules r;
+    notes.clear();
     LoadRuleImage(&r, image);
     EXPECT_FALSE(r.loaded);
+    // The refusal leaves a note in the debug trace.
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].rfind(u"Constraint rules refused", 0), 0u);
     EXPECT_EQ(r.table.header.ruleCount, 0);
     ASSERT_NE(r.table.rules, nullptr);
     EXPECT_EQ(r.table.rules[0].conditions, r.table.conditions);
     EXPECT_EQ(r.table.rules[0].conditionCount, 0);
   }
+  // A sound file leaves none.
+  notes.clear();
+  LoadedRules r;
+  LoadRuleImage(&r, good);
+  EXPECT_TRUE(r.loaded);
+  EXPECT_TRUE(notes.empty());
+  QxvSetDebugTraceSink(nullptr);
 }
 
 TEST(RuleFile, TokensOutsideTheirRuleAreRefused) {
