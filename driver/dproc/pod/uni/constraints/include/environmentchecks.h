@@ -1,0 +1,40 @@
+// The changes the environment forces in every run (the kind of sheet, the printer's spooling,
+// downloaded screens that are gone, a large custom paper, the copy-protect colour) and the
+// read-only queries that the checks written in code ask about paper and finishing.
+#pragma once
+
+#include "forcedchanges.h"
+#include "walkhost.h"
+
+// Builds the environment's forced changes of this run into `list`; TRUE when a row was added.
+BOOL CollectEnvironmentForcedChanges(HWND dialog, UINT changedControl, ForcedChangeList* list);
+
+// The printer-side binding switch is off and the control is one of the orientation, binding
+// and output-paper controls.
+BOOL IsBindingConditionalControl(const FeatureRecord* record, UINT control);
+
+// The selected paper is a large custom paper (class 3).
+BOOL IsLargeCustomPaperSelected(const FeatureRecord* record, const DocDMode& doc);
+// The enabled flag of the finishing positions of a "Staple_op" / "HolePunch_op" option for the
+// edge 15, 16 or 17; 0 for another edge or an option that is not there.
+LONG GetStapleOptionAttribute(const FeatureRecord* record, LONG code, LONG edge);
+LONG GetPunchOptionAttribute(const FeatureRecord* record, LONG code, LONG edge);
+// The staple position of a per-page staple code (257 -> 1 ... 266 -> 8, not 259 or 260).
+BOOL MapPerPageStaplePosition(LONG code, LONG* position);
+// Punching is in force in the body or in an entry of the selected per-page list.
+BOOL IsPunchUsedAnywhere(WalkSheet& sheet, const FeatureRecord* record);
+
+// Paper sizes in 0.1 mm: the document paper, the output paper and their printable areas.
+BOOL GetSheetPaperSize(WalkSheet& sheet, SheetPaperSize* size);
+BOOL GetOutputPaperSize(WalkSheet& sheet, SheetPaperSize* size);
+BOOL GetDocumentImageSize(WalkSheet& sheet, const FeatureRecord* record, BOOL printable, SIZE* size);
+BOOL GetOutputPrintableSize(WalkSheet& sheet, const FeatureRecord* record, SIZE* size);
+BOOL IsOutputAreaSmaller(WalkSheet& sheet, const FeatureRecord* record);
+BOOL IsPrintableAreaTooSmall(WalkSheet& sheet, const FeatureRecord* record);
+BOOL IsFullBleedAreaTooSmall(WalkSheet& sheet, const FeatureRecord* record);
+BOOL IsFullBleedDependActive(WalkSheet& sheet, const FeatureRecord* record);
+BOOL IsFullBleedAllowed(WalkSheet& sheet, const FeatureRecord* record);
+
+// Per-page: the output-paper code chosen for the edited entry (column kind 11).
+BOOL CheckPerPageEntryCode(const FeatureRecord* record, LONG code, LONG entryType, LONG* message);
+BOOL IsPerPageKind14Free(const FeatureRecord* record);

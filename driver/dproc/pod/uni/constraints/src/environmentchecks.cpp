@@ -1,0 +1,228 @@
+#include "environmentchecks.h"
+
+#include "custompaperlimits.h"
+#include "walkitems.h"
+#include "walkrun.h"
+
+namespace {
+
+bool IsCustomListCode(LONG code) { return (code >= 512 && code <= 1021) || (code & 0x1000); }
+
+// An option row of a finishing list whose value (8-bit) is the code.
+const OptionRowS288* FinishingRow(const OptionRowS288* list, LONG code) {
+  for (const OptionRowS288* r = list; r && r->head.key[0]; ++r)
+    if (static_cast<BYTE>(r->head.value) == static_cast<BYTE>(code)) return r;
+  return nullptr;
+}
+
+LONG FinishingAttribute(const OptionRowS288* list, LONG code, LONG edge) {
+  if (edge < 15 || edge > 17) return 0;
+  const OptionRowS288* r = FinishingRow(list, code);
+  return r ? r->finishingPositions[(edge - 15) * 4] : 0;
+}
+
+// Slot n (1-4) of a downloaded screen is not available.
+bool ScreenSlotGone(WalkSheet& sheet, LONG selection, LONG which) {
+  return selection >= 1 && selection <= 4 && sheet.ScreenSlotState(selection, which) == -2;
+}
+
+}  // namespace
+
+BOOL IsBindingConditionalControl(const FeatureRecord* record, UINT control) {
+  if (record && record->BindingEdge) return FALSE;
+  switch (LOWORD(control)) {
+    case 1000: case 1020: case 1023: case 1025: case 1031: case 1040: case 1046: case 1296: case 1779:
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+BOOL IsLargeCustomPaperSelected(const FeatureRecord* record, const DocDMode& doc) {
+  if (!record) return FALSE;
+  if ((doc.nPaperSize & 0x1000) &&
+      ClassifyCustomPaperSize(record, doc.sizServerPaper_cx, doc.sizServerPaper_cy) == CUSTOM_PAPER_LARGE)
+    return TRUE;
+  return doc.nPaperSize == 256 &&
+         ClassifyCustomPaperSize(record, doc.sizInUserDefPaperMM_cx, doc.sizInUserDefPaperMM_cy) == CUSTOM_PAPER_LARGE;
+}
+
+LONG GetStapleOptionAttribute(const FeatureRecord* record, LONG code, LONG edge) {
+  return record ? FinishingAttribute(record->StapleList, code, edge) : 0;
+}
+
+LONG GetPunchOptionAttribute(const FeatureRecord* record, LONG code, LONG edge) {
+  return record ? FinishingAttribute(record->HolePunchList, code, edge) : 0;
+}
+
+BOOL MapPerPageStaplePosition(LONG code, LONG* position) {
+  static constexpr LONG kCodes[][2] = {{257, 1}, {258, 2}, {261, 3}, {262, 4}, {263, 5}, {264, 6}, {265, 7}, {266, 8}};
+  for (const auto& row : kCodes) {
+    if (row[0] == code) {
+      if (position) *position = row[1];
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+BOOL IsPunchUsedAnywhere(WalkSheet& sheet, const FeatureRecord* record) {
+  DocDMode* doc = sheet.Doc();
+  if (!doc) return FALSE;
+  if (doc->bPunch) return TRUE;
+  if (!record || !record->PerPageSetting || !record->PPS_Staple || !doc->CoverMFP_bUsePerPageSet) return FALSE;
+  PerPageEntryList* list = sheet.PerPageList(doc->CoverMFP_nPerPageList);
+  for (uint32_t i = 0; list && i < list->nCount; ++i)
+    if (list->pEntries[i].nHolePunch == 1) return TRUE;
+  return FALSE;
+}
+
+BOOL GetSheetPaperSize(WalkSheet& sheet, SheetPaperSize* size) {
+  DocDMode* doc = sheet.Doc();
+  if (!doc || !size) return FALSE;
+  if (doc->nPaperSize == 256) {
+    *size = SheetPaperSize{};
+    size->width = doc->sizInUserDefPaperMM_cx;
+    size->length = doc->sizInUserDefPaperMM_cy;
+    return TRUE;
+  }
+  return sheet.FindSheetPaper(u"PaperSize", doc->nPaperSize, size);
+}
+
+BOOL GetOutputPaperSize(WalkSheet& sheet, SheetPaperSize* size) {
+  DocDMode* doc = sheet.Doc();
+  if (!doc || !size) return FALSE;
+  LONG code = doc->nOutPaperSize;
+  if (code == 2359 && doc->InTrayPPFValue.szPPFPaperSize_cx > 0 && doc->InTrayPPFValue.szPPFPaperSize_cy > 0) {
+    *size = SheetPaperSize{};
+    size->width = doc->InTrayPPFValue.szPPFPaperSize_cx / 100;
+    size->length = doc->InTrayPPFValue.szPPFPaperSize_cy / 100;
+    return TRUE;
+  }
+  if (code == 357 || code == 2359) return GetSheetPaperSize(sheet, size);
+  if (code == 358) return FALSE;
+  if (code == 256) {
+    *size = SheetPaperSize{};
+    size->width = doc->sizOutUserDefPaperMM_cx;
+    size->length = doc->sizOutUserDefPaperMM_cy;
+    return TRUE;
+  }
+  return sheet.FindSheetPaper(u"OutPaperSize", code, size);
+}
+
+namespace {
+void WithCustomMargins(const FeatureRecord* record, SheetPaperSize* size) {
+  if (!record) return;
+  size->marginLeft = record->UserPaperMarginLeft;
+  size->marginTop = record->UserPaperMarginTop;
+  size->marginRight = record->UserPaperMarginRight;
+  size->marginBottom = record->UserPaperMarginBottom;
+}
+SIZE PrintableOf(const SheetPaperSize& s) {
+  return SIZE{s.width - s.marginLeft - s.marginRight, s.length - s.marginTop - s.marginBottom};
+}
+}  // namespace
+
+BOOL GetDocumentImageSize(WalkSheet& sheet, const FeatureRecord* record, BOOL printable, SIZE* size) {
+  DocDMode* doc = sheet.Doc();
+  SheetPaperSize paper;
+  if (!doc || !size || !GetSheetPaperSize(sheet, &paper)) return FALSE;
+  if (printable) {
+    if (doc->nPaperSize == 256) WithCustomMargins(record, &paper);
+    *size = PrintableOf(paper);
+    return TRUE;
+  }
+  *size = SIZE{paper.width, paper.length};
+  // Two pages side by side: N-up combination doubles the width, duplex booklet the length.
+  if (doc->bLayout) size->cx *= 2;
+  else if (doc->nDuplex == 3 || doc->nDuplex == 4) size->cy *= 2;
+  return TRUE;
+}
+
+BOOL GetOutputPrintableSize(WalkSheet& sheet, const FeatureRecord* record, SIZE* size) {
+  DocDMode* doc = sheet.Doc();
+  SheetPaperSize paper;
+  if (!doc || !size || !GetOutputPaperSize(sheet, &paper)) return FALSE;
+  LONG code = doc->nOutPaperSize;
+  bool sizedProfile = code == 2359 && doc->InTrayPPFValue.szPPFPaperSize_cx > 0;
+  if (code == 256 || sizedProfile) WithCustomMargins(record, &paper);
+  else if ((code == 357 || code == 2359) && doc->nPaperSize == 256) WithCustomMargins(record, &paper);
+  *size = PrintableOf(paper);
+  return TRUE;
+}
+
+BOOL IsOutputAreaSmaller(WalkSheet& sheet, const FeatureRecord* record) {
+  SIZE output, image;
+  if (!GetOutputPrintableSize(sheet, record, &output) || !GetDocumentImageSize(sheet, record, FALSE, &image))
+    return FALSE;
+  return output.cx < image.cx || output.cy < image.cy;
+}
+
+BOOL IsPrintableAreaTooSmall(WalkSheet& sheet, const FeatureRecord* record) {
+  return record && record->FullBleedDepend && IsOutputAreaSmaller(sheet, record);
+}
+
+BOOL IsFullBleedDependActive(WalkSheet& sheet, const FeatureRecord* record) {
+  DocDMode* doc = sheet.Doc();
+  return record && record->FullBleedDepend && doc && doc->nFullBleed != 0;
+}
+
+BOOL IsFullBleedAreaTooSmall(WalkSheet& sheet, const FeatureRecord* record) {
+  return IsFullBleedDependActive(sheet, record) && IsOutputAreaSmaller(sheet, record);
+}
+
+BOOL IsFullBleedAllowed(WalkSheet& sheet, const FeatureRecord* record) {
+  DocDMode* doc = sheet.Doc();
+  return IsFullBleedDependActive(sheet, record) && !(doc->bScaleAuto && doc->nScale == 100);
+}
+
+BOOL CheckPerPageEntryCode(const FeatureRecord* record, LONG code, LONG entryType, LONG* message) {
+  const PerPageDialogState& state = PerPageState();
+  if (!record || !record->PerPageSetting || state.columnKind != 11 || state.entryIndex < 0) return FALSE;
+  if ((code == 2500 && entryType == 9) || (code == 2499 && entryType == 1)) return FALSE;
+  if (message) *message = (code == 2500 || code == 2499) ? 161 : 157;
+  return TRUE;
+}
+
+BOOL IsPerPageKind14Free(const FeatureRecord* record) {
+  const PerPageDialogState& state = PerPageState();
+  return record && record->PerPageSetting && state.columnKind == 14 && state.selectedCode == 0;
+}
+
+BOOL CollectEnvironmentForcedChanges(HWND dialog, UINT changedControl, ForcedChangeList* list) {
+  (void)dialog;
+  const WalkRun& run = CurrentRun();
+  if (!list || !run.sheet || !run.items) return FALSE;
+  const FeatureRecord* record = run.record;
+  DocDMode* doc = run.sheet->Doc();
+  DevOption* dev = run.sheet->Dev();
+  if (!record) return FALSE;
+  BOOL added = FALSE;
+  // 1. A standalone context spooling through the metafile path prints no per-page settings.
+  if (run.env.standalone && record->EMFSpool && dev && dev->nEMFSpool != 0)
+    added |= list->AddForItem(*run.items, 1159, 0);
+  // 2. Downloaded screens that the device no longer has fall back to the first screen.
+  if (record->Dlg_ColorAdjust && record->Dlg_ColorAdjust_Type == 3 && doc) {
+    if (run.sheet->DownloadedScreenState() == 1) {
+      if (ScreenSlotGone(*run.sheet, doc->nColAdj_ScrImage, 0)) added |= list->AddForItem(*run.items, 3397, 0);
+      if (ScreenSlotGone(*run.sheet, doc->nColAdj_ScrTextGraph, 1)) added |= list->AddForItem(*run.items, 3445, 0);
+    } else {
+      if (doc->nColAdj_ScrImage != 0) added |= list->AddForItem(*run.items, 3397, 0);
+      if (doc->nColAdj_ScrTextGraph != 0) added |= list->AddForItem(*run.items, 3445, 0);
+    }
+  }
+  // 3. A connection on an older platform cannot spool secure print through the metafile path.
+  if (run.env.standalone && run.env.keyMissing && !run.env.newerPlatform && dev &&
+      IsSecurePrintFixed(record, dev, run.deviceOptions))
+    added |= list->AddForItem(*run.items, 2266, 0);
+  // 4. A large custom paper cannot be printed at its own size: the output takes the default.
+  if (record->UseLargeCustomPaper && doc && IsLargeCustomPaperSelected(record, *doc) &&
+      (doc->nOutPaperSize == 357 || doc->nOutPaperSize == 358))
+    added |= list->AddForItem(*run.items, 1040, DefaultDocDMode().nPaperSize);
+  // 5. Copy protection in black and white needs the black pattern colour.
+  UINT c = LOWORD(changedControl);
+  if (record->CopyProtect == 256 && (c == 1060 || c == 1061 || c == 1833) && doc && doc->nColorMode == 1 &&
+      doc->nCPE_CP_Color != 1)
+    added |= list->AddForItem(*run.items, 2157, 1);
+  return added;
+}

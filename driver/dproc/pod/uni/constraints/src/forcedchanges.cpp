@@ -1,0 +1,136 @@
+#include "forcedchanges.h"
+
+#include "walkitems.h"
+#include "walkrun.h"
+#include "winuser.h"
+
+BOOL ForcedChangeList::AddForItem(const WalkItems& items, LONG control, LONG value) {
+  LONG item = FindItemOfControlOnPage(items, control, CurrentRun().pageId);
+  if (item < 0) item = FindItemOfControl(items, control);
+  if (item < 0 || !items.BoundField(item)) return FALSE;
+  rows_.push_back({control, items.BoundField(item), items.WidthCode(item), value, item});
+  return TRUE;
+}
+
+void ForcedChangeList::AddDirect(LONG control, void* target, LONG width, LONG value, LONG item) {
+  if (!target) return;
+  rows_.push_back({control, target, width, value, item});
+}
+
+BOOL SelectComboOptionValue(HWND combo, LONG value) {
+  if (!combo) return FALSE;
+  LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    auto* entry = reinterpret_cast<const OptionEntry*>(SendMessageW(combo, CB_GETITEMDATA, i, 0));
+    if (entry && entry != reinterpret_cast<const OptionEntry*>(CB_ERR) && entry->value == value) {
+      SendMessageW(combo, CB_SETCURSEL, i, 0);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+BOOL SelectComboItemData(HWND combo, LONG value) {
+  if (!combo) return FALSE;
+  LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    if (static_cast<LONG>(SendMessageW(combo, CB_GETITEMDATA, i, 0)) == value) {
+      SendMessageW(combo, CB_SETCURSEL, i, 0);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+namespace {
+
+enum class ForcedAction { WriteSelect, WriteSelectCopyProtect, WriteCheck, WriteZoom, StoreByteSelect,
+                          EntryPaper, ProfileName, None };
+
+struct ForcedActionRow {
+  LONG control;
+  ForcedAction action;
+};
+
+// What a forced change of each control does.
+constexpr ForcedActionRow kForcedActions[] = {
+    {1025, ForcedAction::WriteSelect}, {1040, ForcedAction::WriteSelect}, {1047, ForcedAction::WriteSelect},
+    {1050, ForcedAction::WriteSelect}, {1081, ForcedAction::WriteSelect}, {1272, ForcedAction::WriteSelect},
+    {3104, ForcedAction::WriteSelect}, {3397, ForcedAction::WriteSelect}, {3445, ForcedAction::WriteSelect},
+    {2157, ForcedAction::WriteSelectCopyProtect},
+    {1026, ForcedAction::WriteCheck}, {1029, ForcedAction::WriteCheck}, {1037, ForcedAction::WriteCheck},
+    {1159, ForcedAction::WriteCheck}, {1205, ForcedAction::WriteCheck}, {1276, ForcedAction::WriteCheck},
+    {1779, ForcedAction::WriteCheck}, {1780, ForcedAction::WriteCheck}, {2189, ForcedAction::WriteCheck},
+    {2190, ForcedAction::WriteCheck}, {2266, ForcedAction::WriteCheck}, {2585, ForcedAction::WriteCheck},
+    {2500, ForcedAction::WriteCheck},
+    {1227, ForcedAction::WriteZoom},
+    {1046, ForcedAction::StoreByteSelect}, {1053, ForcedAction::StoreByteSelect},
+    {2311, ForcedAction::StoreByteSelect}, {2313, ForcedAction::StoreByteSelect},
+    {3014, ForcedAction::EntryPaper}, {3017, ForcedAction::EntryPaper}, {3020, ForcedAction::EntryPaper},
+    {3023, ForcedAction::EntryPaper},
+    {3339, ForcedAction::ProfileName},
+};
+
+ForcedAction ActionOf(LONG control) {
+  for (const auto& row : kForcedActions)
+    if (row.control == control) return row.action;
+  return ForcedAction::None;
+}
+
+// An entry-paper selection record: index (16-bit), name and attributes; clearing zeroes it.
+constexpr size_t kEntryPaperRecordBytes = sizeof(TrayEntryName);
+// The paper-profile selection name of the input tray.
+constexpr size_t kProfileNameBytes = sizeof(PPFValue::szPPFName);
+
+}  // namespace
+
+BOOL ApplyForcedChanges(HWND dialog, UINT changedControl, const ForcedChangeList& list) {
+  (void)changedControl;
+  const WalkRun& run = CurrentRun();
+  BOOL updated = FALSE;
+  for (const ForcedChange& row : list.Rows()) {
+    ForcedAction action = ActionOf(row.control);
+    // A row without its field ends the application: the rows after it depend on it.
+    if (!row.target) break;
+    HWND control = dialog ? GetDlgItem(dialog, row.control) : nullptr;
+    switch (action) {
+      case ForcedAction::WriteSelectCopyProtect:
+        if (!run.record || run.record->CopyProtect != 256) return updated;
+        [[fallthrough]];
+      case ForcedAction::WriteSelect:
+        WriteBoundValue(row.target, row.width, row.value);
+        updated |= SelectComboOptionValue(control, row.value);
+        break;
+      case ForcedAction::WriteCheck:
+        WriteBoundValue(row.target, row.width, row.value);
+        if (control) {
+          CheckDlgButton(dialog, row.control, row.value ? BST_CHECKED : BST_UNCHECKED);
+          updated = TRUE;
+        }
+        break;
+      case ForcedAction::WriteZoom:
+        WriteBoundValue(row.target, row.width, row.value);
+        if (control) {
+          CheckDlgButton(dialog, 1227, row.value ? BST_CHECKED : BST_UNCHECKED);
+          CheckDlgButton(dialog, 1228, BST_UNCHECKED);
+          updated = TRUE;
+        }
+        break;
+      case ForcedAction::StoreByteSelect:
+        if (row.target) *static_cast<BYTE*>(row.target) = static_cast<BYTE>(row.value);
+        updated |= SelectComboOptionValue(control, row.value);
+        break;
+      case ForcedAction::EntryPaper:
+        if (row.target) ZeroMemory(row.target, kEntryPaperRecordBytes);
+        updated |= SelectComboItemData(control, row.value);
+        break;
+      case ForcedAction::ProfileName:
+        if (row.target) ZeroMemory(row.target, kProfileNameBytes);
+        updated |= SelectComboItemData(control, row.value);
+        break;
+      case ForcedAction::None:
+        break;
+    }
+  }
+  return updated;
+}

@@ -1,0 +1,324 @@
+#include <vector>
+
+#include "constraintchecks.h"
+#include "ddprocchecks.h"
+#include "environmentchecks.h"
+#include "messagetables.h"
+#include "profilefinishing.h"
+#include "walkitems.h"
+#include "walkrun.h"
+#include "winuser.h"
+
+namespace {
+
+// The finishing positions of an option of the "Staple" or "HolePunch" list for an edge:
+// {enabled flag, -, replacement, message entry}.
+const LONG* EdgeGroup(const OptionRowS288* list, LONG code, LONG edge) {
+  if (edge < 15 || edge > 17) return nullptr;
+  for (const OptionRowS288* r = list; r && r->head.key[0]; ++r)
+    if (r->head.value == code) return &r->finishingPositions[(edge - 15) * 4];
+  return nullptr;
+}
+
+bool ValidPunchPair(LONG edge, LONG number) {
+  static constexpr LONG kValid[3][4] = {{4, 7, 10, 13}, {5, 8, 11, 14}, {6, 9, 12, 15}};
+  if (edge < 15 || edge > 17) return false;
+  for (LONG n : kValid[edge - 15])
+    if (n == number) return true;
+  return false;
+}
+
+void* Context() {
+  WalkSheet* sheet = CurrentRun().sheet;
+  return sheet ? sheet->PageContext() : nullptr;
+}
+
+// The lines of one collection with the trimmed heading in front of the first.
+struct ConflictLines {
+  CollectedText& text;
+  LONG counted = 0;
+  bool collected = false;
+  // One counted line after the trimmed heading.
+  void Line(LONG entry) {
+    text.AddTrimmedHeading();
+    ++counted;
+    Append(entry);
+  }
+  // An entry added to the text without counting a line of its own (an empty entry adds none).
+  void Append(LONG entry) {
+    if (entry > 0 && text.HasBuffer()) {
+      WCHAR check[MESSAGE_TABLE_STRIDE];
+      CollectedText::ReadEntry(GetChgMessageStrTable(), entry, check);
+      if (!check[0]) return;
+      text.AddEntry(entry);
+      collected = true;
+    }
+  }
+};
+
+}  // namespace
+
+LONG GetStapleChangeMessage(const FeatureRecord* record, LONG position, LONG edge, LONG* newPosition, HWND dialog,
+                            UINT changedControl) {
+  (void)dialog;
+  const WalkRun& run = CurrentRun();
+  DocDMode* doc = run.sheet ? run.sheet->Doc() : nullptr;
+  if (!record) return 0;
+  if (doc && !IsProfileStapleAllowed(record, *doc)) {
+    if (newPosition) *newPosition = edge == 16 ? 4 : 3;
+    return (position == 3 || position == 4) ? 0 : 410;
+  }
+  if (!DDChkAvailableStaple(Context(), static_cast<LONG>(changedControl), 0, 0)) return 0;
+  const LONG* group = EdgeGroup(record->StapleList, position, edge);
+  if (!group || !group[0]) return 0;
+  if (newPosition) *newPosition = group[2];
+  return group[3];
+}
+
+LONG GetPunchChangeMessage(const FeatureRecord* record, LONG number, LONG edge, LONG* newNumber, HWND dialog,
+                           UINT changedControl) {
+  (void)dialog;
+  const WalkRun& run = CurrentRun();
+  DocDMode* doc = run.sheet ? run.sheet->Doc() : nullptr;
+  if (!record) return 0;
+  if (doc && !IsProfilePunchAllowed(record, *doc)) {
+    if (newNumber) *newNumber = ValidPunchPair(edge, number) ? number : 0;
+    return 411;
+  }
+  if (!DDChkAvailablePunch(Context(), edge, 0, 0, static_cast<LONG>(changedControl), run.deviceOptions)) return 0;
+  const LONG* group = EdgeGroup(record->HolePunchList, number, edge);
+  if (!group || !group[0]) return 0;
+  if (newNumber) *newNumber = group[2];
+  return group[3];
+}
+
+BOOL ConvertStaplePositionForSheet(const FeatureRecord* record, const DocDMode& doc, LONG edge, LONG* position) {
+  const LONG* group = record ? EdgeGroup(record->StapleList, doc.nStapleMode, edge) : nullptr;
+  LONG result = group && group[0] ? group[2] : doc.nStapleMode;
+  if (position) *position = result;
+  return result != doc.nStapleMode;
+}
+
+BOOL ConvertPunchPositionForSheet(const FeatureRecord* record, const DocDMode& doc, LONG edge, LONG* number) {
+  const LONG* group = record ? EdgeGroup(record->HolePunchList, doc.nPunchNum, edge) : nullptr;
+  LONG result = group && group[0] ? group[2] : doc.nPunchNum;
+  if (number) *number = result;
+  return result != doc.nPunchNum;
+}
+
+LONG CollectHardCodedConflicts(HWND dialog, UINT changedControl, ForcedChangeList* list, LPWSTR text, int size,
+                               BOOL showMessages, BOOL* listFlag) {
+  const WalkRun& run = CurrentRun();
+  const FeatureRecord* record = run.record;
+  WalkSheet* sheet = run.sheet;
+  DocDMode* doc = sheet ? sheet->Doc() : nullptr;
+  DevOption* dev = sheet ? sheet->Dev() : nullptr;
+  if (!record || !doc || !run.items) return 0;
+  WalkItems& items = *run.items;
+  CollectedText out(text, size, GetChgMessageStrTable());
+  ConflictLines lines{out};
+  ForcedChangeList rows;
+  UINT changed = LOWORD(changedControl);
+  const RunEnvironment& env = run.env;
+  bool oldConnection = env.standalone && env.keyMissing && !env.newerPlatform;
+  bool devEmf = dev && dev->nEMFSpool;
+  bool emfSpool = record->EMFSpool && devEmf;
+  auto pendingOf = [&](LONG control) {
+    LONG item = FindItemOfControlOnPage(items, control, run.pageId);
+    return item >= 0 ? items.PendingValue(item) : ITEM_NO_PENDING;
+  };
+
+  // Staple and punch positions against the binding edge.
+  if (changed == 1046 || doc->nBinding == 14) {
+    LONG edge = sheet->EffectiveBindingEdge();
+    bool layoutTrigger = FindItemOptionEntry(items, u"OutPaperSize", "PaperSizeTwice") &&
+                         (changed == 1230 || changed == 1286 || changed == 1296 || doc->bLayout || doc->bMusenToji ||
+                          doc->nDuplex == 4);
+    DocDMode sheetDoc = *doc;
+    if (LONG p = pendingOf(1040); p != ITEM_NO_PENDING) sheetDoc.nOutPaperSize = static_cast<int16_t>(p);
+    LONG stapleMessage = 0, newStaple = 0, punchMessage = 0, newPunch = 0;
+    if (pendingOf(1047) == ITEM_NO_PENDING) {
+      stapleMessage = GetStapleChangeMessage(record, doc->nStapleMode, edge, &newStaple, dialog, changedControl);
+      LONG staple = 0;
+      if (stapleMessage) ++lines.counted;
+      if (stapleMessage && doc->bStaple &&
+          !(layoutTrigger && !DDChkChangeMessageStaple(Context(), static_cast<LONG>(changedControl), 0, 0, -1))) {
+        if (pendingOf(1026) == ITEM_NO_PENDING && ConvertStaplePositionForSheet(record, sheetDoc, edge, nullptr)) {
+          out.AddPlainHeading();
+          lines.Append(stapleMessage);
+          staple = newStaple;
+          if (stapleMessage == 410) rows.AddForItem(items, 1026, 0);
+          if (staple) rows.AddForItem(items, 1047, staple);
+        } else if (pendingOf(1026) == 1) {
+          out.AddPlainHeading();
+          lines.Append(stapleMessage);
+          if (stapleMessage == 410) rows.AddForItem(items, 1026, 0);
+        }
+      }
+    }
+    if (pendingOf(1050) == ITEM_NO_PENDING) {
+      punchMessage = GetPunchChangeMessage(record, doc->nPunchNum, edge, &newPunch, dialog, changedControl);
+      if (punchMessage) ++lines.counted;
+      if (punchMessage && IsPunchUsedAnywhere(*sheet, record) &&
+          !(layoutTrigger && !DDChkChangeMessagePunch(Context(), static_cast<LONG>(changedControl), 0, 0))) {
+        bool converted = pendingOf(1029) == ITEM_NO_PENDING && ConvertPunchPositionForSheet(record, sheetDoc, edge, nullptr);
+        if (converted || pendingOf(1029) == 1) {
+          out.AddPlainHeading();
+          lines.Append(punchMessage);
+          if (punchMessage == 411) rows.AddForItem(items, 1029, 0);
+          if (newPunch) rows.AddForItem(items, 1050, newPunch);
+        }
+      }
+    }
+  }
+
+  // Spooling, secure print and authentication on a standalone context.
+  if (changed == 2266 && oldConnection && record->EMFSpool && record->CopyProtect == 2 && emfSpool &&
+      doc->bCopyProtect && doc->nCSE_CopyProtectOp == 2)
+    lines.Line(168);
+  if (changed == 2583 && oldConnection && devEmf && dev->nFixSecurePrint && record->FixSecurePrint && out.Empty())
+    lines.Line(149);
+  if (oldConnection && record->FixSecurePrint == 2 && devEmf && out.Empty() &&
+      IsDeviceOptionSet(dev, run.deviceOptions, "OpFixSecurePrint", "EnaOpFixSecurePrint"))
+    lines.Line(149);
+  if (env.standalone && emfSpool && dev->nPopupUserSettingDlg) {
+    lines.Line(159);
+    rows.AddForItem(items, 2585, 0);
+  }
+  if (changed == 2266 && env.standalone && record->VerifyAuthentic && dev && dev->nVerifyAuthentic && emfSpool) {
+    lines.Line(157);
+    rows.AddForItem(items, 2189, 0);
+  }
+  if (changed == 2266 && env.standalone && dev && dev->nPopupAuthenticDlg && emfSpool) {
+    lines.Line(158);
+    rows.AddForItem(items, 2190, 0);
+  }
+
+  // Entry papers of the trays that the device refuses.
+  if (record->EntryPaperName) {
+    struct Source {
+      UINT changed;
+      LONG control;
+      TrayEntryName* record;
+      SHORT tray;
+      bool perfectBindingOnly;
+    };
+    const Source sources[] = {
+        {1006, 3014, &doc->TrayEntryNameSetInfo_InTaryEntryName, doc->nDefaultSource, false},
+        {1311, 3020, &doc->TrayEntryNameSetInfo_FCTaryEntryName, doc->nFrontCoverTray, false},
+        {1316, 3023, &doc->TrayEntryNameSetInfo_BCTaryEntryName, doc->nBackCoverTray, false},
+        {2313, 3017, &doc->TrayEntryNameSetInfo_PBTaryEntryName, doc->nCoverTray, false},
+        {2304, 3014, &doc->TrayEntryNameSetInfo_InTaryEntryName, doc->nDefaultSource, true},
+    };
+    for (const Source& s : sources) {
+      if (changed != s.changed || (s.perfectBindingOnly && doc->bPerfectBinding != 1)) continue;
+      LONG message = 0;
+      if (!DDCheckStopEntryPaper(s.record->nValueMediaWeight, s.tray, s.control, 2, &message, doc->bPerfectBinding,
+                                 doc->byWeightUnitDoc))
+        continue;
+      lines.Line(message > 0 ? message : 640);
+      if (DDCheckStopEntryPaper(s.record->nValueMediaWeight, s.tray, s.control, 5, nullptr, doc->bPerfectBinding,
+                                doc->byWeightUnitDoc))
+        rows.AddDirect(s.control, s.record, 0, 0);
+    }
+  }
+
+  // The perfect-binding cover tray.
+  if (record->PerfectBinding && (changed == 2304 || changed == 2311)) {
+    LONG maxCheck = DDGetMaxCheckValue(run.deviceOptions, dev ? dev->nDeviceOptionValue : nullptr);
+    PerPageEntryList* perPage = sheet->PerPageList(doc->CoverMFP_nPerPageList);
+    LONG control = changed == 2304 ? 1086 : 2311;
+    LONG m[6] = {0, 0, 0, 0, 0, 0};
+    LONG newTray = 0;
+    if (DDCheckStopPBCoverTray(Context(), perPage, doc->nCoverTray, 2, control, &m[0], &m[1], &m[2], &m[3], &m[4],
+                               &m[5], maxCheck, &newTray)) {
+      if (changed == 2304) {
+        out.AddTrimmedHeading();
+        LONG first = m[0] ? m[0] : m[1] ? m[1] : m[2];
+        LONG second = m[3] ? m[3] : m[4] ? m[4] : m[5];
+        ++lines.counted;
+        lines.Append(first);
+        lines.Append(second);
+      } else {
+        lines.Line(m[0]);
+      }
+      newTray = 0;
+      if (DDCheckStopPBCoverTray(Context(), perPage, doc->nCoverTray, 5, control, nullptr, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr, maxCheck, &newTray)) {
+        if (changed == 2304 && newTray == 14) rows.AddDirect(2311, &doc->nCoverMode, 0, 1);
+        rows.AddDirect(2313, &doc->nCoverTray, 0, newTray);
+      }
+    }
+  }
+
+  // Poster printing is N-up 7 to 9 without automatic scaling.
+  bool poster = doc->bNup && doc->nNup >= 7 && doc->nNup <= 9 && record->Poster && !doc->bScaleAuto;
+  if ((changed == 1227 || changed == 1228) && poster) {
+    lines.Line(73);
+    rows.AddForItem(items, 1779, 0);
+  }
+  if (changed == 1779 && poster) {
+    lines.Line(74);
+    rows.AddForItem(items, 1025, 1);
+  }
+  if (changed == 3168 && record->SoftOverlay_DlgType == 2 && doc->bEnable2p && doc->nOverlay != 2) {
+    lines.Line(165);
+    rows.AddForItem(items, 1272, 2);
+  }
+
+  // A large custom paper is printed on the default paper.
+  if (changed == 1000 && record->UseLargeCustomPaper && IsLargeCustomPaperSelected(record, *doc) &&
+      (doc->nOutPaperSize == 357 || doc->nOutPaperSize == 358)) {
+    ++lines.counted;
+    lines.Append(doc->nOutPaperSize == 357 ? 170 : 171);
+    lines.Append(172);
+    rows.AddForItem(items, 1040, DefaultDocDMode().nPaperSize);
+  }
+  if ((changed == 1060 || changed == 1061 || changed == 1833) && record->CopyProtect == 256 &&
+      doc->nColorMode == 1 && doc->nCPE_CP_Color != 1) {
+    ++lines.counted;
+    lines.Append(1);
+    lines.Append(173);
+    rows.AddForItem(items, 2157, 1);
+  }
+
+  // Paper profiles.
+  if (changed == 1040 && record->FeedDirection && doc->InTrayPPFValue.nPPFIndex != 0 &&
+      (doc->nOutPaperSize == 357 || sheet->PaperProfileConflictsWithOutputPaper())) {
+    lines.Line(175);
+    rows.AddDirect(3339, doc->InTrayPPFValue.szPPFName, 0, 0);
+  }
+  if (changed == 1020 || changed == 1023 || changed == 3339) {
+    Paper2359Finishing f;
+    if (CheckPaper2359Finishing(*doc, record, &f)) {
+      for (LONG m : {f.stapleMessage, f.punchMessage, f.foldMessage, f.centreStapleMessage, f.secondMessage})
+        if (m) lines.Line(m);
+      if (f.newStaplePosition) rows.AddForItem(items, 1047, f.newStaplePosition);
+      if (f.newPunchNumber) rows.AddForItem(items, 1050, f.newPunchNumber);
+      if (f.foldMessage) {
+        rows.AddForItem(items, 1037, 0);
+        rows.AddDirect(1053, &doc->nFoldingMode, 0, f.newFoldingMode);
+      }
+      if (f.centreStapleMessage) rows.AddForItem(items, 1780, 0);
+      if (f.secondMessage) rows.AddDirect(1046, &doc->nBinding, 0, 14);
+    }
+  }
+
+  // Full bleed needs the whole output paper and a scale of 100.
+  if ((changed == 1000 || changed == 1040 || changed == 3339) && IsFullBleedAreaTooSmall(*sheet, record)) {
+    lines.Line(178);
+    rows.AddDirect(2500, &doc->nFullBleed, 5, 0, FindItemOfControl(items, 2500));
+  }
+  if (changed == 2500 && record->FullBleedDepend && doc->nFullBleed && !(doc->bScaleAuto && doc->nScale == 100)) {
+    lines.Line(177);
+    rows.AddDirect(1227, &doc->bScaleAuto, 4, 1, FindItemOfControl(items, 1227));
+  }
+
+  BOOL collected = lines.collected;
+  if (lines.counted == 0 && !collected) return collected;
+  if (list) {
+    for (const ForcedChange& row : rows.Rows()) list->AddDirect(row.control, row.target, row.width, row.value, row.item);
+    if (!rows.Empty() && listFlag) *listFlag = TRUE;
+  }
+  return showMessages ? collected : 0;
+}
