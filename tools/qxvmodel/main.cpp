@@ -2,10 +2,13 @@
 // and prints what it holds: switches, ranges, model information, option lists, trays, papers,
 // device options and weight units.
 //
-//   qxvmodel [FILE.QDT] [--section NAME]
+//   qxvmodel [FILE.QDT] [--section NAME] [--display [TABLE]]
 //
 // Without a file the model data file beside the program (QXVDDPRC.QDT) is read. With
-// --section only the list or range read from that section is printed.
+// --section only the list or range read from that section is printed. With --display the
+// tables the user-interface library builds at attach are printed instead: the display-string
+// tables, the option display tables with their names, the watermark lists, the range limits
+// and the single values (or just the table named).
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +16,7 @@
 #include <unistd.h>
 
 #include "deviceoptions.h"
+#include "displaytables.h"
 #include "driverdatafile.h"
 #include "featurerecord.h"
 #include "featureswitches.h"
@@ -173,11 +177,15 @@ void PrintWeightUnits(DriverDataFile* file, FeatureRecord* record) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string path, only;
+  std::string path, only, table;
+  bool display = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--section") == 0 && i + 1 < argc) only = argv[++i];
-    else if (argv[i][0] == '-') {
-      std::fprintf(stderr, "usage: qxvmodel [FILE.QDT] [--section NAME]\n");
+    else if (std::strcmp(argv[i], "--display") == 0) {
+      display = true;
+      if (i + 1 < argc && argv[i + 1][0] != '-' && !std::strchr(argv[i + 1], '.')) table = argv[++i];
+    } else if (argv[i][0] == '-') {
+      std::fprintf(stderr, "usage: qxvmodel [FILE.QDT] [--section NAME] [--display [TABLE]]\n");
       return 2;
     } else path = argv[i];
   }
@@ -187,6 +195,12 @@ int main(int argc, char** argv) {
   if (!file) {
     std::fprintf(stderr, "qxvmodel: cannot open %s\n", path.c_str());
     return 1;
+  }
+  if (display) {
+    const bool found = PrintDisplayTables(file, table.empty() ? nullptr : table.c_str());
+    CloseDriverDataFile(file);
+    if (!found && !table.empty()) std::fprintf(stderr, "qxvmodel: no table %s\n", table.c_str());
+    return found ? 0 : 1;
   }
   FeatureRecord* record = LoadFeatureRecord(file);
   if (!record) {
