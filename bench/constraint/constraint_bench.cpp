@@ -68,81 +68,79 @@ struct RuleCopies {
   }
 };
 
-void BM_EvaluationPass(benchmark::State& state) {
-  Model& m = Model::Get();
-  if (!m.ok) {
-    state.SkipWithError("QXVDDPRC.QDT and QXVPSUIP.QDT not found in the working folder");
-    return;
-  }
-  RuleCopies copies(m.rules, static_cast<int>(state.range(0)));
+// One evaluation setting: the rule copies, the binding of the sheet and the index of the rules.
+struct Pass {
+  RuleCopies copies;
   FeatureBindingContext context = MakeFeatureBindingContext();
-  context.record = m.record;
-  context.deviceOptions = m.options;
-  context.doc = &m.doc;
-  context.devOption = &m.dev;
-  context.changedControl = CONTROL_PAPER_SIZE;
-  FeatureItemConstraints view(m.items, m.record, &m.doc, nullptr);
+  FeatureItemConstraints view;
   RuleItemIndex index;
-  if (!BuildRuleItemIndex(&index, &copies.table, &view)) {
-    state.SkipWithError("no rule index");
-    return;
-  }
-  LONG held = 0;
-  for (auto _ : state) {
+  bool ok;
+  Pass(Model& m, int copyCount)
+      : copies(m.rules, copyCount), view(m.items, m.record, &m.doc, nullptr) {
+    context.record = m.record;
+    context.deviceOptions = m.options;
+    context.doc = &m.doc;
+    context.devOption = &m.dev;
+    context.changedControl = CONTROL_PAPER_SIZE;
+    ok = m.ok;
+    if (!ok) return;
     BindFeatureItems(m.items, context);
-    OptionLookupCache cache;
-    CreateOptionLookupCache(&cache);
+    ok = BuildRuleItemIndex(&index, &copies.table, &view);
+  }
+  // Every rule's conditions; the number of rules that hold.
+  LONG EvaluateAll(OptionLookupCache* cache) const {
+    LONG held = 0;
     for (LONG r = 0; r < copies.table.header.ruleCount; ++r) {
       LONG first = -1, truth = 0;
-      const ConstraintRule& rule = copies.table.rules[r];
-      if (EvaluateRuleConditions(view, copies.table, index, &cache, PAGE_BASIC, CONTROL_PAPER_SIZE, r,
-                                 rule.conditionCount, FALSE, &first, &truth) == RULE_EVAL_DONE &&
-          truth)
-        ++held;
-    }
-  }
-  benchmark::DoNotOptimize(held);
-  const double rules = copies.table.header.ruleCount;
-  state.counters["rules"] = rules;
-  state.counters["per_rule"] = benchmark::Counter(rules, benchmark::Counter::kIsIterationInvariantRate |
-                                                             benchmark::Counter::kInvert);
-}
-BENCHMARK(BM_EvaluationPass)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
-
-// The same pass without binding and cache set-up: the cost of the rules alone.
-void BM_RulesOnly(benchmark::State& state) {
-  Model& m = Model::Get();
-  if (!m.ok) {
-    state.SkipWithError("QXVDDPRC.QDT and QXVPSUIP.QDT not found in the working folder");
-    return;
-  }
-  RuleCopies copies(m.rules, static_cast<int>(state.range(0)));
-  FeatureBindingContext context = MakeFeatureBindingContext();
-  context.record = m.record;
-  context.doc = &m.doc;
-  context.devOption = &m.dev;
-  context.deviceOptions = m.options;
-  BindFeatureItems(m.items, context);
-  FeatureItemConstraints view(m.items, m.record, &m.doc, nullptr);
-  RuleItemIndex index;
-  BuildRuleItemIndex(&index, &copies.table, &view);
-  OptionLookupCache cache;
-  CreateOptionLookupCache(&cache);
-  LONG held = 0;
-  for (auto _ : state) {
-    for (LONG r = 0; r < copies.table.header.ruleCount; ++r) {
-      LONG first = -1, truth = 0;
-      if (EvaluateRuleConditions(view, copies.table, index, &cache, PAGE_BASIC, CONTROL_PAPER_SIZE, r,
+      if (EvaluateRuleConditions(view, copies.table, index, cache, PAGE_BASIC, CONTROL_PAPER_SIZE, r,
                                  copies.table.rules[r].conditionCount, FALSE, &first, &truth) == RULE_EVAL_DONE &&
           truth)
         ++held;
     }
+    return held;
+  }
+  void Report(benchmark::State& state) const {
+    const double rules = copies.table.header.ruleCount;
+    state.counters["rules"] = rules;
+    state.counters["per_rule"] = benchmark::Counter(rules, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+  }
+};
+
+bool Ready(benchmark::State& state, const Pass& pass) {
+  if (pass.ok) return true;
+  state.SkipWithError("QXVDDPRC.QDT and QXVPSUIP.QDT not found in the working folder");
+  return false;
+}
+
+// The whole pass of a run: binding, the run's option cache, every rule.
+void BM_EvaluationPass(benchmark::State& state) {
+  Model& m = Model::Get();
+  Pass pass(m, static_cast<int>(state.range(0)));
+  if (!Ready(state, pass)) return;
+  LONG held = 0;
+  for (auto _ : state) {
+    BindFeatureItems(m.items, pass.context);
+    OptionLookupCache cache;
+    CreateOptionLookupCache(&cache);
+    held += pass.EvaluateAll(&cache);
   }
   benchmark::DoNotOptimize(held);
-  const double rules = copies.table.header.ruleCount;
-  state.counters["rules"] = rules;
-  state.counters["per_rule"] = benchmark::Counter(rules, benchmark::Counter::kIsIterationInvariantRate |
-                                                             benchmark::Counter::kInvert);
+  pass.Report(state);
+}
+BENCHMARK(BM_EvaluationPass)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+// The rules alone, with a warm cache.
+void BM_RulesOnly(benchmark::State& state) {
+  Model& m = Model::Get();
+  Pass pass(m, static_cast<int>(state.range(0)));
+  if (!Ready(state, pass)) return;
+  OptionLookupCache cache;
+  CreateOptionLookupCache(&cache);
+  LONG held = 0;
+  for (auto _ : state) held += pass.EvaluateAll(&cache);
+  benchmark::DoNotOptimize(held);
+  pass.Report(state);
 }
 BENCHMARK(BM_RulesOnly)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 

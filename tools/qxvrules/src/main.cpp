@@ -9,15 +9,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "constraintrules.h"
-#include "deviceoptions.h"
-#include "featurebinding.h"
-#include "featurerecord.h"
-#include "privatedevmode.h"
 #include "rulecheck.h"
 #include "wstr.h"
 
@@ -34,16 +29,6 @@ std::filesystem::path ProgramFolder() {
   return std::filesystem::path(std::string(buf.data(), static_cast<size_t>(n))).parent_path();
 }
 
-struct FileCloser {
-  void operator()(DriverDataFile* f) const { CloseDriverDataFile(f); }
-};
-using FilePtr = std::unique_ptr<DriverDataFile, FileCloser>;
-
-FilePtr Open(const std::filesystem::path& path) {
-  const std::u16string wide = Utf8ToUtf16(path.string());
-  return FilePtr(OpenDriverDataFileW(wide.c_str()));
-}
-
 std::string RuleName(const ConstraintRuleTable& rules, LONG i) {
   if (i < 0 || i >= rules.header.ruleCount) return "control table";
   const ConstraintRule& r = rules.rules[i];
@@ -56,7 +41,7 @@ std::string RuleName(const ConstraintRuleTable& rules, LONG i) {
 }
 
 int Check(const std::filesystem::path& rulePath, const std::filesystem::path& modelPath) {
-  FilePtr ruleFile = Open(rulePath);
+  DataFilePtr ruleFile = OpenDataFile(rulePath);
   if (!ruleFile) {
     fprintf(stderr, "qxvrules: cannot open %s\n", rulePath.c_str());
     return 2;
@@ -67,42 +52,23 @@ int Check(const std::filesystem::path& rulePath, const std::filesystem::path& mo
     ClearConstraintRules(&rules);
     return 2;
   }
-  FilePtr modelFile = Open(modelPath);
-  if (!modelFile) {
-    fprintf(stderr, "qxvrules: cannot open %s\n", modelPath.c_str());
+  ModelItems model;
+  if (!LoadModelItems(modelPath, &model)) {
+    fprintf(stderr, "qxvrules: the feature items of %s cannot be built\n", modelPath.c_str());
     ClearConstraintRules(&rules);
     return 2;
   }
-  FeatureRecord* record = LoadFeatureRecord(modelFile.get());
-  DevOption defaults{};
-  DeviceOptionTable* options = LoadDeviceOptionTable(modelFile.get(), record, &defaults);
-  FeatureItemTable* items = BuildFeatureItemTable({FeatureControlTable, record, options, nullptr});
-  if (!record || !items) {
-    fprintf(stderr, "qxvrules: the model's feature items cannot be built\n");
-    FreeFeatureItemTable(items);
-    FreeDeviceOptionTable(options);
-    FreeFeatureRecord(record);
-    ClearConstraintRules(&rules);
-    return 2;
-  }
-  FeatureBindingContext context = MakeFeatureBindingContext();
-  context.record = record;
-  context.doc = &DefaultDocDMode();
-  SelectBindingEdgeItem(items, context);
 
   std::vector<RuleFinding> findings = CheckControlTable(FeatureControlTable);
-  const std::vector<RuleFinding> ruleFindings = CheckRules(rules, items, record);
+  const std::vector<RuleFinding> ruleFindings = CheckRules(rules, model.items, model.record);
   findings.insert(findings.end(), ruleFindings.begin(), ruleFindings.end());
   for (const RuleFinding& f : findings)
     printf("%s: %s: %s: %s\n", rulePath.filename().c_str(), RuleName(rules, f.rule).c_str(),
            RuleFindingKindName(f.kind), f.text.c_str());
   printf("%s: %ld rules, %ld feature items, %d control rows: %s\n", rulePath.filename().c_str(),
-         static_cast<long>(rules.header.ruleCount), static_cast<long>(items->count), FEATURE_CONTROL_ROWS,
+         static_cast<long>(rules.header.ruleCount), static_cast<long>(model.items->count), FEATURE_CONTROL_ROWS,
          findings.empty() ? "clean" : (std::to_string(findings.size()) + " findings").c_str());
 
-  FreeFeatureItemTable(items);
-  FreeDeviceOptionTable(options);
-  FreeFeatureRecord(record);
   ClearConstraintRules(&rules);
   return findings.empty() ? 0 : 1;
 }

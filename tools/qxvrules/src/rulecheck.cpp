@@ -6,7 +6,11 @@
 #include <set>
 #include <utility>
 
+#include "deviceoptions.h"
+#include "featurebinding.h"
 #include "featureconstraintitems.h"
+#include "featurerecord.h"
+#include "privatedevmode.h"
 #include "ruleevaluation.h"
 #include "ruleitemindex.h"
 #include "wstr.h"
@@ -276,4 +280,31 @@ std::vector<RuleFinding> CheckRules(const ConstraintRuleTable& rules, FeatureIte
   RuleChecker checker(items, record);
   checker.Check(rules);
   return std::move(checker.findings);
+}
+
+DataFilePtr OpenDataFile(const std::filesystem::path& path) {
+  const std::u16string wide = Utf8ToUtf16(path.string());
+  return DataFilePtr(OpenDriverDataFileW(wide.c_str()));
+}
+
+ModelItems::~ModelItems() {
+  FreeFeatureItemTable(items);
+  FreeDeviceOptionTable(options);
+  FreeFeatureRecord(record);
+}
+
+bool LoadModelItems(const std::filesystem::path& deviceFile, ModelItems* out) {
+  DataFilePtr file = OpenDataFile(deviceFile);
+  if (!file) return false;
+  out->record = LoadFeatureRecord(file.get());
+  DevOption defaults{};
+  out->options = LoadDeviceOptionTable(file.get(), out->record, &defaults);
+  out->items = BuildFeatureItemTable({FeatureControlTable, out->record, out->options, nullptr});
+  if (!out->record || !out->items) return false;
+  // The binding-edge item takes its variant for the default document, as at attach.
+  FeatureBindingContext context = MakeFeatureBindingContext();
+  context.record = out->record;
+  context.doc = &DefaultDocDMode();
+  SelectBindingEdgeItem(out->items, context);
+  return true;
 }

@@ -3,10 +3,13 @@
 // rows of the control table that contradict each other.
 #pragma once
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "constraintrules.h"
+#include "driverdatafile.h"
 #include "featureitems.h"
 
 struct RuleFinding {
@@ -26,3 +29,24 @@ std::vector<RuleFinding> CheckRules(const ConstraintRuleTable& rules, FeatureIte
 
 // "unknown keyword", "unreachable rule", "table inconsistency".
 const char* RuleFindingKindName(RuleFinding::Kind kind);
+
+// A data file opened by path, closed when it goes.
+struct DataFileCloser {
+  void operator()(DriverDataFile* f) const { CloseDriverDataFile(f); }
+};
+using DataFilePtr = std::unique_ptr<DriverDataFile, DataFileCloser>;
+DataFilePtr OpenDataFile(const std::filesystem::path& path);
+
+// The feature items of a model's device data file: its feature record, its device options and
+// the item table built from the control table.
+struct ModelItems {
+  FeatureRecord* record = nullptr;
+  DeviceOptionTable* options = nullptr;
+  FeatureItemTable* items = nullptr;
+  ModelItems() = default;
+  ModelItems(const ModelItems&) = delete;
+  ModelItems& operator=(const ModelItems&) = delete;
+  ~ModelItems();
+};
+// FALSE when the file cannot be opened or the items cannot be built.
+bool LoadModelItems(const std::filesystem::path& deviceFile, ModelItems* out);

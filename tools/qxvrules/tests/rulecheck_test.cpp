@@ -6,50 +6,26 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "deviceoptions.h"
-#include "featurerecord.h"
 #include "qdt_binary.h"
 #include "rulecheck.h"
 #include "wstr.h"
 
 namespace {
 
-struct FileCloser {
-  void operator()(DriverDataFile* f) const { CloseDriverDataFile(f); }
-};
-using FilePtr = std::unique_ptr<DriverDataFile, FileCloser>;
-
-FilePtr Open(const std::filesystem::path& path) {
-  const std::u16string wide = Utf8ToUtf16(path.string());
-  return FilePtr(OpenDriverDataFileW(wide.c_str()));
-}
-
 // The shipped model's items, built once.
-class Model {
- public:
-  static Model& Get() {
-    static Model model;
+struct Model {
+  static ModelItems& Get() {
+    static ModelItems model;
+    static const bool loaded = [] {
+      const char* bin = std::getenv("QXV_BIN_DIR");
+      return bin && LoadModelItems(std::filesystem::path(bin) / "QXVDDPRC.QDT", &model);
+    }();
+    (void)loaded;
     return model;
   }
-  FeatureItemTable* items = nullptr;
-  FeatureRecord* record = nullptr;
-
- private:
-  Model() {
-    const char* bin = std::getenv("QXV_BIN_DIR");
-    if (!bin) return;
-    FilePtr file = Open(std::filesystem::path(bin) / "QXVDDPRC.QDT");
-    if (!file) return;
-    record = LoadFeatureRecord(file.get());
-    DevOption defaults{};
-    options_ = LoadDeviceOptionTable(file.get(), record, &defaults);
-    items = BuildFeatureItemTable({FeatureControlTable, record, options_, nullptr});
-  }
-  DeviceOptionTable* options_ = nullptr;
 };
 
 std::vector<RuleFinding> CheckSource(const std::string& source) {
@@ -61,7 +37,7 @@ std::vector<RuleFinding> CheckSource(const std::string& source) {
   std::filesystem::create_directories(dir);
   const std::filesystem::path path = dir / "check.qdt";
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-  FilePtr file = Open(path);
+  DataFilePtr file = OpenDataFile(path);
   ConstraintRuleTable rules{};
   EXPECT_TRUE(LoadConstraintRulesFromFile(file.get(), &rules));
   std::vector<RuleFinding> findings = CheckRules(rules, Model::Get().items, Model::Get().record);

@@ -64,7 +64,9 @@ TEST_F(OptionNumbers, CacheKeepsTheFirstAnswerAndTheCallersSpelling) {
   for (const OptionLookupSlot& s : cache.slots)
     if (s.keyword[0]) {
       ++used;
-      if (s.length == 6 && s.keyword[0] == u'l') EXPECT_EQ(s.optionNumber, 2);
+      if (s.length == 6 && s.keyword[0] == u'l') {
+        EXPECT_EQ(s.optionNumber, 2);
+      }
     }
   EXPECT_EQ(used, 2u);
 }
