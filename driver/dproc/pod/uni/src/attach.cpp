@@ -8,6 +8,7 @@
 #include "dispstrings.h"
 #include "docdefaults.h"
 #include "featurerecord.h"
+#include "libraryparts.h"
 #include "mediatypes.h"
 #include "messagetables.h"
 #include "modelmessages.h"
@@ -38,10 +39,12 @@ void LoadDeviceDataFrom(DriverDataFile* file) {
   g_record = LoadFeatureRecord(file);
   if (!g_record) return;
   ReadDeviceDataVersions(file);
-  // The country's default paper is chosen by the device-capability part of the library; without
+  // The country's default paper comes from the device-capability part of the library; without
   // it the sections' own defaults stand.
-  LoadDocDModeDefaults(file, g_record, 0, nullptr);
-  LoadDevOptionDefaults(file, nullptr, g_record, &DefaultDevOption());
+  CHAR paperKey[32] = {};
+  if (FindDefaultPaperKeyByCountry) FindDefaultPaperKeyByCountry(g_record, file, paperKey, sizeof paperKey);
+  LoadDocDModeDefaults(file, g_record, 0, paperKey[0] ? paperKey : nullptr);
+  LoadDevOptionDefaults(file, paperKey[0] ? paperKey : nullptr, g_record, &DefaultDevOption());
   ApplyFinishingPositions(g_record);
 
   // Display strings, option names, built lists and range limits. The display tables only read
@@ -56,6 +59,8 @@ void LoadDeviceDataFrom(DriverDataFile* file) {
   LoadMediaWeightUnitNames(file, "MediaWeight_by_Unit", g_record->MediaWeightList);
   LoadAllMessageTables(file);
   LoadServiceSettings(file);
+  if (SetCompanyNameText) SetCompanyNameText(DeviceValues().companyName);
+  if (SetDLManagerFileName) SetDLManagerFileName(DeviceValues().downloadManager);
   if (FeatureSettingIs(file, "Dlg_ColorSetting", "TYPE3")) {
     LoadDestinationList(file, 1);
     LoadDestinationList(file, 2);
@@ -65,6 +70,11 @@ void LoadDeviceDataFrom(DriverDataFile* file) {
   LoadModelMessageTexts(file);
 }
 
+// After the data file is closed: the country's default paper over the document defaults.
+static void ApplyDefaultsAfterLoad() {
+  if (g_record && ApplyCountryDefaultPaper) ApplyCountryDefaultPaper();
+}
+
 void LoadDeviceDataTables(HINSTANCE instance) {
   WCHAR path[260] = {};
   if (!BuildCompanionPath(instance, u"QXVDDPRC.QDT", path, 260)) return;
@@ -72,6 +82,7 @@ void LoadDeviceDataTables(HINSTANCE instance) {
   if (!file) return;
   LoadDeviceDataFrom(file);
   CloseDriverDataFile(file);
+  ApplyDefaultsAfterLoad();
 }
 
 void FreeDeviceDataTables() {
