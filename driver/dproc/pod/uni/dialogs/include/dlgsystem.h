@@ -1,0 +1,35 @@
+// Help, the download-manager program, opening files with their program, folder checks for the
+// server form folder, the printer's address for the device queries, and system queries.
+#pragma once
+
+#include "pagecontext.h"
+#include "windows.h"
+
+int GetHelpFilePath(LPWSTR buffer, int length);  // 0 the ".HLP" file, 1 the ".CHM" file
+void ShowDriverHelp(HWND window, UINT command, ULONG_PTR data);
+int FileExists(LPCWSTR path);
+
+// The program's file name from "DLManagerSetting" "DLFileName" (ANSI; "QXVTRANS.EXE" when empty).
+void SetDLManagerFileName(LPCSTR name);
+void GetDLManagerPath(LPWSTR buffer, int length);
+// Whether the data file's program name is a plain file name (no folder, drive or quote).
+int IsPlainProgramName(LPCWSTR name);
+int StartDLManager();
+int ShellOpenFile(HWND owner, LPCWSTR file);
+
+void JoinPath(LPWSTR out, LPCWSTR folder, LPCWSTR name);
+int FolderHasEntries(LPCWSTR folder);
+int IsFolderWritable(LPCWSTR folder);
+int IsServerFormFolderEnabled(const DevOption* dev);
+int IsServerFormFolderReadable(const DevOption* dev);
+int IsServerFormFolderWritable(const DevOption* dev);
+void CheckServerFormFolder(DevOption* dev);
+
+void GetPrinterAddressA(void* ignored, HANDLE printer, const DevOption* dev, LPSTR text, int length);
+void LoadPrinterAddressA(void* ignored, const PageContext* context);
+
+int IsVistaOrLater();
+int IsKeyDown(int virtualKey);
+int IsEnterKeyDown();
+
+extern "C" int IsInstalledDLManager();
