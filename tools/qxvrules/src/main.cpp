@@ -60,6 +60,8 @@ int Check(const std::filesystem::path& rulePath, const std::filesystem::path& mo
   }
 
   std::vector<RuleFinding> findings = CheckControlTable(FeatureControlTable);
+  const std::vector<RuleFinding> itemFindings = CheckItems(model.items);
+  findings.insert(findings.end(), itemFindings.begin(), itemFindings.end());
   const std::vector<RuleFinding> ruleFindings = CheckRules(rules, model.items, model.record);
   findings.insert(findings.end(), ruleFindings.begin(), ruleFindings.end());
   for (const RuleFinding& f : findings)

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "deviceoptions.h"
@@ -242,7 +243,7 @@ std::vector<RuleFinding> CheckControlTable(const FeatureControlRow* rows) {
   std::vector<RuleFinding> out;
   LONG count = 0;
   std::map<std::pair<LONG, LONG>, const FeatureControlRow*> placed;  // (page, control) → row
-  std::map<std::string, std::set<std::string>> radioOptions;
+  std::set<std::tuple<std::string, std::string, LONG>> radioOptions;  // (feature, option, page)
   for (; rows[count].feature[0]; ++count) {
     const FeatureControlRow& r = rows[count];
     const std::string name = "row " + std::to_string(count) + " \"" + r.feature + "\"";
@@ -252,8 +253,10 @@ std::vector<RuleFinding> CheckControlTable(const FeatureControlRow* rows) {
       AddTable(&out, name + ": control type " + std::to_string(r.controlType));
     if ((r.controlType == CONTROL_TYPE_RADIO) != (r.option[0] != 0))
       AddTable(&out, name + ": only radio buttons carry an option keyword, and each carries one");
-    if (r.controlType == CONTROL_TYPE_RADIO && !radioOptions[r.feature].insert(r.option).second)
-      AddTable(&out, name + ": two radio buttons of the feature stand for \"" + r.option + "\"");
+    for (LONG p = 0; r.controlType == CONTROL_TYPE_RADIO && p < FEATURE_PAGE_IDS && r.pageIds[p]; ++p)
+      if (!radioOptions.emplace(r.feature, r.option, r.pageIds[p]).second)
+        AddTable(&out, name + ": two radio buttons of the feature on page " + std::to_string(r.pageIds[p]) +
+                           " stand for \"" + r.option + "\"");
     if (!r.pageIds[0]) AddTable(&out, name + ": on no page");
     if (r.pageIds[FEATURE_PAGE_IDS - 1] || r.partners[FEATURE_PARTNERS - 1])
       AddTable(&out, name + ": page or partner list not ended by 0");
@@ -273,6 +276,19 @@ std::vector<RuleFinding> CheckControlTable(const FeatureControlRow* rows) {
   }
   if (count != FEATURE_CONTROL_ROWS)
     AddTable(&out, "the table has " + std::to_string(count) + " rows, not " + std::to_string(FEATURE_CONTROL_ROWS));
+  return out;
+}
+
+std::vector<RuleFinding> CheckItems(const FeatureItemTable* items) {
+  std::vector<RuleFinding> out;
+  for (LONG i = 0; items && i < items->count; ++i) {
+    const FeatureItem& item = items->items[i];
+    if (item.controlType != CONTROL_TYPE_RADIO || !item.option[0] || !item.optionList) continue;
+    const std::string option = Narrow(item.option);
+    if (!FindOptionEntry(items, item.feature, option.c_str()))
+      AddTable(&out, "radio button " + std::to_string(item.controlId) + " of \"" + Narrow(item.feature) + "\" stands for \"" +
+                         option + "\", which is no option of the feature");
+  }
   return out;
 }
 

@@ -23,6 +23,9 @@ struct RuleFinding {
 // one page gives two kinds.
 std::vector<RuleFinding> CheckControlTable(const FeatureControlRow* rows);
 
+// The built items: every radio button's option is an option of its feature's list.
+std::vector<RuleFinding> CheckItems(const FeatureItemTable* items);
+
 // The rules against the built item table (with the model's option lists).
 std::vector<RuleFinding> CheckRules(const ConstraintRuleTable& rules, FeatureItemTable* items,
                                     const FeatureRecord* record);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -145,4 +146,20 @@ TEST(RuleCheck, ControlTableFaults) {
   }
   for (const RuleFinding& f : findings) EXPECT_EQ(f.kind, RuleFinding::kTableInconsistency);
   EXPECT_TRUE(CheckControlTable(FeatureControlTable).empty());
+}
+
+TEST(RuleCheck, RadioButtonsStandForOptionsOfTheirFeature) {
+  ModelItems& model = Model::Get();
+  ASSERT_NE(model.items, nullptr);
+  EXPECT_TRUE(CheckItems(model.items).empty());
+  // A radio button whose option the feature's list does not hold.
+  const LONG portrait = FindItemByFeature(model.items, u"Orientation");
+  ASSERT_NE(portrait, 0xFFFF);
+  FeatureItem& item = model.items->items[portrait];
+  const std::u16string saved = item.option;
+  std::copy_n(u"Upright", 8, item.option);
+  const std::vector<RuleFinding> findings = CheckItems(model.items);
+  std::copy(saved.begin(), saved.end() + 1, item.option);
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_NE(findings[0].text.find("\"Upright\""), std::string::npos);
 }
