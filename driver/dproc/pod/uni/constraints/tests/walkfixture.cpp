@@ -214,13 +214,24 @@ struct PageState {
   bool inChange = false;
 };
 
-// Shows the block's values in the page's controls.
-void ShowValues(HWND page, TestItems& items) {
+// The value of the option a radio item stands for, -1 when its list lacks it.
+LONG RadioValue(const WalkItems& items, LONG item) {
+  for (LONG p = 0, n = ItemOptionCount(items, item); p < n; ++p) {
+    const OptionEntry* row = ItemOptionRow(items, item, p);
+    WCHAR wide[33];
+    WidenKeyword(row->key, wide);
+    if (_wcsicmp(items.ItemOption(item), wide) == 0) return row->value;
+  }
+  return -1;
+}
+
+// Shows the bound values in the page's controls.
+void ShowValues(HWND page, WalkItems& items) {
   for (LONG i = 0; i < items.ItemCount(); ++i) {
     HWND control = GetDlgItem(page, items.ControlId(i));
-    void* field = items.FieldOf(i);
+    void* field = items.BoundField(i);
     if (!control || !field) continue;
-    LONG value = ReadBoundValue(field, items.Def(i).width);
+    LONG value = ReadBoundValue(field, items.WidthCode(i));
     switch (items.ControlType(i)) {
       case ITEM_TYPE_COMBO:
         SelectComboOptionValue(control, value);
@@ -228,16 +239,9 @@ void ShowValues(HWND page, TestItems& items) {
       case ITEM_TYPE_CHECKBOX:
         CheckDlgButton(page, items.ControlId(i), value ? BST_CHECKED : BST_UNCHECKED);
         break;
-      case ITEM_TYPE_RADIO: {
-        LONG mine = -1;
-        for (const TestOption& o : items.Def(i).options) {
-          WCHAR wide[33];
-          WidenKeyword(o.key, wide);
-          if (items.Def(i).option == wide) mine = o.value;
-        }
-        CheckDlgButton(page, items.ControlId(i), mine == value ? BST_CHECKED : BST_UNCHECKED);
+      case ITEM_TYPE_RADIO:
+        CheckDlgButton(page, items.ControlId(i), RadioValue(items, i) == value ? BST_CHECKED : BST_UNCHECKED);
         break;
-      }
       case ITEM_TYPE_EDIT:
         SetDlgItemInt(page, items.ControlId(i), static_cast<UINT>(value), TRUE);
         break;
@@ -248,7 +252,7 @@ void ShowValues(HWND page, TestItems& items) {
 }
 
 // The value the user's change gives the item of a control.
-bool ValueOfControl(HWND page, TestItems& items, LONG item, LONG* value) {
+bool ValueOfControl(HWND page, WalkItems& items, LONG item, LONG* value) {
   HWND control = GetDlgItem(page, items.ControlId(item));
   switch (items.ControlType(item)) {
     case ITEM_TYPE_COMBO: {
@@ -261,15 +265,8 @@ bool ValueOfControl(HWND page, TestItems& items, LONG item, LONG* value) {
       *value = IsDlgButtonChecked(page, items.ControlId(item)) == BST_CHECKED;
       return true;
     case ITEM_TYPE_RADIO:
-      for (const TestOption& o : items.Def(item).options) {
-        WCHAR wide[33];
-        WidenKeyword(o.key, wide);
-        if (items.Def(item).option == wide) {
-          *value = o.value;
-          return true;
-        }
-      }
-      return false;
+      *value = RadioValue(items, item);
+      return *value != -1;
     default:
       return false;
   }
@@ -281,17 +278,20 @@ INT_PTR CALLBACK TestPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPa
     state = reinterpret_cast<PageState*>(lParam);
     SetWindowLongPtrW(page, DWLP_USER, lParam);
     SetWindowLongPtrW(page, GWLP_ID, TEST_PAGE_ID);
-    TestItems& items = *state->host->items;
+    WalkItems& items = *state->host->items;
     for (LONG i = 0; i < items.ItemCount(); ++i) {
       if (items.ControlType(i) != ITEM_TYPE_COMBO) continue;
       HWND combo = GetDlgItem(page, items.ControlId(i));
-      if (!combo) continue;
+      if (!combo || SendMessageW(combo, CB_GETCOUNT, 0, 0) > 0) continue;
       for (LONG p = 0, n = ItemOptionCount(items, i); p < n; ++p) {
-        auto* row = reinterpret_cast<OptionRowS144*>(ItemOptionRow(items, i, p));
-        LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row->name));
-        SendMessageW(combo, CB_SETITEMDATA, at, reinterpret_cast<LPARAM>(&row->head));
+        OptionEntry* row = ItemOptionRow(items, i, p);
+        WCHAR text[33];
+        WidenKeyword(row->key, text);
+        LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+        SendMessageW(combo, CB_SETITEMDATA, at, reinterpret_cast<LPARAM>(row));
       }
     }
+    DoConstraints(1, page, nullptr, 0, -1, 0);
     ShowValues(page, items);
     state->log->lastResult = DoConstraints(0, page, nullptr, 0, -1, 0);
     return TRUE;
@@ -299,20 +299,21 @@ INT_PTR CALLBACK TestPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPa
   if (message != WM_COMMAND || !state || state->inChange) return FALSE;
   UINT code = HIWORD(wParam);
   LONG id = LOWORD(wParam);
-  TestItems& items = *state->host->items;
-  LONG item = FindItemOfControlOnPage(items, id, TEST_PAGE_ID);
+  WalkItems& items = *state->host->items;
+  LONG item = FindItemOfControlOnPage(items, id, 0);
   if (item < 0 || !(code == CBN_SELCHANGE || code == BN_CLICKED)) return FALSE;
   LONG value = 0;
-  void* field = items.FieldOf(item);
+  void* field = items.BoundField(item);
+  LONG width = items.WidthCode(item);
   if (!field || !ValueOfControl(page, items, item, &value)) return FALSE;
   state->inChange = true;
   DocDMode saved = state->host->sheet->doc;
-  LONG old = ReadBoundValue(field, items.Def(item).width);
-  WriteBoundValue(field, items.Def(item).width, value);
+  LONG old = ReadBoundValue(field, width);
+  WriteBoundValue(field, width, value);
   LONG result = DoConstraints(0, page, nullptr, id, -1, 0);
   state->log->lastResult = result;
   if (result == CONSTRAINT_WARNED) {
-    WriteBoundValue(field, items.Def(item).width, old);
+    WriteBoundValue(field, width, old);
     ++state->log->undone;
     ShowValues(page, items);
   } else if (result == CONSTRAINT_REFUSED) {
@@ -327,7 +328,7 @@ INT_PTR CALLBACK TestPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPa
 }  // namespace
 
 HWND OpenTestPage(HMODULE templates, TestHost* host, PageLog* log, int templateId) {
-  host->items->Attach(&host->sheet->doc, &host->sheet->dev);
+  if (auto* fixture = dynamic_cast<TestItems*>(host->items)) fixture->Attach(&host->sheet->doc, &host->sheet->dev);
   static std::vector<std::unique_ptr<PageState>> states;  // one per page the tests open
   states.push_back(std::make_unique<PageState>(PageState{host, log}));
   PageState* state = states.back().get();

@@ -203,7 +203,7 @@ class TestIcons : public WalkIcons {
 class TestHost : public WalkHost {
  public:
   TestSheet* sheet = nullptr;
-  TestItems* items = nullptr;
+  WalkItems* items = nullptr;
   TestRules* rules = nullptr;
   FeatureRecord* record = nullptr;
   HWND dialog = nullptr;  // the only dialog with a sheet; null: every dialog
@@ -227,7 +227,8 @@ struct PageLog {
   int restored = 0;   // 100: the saved block was put back
 };
 
-// Opens the test page (modeless) over the fixture: fills its lists from the items, sets the
-// page id and the controls from the block, and runs the full pass. Each user change writes the
+// Opens the test page (modeless) over the fixture: fills its lists from the items (an entry's
+// text is its option key), sets the page id, binds the items and shows the block's values, and
+// runs the full pass. Each user change writes the
 // control's value into the block, runs a change pass and answers the result as a page does.
 HWND OpenTestPage(HMODULE templates, TestHost* host, PageLog* log, int templateId = TEST_PAGE_TEMPLATE);

@@ -1,0 +1,83 @@
+// The walk's view of the library's feature-item table: the rule engine's view of the bound
+// items plus the fields the walk writes (pending values, locks, bound fields), bound to the
+// running sheet's blocks at the start of every run.
+#pragma once
+
+#include <memory>
+
+#include "featurebinding.h"
+#include "featureconstraintitems.h"
+#include "featureitems.h"
+#include "walkhost.h"
+
+// What the sheet answers the rule engine: its fixed settings and its paper lists.
+class WalkSheetQueries : public SheetConstraintQueries {
+ public:
+  explicit WalkSheetQueries(WalkSheet* sheet) : sheet_(sheet) {}
+  BOOL IsFixedSettingKey(LPCWSTR feature) const override;
+  BOOL ListPaperSize(LPCWSTR paperFeature, LONG code, LONG* width, LONG* length) const override;
+
+ private:
+  WalkSheet* sheet_;
+};
+
+class FeatureTableWalkItems : public WalkItems {
+ public:
+  FeatureTableWalkItems(FeatureItemTable* table, const FeatureRecord* record, const DeviceOptionTable* options);
+  // The sheet the rule engine's view answers for (every run binds to the running sheet).
+  void UseSheet(WalkSheet* sheet);
+  FeatureItemTable* Table() const { return table_; }
+
+  // ConstraintItems, answered by the rule engine's view of the bound items.
+  LONG ItemCount() const override { return view_->ItemCount(); }
+  LPCWSTR ItemFeature(LONG i) const override { return view_->ItemFeature(i); }
+  LPCWSTR ItemOption(LONG i) const override { return view_->ItemOption(i); }
+  BOOL IsPrinterSideItem(LONG i) const override { return view_->IsPrinterSideItem(i); }
+  void MarkForRecheck(LONG i) override { view_->MarkForRecheck(i); }
+  LONG BindingEdgeItem() const override { return view_->BindingEdgeItem(); }
+  LONG NumberingType() const override { return view_->NumberingType(); }
+  void SetItemControls(LONG i, LONG control, LONG icon) override { view_->SetItemControls(i, control, icon); }
+  LONG ControlId(LONG i) const override { return view_->ControlId(i); }
+  BOOL IsOnPage(LONG i, LONG page) const override { return view_->IsOnPage(i, page); }
+  LONG ControlType(LONG i) const override { return view_->ControlType(i); }
+  const void* OptionList(LONG i, DWORD* rowSize) const override { return view_->OptionList(i, rowSize); }
+  LONG OptionCode(LONG i, LONG number) const override { return view_->OptionCode(i, number); }
+  BOOL ReadCurrentValue(LONG i, LONG* value) const override { return view_->ReadCurrentValue(i, value); }
+  LONG SelectedPaperClass(LPCWSTR f, BOOL* custom) const override { return view_->SelectedPaperClass(f, custom); }
+  BOOL SelectedListPaperSize(LPCWSTR f, LONG* w, LONG* l) const override { return view_->SelectedListPaperSize(f, w, l); }
+  BOOL IsFixedSettingKey(LPCWSTR f) const override { return view_->IsFixedSettingKey(f); }
+  BOOL EntryPaperNameSwitch() const override { return view_->EntryPaperNameSwitch(); }
+  BOOL TrayMediaFlag() const override { return view_->TrayMediaFlag(); }
+  BOOL TrayDiffersFromMediaDialog() const override { return view_->TrayDiffersFromMediaDialog(); }
+  BOOL PerPageProfileValue(LPCWSTR f, LONG* v) const override { return view_->PerPageProfileValue(f, v); }
+  DWORD MediaSourceMask(LPCWSTR f, LONG op, LONG item, LONG code, BOOL* without) const override {
+    return view_->MediaSourceMask(f, op, item, code, without);
+  }
+
+  // WalkItems, answered by the item table.
+  const LONG* PartnerControls(LONG i) const override { return table_->items[i].partners; }
+  const LONG* PageIds(LONG i) const override { return table_->items[i].pageIds; }
+  LONG InfoIconControl(LONG i) const override { return table_->items[i].infoIconControl; }
+  BOOL IsDeviceOptionItem(LONG i) const override { return table_->items[i].deviceOption != 0; }
+  BOOL RecheckMark(LONG i) const override { return table_->items[i].recheck != 0; }
+  void* BoundField(LONG i) const override { return table_->items[i].boundField; }
+  LONG WidthCode(LONG i) const override { return table_->items[i].widthCode; }
+  void BindField(LONG i, void* field, LONG width) override {
+    table_->items[i].boundField = field;
+    table_->items[i].widthCode = width;
+  }
+  LONG PendingValue(LONG i) const override { return table_->items[i].pendingValue; }
+  void SetPendingValue(LONG i, LONG value) override { table_->items[i].pendingValue = value; }
+  BOOL LockFlag(LONG i) const override { return table_->items[i].locked; }
+  void SetLockFlag(LONG i, BOOL locked) override { table_->items[i].locked = locked ? 1 : 0; }
+  void BindToSheet(HWND dialog, UINT changedControl, LONG deviceOptionCode) override;
+  LONG DeviceOptionItem(LONG code) const override;
+
+ private:
+  FeatureItemTable* table_;
+  const FeatureRecord* record_;
+  const DeviceOptionTable* options_;
+  WalkSheet* sheet_ = nullptr;
+  std::unique_ptr<WalkSheetQueries> queries_;
+  std::unique_ptr<FeatureItemConstraints> view_;
+};
