@@ -26,7 +26,8 @@ ConstraintRuleTable g_rules = {};
 }  // namespace
 
 FeatureRecord* GetFeatureRecord() { return g_record; }
-const DeviceOptionTable* GetDeviceOptionTable() { return g_deviceOptions; }
+// Weak, so that a test program of another part can stand in its own table.
+__attribute__((weak)) const DeviceOptionTable* GetDeviceOptionTable() { return g_deviceOptions; }
 MediaTypeLists* GetMediaTypeLists() { return g_mediaTypeLists; }
 const ConstraintRuleTable& GetConstraintRules() { return g_rules; }
 const BYTE* GetRuleFileHeader() { return reinterpret_cast<const BYTE*>(&g_rules.header); }
@@ -93,6 +94,8 @@ void FreeDeviceDataTables() {
   FreeMediaTypeLists(g_mediaTypeLists);
   g_mediaTypeLists = nullptr;
   FreeModelMessageTexts();
+  DefaultDocDMode() = BuiltinDocDMode();
+  DefaultDevOption() = BuiltinDevOption();
   ResetDispStringTables();
   ResetDispPickups();
   ResetOptionDisplayTables();

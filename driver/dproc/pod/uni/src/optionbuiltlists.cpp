@@ -127,7 +127,7 @@ void BuildFromSection(DriverDataFile* file, const feature::SectionInfo& info,
                       const OptionDisplayTable* shortTable) {
   std::memset(table.rows, 0, SIZE_T(table.rowSize) * table.capacity);
   if (shortTable) std::memset(shortTable->rows, 0, SIZE_T(shortTable->rowSize) * shortTable->capacity);
-  const DWORD room = limit < table.capacity ? limit : table.capacity - 1;
+  const DWORD room = limit < table.capacity - 1 ? limit : table.capacity - 1;
   const DWORD entries = feature::EntryCount(file, info);
   DWORD filled = 0;
   for (DWORD i = 0; i < entries && filled < room; ++i) {

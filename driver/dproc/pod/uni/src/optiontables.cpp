@@ -161,6 +161,7 @@ OptionListRef ListOf(const OptionDisplayTable& table) {
 }
 
 void CopyOptionTable(const OptionDisplayTable& from, const OptionDisplayTable& to) {
+  if (!from.rows || !to.rows || to.capacity == 0) return;
   const DWORD rows = OptionTableRowCount(from) + 1;
   const DWORD fit = rows < to.capacity ? rows : to.capacity;
   std::memset(to.rows, 0, SIZE_T(to.rowSize) * to.capacity);

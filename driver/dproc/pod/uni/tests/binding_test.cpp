@@ -47,7 +47,9 @@ TEST(DDProcBinding, BindsTheEntriesThatExistAndLeavesTheOthersNull) {
   for (DWORD i = 0; i < DDPROC_ENTRY_COUNT; ++i) {
     const bool present = i == 0 || i == 13 || i == 37;
     EXPECT_EQ(slots[i] != nullptr, present) << names[i];
-    if (present && slots[i]) EXPECT_EQ(reinterpret_cast<EntryFn>(slots[i])(), int(i) + 1) << names[i];
+    if (present && slots[i]) {
+      EXPECT_EQ(reinterpret_cast<EntryFn>(slots[i])(), int(i) + 1) << names[i];
+    }
   }
   HMODULE bound = GetDDProcInst();
   BindDDProcLibrary(f.anchor);  // already bound: nothing changes
@@ -83,10 +85,14 @@ TEST(VxlkBinding, BindsAllOrNone) {
     const FARPROC* slots = reinterpret_cast<const FARPROC*>(&Vxlk());
     for (DWORD i = 0; i < VXLK_ENTRY_COUNT; ++i) {
       EXPECT_EQ(slots[i] != nullptr, c.bound) << VxlkEntryNames()[i];
-      if (c.bound && slots[i]) EXPECT_EQ(reinterpret_cast<EntryFn>(slots[i])(), int(i) + 1);
+      if (c.bound && slots[i]) {
+        EXPECT_EQ(reinterpret_cast<EntryFn>(slots[i])(), int(i) + 1);
+      }
     }
     // An incomplete library is not kept loaded.
-    if (!c.bound) EXPECT_EQ(GetModuleHandleW(u"QXVDLINK.DLL"), nullptr);
+    if (!c.bound) {
+      EXPECT_EQ(GetModuleHandleW(u"QXVDLINK.DLL"), nullptr);
+    }
     UnbindVxlkLibrary();
     EXPECT_EQ(GetVxlkInst(), nullptr);
     EXPECT_EQ(GetModuleHandleW(u"QXVDLINK.DLL"), nullptr);
