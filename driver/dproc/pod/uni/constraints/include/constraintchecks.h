@@ -27,6 +27,9 @@ LONG GetStapleChangeMessage(const FeatureRecord* record, LONG position, LONG edg
                             UINT changedControl);
 LONG GetPunchChangeMessage(const FeatureRecord* record, LONG number, LONG edge, LONG* newNumber, HWND dialog,
                            UINT changedControl);
+// The message entry that the model's "Staple" or "HolePunch" list gives a position against a
+// binding edge (15, 16, 17), 0 when that edge takes the position as it is.
+LONG FinishingEdgeMessage(const OptionRowS288* list, LONG code, LONG edge);
 // The staple position and punch number the binding edge of the sheet calls for; TRUE when it
 // differs from the block's.
 BOOL ConvertStaplePositionForSheet(const FeatureRecord* record, const DocDMode& doc, LONG edge, LONG* position);

@@ -79,15 +79,14 @@ LONG CollectSelectionAvailabilityTexts(HWND dialog, const DocDMode* doc, UINT ch
   LONG message = 0;
   switch (changed) {
     case 1047:
-      message = GetStapleChangeMessage(run.record, doc->nStapleMode, edge, nullptr, dialog, changedControl);
+      message = run.record ? FinishingEdgeMessage(run.record->StapleList, doc->nStapleMode, edge) : 0;
       break;
     case 1050:
-      message = GetPunchChangeMessage(run.record, doc->nPunchNum, edge, nullptr, dialog, changedControl);
+      message = run.record ? FinishingEdgeMessage(run.record->HolePunchList, doc->nPunchNum, edge) : 0;
       break;
     case 1610:
-      if (PerPageState().listKind == 3)
-        message = GetStapleChangeMessage(run.record, PerPageState().editedEntry.nStaple, edge, nullptr, dialog,
-                                         changedControl);
+      if (PerPageState().listKind == 3 && run.record)
+        message = FinishingEdgeMessage(run.record->StapleList, PerPageState().editedEntry.nStaple, edge);
       break;
     case 3104:
       if (doc->nOverlay_Switch_op == 4) message = dev && dev->nOverlayShared ? 149 : 148;

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <vector>
 
+#include "builtin_option_lists.h"
+
 #include "collectedtext.h"
 #include "constraintboxes.h"
 #include "constraintchecks.h"
@@ -206,6 +208,15 @@ LONG RunConstraintRules(const ConstraintRunRecord& record) {
     for (LONG control : {1026, 1029, 1040}) {
       LONG item = FindChangedItem(items, g_run.pageId, static_cast<UINT>(control));
       if (item != ITEM_NONE) ClearPendingOf(item);
+    }
+    // The per-page list that the refused change would have switched on is free again.
+    DocDMode* doc = g_run.sheet->Doc();
+    if (low == 1159 && doc) {
+      OptionEntry* lists = FindBuiltinOptionList("PerPageList");
+      for (int r = 0, n = CountBuiltinOptionRows(lists); r < n; ++r) {
+        OptionEntry* row = BuiltinOptionRow(lists, r);
+        if (row && row->value == doc->CoverMFP_nPerPageList) row->iconShown = 0;
+      }
     }
     return CONSTRAINT_REFUSED;
   }

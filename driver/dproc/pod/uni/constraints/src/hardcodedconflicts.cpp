@@ -58,6 +58,11 @@ struct ConflictLines {
 
 }  // namespace
 
+LONG FinishingEdgeMessage(const OptionRowS288* list, LONG code, LONG edge) {
+  const LONG* group = EdgeGroup(list, code, edge);
+  return group && group[0] ? group[3] : 0;
+}
+
 LONG GetStapleChangeMessage(const FeatureRecord* record, LONG position, LONG edge, LONG* newPosition, HWND dialog,
                             UINT changedControl) {
   (void)dialog;
