@@ -1,6 +1,7 @@
 // The rule engine's view of the bound feature items of one run.
 #include "featureconstraintitems.h"
 
+#include "builtin_option_lists.h"
 #include "custompaperlimits.h"
 #include "ruleevaluation.h"
 #include "wstr.h"
@@ -65,9 +66,11 @@ BOOL FeatureItemConstraints::IsOnPage(LONG item, LONG pageId) const {
 LONG FeatureItemConstraints::ControlType(LONG item) const { return Valid(item) ? table_->items[item].controlType : 0; }
 
 const void* FeatureItemConstraints::OptionList(LONG item, DWORD* rowSize) const {
-  if (!Valid(item) || !table_->items[item].optionList || table_->items[item].optionList->rowSize <= 0) return nullptr;
-  if (rowSize) *rowSize = static_cast<DWORD>(table_->items[item].optionList->rowSize);
-  return table_->items[item].optionList;
+  const OptionEntry* list = Valid(item) ? table_->items[item].optionList : nullptr;
+  const int stride = BuiltinOptionRowStride(list);
+  if (stride <= 0) return nullptr;
+  if (rowSize) *rowSize = static_cast<DWORD>(stride);
+  return list;
 }
 
 LONG FeatureItemConstraints::OptionCode(LONG item, LONG optionNumber) const {

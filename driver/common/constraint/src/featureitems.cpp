@@ -184,18 +184,11 @@ void Remember(FeatureItemTable* table, LONG index) {
   if (item.controlId == CONTROL_BINDING_EDGE) table->remembered.bindingEdge = index;
 }
 
+// Every option list has the row layout of the built-in ones, so their row walk serves all.
 LONG ListRowCount(const OptionEntry* list) {
-  if (!list || list->rowSize <= 0) return 0;
-  LONG n = 0;
-  for (const BYTE* p = reinterpret_cast<const BYTE*>(list);
-       reinterpret_cast<const OptionEntry*>(p)->key[0]; p += list->rowSize)
-    ++n;
-  return n;
+  return list && BuiltinOptionRowStride(list) > 0 ? CountBuiltinOptionRows(list) : 0;
 }
-
-OptionEntry* ListRow(OptionEntry* list, LONG position) {
-  return reinterpret_cast<OptionEntry*>(reinterpret_cast<BYTE*>(list) + static_cast<size_t>(position) * list->rowSize);
-}
+OptionEntry* ListRow(OptionEntry* list, LONG position) { return BuiltinOptionRow(list, position); }
 
 bool ListHoldsKey(OptionEntry* list, LPCSTR key) {
   const LONG n = ListRowCount(list);
