@@ -3,6 +3,7 @@
 
 #include "devmode.h"
 #include "exportdecl.h"
+#include "deviceoptions.h"
 #include "featurerecord.h"
 #include "privatedevmode.h"
 #include "windows.h"
@@ -55,8 +56,9 @@
 
 // The capability answered from the model, the document block and the printer's papers; -1 when
 // not supported. A null output asks for the count or value alone.
-LONG AnswerDeviceCapability(const FeatureRecord* record, const DEVMODEW* devMode, const DocDMode* doc,
-                            const DevDMode* devDMode, WORD capability, LPVOID output, HANDLE printer);
+LONG AnswerDeviceCapability(const FeatureRecord* record, const DeviceOptionTable* options, const DEVMODEW* devMode,
+                            const DocDMode* doc, const DevDMode* devDMode, WORD capability, LPVOID output,
+                            HANDLE printer);
 
 // The print rate and its unit: the data file's "DevInfo" values, replaced by those of the
 // machine the device option "OpMachine" names (when a device-option block is given).
@@ -65,7 +67,8 @@ struct PrintRateAnswer {
   LONG ratePpm;
   LONG unit;
 };
-PrintRateAnswer GetPrintRate(const FeatureRecord* record, const DevOption* devOption);
+PrintRateAnswer GetPrintRate(const FeatureRecord* record, const DeviceOptionTable* options,
+                             const DevOption* devOption);
 
 QXVUIPRC_EXPORT LONG Prc_DeviceCapabilities(const DEVMODEW* devMode, const DocDMode* doc,
                                             const DevDMode* devDMode, LPVOID context, DWORD capability,

@@ -14,21 +14,17 @@
 
 #define QXV_WEAK __attribute__((weak))
 
-// The process-wide device-option table built at attach (null while the model has none).
-QXV_WEAK const DeviceOptionTable* GetDeviceOptionTable();
 // The user's Excel job-control setting for the printer, else the data file's default.
-QXV_WEAK LONG ReadUserExcelJobCtrl(HANDLE printer, LPCWSTR companyName);
+QXV_WEAK DWORD ReadUserExcelJobCtrl(HANDLE printer, LPCWSTR companyName);
 // The maker's name that the per-user registry key is built with.
-extern "C" QXV_WEAK void GetCompanyName(LPWSTR buffer, DWORD count);
+extern "C" QXV_WEAK void GetCompanyName(LPWSTR buffer, int count);
+// The printer's name (level 1), terminated; 0 when it cannot be read.
+QXV_WEAK int GetPrinterNameOfHandle(HANDLE printer, LPWSTR buffer, DWORD length);
 
 // -1 Windows 9x, 0 NT 4.0, 1 to 4 for 5.0, 5.1, 5.2 and 5.3 or 6 and later.
 LONG GetOSVersionClass();
 // -1 without N-up or for poster and other codes; 2-up: 0 portrait, 1 landscape; 4- to 16-up: 2.
 LONG GetNupLayoutClass(const DocDMode* doc);
-// Size {width, length} and margins {left, top, right, bottom} in 0.1 mm of a paper id of the
-// document (256 and the custom codes from the block, others from the model's paper list).
-BOOL GetPaperSizeAndMargins(LPVOID reserved, const DocDMode* doc, LPVOID reserved2, LONG paperId,
-                            BOOL output, LONG size[2], LONG margins[4]);
 // Lays the user's country default paper over the process's default document image.
 void ApplyCountryDefaultPaper();
 // The same over a copy of the image: the model file beside the library is opened for it.

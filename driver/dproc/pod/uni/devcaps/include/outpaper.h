@@ -45,12 +45,6 @@ BOOL GetEffectiveOutPaperSize(const FeatureRecord* record, const DocDMode* doc, 
 BOOL GetLayoutOutPaperRecord(const FeatureRecord* record, const DocDMode* doc,
                              LayoutPaperRecord* paper);
 
-// Size {width, length} and margins {left, top, right, bottom} in 0.1 mm of a paper id: 256 from
-// the block's user sizes (output or input side), the custom codes from the block's output or
-// server size with the custom-paper margins, any other id from its paper-list row.
-BOOL PaperSizeAndMargins(const FeatureRecord* record, const DocDMode* doc, LONG paperId, BOOL output,
-                         LONG size[2], LONG margins[4]);
-
 // The key of the country's default paper, written into key (capacity bytes); empty when none.
 void FindDefaultPaperKeyByCountry(const FeatureRecord* record, DriverDataFile* file, LPSTR key,
                                   DWORD capacity);

@@ -4,6 +4,7 @@
 #include "neighbours.h"
 #include "outpaper.h"
 #include "papercatalogue.h"
+#include "smallutils.h"
 #include "wingdi.h"
 
 namespace {
@@ -85,7 +86,7 @@ LONG ScaleToFitPercent(LONG outWidth, LONG outLength, LONG docWidth, LONG docLen
 LONG ComputeFitZoom(const FeatureRecord* record, const DocDMode* doc) {
   if (!record || !doc) return 100;
   LONG docSize[2], docMargins[4];
-  if (!PaperSizeAndMargins(record, doc, doc->nPaperSize, FALSE, docSize, docMargins)) return 100;
+  if (!GetPaperSizeAndMarginsOf(record, doc, doc->nPaperSize, FALSE, docSize, docMargins)) return 100;
   LONG outSize[2] = {}, outMargins[4] = {};
   LayoutPaperRecord layout;
   LONG code = doc->nOutPaperSize;
@@ -108,7 +109,7 @@ LONG ComputeFitZoom(const FeatureRecord* record, const DocDMode* doc) {
     outSize[1] = docSize[1] / 2;
     for (int i = 0; i < 4; ++i) outMargins[i] = docMargins[i];
   } else {
-    if (!PaperSizeAndMargins(record, doc, code, TRUE, outSize, outMargins)) return 100;
+    if (!GetPaperSizeAndMarginsOf(record, doc, code, TRUE, outSize, outMargins)) return 100;
     if (HalfSheetLayout(doc)) outSize[0] /= 2, outSize[1] /= 2;
   }
   return ScaleToFitPercent(outSize[0] - outMargins[0] - outMargins[2], outSize[1] - outMargins[1] - outMargins[3],

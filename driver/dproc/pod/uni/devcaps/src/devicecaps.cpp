@@ -18,8 +18,6 @@ namespace {
 typedef BOOL (*DeviceCapabilitiesProc)(const FeatureRecord*, const DeviceOptionTable*, const DocDMode*,
                                        const DevOption*, WORD, LPVOID, LONG*);
 
-const DeviceOptionTable* DeviceOptions() { return &GetDeviceOptionTable ? GetDeviceOptionTable() : nullptr; }
-
 // The value key the device option currently selects, or null.
 LPCSTR SelectedOptionValue(const DeviceOptionTable* table, const DevOption* devOption, LPCSTR optionKey) {
   if (!table || !devOption) return nullptr;
@@ -146,9 +144,10 @@ LONG AnswerMediaTypes(const FeatureRecord* record, WORD capability, LPVOID outpu
 
 }  // namespace
 
-PrintRateAnswer GetPrintRate(const FeatureRecord* record, const DevOption* devOption) {
+PrintRateAnswer GetPrintRate(const FeatureRecord* record, const DeviceOptionTable* options,
+                             const DevOption* devOption) {
   PrintRateAnswer answer{record->PrintRate, record->PrintRatePPM, record->PrintRateUnit};
-  LPCSTR machineKey = SelectedOptionValue(DeviceOptions(), devOption, "OpMachine");
+  LPCSTR machineKey = SelectedOptionValue(options, devOption, "OpMachine");
   if (!machineKey || !record->Machines) return answer;
   for (LONG i = 0; i + 1 < record->MachineCount; ++i) {
     const MachineInfoEntry& machine = record->Machines[i];
@@ -159,8 +158,9 @@ PrintRateAnswer GetPrintRate(const FeatureRecord* record, const DevOption* devOp
   return answer;
 }
 
-LONG AnswerDeviceCapability(const FeatureRecord* record, const DEVMODEW* devMode, const DocDMode* doc,
-                            const DevDMode* devDMode, WORD capability, LPVOID output, HANDLE printer) {
+LONG AnswerDeviceCapability(const FeatureRecord* record, const DeviceOptionTable* options, const DEVMODEW* devMode,
+                            const DocDMode* doc, const DevDMode* devDMode, WORD capability, LPVOID output,
+                            HANDLE printer) {
   if (!record || !devMode || !doc) return -1;
   bool modernSystem = GetOSVersionClass() > 0;
   switch (capability) {
@@ -191,7 +191,7 @@ LONG AnswerDeviceCapability(const FeatureRecord* record, const DEVMODEW* devMode
     case DC_PRINTRATEUNIT:
     case DC_PRINTRATEPPM: {
       if (!modernSystem) return -1;
-      PrintRateAnswer rate = GetPrintRate(record, devDMode ? &devDMode->Option : nullptr);
+      PrintRateAnswer rate = GetPrintRate(record, options, devDMode ? &devDMode->Option : nullptr);
       return capability == DC_PRINTRATE ? rate.rate : capability == DC_PRINTRATEPPM ? rate.ratePpm : rate.unit;
     }
     case DC_STAPLE: return modernSystem && record->DevStaple ? 1 : 0;
@@ -211,8 +211,8 @@ LONG Prc_DeviceCapabilities(const DEVMODEW* devMode, const DocDMode* doc, const 
   WORD index = LOWORD(capability);
   if (auto ask = reinterpret_cast<DeviceCapabilitiesProc>(DDProc().DDProc_DeviceCapabilities)) {
     LONG result = -1;
-    if (ask(record, DeviceOptions(), doc, devDMode ? &devDMode->Option : nullptr, index, output, &result))
+    if (ask(record, GetDeviceOptionTable(), doc, devDMode ? &devDMode->Option : nullptr, index, output, &result))
       return result;
   }
-  return AnswerDeviceCapability(record, devMode, doc, devDMode, index, output, printer);
+  return AnswerDeviceCapability(record, GetDeviceOptionTable(), devMode, doc, devDMode, index, output, printer);
 }

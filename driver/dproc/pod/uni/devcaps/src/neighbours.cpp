@@ -25,11 +25,6 @@ QXV_WEAK LONG GetNupLayoutClass(const DocDMode* doc) {
   return -1;
 }
 
-QXV_WEAK BOOL GetPaperSizeAndMargins(LPVOID, const DocDMode* doc, LPVOID, LONG paperId, BOOL output,
-                                     LONG size[2], LONG margins[4]) {
-  return PaperSizeAndMargins(GetFeatureRecord(), doc, paperId, output, size, margins);
-}
-
 void ApplyCountryDefaultPaperTo(DocDMode* image) {
   WCHAR path[MAX_PATH] = {};
   if (!image || !BuildCompanionPath(GetOwnModuleInst(), u"QXVDDPRC.QDT", path, MAX_PATH)) return;
@@ -48,7 +43,7 @@ BOOL QueryExcelJobCtrl(const FeatureRecord* record, LPCWSTR printerName, LONG* v
   if (&ReadUserExcelJobCtrl) {
     WCHAR company[64] = {};
     if (&GetCompanyName) GetCompanyName(company, 64);
-    *value = ReadUserExcelJobCtrl(printer, company);
+    *value = static_cast<LONG>(ReadUserExcelJobCtrl(printer, company));
   }
   ClosePrinter(printer);
   return TRUE;

@@ -200,34 +200,6 @@ LONG PaperLengthInInches(const FeatureRecord* record, LONG mm10) {
   return record->MfpFigure ? ConvertMm10ToInch1000(mm10) : (mm10 * 100 + 127) / 254;
 }
 
-BOOL PaperSizeAndMargins(const FeatureRecord* record, const DocDMode* doc, LONG paperId, BOOL output,
-                         LONG size[2], LONG margins[4]) {
-  if (!record || !doc) return FALSE;
-  if (paperId == PAPER_USER || IsCustomPaperCode(paperId)) {
-    if (paperId == PAPER_USER) {
-      size[0] = output ? doc->sizOutUserDefPaperMM_cx : doc->sizInUserDefPaperMM_cx;
-      size[1] = output ? doc->sizOutUserDefPaperMM_cy : doc->sizInUserDefPaperMM_cy;
-    } else {
-      size[0] = output ? doc->sizOutPaper_cx : doc->sizServerPaper_cx;
-      size[1] = output ? doc->sizOutPaper_cy : doc->sizServerPaper_cy;
-    }
-    margins[0] = record->UserPaperMarginLeft;
-    margins[1] = record->UserPaperMarginTop;
-    margins[2] = record->UserPaperMarginRight;
-    margins[3] = record->UserPaperMarginBottom;
-    return TRUE;
-  }
-  const PaperSizeRow* row = FindPaperSizeEntry(record, paperId);
-  if (!row) return FALSE;
-  size[0] = row->width;
-  size[1] = row->length;
-  margins[0] = row->marginLeft;
-  margins[1] = row->marginTop;
-  margins[2] = row->marginRight;
-  margins[3] = row->marginBottom;
-  return TRUE;
-}
-
 SHORT GetDefaultPaperCode() { return g_defaultPaperCode; }
 
 BOOL IsUserMeasureInch() {

@@ -60,6 +60,3 @@ std::unique_ptr<DocDMode> DefaultDoc() {
   std::memcpy(doc.get(), &BuiltinDocDMode(), sizeof(DocDMode));
   return doc;
 }
-
-// The library's weak reference to the attach-time table binds to the fixture's.
-const DeviceOptionTable* GetDeviceOptionTable() { return Model().options; }
