@@ -108,7 +108,8 @@ class CDriverContext {
   // The entry points for values taken from a ticket: a number is refused (E_INVALIDARG, nothing
   // written) when it does not fit the keyword's field or lies outside the keyword's parameter
   // range; a text is cut to the field and always terminated (wide fields keep UTF-16, narrow
-  // fields get the ANSI code page).
+  // fields get the ANSI code page). A field that holds a secret's ciphertext takes no text
+  // (E_ACCESSDENIED).
   HRESULT SetKeywordNumber(const char* keyword, LONG value, LONG devModeFlag);
   HRESULT SetKeywordText(const char* keyword, const WCHAR* text);
   // The capability options of the families that build them in code; `records` gets one record

@@ -62,7 +62,7 @@ HRESULT CDriverContext::WriteFilterKeywords(LONG mode, CPrintSchemaDocument* doc
       char name[256] = {};
       LONG length = sizeof(name);
       HRESULT hr = TableValueToName(row.source, value, name, &length, nullptr);
-      if (FAILED(hr) || length <= 1) return S_FALSE;
+      if (FAILED(hr) || length <= 1 || !name[0]) return S_FALSE;
       return ticket->CreateOptionFeature(Wide(row.feature).c_str(), Wide(name).c_str(), nullptr, out->Out(), nullptr,
                                          nullptr);
     };

@@ -204,6 +204,11 @@ HRESULT CDriverContext::OptionNameToValue(const char* keyword, const char* optio
         *value = n < 0 ? 0 : n;
         return S_OK;
       case FAMILY_PAPER:
+        // The name written for the paper-profile output option reads back as that option.
+        if (ctxutil::Is(keyword, "PageZVdmOutputPaperSize") && std::strcmp(option, "UsePaperProfile") == 0) {
+          *value = kUsePaperProfile;
+          return S_OK;
+        }
         if (PaperNameReadsUserPaper(keyword) && ctxutil::NumberAfter(option, "UserPaper", &n) && (n & kCustomPaperBit)) {
           *value = n;
           return S_OK;

@@ -59,6 +59,12 @@ constexpr ProfileRecordPlace kProfileRecords[] = {
 };
 constexpr LONG kPerfectBindingCoverSizeFromModel = 510;
 
+// Fields that hold ciphertext of a secret (the encryption service writes them). A ticket's text
+// is never stored there: it would put the secret in the clear into every stored DEVMODE.
+constexpr const char* kCipherTextKeywords[] = {
+    "JobZVdmAuthenticationServerExpenseCodePasswordText",
+};
+
 constexpr const char* kScaledUserPaper[] = {
     "PageZVdmOrgUserPaperSettingWidth",
     "PageZVdmOrgUserPaperSettingLength",
@@ -238,6 +244,8 @@ HRESULT CDriverContext::SetKeywordNumber(const char* keyword, LONG value, LONG d
 
 HRESULT CDriverContext::SetKeywordText(const char* keyword, const WCHAR* text) {
   if (!keyword || !*keyword || !text) return E_INVALIDARG;
+  for (const char* k : kCipherTextKeywords)
+    if (std::strcmp(k, keyword) == 0) return E_ACCESSDENIED;
   LONG size = -1, type = 0;
   HRESULT hr = GetKeywordSize(keyword, &size);
   if (FAILED(hr)) return hr;

@@ -1,0 +1,178 @@
+// Every keyword of the shipped model read and written through the context, and the filter
+// keywords written into a ticket and into the capabilities.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "contextfixture.h"
+#include "fixture.h"
+#include "oleauto.h"
+
+namespace {
+
+// Keywords whose write looks a record up in a store (nothing to find here, so the record is
+// cleared and the store's failure answered).
+const std::set<std::string> kStoreLookups = {"PageZVdmPaperProfile", "JobZVdmFrontCoverPaperProfileID",
+                                             "JobZVdmBackCoverPaperProfileID", "JobZVdmPerfectBindingCoverSize"};
+
+TEST(ShippedModel, EveryKeywordReadsAndWritesThroughTheContext) {
+  auto model = ShippedModel();
+  CDriverContext context(model.get());
+  ASSERT_GT(context.TypeMap().size(), 400u);
+  Blocks b;
+  std::memcpy(b.bytes.data(), &DefaultDocDMode(), kDocDModeSize);
+  b.Bind(context);
+  size_t located = 0, named = 0;
+  for (const auto& [keyword, entry] : context.TypeMap()) {
+    const char* k = keyword.c_str();
+    LONG size = 0;
+    ASSERT_EQ(context.GetKeywordSize(k, &size), S_OK) << keyword;
+    std::vector<BYTE> value(size > 0 ? size_t(size) + 4 : 4, 0);
+    LONG got = LONG(value.size());
+    const HRESULT read = context.GetKeywordValue(k, value.data(), &got);
+    if (entry.kind == KEYWORD_KIND_DERIVED) {
+      // Derived values come from stores of a bound printer; unbound, the sizes still answer.
+      if (SUCCEEDED(read) && size > 0) EXPECT_LE(got, size) << keyword;
+      continue;
+    }
+    ASSERT_EQ(read, S_OK) << keyword;
+    ASSERT_EQ(got, size) << keyword;
+    ++located;
+    const std::vector<BYTE> before(b.bytes);
+    std::vector<BYTE> again(value);
+    const HRESULT written = context.SetKeywordValue(k, again.data(), size, 0);
+    if (kStoreLookups.count(keyword)) continue;
+    ASSERT_EQ(written, S_OK) << keyword;
+    // What was read writes back to the same bytes.
+    LONG offset = 0;
+    context.GetKeywordOffset(k, &offset);
+    EXPECT_EQ(std::memcmp(before.data() + offset, b.bytes.data() + offset, size_t(size)), 0) << keyword;
+    if (entry.type >= 0 && size <= 4) {
+      // A stored option converts to its name and back.
+      LONG number = 0;
+      LONG four = 4;
+      int32_t wide = 0;
+      ASSERT_EQ(context.GetKeywordValue(k, &wide, &four), S_OK);
+      number = size == 1 ? LONG(b.bytes[size_t(offset)]) : wide;
+      const std::string name = NameOf(context, k, number);
+      if (name.empty()) continue;
+      LONG back = -12345;
+      if (SUCCEEDED(context.OptionNameToValue(k, name.c_str(), &back)) && back != -12345) {
+        ++named;
+        LONG holder = 0;
+        EXPECT_EQ(context.SetKeywordFromOption(&holder, k, name.c_str()), S_OK) << keyword << " " << name;
+      }
+    }
+  }
+  EXPECT_EQ(located, 450u);
+  EXPECT_GT(named, 200u);
+  // Availability answers for every keyword.
+  for (const auto& [keyword, entry] : context.TypeMap()) {
+    LONG applies = -1;
+    EXPECT_TRUE(SUCCEEDED(context.IsKeywordAvailable(keyword.c_str(), &applies))) << keyword;
+    EXPECT_TRUE(applies == 0 || applies == 1) << keyword;
+  }
+}
+
+const char kTicket[] =
+    "<?xml version=\"1.0\"?>"
+    "<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
+    "xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" "
+    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+    "xmlns:zvdm=\"urn:qxv:printschema:device:1\" xmlns:zv=\"urn:qxv:printschema:keywords:1\" version=\"1\"/>";
+const char kCapabilities[] =
+    "<?xml version=\"1.0\"?>"
+    "<psf:PrintCapabilities xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
+    "xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" "
+    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+    "xmlns:zvdm=\"urn:qxv:printschema:device:1\" xmlns:zv=\"urn:qxv:printschema:keywords:1\" version=\"1\"/>";
+
+ComRef<IXMLDOMDocument2> Load(const char* markup) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  ComRef<IXMLDOMDocument2> doc;
+  EXPECT_EQ(CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_ALL, IID_IXMLDOMDocument2, doc.OutVoid()), S_OK);
+  std::string m = markup;
+  Bstr text(std::u16string(m.begin(), m.end()).c_str());
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  EXPECT_EQ(doc->loadXML(text.Get(), &ok), S_OK);
+  return doc;
+}
+
+std::string Xml(IXMLDOMDocument2* doc) {
+  Bstr xml;
+  doc->get_xml(xml.Out());
+  std::u16string w(xml.Get() ? xml.Get() : u"");
+  return std::string(w.begin(), w.end());
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(FilterKeywords, WrittenTwiceIntoATicketLeavesOneOfEach) {
+  auto model = ShippedModel();
+  CDriverContext context(model.get());
+  Blocks b;
+  b.bytes[806] = 1;    // collate ON in the private block, while the DEVMODE says no
+  b.bytes[3147] = 1;   // binding on the right long edge
+  b.bytes[5481] = 1;   // grayscale
+  b.bytes[5562] = 1;   // print with black
+  b.bytes[5563] = 1;
+  b.bytes[4650] = 4;   // overlay being created, shared
+  LONG res = 0;
+  ASSERT_EQ(context.OptionNameToValue("JobZVdmPrintQualityResolution", "600dpi8bit", &res), S_OK);
+  b.bytes[5541] = BYTE(res);
+  b.Bind(context);
+  auto dom = Load(kTicket);
+  CPTDocument ticket(dom.Get());
+  ASSERT_EQ(context.WriteFilterKeywords(CONTEXT_MODE_TICKET, &ticket, &b.devMode, b.block()), S_OK);
+  const std::string once = Xml(dom.Get());
+  ASSERT_EQ(context.WriteFilterKeywords(CONTEXT_MODE_TICKET, &ticket, &b.devMode, b.block()), S_OK);
+  const std::string twice = Xml(dom.Get());
+  EXPECT_EQ(once, twice);
+  for (const char* feature : {"JobZVdmCollateForFilter", "PageZVdmBindingForFilter", "JobZVdmOverlayCreate\"",
+                              "JobZVdmPrintWithBlackForFilter", "JobZVdmPrintWithBlackTargetForFilter",
+                              "JobZVdmPrintQualityResolutionForFilter"})
+    EXPECT_EQ(Count(twice, feature), 1u) << feature << "\n" << twice;
+  EXPECT_NE(twice.find(":600dpi\""), std::string::npos) << twice;
+  EXPECT_NE(twice.find("LongedgeRight\""), std::string::npos) << twice;
+  // A binding the model does not offer writes no binding feature.
+  b.bytes[3147] = 16;
+  auto other = Load(kTicket);
+  CPTDocument otherTicket(other.Get());
+  ASSERT_EQ(context.WriteFilterKeywords(CONTEXT_MODE_TICKET, &otherTicket, &b.devMode, b.block()), S_OK);
+  EXPECT_EQ(Count(Xml(other.Get()), "PageZVdmBindingForFilter"), 0u);
+  b.bytes[3147] = 1;
+  EXPECT_EQ(context.WriteFilterKeywords(CONTEXT_MODE_TICKET, &ticket, nullptr, b.block()), E_INVALIDARG);
+  EXPECT_EQ(context.WriteFilterKeywords(CONTEXT_MODE_TICKET, nullptr, &b.devMode, b.block()), E_INVALIDARG);
+
+  // Full colour: print with black is OFF and has no target; 300 dpi has no resolution class.
+  b.bytes[5481] = 0;
+  ASSERT_EQ(context.OptionNameToValue("JobZVdmPrintQualityResolution", "300dpi", &res), S_OK);
+  b.bytes[5541] = BYTE(res);
+  auto colour = Load(kTicket);
+  CPTDocument colourTicket(colour.Get());
+  ASSERT_EQ(context.WriteFilterKeywords(CONTEXT_MODE_TICKET, &colourTicket, &b.devMode, b.block()), S_OK);
+  const std::string text = Xml(colour.Get());
+  EXPECT_EQ(Count(text, "JobZVdmPrintWithBlackTargetForFilter"), 0u);
+  EXPECT_EQ(Count(text, "JobZVdmPrintQualityResolutionForFilter"), 0u);
+  EXPECT_EQ(context.GetResolution(b.block()), -1);
+}
+
+TEST(FilterKeywords, CapabilitiesListTheOptions) {
+  auto model = ShippedModel();
+  CDriverContext context(model.get());
+  auto dom = Load(kCapabilities);
+  CPCDocument caps(dom.Get());
+  ASSERT_EQ(context.WriteFilterKeywords(CONTEXT_MODE_CAPABILITIES, &caps, nullptr, nullptr), S_OK);
+  ASSERT_EQ(context.WriteFilterKeywords(CONTEXT_MODE_CAPABILITIES, &caps, nullptr, nullptr), S_OK);
+  const std::string text = Xml(dom.Get());
+  for (const char* option : {"96dpi", "600dpi", "1200dpi"}) EXPECT_EQ(Count(text, std::string(":") + option + "\""), 1u);
+  EXPECT_EQ(Count(text, "JobZVdmCollateForFilter"), 1u);
+  EXPECT_EQ(Count(text, "JobZVdmPrintWithBlackTargetForFilter"), 1u);
+  EXPECT_EQ(context.WriteFilterKeywords(7, &caps, nullptr, nullptr), S_OK);
+}
+
+}  // namespace
