@@ -3,7 +3,7 @@
 // run's option cache, evaluate every rule's conditions. The same with the rule set doubled and
 // quadrupled (copies of each kind's group). Reports the time per pass and, as "per_rule", the
 // time per rule; a pass must stay far below what a click may cost and grow linearly with the
-// rules.
+// rules. The binding and the cache set-up are measured apart as well.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -143,6 +143,25 @@ void BM_RulesOnly(benchmark::State& state) {
   pass.Report(state);
 }
 BENCHMARK(BM_RulesOnly)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+// The two fixed parts of a pass apart: binding every item, and the run's option cache.
+void BM_BindItems(benchmark::State& state) {
+  Model& m = Model::Get();
+  Pass pass(m, 1);
+  if (!Ready(state, pass)) return;
+  for (auto _ : state) BindFeatureItems(m.items, pass.context);
+  state.counters["items"] = m.items->count;
+}
+BENCHMARK(BM_BindItems)->Unit(benchmark::kMicrosecond);
+
+void BM_OptionCacheSetUp(benchmark::State& state) {
+  for (auto _ : state) {
+    OptionLookupCache cache;
+    CreateOptionLookupCache(&cache);
+    benchmark::DoNotOptimize(cache.slots.data());
+  }
+}
+BENCHMARK(BM_OptionCacheSetUp)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

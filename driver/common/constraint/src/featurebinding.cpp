@@ -4,7 +4,9 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "builtin_option_lists.h"
 #include "wstr.h"
@@ -21,24 +23,75 @@ namespace {
 #define CONTROL_ENTRY_FRONT_COVER 3020
 #define CONTROL_ENTRY_BACK_COVER 3023
 
-std::u16string Wide(LPCSTR s) {
-  std::u16string w;
-  for (; *s; ++s) w.push_back(static_cast<unsigned char>(*s));
-  return w;
-}
+using Key = std::u16string_view;
 
-std::u16string Key(const FeatureItem& item) {
+Key KeyOf(const FeatureItem& item) {
   size_t n = 0;
   while (n < FEATURE_KEYWORD_CHARS && item.feature[n]) ++n;
-  return std::u16string(item.feature, n);
+  return Key(item.feature, n);
 }
 
-using BindingIndex = std::unordered_map<std::u16string, const DocumentBinding*>;
+// A keyed index of a binding list; the wide keywords live as long as the index.
+struct BindingIndex {
+  std::vector<std::u16string> keywords;
+  std::unordered_map<Key, const DocumentBinding*> byFeature;
+  const DocumentBinding* Find(Key key) const {
+    const auto found = byFeature.find(key);
+    return found == byFeature.end() ? nullptr : found->second;
+  }
+};
 
 BindingIndex IndexOf(const DocumentBinding* list) {
   BindingIndex index;
-  for (const DocumentBinding* b = list; b->feature; ++b) index.emplace(Wide(b->feature), b);
+  size_t n = 0;
+  while (list[n].feature) ++n;
+  index.keywords.reserve(n);
+  for (const DocumentBinding* b = list; b->feature; ++b) {
+    index.keywords.emplace_back(b->feature, b->feature + strlen(b->feature));
+    index.byFeature.emplace(Key(index.keywords.back()), b);
+  }
   return index;
+}
+
+// The features whose binding depends on the model or the device mode, by the rule that binds
+// them; one lookup per item finds the rule.
+enum class Group { kMedia, kTreeDomain, kExpenseCode, kNumbering, kColorMode, kTwoColors, kOverlayDensity, kShift,
+                   kCopyProtect, kColorAdjust, kProfile };
+
+const std::unordered_map<Key, Group>& Groups() {
+  static const std::unordered_map<Key, Group> groups = [] {
+    std::unordered_map<Key, Group> g;
+    for (Key k : {u"MediaType", u"MediaWeight", u"MediaType_WeightUnitDoc", u"MediaColor", u"MediaPrePunched",
+                  u"MediaType_Tray1", u"MediaType_Tray2", u"MediaType_Tray3", u"MediaType_Tray4", u"MediaType_LCT",
+                  u"MediaType_Manual"})
+      g.emplace(k, Group::kMedia);
+    g.emplace(u"TreeDomainName", Group::kTreeDomain);
+    g.emplace(u"ExpenseCode", Group::kExpenseCode);
+    g.emplace(u"Numbering", Group::kNumbering);
+    g.emplace(u"SelectColor", Group::kColorMode);
+    g.emplace(u"SelectColor_RB", Group::kColorMode);
+    g.emplace(u"TwoColors", Group::kTwoColors);
+    g.emplace(u"DevOvlSurfaceSelDensity", Group::kOverlayDensity);
+    g.emplace(u"DevOvlBackSelDensity", Group::kOverlayDensity);
+    for (Key k : {u"BindShift_Front", u"BindShift_Back", u"ImgShiftMFP_FrontH", u"ImgShiftMFP_FrontV", u"ImgShiftMFP_FrontI",
+                  u"ImgShiftMFP_FrontO", u"ImgShiftMFP_BackH", u"ImgShiftMFP_BackV", u"ImgShiftMFP_BackI", u"ImgShiftMFP_BackO"})
+      g.emplace(k, Group::kShift);
+    for (Key k : {u"CPE_DistributionNumber", u"CPE_JobNumber", u"CP_Angle", u"CP_PatternSize", u"CPE_CP_Color",
+                  u"CPE_CP_Placement", u"CPE_CP_Pattern", u"CP_Pattern", u"CSE_DistributionNumber", u"CSE_JobNumber",
+                  u"CSE_TextAngle", u"CSE_TextSize", u"CSE_CP_Color", u"CSE_CP_Placement", u"CSE_CP_Pattern",
+                  u"CSE_CP_Effect", u"CSE_CP_Density"})
+      g.emplace(k, Group::kCopyProtect);
+    for (Key k : {u"ColAdj_ColorMatchType", u"ColAdj_Brightness", u"ColAdj_Contrast", u"ColAdj_Saturation", u"ColAdj_Cyan",
+                  u"ColAdj_Magenta", u"ColAdj_Yellow", u"ColAdj_Black", u"ColAdj_PureBlack", u"ColAdj_Screen",
+                  u"ColAdj_Smoothing"})
+      g.emplace(k, Group::kColorAdjust);
+    for (Key k : {u"ColAdj_RGBProf", u"ColAdj_DestinationProf", u"ColAdj_SimulationProf", u"ColAdj_MatchPaperColor",
+                  u"ColAdj_Simu_CMYKGray", u"Img_RGBProf", u"Img_Destination", u"Text_RGBProf", u"Text_Destination",
+                  u"Graph_RGBProf", u"Graph_Destination", u"SimulationProf", u"MatchPaperColor", u"Simu_CMYKGray"})
+      g.emplace(k, Group::kProfile);
+    return g;
+  }();
+  return groups;
 }
 
 const BindingIndex& FixedIndex() {
@@ -77,7 +130,7 @@ class Binder {
 
   void Bind(LONG index) {
     FeatureItem& item = items_->items[index];
-    const std::u16string key = Key(item);
+    const Key key = KeyOf(item);
     if (item.deviceFeatureId == 0 && c_.doc) BindDocument(index, item, key);
     if (c_.devOption) {
       if (item.deviceOption)
@@ -190,7 +243,7 @@ class Binder {
     return at;
   }
 
-  bool BindDetailedMedia(FeatureItem& item, const std::u16string& key) {
+  bool BindDetailedMedia(FeatureItem& item, Key key) {
     const bool mediaType = key == u"MediaType", weight = key == u"MediaWeight", unitDoc = key == u"MediaType_WeightUnitDoc",
                color = key == u"MediaColor", punched = key == u"MediaPrePunched";
     if (!(mediaType || weight || unitDoc || color || punched)) return false;
@@ -236,7 +289,7 @@ class Binder {
     return true;
   }
 
-  bool BindPlainMedia(FeatureItem& item, const std::u16string& key) {
+  bool BindPlainMedia(FeatureItem& item, Key key) {
     if (key == u"MediaType") {
       SetDoc(item, 130, FIELD_WIDTH_S16);
       return true;
@@ -274,7 +327,7 @@ class Binder {
     }
   }
 
-  bool BindColorAdjust(FeatureItem& item, const std::u16string& key) {
+  bool BindColorAdjust(FeatureItem& item, Key key) {
     static const struct {
       const char16_t* feature;
       LONG width;
@@ -293,7 +346,7 @@ class Binder {
     return false;
   }
 
-  bool BindProfiles(FeatureItem& item, const std::u16string& key) {
+  bool BindProfiles(FeatureItem& item, Key key) {
     struct Profile {
       const char16_t* feature;
       LONG offset;
@@ -332,7 +385,7 @@ class Binder {
     return false;
   }
 
-  bool BindShifts(FeatureItem& item, const std::u16string& key) {
+  bool BindShifts(FeatureItem& item, Key key) {
     if (key == u"BindShift_Front" || key == u"BindShift_Back") {
       const bool mm = DocByte(3149) == 0;
       SetDoc(item, (key == u"BindShift_Front" ? 3150 : 3152) + (mm ? 0 : 4), FIELD_WIDTH_S16);
@@ -359,7 +412,7 @@ class Binder {
     return false;
   }
 
-  bool BindCopyProtect(FeatureItem& item, const std::u16string& key) {
+  bool BindCopyProtect(FeatureItem& item, Key key) {
     struct Field {
       const char16_t* feature;
       LONG offset;
@@ -386,42 +439,39 @@ class Binder {
     return false;
   }
 
-  void BindDocument(LONG index, FeatureItem& item, const std::u16string& key) {
-    const auto fixed = FixedIndex().find(key);
-    if (fixed != FixedIndex().end()) SetDoc(item, fixed->second->offset, fixed->second->widthCode);
-
-    if (Switch(record_, &FeatureRecord::MediaTypeDetail) ? BindDetailedMedia(item, key) : BindPlainMedia(item, key)) return;
-    if (key == u"TreeDomainName") {
-      if (Switch(record_, &FeatureRecord::TreeDomainName)) SetDoc(item, 1838, FIELD_WIDTH_S8);
-      return;
+  void BindDocument(LONG index, FeatureItem& item, Key key) {
+    if (const DocumentBinding* fixed = FixedIndex().Find(key)) SetDoc(item, fixed->offset, fixed->widthCode);
+    if (index == items_->remembered.bindingEdge) SetDoc(item, 3147, FIELD_WIDTH_U8);
+    const auto group = Groups().find(key);
+    if (group == Groups().end()) return;
+    switch (group->second) {
+      case Group::kMedia:
+        if (Switch(record_, &FeatureRecord::MediaTypeDetail))
+          BindDetailedMedia(item, key);
+        else
+          BindPlainMedia(item, key);
+        break;
+      case Group::kTreeDomain:
+        if (Switch(record_, &FeatureRecord::TreeDomainName)) SetDoc(item, 1838, FIELD_WIDTH_S8);
+        break;
+      case Group::kExpenseCode:
+        if (Switch(record_, &FeatureRecord::ExpenseCode)) SetDoc(item, 2000, FIELD_WIDTH_S8);
+        break;
+      case Group::kNumbering:
+        SetDoc(item, Switch(record_, &FeatureRecord::DateTimePage_DlgType) == 3 ? 4390 : 4216, FIELD_WIDTH_U8);
+        break;
+      case Group::kColorMode: {
+        const bool combo = c_.standaloneSheet || Switch(record_, &FeatureRecord::SelectColorUI) == 1;
+        if ((key == u"SelectColor") == combo) SetDoc(item, 5481, FIELD_WIDTH_U8);
+        break;
+      }
+      case Group::kTwoColors: SetDoc(item, 5538, FIELD_WIDTH_U8); break;
+      case Group::kOverlayDensity: SetDoc(item, key == u"DevOvlSurfaceSelDensity" ? 4654 : 4659, FIELD_WIDTH_U8); break;
+      case Group::kShift: BindShifts(item, key); break;
+      case Group::kCopyProtect: BindCopyProtect(item, key); break;
+      case Group::kColorAdjust: BindColorAdjust(item, key); break;
+      case Group::kProfile: BindProfiles(item, key); break;
     }
-    if (key == u"ExpenseCode") {
-      if (Switch(record_, &FeatureRecord::ExpenseCode)) SetDoc(item, 2000, FIELD_WIDTH_S8);
-      return;
-    }
-    if (index == items_->remembered.bindingEdge) {
-      SetDoc(item, 3147, FIELD_WIDTH_U8);
-      return;
-    }
-    if (key == u"Numbering") {
-      SetDoc(item, Switch(record_, &FeatureRecord::DateTimePage_DlgType) == 3 ? 4390 : 4216, FIELD_WIDTH_U8);
-      return;
-    }
-    if (key == u"SelectColor" || key == u"SelectColor_RB") {
-      const bool combo = c_.standaloneSheet || Switch(record_, &FeatureRecord::SelectColorUI) == 1;
-      if ((key == u"SelectColor") == combo) SetDoc(item, 5481, FIELD_WIDTH_U8);
-      return;
-    }
-    if (key == u"TwoColors") {
-      SetDoc(item, 5538, FIELD_WIDTH_U8);
-      return;
-    }
-    if (key == u"DevOvlSurfaceSelDensity" || key == u"DevOvlBackSelDensity") {
-      SetDoc(item, key == u"DevOvlSurfaceSelDensity" ? 4654 : 4659, FIELD_WIDTH_U8);
-      return;
-    }
-    if (BindShifts(item, key) || BindCopyProtect(item, key) || BindColorAdjust(item, key)) return;
-    BindProfiles(item, key);
   }
 
   void BindDeviceOption(FeatureItem& item) {
@@ -434,10 +484,10 @@ class Binder {
     SetPrinterSide(item, &c_.devOption->nDeviceOptionValue[slot], FIELD_WIDTH_32);
   }
 
-  void BindPrinterSide(FeatureItem& item, const std::u16string& key) {
-    const auto found = PrinterSideIndex().find(key);
-    if (found == PrinterSideIndex().end()) return;
-    const DocumentBinding& b = *found->second;
+  void BindPrinterSide(FeatureItem& item, Key key) {
+    const DocumentBinding* found = PrinterSideIndex().Find(key);
+    if (!found) return;
+    const DocumentBinding& b = *found;
     if (b.offset < 0) {
       item.printerSide = 1;
       return;
