@@ -53,6 +53,10 @@ class CPTSettingStore {
   HRESULT ReadUserValue(const WCHAR* subKey, const WCHAR* name, void* buffer, DWORD* size, DWORD* type);
   // A 32-bit user value; *value untouched when the value is missing.
   HRESULT ReadUserDword(const WCHAR* subKey, const WCHAR* name, DWORD* value);
+  // Loads a counted row list: the 32-bit count value (low 16 bits kept) and the list value of
+  // at most `listSize` bytes, of which the first `rowBytes` are the rows.
+  HRESULT LoadRows(const WCHAR* countName, const WCHAR* listName, size_t listSize, BYTE* rows, size_t rowBytes,
+                   SHORT* count);
 
   HKEY key_ = nullptr;
   const char* vendor_;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "blockbytes.h"
 #include "ptfeaturemodel.h"
 #include "userpaper.h"
 
@@ -16,17 +17,9 @@ constexpr size_t kFullBleedAt = 2094;
 constexpr size_t kDuplexAt = 3130, kAdhesiveAt = 3131;
 constexpr size_t kCombinationAt = 3234, kCombinationTypeAt = 3235;
 
-SHORT I16(const DocDMode* b, size_t at) {
-  SHORT v;
-  std::memcpy(&v, reinterpret_cast<const BYTE*>(b) + at, 2);
-  return v;
-}
-LONG I32(const DocDMode* b, size_t at) {
-  int32_t v;
-  std::memcpy(&v, reinterpret_cast<const BYTE*>(b) + at, 4);
-  return v;
-}
-BYTE U8(const DocDMode* b, size_t at) { return reinterpret_cast<const BYTE*>(b)[at]; }
+using blockbytes::I16;
+using blockbytes::I32;
+using blockbytes::U8;
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "blockbytes.h"
 #include "featurerecord.h"
 #include "sectionaccess.h"
 #include "winnls.h"
@@ -32,12 +33,8 @@ LONG DataFileDefaultPaperCode(DriverDataFile* file) {
   return code > 0 ? code : -1;
 }
 
-BYTE FieldU8(const DocDMode* block, size_t offset) { return reinterpret_cast<const BYTE*>(block)[offset]; }
-SHORT FieldI16(const DocDMode* block, size_t offset) {
-  SHORT v;
-  std::memcpy(&v, reinterpret_cast<const BYTE*>(block) + offset, 2);
-  return v;
-}
+BYTE FieldU8(const DocDMode* block, size_t offset) { return blockbytes::U8(block, offset); }
+SHORT FieldI16(const DocDMode* block, size_t offset) { return blockbytes::I16(block, offset); }
 
 // Private-block fields read here.
 constexpr size_t kOrientationAt = 72, kPaperSizeAt = 74, kOutPaperSizeAt = 104, kFeedDirectionAt = 132;

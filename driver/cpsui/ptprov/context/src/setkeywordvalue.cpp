@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "blockbytes.h"
 #include "contextutil.h"
 #include "drivercontext.h"
 #include "settingstore.h"
@@ -85,24 +86,10 @@ bool IsScaledUserPaper(const char* keyword) {
   return false;
 }
 
-int16_t Get16(const void* value) {
-  int16_t v;
-  std::memcpy(&v, value, 2);
-  return v;
-}
-void Put16(void* value, LONG v) {
-  const int16_t s = int16_t(v);
-  std::memcpy(value, &s, 2);
-}
-int32_t Get32(const void* value) {
-  int32_t v;
-  std::memcpy(&v, value, 4);
-  return v;
-}
-void Put32(void* value, LONG v) {
-  const int32_t s = int32_t(v);
-  std::memcpy(value, &s, 4);
-}
+int16_t Get16(const void* value) { return blockbytes::I16(value, 0); }
+void Put16(void* value, LONG v) { blockbytes::Put16(value, 0, v); }
+int32_t Get32(const void* value) { return blockbytes::I32(value, 0); }
+void Put32(void* value, LONG v) { blockbytes::Put32(value, 0, v); }
 
 // Whether v fits a field of `size` bytes of the given type (signed, unsigned, or a feature,
 // whose stored values may be read either way).

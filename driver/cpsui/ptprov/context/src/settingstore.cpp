@@ -1,6 +1,7 @@
 // The settings-store base and the paper-profile and entry-paper-name stores.
 #include "settingstore.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -105,31 +106,37 @@ HRESULT CPTSettingStore::ReadUserDword(const WCHAR* subKey, const WCHAR* name, D
   return hr;
 }
 
-// ---- Paper profiles ------------------------------------------------------------------------
-
-HRESULT CPaperProfileStore::Load() {
-  count_ = 0;
-  std::memset(rows_, 0, sizeof(rows_));
+HRESULT CPTSettingStore::LoadRows(const WCHAR* countName, const WCHAR* listName, size_t listSize, BYTE* rows,
+                                  size_t rowBytes, SHORT* count) {
+  *count = 0;
+  std::memset(rows, 0, rowBytes);
   HRESULT first = Open(1, keyText_, nullptr);
   if (FAILED(first)) return first;
-  DWORD count = 0, size = sizeof(count);
-  HRESULT hr = QueryValue(u"PaperProfileNum", &count, &size, nullptr);
+  DWORD stored = 0, size = sizeof(stored);
+  HRESULT hr = QueryValue(countName, &stored, &size, nullptr);
   if (FAILED(hr)) first = hr;
-  count_ = SHORT(count & 0xFFFF);
-  std::vector<BYTE> block(kPaperProfileListSize + 1, 0);
-  size = DWORD(kPaperProfileListSize);
+  *count = SHORT(stored & 0xFFFF);
+  std::vector<BYTE> block(listSize + 1, 0);
+  size = DWORD(listSize);
   DWORD read = 0;
-  hr = QueryValue(u"PaperProfileList", block.data(), &size, nullptr);
+  hr = QueryValue(listName, block.data(), &size, nullptr);
   if (SUCCEEDED(hr) && IsOpen()) read = size;
-  if (SUCCEEDED(hr) && read != 0 && read <= kPaperProfileListSize) {
-    std::memcpy(rows_, block.data(), std::min<size_t>(sizeof(rows_), read));
+  if (SUCCEEDED(hr) && read != 0 && read <= listSize) {
+    std::memcpy(rows, block.data(), std::min<size_t>(rowBytes, read));
   } else {
-    count_ = 0;
-    std::memset(rows_, 0, sizeof(rows_));
+    // A list that cannot be read leaves no rows and no count.
+    *count = 0;
+    std::memset(rows, 0, rowBytes);
     if (FAILED(hr) && SUCCEEDED(first)) first = hr;
   }
   Close();
   return first;
+}
+
+// ---- Paper profiles ------------------------------------------------------------------------
+
+HRESULT CPaperProfileStore::Load() {
+  return LoadRows(u"PaperProfileNum", u"PaperProfileList", kPaperProfileListSize, rows_, sizeof(rows_), &count_);
 }
 
 HRESULT CPaperProfileStore::GetCount(SHORT* count) const {
@@ -167,28 +174,7 @@ HRESULT CPaperProfileStore::GetRow(LONG row, const BYTE** record) const {
 // ---- Entry paper names ---------------------------------------------------------------------
 
 HRESULT CEntryPaperNameStore::Load() {
-  count_ = 0;
-  std::memset(rows_, 0, sizeof(rows_));
-  HRESULT first = Open(1, keyText_, nullptr);
-  if (FAILED(first)) return first;
-  DWORD count = 0, size = sizeof(count);
-  HRESULT hr = QueryValue(u"EntryPaperNameNum", &count, &size, nullptr);
-  if (FAILED(hr)) first = hr;
-  count_ = SHORT(count & 0xFFFF);
-  std::vector<BYTE> block(kEntryPaperNameListSize + 1, 0);
-  size = DWORD(kEntryPaperNameListSize);
-  DWORD read = 0;
-  hr = QueryValue(u"EntryPaperNameList", block.data(), &size, nullptr);
-  if (SUCCEEDED(hr) && IsOpen()) read = size;
-  if (SUCCEEDED(hr) && read != 0 && read <= kEntryPaperNameListSize) {
-    std::memcpy(rows_, block.data(), std::min<size_t>(sizeof(rows_), read));
-  } else {
-    count_ = 0;
-    std::memset(rows_, 0, sizeof(rows_));
-    if (FAILED(hr) && SUCCEEDED(first)) first = hr;
-  }
-  Close();
-  return first;
+  return LoadRows(u"EntryPaperNameNum", u"EntryPaperNameList", kEntryPaperNameListSize, rows_, sizeof(rows_), &count_);
 }
 
 HRESULT CEntryPaperNameStore::GetCount(SHORT* count) const {
