@@ -45,5 +45,6 @@ void SetTicketFeatureRecord(FeatureRecord* record);
 std::string FindDefaultPaperKeyByCountry(const FeatureRecord* record, DriverDataFile* file);
 
 // The binding-edge code of the printed sheet: the block's nBinding, or for 14 (automatic) the
-// edge (15 left, 17 top) that the effective output paper and sheet orientation give.
+// edge (15 left, 17 top) that the effective output paper and sheet orientation give; without a
+// registered record the model switches count as off.
 BYTE GetEffectiveBindingEdge(const FeatureRecord* record, BYTE orientation, const DocDMode* block);

@@ -131,7 +131,7 @@ HRESULT CDriverContext::WriteFilterKeywords(LONG mode, CPrintSchemaDocument* doc
       std::vector<KeywordOptionRecord> records;
       if (FAILED(GetKeywordOptionList(source, &records, nullptr))) return false;
       for (const KeywordOptionRecord& r : records)
-        out->push_back(OptionRecord{r.optionKeyword, r.displayName, r.printSchemaName});
+        out->push_back(OptionRecord{r.optionKeyword, r.displayName, std::string()});
       return !out->empty();
     };
     auto build = [&](const char* feature, const OptionRecordList& list, ComRef<IXMLDOMElement>* out) {

@@ -159,7 +159,9 @@ HRESULT CDriverContext::SizedUserPaperProperties(const char* keyword, LONG width
 }
 
 HRESULT CDriverContext::UserPaperProperties(const char* keyword, LONG paperId, OptionEntryList* properties) {
+  // Without a resolution class there is no geometry to give a user paper's dots.
   const int resolution = GetResolution(nullptr);
+  if (resolution != 600 && resolution != 1200) return E_FAIL;
   LONG size[4] = {};
   HRESULT hr = GetUserPaperSizeOf(paperId, ModeOf(keyword), resolution, size);
   if (FAILED(hr)) return hr;

@@ -117,7 +117,10 @@ std::string FindDefaultPaperKeyByCountry(const FeatureRecord* record, DriverData
 BYTE GetEffectiveBindingEdge(const FeatureRecord* record, BYTE orientation, const DocDMode* block) {
   if (!block) return 0;
   const BYTE binding = FieldU8(block, kBindingAt);
-  if (binding != kBindingAuto || !record) return binding;
+  if (binding != kBindingAuto) return binding;
+  // Without a registered record the switches count as off and no paper row is known.
+  static const FeatureRecord kNoRecord{};
+  if (!record) record = &kNoRecord;
   const BYTE sheet = EffectiveOrientation(record, orientation ? orientation : FieldU8(block, kOrientationAt), block);
   return AutoBindingEdge(record, EffectiveOutPaperCode(block), sheet, block);
 }

@@ -193,3 +193,35 @@ TEST(MediaSize, WatermarkColourAndSeparatorPageSets) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MediaSize, FullBleedNamesOfAPaperWithTwoTicketNames) {
+  auto model = SettingsModel("fullbleed.QDT", "FullBleed \"Enable\"\n",
+                             "section PaperSize paper\n"
+                             "A4 \"A4\" id=9 size=2100,2970 margins=42,42,42,42 marginflag=1 "
+                             "command=\"psk:ISOA4,zv:ISOA4Borderless\"\n"
+                             "A3 \"A3\" id=8 size=2970,4200 margins=42,42,42,42 marginflag=1 command=\"psk:ISOA3\"\n");
+  CDriverContext context(model.get());
+  Blocks b;
+  b.Bind(context);
+  std::string ps;
+  EXPECT_EQ(NameOf(context, "PageZVdmPaperSize", 9, &ps), "ISOA4");
+  EXPECT_EQ(ps, "psk:ISOA4");
+  b.bytes[2094] = 1;  // full bleed on
+  ps.clear();
+  EXPECT_EQ(NameOf(context, "PageZVdmPaperSize", 9, &ps), "ISOA4");
+  EXPECT_EQ(ps, "zv:ISOA4Borderless");
+  ps.clear();
+  EXPECT_EQ(NameOf(context, "PageZVdmPaperSize", 8, &ps), "ISOA3");
+  EXPECT_EQ(ps, "psk:ISOA3");
+  // Without "FullBleedDepend" only the paper with a full-bleed name loses its margins.
+  for (const auto& [option, applied] : {std::pair<const char*, LONG>{"ISOA4", 1}, {"ISOA3", 0}}) {
+    OptionEntryList list{{"WidthDot", 4961, ""}, {"MarginDotX", 100, ""}, {"PrintableWidthDot", 4761, ""}};
+    LONG done = -1;
+    ASSERT_EQ(context.ApplyBorderlessMargins("PageZVdmPaperSize", option, &list, &done), S_OK);
+    EXPECT_EQ(done, applied) << option;
+  }
+}
+
+}  // namespace

@@ -5,8 +5,10 @@
 #include <set>
 
 #include "contextfixture.h"
+#include "featurefixture.h"
 #include "fixture.h"
 #include "oleauto.h"
+#include "ptfeaturemodel.h"
 
 namespace {
 
@@ -159,6 +161,63 @@ TEST(FilterKeywords, WrittenTwiceIntoATicketLeavesOneOfEach) {
   EXPECT_EQ(Count(text, "JobZVdmPrintWithBlackTargetForFilter"), 0u);
   EXPECT_EQ(Count(text, "JobZVdmPrintQualityResolutionForFilter"), 0u);
   EXPECT_EQ(context.GetResolution(b.block()), -1);
+}
+
+TEST(FilterKeywords, AutomaticBindingNamesTheConcreteEdge) {
+  FeatureRecord* record = LoadTestFeatureRecord(std::string(getenv("QXV_BIN_DIR")) + "/QXVDDPRC.QDT");
+  ASSERT_NE(record, nullptr);
+  for (FeatureRecord* registered : {static_cast<FeatureRecord*>(nullptr), record}) {
+    SetTicketFeatureRecord(registered);
+    CDriverContext context(nullptr);  // the tables' binding options, with Left and Top
+    Blocks b;
+    b.bytes[3147] = 14;
+    b.bytes[72] = 1;
+    b.Bind(context);
+    auto dom = Load(kTicket);
+    CPTDocument ticket(dom.Get());
+    ASSERT_EQ(context.WriteFilterKeywords(CONTEXT_MODE_TICKET, &ticket, &b.devMode, b.block()), S_OK);
+    const std::string text = Xml(dom.Get());
+    EXPECT_EQ(Count(text, "PageZVdmBindingForFilter"), 1u) << text;
+    EXPECT_EQ(Count(text, ":Auto\""), 0u) << text;
+    EXPECT_TRUE(text.find(":Left\"") != std::string::npos || text.find(":Top\"") != std::string::npos) << text;
+  }
+  SetTicketFeatureRecord(nullptr);
+  FreeTestFeatureRecord(record);
+}
+
+TEST(FilterKeywords, SeparatorPageAppliedPaperCarriesA4Once) {
+  CDriverContext context(nullptr);
+  Blocks b;
+  b.Bind(context);
+  auto dom = Load(kTicket);
+  CPTDocument ticket(dom.Get());
+  ComRef<IXMLDOMElement> root, node;
+  ASSERT_EQ(ticket.GetRootElement(root.Out()), S_OK);
+  ASSERT_EQ(ticket.CreateFeature(u"JobZVdmSeparatePage", node.Out()), S_OK);
+  ComRef<IXMLDOMNode> added;
+  ASSERT_EQ(root->appendChild(node.Get(), added.Out()), S_OK);
+  for (int i = 0; i < 2; ++i)
+    ASSERT_EQ(context.WriteDefaultPaperSize("JobZVdmSeparatePageAppliedPaperSize", CONTEXT_MODE_TICKET, &ticket,
+                                            root.Get(), node.Get()),
+              S_OK);
+  const std::string text = Xml(dom.Get());
+  EXPECT_EQ(Count(text, "JobZVdmSeparatePageAppliedPaperSize\""), 1u) << text;
+  EXPECT_EQ(Count(text, "AppliedPaperSizeWidthDot\""), 1u) << text;
+  EXPECT_NE(text.find(">21000<"), std::string::npos) << text;
+  EXPECT_EQ(context.WriteDefaultPaperSize("JobZVdmSeparatePageAppliedPaperSize", CONTEXT_MODE_TICKET, nullptr,
+                                          root.Get(), node.Get()),
+            E_INVALIDARG);
+  // Capabilities: the table's A4 set.
+  auto capsDom = Load(kCapabilities);
+  CPCDocument caps(capsDom.Get());
+  ComRef<IXMLDOMElement> capsRoot, capsNode;
+  ASSERT_EQ(caps.GetRootElement(capsRoot.Out()), S_OK);
+  ASSERT_EQ(caps.CreateFeature(u"JobZVdmSeparatePage", capsNode.Out()), S_OK);
+  ASSERT_EQ(capsRoot->appendChild(capsNode.Get(), added.Out()), S_OK);
+  ASSERT_EQ(context.WriteDefaultPaperSize("JobZVdmSeparatePageAppliedPaperSize", CONTEXT_MODE_CAPABILITIES, &caps,
+                                          capsRoot.Get(), capsNode.Get()),
+            S_OK);
+  EXPECT_NE(Xml(capsDom.Get()).find(">4960<"), std::string::npos) << Xml(capsDom.Get());
 }
 
 TEST(FilterKeywords, CapabilitiesListTheOptions) {
