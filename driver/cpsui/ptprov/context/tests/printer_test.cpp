@@ -122,6 +122,39 @@ TEST_F(BoundPrinter, PrinterKeyNamesDriverAndPrinter) {
   EXPECT_EQ(std::u16string(context.PrinterKey()), std::u16string(kDriver) + u"\\" + kPrinter);
 }
 
+TEST_F(BoundPrinter, KeyThatDoesNotFitIsRefusedNotCut) {
+  const std::string drv = QxvRootDir() + "/context-driver";
+  const std::string longDriver(255, 'D');
+  Admin("remove-printer 'Long Key P'");
+  ASSERT_EQ(Admin("add-printer 'Long Key P' --driver-dir '" + drv + "' --driver '" + longDriver +
+                  "' --config-file QXVPSUIP.DLL --driver-file QXVPSUIP.DLL --file '" + QxvRootDir() + "/long.prn'"),
+            0);
+  std::u16string name = u"Long Key P";
+  PRINTER_DEFAULTSW d{nullptr, nullptr, PRINTER_ACCESS_USE};
+  HANDLE h = nullptr;
+  ASSERT_TRUE(OpenPrinterW(name.data(), &h, &d));
+  CDriverContext context(nullptr);
+  EXPECT_TRUE(FAILED(context.BindPrinter(h)));
+  EXPECT_EQ(context.PrinterKey()[0], 0);  // two printers never share a cut key
+  ClosePrinter(h);
+}
+
+TEST_F(BoundPrinter, CountryDefaultPaperFromTheInstalledDataFile) {
+  // qxvadmin installed the driver's data file in the "3" folder of the driver directory.
+  auto model = ShippedModel();
+  CDriverContext context(model.get());
+  LONG value = -77;
+  ASSERT_EQ(context.GetDefaultPaperValue(&value), S_OK);
+  bool known = false;
+  for (const KeywordOptionRecord& r : context.TypeMap().at("PageZVdmPaperSize").options)
+    if (r.value == value && !r.uiOptionName.empty()) known = true;
+  EXPECT_TRUE(known) << value;
+  EXPECT_EQ(context.GetDefaultPaperValue(nullptr), E_INVALIDARG);
+  SetTicketFeatureRecord(nullptr);
+  EXPECT_EQ(context.GetDefaultPaperValue(&value), E_FAIL);
+  SetTicketFeatureRecord(record_);
+}
+
 TEST_F(BoundPrinter, UserPapersFromCustomPaperData) {
   WriteCustomPaperData();
   CDriverContext context(nullptr);
