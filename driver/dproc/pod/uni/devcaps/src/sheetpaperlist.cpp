@@ -70,6 +70,17 @@ struct OpenedPrinter {
   }
 };
 
+// An entry of a data-file row: the row's 48-byte head, its display name and its code.
+SheetPaperEntry* AppendModelRow(ListWriter* writer, const OptionEntry& head, const WCHAR (&name)[48]) {
+  SheetPaperEntry* e = writer->Next();
+  if (!e) return nullptr;
+  std::memcpy(&e->head, &head, sizeof(OptionEntry));
+  e->head.rowSize = sizeof(SheetPaperEntry);
+  CopyName(e->name, name, 48);
+  e->code = head.value;
+  return e;
+}
+
 void AppendDeviceCustomPaperEntries(ListWriter* writer, LPCSTR kind) {
   const DeviceCustomPaperData* device = GetDeviceCustomPaperData();
   DWORD count = device->count > DEVICE_CUSTOM_PAPER_COUNT ? DEVICE_CUSTOM_PAPER_COUNT : device->count;
@@ -167,11 +178,8 @@ LONG BuildPaperSizeList(const FeatureRecord* record, LPCWSTR printerName, const 
   ListWriter writer(list, capacity + kSpareEntries);
   for (DWORD i = 0; i < rows; ++i) {
     const PaperSizeRow& row = record->PaperSizeList[i];
-    SheetPaperEntry* e = writer.Next();
-    std::memcpy(&e->head, &row.head, sizeof(OptionEntry));
-    e->head.rowSize = sizeof(SheetPaperEntry);
-    CopyName(e->name, row.name, 48);
-    e->code = row.head.value;
+    SheetPaperEntry* e = AppendModelRow(&writer, row.head, row.name);
+    if (!e) break;
     e->width = row.width;
     e->length = row.length;
     e->margins[0] = row.marginLeft, e->margins[1] = row.marginTop;
@@ -221,11 +229,7 @@ LONG BuildOutPaperSizeList(const FeatureRecord* record, LPCWSTR, const CustomPap
   ListWriter writer(list, capacity + deviceRoom + kSpareEntries);
   for (DWORD i = 0; i < outRows; ++i) {
     const OutPaperSizeRow& row = record->OutPaperSizeList[i];
-    SheetPaperEntry* e = writer.Next();
-    std::memcpy(&e->head, &row.head, sizeof(OptionEntry));
-    e->head.rowSize = sizeof(SheetPaperEntry);
-    CopyName(e->name, row.name, 48);
-    e->code = row.head.value;
+    if (!AppendModelRow(&writer, row.head, row.name)) break;
   }
   if (deviceRoom) AppendDeviceCustomPaperEntries(&writer, SHEET_PAPER_OUT_CUSTOM);
   for (DWORD i = 0; i < CustomPaperUserCount(customList); ++i) {

@@ -4,13 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "printeraddress.h"
+#include "testprinter.h"
 #include "qxvroot.h"
-#include "qxvstore.h"
 #include "winbase.h"
 #include "winmodule.h"
 #include "winreg.h"
@@ -51,40 +49,17 @@ void SetOs(DWORD major, DWORD minor) {
 class PrinterAddress : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    // Start from an empty system root, whatever an earlier run left.
-    QxvStoreClose();
-    for (const auto& e : std::filesystem::directory_iterator(QxvRootDir())) std::filesystem::remove_all(e.path());
+    ResetSystemRoot();
     // The spooler's transceiver query is bound by name from the system library, as on Windows.
     QxvRegisterSystemModule(u"winspool.drv", reinterpret_cast<const void*>(&XcvDataW));
-    std::string drv = QxvRootDir() + "/address-driver";
-    std::filesystem::create_directories(drv);
-    for (const char* f : {"QXVPSUIP.DLL", "QXVDDPRC.QDT"}) std::ofstream(drv + "/" + f) << f;
-    std::u16string name = kDriver, env = u"Windows x64";
-    std::u16string path = Utf8ToUtf16(drv + "/QXVPSUIP.DLL"), data = Utf8ToUtf16(drv + "/QXVDDPRC.QDT");
-    DRIVER_INFO_3W di{3, name.data(), env.data(), path.data(), data.data(), path.data(),
-                      nullptr, nullptr, nullptr, nullptr};
-    AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&di));
+    InstallTestDriver(kDriver);
   }
   void SetUp() override { QxvSetOsVersion(nullptr); }
   void TearDown() override { QxvSetOsVersion(nullptr); }
 
-  // A printer on a port of the TCP/IP monitor (the address given) or of the local monitor.
   static void AddPrinter(const char16_t* printer, const char16_t* port, const char16_t* tcpAddress,
                          const char16_t* deviceId = nullptr) {
-    if (tcpAddress) {
-      ASSERT_TRUE(QxvAddPortW(port, QXV_MONITOR_TCPIP, tcpAddress, deviceId)) << GetLastError();
-    } else {
-      std::string file = QxvRootDir() + "/" + Utf16ToUtf8(port) + ".prn";
-      ASSERT_TRUE(QxvAddPortW(port, QXV_MONITOR_LOCAL, Utf8ToUtf16(file).c_str(), nullptr)) << GetLastError();
-    }
-    std::u16string p = printer, o = port, d = kDriver;
-    PRINTER_INFO_2W pi{};
-    pi.pPrinterName = p.data();
-    pi.pPortName = o.data();
-    pi.pDriverName = d.data();
-    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
-    ASSERT_TRUE(h) << GetLastError();
-    ClosePrinter(h);
+    AddTestPrinter(printer, port, kDriver, tcpAddress, deviceId);
   }
   static void SetStoredAddress(const char16_t* printer, const char16_t* address) {
     std::u16string p = printer;

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,8 +10,8 @@
 #include "devicecustompaper.h"
 #include "pagecontext.h"
 #include "qxvroot.h"
-#include "qxvstore.h"
 #include "sheetpaperlist.h"
+#include "testprinter.h"
 #include "winreg.h"
 #include "winspool.h"
 #include "wstr.h"
@@ -25,27 +23,18 @@ constexpr char16_t kPrinter[] = u"Sheet List Printer";
 class SheetPaperLists : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    QxvStoreClose();
-    for (const auto& e : std::filesystem::directory_iterator(QxvRootDir())) std::filesystem::remove_all(e.path());
+    ResetSystemRoot();
     std::string bin = getenv("QXV_BIN_DIR");
     file = OpenDriverDataFileW(Utf8ToUtf16(bin + "/QXVDDPRC.QDT").c_str());
     ASSERT_TRUE(file);
     record = LoadFeatureRecord(file);
     ASSERT_TRUE(record);
-    std::string drv = QxvRootDir() + "/sheet-driver";
-    std::filesystem::create_directories(drv);
-    for (const char* f : {"QXVPSUIP.DLL", "QXVDDPRC.QDT"}) std::ofstream(drv + "/" + f) << f;
-    std::u16string name = u"Sheet Driver", env = u"Windows x64";
-    std::u16string path = Utf8ToUtf16(drv + "/QXVPSUIP.DLL"), data = Utf8ToUtf16(drv + "/QXVDDPRC.QDT");
-    DRIVER_INFO_3W di{3, name.data(), env.data(), path.data(), data.data(), path.data(),
-                      nullptr, nullptr, nullptr, nullptr};
-    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&di)));
-    ASSERT_TRUE(QxvAddPortW(u"SheetPort", QXV_MONITOR_LOCAL, Utf8ToUtf16(QxvRootDir() + "/sheet.prn").c_str(), nullptr));
-    std::u16string printer = kPrinter, port = u"SheetPort";
-    PRINTER_INFO_2W pi{};
-    pi.pPrinterName = printer.data(), pi.pPortName = port.data(), pi.pDriverName = name.data();
-    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
-    ASSERT_TRUE(h);
+    InstallTestDriver(u"Sheet Driver");
+    AddTestPrinter(kPrinter, u"SheetPort", u"Sheet Driver");
+    std::u16string printer = kPrinter;
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(printer.data(), &h, &admin));
     // Two user papers registered as forms, a third without a form; a form of the size of a
     // listed paper; a form longer than the model's custom sizes reach.
     for (auto [n, w, l] : {std::tuple{u"Flyer", 200000, 300000}, std::tuple{u"Banner", 300000, 900000},
