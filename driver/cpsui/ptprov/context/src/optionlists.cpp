@@ -352,7 +352,13 @@ HRESULT CDriverContext::SortUniqueOptions(std::vector<KeywordOptionRecord>* reco
                                             return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
                                           });
     };
-    std::stable_sort(records->begin(), records->end(), less);
+    // A stable insertion sort: the order is not a strict weak one (a record without a name is
+    // neither before nor after any other), which the library sorts do not allow.
+    for (size_t i = 1; i < records->size(); ++i) {
+      size_t j = i;
+      while (j > 0 && less((*records)[i], (*records)[j - 1])) --j;
+      if (j != i) std::rotate(records->begin() + long(j), records->begin() + long(i), records->begin() + long(i) + 1);
+    }
     auto last = std::unique(records->begin(), records->end(), [](const KeywordOptionRecord& a,
                                                                   const KeywordOptionRecord& b) {
       return a.optionKeyword == b.optionKeyword;

@@ -235,16 +235,46 @@ TEST(OptionNames, AvailabilityByTrayCountHostAndFeature) {
   }
 }
 
+TEST(OptionNames, WatermarkFontByInstalledFamily) {
+  CDriverContext context(nullptr);
+  Blocks b;
+  b.Bind(context);
+  const size_t at = OffsetOf(context, "PageZVdmWatermarkTextFontName");
+  const std::u16string missing = u"No Such Family 42";
+  std::memcpy(b.bytes.data() + at, missing.c_str(), (missing.size() + 1) * 2);
+  EXPECT_EQ(NameOf(context, "PageZVdmWatermarkTextFontName", 0), "");
+  context.EnsureFontList();
+  ASSERT_FALSE(context.FontList().empty());
+  const OptionRecord& font = context.FontList().back();
+  const std::u16string face(font.displayName.begin(), font.displayName.end());
+  std::memset(b.bytes.data() + at, 0, 64);
+  std::memcpy(b.bytes.data() + at, face.c_str(), std::min<size_t>(62, face.size() * 2));
+  if (face.size() < 31) EXPECT_EQ(NameOf(context, "PageZVdmWatermarkTextFontName", 0), font.name);
+  char expected[16];
+  std::snprintf(expected, sizeof(expected), "Font%04d", int(context.FontList().size()));
+  EXPECT_EQ(font.name, expected);
+  // The capability options are the font list itself, and a font option's property is its face.
+  OptionRecordList entries;
+  LONG count = 0;
+  ASSERT_EQ(context.ListKeywordOptions("PageZVdmWatermarkTextFontName", &entries, nullptr, &count), S_OK);
+  EXPECT_EQ(size_t(count), context.FontList().size());
+  OptionEntryList list;
+  ASSERT_EQ(context.GetDerivedOptionProperties("PageZVdmWatermarkTextFontName", font.name.c_str(), &list, &count), S_OK);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(list[0].key, font.displayName);
+}
+
 TEST(OptionNames, SortUniqueKeepsFirstOfEachName) {
   std::vector<KeywordOptionRecord> records = {
       {"List0002", 2, "", "", ""}, {"List0001", 1, "", "", ""}, {"List0002", 9, "", "", ""}, {"\xC4x", 3, "", "", ""},
-      {"Zed", 4, "", "", ""}};
+      {"Zed", 4, "", "", ""}, {"", 5, "", "", ""}};
   ASSERT_EQ(CDriverContext::SortUniqueOptions(&records), S_OK);
-  ASSERT_EQ(records.size(), 4u);
+  ASSERT_EQ(records.size(), 5u);
   EXPECT_EQ(records[0].optionKeyword, "List0001");
   EXPECT_EQ(records[1].value, 2);
   EXPECT_EQ(records[2].optionKeyword, "Zed");
   EXPECT_EQ(records[3].optionKeyword, "\xC4x");  // unsigned byte order
+  EXPECT_EQ(records[4].value, 5);  // a record without a name stays where it stood
   EXPECT_EQ(CDriverContext::SortUniqueOptions(nullptr), E_INVALIDARG);
 }
 
