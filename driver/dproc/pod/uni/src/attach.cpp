@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "attachitems.h"
+
 #include "ddprocbind.h"
 #include "devicedata.h"
 #include "deviceoptions.h"
@@ -119,6 +121,7 @@ void ProcessAttach(HINSTANCE instance) {
   LoadConstraintRuleSet(instance);
   BindDDProcLibrary(instance);
   if (g_record) AllocPerPageEditSlots(static_cast<DWORD>(g_record->PPS_LVEditLines), GetConstraintRuleCount());
+  BuildAttachFeatureItems();
   ReadDriverVersion(instance);
   ReadCommandVersion(instance);
   ReadConstraintVersion(GetRuleFileHeader());
@@ -130,6 +133,7 @@ void ProcessDetach() {
   UnbindVxlkLibrary();
   DeleteVxlkLock();
   FreeImgResModule();
+  FreeAttachFeatureItems();
   ClearConstraintRules(&g_rules);
   FreeDeviceDataTables();
   UnbindDDProcLibrary();

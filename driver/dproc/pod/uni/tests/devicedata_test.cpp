@@ -10,6 +10,7 @@
 #include <string>
 
 #include "attach.h"
+#include "attachitems.h"
 #include "devicedata.h"
 #include "featurerecord.h"
 #include "model_texts.h"
@@ -96,6 +97,21 @@ TEST_F(DeviceDataLoad, ShippedModelsServiceValuesAndLimits) {
   EXPECT_EQ(Max("ImgShiftMFP_FrontH"), 2500);
   EXPECT_NE(GetDeviceOptionTable(), nullptr);
   EXPECT_NE(GetMediaTypeLists(), nullptr);
+}
+
+// The attach's feature items over the shipped model, and the rule index over the rules read
+// (none here: the rules are read by the attach itself).
+TEST_F(DeviceDataLoad, FeatureItemsAndRuleIndexOverTheModel) {
+  Load(ShippedDataFilePath());
+  BuildAttachFeatureItems();
+  ASSERT_NE(GetFeatureItemTable(), nullptr);
+  EXPECT_GT(GetFeatureItemTable()->count, 100);
+  ASSERT_NE(GetRuleItemIndex(), nullptr);
+  EXPECT_TRUE(GetRuleItemIndex()->entries.empty());
+  BuildAttachFeatureItems();  // built once
+  FreeAttachFeatureItems();
+  EXPECT_EQ(GetFeatureItemTable(), nullptr);
+  EXPECT_EQ(GetRuleItemIndex(), nullptr);
 }
 
 // Every option display table the attach names: each row whose key its section lists carries
