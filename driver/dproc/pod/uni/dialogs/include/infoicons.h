@@ -88,3 +88,31 @@ void ReqDrawStopInfoIconExp(HWND dialog, LONG controlId, const DRAWITEMSTRUCT* i
 HWND CreateToolWnd(HWND dialog);
 void DispHintControl(HWND dialog, const PageContext* context, LONG id);
 }
+
+// ---- the texts of the icons, at the end of every constraint run ----
+
+// What the conditions of some icons ask of pages built elsewhere (the watermark and preset
+// stores, the overlay form list, the option acquisition, the paper-name and paper-profile
+// dialogs). The pages install them; an absent one answers as a sheet without that store.
+struct InfoIconHooks {
+  int (*countPrinterWatermarks)(const PageContext* context);
+  int (*countUserWatermarks)(const PageContext* context);
+  int (*countSharedEasySets)(const PageContext* context);
+  int (*countPrivateEasySets)(const PageContext* context);
+  int (*sheetFormCount)(const PageContext* context);       // -1: the sheet has no form list
+  int (*needsPaperProfileChoice)(HWND dialog, const PageContext* context);
+  int (*isHostedByExplorer)();
+  int (*isHostExcel)();                                    // the host program is EXCEL.EXE
+  LPCWSTR (*entryPaperText)(const DocDMode* dm);           // the document's entry-paper text
+};
+void SetInfoIconHooks(const InfoIconHooks& hooks);
+
+// Adds the rule-driven texts, then the texts written in code; draws every icon of the dialog
+// and attaches its text to its tool tip.
+void UpdateInfoIcons(HWND dialog, HWND tooltip, UINT changedControl, BOOL printerSheet, InfoIconEntry* table);
+void EvaluateInfoIconRules(HWND dialog, UINT changedControl, BOOL printerSheet, InfoIconEntry* table);
+int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table);
+// The per-icon text helpers: a heading of "ToolChipStr" once per icon (bit of the header
+// flags), and a "ToolChipStr" entry as a line.
+void AddInfoIconHeading(InfoIconEntry* row, int bit, BOOL breakFirst);
+void AddInfoIconLine(InfoIconEntry* row, int entry);

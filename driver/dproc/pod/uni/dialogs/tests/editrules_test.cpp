@@ -9,6 +9,7 @@
 #include "custompaperlimits.h"
 #include "driverdatafile.h"
 #include "editrules.h"
+#include "../src/editunits.h"
 #include "messagetables.h"
 #include "testsupport.h"
 #include "winnls.h"
@@ -204,4 +205,27 @@ TEST_F(EditRules, ImportedValuesAreCheckedAgainstTheRuleOfTheWholeKey) {
   EXPECT_EQ(ValidateImportedEditValue("RecipientUserName", u"#", 0), 1);     // no section
 }
 
+}  // namespace
+
+namespace {
+TEST(EditUnits, ConversionsRoundingsAndTexts) {
+  struct {
+    LONG value;
+    int from, to, rounding;
+    LONG result;
+  } cases[] = {{2974, 2, 1, 1, 297}, {2975, 2, 1, 2, 298}, {100, 2, 3, 1, 40}, {100, 2, 3, 2, 39}, {100, 2, 4, 1, 394},
+               {1000, 4, 2, 0, 254}, {-100, 2, 3, 1, -39}, {5, 0, 2, 1, 5}};
+  for (auto& c : cases) EXPECT_EQ(editunits::Convert(c.value, c.from, c.to, c.rounding), c.result) << c.value;
+  WCHAR t[16];
+  editunits::FormatScaled(-1205, 3, t, 16);
+  EXPECT_EQ(std::u16string(t), u"-1.205");
+  editunits::FormatScaled(7, 2, t, 16);
+  EXPECT_EQ(std::u16string(t), u"0.07");
+  EXPECT_EQ(editunits::Parse(2, u"12.34"), 123);
+  EXPECT_EQ(editunits::Parse(4, u"-1.5"), -1500);
+  EXPECT_EQ(editunits::Parse(0, u"42"), 42);
+  EXPECT_TRUE(editunits::Format(50, 2, 1, t, 16));
+  EXPECT_EQ(std::u16string(t), u"5");
+  EXPECT_FALSE(editunits::Format(50, 2, 0, t, 16));
+}
 }  // namespace

@@ -1,0 +1,72 @@
+// The pre-handler every page and dialog runs first: combo boxes with the extended keyboard
+// interface, a selection that survives a list closed without choosing, tool tips over the
+// entries of a dropped list; the tips of the property sheet's tabs; the font-existence test.
+#pragma once
+
+#include "pagecontext.h"
+#include "wingdi.h"
+#include "windows.h"
+
+struct DriverDataFile;
+
+void PreprocessDialogMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Tips registered per combo entry (control id, item data); the walk clears them every run.
+LPWSTR AddComboItemTipText(LONG controlId, LONG_PTR itemData, int length);
+LPWSTR FindComboItemTipText(LONG controlId, LONG_PTR itemData);
+void ClearComboItemTipTexts();
+
+// The tip window of the dropped list of the timer tips (null while none is shown).
+HWND GetDropListTipWindow();
+
+// Combos subclassed for item tips (the sheet's list in its UI state).
+void InitSheetComboSubclassList(const PageContext* context, HWND dialog, int count);
+void SubclassSheetCombo(const PageContext* context, HWND dialog, int controlId);
+void SubclassComboForItemTips(ComboSubclassList* list, HWND dialog, int controlId, int kind);
+void RestoreSheetComboSubclasses(const PageContext* context, HWND dialog);
+void ClearSheetComboSubclassList(const PageContext* context);
+void DestroySheetDropListToolTip(const PageContext* context);
+
+// The easy-set combo's own tips.
+struct ComboTip {
+  HWND combo;
+  HWND dialog;
+  UINT_PTR timerId;
+  HWND tip;
+  int lastSelection;
+  LPCWSTR* texts;  // one text per entry of the combo, by selection index
+  int textCount;
+};
+void HandleEasySetComboTipCommand(ComboTip* tip, HWND dialog, WPARAM wParam);
+void StopComboTip(ComboTip* tip);
+
+// The tips of the property sheet's tabs.
+void InstallPropertyTabToolTips(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+void LoadPropertyTabTips(DriverDataFile* file);
+struct PropertyTabTipRow {
+  CHAR section[32];
+  CHAR captionKey[32];
+  WCHAR caption[48];
+  CHAR tipSection[32];
+  WCHAR tip[512];
+};
+const PropertyTabTipRow* PropertyTabTips();  // 9 rows
+
+int FindFontByFaceName(HDC dc, void* ignored, LPCWSTR face, BOOL italic, LOGFONTW* font);
+// Keeps a watermark font record's face (32 wide characters) when installed, else "Arial".
+void EnsureFontAvailable(WCHAR* faceName32);
+
+// Texts of the pages built elsewhere for special combos; without one those combos get no tip.
+struct DropListTipSources {
+  int (*entryPaperTooltip)(HWND dialog, int controlId, int index, LPWSTR text, int count);
+  int (*coverPaperProfileTooltip)(HWND dialog, int controlId, int index, LPWSTR text, int count);
+  int (*paperProfileTooltip)(HWND dialog, int controlId, int index, LPWSTR text, int count);
+  int (*colorComboTip)(HWND dialog, int controlId, int index, LPWSTR text, int count);
+  // Whether an entry's own text is not wider than the dropped list (such entries get no tip).
+  int (*clipTestCheckDropListItem)(HWND combo, int index);
+  LONG (*currentPerPageOption)();  // the constraint engine's current per-page option value
+};
+void SetDropListTipSources(const DropListTipSources& sources);
+
+// The display name of the weight unit of a combo entry (its item data points at a weight row).
+int GetComboWeightUnitText(HWND dialog, int comboId, int index, LPWSTR buffer);
