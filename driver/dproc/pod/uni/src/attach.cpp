@@ -69,6 +69,7 @@ void LoadDeviceDataFrom(DriverDataFile* file) {
     LoadDestinationList(file, 2);
     LoadDestinationList(file, 4);
   }
+  if (LoadPropertyTabTips) LoadPropertyTabTips(file);
   g_mediaTypeLists = BuildMediaTypeLists(file, g_record);
   LoadModelMessageTexts(file);
 }
@@ -117,6 +118,7 @@ void ProcessAttach(HINSTANCE instance) {
   InitVxlkLock();
   BindVxlkLibrary();
   AllocateMessageTables();
+  if (AllocateHintMessageBlocks) AllocateHintMessageBlocks();
   LoadDeviceDataTables(instance);
   LoadConstraintRuleSet(instance);
   BindDDProcLibrary(instance);
@@ -129,6 +131,8 @@ void ProcessAttach(HINSTANCE instance) {
 
 void ProcessDetach() {
   FreeMessageTables();
+  if (FreeHintMessageBlocks) FreeHintMessageBlocks();
+  if (DestroyInfoIconTooltips) DestroyInfoIconTooltips();
   FreePerPageEditSlots();
   UnbindVxlkLibrary();
   DeleteVxlkLock();

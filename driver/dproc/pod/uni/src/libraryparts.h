@@ -18,3 +18,9 @@ QXV_PART_WEAK void ApplyCountryDefaultPaper();
 // The dialog services' copies of the company name and of the download-manager program.
 QXV_PART_WEAK void SetCompanyNameText(LPCWSTR name);
 QXV_PART_WEAK void SetDLManagerFileName(LPCSTR name);
+// The dialog services' attach-time tables: the hint blocks, the info-icon tool tips and the
+// property-tab tips.
+QXV_PART_WEAK void AllocateHintMessageBlocks();
+QXV_PART_WEAK void FreeHintMessageBlocks();
+QXV_PART_WEAK void DestroyInfoIconTooltips();
+QXV_PART_WEAK void LoadPropertyTabTips(DriverDataFile* file);
