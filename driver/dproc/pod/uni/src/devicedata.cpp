@@ -52,6 +52,14 @@ struct Init {
   Init() { SetBuiltinValues(); }
 } g_init;
 
+// A limit times its factor, held to the 32-bit range so a damaged value cannot overflow.
+LONG Scaled(LONG value, LONG factor) {
+  const long long v = static_cast<long long>(value) * factor;
+  if (v > 0x7FFFFFFFLL) return 0x7FFFFFFF;
+  if (v < -0x7FFFFFFFLL - 1) return -0x7FFFFFFF - 1;
+  return static_cast<LONG>(v);
+}
+
 DWORD PairIndex(LPCSTR section) {
   for (DWORD i = 0; i < kPairCount; ++i)
     if (section && lstrcmpiA(g_pairs[i].section, section) == 0) return i;
@@ -112,8 +120,8 @@ void LoadRangeLimitPairs(DriverDataFile* file, LPCSTR first, LPCSTR last) {
   for (DWORD i = from; i <= to && i < kPairCount; ++i) {
     LONG lo = 0, hi = 0;
     if (!ReadRangePair(file, g_pairs[i].section, &lo, &hi)) continue;
-    g_pairs[i].minimum = lo * g_pairs[i].factor;
-    g_pairs[i].maximum = hi * g_pairs[i].factor;
+    g_pairs[i].minimum = Scaled(lo, g_pairs[i].factor);
+    g_pairs[i].maximum = Scaled(hi, g_pairs[i].factor);
   }
 }
 

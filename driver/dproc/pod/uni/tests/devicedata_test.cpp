@@ -43,6 +43,8 @@ TEST_F(DeviceDataLoad, RangeLimitsTakeTheirFactorsOrKeepTheirDefaults) {
   Load(BinFile("uiprc_devicedata_edge.qdt"));
   EXPECT_EQ(Min("ImgShiftPOD_FrontI"), -20000);
   EXPECT_EQ(Max("ImgShiftPOD_FrontI"), 20000);
+  EXPECT_EQ(Min("ImgShiftPOD_BackI"), -2147483647 - 1);  // held to the 32-bit range
+  EXPECT_EQ(Max("ImgShiftPOD_BackI"), 2147483647);
   EXPECT_EQ(Min("DivideFinish"), 2);
   EXPECT_EQ(Max("DivideFinish"), 500);
   // No "PBSpinWidth": the spine limits stay; "TABImageShiftValue" is another section.
