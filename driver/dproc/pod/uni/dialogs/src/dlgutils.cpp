@@ -265,3 +265,23 @@ BOOL CFontNameList::AddUnique(LPCWSTR name, const LOGFONTW& font) {
   *tail = entry;
   return TRUE;
 }
+
+void DrawItemModuleIconAndText(const DRAWITEMSTRUCT* item, int iconId, LPCWSTR text, HMODULE module) {
+  if (!item) return;
+  const RECT& r = item->rcItem;
+  int side = r.bottom - r.top;
+  if (iconId) {
+    HICON icon = LoadIconW(module, MAKEINTRESOURCEW(iconId));
+    if (icon) DrawIconEx(item->hDC, r.left, r.top, icon, side, side, 0, nullptr, DI_NORMAL);
+  }
+  if (!text || !text[0]) return;
+  int x = (!iconId && (item->itemState & ODS_COMBOBOXEDIT)) ? r.left + 4 : r.left + 20;
+  COLORREF colour = GetSysColor((item->itemState & ODS_SELECTED)   ? COLOR_HIGHLIGHTTEXT
+                                : (item->itemState & ODS_DISABLED) ? COLOR_GRAYTEXT
+                                                                   : COLOR_WINDOWTEXT);
+  COLORREF old = SetTextColor(item->hDC, colour);
+  int mode = SetBkMode(item->hDC, TRANSPARENT);
+  TextOutW(item->hDC, x, r.top + 1, text, lstrlenW(text));
+  SetBkMode(item->hDC, mode);
+  SetTextColor(item->hDC, old);
+}

@@ -191,14 +191,18 @@ void EvaluateInfoIconRules(HWND dialog, UINT changedControl, BOOL printerSheet, 
 }
 
 int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
-  const FeatureRecord* rec = DialogRecord();
-  const PageContext* context = GetPagePropSheetPage(dialog);
-  DocDMode* dm = GetDocDMode(context);
-  DevOption* dev = GetDevOption(context);
-  SheetUiState* ui = GetSheetUiState(context);
   const WalkRun& run = CurrentRun();
+  // Inside a run the walk's sheet gives the blocks and the page context; outside one the
+  // dialog's own page context does.
+  bool inRun = run.dialog == dialog && run.sheet;
+  const PageContext* context =
+      inRun ? static_cast<const PageContext*>(run.sheet->PageContext()) : GetPagePropSheetPage(dialog);
+  DocDMode* dm = inRun ? run.sheet->Doc() : GetDocDMode(context);
+  DevOption* dev = inRun ? run.sheet->Dev() : GetDevOption(context);
+  SheetUiState* ui = GetSheetUiState(context);
+  const FeatureRecord* rec = inRun && run.record ? run.record : DialogRecord();
   RunEnvironment env = run.env;
-  if (!run.dialog) env.standalone = IsStandaloneContext(context);
+  if (!inRun) env.standalone = IsStandaloneContext(context);
   if (!rec) return 1;
   const DeviceOptionTable* options = run.deviceOptions;
   auto devSet = [&](LPCSTR option, LPCSTR value) {
