@@ -1,5 +1,6 @@
 #include "featuretablewalkitems.h"
 
+#include "ddprocbind.h"
 #include "walkrun.h"
 #include "winnls.h"
 #include "wstr.h"
@@ -44,6 +45,7 @@ void FeatureTableWalkItems::BindToSheet(HWND dialog, UINT changedControl, LONG d
   context.changedControl = changedControl;
   context.standaloneSheet = sheet_ && sheet_->Kind() == SHEET_KIND_STANDALONE;
   context.hasUiState = sheet_ != nullptr;
+  context.deviceFeatureField = reinterpret_cast<DeviceFeatureFieldFn>(DDProc().DDProc_FeatureNameValuePtr);
   BindFeatureItems(table_, context);
   // A new run starts without locks: the run recomputes them for its dialog.
   for (LONG i = 0; i < table_->count; ++i) table_->items[i].locked = 0;

@@ -1,0 +1,154 @@
+// The walk's host inside the library: the sheet of a dialog comes from the page context in its
+// DWL_USER slot, the items are the library's feature-item table (built from the control table,
+// the model and its device options on the first run, freed when the library is unloaded) and
+// the rules are those read at attach.
+#include <memory>
+
+#include "attach.h"
+#include "bindingrules.h"
+#include "ddprocbind.h"
+#include "deviceoptions.h"
+#include "dlgutils.h"
+#include "featuretablewalkitems.h"
+#include "pagecontext.h"
+#include "publicmerge.h"
+#include "sheetpaperlist.h"
+#include "userregistry.h"
+#include "walkhost.h"
+#include "winuser.h"
+#include "wstr.h"
+
+namespace {
+
+// The UI state's edit flag that a value written into an edit control sets.
+constexpr DWORD kEditValueChanged = 0x80;
+// The state of a server-form folder that can be read and written.
+constexpr LONG kServerFormFolderReadWrite = 17;
+
+class PageContextSheet : public WalkSheet {
+ public:
+  explicit PageContextSheet(::PageContext* context) : context_(context) {}
+
+  LONG Kind() const override {
+    if (IsStandaloneContext(context_)) return SHEET_KIND_STANDALONE;
+    return GetSheetKind(context_) == SHEET_KIND_PRINTER ? SHEET_KIND_PRINTER : SHEET_KIND_DOCUMENT;
+  }
+  LONG KindValue() const override { return GetSheetKindValue(context_); }
+  DocDMode* Doc() override { return GetDocDMode(context_); }
+  DevOption* Dev() override { return GetDevOption(context_); }
+
+  RunEnvironment Environment() override {
+    RunEnvironment env;
+    HANDLE printer = GetSheetPrinterHandle(context_);
+    bool hasPrinter = printer && printer != reinterpret_cast<HANDLE>(-1);
+    env.standalone = IsStandaloneContext(context_);
+    env.canAdminister = HasAdministerAccess(context_);
+    env.rawOnly = hasPrinter && IsPrinterRawOnly(printer);
+    env.keyMissing = hasPrinter && IsPrinterKeyMissing(printer);
+    OSVERSIONINFOW version{};
+    version.dwOSVersionInfoSize = sizeof version;
+    env.newerPlatform = !GetVersionExW(&version) || version.dwMajorVersion > 5;
+    WCHAR name[260] = {};
+    env.monoDriver = hasPrinter && GetPrinterNameOfHandle(printer, name, 260) && IsMonoDriver(printer, name);
+    fixed_ = FixSettingList{};
+    hasFixed_ = hasPrinter && ReadFixSetting(printer, &fixed_) && fixed_.count > 0;
+    return env;
+  }
+  const FixSettingList* FixedSettings() override { return hasFixed_ ? &fixed_ : nullptr; }
+  PerPageEntryList* PerPageList(LONG n) override { return GetSheetPerPageList(context_, n); }
+  BOOL PerPageRecheckRequested() override { return FALSE; }
+  void MarkEditValueChanged() override {
+    if (SheetUiState* ui = GetSheetUiState(context_)) ui->dwPopupEditFlags |= kEditValueChanged;
+  }
+  BOOL PaperListsBuilt() override {
+    SheetUiState* ui = GetSheetUiState(context_);
+    return ui && ui->bSheetPaperListsBuilt;
+  }
+  BOOL FindSheetPaper(LPCWSTR feature, LONG code, SheetPaperSize* size) override {
+    SheetUiState* ui = GetSheetUiState(context_);
+    if (!ui || !size) return FALSE;
+    bool output = wcscmp(feature, u"OutPaperSize") == 0;
+    SheetPaperList* list = output ? ui->pOutPaperSizeList : ui->pPaperSizeList;
+    LONG count = output ? ui->nOutPaperSizeCount : ui->nPaperSizeCount;
+    for (LONG i = 0; list && i < count; ++i) {
+      const SheetPaperEntry& e = list->entries[i];
+      if (e.code != code) continue;
+      *size = SheetPaperSize{e.width, e.length, e.margins[0], e.margins[1], e.margins[2], e.margins[3]};
+      return TRUE;
+    }
+    return FALSE;
+  }
+  LONG DownloadedScreenState() override { return 0; }
+  LONG ScreenSlotState(LONG, LONG) override { return 0; }
+  BOOL ServerFormFolderWritable() override {
+    DevOption* dev = Dev();
+    return dev && dev->nServerFormFolderState == kServerFormFolderReadWrite;
+  }
+  BOOL CoreOptItem419NotOne() override { return IsStandaloneContext(context_); }
+  BOOL PaperProfileConflictsWithOutputPaper() override { return FALSE; }
+  LONG EffectiveBindingEdge() override {
+    DocDMode* doc = Doc();
+    return doc ? GetEffectiveBindingEdge(GetFeatureRecord(), doc->nOrientation, doc) : 0;
+  }
+  void* PageContext() override { return context_; }
+  void PushPaperSettingsToCommonUi(HWND) override {}
+
+ private:
+  ::PageContext* context_;
+  FixSettingList fixed_{};
+  bool hasFixed_ = false;
+};
+
+class LibraryWalkHost : public WalkHost {
+ public:
+  ~LibraryWalkHost() override {
+    FreeRuleItemIndex(&index_);
+    items_.reset();
+    FreeFeatureItemTable(table_);
+  }
+  WalkSheet* SheetOfDialog(HWND dialog) override {
+    auto* context = reinterpret_cast<::PageContext*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    if (!context) return nullptr;
+    sheet_ = std::make_unique<PageContextSheet>(context);
+    return sheet_.get();
+  }
+  WalkItems* Items() override {
+    Build();
+    return items_.get();
+  }
+  const ConstraintRuleTable* Rules() override { return &GetConstraintRules(); }
+  const RuleItemIndex* RuleIndex() override {
+    Build();
+    return &index_;
+  }
+  const FeatureRecord* Record() override { return GetFeatureRecord(); }
+  const DeviceOptionTable* DeviceOptions() override { return GetDeviceOptionTable(); }
+
+ private:
+  void Build() {
+    if (built_) return;
+    built_ = true;
+    FeatureItemSources sources{FeatureControlTable, GetFeatureRecord(), GetDeviceOptionTable(),
+                               reinterpret_cast<DeviceFeatureListFn>(DDProc().DDProc_FeatureNameItemTable)};
+    table_ = BuildFeatureItemTable(sources);
+    if (!table_) return;
+    items_ = std::make_unique<FeatureTableWalkItems>(table_, GetFeatureRecord(), GetDeviceOptionTable());
+    if (!BuildRuleItemIndex(&index_, &GetConstraintRules(), items_.get())) FreeRuleItemIndex(&index_);
+  }
+
+  bool built_ = false;
+  FeatureItemTable* table_ = nullptr;
+  std::unique_ptr<FeatureTableWalkItems> items_;
+  RuleItemIndex index_{};
+  std::unique_ptr<PageContextSheet> sheet_;
+};
+
+LibraryWalkHost g_libraryHost;
+
+struct RegisterWithTheWalk {
+  RegisterWithTheWalk() {
+    if (!GetWalkHost()) SetWalkHost(&g_libraryHost);
+  }
+} g_register;
+
+}  // namespace
