@@ -22,7 +22,8 @@ enum class Op : BYTE {
   CopyNup,         // the N-up names into the three sister tables
   CopyNupStyle,    // the page-order names into the three order tables
   RebuildTabPaper, // the per-page tab-paper rows by "PPS_TabPaperSetting"
-  UseDriverCopyProtect,  // the copy-protect tables take their driver variants
+  UseDriverCopyProtect,  // the copy-protect tables take their driver variants (the stamp texts
+                         // thereby start from the driver's built-in rows)
   RestoreStampText,      // the stamp-text table back to its built-in rows before a restriction
 };
 
@@ -184,7 +185,6 @@ const Step kSteps[] = {
     NAME_INTO_IF("DPE_PN_PageNumFormat", "DPE_PN_PageNumFormat_2", 20, DateTimeType3),
     // The copy-protect group: the driver's own copy protect, or the printer's.
     DO_IF(UseDriverCopyProtect, nullptr, CopyProtectDriver),
-    DO_IF(RestoreStampText, "CPDE_String", CopyProtectDriver),
     RESTRICT("CPDE_String", "CPE_String", 51, CopyProtectDriver),
     RESTRICT("CPDE_Pattern", "CPE_CP_Pattern", 52, CopyProtectDriver),
     NAME_INTO_IF("CPDE_TextSize", "CPE_TextSize", 20, CopyProtectDriver),
@@ -373,11 +373,7 @@ void LoadOptionNameTables(DriverDataFile* file, FeatureRecord* record) {
       case Op::CopyNupStyle: CopyNupStyleNames(); break;
       case Op::RebuildTabPaper: RebuildTabPaperRows(*record); break;
       case Op::UseDriverCopyProtect: UseDriverCopyProtect(); break;
-      case Op::RestoreStampText:
-        // Driver copy protect: the live list is the driver variant; otherwise its own rows.
-        if (lstrcmpiA(s.table, "CPDE_String") == 0) CopyOptionTable(Table("CPDE_String"), Table("CPE_String"));
-        else RestoreOptionTable("CPE_String");
-        break;
+      case Op::RestoreStampText: RestoreOptionTable(s.table); break;
     }
   }
 }

@@ -259,6 +259,11 @@ TEST_F(OptionNames, CopyProtectTablesByTheirSwitches) {
                                                     {"CPE_InvalidCopy", 1, u"Invalid Copy"}}));
   const BYTE* draft = reinterpret_cast<const BYTE*>(OptionTableRow(Table("CPE_String"), 0));
   EXPECT_EQ(draft[OPTION_FLAG_OFFSET], 0);
+  // The list is restored from its built-in rows before it is restricted again.
+  CopyOptionTable(Table("CPDE_String"), Table("CPE_String"));
+  LoadWith(type3);
+  EXPECT_EQ(RowsOf("CPE_String").size(), 2u);
+  EXPECT_STREQ(OptionTableRow(Table("CPE_String"), 0)->key, "CPE_DRAFT");
 }
 
 TEST_F(OptionNames, TabPaperRowsByTheTabPaperSwitch) {
