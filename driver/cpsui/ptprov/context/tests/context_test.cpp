@@ -95,7 +95,9 @@ TEST_P(ShiftCompanions, WritesCompanionAndStoredValue) {
   EXPECT_EQ(v, c.bufferAfter);
   EXPECT_EQ(b.I16(OffsetOf(context, c.keyword)), c.stored);
   EXPECT_EQ(b.I16(c.companionAt), c.companion);
-  if (c.directionAt >= 0) EXPECT_EQ(b.bytes[size_t(c.directionAt)], c.direction);
+  if (c.directionAt >= 0) {
+    EXPECT_EQ(b.bytes[size_t(c.directionAt)], c.direction);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -249,7 +249,9 @@ TEST(OptionNames, WatermarkFontByInstalledFamily) {
   const std::u16string face(font.displayName.begin(), font.displayName.end());
   std::memset(b.bytes.data() + at, 0, 64);
   std::memcpy(b.bytes.data() + at, face.c_str(), std::min<size_t>(62, face.size() * 2));
-  if (face.size() < 31) EXPECT_EQ(NameOf(context, "PageZVdmWatermarkTextFontName", 0), font.name);
+  if (face.size() < 31) {
+    EXPECT_EQ(NameOf(context, "PageZVdmWatermarkTextFontName", 0), font.name);
+  }
   char expected[16];
   std::snprintf(expected, sizeof(expected), "Font%04d", int(context.FontList().size()));
   EXPECT_EQ(font.name, expected);

@@ -358,3 +358,119 @@ TEST_F(BoundPrinter, PaperProfileRecordsAndPerPageTabValues) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BoundPrinter, PaperSizeTableLaysThePageOnTheSheet) {
+  PaperSizeTable table(nullptr, u"", nullptr, record_);
+  LONG w = 0, l = 0;
+  MarginQuad m;
+  ASSERT_TRUE(table.FindModelPaper(9, &w, &l, &m));  // A4 of the shipped model
+  EXPECT_EQ(w, 2100);
+  EXPECT_EQ(l, 2970);
+  Blocks b;
+  b.Put16(74, 9);
+  LONG page[2] = {}, out[2] = {};
+  ASSERT_TRUE(table.GetPageSize(b.block(), page, false));
+  EXPECT_EQ(page[0], 2100);
+  EXPECT_EQ(page[1], 2970);
+  ASSERT_TRUE(table.GetPageSize(b.block(), page, true));
+  EXPECT_EQ(page[0], 2100 - m.left - m.right);
+  b.bytes[3234] = 1;  // 2-in-1 combination: the page lies across two
+  b.bytes[3235] = 1;
+  ASSERT_TRUE(table.GetPageSize(b.block(), page, false));
+  EXPECT_EQ(page[0], 2970);
+  EXPECT_EQ(page[1], 4200);
+  b.bytes[3235] = 7;
+  ASSERT_TRUE(table.GetPageSize(b.block(), page, false));
+  EXPECT_EQ(page[0], 4200);
+  EXPECT_EQ(page[1], 5940);
+  b.bytes[3234] = 0;
+  // The output paper: the same paper is not smaller than the page's own printable area only
+  // when the page is laid out as it is; A5 output is smaller than an A4 page.
+  b.Put16(104, 357);
+  ASSERT_TRUE(table.GetOutputPrintableSize(b.block(), out));
+  EXPECT_EQ(out[0], 2100 - m.left - m.right);
+  EXPECT_TRUE(table.IsOutputSmallerThanPage(b.block()));  // printable area against the full page
+  b.Put16(104, 358);
+  EXPECT_FALSE(table.GetOutputPrintableSize(b.block(), out));
+  b.Put16(104, 11);
+  EXPECT_TRUE(table.IsOutputSmallerThanPage(b.block()));
+  b.bytes[2094] = 1;
+  EXPECT_TRUE(table.NeedsFullBleedFallback(b.block(), true, true));
+  EXPECT_FALSE(table.NeedsFullBleedFallback(b.block(), true, false));
+  b.bytes[2094] = 0;
+  EXPECT_FALSE(table.NeedsFullBleedFallback(b.block(), true, true));
+  // A profile output paper takes the profile's size in micrometres.
+  b.Put16(104, 2359);
+  b.Put16(780, 3);
+  b.Put32(784, 420000);
+  b.Put32(788, 594000);
+  ASSERT_TRUE(table.GetOutputPrintableSize(b.block(), out));
+  EXPECT_GT(out[0], 4000);
+  EXPECT_FALSE(table.IsOutputSmallerThanPage(b.block()));
+}
+
+}  // namespace
+
+namespace {
+
+std::u16string Text(const std::vector<BYTE>& bytes) { return std::u16string(reinterpret_cast<const char16_t*>(bytes.data())); }
+
+TEST_F(BoundPrinter, OverlayFileNamesFromTheFormStore) {
+  auto model = ShippedModel();
+  ASSERT_TRUE(model->FeatureSettingEquals("Overlay_DlgType", "SoftAndPrinter2Overlay"));
+  CDriverContext context(model.get());
+  ASSERT_EQ(context.BindPrinter(printer_), S_OK);
+  const std::u16string key = UserKeyOf(context);
+  const std::u16string forms[] = {u"C:\\Forms\\One.QFM", u"C:\\Forms\\Two.QFM", u"C:\\Forms\\Three.QFM"};
+  for (int i = 0; i < 3; ++i) {
+    const std::u16string name = u"Form" + std::u16string(1, char16_t(u'1' + i));
+    PutUser(key, name.c_str(), REG_SZ, forms[i].c_str(), DWORD((forms[i].size() + 1) * 2));
+  }
+  DWORD three = 3;
+  PutUser(key, u"FormCount", REG_DWORD, &three, 4);
+  const std::u16string created = u"C:\\Forms\\New.QFM", createdName = u"Letterhead";
+  PutUser(key, u"CreateFormPath_XPS", REG_SZ, created.c_str(), DWORD((created.size() + 1) * 2));
+  PutUser(key, u"CreateFormName_XPS", REG_SZ, createdName.c_str(), DWORD((createdName.size() + 1) * 2));
+  Blocks b;
+  b.Bind(context);
+  auto read = [&](const char* keyword, HRESULT* hr) {
+    std::vector<BYTE> buffer(522, 0);
+    LONG size = 520;
+    *hr = context.GetKeywordValue(keyword, buffer.data(), &size);
+    EXPECT_EQ(size, 520) << keyword;
+    return Text(buffer);
+  };
+  HRESULT hr = E_FAIL;
+  b.bytes[OffsetOf(context, "JobZVdmOverlayMode")] = 4;  // creating a shared form
+  EXPECT_EQ(read("JobZVdmOverlayFileName", &hr), created);
+  EXPECT_EQ(read("JobZVdmOverlayOverlayName", &hr), createdName);
+  b.bytes[OffsetOf(context, "JobZVdmOverlayMode")] = 2;  // printing a stored form
+  b.Put16(OffsetOf(context, "JobZVdmOverlayList"), 2);
+  EXPECT_EQ(read("JobZVdmOverlayFileName", &hr), forms[2]);
+  EXPECT_EQ(read("JobZVdmOverlayOverlayName", &hr), u"");
+  // The other pages' form: only when printed on the other pages of all pages.
+  b.bytes[OffsetOf(context, "JobZVdmOtherOverlayPrint")] = 1;
+  b.Put16(OffsetOf(context, "JobZVdmOtherOverlayList"), 1);
+  b.bytes[OffsetOf(context, "JobZVdmOverlayPrintPages")] = 2;
+  EXPECT_EQ(read("JobZVdmOtherOverlayFileName", &hr), forms[1]);
+  b.bytes[OffsetOf(context, "JobZVdmOverlayPrintPages")] = 1;
+  EXPECT_EQ(read("JobZVdmOtherOverlayFileName", &hr), u"");
+  EXPECT_EQ(hr, S_FALSE);
+  // The form list as capability options.
+  OptionRecordList entries;
+  LONG count = 0;
+  ASSERT_EQ(context.ListKeywordOptions("JobZVdmOverlayList", &entries, nullptr, &count), S_OK);
+  ASSERT_EQ(count, 3);
+  EXPECT_EQ(entries[2].name, "List0003");
+  EXPECT_EQ(entries[2].displayName, "Three.QFM");
+  // "HostPrint" on this model reads as overlay printing on.
+  b.bytes[OffsetOf(context, "JobZVdmOverlayPrint")] = 0;
+  int32_t v = 0;
+  LONG size = 4;
+  ASSERT_EQ(context.GetKeywordValue("JobZVdmOverlayPrint", &v, &size), S_OK);
+  EXPECT_EQ(v & 0xFF, 1);
+}
+
+}  // namespace

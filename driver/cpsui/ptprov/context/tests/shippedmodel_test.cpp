@@ -34,7 +34,9 @@ TEST(ShippedModel, EveryKeywordReadsAndWritesThroughTheContext) {
     const HRESULT read = context.GetKeywordValue(k, value.data(), &got);
     if (entry.kind == KEYWORD_KIND_DERIVED) {
       // Derived values come from stores of a bound printer; unbound, the sizes still answer.
-      if (SUCCEEDED(read) && size > 0) EXPECT_LE(got, size) << keyword;
+      if (SUCCEEDED(read) && size > 0) {
+        EXPECT_LE(got, size) << keyword;
+      }
       continue;
     }
     ASSERT_EQ(read, S_OK) << keyword;
