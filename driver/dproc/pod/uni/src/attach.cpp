@@ -39,6 +39,7 @@ DWORD GetConstraintRuleCount() {
 
 void LoadDeviceDataFrom(DriverDataFile* file) {
   if (!file) return;
+  if (g_record) FreeDeviceDataTables();  // a second load replaces the first
   g_record = LoadFeatureRecord(file);
   if (!g_record) return;
   ReadDeviceDataVersions(file);

@@ -78,7 +78,7 @@ TEST_F(DeviceDataLoad, DestinationListsOnlyWithTheThirdColourDialog) {
   EXPECT_EQ(std::u16string(OptionRowName(FindOptionTableRow(*FindOptionDisplayTable("Text_Destination"),
                                                             "Text_DestAuto"))),
             u"Automatic");
-  FreeDeviceDataTables();
+  // A second load replaces the first: its tables start from their built-in state.
 
   Load(ShippedDataFilePath());  // "Dlg_ColorSetting" TYPE6
   EXPECT_EQ(std::u16string(OptionRowName(FindOptionTableRow(*FindOptionDisplayTable("Text_Destination"),
