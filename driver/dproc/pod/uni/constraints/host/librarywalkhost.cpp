@@ -85,6 +85,10 @@ class PageContextSheet : public WalkSheet {
     return dev && dev->nServerFormFolderState == kServerFormFolderReadWrite;
   }
   BOOL CoreOptItem419NotOne() override { return IsStandaloneContext(context_); }
+  BOOL DefaultMediaTypeDialogOpen() override {
+    SheetUiState* ui = GetSheetUiState(context_);
+    return ui && ui->bDefaultMediaTypeDlgOpen;
+  }
   BOOL PaperProfileConflictsWithOutputPaper() override { return FALSE; }
   LONG EffectiveBindingEdge() override {
     DocDMode* doc = Doc();

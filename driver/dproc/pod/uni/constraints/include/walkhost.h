@@ -113,6 +113,8 @@ class WalkSheet {
   virtual BOOL ServerFormFolderWritable() = 0;
   // The sheet's core option item 419 is not 1 (always so outside a driver-core sheet).
   virtual BOOL CoreOptItem419NotOne() = 0;
+  // The default-media-type dialog of the sheet is open.
+  virtual BOOL DefaultMediaTypeDialogOpen() = 0;
   // The chosen paper profile does not fit the output paper.
   virtual BOOL PaperProfileConflictsWithOutputPaper() = 0;
   // The binding edge of the printed sheet (15, 16 or 17; the automatic edge 14 resolved).

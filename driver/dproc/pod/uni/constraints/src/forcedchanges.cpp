@@ -79,8 +79,8 @@ ForcedAction ActionOf(LONG control) {
 
 // An entry-paper selection record: index (16-bit), name and attributes; clearing zeroes it.
 constexpr size_t kEntryPaperRecordBytes = sizeof(TrayEntryName);
-// The paper-profile selection name of the input tray.
-constexpr size_t kProfileNameBytes = sizeof(PPFValue::szPPFName);
+// The paper-profile selection of the input tray (its name, index, paper and media values).
+constexpr size_t kProfileNameBytes = sizeof(PPFValue);
 
 }  // namespace
 

@@ -228,29 +228,34 @@ LONG CollectHardCodedConflicts(HWND dialog, UINT changedControl, ForcedChangeLis
     }
   }
 
-  // The perfect-binding cover tray.
-  if (record->PerfectBinding && (changed == 2304 || changed == 2311)) {
+  // The perfect-binding cover tray: the media of the default-media-type dialog, the perfect
+  // binding itself and its cover mode.
+  bool mediaChange = (changed == 1086 || changed == 1094) && sheet->DefaultMediaTypeDialogOpen();
+  if (record->PerfectBinding && (mediaChange || changed == 2304 || changed == 2311)) {
     LONG maxCheck = DDGetMaxCheckValue(run.deviceOptions, dev ? dev->nDeviceOptionValue : nullptr);
     PerPageEntryList* perPage = sheet->PerPageList(doc->CoverMFP_nPerPageList);
-    LONG control = changed == 2304 ? 1086 : 2311;
+    LONG control = changed == 2311 ? 2311 : changed == 1094 ? 1094 : 1086;
     LONG m[6] = {0, 0, 0, 0, 0, 0};
     LONG newTray = 0;
     if (DDCheckStopPBCoverTray(Context(), perPage, doc->nCoverTray, 2, control, &m[0], &m[1], &m[2], &m[3], &m[4],
                                &m[5], maxCheck, &newTray)) {
-      if (changed == 2304) {
-        out.AddTrimmedHeading();
-        LONG first = m[0] ? m[0] : m[1] ? m[1] : m[2];
-        LONG second = m[3] ? m[3] : m[4] ? m[4] : m[5];
-        ++lines.counted;
-        lines.Append(first);
-        lines.Append(second);
-      } else {
+      if (changed == 2311) {
         lines.Line(m[0]);
+      } else {
+        out.AddTrimmedHeading();
+        ++lines.counted;
+        if (mediaChange) {
+          lines.Append(m[0]);
+          lines.Append(m[1]);
+        } else {
+          lines.Append(m[0] ? m[0] : m[1] ? m[1] : m[2]);
+          lines.Append(m[3] ? m[3] : m[4] ? m[4] : m[5]);
+        }
       }
       newTray = 0;
       if (DDCheckStopPBCoverTray(Context(), perPage, doc->nCoverTray, 5, control, nullptr, nullptr, nullptr, nullptr,
                                  nullptr, nullptr, maxCheck, &newTray)) {
-        if (changed == 2304 && newTray == 14) rows.AddDirect(2311, &doc->nCoverMode, 0, 1);
+        if (changed != 2311 && newTray == 14) rows.AddDirect(2311, &doc->nCoverMode, 0, 1);
         rows.AddDirect(2313, &doc->nCoverTray, 0, newTray);
       }
     }
@@ -291,7 +296,7 @@ LONG CollectHardCodedConflicts(HWND dialog, UINT changedControl, ForcedChangeLis
   if (changed == 1040 && record->FeedDirection && doc->InTrayPPFValue.nPPFIndex != 0 &&
       (doc->nOutPaperSize == 357 || sheet->PaperProfileConflictsWithOutputPaper())) {
     lines.Line(175);
-    rows.AddDirect(3339, doc->InTrayPPFValue.szPPFName, 0, 0);
+    rows.AddDirect(3339, &doc->InTrayPPFValue, 0, 0);
   }
   if (changed == 1020 || changed == 1023 || changed == 3339) {
     Paper2359Finishing f;

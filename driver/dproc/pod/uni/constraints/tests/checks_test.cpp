@@ -3,10 +3,13 @@
 // paper-profile finishing tables; forced changes applied to the test page's controls.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 
 #include "constraintchecks.h"
+#include "ddprocbind.h"
 #include "environmentchecks.h"
 #include "messagetables.h"
 #include "profilefinishing.h"
@@ -16,6 +19,7 @@
 #include "walkrun.h"
 #include "winmodule.h"
 #include "winuser.h"
+#include "wstr.h"
 
 namespace {
 
@@ -445,6 +449,110 @@ TEST_F(ChecksTest, RowsAreAddedOnlyForBoundItemsAndWrittenWithoutTheDialogToo) {
   sheet.doc.bNup = 1;
   EXPECT_FALSE(ApplyForcedChanges(nullptr, 0, list)) << "no control was there to update";
   EXPECT_EQ(sheet.doc.bNup, 0);
+}
+
+// The checks the device library decides, with a device library that objects to everything.
+struct DeviceChecksTest : ChecksTest {
+  static void SetUpTestSuite() {
+    ChecksTest::SetUpTestSuite();
+    for (int n : {602, 701, 702, 705}) SetMessage(GetChgMessageStrTable(), n, T(n));
+    namespace fs = std::filesystem;
+    const char* root = std::getenv("QXV_ROOT");
+    const char* bin = std::getenv("QXV_BIN_DIR");
+    fs::path dir = fs::path(root ? root : ".") / "objecting_device";
+    fs::create_directories(dir);
+    fs::copy_file(fs::path(bin ? bin : ".") / "walk_standin_ddproc.so", dir / "QXVDDPRC.so",
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(fs::path(bin ? bin : ".") / "walk_standin_ddproc.so", dir / "anchor.so",
+                  fs::copy_options::overwrite_existing);
+    anchor = LoadLibraryW(Utf8ToUtf16((dir / "anchor.so").string()).c_str());
+    BindDDProcLibrary(anchor);
+  }
+  static void TearDownTestSuite() {
+    UnbindDDProcLibrary();
+    ChecksTest::TearDownTestSuite();
+  }
+  static HMODULE anchor;
+};
+HMODULE DeviceChecksTest::anchor = nullptr;
+
+TEST_F(DeviceChecksTest, EntryPapersAndCoverTraysTheDeviceRefusesAreReset) {
+  ASSERT_NE(DDProc().DDProc_CheckStopEntryPaper, nullptr);
+  struct Row {
+    const char* name;
+    UINT changed;
+    std::function<void*(DocDMode&)> target;
+    LONG control;
+  };
+  const std::vector<Row> rows = {
+      {"input tray", 1006, [](DocDMode& d) { return (void*)&d.TrayEntryNameSetInfo_InTaryEntryName; }, 3014},
+      {"front cover", 1311, [](DocDMode& d) { return (void*)&d.TrayEntryNameSetInfo_FCTaryEntryName; }, 3020},
+      {"back cover", 1316, [](DocDMode& d) { return (void*)&d.TrayEntryNameSetInfo_BCTaryEntryName; }, 3023},
+      {"binding cover", 2313, [](DocDMode& d) { return (void*)&d.TrayEntryNameSetInfo_PBTaryEntryName; }, 3017},
+      {"perfect binding", 2304, [](DocDMode& d) { return (void*)&d.TrayEntryNameSetInfo_InTaryEntryName; }, 3014},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Reset();
+    record->EntryPaperName = 1;
+    sheet.doc.bPerfectBinding = 1;
+    BeginRun(row.changed);
+    ForcedChangeList list;
+    WCHAR text[COLLECTED_TEXT_CHARS] = {};
+    BOOL listed = FALSE;
+    EXPECT_EQ(CollectHardCodedConflicts(nullptr, row.changed, &list, text, COLLECTED_TEXT_CHARS, TRUE, &listed), 1);
+    EXPECT_EQ(std::u16string(text), u"Heading:\r\n" + T(602));
+    ASSERT_EQ(list.Rows().size(), 1u);
+    EXPECT_EQ(list.Rows()[0].control, row.control);
+    EXPECT_EQ(list.Rows()[0].target, row.target(sheet.doc));
+  }
+}
+
+TEST_F(DeviceChecksTest, PerfectBindingCoverTrayFollowsTheDevice) {
+  struct Row {
+    const char* name;
+    UINT changed;
+    bool mediaDialog;
+    std::u16string text;
+    std::vector<std::pair<LONG, LONG>> forced;
+  };
+  const std::vector<Row> rows = {
+      {"media weight of the default-media dialog", 1086, true, u"Heading:\r\n" + T(701) + u"\r\n" + T(702),
+       {{2311, 1}, {2313, 14}}},
+      {"pre-punched paper of the default-media dialog", 1094, true, u"Heading:\r\n" + T(701) + u"\r\n" + T(702),
+       {{2311, 1}, {2313, 14}}},
+      {"media weight elsewhere", 1086, false, u"", {}},
+      {"perfect binding", 2304, false, u"Heading:\r\n" + T(701) + u"\r\n" + T(705), {{2311, 1}, {2313, 14}}},
+      {"cover mode", 2311, false, u"Heading:\r\n" + T(701), {{2313, 14}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Reset();
+    record->PerfectBinding = 1;
+    sheet.mediaDialogOpen = row.mediaDialog;
+    BeginRun(row.changed);
+    ForcedChangeList list;
+    WCHAR text[COLLECTED_TEXT_CHARS] = {};
+    BOOL listed = FALSE;
+    CollectHardCodedConflicts(nullptr, row.changed, &list, text, COLLECTED_TEXT_CHARS, TRUE, &listed);
+    EXPECT_EQ(std::u16string(text), row.text);
+    std::vector<std::pair<LONG, LONG>> forced;
+    for (const ForcedChange& c : list.Rows()) forced.push_back({c.control, c.value});
+    EXPECT_EQ(forced, row.forced);
+  }
+}
+
+TEST_F(DeviceChecksTest, ADeviceThatRefusesTheStapleCheckEndsIt) {
+  auto staple = StapleRows(412);
+  record->StapleList = staple.data();
+  sheet.doc.nBinding = 15;
+  sheet.doc.bStaple = 1;
+  sheet.doc.nStapleMode = 1;
+  BeginRun(1046);
+  LONG position = 0;
+  EXPECT_EQ(GetStapleChangeMessage(record.get(), 1, 15, &position, nullptr, 1046), 0);
+  EXPECT_EQ(position, 0);
+  record->StapleList = nullptr;
 }
 
 }  // namespace

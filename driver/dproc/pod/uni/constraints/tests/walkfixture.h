@@ -163,6 +163,7 @@ class TestSheet : public WalkSheet {
   LONG slotStates[5][2] = {};
   BOOL serverFormWritable = TRUE;
   BOOL profileConflict = FALSE;
+  BOOL mediaDialogOpen = FALSE;
   std::vector<std::pair<LONG, SheetPaperSize>> papers;  // "PaperSize" and "OutPaperSize" codes
 
   LONG Kind() const override { return kind; }
@@ -180,6 +181,7 @@ class TestSheet : public WalkSheet {
   LONG ScreenSlotState(LONG slot, LONG which) override { return slotStates[slot][which]; }
   BOOL ServerFormFolderWritable() override { return serverFormWritable; }
   BOOL CoreOptItem419NotOne() override { return FALSE; }
+  BOOL DefaultMediaTypeDialogOpen() override { return mediaDialogOpen; }
   BOOL PaperProfileConflictsWithOutputPaper() override { return profileConflict; }
   LONG EffectiveBindingEdge() override { return doc.nBinding == 14 ? 15 : doc.nBinding; }
   void* PageContext() override { return this; }
