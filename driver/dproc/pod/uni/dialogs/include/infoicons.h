@@ -116,3 +116,5 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table);
 // flags), and a "ToolChipStr" entry as a line.
 void AddInfoIconHeading(InfoIconEntry* row, int bit, BOOL breakFirst);
 void AddInfoIconLine(InfoIconEntry* row, int entry);
+// Hands these tables to the constraint walk (done when the library starts).
+void InstallInfoIconTables();

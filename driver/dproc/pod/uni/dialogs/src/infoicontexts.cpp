@@ -523,9 +523,11 @@ class DialogWalkIcons : public WalkIcons {
 
 DialogWalkIcons g_walkIcons;
 
-// The walk of this library updates these tables.
+// The walk of this library updates these tables from the library's start.
 struct RegisterWithTheWalk {
-  RegisterWithTheWalk() { SetWalkIcons(&g_walkIcons); }
+  RegisterWithTheWalk() { InstallInfoIconTables(); }
 } g_register;
 
 }  // namespace
+
+void InstallInfoIconTables() { SetWalkIcons(&g_walkIcons); }
