@@ -251,15 +251,16 @@ HRESULT CDriverContext::GetDerivedValue(const char* keyword, void* buffer, LONG*
     const LONG callerSize = *size;
     *size = keySize;
     if (!buffer || callerSize < keySize || !printer_) return S_OK;
-    std::vector<BYTE> data(size_t(keySize) + 2, 0);
+    // The value is read whole and as much of it as fits is kept, terminated inside the field.
     DWORD type = 0, needed = 0;
-    if (GetPrinterDataExW(printer_, u"CopyFiles\\ICM", u"Files", &type, data.data(), DWORD(keySize), &needed) ==
-        ERROR_SUCCESS) {
-      // The text is kept terminated inside the keyword's field.
-      data[size_t(keySize) - 1] = 0;
-      data[size_t(keySize) - 2] = 0;
-      std::memcpy(buffer, data.data(), size_t(keySize));
-    }
+    GetPrinterDataExW(printer_, u"CopyFiles\\ICM", u"Files", &type, nullptr, 0, &needed);
+    if (needed == 0 || needed > 1u << 20) return S_OK;
+    std::vector<BYTE> data(needed + 2, 0);
+    if (GetPrinterDataExW(printer_, u"CopyFiles\\ICM", u"Files", &type, data.data(), needed, &needed) != ERROR_SUCCESS)
+      return S_OK;
+    std::vector<BYTE> field(size_t(keySize), 0);
+    std::memcpy(field.data(), data.data(), std::min<size_t>(needed, size_t(keySize) - 2));
+    std::memcpy(buffer, field.data(), field.size());
     return S_OK;
   }
   for (const TabKeyword& t : kTabKeywords)

@@ -474,3 +474,66 @@ TEST_F(BoundPrinter, OverlayFileNamesFromTheFormStore) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BoundPrinter, ResidentProfilesEntryNamesAndIcmProfile) {
+  auto model = ShippedModel();
+  CDriverContext context(model.get());
+  ASSERT_EQ(context.BindPrinter(printer_), S_OK);
+  const std::u16string key = UserKeyOf(context);
+  // Two simulation profiles: "<second> (<first>)", or the second text alone.
+  BYTE entry[kResidentProfileSize] = {};
+  std::memcpy(entry, u"Std", 8);
+  std::memcpy(entry + 82, u"Japan Color", 24);
+  PutUser(key + u"\\Printer Resident\\Simulation Profiles", u"ICCSm0", REG_BINARY, entry, sizeof(entry));
+  std::memset(entry, 0, sizeof(entry));
+  std::memcpy(entry + 82, u"Fogra", 12);
+  PutUser(key + u"\\Printer Resident\\Simulation Profiles", u"ICCSm1", REG_BINARY, entry, sizeof(entry));
+  DWORD two = 2;
+  PutUser(key + u"\\Printer Resident\\Simulation Profiles", u"ICCSmNum", REG_DWORD, &two, 4);
+  OptionRecordList entries;
+  LONG count = 0;
+  ASSERT_EQ(context.ListKeywordOptions("JobZVdmPrintQualityColoradjustSimulationProfileMode", &entries, nullptr, &count),
+            S_OK);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(entries[0].name, "List0000");
+  EXPECT_EQ(entries[0].displayName, "Japan Color (Std)");
+  EXPECT_EQ(entries[1].displayName, "Fogra");
+
+  // Entry paper names: index 0 to the count, "List%04d" of each entry's id.
+  std::vector<BYTE> names(kEntryPaperNameListSize, 0);
+  for (int i = 0; i < 2; ++i) {
+    const char16_t* text = i == 0 ? u"Plain" : u"Tab Stock";
+    std::memcpy(names.data() + i * kEntryPaperNameRowSize + kEntryPaperNameTextOffset, text,
+                (std::char_traits<char16_t>::length(text) + 1) * 2);
+    const int16_t id = int16_t(10 + i);
+    std::memcpy(names.data() + i * kEntryPaperNameRowSize + kEntryPaperNameIdOffset, &id, 2);
+  }
+  DWORD one = 1;
+  PutUser(key, u"EntryPaperNameNum", REG_DWORD, &one, 4);
+  PutUser(key, u"EntryPaperNameList", REG_BINARY, names.data(), DWORD(names.size()));
+  entries.clear();
+  ASSERT_EQ(context.ListKeywordOptions("PageZVdmEntryNameInTray", &entries, nullptr, &count), S_OK);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(entries[1].name, "List0011");
+  EXPECT_EQ(entries[1].displayName, "Tab Stock");
+
+  // The ICM profile name comes from the printer data "CopyFiles\ICM", kept inside its field.
+  const std::u16string files(300, u'f');
+  ASSERT_EQ(SetPrinterDataExW(printer_, u"CopyFiles\\ICM", u"Files", REG_SZ,
+                              reinterpret_cast<LPBYTE>(const_cast<char16_t*>(files.c_str())),
+                              DWORD((files.size() + 1) * 2)),
+            DWORD(ERROR_SUCCESS));
+  Blocks b;
+  b.Bind(context);
+  std::vector<BYTE> buffer(600, 0xEE);
+  LONG size = 520;
+  ASSERT_EQ(context.GetKeywordValue("JobZVdmPrintQualityICMProfileName", buffer.data(), &size), S_OK);
+  EXPECT_EQ(size, 520);
+  const std::u16string got(reinterpret_cast<const char16_t*>(buffer.data()));
+  EXPECT_EQ(got, files.substr(0, 259));
+  EXPECT_EQ(buffer[520], 0xEE);  // nothing written past the keyword's size
+}
+
+}  // namespace
