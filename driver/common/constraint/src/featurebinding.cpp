@@ -418,14 +418,16 @@ class Binder {
       LONG offset;
       LONG width;
     };
+    // The angle and the pattern colour are 16-bit fields: bound at their own width, so that a
+    // write never leaves a stale high byte.
     static const Field kDriver[] = {{u"CPE_DistributionNumber", 4341, FIELD_WIDTH_U8}, {u"CPE_JobNumber", 4342, FIELD_WIDTH_U8},
-                                    {u"CP_Angle", 4338, FIELD_WIDTH_U8},               {u"CP_PatternSize", 4336, FIELD_WIDTH_U8},
-                                    {u"CPE_CP_Color", 4348, FIELD_WIDTH_U8},           {u"CPE_CP_Placement", 4344, FIELD_WIDTH_U8},
+                                    {u"CP_Angle", 4338, FIELD_WIDTH_S16},               {u"CP_PatternSize", 4336, FIELD_WIDTH_U8},
+                                    {u"CPE_CP_Color", 4348, FIELD_WIDTH_S16},           {u"CPE_CP_Placement", 4344, FIELD_WIDTH_U8},
                                     {u"CPE_CP_Pattern", 4346, FIELD_WIDTH_U8},         {u"CP_Pattern", 4335, FIELD_WIDTH_U8}};
     static const Field kSecurity[] = {
         {u"CSE_DistributionNumber", 4341, FIELD_WIDTH_U8}, {u"CSE_JobNumber", 4342, FIELD_WIDTH_U8},
-        {u"CSE_TextAngle", 4338, FIELD_WIDTH_U8},          {u"CSE_TextSize", 4336, FIELD_WIDTH_U8},
-        {u"CSE_CP_Color", 4348, FIELD_WIDTH_U8},           {u"CSE_CP_Placement", 4344, FIELD_WIDTH_U8},
+        {u"CSE_TextAngle", 4338, FIELD_WIDTH_S16},          {u"CSE_TextSize", 4336, FIELD_WIDTH_U8},
+        {u"CSE_CP_Color", 4348, FIELD_WIDTH_S16},           {u"CSE_CP_Placement", 4344, FIELD_WIDTH_U8},
         {u"CSE_CP_Pattern", 4346, FIELD_WIDTH_U8},         {u"CSE_CP_Effect", 4335, FIELD_WIDTH_U8},
         {u"CSE_CP_Density", 4350, FIELD_WIDTH_S16}};
     const bool security = Switch(record_, &FeatureRecord::CopyProtect) == 2;

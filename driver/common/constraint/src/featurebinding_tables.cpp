@@ -99,9 +99,11 @@ const DocumentBinding kFixedDocumentBindings[] = {
     {"DevOvlPages", 4662, FIELD_WIDTH_U8},
     {"DateTime", 4358, FIELD_WIDTH_U8},
     {"PageNumber", 4367, FIELD_WIDTH_U8},
-    {"DPE_DateTimeColor", 4361, FIELD_WIDTH_U8},
+    // A 16-bit field: bound at its own width, so that a write never leaves a stale high byte.
+    {"DPE_DateTimeColor", 4361, FIELD_WIDTH_S16},
     {"DPE_PN_PageNumFormat", 4380, FIELD_WIDTH_U8},
-    {"DPE_PageNumColor", 4384, FIELD_WIDTH_U8},
+    // A 16-bit field: bound at its own width, so that a write never leaves a stale high byte.
+    {"DPE_PageNumColor", 4384, FIELD_WIDTH_S16},
     {"WM_Transparent", 4212, FIELD_WIDTH_U8},
     {"WM_FirstPage", 4213, FIELD_WIDTH_U8},
     {"WM_Repeat", 4214, FIELD_WIDTH_U8},
@@ -121,7 +123,8 @@ const DocumentBinding kFixedDocumentBindings[] = {
     {"CP_SerialNumber", 4340, FIELD_WIDTH_U8},
     {"CPE_CompositeMethod", 4343, FIELD_WIDTH_U8},
     {"CPE_SS_Placement", 4345, FIELD_WIDTH_U8},
-    {"CPE_SS_Color", 4354, FIELD_WIDTH_U8},
+    // A 16-bit field: bound at its own width, so that a write never leaves a stale high byte.
+    {"CPE_SS_Color", 4354, FIELD_WIDTH_S16},
     {"CSE_String", 4328, FIELD_WIDTH_U8},
     {"CSE_String_op", 4330, FIELD_WIDTH_U8},
     {"DPE_DateTime", 4358, FIELD_WIDTH_U8},
@@ -171,7 +174,8 @@ const DocumentBinding kFixedDocumentBindings[] = {
     {"PopupDocNameDlg", 1017, FIELD_WIDTH_U8},
     {"CCD_AltCol", 5480, FIELD_WIDTH_U8},
     // signed 8-bit
-    {"CPE_SS_Density", 4356, FIELD_WIDTH_S8},
+    // A 16-bit field: bound at its own width, so that a write never leaves a stale high byte.
+    {"CPE_SS_Density", 4356, FIELD_WIDTH_S16},
     {"Dnst_Density", 5535, FIELD_WIDTH_S8},
     // signed 16-bit
     {"PaperSize", 74, FIELD_WIDTH_S16},

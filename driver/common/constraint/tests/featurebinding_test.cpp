@@ -92,11 +92,13 @@ struct Sheet {
 }  // namespace
 
 TEST(FeatureBinding, FixedOffsetsLieOnFieldsOfTheirBlocks) {
-  // Each offset starts a field of the block's field table, and the width stays inside the block.
+  // Each offset starts a field of the block's field table; an integer field is bound at its own
+  // width (a text field is read through its first unit).
   for (const DocumentBinding* b = FixedDocumentBindings(); b->feature; ++b) {
     SCOPED_TRACE(b->feature);
     const StoredField* f = FindStoredFieldAt(kDocDModeFields, kDocDModeFieldCount, b->offset);
     ASSERT_NE(f, nullptr) << "offset " << b->offset;
+    if (f->IsInteger()) EXPECT_EQ(static_cast<LONG>(f->size), FieldSize(b->widthCode)) << f->cname;
     EXPECT_LE(b->offset + FieldSize(b->widthCode), static_cast<LONG>(kDocDModeSize));
   }
   for (const DocumentBinding* b = PrinterSideBindings(); b->feature; ++b) {
@@ -106,6 +108,39 @@ TEST(FeatureBinding, FixedOffsetsLieOnFieldsOfTheirBlocks) {
     ASSERT_NE(f, nullptr) << "offset " << b->offset;
     EXPECT_EQ(static_cast<LONG>(f->size), FieldSize(b->widthCode));
   }
+}
+
+TEST(FeatureBinding, EveryDocumentBindingHasTheWidthOfItsField) {
+  // Bound under the model's variants, every item bound into the document block lies on a field
+  // of the field table and, for an integer field, takes the field's width.
+  Sheet s;
+  BYTE* doc = reinterpret_cast<BYTE*>(s.doc.get());
+  const std::function<void()> variants[] = {
+      [] {},
+      [&] { s.record->MediaTypeDetail = s.record->MediaWeight = s.record->MediaColor = s.record->MediaPrePunched = 1; },
+      [&] { s.doc->nDefaultSource = 1; },
+      [&] { s.record->MediaType_WeightUnit = 1; },
+      [&] { s.record->CopyProtect = 2; },
+      [&] { s.record->ColorAdjustIccProf = 1, doc[5487] = 1, doc[5488] = 1; },
+      [&] { doc[3149] = 1, doc[3160] = 1, s.record->ImgShiftMFP_FrontO = s.record->ImgShiftMFP_BackI = s.record->ImgShiftMFP_BackO = 1; },
+      [&] { s.record->DateTimePage_DlgType = 3, s.record->SelectColorUI = 1, s.record->TreeDomainName = s.record->ExpenseCode = 1; },
+  };
+  int checked = 0;
+  for (const auto& variant : variants) {
+    variant();
+    s.Bind();
+    for (LONG i = 0; i < s.items->count; ++i) {
+      const FeatureItem& item = s.items->items[i];
+      const LONG at = s.DocOffset(item);
+      if (at < 0 || item.printerSide) continue;
+      SCOPED_TRACE(Utf16ToUtf8(item.feature));
+      const StoredField* f = FindStoredFieldAt(kDocDModeFields, kDocDModeFieldCount, static_cast<size_t>(at));
+      ASSERT_NE(f, nullptr) << "offset " << at;
+      if (f->IsInteger()) EXPECT_EQ(static_cast<LONG>(f->size), FieldSize(item.widthCode)) << f->cname;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 1500);
 }
 
 TEST(FeatureBinding, DocumentAndPrinterSideBindings) {
