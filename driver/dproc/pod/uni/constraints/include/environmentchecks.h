@@ -35,6 +35,14 @@ BOOL IsFullBleedAreaTooSmall(WalkSheet& sheet, const FeatureRecord* record);
 BOOL IsFullBleedDependActive(WalkSheet& sheet, const FeatureRecord* record);
 BOOL IsFullBleedAllowed(WalkSheet& sheet, const FeatureRecord* record);
 
+// The per-page staple check of an entry for the list kind (3 staple, 10 entry paper): the
+// message and the entry's new value; FALSE when nothing is to change.
+BOOL CheckPerPageStaple(WalkSheet& sheet, const FeatureRecord* record, LONG kind, const PerPageEntry& entry,
+                        LONG* message, LONG* value);
+// The paper entry of a code in the sheet's list of "PaperSize" or "OutPaperSize".
+BOOL FindSheetPaperEntry(WalkSheet& sheet, LPCWSTR feature, LONG code, SheetPaperSize* entry);
+// Per-page tab paper (column kind 6): the dialog's code does not go with the entry's type.
+BOOL IsPerPageKind6CodeBad(const FeatureRecord* record, const PerPageEntry& entry);
 // Per-page: the output-paper code chosen for the edited entry (column kind 11).
 BOOL CheckPerPageEntryCode(const FeatureRecord* record, LONG code, LONG entryType, LONG* message);
 BOOL IsPerPageKind14Free(const FeatureRecord* record);

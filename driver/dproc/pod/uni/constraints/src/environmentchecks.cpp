@@ -184,6 +184,38 @@ BOOL CheckPerPageEntryCode(const FeatureRecord* record, LONG code, LONG entryTyp
   return TRUE;
 }
 
+BOOL CheckPerPageStaple(WalkSheet& sheet, const FeatureRecord* record, LONG kind, const PerPageEntry& entry,
+                        LONG* message, LONG* value) {
+  DocDMode* doc = sheet.Doc();
+  if (!doc || !doc->CoverMFP_bUsePerPageSet) return FALSE;
+  if (kind == 3) {
+    LONG position = 0;
+    if (!MapPerPageStaplePosition(entry.nStaple, &position)) return FALSE;
+    if (!GetStapleOptionAttribute(record, position, sheet.EffectiveBindingEdge())) return FALSE;
+    if (message) *message = 148;
+    if (value) *value = 255;
+    return TRUE;
+  }
+  if (kind == 10) {
+    if (message) *message = 643;
+    if (value) *value = 0;
+    return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL FindSheetPaperEntry(WalkSheet& sheet, LPCWSTR feature, LONG code, SheetPaperSize* entry) {
+  return sheet.FindSheetPaper(feature, code, entry);
+}
+
+BOOL IsPerPageKind6CodeBad(const FeatureRecord* record, const PerPageEntry& entry) {
+  const PerPageDialogState& state = PerPageState();
+  if (!record || !record->PerPageSetting || state.columnKind != 6 || state.currentList < 1) return FALSE;
+  if (entry.nPrintType == 9 && state.selectedCode == 2500) return FALSE;
+  if (entry.nPrintType == 1 && state.selectedCode == 2499) return FALSE;
+  return TRUE;
+}
+
 BOOL IsPerPageKind14Free(const FeatureRecord* record) {
   const PerPageDialogState& state = PerPageState();
   return record && record->PerPageSetting && state.columnKind == 14 && state.selectedCode == 0;

@@ -106,12 +106,8 @@ LONG RecheckEntryRules(UINT changedControl, PerPageEntry* entry, BOOL perPageDia
 // is taken off.
 LONG RecheckEntryStaple(UINT changedControl, PerPageEntry* entry, DWORD list, DWORD index, BOOL changeTest) {
   const WalkRun& run = CurrentRun();
-  DocDMode* doc = run.sheet ? run.sheet->Doc() : nullptr;
-  if (!doc || !doc->CoverMFP_bUsePerPageSet) return 0;
-  LONG position = 0;
-  if (!MapPerPageStaplePosition(entry->nStaple, &position)) return 0;
-  if (!GetStapleOptionAttribute(run.record, position, run.sheet->EffectiveBindingEdge())) return 0;
-  const LONG newValue = 255, message = 148;
+  LONG newValue = 0, message = 0;
+  if (!run.sheet || !CheckPerPageStaple(*run.sheet, run.record, 3, *entry, &message, &newValue)) return 0;
   LONG column = FindItemOfFeature(*run.items, u"PerPageListStaple");
   if (column == ITEM_NONE || ReadItem(*run.items, column) == newValue) return 0;
   SlotCopy slot(list, index);

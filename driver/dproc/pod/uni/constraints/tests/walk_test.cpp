@@ -51,7 +51,7 @@ struct WalkTest : ::testing::Test {
     items.Add({1020, ITEM_TYPE_RADIO, u"Orientation", u"Portrait", 72, 4, {{"Portrait", 1}, {"Landscape", 2}}, 0, {1063}});
     items.Add({1023, ITEM_TYPE_RADIO, u"Orientation", u"Landscape", 72, 4, {{"Portrait", 1}, {"Landscape", 2}}, 0, {1063}});
     nup = items.Add({1779, ITEM_TYPE_CHECKBOX, u"Nup", u"", 2097, 4, {{"Off", 0}, {"On", 1}}});
-    items.Add({1025, ITEM_TYPE_COMBO, u"Nup_op", u"", 2098, 4, {{"1x1", 1}, {"2x1", 2}, {"2x2", 4}}});
+    items.Add({1025, ITEM_TYPE_COMBO, u"Nup_op", u"", 2098, 4, {{"1x1", 1}, {"2x1", 2}, {"2x2", 4}, {"Poster2x2", 7}}});
     items.Add({1026, ITEM_TYPE_CHECKBOX, u"Staple", u"", 3222, 4, {{"Off", 0}, {"On", 1}}});
     staple = items.Add({1047, ITEM_TYPE_COMBO, u"Staple_op", u"", 3223, 4,
                         {{"TopLeft", 1}, {"Center", 2}, {"TwoLeft", 3}, {"TwoTop", 4}}, 2223});
@@ -201,6 +201,26 @@ TEST_F(WalkTest, ChoosingARestrictedOptionWarnsAnswers101AndThePageUndoesTheFiel
   EXPECT_EQ(box->caption, u"Warning");
   EXPECT_EQ(box->text, u"Not available: \nCentre staple needs A4.");
   EXPECT_EQ(box->type & MB_ICONWARNING, static_cast<UINT>(MB_ICONWARNING));
+}
+
+TEST_F(WalkTest, AnAvailabilityCheckThatFailsWarnsAnswers101AndThePageUndoesTheField) {
+  SetMessage(GetCstMessageStrTable(), 71, u"Poster printing needs the printer's spooling.");
+  sheet.env.rawOnly = TRUE;
+  sheet.doc.bNup = 1;
+  Open();
+  qxvui::Script script;
+  script.AnswerMessageBox(IDOK);
+  qxvui::ScopedScript running(script);
+  qxvui::Choose(GetDlgItem(page, 1025), 3);
+  EXPECT_EQ(log.lastResult, CONSTRAINT_WARNED);
+  EXPECT_EQ(log.undone, 1);
+  EXPECT_EQ(sheet.doc.nNup, 1);
+  EXPECT_EQ(Selected(1025), 0);
+  const qxvui::Event* box = LastBox(script);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->caption, u"Warning");
+  EXPECT_EQ(box->text, u"Not available: \n\r\nPoster printing needs the printer's spooling.")
+      << "the plain heading is a line of its own";
 }
 
 TEST_F(WalkTest, AnOptionStaysRestrictedOnlyWhileItsRuleHolds) {
