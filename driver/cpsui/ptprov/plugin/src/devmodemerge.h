@@ -1,0 +1,16 @@
+// The private device mode as the driver core sizes, defaults, converts and merges it: the body of
+// the user-interface object's DevMode, and the paper lookups it uses.
+#pragma once
+
+#include "prcomoem.h"
+#include "privatedevmode.h"
+
+HRESULT RunOemDevMode(DWORD mode, POEMDMPARAM p);
+
+// Whether a paper id names a paper the printer offers (a usable spooler form, a custom paper of
+// the printer's list, or a row of the model's paper table).
+bool IsPaperSizeKnown(HANDLE printer, SHORT id, bool anyForms);
+// A paper id for a public DEVMODE whose own id is not known.
+SHORT MatchPaperSize(HANDLE printer, const DEVMODEW& devMode);
+// Whether a spooler form may be offered as a user paper (sizes in micrometres).
+bool IsFormUsable(const FORM_INFO_1W& form);

@@ -1,0 +1,478 @@
+#include "keywordgroup.h"
+
+#include <cstring>
+#include <new>
+
+#include "perpageelements.h"
+#include "xdexception.h"
+
+namespace {
+
+constexpr const char kPerPageElements[] = "JobZVdmPerPageSettingListElements";
+constexpr const char kFontColor[] = "PageZVdmWatermarkTextFontColor";
+constexpr const char kFontName[] = "PageZVdmWatermarkTextFontName";
+constexpr size_t kOptionNameBytes = 256;
+
+struct ParentOverride {
+  const char* keyword;
+  const char* parent;
+  const char* setting;
+  const char* value;
+};
+const ParentOverride kParentOverrides[] = {
+    {"JobZVdmCopyProtectStringType", "JobZVdmCopyProtect", "CopyProtect_DlgType", "TYPE3"},
+    {"JobZVdmCopyProtectCopyProtectPattern", "JobZVdmCopyProtect", "CopyProtect_DlgType", "TYPE3"},
+};
+
+bool Available(CDriverContext* context, const char* keyword) {
+  LONG applies = 0;
+  return SUCCEEDED(context->IsKeywordAvailable(keyword, &applies)) && applies;
+}
+
+OptionRecordList ToTicketOptions(const std::vector<KeywordOptionRecord>& records) {
+  OptionRecordList out;
+  out.reserve(records.size());
+  for (const KeywordOptionRecord& r : records) out.push_back({r.optionKeyword, r.displayName, r.printSchemaName});
+  return out;
+}
+
+HRESULT AppendChild(IXMLDOMNode* parent, IXMLDOMNode* child) {
+  ComRef<IXMLDOMNode> added;
+  return parent->appendChild(child, added.Out());
+}
+
+}  // namespace
+
+CKeywordGroup::CKeywordGroup(CDriverContext* context, CDeviceModel* model, const KeywordGroupTables& table)
+    : context_(context), model_(model), handler_(table.handler) {
+  if (!context_) throw CXDException(E_POINTER);
+  HRESULT hr = RegisterKeywords(table.nesting, table.nestingRows);
+  if (FAILED(hr)) throw CXDException(hr);
+}
+
+CKeywordGroup::~CKeywordGroup() { ClearKeywords(); }
+
+CKeywordNode* CKeywordGroup::Find(const std::string& keyword) const {
+  for (const auto& e : keywords_) {
+    if (e.first == keyword) return e.second.node.get();
+  }
+  return nullptr;
+}
+
+HRESULT CKeywordGroup::ClearKeywords() {
+  root_.children.clear();
+  keywords_.clear();
+  return S_OK;
+}
+
+HRESULT CKeywordGroup::RegisterKeywords(const KeywordGroupRow* rows, size_t rowCount) {
+  if (!rows || rowCount < 1) return E_INVALIDARG;
+  try {
+    for (size_t i = 0; i < rowCount && rows[i].keyword; ++i) {
+      const char* keyword = rows[i].keyword;
+      const char* parent = rows[i].parent ? rows[i].parent : "";
+      if (!Available(context_, keyword)) continue;
+      std::string parentName = parent;
+      if (*parent && !Available(context_, parent)) {
+        const ParentOverride* over = nullptr;
+        for (const ParentOverride& o : kParentOverrides) {
+          if (strcmp(o.keyword, keyword) == 0) over = &o;
+        }
+        if (!over || !model_ || !model_->FeatureSettingEquals(over->setting, over->value)) continue;
+        parentName = over->parent;
+      }
+      LONG type = 0;
+      HRESULT hr = context_->GetKeywordType(keyword, &type);
+      if (FAILED(hr)) {
+        ClearKeywords();
+        return hr;
+      }
+      std::unique_ptr<CKeywordNode> node;
+      if (type < 0) {
+        node = std::make_unique<CParameterKeyword>();
+      } else {
+        node = std::make_unique<COptionKeyword>();
+      }
+      if (FAILED(node->Init(keyword, 1, type))) continue;
+      keywords_.push_back({keyword, Entry{std::move(node), parentName}});
+    }
+    // A node stays when its parent chain reaches the top through registered nodes; the rest
+    // (a parent not registered, or itself dropped) go before anything is linked.
+    std::map<std::string, size_t> index;
+    for (size_t i = 0; i < keywords_.size(); ++i) index.emplace(keywords_[i].first, i);
+    std::vector<int> keep(keywords_.size(), -1);  // -1 unknown, 0 drop, 1 keep
+    for (size_t i = 0; i < keywords_.size(); ++i) {
+      std::vector<size_t> chain;
+      size_t at = i;
+      int verdict = -1;
+      while (verdict < 0) {
+        if (keep[at] >= 0) {
+          verdict = keep[at];
+          break;
+        }
+        chain.push_back(at);
+        const std::string& parent = keywords_[at].second.parent;
+        if (parent.empty()) {
+          verdict = 1;
+          break;
+        }
+        auto found = index.find(parent);
+        if (found == index.end() || chain.size() > keywords_.size()) {
+          verdict = 0;
+          break;
+        }
+        at = found->second;
+      }
+      for (size_t c : chain) keep[c] = verdict;
+    }
+    std::vector<std::pair<std::string, Entry>> kept;
+    for (size_t i = 0; i < keywords_.size(); ++i) {
+      if (keep[i] == 1) kept.push_back(std::move(keywords_[i]));
+    }
+    keywords_ = std::move(kept);
+    for (auto& e : keywords_) {
+      CKeywordNode* node = e.second.node.get();
+      CKeywordNode* parent = e.second.parent.empty() ? &root_ : Find(e.second.parent);
+      node->parent = parent;
+      parent->children.push_back(node);
+    }
+    return S_OK;
+  } catch (...) {
+    ClearKeywords();
+    return E_FAIL;
+  }
+}
+
+void CKeywordGroup::ResetRoot() {
+  root_.name.clear();
+  root_.active = 1;
+}
+
+HRESULT CKeywordGroup::SetCoreHelper(IPrintCoreHelper* helper) {
+  if (!helper) return E_POINTER;
+  helper_ = ComRef<IPrintCoreHelper>(helper);
+  return S_OK;
+}
+
+HRESULT CKeywordGroup::WriteTicket(ULONG, PDEVMODEW devMode, ULONG, PVOID block, IXMLDOMDocument2* ticket) {
+  context_->SetDevMode(devMode, static_cast<DocDMode*>(block));
+  ResetRoot();
+  return XDBoundary([&] { return DoWriteTicket(ticket); });
+}
+
+HRESULT CKeywordGroup::ReadTicket(IXMLDOMDocument2* ticket, ULONG, PDEVMODEW devMode, ULONG, PVOID block) {
+  context_->SetDevMode(devMode, static_cast<DocDMode*>(block));
+  ResetRoot();
+  return XDBoundary([&] { return DoReadTicket(ticket); });
+}
+
+HRESULT CKeywordGroup::CompleteCapabilities(IXMLDOMDocument2*, IXMLDOMDocument2* capabilities) {
+  ResetRoot();
+  return XDBoundary([&] { return DoCompleteCapabilities(capabilities); });
+}
+
+// ---- DEVMODE to ticket -----------------------------------------------------------------------
+
+HRESULT CKeywordGroup::DoWriteTicket(IXMLDOMDocument2* ticket) {
+  CPTDocument document(ticket);
+  for (CKeywordNode* child : root_.children) PrepareTicketKeyword(child, &document, ticket);
+  ComRef<IXMLDOMElement> rootElement;
+  if (FAILED(document.GetRootElement(rootElement.Out())) || !rootElement) return E_FAIL;
+  HRESULT hr = S_OK;
+  for (CKeywordNode* child : root_.children) {
+    if (!child->active) continue;
+    hr = child->AppendNodes(rootElement.Get(), &document, MODE_TICKET);
+    if (SUCCEEDED(hr)) AppendChildNodes(child, &document, MODE_TICKET);
+  }
+  return hr;
+}
+
+HRESULT CKeywordGroup::PrepareTicketKeyword(CKeywordNode* node, CPTDocument* document, IXMLDOMDocument2* ticket) {
+  if (node->name.empty()) return S_OK;
+  node->active = 1;
+  HRESULT hr = S_OK;
+  try {
+    if (node->name == kPerPageElements) {
+      CPTListStore store(context_->Printer(), context_->PrinterKey(), context_->VendorName(),
+                         CPTListStore::INTER_SHEET_LISTS);
+      BuildTicketElements(&store, context_, document, node);
+    } else if (node->Kind() == KEYWORD_PARAMETER) {
+      auto* p = static_cast<CParameterKeyword*>(node);
+      LONG size = 0;
+      if (FAILED(context_->GetKeywordSize(node->name.c_str(), &size)) || size <= 0) {
+        hr = E_FAIL;
+      } else {
+        std::vector<BYTE> value(size, 0);
+        LONG got = size;
+        hr = context_->GetKeywordValue(node->name.c_str(), value.data(), &got);
+        if (SUCCEEDED(hr)) {
+          LONG t = 0;
+          context_->GetKeywordType(node->name.c_str(), &t);
+          p->type = t;
+          hr = p->SetValue(value.data(), std::min(got, size));
+          if (hr == S_FALSE) {
+            node->active = 0;
+            return S_OK;
+          }
+          if (SUCCEEDED(hr)) hr = p->BuildTicketNode(document);
+        }
+        if (FAILED(hr)) hr = E_FAIL;
+      }
+    } else {
+      auto* o = static_cast<COptionKeyword*>(node);
+      LONG value = 0, size = sizeof(value);
+      hr = context_->GetKeywordValue(node->name.c_str(), &value, &size);
+      if (FAILED(hr) || size == 0) {
+        hr = E_FAIL;
+      } else {
+        char option[kOptionNameBytes] = {};
+        LONG length = sizeof(option);
+        std::string standard;
+        hr = context_->ValueToOptionName(node->name.c_str(), value, option, &length, &standard);
+        option[sizeof(option) - 1] = 0;
+        if (FAILED(hr) || !option[0]) {
+          node->active = 0;
+          return S_OK;
+        }
+        OptionEntryList properties;
+        LONG count = 0;
+        TicketPropertyMap references;
+        context_->GetOptionProperties(node->name.c_str(), option, value, &properties, &count, &references);
+        o->option = option;
+        o->properties.clear();
+        if (!properties.empty()) {
+          o->properties = std::move(properties);
+        } else {
+          for (auto& r : references) o->properties.insert(o->properties.end(), r.second.begin(), r.second.end());
+        }
+        o->standardOption = standard;
+        o->hasStandardOption = !standard.empty();
+        hr = o->BuildTicketNode(document);
+      }
+    }
+  } catch (const CXDException& e) {
+    hr = e.GetHResult();
+  } catch (...) {
+    hr = E_FAIL;
+  }
+  if (FAILED(hr)) {
+    node->active = 0;
+    return hr;
+  }
+  for (CKeywordNode* child : node->children) PrepareTicketKeyword(child, document, ticket);
+  return hr;
+}
+
+HRESULT CKeywordGroup::AppendChildNodes(CKeywordNode* node, CPrintSchemaDocument* document, int mode) {
+  if (!node->active) return S_OK;
+  ComRef<IXMLDOMNode> dom;
+  if (FAILED(node->GetNode(dom.Out(), mode)) || !dom) return S_OK;
+  for (CKeywordNode* child : node->children) {
+    if (child->name == kPerPageElements) {
+      int elements = mode == MODE_TICKET ? PER_PAGE_TICKET_ELEMENTS : PER_PAGE_CAPABILITY_ELEMENTS;
+      int parameters = mode == MODE_TICKET ? PER_PAGE_TICKET_PARAMETERS : PER_PAGE_CAPABILITY_PARAMETERS;
+      std::u16string wide = Widen(child->name);
+      document->RemoveKeywordNodes(wide.c_str(), mode == MODE_TICKET ? u"ParameterInit" : u"ParameterDef");
+      for (auto& e : context_->PerPageNodes(elements)) {
+        if (e) AppendChild(dom.Get(), e.Get());
+      }
+      for (auto& p : context_->PerPageNodes(parameters)) {
+        if (p) document->AppendToRoot(p.Get(), mode == MODE_TICKET);
+      }
+    } else if (FAILED(child->AppendNodes(dom.Get(), document, mode))) {
+      break;
+    }
+    AppendChildNodes(child, document, mode);
+  }
+  return S_OK;
+}
+
+// ---- Ticket to DEVMODE -----------------------------------------------------------------------
+
+HRESULT CKeywordGroup::DoReadTicket(IXMLDOMDocument2* ticket) {
+  CPTDocument document(ticket);
+  HRESULT hr = S_OK;
+  for (CKeywordNode* child : root_.children) hr = ReadTicketKeyword(child, &document);
+  return hr;
+}
+
+HRESULT CKeywordGroup::ReadTicketKeyword(CKeywordNode* node, CPTDocument* document) {
+  LONG kind = 0;
+  HRESULT hr = context_->GetKeywordKind(node->name.c_str(), &kind);
+  if (FAILED(hr)) return hr;
+  if (kind != 3) {
+    if (node->Kind() == KEYWORD_PARAMETER) {
+      auto* p = static_cast<CParameterKeyword*>(node);
+      LONG size = 0;
+      if (SUCCEEDED(context_->GetKeywordSize(node->name.c_str(), &size)) && size > 0) {
+        LONG t = 0;
+        context_->GetKeywordType(node->name.c_str(), &t);
+        p->type = t;
+        LONG type = 0, length = 0;
+        p->ReadValue(document, &type, &length, nullptr, 0);
+        if (length >= 1 && type >= TYPE_UNSIGNED && type <= TYPE_INTEGER && type >= TYPE_DECIMAL) {
+          LONG flag = 0;
+          if (node->name == "PageZVdmOrgUserPaperSettingWidthMM" ||
+              node->name == "PageZVdmOrgUserPaperSettingLengthMM") {
+            Bstr paper;
+            if (document->GetSelectedOptionName(u"", u"PageZVdmPaperSize", paper.Out()) == S_OK && paper.Get() &&
+                wcscmp(paper.Get(), u"UserPaper") == 0) {
+              flag = 1;
+            }
+          }
+          if (type == TYPE_STRING) {
+            // Texts go through the context's bounded writer: cut to the field, always ended.
+            LONG k = 0;
+            Bstr text;
+            std::u16string wide = Widen(node->name);
+            if (document->GetParameterValue(u"", wide.c_str(), &k, text.Out()) == S_OK && text.Get()) {
+              hr = context_->SetKeywordText(node->name.c_str(), text.Get());
+            }
+          } else if (type == TYPE_INTEGER) {
+            LONG value = 0;
+            p->ReadValue(document, &type, &length, &value, sizeof(value));
+            hr = context_->SetKeywordNumber(node->name.c_str(), value, flag);
+          } else {
+            std::vector<BYTE> value(std::max(length, size), 0);
+            p->ReadValue(document, &type, &length, value.data(), (LONG)value.size());
+            hr = context_->SetKeywordValue(node->name.c_str(), value.data(), size, flag);
+          }
+        }
+      }
+    } else {
+      hr = ReadFeatureKeyword(static_cast<COptionKeyword*>(node), document);
+    }
+  }
+  if (FAILED(hr)) return hr;
+  for (CKeywordNode* child : node->children) ReadTicketKeyword(child, document);
+  return hr;
+}
+
+HRESULT CKeywordGroup::ReadFeatureKeyword(COptionKeyword* node, CPTDocument* document) {
+  std::u16string wide = Widen(node->name);
+  Bstr selected;
+  if (document->GetSelectedOptionName(u"", wide.c_str(), selected.Out()) != S_OK || !selected.Get() ||
+      selected.Empty()) {
+    return S_OK;
+  }
+  std::string option = Narrow(selected.Get());
+  if (option.size() >= kOptionNameBytes) option.resize(kOptionNameBytes - 1);
+  if (node->name == kFontColor && option == "Custom") {
+    TicketPropertyMap map;
+    OptionEntryList properties;
+    context_->ListOptionProperties(node->name.c_str(), &map, "Custom", &properties, nullptr);
+    LONG color = 0;
+    if (properties.size() == 3) {
+      LONG rgb[3] = {};
+      for (const OptionEntry& property : properties) {
+        std::u16string name = Widen(node->name + property.key + "Custom");
+        LONG kind = 0;
+        Bstr text;
+        if (document->GetParameterValue(u"", name.c_str(), &kind, text.Out()) != S_OK || kind != TYPE_INTEGER) {
+          return S_OK;
+        }
+        LONG component = strtol(Narrow(text.Get()).c_str(), nullptr, 10) & 0xFF;
+        if (property.key == "R") rgb[0] = component;
+        if (property.key == "G") rgb[1] = component;
+        if (property.key == "B") rgb[2] = component;
+      }
+      color = (LONG)(0xFF000000u + (DWORD)rgb[2] * 65536u + (DWORD)rgb[1] * 256u + (DWORD)rgb[0]);
+    }
+    return context_->SetKeywordValue(node->name.c_str(), &color, sizeof(color), 0);
+  }
+  if (node->name == kFontName) {
+    std::u16string param = Widen(node->name + "Text");
+    LONG kind = 0, size = 0;
+    Bstr text;
+    if (document->GetParameterValue(u"", param.c_str(), &kind, text.Out()) == S_OK && kind == TYPE_STRING &&
+        !text.Empty() && SUCCEEDED(context_->GetKeywordSize(node->name.c_str(), &size)) &&
+        (LONG)(text.Length() * sizeof(WCHAR)) < size) {
+      return context_->SetKeywordText(node->name.c_str(), text.Get());
+    }
+    return S_OK;
+  }
+  LONG holder = 0;
+  return context_->SetKeywordFromOption(&holder, node->name.c_str(), option.c_str());
+}
+
+// ---- Capabilities ----------------------------------------------------------------------------
+
+HRESULT CKeywordGroup::DoCompleteCapabilities(IXMLDOMDocument2* capabilities) {
+  CPCDocument document(capabilities);
+  for (CKeywordNode* child : root_.children) PrepareCapabilityKeyword(child, &document, capabilities);
+  ComRef<IXMLDOMElement> rootElement;
+  if (FAILED(document.GetRootElement(rootElement.Out())) || !rootElement) return E_FAIL;
+  HRESULT hr = S_OK;
+  for (CKeywordNode* child : root_.children) {
+    if (!child->active) continue;
+    hr = child->AppendNodes(rootElement.Get(), &document, MODE_CAPABILITIES);
+    if (SUCCEEDED(hr)) AppendChildNodes(child, &document, MODE_CAPABILITIES);
+  }
+  return hr;
+}
+
+HRESULT CKeywordGroup::PrepareCapabilityKeyword(CKeywordNode* node, CPCDocument* document,
+                                                IXMLDOMDocument2* capabilities) {
+  if (node->name.empty()) return S_OK;
+  node->active = 1;
+  HRESULT hr = S_OK;
+  try {
+    if (node->name == kPerPageElements) {
+      CPTListStore store(context_->Printer(), context_->PrinterKey(), context_->VendorName(),
+                         CPTListStore::INTER_SHEET_LISTS);
+      BuildCapabilityElements(&store, context_, document, node);
+    } else if (node->HasCapabilityNode()) {
+      // built in an earlier call and kept
+    } else if (node->Kind() == KEYWORD_PARAMETER) {
+      auto* p = static_cast<CParameterKeyword*>(node);
+      LONG found = 0;
+      hr = context_->GetParameterDef(node->name.c_str(), &p->definition, &found);
+      if (FAILED(hr) || !found) {
+        node->active = 0;
+        return S_OK;
+      }
+      p->hasDefinition = true;
+      hr = p->BuildCapabilityNode(document);
+    } else {
+      auto* o = static_cast<COptionKeyword*>(node);
+      LONG found = 0, count = 0, derived = 0;
+      context_->GetParameterDef(node->name.c_str(), &o->definition, &found);
+      std::vector<KeywordOptionRecord> records;
+      context_->GetKeywordOptionList(node->name.c_str(), &records, &count);
+      OptionRecordList entries;
+      context_->ListKeywordOptions(node->name.c_str(), &entries, &records, &derived);
+      CDriverContext::SortUniqueOptions(&records);
+      if (records.empty() && count <= 0) {
+        node->active = 0;
+        return S_OK;
+      }
+      TicketPropertyMap map;
+      OptionEntryList plain;
+      context_->ListOptionProperties(node->name.c_str(), &map, nullptr, &plain, nullptr);
+      o->options = ToTicketOptions(records);
+      if (map.empty() && !plain.empty()) map[""] = plain;
+      o->scoredProperties = std::move(map);
+      hr = o->options.empty() ? E_FAIL : o->BuildCapabilityNode(document);
+    }
+  } catch (const CXDException& e) {
+    hr = e.GetHResult();
+  } catch (...) {
+    hr = E_FAIL;
+  }
+  if (FAILED(hr)) {
+    node->active = 0;
+    return hr;
+  }
+  for (CKeywordNode* child : node->children) PrepareCapabilityKeyword(child, document, capabilities);
+  return hr;
+}
+
+std::vector<std::unique_ptr<CKeywordGroup>> CreateKeywordGroups(CDriverContext* context, CDeviceModel* model) {
+  std::vector<std::unique_ptr<CKeywordGroup>> groups;
+  for (size_t i = 0; i < kKeywordGroupCount; ++i) {
+    const KeywordGroupTables& table = kKeywordGroupTables[i];
+    bool stamp = table.handler && strcmp(table.handler, "CStampKeywordGroup") == 0;
+    groups.push_back(std::make_unique<CKeywordGroup>(context, stamp ? model : nullptr, table));
+  }
+  return groups;
+}

@@ -1,0 +1,132 @@
+// Process attach and detach of the plug-in, and the companion loading it shares.
+#include "pluginmodule.h"
+
+#include <cstring>
+
+#include "commctrl.h"
+#include "deviceoptions.h"
+#include "featurerecord.h"
+#include "mediatypes.h"
+#include "docdefaults.h"
+#include "modelmessages.h"
+#include "outpaper.h"
+#include "ptfeaturemodel.h"
+#include "sectionaccess.h"
+#include "winnls.h"
+#include "wstr.h"
+
+PluginModule& Plugin() {
+  static PluginModule module;
+  return module;
+}
+
+bool ModuleSiblingPath(LPCWSTR fileName, WCHAR* path, DWORD capacity) {
+  WCHAR self[MAX_PATH] = {};
+  DWORD n = GetModuleFileNameW(Plugin().instance, self, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return false;
+  WCHAR* cut = self + n;
+  while (cut > self && cut[-1] != u'\\' && cut[-1] != u'/') --cut;
+  *cut = 0;
+  if (wcslen(self) + wcslen(fileName) + 1 > capacity) return false;
+  wcscpy(path, self);
+  wcscat(path, fileName);
+  return true;
+}
+
+HMODULE LoadUiLibrary() {
+  WCHAR path[MAX_PATH];
+  if (!ModuleSiblingPath(u"QXVUIPRC.DLL", path, MAX_PATH)) return nullptr;
+  return LoadLibraryW(path);
+}
+
+void BindUiProcedureEntries(HMODULE ui) {
+  if (!ui) return;
+  UiProcedureEntries& e = Plugin().ui;
+  e.VXLKCom_Create = GetProcAddress(ui, "VXLKCom_Create");
+  e.VXLKCom_Delete = GetProcAddress(ui, "VXLKCom_Delete");
+  e.Bidi_PrnterEvent_Initialize = GetProcAddress(ui, "Bidi_PrnterEvent_Initialize");
+  e.Bidi_DocumentPropertySheets_Init = GetProcAddress(ui, "Bidi_DocumentPropertySheets_Init");
+  e.Bidi_DevicePropertySheets_Init = GetProcAddress(ui, "Bidi_DevicePropertySheets_Init");
+  e.Bidi_DocumentEvent_CreateDC = GetProcAddress(ui, "Bidi_DocumentEvent_CreateDC");
+  e.Bidi_PrintStart_GetAuthCapability = GetProcAddress(ui, "Bidi_PrintStart_GetAuthCapability");
+  e.Bidi_PrintStart_VerifyAndEncryptKey = GetProcAddress(ui, "Bidi_PrintStart_VerifyAndEncryptKey");
+  e.Bidi_PrintStart_GetEncryptionKey = GetProcAddress(ui, "Bidi_PrintStart_GetEncryptionKey");
+  e.Bidi_PrintStart_IsCommunicate = GetProcAddress(ui, "Bidi_PrintStart_IsCommunicate");
+}
+
+void LoadVendorName(DriverDataFile* file, WCHAR* name) {
+  feature::SectionInfo section;
+  if (!file || !feature::OpenSection(file, "RegistryKeySetting", &section)) return;
+  DWORD first = 0, count = 0;
+  if (!feature::ReadSettingBlock(file, section, &first, &count)) return;
+  for (DWORD i = 0; i < count; ++i) {
+    DriverDataLongSettingEntry entry{};
+    if (ReadDriverDataBytes(file, &entry, sizeof(entry), first + i * sizeof(entry)) <= 0) break;
+    entry.key[sizeof(entry.key) - 1] = 0;
+    if (!feature::KeyEqualsNoCase(entry.key, "VendorName")) continue;
+    std::memset(name, 0, 256 * sizeof(WCHAR));
+    entry.value[sizeof(entry.value) - 1] = 0;
+    MultiByteToWideChar(CP_ACP, 0, entry.value, -1, name, 255);
+    return;
+  }
+}
+
+namespace {
+
+void LoadDeviceData(PluginModule& m) {
+  WCHAR path[MAX_PATH];
+  if (!ModuleSiblingPath(u"QXVDDPRC.QDT", path, MAX_PATH)) return;
+  DriverDataFile* file = OpenDriverDataFileW(path);
+  if (!file) return;
+  LoadVendorName(file, m.vendorName);
+  m.record = LoadFeatureRecord(file);
+  if (m.record) {
+    SetTicketFeatureRecord(m.record);
+    std::string paperKey = FindDefaultPaperKeyByCountry(m.record, file);
+    const char* key = paperKey.empty() ? nullptr : paperKey.c_str();
+    LoadDocDModeDefaults(file, m.record, 0, key);
+    DocDMode& image = DefaultDocDMode();
+    BYTE inch = (BYTE)IsUserMeasureInch();
+    image.byUnitInUserDefPaper = inch;
+    image.byUnitOutUserDefPaper = inch;
+    image.byBindingUnit = inch;
+    image.byImageShiftUnit = inch;
+    UpdateDModeChecksum(&image);
+    m.deviceOptions = LoadDeviceOptionTable(file, m.record, &DefaultDevOption());
+    LoadDevOptionDefaults(file, key, m.record, &DefaultDevOption());
+    m.mediaTypes = BuildMediaTypeLists(file, m.record);
+    LoadModelMessageTexts(file);
+  }
+  CloseDriverDataFile(file);
+}
+
+}  // namespace
+
+void PluginAttach(HINSTANCE instance) {
+  PluginModule& m = Plugin();
+  m.instance = instance;
+  InitCommonControls();
+  INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&icc);
+  WCHAR path[MAX_PATH];
+  if (ModuleSiblingPath(u"QXVLIBWS.DLL", path, MAX_PATH)) m.templateLibrary = LoadLibraryW(path);
+  LoadDeviceData(m);
+  InitializeCriticalSection(&m.sheetLock);
+  m.sheetLockReady = true;
+}
+
+void PluginDetach() {
+  PluginModule& m = Plugin();
+  if (m.templateLibrary) FreeLibrary(m.templateLibrary);
+  m.templateLibrary = nullptr;
+  SetTicketFeatureRecord(nullptr);
+  FreeFeatureRecord(m.record);
+  FreeDeviceOptionTable(m.deviceOptions);
+  FreeMediaTypeLists(m.mediaTypes);
+  m.record = nullptr;
+  m.deviceOptions = nullptr;
+  m.mediaTypes = nullptr;
+  FreeModelMessageTexts();
+  if (m.sheetLockReady) DeleteCriticalSection(&m.sheetLock);
+  m.sheetLockReady = false;
+}

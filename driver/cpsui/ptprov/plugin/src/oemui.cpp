@@ -1,0 +1,71 @@
+#include "oemui.h"
+
+#include "devmodemerge.h"
+#include "xdexception.h"
+
+COemUI::~COemUI() = default;
+
+STDMETHODIMP COemUI::QueryInterface(REFIID riid, void** ppv) {
+  return AnswerInterface<IPrintOemUI2>(this, riid, ppv, {&IID_IPrintOemUI2, &IID_IPrintOemUI});
+}
+
+STDMETHODIMP COemUI::GetInfo(DWORD mode, PVOID buffer, DWORD size, PDWORD needed) {
+  if (!needed || (mode != OEMGI_GETSIGNATURE && mode != OEMGI_GETVERSION && mode != OEMGI_GETPUBLISHERINFO &&
+                  mode != OEMGI_GETREQUESTEDHELPERINTERFACES)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return E_FAIL;
+  }
+  *needed = sizeof(DWORD);
+  if (size < sizeof(DWORD) || !buffer) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return E_FAIL;
+  }
+  switch (mode) {
+    case OEMGI_GETSIGNATURE:
+      *static_cast<DWORD*>(buffer) = kDocDModeSignature;
+      return S_OK;
+    case OEMGI_GETPUBLISHERINFO:
+      *needed = 0;
+      SetLastError(ERROR_NOT_SUPPORTED);
+      return E_FAIL;
+    default:
+      *static_cast<DWORD*>(buffer) = 1;
+      return S_OK;
+  }
+}
+
+STDMETHODIMP COemUI::DevMode(DWORD mode, POEMDMPARAM p) {
+  return XDBoundary([&] { return RunOemDevMode(mode, p); });
+}
+
+STDMETHODIMP COemUI::PublishDriverInterface(IUnknown* unknown) {
+  if (driverUI_) return S_OK;
+  if (!unknown || FAILED(unknown->QueryInterface(IID_IPrintOemDriverUI, driverUI_.OutVoid()))) {
+    driverUI_.Reset();
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+// Handlers of the common UI items, the property sheets, device capabilities and the printer,
+// driver and document events are not in this module yet: the core falls back to its own.
+STDMETHODIMP COemUI::CommonUIProp(DWORD, POEMCUIPPARAM) { return E_NOTIMPL; }
+STDMETHODIMP COemUI::DocumentPropertySheets(PPROPSHEETUI_INFO, LPARAM) { return E_NOTIMPL; }
+STDMETHODIMP COemUI::DevicePropertySheets(PPROPSHEETUI_INFO, LPARAM) { return E_NOTIMPL; }
+STDMETHODIMP COemUI::DeviceCapabilities(POEMUIOBJ, HANDLE, PWSTR, WORD, PVOID, PDEVMODEW, PVOID, DWORD, DWORD*) {
+  return E_NOTIMPL;
+}
+STDMETHODIMP COemUI::UpgradePrinter(DWORD, PBYTE) { return E_NOTIMPL; }
+STDMETHODIMP COemUI::PrinterEvent(PWSTR, INT, DWORD, LPARAM) { return E_NOTIMPL; }
+STDMETHODIMP COemUI::DriverEvent(DWORD, DWORD, LPBYTE, LPARAM) { return E_NOTIMPL; }
+STDMETHODIMP COemUI::QueryColorProfile(HANDLE, POEMUIOBJ, PDEVMODEW, PVOID, ULONG, VOID*, ULONG*, FLONG*) {
+  return E_NOTIMPL;
+}
+STDMETHODIMP COemUI::DocumentEvent(HANDLE, HDC, INT, ULONG, PVOID, ULONG, PVOID, PINT) { return E_NOTIMPL; }
+
+// Methods the plug-in does not implement at all.
+STDMETHODIMP COemUI::DevQueryPrintEx(POEMUIOBJ, PDEVQUERYPRINT_INFO, PDEVMODEW, PVOID) { return E_NOTIMPL; }
+STDMETHODIMP COemUI::FontInstallerDlgProc(HWND, UINT, WPARAM, LPARAM) { return E_NOTIMPL; }
+STDMETHODIMP COemUI::UpdateExternalFonts(HANDLE, HANDLE, PWSTR) { return E_NOTIMPL; }
+STDMETHODIMP COemUI::QueryJobAttributes(HANDLE, PDEVMODEW, DWORD, LPBYTE) { return E_NOTIMPL; }
+STDMETHODIMP COemUI::HideStandardUI(DWORD) { return E_NOTIMPL; }

@@ -1,0 +1,118 @@
+#include "pdlbinding.h"
+
+#include <cstring>
+#include <memory>
+
+#include "drivercontext.h"
+#include "settingstore.h"
+#include "wstr.h"
+
+namespace {
+
+constexpr size_t kOemPdevSize = 704;
+constexpr size_t kWatermarkListOffset = 3764;
+constexpr size_t kWatermarkRecordOffset = 3766;
+constexpr size_t kRecordNameOffset = 32;
+constexpr size_t kRecordNameChars = 32;
+constexpr size_t kRecordTextOffset = 96;
+constexpr size_t kRecordTextChars = 129;
+
+typedef void (*DeletePrintTicketFn)(IXMLDOMDocument2*);
+typedef void (*OutputPjlStartCommandFn)(DEVOBJ*, DWORD, IXMLDOMDocument2*);
+typedef void (*DeleteCapabilitiesFn)(IXMLDOMDocument2*);
+typedef HRESULT (*OutputPcStartCommandFn)(IXMLDOMDocument2*, HANDLE);
+
+HMODULE LoadGenerator() {
+  WCHAR path[MAX_PATH + 32];
+  if (!JobTicketGeneratorPath(path, MAX_PATH + 32)) return nullptr;
+  return LoadLibraryW(path);
+}
+
+bool SameWideField(const BYTE* a, const BYTE* b, size_t chars) {
+  for (size_t i = 0; i < chars; ++i) {
+    char16_t x, y;
+    std::memcpy(&x, a + 2 * i, 2);
+    std::memcpy(&y, b + 2 * i, 2);
+    if (x != y) return false;
+    if (x == 0) return true;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool JobTicketGeneratorPath(WCHAR* path, DWORD capacity) {
+  WCHAR dir[MAX_PATH] = {};
+  DWORD needed = 0;
+  GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(dir), sizeof(dir), &needed);
+  if (needed == 0 || dir[0] == 0) return false;
+  return SUCCEEDED(StringCchPrintfW(path, capacity, u"%s\\3\\QXVPSRND.dll", dir));
+}
+
+HRESULT CPdlCommandBinding::WriteJobTicket(ULONG, PDEVMODEW devMode, ULONG, PVOID privateBlock,
+                                           IXMLDOMDocument2* ticket, HANDLE printer) {
+  BYTE pdev[kOemPdevSize];
+  std::memset(pdev, 0, sizeof(pdev));
+  DEVOBJ devObj;
+  std::memset(&devObj, 0, sizeof(devObj));
+  devObj.pdevOEM = pdev;
+  devObj.hPrinter = printer;
+  devObj.pPublicDM = devMode;
+  devObj.pOEMDM = privateBlock;
+
+  HRESULT hr = S_OK;
+  if (HMODULE generator = LoadGenerator()) {
+    hr = ticket ? ticket->put_preserveWhiteSpace(VARIANT_TRUE) : E_POINTER;
+    if (auto del = reinterpret_cast<DeletePrintTicketFn>(GetProcAddress(generator, "DeletePrintTicket"))) del(ticket);
+    if (auto start = reinterpret_cast<OutputPjlStartCommandFn>(GetProcAddress(generator, "OutputPJL_StartCommand")))
+      start(&devObj, 0, ticket);
+    FreeLibrary(generator);
+  }
+  RefreshSelectedWatermark(&devObj);
+  return hr;
+}
+
+HRESULT CPdlCommandBinding::WriteCapabilities(IXMLDOMDocument2*, IXMLDOMDocument2* capabilities, HANDLE printer) {
+  HMODULE generator = LoadGenerator();
+  if (!generator) return S_OK;
+  HRESULT hr = S_OK;
+  if (auto del = reinterpret_cast<DeleteCapabilitiesFn>(GetProcAddress(generator, "DeleteCapabilities")))
+    del(capabilities);
+  if (auto start = reinterpret_cast<OutputPcStartCommandFn>(GetProcAddress(generator, "OutputPC_StartCommand")))
+    hr = start(capabilities, printer);
+  FreeLibrary(generator);
+  return hr;
+}
+
+void RefreshSelectedWatermark(const DEVOBJ* devObj) {
+  if (!devObj || !devObj->hPrinter || !devObj->pOEMDM) return;
+  try {
+    auto model = std::make_unique<CDeviceModel>();
+    auto context = std::make_unique<CDriverContext>(model.get());
+    context->BindPrinter(devObj->hPrinter);
+    CWatermarkStore store(devObj->hPrinter, context->PrinterKey(), context->VendorName());
+    LONG mode = 0, count = 0;
+    store.GetReadMode(&mode);
+    store.GetTotalCount(&count);
+    BYTE* block = static_cast<BYTE*>(devObj->pOEMDM);
+    WORD selected;
+    std::memcpy(&selected, block + kWatermarkListOffset, 2);
+    if ((LONG)selected >= count) {
+      selected = 0;
+      std::memcpy(block + kWatermarkListOffset, &selected, 2);
+    }
+    BYTE record[kWatermarkRecordSize];
+    for (LONG i = 0; i <= (LONG)selected; ++i) {
+      std::memset(record, 0, sizeof(record));
+      HRESULT hr = mode ? store.ReadWatermarkOrdered(i, record) : store.ReadWatermarkUnordered(i, record);
+      if (FAILED(hr)) return;
+    }
+    BYTE* current = block + kWatermarkRecordOffset;
+    if (!SameWideField(record + kRecordNameOffset, current + kRecordNameOffset, kRecordNameChars) ||
+        !SameWideField(record + kRecordTextOffset, current + kRecordTextOffset, kRecordTextChars)) {
+      std::memcpy(current, record, kWatermarkRecordSize);
+    }
+  } catch (...) {
+    // The refresh is best-effort: the block keeps what it had.
+  }
+}

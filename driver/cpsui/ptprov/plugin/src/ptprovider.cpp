@@ -1,0 +1,233 @@
+#include "ptprovider.h"
+
+#include <cstring>
+#include <new>
+
+#include "devmodecheck.h"
+#include "hostinfo.h"
+#include "objbase.h"
+#include "qxv_namespaces.h"
+#include "wstr.h"
+#include "xdexception.h"
+
+namespace {
+
+constexpr WCHAR kMutexName[] = u"TERVANE_XPS_MUTEX";
+constexpr ULONG kMinimumDevModeSize = 220;
+
+bool HostIs(const WCHAR* name, std::initializer_list<const WCHAR*> hosts) {
+  for (const WCHAR* h : hosts) {
+    if (_wcsicmp(name, h) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+ProviderLock::ProviderLock(HANDLE mutex) : mutex_(mutex) {
+  if (mutex_) WaitForSingleObject(mutex_, INFINITE);
+}
+
+ProviderLock::~ProviderLock() {
+  if (mutex_) ReleaseMutex(mutex_);
+}
+
+COemPTProvider::COemPTProvider()
+    : deviceNamespace_(QXV_NS_ZVDM), keywordNamespace_(QXV_NS_ZV) {
+  mutex_ = CreateMutexW(nullptr, FALSE, kMutexName);
+  bool lastGroupMade = false;
+  try {
+    model_ = std::make_unique<CDeviceModel>();
+    context_ = std::make_unique<CDriverContext>(model_.get());
+    context_->InitKeywordTables();
+    groups_ = CreateKeywordGroups(context_.get(), model_.get());
+    lastGroupMade = groups_.size() == kKeywordGroupCount;
+    ticketBinding_ = std::make_unique<CPdlCommandBinding>();
+    capabilitiesBinding_ = std::make_unique<CPdlCommandBinding>();
+    validator_ = std::make_unique<CPTValidator>();
+  } catch (const std::bad_alloc&) {
+    ReleaseMembers();
+    throw CXDException(E_OUTOFMEMORY);
+  } catch (...) {
+    ReleaseMembers();
+    throw CXDException(E_FAIL);
+  }
+  if (!lastGroupMade) {
+    ReleaseMembers();
+    throw CXDException(E_OUTOFMEMORY);
+  }
+  model_->CloseDataFile();
+}
+
+void COemPTProvider::ReleaseMembers() {
+  helper_.Reset();
+  validator_.reset();
+  capabilitiesBinding_.reset();
+  ticketBinding_.reset();
+  while (!groups_.empty()) groups_.pop_back();
+  context_.reset();
+  model_.reset();
+  if (mutex_) CloseHandle(mutex_);
+  mutex_ = nullptr;
+}
+
+COemPTProvider::~COemPTProvider() { ReleaseMembers(); }
+
+STDMETHODIMP COemPTProvider::QueryInterface(REFIID riid, void** ppv) {
+  return AnswerInterface<IPrintOemPrintTicketProvider>(this, riid, ppv, {&IID_IPrintOemPrintTicketProvider});
+}
+
+STDMETHODIMP COemPTProvider::GetSupportedVersions(HANDLE, INT* versions[], INT* count) {
+  if (!versions || !count) return E_POINTER;
+  *count = 0;
+  INT* list = static_cast<INT*>(CoTaskMemAlloc(sizeof(INT)));
+  if (!list) return E_OUTOFMEMORY;
+  list[0] = 1;
+  *versions = list;
+  *count = 1;
+  return S_OK;
+}
+
+STDMETHODIMP COemPTProvider::BindPrinter(HANDLE printer, INT version, POEMPTOPTS options, INT* count,
+                                         BSTR** namespaces) {
+  if (!options || !count || !namespaces) return E_POINTER;
+  if (!printer) return E_HANDLE;
+  *namespaces = nullptr;
+  *count = 0;
+  if (version != 1) return E_VERSION_NOT_SUPPORTED;
+  printer_ = printer;
+  if (context_) context_->BindPrinter(printer);
+  *options = OEMPT_NOSNAPSHOT;
+  *count = 1;
+  BSTR* list = static_cast<BSTR*>(CoTaskMemAlloc(sizeof(BSTR)));
+  if (!list) return E_OUTOFMEMORY;
+  list[0] = SysAllocString(deviceNamespace_.Get());
+  if (!list[0]) {
+    CoTaskMemFree(list);
+    return E_OUTOFMEMORY;
+  }
+  *namespaces = list;
+  return S_OK;
+}
+
+STDMETHODIMP COemPTProvider::PublishPrintTicketHelper(IUnknown* unknown) {
+  if (!unknown) return E_POINTER;
+  return XDBoundary([&]() -> HRESULT {
+    if (!helper_) {
+      HRESULT hr = unknown->QueryInterface(IID_IPrintCoreHelper, helper_.OutVoid());
+      if (hr == E_NOINTERFACE) return S_OK;
+      if (FAILED(hr)) return hr;
+    }
+    HRESULT hr = S_OK;
+    for (auto& g : groups_) {
+      hr = g->SetCoreHelper(helper_.Get());
+      if (FAILED(hr)) break;
+    }
+    return hr;
+  });
+}
+
+STDMETHODIMP COemPTProvider::QueryDeviceDefaultNamespace(BSTR* out) {
+  if (!out) return E_POINTER;
+  *out = SysAllocString(deviceNamespace_.Get());
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+bool COemPTProvider::ArgumentsPass(ULONG cbDevmode, PDEVMODEW devMode, ULONG cbPrivate, PVOID block,
+                                   IXMLDOMDocument2* ticket) {
+  // The block is read whole, so it must be as large as the block it claims to be.
+  return devMode && block && ticket && cbDevmode >= kMinimumDevModeSize && cbPrivate >= kDocDModeSize &&
+         IsPublicDevModeValid(devMode) && SUCCEEDED(CheckPrivateBlockHeader(block));
+}
+
+HRESULT COemPTProvider::WriteTicket(ULONG cbDevmode, PDEVMODEW devMode, ULONG cbPrivate, PVOID block,
+                                    IXMLDOMDocument2* ticket) {
+  HRESULT hr = ticketBinding_ ? ticketBinding_->WriteJobTicket(cbDevmode, devMode, cbPrivate, block, ticket, printer_)
+                              : S_OK;
+  if (FAILED(hr)) return hr;
+  WCHAR host[MAX_PATH] = {};
+  hr = GetHostProcessName(host, MAX_PATH, TRUE);
+  if (FAILED(hr)) return hr;
+  if (HostIs(host, {u"printdrvstress.exe", u"pGremlin2.exe"})) return S_OK;
+  {
+    CPTDocument document(ticket);
+    // The stored host name is a fixed field that need not be ended.
+    WCHAR parent[21] = {};
+    std::memcpy(parent, static_cast<const BYTE*>(block) + 9610, 20 * sizeof(WCHAR));
+    document.WriteParentProcessName(parent);
+    document.WriteParentProcessVersion();
+    hr = document.WritePrinterName(printer_);
+    if (model_) {
+      hr = model_->WriteFeatureOwnerProperties([&](const char* name, const char* text) {
+        std::u16string n = Widen(name), t = Widen(text);
+        return document.WritePrivateProperty(n.c_str(), t.c_str());
+      });
+    }
+    if (context_) {
+      hr = context_->WriteFilterKeywords(CONTEXT_MODE_TICKET, &document, devMode,
+                                         static_cast<const DocDMode*>(block));
+    }
+  }
+  for (auto& g : groups_) {
+    if (FAILED(hr)) break;
+    hr = g->WriteTicket(cbDevmode, devMode, cbPrivate, block, ticket);
+  }
+  return hr;
+}
+
+STDMETHODIMP COemPTProvider::ConvertDevModeToPrintTicket(ULONG cbDevmode, PDEVMODEW devMode, ULONG cbPrivate,
+                                                         PVOID block, IXMLDOMDocument2* ticket) {
+  ProviderLock lock(mutex_);
+  if (!ArgumentsPass(cbDevmode, devMode, cbPrivate, block, ticket)) return S_OK;
+  XDBoundary([&] { return WriteTicket(cbDevmode, devMode, cbPrivate, block, ticket); });
+  return S_OK;
+}
+
+STDMETHODIMP COemPTProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticket, ULONG cbDevmode,
+                                                         PDEVMODEW devMode, ULONG cbPrivate, PVOID block) {
+  ProviderLock lock(mutex_);
+  if (!ArgumentsPass(cbDevmode, devMode, cbPrivate, block, ticket)) return S_OK;
+  XDBoundary([&]() -> HRESULT {
+    if (context_) context_->SetDevMode(devMode, static_cast<DocDMode*>(block));
+    if (validator_) validator_->Run(ticket, context_.get());
+    HRESULT hr = S_OK;
+    for (auto& g : groups_) {
+      hr = g->ReadTicket(ticket, cbDevmode, devMode, cbPrivate, block);
+      if (FAILED(hr)) break;
+    }
+    UpdateDModeChecksum(block);
+    return hr;
+  });
+  return S_OK;
+}
+
+STDMETHODIMP COemPTProvider::CompletePrintCapabilities(IXMLDOMDocument2* ticket, IXMLDOMDocument2* capabilities) {
+  ProviderLock lock(mutex_);
+  if (!capabilities) return E_POINTER;
+  HRESULT hr = XDBoundary([&]() -> HRESULT {
+    if (capabilitiesBinding_) capabilitiesBinding_->WriteCapabilities(ticket, capabilities, printer_);
+    WCHAR host[MAX_PATH] = {};
+    HRESULT r = GetHostProcessName(host, MAX_PATH, TRUE);
+    if (FAILED(r)) return r;
+    if (HostIs(host, {u"PTTest2.exe"})) return S_OK;
+    {
+      CPCDocument document(capabilities);
+      r = context_ ? context_->WriteFilterKeywords(CONTEXT_MODE_CAPABILITIES, &document, nullptr, nullptr) : S_OK;
+    }
+    for (auto& g : groups_) {
+      if (FAILED(r)) break;
+      r = g->CompleteCapabilities(ticket, capabilities);
+    }
+    return r;
+  });
+  return hr;
+}
+
+STDMETHODIMP COemPTProvider::ExpandIntentOptions(IXMLDOMDocument2*) { return S_OK; }
+
+STDMETHODIMP COemPTProvider::ValidatePrintTicket(IXMLDOMDocument2* ticket) {
+  ProviderLock lock(mutex_);
+  if (!ticket) return E_POINTER;
+  HRESULT hr = XDBoundary([&] { return validator_ ? validator_->Run(ticket, context_.get()) : S_OK; });
+  return FAILED(hr) ? hr : S_PT_NO_CONFLICT;
+}

@@ -1,0 +1,34 @@
+// A printer of the shipped model installed with qxvadmin, whose driver is QXVPSUIP with the
+// model's data files, and the driver core over it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "privatedevmode.h"
+#include "qxvdrivercore.h"
+
+constexpr char16_t kTestPrinter[] = u"PT Printer";
+
+struct ToolRun {
+  int code;
+  std::string out;
+};
+// Runs a program of the build folder with a shell command line; output and exit status.
+ToolRun RunTool(const std::string& tool, const std::string& args);
+
+// Installs the printer once per test program (the system root is the test's own).
+void InstallTestPrinter();
+
+class PluginTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+  static std::unique_ptr<QxvDriverCore> core;
+  std::vector<BYTE> Default();
+  static DocDMode* Block(std::vector<BYTE>& devMode);
+  static DEVMODEW* Public(std::vector<BYTE>& devMode) { return reinterpret_cast<DEVMODEW*>(devMode.data()); }
+};

@@ -1,0 +1,219 @@
+// The PrintTicket provider through the driver core over the shipped model: DEVMODE to ticket and
+// back with byte-equal private blocks, capabilities naming every keyword of the groups, the
+// provider's argument rules and hostile ticket values.
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "comref.h"
+#include "fixture.h"
+#include "privatedevmode.h"
+#include "wstr.h"
+
+namespace {
+
+std::string Xml(IXMLDOMDocument2* doc) {
+  std::vector<char> xml;
+  EXPECT_EQ(QxvDriverCore::SaveDocument(doc, &xml), S_OK);
+  return std::string(xml.begin(), xml.end());
+}
+
+// The private keywords a document names (ns0000:/zvdm: prefixed name attributes), once each.
+std::set<std::string> PrivateNames(const std::string& xml) {
+  std::set<std::string> names;
+  for (size_t at = 0; (at = xml.find("name=\"", at)) != std::string::npos;) {
+    at += 6;
+    size_t end = xml.find('"', at);
+    std::string name = xml.substr(at, end - at);
+    size_t colon = name.find(':');
+    if (colon != std::string::npos && name.compare(colon + 1, 3, "Job") == 0) names.insert(name.substr(colon + 1));
+    if (colon != std::string::npos && name.compare(colon + 1, 4, "Page") == 0) names.insert(name.substr(colon + 1));
+  }
+  return names;
+}
+
+class ProviderTest : public PluginTest {
+ protected:
+  // DEVMODE -> ticket -> a fresh default DEVMODE; the block that comes back.
+  std::vector<BYTE> RoundTrip(const std::vector<BYTE>& source, std::string* xml = nullptr) {
+    ComRef<IXMLDOMDocument2> ticket;
+    EXPECT_EQ(core->DevModeToTicket(source, ticket.Out()), S_OK);
+    if (xml) *xml = Xml(ticket.Get());
+    std::vector<BYTE> back = Default();
+    EXPECT_EQ(core->TicketToDevMode(ticket.Get(), &back), S_OK);
+    return back;
+  }
+  static void ExpectSameBlocks(std::vector<BYTE>& a, std::vector<BYTE>& b) {
+    const BYTE* x = reinterpret_cast<const BYTE*>(Block(a));
+    const BYTE* y = reinterpret_cast<const BYTE*>(Block(b));
+    int shown = 0;
+    for (size_t i = 0; i < kDocDModeSize && shown < 12; ++i) {
+      if (x[i] != y[i]) {
+        ADD_FAILURE() << "block byte " << i << ": " << int(x[i]) << " != " << int(y[i]);
+        ++shown;
+      }
+    }
+  }
+};
+
+TEST_F(ProviderTest, DefaultRoundTripGivesTheSameBlock) {
+  std::vector<BYTE> dm = Default();
+  std::string xml;
+  std::vector<BYTE> back = RoundTrip(dm, &xml);
+  EXPECT_TRUE(VerifyDModeChecksum(Block(back)));
+  ExpectSameBlocks(dm, back);
+  EXPECT_NE(xml.find("JobZVdm"), std::string::npos) << xml.substr(0, 2000);
+  EXPECT_NE(xml.find("PageZVdmPaperSize"), std::string::npos);
+  EXPECT_NE(xml.find("ZVdmPrinterName"), std::string::npos);
+}
+
+// Each group's Feature keywords set to another option of their own list, then round-tripped.
+TEST_F(ProviderTest, ChangedSettingsOfEveryGroupComeBackByteEqual) {
+  std::vector<BYTE> dm = Default();
+  ComRef<IXMLDOMDocument2> ticket;
+  ASSERT_EQ(core->DevModeToTicket(dm, ticket.Out()), S_OK);
+  std::string xml = Xml(ticket.Get());
+  // Change the orientation, copies, collation and duplex in the block by the public fields,
+  // which the merge carries into it.
+  std::vector<BYTE> changed, in = dm;
+  DEVMODEW* pub = Public(in);
+  pub->dmFields = DM_ORIENTATION | DM_COPIES | DM_DUPLEX | DM_COLLATE;
+  pub->dmOrientation = DMORIENT_LANDSCAPE;
+  pub->dmCopies = 12;
+  pub->dmDuplex = DMDUP_VERTICAL;
+  pub->dmCollate = 1;
+  ASSERT_EQ(core->MergeDevMode(dm, in.data(), in.size(), &changed), S_OK);
+  DocDMode* block = Block(changed);
+  ASSERT_EQ(block->nCopies, 12);
+  ASSERT_EQ(block->nOrientation, 2);
+  std::vector<BYTE> back = RoundTrip(changed);
+  ExpectSameBlocks(changed, back);
+  EXPECT_EQ(Block(back)->nCopies, 12);
+}
+
+TEST_F(ProviderTest, CapabilitiesNameEveryKeywordOfTheTicket) {
+  std::vector<BYTE> dm = Default();
+  ComRef<IXMLDOMDocument2> ticket, caps;
+  ASSERT_EQ(core->DevModeToTicket(dm, ticket.Out()), S_OK);
+  ASSERT_EQ(core->Capabilities(ticket.Get(), caps.Out()), S_OK);
+  std::set<std::string> inTicket = PrivateNames(Xml(ticket.Get()));
+  std::string capsXml = Xml(caps.Get());
+  std::set<std::string> inCaps = PrivateNames(capsXml);
+  ASSERT_GT(inTicket.size(), 50u);
+  std::string missing;
+  for (const std::string& k : inTicket) {
+    if (k.find("ForFilter") != std::string::npos || k.rfind("ZVdm", 0) == 0) continue;
+    if (!inCaps.count(k)) missing += k + " ";
+  }
+  // Keywords whose options come only from the printer's stores, which are empty here.
+  EXPECT_EQ(missing, "PageZVdmWatermarkList ");
+  EXPECT_NE(capsXml.find("psf:ParameterDef"), std::string::npos);
+  EXPECT_NE(capsXml.find("PageZVdmPaperSize"), std::string::npos);
+}
+
+TEST_F(ProviderTest, ArgumentRulesOfTheProvider) {
+  IPrintOemPrintTicketProvider* p = core->Provider();
+  ASSERT_TRUE(p);
+  INT* versions = nullptr;
+  INT count = 0;
+  EXPECT_EQ(p->GetSupportedVersions(nullptr, &versions, &count), S_OK);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(versions[0], 1);
+  CoTaskMemFree(versions);
+  OEMPTOPTS options = 0;
+  BSTR* namespaces = reinterpret_cast<BSTR*>(1);
+  count = 7;
+  EXPECT_EQ(p->BindPrinter(core->Printer(), 2, &options, &count, &namespaces), E_VERSION_NOT_SUPPORTED);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(namespaces, nullptr);
+  count = 7;
+  EXPECT_EQ(p->BindPrinter(nullptr, 1, &options, &count, &namespaces), E_HANDLE);
+  EXPECT_EQ(count, 7);
+  EXPECT_EQ(p->ValidatePrintTicket(nullptr), E_POINTER);
+  EXPECT_EQ(p->CompletePrintCapabilities(nullptr, nullptr), E_POINTER);
+  EXPECT_EQ(p->ExpandIntentOptions(nullptr), S_OK);
+  BSTR ns = nullptr;
+  ASSERT_EQ(p->QueryDeviceDefaultNamespace(&ns), S_OK);
+  EXPECT_EQ(std::u16string(ns), std::u16string(u"urn:qxv:printschema:device:1"));
+  SysFreeString(ns);
+  // A helper that is not the core's is accepted and not used.
+  IXMLDOMDocument2* doc = nullptr;
+  ASSERT_EQ(QxvDriverCore::NewDocument(&doc), S_OK);
+  EXPECT_EQ(p->PublishPrintTicketHelper(doc), S_OK);
+
+  // Refused DEVMODEs and blocks leave the ticket as it was.
+  std::vector<BYTE> dm = Default();
+  ComRef<IXMLDOMDocument2> ticket;
+  ASSERT_EQ(core->DevModeToTicket(dm, ticket.Out()), S_OK);
+  std::string before = Xml(ticket.Get());
+  DEVMODEW* pub = Public(dm);
+  DocDMode* block = Block(dm);
+  EXPECT_EQ(p->ConvertDevModeToPrintTicket(219, pub, 11312, block, ticket.Get()), S_OK);
+  EXPECT_EQ(p->ConvertDevModeToPrintTicket((ULONG)dm.size(), pub, 11312, nullptr, ticket.Get()), S_OK);
+  EXPECT_EQ(p->ConvertDevModeToPrintTicket((ULONG)dm.size(), pub, 100, block, ticket.Get()), S_OK);
+  block->nCopies = 5;  // checksum now stale
+  EXPECT_EQ(p->ConvertDevModeToPrintTicket((ULONG)dm.size(), pub, 11312, block, ticket.Get()), S_OK);
+  EXPECT_EQ(Xml(ticket.Get()), before);
+  EXPECT_EQ(p->ValidatePrintTicket(ticket.Get()), S_PT_NO_CONFLICT);
+  doc->Release();
+}
+
+// Private values in a ticket that no user interface would write: a clear refusal or a clamp,
+// an intact block, never a crash.
+TEST_F(ProviderTest, HostileTicketValuesAreRefusedOrCut) {
+  std::vector<BYTE> dm = Default();
+  ComRef<IXMLDOMDocument2> ticket;
+  ASSERT_EQ(core->DevModeToTicket(dm, ticket.Out()), S_OK);
+  std::string xml = Xml(ticket.Get());
+  // Every integer ParameterInit value becomes a huge number, every string one a quoted text,
+  // and one string a text of 10 MB.
+  auto replaceValues = [](std::string x, const std::string& type, const std::string& with) {
+    std::string open = "<psf:Value xsi:type=\"xsd:" + type + "\">";
+    for (size_t at = 0; (at = x.find(open, at)) != std::string::npos;) {
+      size_t start = at + open.size(), end = x.find("</psf:Value>", start);
+      x.replace(start, end - start, with);
+      at = start + with.size();
+    }
+    return x;
+  };
+  struct Case {
+    const char* what;
+    std::string xml;
+  } cases[] = {
+      {"huge integers", replaceValues(xml, "integer", "99999999999999999999")},
+      {"negative integers", replaceValues(xml, "integer", "-2147483648")},
+      {"quoted texts", replaceValues(xml, "string", "a &quot;quoted&quot; &lt;text&gt; ' \\")},
+      {"10 MB text", replaceValues(xml, "string", std::string(10 * 1024 * 1024, 'x'))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ComRef<IXMLDOMDocument2> hostile;
+    std::vector<char> bytes(c.xml.begin(), c.xml.end());
+    ASSERT_EQ(QxvDriverCore::LoadDocument(bytes, hostile.Out()), S_OK);
+    std::vector<BYTE> back = Default();
+    EXPECT_EQ(core->TicketToDevMode(hostile.Get(), &back), S_OK);
+    EXPECT_TRUE(VerifyDModeChecksum(Block(back)));
+    EXPECT_EQ(back.size(), dm.size());
+    EXPECT_EQ(std::string(Block(back)->szModelId), "DQM5200");
+  }
+}
+
+TEST_F(ProviderTest, StreamsCarryTheSameTicket) {
+  std::vector<BYTE> dm = Default();
+  ComRef<IStream> stream;
+  ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, stream.Out()), S_OK);
+  ASSERT_EQ(core->DevModeToTicketStream(dm, stream.Get()), S_OK);
+  LARGE_INTEGER zero{};
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  std::vector<BYTE> back = Default();
+  ASSERT_EQ(core->TicketStreamToDevMode(stream.Get(), &back), S_OK);
+  ExpectSameBlocks(dm, back);
+  ComRef<IStream> garbage;
+  ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, garbage.Out()), S_OK);
+  ULONG written = 0;
+  garbage->Write("<psf:PrintTicket", 16, &written);
+  garbage->Seek(zero, STREAM_SEEK_SET, nullptr);
+  EXPECT_EQ(core->TicketStreamToDevMode(garbage.Get(), &back), E_PRINTTICKET_FORMAT);
+}
+
+}  // namespace

@@ -1,0 +1,435 @@
+// The core's part of PrintTickets and PrintCapabilities: the standard Print Schema features it
+// keeps in the public DEVMODE, and the ticket calls of the provider over DOM documents and streams.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "comref.h"
+#include "qxvdrivercore.h"
+#include "wstr.h"
+
+namespace {
+
+constexpr char kPsf[] = "http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework";
+constexpr char kPsk[] = "http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords";
+constexpr char kXsi[] = "http://www.w3.org/2001/XMLSchema-instance";
+constexpr char kXsd[] = "http://www.w3.org/2001/XMLSchema";
+
+struct MediaSize {
+  short paper;
+  const char* name;
+  LONG width;   // micrometres
+  LONG height;
+};
+const MediaSize kMediaSizes[] = {
+    {DMPAPER_LETTER, "NorthAmericaLetter", 215900, 279400},
+    {DMPAPER_LEGAL, "NorthAmericaLegal", 215900, 355600},
+    {DMPAPER_TABLOID, "NorthAmericaTabloid", 279400, 431800},
+    {DMPAPER_EXECUTIVE, "NorthAmericaExecutive", 184150, 266700},
+    {DMPAPER_STATEMENT, "NorthAmericaStatement", 139700, 215900},
+    {DMPAPER_A3, "ISOA3", 297000, 420000},
+    {DMPAPER_A4, "ISOA4", 210000, 297000},
+    {DMPAPER_A5, "ISOA5", 148000, 210000},
+    {DMPAPER_A6, "ISOA6", 105000, 148000},
+    {DMPAPER_B4, "JISB4", 257000, 364000},
+    {DMPAPER_B5, "JISB5", 182000, 257000},
+    {DMPAPER_JAPANESE_POSTCARD, "JapanHagakiPostcard", 100000, 148000},
+    {DMPAPER_ENV_10, "NorthAmericaNumber10Envelope", 104775, 241300},
+    {DMPAPER_ENV_DL, "ISODLEnvelope", 110000, 220000},
+    {DMPAPER_ENV_C5, "ISOC5Envelope", 162000, 229000},
+};
+
+struct NamedValue {
+  const char* name;
+  short value;
+};
+const NamedValue kOrientations[] = {{"Portrait", DMORIENT_PORTRAIT}, {"Landscape", DMORIENT_LANDSCAPE}};
+const NamedValue kDuplexes[] = {
+    {"OneSided", DMDUP_SIMPLEX}, {"TwoSidedLongEdge", DMDUP_VERTICAL}, {"TwoSidedShortEdge", DMDUP_HORIZONTAL}};
+const NamedValue kCollations[] = {{"Uncollated", DMCOLLATE_FALSE}, {"Collated", DMCOLLATE_TRUE}};
+const NamedValue kColors[] = {{"Monochrome", DMCOLOR_MONOCHROME}, {"Color", DMCOLOR_COLOR}};
+const NamedValue kBins[] = {{"AutoSelect", DMBIN_AUTO}, {"Manual", DMBIN_MANUAL}, {"Cassette", DMBIN_CASSETTE}};
+
+template <size_t N>
+const char* NameOf(const NamedValue (&table)[N], short value) {
+  for (const NamedValue& n : table) {
+    if (n.value == value) return n.name;
+  }
+  return table[0].name;
+}
+
+// A namespace URI as attribute text; the characters XML gives a meaning are escaped.
+std::string AttributeText(const std::u16string& uri) {
+  std::string out;
+  for (char c : Utf16ToUtf8(uri)) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string Head(const char* root, const std::vector<std::u16string>& namespaces) {
+  std::string head = std::string("<psf:") + root + " xmlns:psf=\"" + kPsf + "\" xmlns:psk=\"" + kPsk +
+                     "\" xmlns:xsi=\"" + kXsi + "\" xmlns:xsd=\"" + kXsd + "\"";
+  for (size_t i = 0; i < namespaces.size(); ++i) {
+    char prefix[16];
+    snprintf(prefix, sizeof(prefix), "ns%04u", (unsigned)i);
+    head += std::string(" xmlns:") + prefix + "=\"" + AttributeText(namespaces[i]) + "\"";
+  }
+  return head + " version=\"1\">";
+}
+
+std::string Feature(const char* name, const std::string& options) {
+  return std::string("<psf:Feature name=\"psk:") + name + "\">" + options + "</psf:Feature>";
+}
+
+std::string Option(const char* name, const std::string& body = {}) {
+  if (!name) return "<psf:Option>" + body + "</psf:Option>";
+  return std::string("<psf:Option name=\"psk:") + name + "\">" + body + "</psf:Option>";
+}
+
+std::string Integer(LONG v) {
+  return "<psf:Value xsi:type=\"xsd:integer\">" + std::to_string(v) + "</psf:Value>";
+}
+
+std::string Scored(const char* name, const std::string& value) {
+  return std::string("<psf:ScoredProperty name=\"psk:") + name + "\">" + value + "</psf:ScoredProperty>";
+}
+
+std::string ParameterRef(const char* name) {
+  return std::string("<psf:ParameterRef name=\"psk:") + name + "\"/>";
+}
+
+std::string ParameterInit(const char* name, LONG value) {
+  return std::string("<psf:ParameterInit name=\"psk:") + name + "\">" + Integer(value) + "</psf:ParameterInit>";
+}
+
+HRESULT LoadText(const std::string& xml, IXMLDOMDocument2* doc) {
+  std::u16string wide(xml.begin(), xml.end());  // the core's own texts are ASCII
+  Bstr text(wide.c_str());
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  HRESULT hr = doc->loadXML(text, &ok);
+  return FAILED(hr) ? hr : ok ? S_OK : E_FAIL;
+}
+
+HRESULT SetSelectionNamespaces(IXMLDOMDocument2* doc) {
+  std::string ns = std::string("xmlns:psf='") + kPsf + "' xmlns:psk='" + kPsk + "'";
+  std::u16string wide(ns.begin(), ns.end());
+  VARIANT v;
+  v.vt = VT_BSTR;
+  v.bstrVal = SysAllocString(wide.c_str());
+  Bstr name(u"SelectionNamespaces");
+  HRESULT hr = doc->setProperty(name, v);
+  SysFreeString(v.bstrVal);
+  return hr;
+}
+
+// The text of the first node the expression selects; empty when none.
+std::u16string Select(IXMLDOMDocument2* doc, const char16_t* xpath) {
+  ComRef<IXMLDOMNode> node;
+  Bstr path(xpath);
+  if (doc->selectSingleNode(path, node.Out()) != S_OK || !node) return {};
+  Bstr text;
+  if (FAILED(node->get_text(text.Out())) || !text.Get()) return {};
+  return text.Get();
+}
+
+// The local name of the selected option of a public feature ("psk:X" gives "X").
+std::string SelectedOption(IXMLDOMDocument2* doc, const char* feature) {
+  std::string path = std::string("//psf:Feature[@name='psk:") + feature + "']/psf:Option/@name";
+  std::u16string wide(path.begin(), path.end());
+  std::u16string value = Select(doc, wide.c_str());
+  size_t colon = value.find(u':');
+  std::u16string local = colon == std::u16string::npos ? value : value.substr(colon + 1);
+  std::string out;
+  for (char16_t c : local) out.push_back(c < 128 ? (char)c : '?');
+  return out;
+}
+
+bool SelectNumber(IXMLDOMDocument2* doc, const char* xpath, LONG* out) {
+  std::string p = xpath;
+  std::u16string wide(p.begin(), p.end());
+  std::u16string text = Select(doc, wide.c_str());
+  if (text.empty()) return false;
+  std::string narrow;
+  for (char16_t c : text) narrow.push_back(c < 128 ? (char)c : '?');
+  char* end = nullptr;
+  long long v = strtoll(narrow.c_str(), &end, 10);
+  if (end == narrow.c_str() || v < INT32_MIN || v > INT32_MAX) return false;
+  *out = (LONG)v;
+  return true;
+}
+
+template <size_t N>
+bool ValueOf(const NamedValue (&table)[N], const std::string& name, short* out) {
+  for (const NamedValue& n : table) {
+    if (name == n.name) {
+      *out = n.value;
+      return true;
+    }
+  }
+  return false;
+}
+
+short Clamp16(LONG v, short lo, short hi) { return (short)(v < lo ? lo : v > hi ? hi : v); }
+
+}  // namespace
+
+HRESULT WriteCoreTicketFeatures(const DEVMODEW& dm, IXMLDOMDocument2* ticket,
+                                const std::vector<std::u16string>& namespaces) {
+  if (!ticket) return E_POINTER;
+  std::string xml = Head("PrintTicket", namespaces);
+  xml += Feature("PageOrientation", Option(NameOf(kOrientations, dm.dmOrientation)));
+  const MediaSize* size = nullptr;
+  for (const MediaSize& m : kMediaSizes) {
+    if (m.paper == dm.dmPaperSize) size = &m;
+  }
+  if (size) {
+    xml += Feature("PageMediaSize", Option(size->name, Scored("MediaSizeWidth", Integer(size->width)) +
+                                                           Scored("MediaSizeHeight", Integer(size->height))));
+  } else {
+    xml += Feature("PageMediaSize",
+                   Option("CustomMediaSize", Scored("MediaSizeWidth", ParameterRef("PageMediaSizeMediaSizeWidth")) +
+                                                 Scored("MediaSizeHeight", ParameterRef("PageMediaSizeMediaSizeHeight"))));
+    xml += ParameterInit("PageMediaSizeMediaSizeWidth", (LONG)dm.dmPaperWidth * 100);
+    xml += ParameterInit("PageMediaSizeMediaSizeHeight", (LONG)dm.dmPaperLength * 100);
+  }
+  xml += Feature("JobInputBin", Option(NameOf(kBins, dm.dmDefaultSource)));
+  xml += Feature("DocumentCollate", Option(NameOf(kCollations, dm.dmCollate)));
+  xml += Feature("JobDuplexAllDocumentsContiguously", Option(NameOf(kDuplexes, dm.dmDuplex)));
+  xml += Feature("PageOutputColor", Option(NameOf(kColors, dm.dmColor)));
+  xml += Feature("PageResolution", Option(nullptr, Scored("ResolutionX", Integer(dm.dmPrintQuality)) +
+                                                     Scored("ResolutionY", Integer(dm.dmYResolution))));
+  xml += ParameterInit("JobCopiesAllDocuments", dm.dmCopies > 0 ? dm.dmCopies : 1);
+  xml += "</psf:PrintTicket>";
+  return LoadText(xml, ticket);
+}
+
+HRESULT ReadCoreTicketFeatures(IXMLDOMDocument2* ticket, DEVMODEW* dm) {
+  if (!ticket || !dm) return E_POINTER;
+  HRESULT hr = SetSelectionNamespaces(ticket);
+  if (FAILED(hr)) return hr;
+  short v;
+  if (ValueOf(kOrientations, SelectedOption(ticket, "PageOrientation"), &v)) dm->dmOrientation = v;
+  std::string media = SelectedOption(ticket, "PageMediaSize");
+  bool known = false;
+  for (const MediaSize& m : kMediaSizes) {
+    if (media == m.name) {
+      dm->dmPaperSize = m.paper;
+      dm->dmPaperWidth = (short)(m.width / 100);
+      dm->dmPaperLength = (short)(m.height / 100);
+      known = true;
+    }
+  }
+  LONG w = 0, h = 0;
+  if (!known && media == "CustomMediaSize" &&
+      SelectNumber(ticket, "//psf:ParameterInit[@name='psk:PageMediaSizeMediaSizeWidth']/psf:Value", &w) &&
+      SelectNumber(ticket, "//psf:ParameterInit[@name='psk:PageMediaSizeMediaSizeHeight']/psf:Value", &h)) {
+    dm->dmPaperSize = DMPAPER_USER;
+    dm->dmPaperWidth = Clamp16(w / 100, 1, SHRT_MAX);
+    dm->dmPaperLength = Clamp16(h / 100, 1, SHRT_MAX);
+  }
+  if (ValueOf(kBins, SelectedOption(ticket, "JobInputBin"), &v)) dm->dmDefaultSource = v;
+  if (ValueOf(kCollations, SelectedOption(ticket, "DocumentCollate"), &v)) dm->dmCollate = v;
+  if (ValueOf(kDuplexes, SelectedOption(ticket, "JobDuplexAllDocumentsContiguously"), &v)) dm->dmDuplex = v;
+  if (ValueOf(kColors, SelectedOption(ticket, "PageOutputColor"), &v)) dm->dmColor = v;
+  LONG n = 0;
+  if (SelectNumber(ticket, "//psf:Feature[@name='psk:PageResolution']/psf:Option/psf:ScoredProperty[@name='psk:ResolutionX']/psf:Value", &n) && n > 0)
+    dm->dmPrintQuality = Clamp16(n, 1, SHRT_MAX);
+  if (SelectNumber(ticket, "//psf:Feature[@name='psk:PageResolution']/psf:Option/psf:ScoredProperty[@name='psk:ResolutionY']/psf:Value", &n) && n > 0)
+    dm->dmYResolution = Clamp16(n, 1, SHRT_MAX);
+  if (SelectNumber(ticket, "//psf:ParameterInit[@name='psk:JobCopiesAllDocuments']/psf:Value", &n))
+    dm->dmCopies = Clamp16(n, 1, SHRT_MAX);
+  return S_OK;
+}
+
+HRESULT WriteCoreCapabilities(IXMLDOMDocument2* caps, const std::vector<std::u16string>& namespaces) {
+  if (!caps) return E_POINTER;
+  auto options = [](const auto& table) {
+    std::string s;
+    for (const NamedValue& n : table) s += Option(n.name);
+    return s;
+  };
+  std::string media;
+  for (const MediaSize& m : kMediaSizes) {
+    media += Option(m.name, Scored("MediaSizeWidth", Integer(m.width)) + Scored("MediaSizeHeight", Integer(m.height)));
+  }
+  media += Option("CustomMediaSize", Scored("MediaSizeWidth", ParameterRef("PageMediaSizeMediaSizeWidth")) +
+                                         Scored("MediaSizeHeight", ParameterRef("PageMediaSizeMediaSizeHeight")));
+  auto parameterDef = [](const char* name, LONG def, LONG lo, LONG hi, const char* unit) {
+    return std::string("<psf:ParameterDef name=\"psk:") + name + "\">" +
+           "<psf:Property name=\"psf:DataType\"><psf:Value xsi:type=\"xsd:QName\">xsd:integer</psf:Value></psf:Property>" +
+           "<psf:Property name=\"psf:DefaultValue\">" + Integer(def) + "</psf:Property>" +
+           "<psf:Property name=\"psf:MinValue\">" + Integer(lo) + "</psf:Property>" +
+           "<psf:Property name=\"psf:MaxValue\">" + Integer(hi) + "</psf:Property>" +
+           "<psf:Property name=\"psf:Multiple\">" + Integer(1) + "</psf:Property>" +
+           "<psf:Property name=\"psf:Mandatory\"><psf:Value xsi:type=\"xsd:QName\">psk:Unconditional</psf:Value></psf:Property>" +
+           "<psf:Property name=\"psf:UnitType\"><psf:Value xsi:type=\"xsd:string\">" + unit + "</psf:Value></psf:Property>" +
+           "</psf:ParameterDef>";
+  };
+  std::string xml = Head("PrintCapabilities", namespaces);
+  xml += Feature("PageOrientation", options(kOrientations));
+  xml += Feature("PageMediaSize", media);
+  xml += Feature("JobInputBin", options(kBins));
+  xml += Feature("DocumentCollate", options(kCollations));
+  xml += Feature("JobDuplexAllDocumentsContiguously", options(kDuplexes));
+  xml += Feature("PageOutputColor", options(kColors));
+  xml += Feature("PageResolution", Option(nullptr, Scored("ResolutionX", Integer(600)) + Scored("ResolutionY", Integer(600))) +
+                                       Option(nullptr, Scored("ResolutionX", Integer(1200)) + Scored("ResolutionY", Integer(1200))));
+  xml += parameterDef("JobCopiesAllDocuments", 1, 1, 9999, "copies");
+  xml += parameterDef("PageMediaSizeMediaSizeWidth", 210000, 1000, 3276700, "microns");
+  xml += parameterDef("PageMediaSizeMediaSizeHeight", 297000, 1000, 3276700, "microns");
+  xml += "</psf:PrintCapabilities>";
+  return LoadText(xml, caps);
+}
+
+HRESULT QxvDriverCore::NewDocument(IXMLDOMDocument2** out) {
+  if (!out) return E_POINTER;
+  HRESULT hr = CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument2,
+                                reinterpret_cast<void**>(out));
+  if (hr == CO_E_NOTINITIALIZED) {
+    // The core works on the caller's thread; a thread that never started COM gets it here and
+    // keeps it.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    hr = CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument2,
+                          reinterpret_cast<void**>(out));
+  }
+  if (SUCCEEDED(hr)) (*out)->put_async(VARIANT_FALSE);
+  return hr;
+}
+
+HRESULT QxvDriverCore::LoadDocument(const std::vector<char>& xml, IXMLDOMDocument2** out) {
+  ComRef<IStream> stream;
+  HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, stream.Out());
+  if (FAILED(hr)) return hr;
+  ULONG written = 0;
+  hr = stream->Write(xml.data(), (ULONG)xml.size(), &written);
+  if (FAILED(hr)) return hr;
+  LARGE_INTEGER zero{};
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  return LoadDocument(stream.Get(), out);
+}
+
+HRESULT QxvDriverCore::LoadDocument(IStream* stream, IXMLDOMDocument2** out) {
+  if (!stream || !out) return E_POINTER;
+  *out = nullptr;
+  ComRef<IXMLDOMDocument2> doc;
+  HRESULT hr = NewDocument(doc.Out());
+  if (FAILED(hr)) return hr;
+  VARIANT source;
+  source.vt = VT_UNKNOWN;
+  source.punkVal = stream;
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  hr = doc->load(source, &ok);
+  if (FAILED(hr)) return hr;
+  if (!ok) return E_PRINTTICKET_FORMAT;
+  *out = doc.Detach();
+  return S_OK;
+}
+
+HRESULT QxvDriverCore::SaveDocument(IXMLDOMDocument2* document, IStream* stream) {
+  if (!document || !stream) return E_POINTER;
+  VARIANT destination;
+  destination.vt = VT_UNKNOWN;
+  destination.punkVal = stream;
+  return document->save(destination);
+}
+
+HRESULT QxvDriverCore::SaveDocument(IXMLDOMDocument2* document, std::vector<char>* xml) {
+  if (!xml) return E_POINTER;
+  ComRef<IStream> stream;
+  HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, stream.Out());
+  if (FAILED(hr)) return hr;
+  hr = SaveDocument(document, stream.Get());
+  if (FAILED(hr)) return hr;
+  LARGE_INTEGER zero{};
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  xml->clear();
+  char chunk[65536];
+  ULONG got = 0;
+  while (SUCCEEDED(stream->Read(chunk, sizeof(chunk), &got)) && got > 0) xml->insert(xml->end(), chunk, chunk + got);
+  return S_OK;
+}
+
+HRESULT QxvDriverCore::DevModeToTicket(const std::vector<BYTE>& devMode, IXMLDOMDocument2** ticket) {
+  if (!ticket) return E_POINTER;
+  *ticket = nullptr;
+  std::vector<BYTE> copy = devMode;
+  DEVMODEW* dm = reinterpret_cast<DEVMODEW*>(copy.data());
+  BYTE* block = PluginBlock(dm, copy.size());
+  if (!block) return E_INVALIDARG;
+  ComRef<IXMLDOMDocument2> doc;
+  HRESULT hr = NewDocument(doc.Out());
+  if (SUCCEEDED(hr)) hr = WriteCoreTicketFeatures(*dm, doc.Get(), namespaces_);
+  if (FAILED(hr)) return hr;
+  if (provider_) {
+    hr = provider_->ConvertDevModeToPrintTicket((ULONG)copy.size(), dm, pluginSize_, block, doc.Get());
+    if (FAILED(hr)) return hr;
+  }
+  *ticket = doc.Detach();
+  return S_OK;
+}
+
+HRESULT QxvDriverCore::TicketToDevMode(IXMLDOMDocument2* ticket, std::vector<BYTE>* devMode) {
+  if (!ticket || !devMode) return E_POINTER;
+  DEVMODEW* dm = reinterpret_cast<DEVMODEW*>(devMode->data());
+  BYTE* block = PluginBlock(dm, devMode->size());
+  if (!block) return E_INVALIDARG;
+  HRESULT hr = ReadCoreTicketFeatures(ticket, dm);
+  if (FAILED(hr)) return hr;
+  if (!provider_) return S_OK;
+  return provider_->ConvertPrintTicketToDevMode(ticket, (ULONG)devMode->size(), dm, pluginSize_, block);
+}
+
+HRESULT QxvDriverCore::Capabilities(IXMLDOMDocument2* ticket, IXMLDOMDocument2** capabilities) {
+  if (!capabilities) return E_POINTER;
+  *capabilities = nullptr;
+  ComRef<IXMLDOMDocument2> base;
+  if (!ticket) {
+    std::vector<BYTE> def;
+    HRESULT hr = DefaultDevMode(&def);
+    if (SUCCEEDED(hr)) hr = DevModeToTicket(def, base.Out());
+    if (FAILED(hr)) return hr;
+    ticket = base.Get();
+  }
+  ComRef<IXMLDOMDocument2> caps;
+  HRESULT hr = NewDocument(caps.Out());
+  if (SUCCEEDED(hr)) hr = WriteCoreCapabilities(caps.Get(), namespaces_);
+  if (FAILED(hr)) return hr;
+  if (provider_) {
+    hr = provider_->CompletePrintCapabilities(ticket, caps.Get());
+    if (FAILED(hr)) return hr;
+  }
+  *capabilities = caps.Detach();
+  return S_OK;
+}
+
+HRESULT QxvDriverCore::ValidateTicket(IXMLDOMDocument2* ticket) {
+  if (!ticket) return E_POINTER;
+  if (!provider_) return S_PT_NO_CONFLICT;
+  return provider_->ValidatePrintTicket(ticket);
+}
+
+HRESULT QxvDriverCore::DevModeToTicketStream(const std::vector<BYTE>& devMode, IStream* out) {
+  ComRef<IXMLDOMDocument2> ticket;
+  HRESULT hr = DevModeToTicket(devMode, ticket.Out());
+  return FAILED(hr) ? hr : SaveDocument(ticket.Get(), out);
+}
+
+HRESULT QxvDriverCore::TicketStreamToDevMode(IStream* in, std::vector<BYTE>* devMode) {
+  ComRef<IXMLDOMDocument2> ticket;
+  HRESULT hr = LoadDocument(in, ticket.Out());
+  return FAILED(hr) ? hr : TicketToDevMode(ticket.Get(), devMode);
+}
+
+HRESULT QxvDriverCore::CapabilitiesStream(IStream* in, IStream* out) {
+  ComRef<IXMLDOMDocument2> ticket, caps;
+  HRESULT hr = in ? LoadDocument(in, ticket.Out()) : S_OK;
+  if (SUCCEEDED(hr)) hr = Capabilities(ticket.Get(), caps.Out());
+  return FAILED(hr) ? hr : SaveDocument(caps.Get(), out);
+}

@@ -1,0 +1,161 @@
+// The driver core over a printer of the shipped model: the plug-in found among the driver's
+// files, DocumentPropertiesW answered through it, and the core's own helper and ticket features.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sys/wait.h>
+
+#include "comref.h"
+#include "privatedevmode.h"
+#include "qxvdrivercore.h"
+#include "qxvroot.h"
+#include "qxvstore.h"
+#include "winbase.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int Shell(const std::string& cmd) {
+  int status = system(cmd.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class DriverCoreTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    QxvStoreClose();
+    for (const auto& e : fs::directory_iterator(QxvRootDir())) fs::remove_all(e.path());
+    std::string bin = getenv("QXV_BIN_DIR"), drv = QxvRootDir() + "/core-driver", bare = QxvRootDir() + "/bare-driver";
+    fs::create_directories(drv);
+    fs::create_directories(bare);
+    for (const char* f : {"QXVPSUIP.so", "QXVDDPRC.QDT"}) fs::copy_file(bin + "/" + f, drv + "/" + f);
+    fs::copy_file(bin + "/QXVDDPRC.QDT", bare + "/QXVDDPRC.QDT");
+    ASSERT_EQ(Shell(bin + "/qxvadmin add-printer 'Core Printer' --driver-dir '" + drv +
+                  "' --config-file QXVPSUIP.so --file '" + QxvRootDir() + "/p.prn' >/dev/null"), 0);
+    ASSERT_EQ(Shell(bin + "/qxvadmin add-printer 'Bare Printer' --driver-dir '" + bare + "' --file '" + QxvRootDir() +
+                  "/b.prn' >/dev/null"), 0);
+  }
+};
+
+TEST_F(DriverCoreTest, PrinterWithoutPlugInIsRefused) {
+  HRESULT hr = S_OK;
+  EXPECT_FALSE(QxvDriverCore::Open(u"Bare Printer", &hr));
+  EXPECT_EQ(hr, HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND));
+  EXPECT_FALSE(QxvDriverCore::Open(u"No Such Printer", &hr));
+  EXPECT_TRUE(FAILED(hr));
+}
+
+TEST_F(DriverCoreTest, DocumentPropertiesGoesThroughThePlugIn) {
+  QxvInstallDriverCore();
+  HANDLE printer = nullptr;
+  std::u16string name = u"Core Printer";
+  ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
+  LONG size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
+  ASSERT_EQ(size, (LONG)(sizeof(DEVMODEW) + 16 + 11312));
+  std::vector<BYTE> out(size), changed;
+  DEVMODEW* dm = reinterpret_cast<DEVMODEW*>(out.data());
+  ASSERT_EQ(DocumentPropertiesW(nullptr, printer, name.data(), dm, nullptr, DM_OUT_BUFFER), 1);
+  const DocDMode* block = FindOEMDevPtrBounded(out.data(), out.size());
+  ASSERT_TRUE(block);
+  EXPECT_TRUE(VerifyDModeChecksum(block));
+  EXPECT_EQ(std::u16string(dm->dmDeviceName), name);
+
+  // A DEVMODE with changed copies merged onto the default.
+  changed = out;
+  DEVMODEW* in = reinterpret_cast<DEVMODEW*>(changed.data());
+  in->dmFields = DM_COPIES;
+  in->dmCopies = 4;
+  std::vector<BYTE> merged(size);
+  ASSERT_EQ(DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(merged.data()), in,
+                                DM_IN_BUFFER | DM_OUT_BUFFER), 1);
+  EXPECT_EQ(reinterpret_cast<DEVMODEW*>(merged.data())->dmCopies, 4);
+  EXPECT_EQ(FindOEMDevPtrBounded(merged.data(), merged.size())->nCopies, 4);
+  // The sheets are not shown here.
+  EXPECT_EQ(DocumentPropertiesW(nullptr, printer, name.data(), dm, nullptr, DM_IN_PROMPT | DM_OUT_BUFFER), -1);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_SUPPORTED);
+  ClosePrinter(printer);
+}
+
+TEST_F(DriverCoreTest, CoreHelperAnswersItsOwnFeatures) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  ComRef<IUnknown> helper(QxvCreateCoreHelper(), false);
+  ComRef<IPrintCoreHelper> core;
+  ComRef<IPrintOemDriverUI> ui;
+  ASSERT_EQ(helper.As(core, IID_IPrintCoreHelper), S_OK);
+  ASSERT_EQ(helper.As(ui, IID_IPrintOemDriverUI), S_OK);
+  DEVMODEW dm{};
+  dm.dmSize = sizeof(dm);
+  dm.dmOrientation = DMORIENT_LANDSCAPE;
+  dm.dmDuplex = DMDUP_VERTICAL;
+  PCSTR option = nullptr;
+  ASSERT_EQ(core->GetOption(&dm, sizeof(dm), "Orientation", &option), S_OK);
+  EXPECT_STREQ(option, "LANDSCAPE_CC90");
+  PRINT_FEATURE_OPTION pairs[] = {{"Duplex", "HORIZONTAL"}, {"Collate", "ON"}};
+  DWORD written = 0, result = 1;
+  ASSERT_EQ(core->SetOptions(&dm, sizeof(dm), TRUE, pairs, 2, &written, &result), S_OK);
+  EXPECT_EQ(written, 2u);
+  EXPECT_EQ(dm.dmDuplex, DMDUP_HORIZONTAL);
+  EXPECT_EQ(dm.dmCollate, DMCOLLATE_TRUE);
+  PRINT_FEATURE_OPTION bad[] = {{"Duplex", "SIDEWAYS"}};
+  EXPECT_EQ(core->SetOptions(&dm, sizeof(dm), TRUE, bad, 1, &written, &result), E_INVALIDARG);
+  EXPECT_EQ(core->GetOption(&dm, sizeof(dm), "NoSuchFeature", &option), E_INVALIDARG);
+  PCSTR* list = nullptr;
+  DWORD count = 0;
+  ASSERT_EQ(core->EnumFeatures(&list, &count), S_OK);
+  EXPECT_EQ(count, 4u);
+  ComRef<IXMLDOMDocument2> doc;
+  EXPECT_EQ(core->CreateInstanceOfMSXMLObject(CLSID_DOMDocument60, nullptr, CLSCTX_INPROC_SERVER,
+                                              IID_IXMLDOMDocument2, doc.OutVoid()),
+            S_OK);
+  char setting[32] = {};
+  DWORD needed = 0, returned = 0;
+  ASSERT_EQ(ui->DrvGetDriverSetting(&dm, "Duplex", setting, sizeof(setting), &needed, &returned), S_OK);
+  EXPECT_STREQ(setting, "HORIZONTAL");
+}
+
+// The standard features the core writes come back as they went in.
+TEST_F(DriverCoreTest, CoreTicketFeaturesRoundTrip) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  struct Case {
+    short paper, width, length, orientation, duplex, color, copies, collate;
+  } cases[] = {
+      {DMPAPER_A4, 2100, 2970, 1, 1, 2, 1, 0},
+      {DMPAPER_LETTER, 2159, 2794, 2, 2, 1, 5, 1},
+      {DMPAPER_USER, 1234, 2345, 1, 3, 2, 999, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.paper);
+    DEVMODEW in{}, out{};
+    in.dmSize = out.dmSize = sizeof(DEVMODEW);
+    in.dmPaperSize = c.paper;
+    in.dmPaperWidth = c.width;
+    in.dmPaperLength = c.length;
+    in.dmOrientation = c.orientation;
+    in.dmDuplex = c.duplex;
+    in.dmColor = c.color;
+    in.dmCopies = c.copies;
+    in.dmCollate = c.collate;
+    in.dmPrintQuality = in.dmYResolution = 1200;
+    in.dmDefaultSource = DMBIN_AUTO;
+    ComRef<IXMLDOMDocument2> ticket;
+    ASSERT_EQ(QxvDriverCore::NewDocument(ticket.Out()), S_OK);
+    ASSERT_EQ(WriteCoreTicketFeatures(in, ticket.Get(), {u"urn:a&b"}), S_OK);
+    ASSERT_EQ(ReadCoreTicketFeatures(ticket.Get(), &out), S_OK);
+    EXPECT_EQ(out.dmPaperSize, c.paper);
+    EXPECT_EQ(out.dmPaperWidth, c.width);
+    EXPECT_EQ(out.dmPaperLength, c.length);
+    EXPECT_EQ(out.dmOrientation, c.orientation);
+    EXPECT_EQ(out.dmDuplex, c.duplex);
+    EXPECT_EQ(out.dmColor, c.color);
+    EXPECT_EQ(out.dmCopies, c.copies);
+    EXPECT_EQ(out.dmCollate, c.collate);
+    EXPECT_EQ(out.dmPrintQuality, 1200);
+    EXPECT_EQ(out.dmDefaultSource, DMBIN_AUTO);
+  }
+}
+
+}  // namespace

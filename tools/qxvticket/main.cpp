@@ -1,0 +1,143 @@
+// qxvticket: the PrintTicket side of a printer through the driver core.
+//
+//   qxvticket caps --printer NAME [--ticket PT.xml]
+//   qxvticket to-ticket --printer NAME [--devmode FILE]
+//   qxvticket to-devmode --printer NAME --ticket PT.xml -o FILE
+//   qxvticket validate --printer NAME --ticket PT.xml
+//
+// XML goes to standard output; exit codes: 0 done, 1 wrong usage, 2 the operation failed.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "comref.h"
+#include "qxvdrivercore.h"
+#include "wstr.h"
+
+namespace {
+
+int Usage() {
+  fprintf(stderr,
+          "usage: qxvticket caps --printer NAME [--ticket PT.xml]\n"
+          "       qxvticket to-ticket --printer NAME [--devmode FILE]\n"
+          "       qxvticket to-devmode --printer NAME --ticket PT.xml -o FILE\n"
+          "       qxvticket validate --printer NAME --ticket PT.xml\n");
+  return 1;
+}
+
+int Fail(const char* what, HRESULT hr) {
+  fprintf(stderr, "qxvticket: %s failed (0x%08X)\n", what, (unsigned)hr);
+  return 2;
+}
+
+bool ReadFile(const std::string& path, std::vector<char>* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+bool WriteFile(const std::string& path, const void* data, size_t size) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(static_cast<const char*>(data), (std::streamsize)size);
+  return (bool)out;
+}
+
+int Print(IXMLDOMDocument2* doc) {
+  std::vector<char> xml;
+  HRESULT hr = QxvDriverCore::SaveDocument(doc, &xml);
+  if (FAILED(hr)) return Fail("writing the XML", hr);
+  fwrite(xml.data(), 1, xml.size(), stdout);
+  if (xml.empty() || xml.back() != '\n') fputc('\n', stdout);
+  return 0;
+}
+
+int LoadTicket(const std::string& path, ComRef<IXMLDOMDocument2>* ticket) {
+  std::vector<char> xml;
+  if (!ReadFile(path, &xml)) {
+    fprintf(stderr, "qxvticket: cannot read %s\n", path.c_str());
+    return 2;
+  }
+  HRESULT hr = QxvDriverCore::LoadDocument(xml, ticket->Out());
+  if (FAILED(hr)) {
+    fprintf(stderr, "qxvticket: %s is not a well-formed ticket (0x%08X)\n", path.c_str(), (unsigned)hr);
+    return 2;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  std::string command = argv[1];
+  std::map<std::string, std::string> options;
+  for (int i = 2; i < argc; ++i) {
+    std::string a = argv[i];
+    if ((a == "--printer" || a == "--devmode" || a == "--ticket" || a == "-o") && i + 1 < argc) {
+      options[a] = argv[++i];
+    } else {
+      return Usage();
+    }
+  }
+  if (!options.count("--printer")) return Usage();
+  if ((command == "to-devmode" && (!options.count("--ticket") || !options.count("-o"))) ||
+      (command == "validate" && !options.count("--ticket"))) {
+    return Usage();
+  }
+  if (command != "caps" && command != "to-ticket" && command != "to-devmode" && command != "validate") return Usage();
+
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  std::u16string printer = Utf8ToUtf16(options["--printer"]);
+  HRESULT hr = E_FAIL;
+  std::unique_ptr<QxvDriverCore> core = QxvDriverCore::Open(printer.c_str(), &hr);
+  if (!core) return Fail("opening the printer and its driver", hr);
+
+  if (command == "to-ticket") {
+    std::vector<BYTE> devMode;
+    if (options.count("--devmode")) {
+      std::vector<char> bytes;
+      if (!ReadFile(options["--devmode"], &bytes)) {
+        fprintf(stderr, "qxvticket: cannot read %s\n", options["--devmode"].c_str());
+        return 2;
+      }
+      hr = core->ConvertDevMode(bytes.data(), bytes.size(), &devMode);
+    } else {
+      hr = core->DefaultDevMode(&devMode);
+    }
+    if (FAILED(hr)) return Fail("making the DEVMODE", hr);
+    ComRef<IXMLDOMDocument2> ticket;
+    hr = core->DevModeToTicket(devMode, ticket.Out());
+    if (FAILED(hr)) return Fail("DEVMODE to ticket", hr);
+    return Print(ticket.Get());
+  }
+  ComRef<IXMLDOMDocument2> ticket;
+  if (options.count("--ticket")) {
+    int rc = LoadTicket(options["--ticket"], &ticket);
+    if (rc) return rc;
+  }
+  if (command == "caps") {
+    ComRef<IXMLDOMDocument2> caps;
+    hr = core->Capabilities(ticket.Get(), caps.Out());
+    if (FAILED(hr)) return Fail("PrintCapabilities", hr);
+    return Print(caps.Get());
+  }
+  if (command == "validate") {
+    hr = core->ValidateTicket(ticket.Get());
+    if (FAILED(hr)) return Fail("validation", hr);
+    return Print(ticket.Get());
+  }
+  std::vector<BYTE> devMode;
+  hr = core->DefaultDevMode(&devMode);
+  if (SUCCEEDED(hr)) hr = core->TicketToDevMode(ticket.Get(), &devMode);
+  if (FAILED(hr)) return Fail("ticket to DEVMODE", hr);
+  if (!WriteFile(options["-o"], devMode.data(), devMode.size())) {
+    fprintf(stderr, "qxvticket: cannot write %s\n", options["-o"].c_str());
+    return 2;
+  }
+  return 0;
+}
