@@ -92,7 +92,8 @@ class CDriverContext {
 
   // ---- Values and option names ---------------------------------------------------------------
   // Copies the keyword's raw value into `buffer` (*size bytes); a missing or small buffer only
-  // gets the size. *size is the keyword's size afterwards.
+  // gets the size. *size is the keyword's size afterwards. A field holding a secret's
+  // ciphertext reads as an empty field: its bytes never go into a ticket.
   HRESULT GetKeywordValue(const char* keyword, void* buffer, LONG* size);
   // Writes the option name for `value` (NUL-terminated, at most *length bytes with the NUL) and
   // its length; `printSchemaName`, when given, receives the option's Print Schema name.
@@ -103,7 +104,8 @@ class CDriverContext {
   // the value stored.
   HRESULT SetKeywordFromOption(LONG* valueHolder, const char* keyword, const char* option);
   // Writes `size` bytes of `value` (the keyword's storage form, changed in place where the
-  // companion rules say so) into the private block or the DEVMODE.
+  // companion rules say so) into the private block or the DEVMODE. A ciphertext field is left
+  // as stored.
   HRESULT SetKeywordValue(const char* keyword, void* value, LONG size, LONG devModeFlag);
   // The entry points for values taken from a ticket: a number is refused (E_INVALIDARG, nothing
   // written) when it does not fit the keyword's field or lies outside the keyword's parameter

@@ -7,6 +7,7 @@
 #include "contextutil.h"
 #include "drivercontext.h"
 #include "ptfeaturemodel.h"
+#include "secretkeywords.h"
 #include "settingstore.h"
 #include "userpaper.h"
 #include "winspool.h"
@@ -129,6 +130,10 @@ HRESULT CDriverContext::GetKeywordValue(const char* keyword, void* buffer, LONG*
       return S_OK;
     }
     if (kind != KEYWORD_KIND_PRIVATE) return E_FAIL;
+    if (IsCipherTextKeyword(keyword)) {
+      std::memset(buffer, 0, size_t(keySize));
+      return S_OK;
+    }
     if (!ReadBlock(size_t(offset), buffer, size_t(keySize))) return E_FAIL;
     if (callerSize == 4 && keySize == 2) {
       LONG type = 0;

@@ -7,6 +7,7 @@
 #include "blockbytes.h"
 #include "contextutil.h"
 #include "drivercontext.h"
+#include "secretkeywords.h"
 #include "settingstore.h"
 #include "winnls.h"
 #include "wstr.h"
@@ -59,12 +60,6 @@ constexpr ProfileRecordPlace kProfileRecords[] = {
     {"JobZVdmPerfectBindingCoverSize", 3250},
 };
 constexpr LONG kPerfectBindingCoverSizeFromModel = 510;
-
-// Fields that hold ciphertext of a secret (the encryption service writes them). A ticket's text
-// is never stored there: it would put the secret in the clear into every stored DEVMODE.
-constexpr const char* kCipherTextKeywords[] = {
-    "JobZVdmAuthenticationServerExpenseCodePasswordText",
-};
 
 constexpr const char* kScaledUserPaper[] = {
     "PageZVdmOrgUserPaperSettingWidth",
@@ -125,6 +120,8 @@ HRESULT CDriverContext::SetKeywordValue(const char* keyword, void* value, LONG s
   hr = GetKeywordKind(keyword, &kind);
   if (FAILED(hr)) return hr;
   if (size != fieldSize) return S_OK;
+  // A ciphertext field keeps what the encryption service stored.
+  if (IsCipherTextKeyword(keyword)) return S_OK;
 
   if (kind == KEYWORD_KIND_DERIVED) return S_OK;
   if (kind == KEYWORD_KIND_PUBLIC) {
@@ -231,8 +228,9 @@ HRESULT CDriverContext::SetKeywordNumber(const char* keyword, LONG value, LONG d
 
 HRESULT CDriverContext::SetKeywordText(const char* keyword, const WCHAR* text) {
   if (!keyword || !*keyword || !text) return E_INVALIDARG;
-  for (const char* k : kCipherTextKeywords)
-    if (std::strcmp(k, keyword) == 0) return E_ACCESSDENIED;
+  // A ticket's text in a ciphertext field would put the secret in the clear into every stored
+  // DEVMODE.
+  if (IsCipherTextKeyword(keyword)) return E_ACCESSDENIED;
   LONG size = -1, type = 0;
   HRESULT hr = GetKeywordSize(keyword, &size);
   if (FAILED(hr)) return hr;

@@ -227,6 +227,16 @@ TEST(DriverContextWrite, TicketNumbersAndTextsStayInsideTheirFields) {
   // The expense-code password field holds ciphertext: no ticket text goes there.
   EXPECT_EQ(context.SetKeywordText("JobZVdmAuthenticationServerExpenseCodePasswordText", u"secret"), E_ACCESSDENIED);
   EXPECT_EQ(b.bytes[2018], 0);
+  // The stored ciphertext is not handed out for a ticket.
+  for (size_t i = 0; i < 73; ++i) b.bytes[2018 + i] = BYTE(0xA0 + i);
+  std::vector<BYTE> cipher(73, 0x11);
+  LONG size = 73;
+  ASSERT_EQ(context.GetKeywordValue("JobZVdmAuthenticationServerExpenseCodePasswordText", cipher.data(), &size), S_OK);
+  EXPECT_EQ(size, 73);
+  EXPECT_EQ(cipher, std::vector<BYTE>(73, 0));
+  EXPECT_EQ(b.bytes[2018], 0xA0);
+  ASSERT_EQ(context.SetKeywordValue("JobZVdmAuthenticationServerExpenseCodePasswordText", cipher.data(), 73, 0), S_OK);
+  EXPECT_EQ(b.bytes[2018 + 72], 0xA0 + 72);
   // A raw write of an unterminated text is terminated at the field's end.
   std::vector<BYTE> raw(62, 'y');
   ASSERT_EQ(context.SetKeywordValue("JobZVdmBoxFileName", raw.data(), 62, 0), S_OK);
