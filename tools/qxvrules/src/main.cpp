@@ -3,7 +3,7 @@
 // loads the rule file (default: QXVPSUIP.QDT beside this program), builds the feature items of
 // the model's device data file (default: QXVDDPRC.QDT beside the rule file) from the control
 // table, and reports unknown keywords, unreachable rules and inconsistencies of the control
-// table. Exit status 0 when clean, 1 with findings, 2 when a file cannot be used.
+// table, and messages of the rules that the model's message tables lack. Exit status 0 when clean, 1 with findings, 2 when a file cannot be used.
 #include <unistd.h>
 
 #include <cstdio>
@@ -64,6 +64,11 @@ int Check(const std::filesystem::path& rulePath, const std::filesystem::path& mo
   findings.insert(findings.end(), itemFindings.begin(), itemFindings.end());
   const std::vector<RuleFinding> ruleFindings = CheckRules(rules, model.items, model.record);
   findings.insert(findings.end(), ruleFindings.begin(), ruleFindings.end());
+  MessageNumbers messages;
+  if (LoadMessageNumbers(modelPath, &messages)) {
+    const std::vector<RuleFinding> messageFindings = CheckMessages(rules, messages);
+    findings.insert(findings.end(), messageFindings.begin(), messageFindings.end());
+  }
   for (const RuleFinding& f : findings)
     printf("%s: %s: %s: %s\n", rulePath.filename().c_str(), RuleName(rules, f.rule).c_str(),
            RuleFindingKindName(f.kind), f.text.c_str());

@@ -11,6 +11,7 @@
 #include "featurebinding.h"
 #include "featureconstraintitems.h"
 #include "featurerecord.h"
+#include "messagetables.h"
 #include "privatedevmode.h"
 #include "ruleevaluation.h"
 #include "ruleitemindex.h"
@@ -323,4 +324,58 @@ bool LoadModelItems(const std::filesystem::path& deviceFile, ModelItems* out) {
   context.doc = &DefaultDocDMode();
   SelectBindingEdgeItem(out->items, context);
   return true;
+}
+
+namespace {
+
+// The entries of a table that hold a text; the long entry lives in its own block.
+std::vector<bool> EntriesWithText(HGLOBAL table, HGLOBAL longText, UINT longEntry) {
+  std::vector<bool> present(MESSAGE_TABLE_ENTRIES, false);
+  if (auto* t = static_cast<LPWSTR>(GlobalLock(table))) {
+    for (UINT n = 0; n < MESSAGE_TABLE_ENTRIES; ++n) present[n] = GetMessageTableEntryLength(t, n) > 0;
+    GlobalUnlock(table);
+  }
+  if (longEntry && longText)
+    if (auto* l = static_cast<const WCHAR*>(GlobalLock(longText))) {
+      present[longEntry] = l[0] != 0;
+      GlobalUnlock(longText);
+    }
+  return present;
+}
+
+}  // namespace
+
+bool LoadMessageNumbers(const std::filesystem::path& deviceFile, MessageNumbers* out) {
+  DataFilePtr file = OpenDataFile(deviceFile);
+  if (!file) return false;
+  AllocateMessageTables();
+  LoadAllMessageTables(file.get());
+  out->conflicts = EntriesWithText(GetChgMessageStrTable(), nullptr, 0);
+  out->tips = EntriesWithText(GetToolChipStrTable(), GetToolChipStrLongText(), 340);
+  out->hints = EntriesWithText(GetHintStrTable(), GetHintStrLongText(), 307);
+  FreeMessageTables();
+  return true;
+}
+
+std::vector<RuleFinding> CheckMessages(const ConstraintRuleTable& rules, const MessageNumbers& messages) {
+  std::vector<RuleFinding> out;
+  auto has = [](const std::vector<bool>& table, LONG n) {
+    return n >= 0 && static_cast<size_t>(n) < table.size() && table[static_cast<size_t>(n)];
+  };
+  for (LONG i = 0; i < rules.header.ruleCount; ++i) {
+    const ConstraintRule& r = rules.rules[i];
+    for (LONG a = 0; a < r.actionCount; ++a) {
+      const RuleAction& action = r.actions[a];
+      const std::string n = std::to_string(action.value);
+      if (r.kind == RULE_KIND_HINT) {
+        if (action.code != RULE_ACTION_EVALUATE && !has(messages.hints, action.value))
+          out.push_back({RuleFinding::kTableInconsistency, i, "hint message " + n + " is not in \"HintStr\""});
+      } else if (action.code == RULE_ACTION_MESSAGE && !has(messages.conflicts, action.value)) {
+        out.push_back({RuleFinding::kTableInconsistency, i, "conflict message " + n + " is not in \"ChgMessageStr\""});
+      } else if (action.code == RULE_ACTION_INFO_ICON && !has(messages.tips, action.value)) {
+        out.push_back({RuleFinding::kTableInconsistency, i, "info-icon tip " + n + " is not in \"ToolChipStr\""});
+      }
+    }
+  }
+  return out;
 }

@@ -33,6 +33,16 @@ std::vector<RuleFinding> CheckRules(const ConstraintRuleTable& rules, FeatureIte
 // "unknown keyword", "unreachable rule", "table inconsistency".
 const char* RuleFindingKindName(RuleFinding::Kind kind);
 
+// The numbers of the message texts a model's device data file holds, per table the rules use:
+// conflict questions ("ChgMessageStr"), tool tips ("ToolChipStr") and hints ("HintStr").
+struct MessageNumbers {
+  std::vector<bool> conflicts, tips, hints;
+};
+// FALSE when the file cannot be opened.
+bool LoadMessageNumbers(const std::filesystem::path& deviceFile, MessageNumbers* out);
+// Every message the rules' actions name is in its table.
+std::vector<RuleFinding> CheckMessages(const ConstraintRuleTable& rules, const MessageNumbers& messages);
+
 // A data file opened by path, closed when it goes.
 struct DataFileCloser {
   void operator()(DriverDataFile* f) const { CloseDriverDataFile(f); }

@@ -163,3 +163,38 @@ TEST(RuleCheck, RadioButtonsStandForOptionsOfTheirFeature) {
   ASSERT_EQ(findings.size(), 1u);
   EXPECT_NE(findings[0].text.find("\"Upright\""), std::string::npos);
 }
+
+TEST(RuleCheck, MessagesTheModelLacks) {
+  const char* bin = std::getenv("QXV_BIN_DIR");
+  ASSERT_NE(bin, nullptr);
+  MessageNumbers messages;
+  ASSERT_TRUE(LoadMessageNumbers(std::filesystem::path(bin) / "QXVDDPRC.QDT", &messages));
+  EXPECT_TRUE(messages.conflicts[10]);
+  EXPECT_TRUE(messages.hints[307]);  // the long hint
+  EXPECT_FALSE(messages.conflicts[998]);
+
+  std::vector<uint8_t> image;
+  std::string error;
+  ASSERT_TRUE(qdt::CompileSources({"format rules\n"
+                                   "rule forcing Staple - Staple StapleOFF\n if PaperSize A5 eq\n expr 0\n"
+                                   " action message 10\n action message 998\n action icon 997\n"
+                                   "rule hint Staple - - -\n if Staple StapleON eq\n expr 0\n action evaluate 0\n"
+                                   " action message 307\n action message 996\n"},
+                                  &image, &error))
+      << error;
+  const char* root = std::getenv("QXV_ROOT");
+  const std::filesystem::path path = std::filesystem::path(root ? root : "/tmp") / "messages.qdt";
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  DataFilePtr file = OpenDataFile(path);
+  ConstraintRuleTable rules{};
+  ASSERT_TRUE(LoadConstraintRulesFromFile(file.get(), &rules));
+  const std::vector<RuleFinding> findings = CheckMessages(rules, messages);
+  ClearConstraintRules(&rules);
+  std::vector<std::string> texts;
+  for (const RuleFinding& f : findings) texts.push_back(std::to_string(f.rule) + " " + f.text);
+  const std::vector<std::string> expected = {"0 conflict message 998 is not in \"ChgMessageStr\"",
+                                             "0 info-icon tip 997 is not in \"ToolChipStr\"",
+                                             "1 hint message 996 is not in \"HintStr\""};
+  EXPECT_EQ(texts, expected);
+}
