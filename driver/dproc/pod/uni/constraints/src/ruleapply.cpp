@@ -129,7 +129,8 @@ void EnableDialogControl(HWND dialog, LONG control, BOOL enable, UINT changedCon
   if (!dialog || control <= 0) return;
   HWND window = GetDlgItem(dialog, control);
   if (!window) return;
-  if (!enable && static_cast<LONG>(LOWORD(changedControl)) == control && GetFocus() == window) SetFocus(dialog);
+  // The control the user just changed loses its lock-free state: the keyboard goes to the dialog.
+  if (!enable && static_cast<LONG>(LOWORD(changedControl)) == control) SetFocus(dialog);
   EnableWindow(window, enable);
 }
 

@@ -254,6 +254,21 @@ TEST_F(WalkTest, ALockingRuleForcesAndDisablesItsControlWhileItHolds) {
   EXPECT_FALSE(items.LockFlag(collate));
 }
 
+TEST_F(WalkTest, DisablingTheControlJustChangedMovesTheFocusToTheDialog) {
+  rules.Build({{RULE_KIND_FORCING, u"Collate", u"", u"Collate", u"On", {{u"Collate", u"On", RULE_OP_EQUAL}}, {},
+                {{RULE_ACTION_LOCK, 0}}}},
+              &items);
+  Open();
+  qxvui::Script script;
+  qxvui::ScopedScript running(script);
+  qxvui::Click(GetDlgItem(page, 1014));
+  EXPECT_EQ(log.lastResult, CONSTRAINT_NOTHING_REFUSED);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1014)));
+  HWND focus = GetFocus();
+  EXPECT_NE(focus, GetDlgItem(page, 1014));
+  EXPECT_TRUE(focus == page || IsChild(page, focus)) << "the dialog took the keyboard";
+}
+
 TEST_F(WalkTest, InfoIconFollowsItsRuleAndHintsCollectTheHintRulesMessages) {
   Open();
   EXPECT_FALSE(icons.IconShown(2223));
