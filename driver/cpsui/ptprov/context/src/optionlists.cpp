@@ -130,7 +130,12 @@ HRESULT CDriverContext::ToOptionRecords(const OptionRecordList& entries, std::ve
 
 HRESULT CDriverContext::EnsureFontList() {
   if (!fontList_.empty()) return S_OK;
-  HRESULT hr = EnumerateInstalledFonts(&fontList_);
+  HRESULT hr = E_FAIL;
+  try {
+    hr = EnumerateInstalledFonts(&fontList_);
+  } catch (const std::exception&) {
+    hr = E_FAIL;
+  }
   if (FAILED(hr)) fontList_.clear();
   return hr;
 }
@@ -139,9 +144,14 @@ HRESULT CDriverContext::EnsureUserPaperList() {
   if (!userPaperList_.empty()) return S_OK;
   LPCSTR pdl = nullptr;
   if (!deviceModel_ || FAILED(deviceModel_->GetPdlType(&pdl)) || !pdl || !*pdl) pdl = "PS";
-  UserPaperSource source(printer_, printerKey_, vendorName_, GetTicketFeatureRecord());
-  source.SetPdlName(pdl);
-  return source.CollectUserPapers(&userPaperList_, false);
+  try {
+    UserPaperSource source(printer_, printerKey_, vendorName_, GetTicketFeatureRecord());
+    source.SetPdlName(pdl);
+    return source.CollectUserPapers(&userPaperList_, false);
+  } catch (const std::exception&) {
+    userPaperList_.clear();
+    return E_FAIL;
+  }
 }
 
 HRESULT CDriverContext::ListKeywordOptions(const char* keyword, OptionRecordList* entries,
@@ -219,7 +229,9 @@ HRESULT CDriverContext::ListFamilyOptions(const char* keyword, OptionRecordList*
     return S_OK;
   }
   if (family == FAMILY_ENTRY_NAME || family == FAMILY_ENTRY_NAME_PER_PAGE) {
-    CEntryPaperNameStore store(printer_, printerKey_, vendorName_);
+    // The row lists are large: kept off the stack.
+    auto heap = std::make_unique<CEntryPaperNameStore>(printer_, printerKey_, vendorName_);
+    CEntryPaperNameStore& store = *heap;
     HRESULT hr = store.Load();
     if (FAILED(hr)) return hr;
     SHORT count = 0;
@@ -244,7 +256,9 @@ HRESULT CDriverContext::ListFamilyOptions(const char* keyword, OptionRecordList*
     return S_OK;
   }
   if (family == FAMILY_PROFILE_ID) {
-    CPaperProfileStore store(printer_, printerKey_, vendorName_);
+    // The row lists are large: kept off the stack.
+    auto heap = std::make_unique<CPaperProfileStore>(printer_, printerKey_, vendorName_);
+    CPaperProfileStore& store = *heap;
     HRESULT hr = store.Load();
     if (FAILED(hr)) return hr;
     SHORT count = 0;

@@ -66,13 +66,21 @@ HRESULT CDriverContext::GetUserPaperSizeOf(LONG paperId, LONG mode, LONG resolut
 }
 
 LONG CDriverContext::IsLargeCustomPaper(LONG paperValue) {
-  return IsSpecialCustomPaper(this, paperValue, "UseLargeCustomPaper", &CDeviceModel::GetUserLargePaperLimits,
-                              privateBlock_, UserPaperTenths);
+  try {
+    return IsSpecialCustomPaper(this, paperValue, "UseLargeCustomPaper", &CDeviceModel::GetUserLargePaperLimits,
+                                privateBlock_, UserPaperTenths);
+  } catch (const std::exception&) {
+    return 0;
+  }
 }
 
 LONG CDriverContext::IsLongLengthPaper(LONG paperValue) {
-  return IsSpecialCustomPaper(this, paperValue, "UseLongLengthPaper", &CDeviceModel::GetUserLongPaperLimits,
-                              privateBlock_, UserPaperTenths);
+  try {
+    return IsSpecialCustomPaper(this, paperValue, "UseLongLengthPaper", &CDeviceModel::GetUserLongPaperLimits,
+                                privateBlock_, UserPaperTenths);
+  } catch (const std::exception&) {
+    return 0;
+  }
 }
 
 LONG CDriverContext::IsOversizePaper(LONG paperValue) {

@@ -3,6 +3,7 @@
 // tray fields, and the paper-profile records looked up by id.
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "blockbytes.h"
 #include "contextutil.h"
@@ -101,9 +102,14 @@ bool FitsField(LONG v, LONG size, LONG type) {
 
 HRESULT CDriverContext::StorePaperProfile(const char* keyword, LONG id, size_t recordOffset) {
   BYTE record[kPaperProfileRecordSize] = {};
-  CPaperProfileStore store(printer_, printerKey_, vendorName_);
-  HRESULT hr = store.Load();
-  if (SUCCEEDED(hr)) hr = store.FindById(SHORT(id), record);
+  HRESULT hr = E_FAIL;
+  try {
+    auto store = std::make_unique<CPaperProfileStore>(printer_, printerKey_, vendorName_);
+    hr = store->Load();
+    if (SUCCEEDED(hr)) hr = store->FindById(SHORT(id), record);
+  } catch (const std::exception&) {
+    hr = E_FAIL;
+  }
   if (FAILED(hr)) std::memset(record, 0, sizeof(record));
   (void)keyword;
   WriteBlock(recordOffset, record, sizeof(record));

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "contextutil.h"
 #include "ptfeaturemodel.h"
@@ -84,8 +85,8 @@ bool UserPaperSource::UsesSpoolerForms() const { return !hasPdl_ || pdl_ == "PS"
 
 bool UserPaperSource::IsCustomPaperName(const WCHAR* name) {
   if (!name) return false;
-  auto record = std::make_unique<CustomPaperRecord>();
-  if (FAILED(ReadCustomPaperData(reinterpret_cast<BYTE*>(record.get())))) return false;
+  std::unique_ptr<CustomPaperRecord> record(new (std::nothrow) CustomPaperRecord);
+  if (!record || FAILED(ReadCustomPaperData(reinterpret_cast<BYTE*>(record.get())))) return false;
   const int used = record->userCount + record->deviceCount;
   for (int i = 0; i < used; ++i)
     if (wcscmp(record->entries[i].name, name) == 0) return true;
@@ -123,8 +124,8 @@ HRESULT UserPaperSource::GetUserPaperSize(LONG paperId, LONG out[4], LONG mode, 
       found = true;
     }
   } else {
-    auto record = std::make_unique<CustomPaperRecord>();
-    if (FAILED(ReadCustomPaperData(reinterpret_cast<BYTE*>(record.get())))) return E_FAIL;
+    std::unique_ptr<CustomPaperRecord> record(new (std::nothrow) CustomPaperRecord);
+    if (!record || FAILED(ReadCustomPaperData(reinterpret_cast<BYTE*>(record.get())))) return E_FAIL;
     for (int i = 0; i < record->userCount; ++i)
       if (record->entries[i].paperId == paperId) {
         width = record->entries[i].width;
@@ -152,7 +153,8 @@ HRESULT UserPaperSource::GetUserPaperSize(LONG paperId, LONG out[4], LONG mode, 
 HRESULT UserPaperSource::CollectUserPapers(UserPaperList* list, bool half) {
   if (!list) return E_FAIL;
   if (UsesSpoolerForms()) return CollectFormUserPapers(list, half);
-  auto record = std::make_unique<CustomPaperRecord>();
+  std::unique_ptr<CustomPaperRecord> record(new (std::nothrow) CustomPaperRecord);
+  if (!record) return E_FAIL;
   HRESULT hr = ReadCustomPaperData(reinterpret_cast<BYTE*>(record.get()));
   if (FAILED(hr)) return hr;
   if (record->userCount <= 0) return S_OK;
