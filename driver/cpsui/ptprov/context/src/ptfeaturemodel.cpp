@@ -50,11 +50,13 @@ BYTE EffectiveOrientation(const FeatureRecord* record, BYTE orientation, const D
   const BYTE r = Other(orientation);
   const BYTE duplex = FieldU8(block, kDuplexAt);
   if ((duplex == 3 || duplex == 4) && record->BookletPrint) return r;
-  const BYTE n = FieldU8(block, kNupOnAt) ? FieldU8(block, kNupAt) : 0;
-  if (n >= 6 && n < 7) return orientation;
-  BYTE result = (n == 1 || n == 3) ? r : (orientation == 1 ? 1 : 2);
-  if (n >= 7 && n <= 9) return result;
-  if (n > 9) return orientation;
+  // The effective N-in-1 code: none without N-in-1; the posters (7 to 9) count as none too.
+  const BYTE raw = FieldU8(block, kNupOnAt) ? FieldU8(block, kNupAt) : 0;
+  const bool poster = raw >= 7 && raw <= 9;
+  const BYTE n = poster ? 0 : raw;
+  if (n >= 6) return orientation;
+  const BYTE result = (n == 1 || n == 3) ? r : (orientation == 1 ? 1 : 2);
+  if (poster) return result;
   if (FieldU8(block, kLayoutOnAt) && FieldU8(block, kLayoutModeAt) != 7) return Other(result);
   return result;
 }

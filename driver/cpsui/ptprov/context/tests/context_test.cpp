@@ -306,3 +306,39 @@ TEST(DriverContextRead, HalfAndQuarterOutputPaperFollowThePagePaperOrProfile) {
 }
 
 }  // namespace
+
+#include "ptfeaturemodel.h"
+
+namespace {
+
+TEST(BindingEdge, AutomaticEdgeFromSheetOrientation) {
+  struct Case {
+    BYTE binding, orientation, duplex, nupOn, nup, layoutOn, layoutMode;
+    BYTE edge;
+  };
+  // Without a record the switches are off and no paper row is known.
+  const Case cases[] = {
+      {16, 1, 1, 0, 0, 0, 0, 16},  // not automatic: as stored
+      {14, 1, 1, 0, 0, 0, 0, 15},  // no paper row: left
+      {14, 1, 3, 0, 0, 0, 0, 15},  // booklet by the device, portrait sheet: left
+      {14, 2, 3, 0, 0, 0, 0, 17},  // landscape sheet: top
+      {14, 1, 3, 1, 1, 0, 0, 17},  // 2-in-1 turns the sheet
+      {14, 1, 3, 1, 8, 1, 0, 15},  // a poster ignores the layout's turn
+      {14, 1, 3, 0, 0, 1, 0, 17},  // the layout turns the sheet
+      {14, 1, 3, 0, 0, 1, 7, 15},  // except layout mode 7
+  };
+  for (const Case& c : cases) {
+    Blocks b;
+    b.bytes[3147] = c.binding;
+    b.bytes[3130] = c.duplex;
+    b.bytes[2097] = c.nupOn;
+    b.bytes[2098] = c.nup;
+    b.bytes[3234] = c.layoutOn;
+    b.bytes[3235] = c.layoutMode;
+    EXPECT_EQ(GetEffectiveBindingEdge(nullptr, c.orientation, b.block()), c.edge)
+        << int(c.binding) << " " << int(c.orientation) << " " << int(c.duplex) << " " << int(c.nup);
+  }
+  EXPECT_EQ(GetEffectiveBindingEdge(nullptr, 1, nullptr), 0);
+}
+
+}  // namespace
