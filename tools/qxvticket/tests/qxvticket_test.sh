@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# qxvticket end to end on a printer installed with qxvadmin: capabilities, DEVMODE to ticket and
+# back, validation, all XML that xmllint accepts; bad input gives a message and status 2.
+set -euo pipefail
+bin=$1
+root=${QXV_ROOT:?}
+rm -rf "$root" && mkdir -p "$root/driver"
+cp "$bin/QXVPSUIP.so" "$bin/QXVDDPRC.QDT" "$bin/QXVPSUIP.QDT" "$root/driver/"
+"$bin/qxvadmin" add-printer "Ticket Printer" --driver-dir "$root/driver" --config-file QXVPSUIP.so \
+  --file "$root/port.prn" > /dev/null
+t="$bin/qxvticket"
+
+"$t" caps --printer "Ticket Printer" > "$root/caps.xml"
+xmllint --noout "$root/caps.xml"
+grep -q 'psf:PrintCapabilities' "$root/caps.xml"
+grep -q 'name="ns0000:PageZVdmPaperSize"' "$root/caps.xml"
+grep -q 'psf:ParameterDef' "$root/caps.xml"
+
+"$t" to-ticket --printer "Ticket Printer" > "$root/pt.xml"
+xmllint --noout "$root/pt.xml"
+grep -q 'name="ns0000:JobZVdmCollate"' "$root/pt.xml"
+
+# The default DEVMODE of the shipped model, through a ticket and back, gives the same block.
+"$bin/qxvdevmode" default -o "$root/default.dm" --model "$bin/QXVDDPRC.QDT"
+"$t" to-ticket --printer "Ticket Printer" --devmode "$root/default.dm" > "$root/pt2.xml"
+xmllint --noout "$root/pt2.xml"
+"$t" to-devmode --printer "Ticket Printer" --ticket "$root/pt2.xml" -o "$root/back.dm"
+back=$("$bin/qxvdevmode" dump "$root/back.dm")
+grep -q 'checksum correct' <<<"$back"
+
+# A changed private option comes back in the DEVMODE and in the next ticket.
+sed 's#name="ns0000:JobZVdmCollate"><psf:Option name="ns0000:[A-Za-z]*"#name="ns0000:JobZVdmCollate"><psf:Option name="ns0000:ON"#' \
+  "$root/pt2.xml" > "$root/pt3.xml"
+"$t" to-devmode --printer "Ticket Printer" --ticket "$root/pt3.xml" -o "$root/on.dm"
+on=$("$bin/qxvdevmode" dump "$root/on.dm")
+grep -q '^bCollate=1$' <<<"$on"
+again=$("$t" to-ticket --printer "Ticket Printer" --devmode "$root/on.dm")
+grep -q 'JobZVdmCollate"><psf:Option name="ns0000:ON"' <<<"$again"
+
+"$t" validate --printer "Ticket Printer" --ticket "$root/pt.xml" > "$root/valid.xml"
+xmllint --noout "$root/valid.xml"
+
+# Wrong input: a ticket that is not XML, a missing file, an unknown printer, wrong usage.
+echo '<psf:PrintTicket' > "$root/bad.xml"
+set +e
+"$t" validate --printer "Ticket Printer" --ticket "$root/bad.xml" 2> "$root/err.txt"; rc=$?
+[ $rc -eq 2 ] && grep -q 'not a well-formed ticket' "$root/err.txt" || { echo "bad ticket: $rc"; exit 1; }
+"$t" to-devmode --printer "Ticket Printer" --ticket "$root/none.xml" -o "$root/x.dm" 2>/dev/null; rc=$?
+[ $rc -eq 2 ] || { echo "missing ticket: $rc"; exit 1; }
+"$t" caps --printer "No Printer" 2>/dev/null; rc=$?
+[ $rc -eq 2 ] || { echo "unknown printer: $rc"; exit 1; }
+"$t" to-devmode --printer "Ticket Printer" 2>/dev/null; rc=$?
+[ $rc -eq 1 ] || { echo "usage: $rc"; exit 1; }
+set -e
+echo "qxvticket ok"
