@@ -48,6 +48,16 @@ struct PerPageDialogState {
 };
 PerPageDialogState& PerPageState();
 
+// What the default-media-type dialog shows while it is open: its tray and the media values it
+// edits, which stand in for the document's while the forcing rules are evaluated.
+struct MediaDialogState {
+  LONG tray = 0;
+  LONG mediaType = 0;
+  LONG mediaWeight = 0;
+  LONG prePunched = 0;
+};
+MediaDialogState& MediaDialog();
+
 // Shorthands over the run's rules and items.
 LONG RunRuleCount();
 const ConstraintRule& RunRule(LONG rule);
@@ -56,6 +66,8 @@ void RunRuleGroup(LONG kind, LONG* first, LONG* count);
 LONG RunTargetItem(LONG rule, BOOL printerFilter);
 LONG RunOptionNumber(LPCWSTR keyword, LONG item);
 LONG RunEvaluate(LONG rule, LONG n, BOOL relevance, LONG* firstItem, LONG* truth);
+// The same for another changed control.
+LONG RunEvaluateFor(UINT changedControl, LONG rule, LONG n, BOOL relevance, LONG* firstItem, LONG* truth);
 // The item the changed control stands for (the device option of the run's code, or the column
 // the per-page dialog edits), ITEM_NONE when none.
 LONG RunChangedItem(UINT control);

@@ -21,6 +21,7 @@ namespace {
 WalkHost* g_host = nullptr;
 WalkRun g_run;
 PerPageDialogState g_perPage;
+MediaDialogState g_mediaDialog;
 std::atomic<bool> g_running{false};
 
 struct ColumnKind {
@@ -74,6 +75,7 @@ void ClearPendingOf(LONG item) {
 
 WalkRun& CurrentRun() { return g_run; }
 PerPageDialogState& PerPageState() { return g_perPage; }
+MediaDialogState& MediaDialog() { return g_mediaDialog; }
 void SetWalkHost(WalkHost* host) { g_host = host; }
 WalkHost* GetWalkHost() { return g_host; }
 
@@ -106,8 +108,12 @@ LONG RunOptionNumber(LPCWSTR keyword, LONG item) {
 }
 
 LONG RunEvaluate(LONG rule, LONG n, BOOL relevance, LONG* firstItem, LONG* truth) {
-  return EvaluateRuleConditions(*g_run.items, *g_run.rules, *g_run.index, g_run.cache, g_run.pageId,
-                                g_run.changedControl, rule, n, relevance, firstItem, truth);
+  return RunEvaluateFor(g_run.changedControl, rule, n, relevance, firstItem, truth);
+}
+
+LONG RunEvaluateFor(UINT changedControl, LONG rule, LONG n, BOOL relevance, LONG* firstItem, LONG* truth) {
+  return EvaluateRuleConditions(*g_run.items, *g_run.rules, *g_run.index, g_run.cache, g_run.pageId, changedControl,
+                                rule, n, relevance, firstItem, truth);
 }
 
 LONG RunChangedItem(UINT control) {

@@ -8,6 +8,88 @@
 #include "winuser.h"
 
 namespace {
+
+bool IsMediaFeature(LPCWSTR f) {
+  return wcscmp(f, u"MediaType") == 0 || wcscmp(f, u"MediaWeight") == 0 || wcscmp(f, u"MediaPrePunched") == 0;
+}
+
+// Values of items put in for one evaluation and taken back afterwards.
+class Substitutions {
+ public:
+  explicit Substitutions(WalkItems& items) : items_(items) {}
+  ~Substitutions() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) WriteItem(items_, it->first, it->second);
+  }
+  bool Put(LONG item, LONG value) {
+    if (item < 0 || item == ITEM_NONE || !items_.BoundField(item)) return false;
+    saved_.push_back({item, ReadItem(items_, item)});
+    WriteItem(items_, item, value);
+    return true;
+  }
+
+ private:
+  WalkItems& items_;
+  std::vector<std::pair<LONG, LONG>> saved_;
+};
+
+LONG ItemOfControl(const WalkItems& items, LONG control) {
+  LONG item = FindItemOfControlOnPage(items, control, CurrentRun().pageId);
+  return item >= 0 ? item : FindItemOfControl(items, control);
+}
+
+// A forcing rule while the default-media-type dialog is open: the dialog's media values stand
+// in for the document's. FALSE when the rule sets nothing in this run.
+bool EvaluateWithMediaDialog(LONG rule, UINT changed, BOOL change, LONG* evaluation, LONG* holds) {
+  const WalkRun& run = CurrentRun();
+  WalkItems& items = *run.items;
+  DocDMode* doc = run.sheet->Doc();
+  const MediaDialogState& dialog = MediaDialog();
+  LONG target = RunTargetItem(rule, run.printerSheet);
+  if (target < 0 || !doc) return false;
+  LPCWSTR targetFeature = items.ItemFeature(target);
+  bool entryPaper = run.record && run.record->EntryPaperName &&
+                    doc->TrayEntryNameSetInfo_InTaryEntryName.nEntryNameIndex != 0;
+  bool otherTray = !IsMediaFeature(targetFeature) && doc->nDefaultSource != dialog.tray;
+  const ConstraintRule& r = RunRule(rule);
+  LONG firstItem = -1;
+  Substitutions put(items);
+  switch (changed) {
+    case 0: {
+      bool substituted = false;
+      for (LONG c = 0; c < r.conditionCount; ++c) {
+        LONG item = GetRuleConditionItem(*run.index, rule, c);
+        if (item < 0) continue;
+        LPCWSTR f = items.ItemFeature(item);
+        if (wcscmp(f, u"InTray") == 0 && otherTray) return false;
+        if (wcscmp(f, u"MediaType") == 0) substituted |= put.Put(item, dialog.mediaType);
+        else if (wcscmp(f, u"MediaWeight") == 0) substituted |= put.Put(item, dialog.mediaWeight);
+        else if (wcscmp(f, u"MediaPrePunched") == 0) substituted |= put.Put(item, dialog.prePunched & 0xFF);
+      }
+      *evaluation = substituted ? RunEvaluateFor(0, rule, r.conditionCount, change, &firstItem, holds)
+                                : RunEvaluate(rule, r.conditionCount, change, &firstItem, holds);
+      return true;
+    }
+    case 1003:
+      if ((otherTray || entryPaper) && wcscmp(targetFeature, u"MediaType") != 0)
+        put.Put(ItemOfControl(items, 1003), dialog.mediaType);
+      break;
+    case 1086:
+      if ((doc->nDefaultSource != dialog.tray || entryPaper) && wcscmp(targetFeature, u"MediaWeight") != 0)
+        put.Put(ItemOfControl(items, 1086), dialog.mediaWeight);
+      break;
+    case 1094:
+      if ((doc->nDefaultSource != dialog.tray || entryPaper) && wcscmp(targetFeature, u"MediaPrePunched") != 0)
+        put.Put(ItemOfControl(items, 1094), dialog.prePunched & 0xFF);
+      break;
+    case 1006:
+      return false;
+    default:
+      break;
+  }
+  *evaluation = RunEvaluate(rule, r.conditionCount, change, &firstItem, holds);
+  return true;
+}
+
 bool SkipsConflict(LONG option) {
   return option == OPTION_NUMBER_UNKNOWN || option == OPTION_NUMBER_EMPTY ||
          (option >= OPTION_NUMBER_USER_LARGE && option <= OPTION_NUMBER_USER);
@@ -41,6 +123,8 @@ LONG CollectRuleConflicts(HWND dialog, UINT changedControl, BOOL printerSheet, L
         } else {
           continue;
         }
+      } else if (run.sheet->DefaultMediaTypeDialogOpen() && dialog && GetDlgItem(dialog, 1003)) {
+        if (!EvaluateWithMediaDialog(rule, changed, change, &evaluation, &holds)) continue;
       } else {
         evaluation = RunEvaluate(rule, r.conditionCount, change, &firstItem, &holds);
       }

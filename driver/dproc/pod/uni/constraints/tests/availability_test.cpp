@@ -14,6 +14,8 @@
 #include "walkfixture.h"
 #include "walkitems.h"
 #include "walkrun.h"
+#include "winmodule.h"
+#include "winuser.h"
 #include "wstr.h"
 
 namespace {
@@ -313,6 +315,46 @@ TEST_F(AvailabilityTest, PerPageRecheckCorrectsTheSlotCopyOfEveryEntryARuleConce
   EXPECT_EQ(RecheckPerPageLists(nullptr, 1014, TRUE), 0) << "a control no dependent rule touches";
   FreePerPageEntryList(list);
   FreePerPageEditSlots();
+}
+
+INT_PTR CALLBACK PlainPageProc(HWND page, UINT message, WPARAM, LPARAM) {
+  if (message == WM_INITDIALOG) SetWindowLongPtrW(page, GWLP_ID, TEST_PAGE_ID);
+  return message == WM_INITDIALOG;
+}
+
+TEST_F(AvailabilityTest, TheDefaultMediaDialogsValuesStandInForTheDocumentsWhileItIsOpen) {
+  items.Add({1003, ITEM_TYPE_COMBO, u"MediaType", u"", 130, 5, {{"Plain", 257}, {"Heavy", 300}}});
+  LONG duplex = FindItemOfFeature(items, u"DoubleSides");
+  rules.Build({{RULE_KIND_FORCING, u"DoubleSides", u"", u"DoubleSides", u"OneSided",
+                {{u"MediaType", u"Heavy", RULE_OP_EQUAL}}, {}, {{RULE_ACTION_MESSAGE, 20}}}},
+              &items);
+  HMODULE templates = LoadLibraryW(u"QXVLIBWS.DLL");
+  HWND dialog = CreateDialogParamW(templates, MAKEINTRESOURCEW(TEST_PAGE_TEMPLATE), nullptr, PlainPageProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  struct Case {
+    const char* name;
+    BOOL open;
+    UINT changed;
+    LONG pending;
+  };
+  for (const Case& c : {Case{"closed dialog: the document's plain paper", FALSE, 0, ITEM_NO_PENDING},
+                        Case{"open dialog: its heavy paper", TRUE, 0, 1},
+                        Case{"a tray change sets nothing", TRUE, 1006, ITEM_NO_PENDING}}) {
+    SCOPED_TRACE(c.name);
+    sheet.doc.nMediaType = 257;
+    sheet.doc.nDuplex = 2;
+    sheet.doc.nDefaultSource = 7;
+    sheet.mediaDialogOpen = c.open;
+    MediaDialog() = MediaDialogState{7, 300, 0, 0};
+    BeginRun(c.changed);
+    items.SetPendingValue(duplex, ITEM_NO_PENDING);
+    std::vector<LONG> flags(1, 0);
+    WCHAR text[COLLECTED_TEXT_CHARS] = {};
+    CollectRuleConflicts(dialog, c.changed, FALSE, flags.data(), text, COLLECTED_TEXT_CHARS, TRUE, c.changed != 0);
+    EXPECT_EQ(items.PendingValue(duplex), c.pending);
+    EXPECT_EQ(sheet.doc.nMediaType, 257) << "the document's value is put back";
+  }
+  DestroyWindow(dialog);
 }
 
 }  // namespace
