@@ -2,6 +2,7 @@
 // block, and publishing the block in the public fields.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -145,10 +146,12 @@ TEST_F(Merge, CutShortDevModesAreReadOnlyAsFarAsTheirSize) {
   };
   for (const Row& r : rows) {
     doc = DefaultDoc();
-    std::vector<BYTE> bytes(sizeof(DEVMODEW));
-    std::memcpy(bytes.data(), &full, sizeof(DEVMODEW));
-    reinterpret_cast<DEVMODEW*>(bytes.data())->dmSize = static_cast<WORD>(r.size);
-    MergeDMode(rec(), &out, doc.get(), nullptr, reinterpret_cast<DEVMODEW*>(bytes.data()), nullptr, nullptr);
+    // A buffer of exactly dmSize bytes: a read past it is caught by the sanitized build.
+    auto* bytes = static_cast<BYTE*>(std::malloc(r.size));
+    std::memcpy(bytes, &full, r.size);
+    reinterpret_cast<DEVMODEW*>(bytes)->dmSize = static_cast<WORD>(r.size);
+    MergeDMode(rec(), &out, doc.get(), nullptr, reinterpret_cast<DEVMODEW*>(bytes), nullptr, nullptr);
+    std::free(bytes);
     SCOPED_TRACE(r.size);
     EXPECT_EQ(doc->nOrientation == 2, r.orientation);
     EXPECT_EQ(doc->nPaperSize == 11, r.paper);
