@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "corerecords.h"
+#include "sheetcorerecords.h"
 #include "perpage.h"
 #include "winuser.h"
 

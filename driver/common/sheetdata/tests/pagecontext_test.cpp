@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "../src/corerecords.h"
+#include "sheetcorerecords.h"
 #include "pagecontext.h"
 #include "perpage.h"
 #include "qxvui.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "../../../../../common/sheetdata/src/corerecords.h"
+#include "sheetcorerecords.h"
 #include "messagetables.h"
 
 extern "C" const unsigned char QxvResourceData[];
