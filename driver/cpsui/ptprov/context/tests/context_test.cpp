@@ -4,6 +4,7 @@
 
 #include "contextfixture.h"
 #include "fixture.h"
+#include "ptfeaturemodel.h"
 
 namespace {
 
@@ -306,8 +307,6 @@ TEST(DriverContextRead, HalfAndQuarterOutputPaperFollowThePagePaperOrProfile) {
 }
 
 }  // namespace
-
-#include "ptfeaturemodel.h"
 
 namespace {
 
