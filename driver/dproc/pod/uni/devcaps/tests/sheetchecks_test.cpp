@@ -14,6 +14,7 @@
 #include "pageadjusters.h"
 #include "sheetpaperlist.h"
 #include "winmodule.h"
+#include "winuser.h"
 #include "winspool.h"
 #include "wstr.h"
 
@@ -256,6 +257,31 @@ TEST_F(SheetChecks, TheDeviceLibraryAnswersFirst) {
   EXPECT_EQ(Prc_DeviceCapabilities(&dm, &doc(), &dev, nullptr, DC_COPIES, nullptr, nullptr), 42);
   // What the device library leaves is answered from the model (none in this process).
   EXPECT_EQ(Prc_DeviceCapabilities(&dm, &doc(), &dev, nullptr, DC_DUPLEX, nullptr, nullptr), -1);
+}
+
+TEST(CustomPaperListSelection, TheSelectedEntryOfTheListBox) {
+  static bool registered = [] {
+    WNDCLASSEXW wc{sizeof wc};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"DevcapsHost";
+    return RegisterClassExW(&wc) != 0;
+  }();
+  ASSERT_TRUE(registered);
+  HWND host = CreateWindowExW(0, u"DevcapsHost", u"Host", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(host);
+  EXPECT_FALSE(GetCustomPaperListSelection(host));  // no list box
+  HWND box = CreateWindowExW(0, u"ListBox", nullptr, WS_CHILD, 0, 0, 100, 100, host,
+                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(CUSTOM_PAPER_LIST_BOX)), nullptr, nullptr);
+  ASSERT_TRUE(box);
+  SheetPaperEntry entries[2] = {};
+  for (SheetPaperEntry& e : entries) {
+    LRESULT i = SendMessageW(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"paper"));
+    SendMessageW(box, LB_SETITEMDATA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&e));
+  }
+  EXPECT_FALSE(GetCustomPaperListSelection(host));  // nothing selected
+  SendMessageW(box, LB_SETCURSEL, 1, 0);
+  EXPECT_EQ(GetCustomPaperListSelection(host), &entries[1]);
+  DestroyWindow(host);
 }
 
 }  // namespace
