@@ -45,6 +45,12 @@ bool IsKnownAction(LONG code) {
          code == RULE_ACTION_EVALUATE;
 }
 
+// Media conditions are matched against the entry papers of the sources, by equality only.
+bool IsMediaFeature(LPCWSTR feature) {
+  const std::u16string f = feature;
+  return f == u"MediaType" || f == u"MediaWeight" || f == u"MediaPrePunched";
+}
+
 bool IsUserPaperNumber(LONG number) { return number >= OPTION_NUMBER_USER_LARGE && number <= OPTION_NUMBER_USER; }
 
 class RuleChecker {
@@ -104,6 +110,9 @@ class RuleChecker {
         continue;
       }
       if (!IsKnownOperator(cond.op)) Add(RuleFinding::kUnreachableRule, where + ": operator " + std::to_string(cond.op) + " never holds");
+      else if (IsMediaFeature(cond.feature) && cond.op != RULE_OP_EQUAL && cond.op != RULE_OP_NOT_EQUAL)
+        Add(RuleFinding::kUnreachableRule, where + ": a media feature compared by operator " + std::to_string(cond.op) +
+                                               " holds only after a change of the paper source or an entry paper");
       const LONG item = FindRuleItem(view_, cond.feature, cond.option);
       if (item < 0) {
         Add(RuleFinding::kUnknownKeyword, where + ": \"" + Narrow(cond.feature) + "\" names no feature item");

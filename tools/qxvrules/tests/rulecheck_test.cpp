@@ -81,6 +81,8 @@ TEST(RuleCheck, EachFaultIsReported) {
        RuleFinding::kUnreachableRule, "never hold together"},
       {"operator", "rule forcing Staple - Staple StapleOFF\n if PaperSize A4 1007\n expr 0\n", RuleFinding::kUnreachableRule,
        "operator 1007"},
+      {"media compared", "rule forcing Staple - Staple StapleOFF\n if MediaWeight Weight_177_256 gt\n expr 0\n",
+       RuleFinding::kUnreachableRule, "holds only after a change of the paper source"},
       {"action", "rule forcing Staple - Staple StapleOFF\n if PaperSize A4 eq\n expr 0\n action 1030 1\n",
        RuleFinding::kUnknownKeyword, "action code 1030"},
       {"hint without evaluate", "rule hint Staple - - -\n if Staple StapleON eq\n expr 0\n action message 11\n",
