@@ -1,8 +1,9 @@
 // Services of the library's other parts that the capability, merge and adjuster functions use.
 //
-// Those that are not part of the library yet are declared weak: the call sites test them and
-// fall back to what their callers do when the service cannot answer (the data file's default
-// Excel job control, no device-option table). The small pure ones are defined here weakly with
+// The dialog services' functions are declared weak: the library has them, a program that links
+// only this part (its tests) does not, and the call sites then do what they do when the service
+// cannot answer (the data file's default Excel job control, the printer name read here). The
+// small pure rules of the dialog services that are not written yet are defined here weakly with
 // their full rules, so the part that owns them replaces them by its own definition.
 #pragma once
 

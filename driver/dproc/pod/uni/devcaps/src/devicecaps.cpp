@@ -1,5 +1,6 @@
 #include "devicecaps.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -71,7 +72,7 @@ bool ApplyMachineItems(const MachineInfoEntry& machine, PrintRateAnswer* answer)
   return found;
 }
 
-// Writes `count` fixed-size wide names into the output.
+// Writes a name into slot `index` of an output of 64-character names.
 void WriteName(LPVOID output, size_t index, LPCWSTR name, size_t nameChars) {
   WCHAR* slot = static_cast<WCHAR*>(output) + index * DEVCAPS_NAME_CHARS;
   std::memset(slot, 0, DEVCAPS_NAME_CHARS * sizeof(WCHAR));
@@ -130,12 +131,8 @@ LONG AnswerMediaTypes(const FeatureRecord* record, WORD capability, LPVOID outpu
     // Every media type a DEVMODE can name: the automatic choice (value 0) is none of them.
     for (const OptionRowS240* row = record->MediaTypeList; row->head.key[0]; ++row) {
       if (row->head.value == 0) continue;
-      if (!output) {
-        ++count;
-        continue;
-      }
-      if (capability == DC_MEDIATYPES) static_cast<DWORD*>(output)[count] = static_cast<DWORD>(row->head.value);
-      else WriteName(output, count, row->name, 32);
+      if (output && capability == DC_MEDIATYPES) static_cast<DWORD*>(output)[count] = static_cast<DWORD>(row->head.value);
+      else if (output) WriteName(output, count, row->name, 32);
       ++count;
     }
   }
