@@ -68,6 +68,9 @@ class PrinterCaps : public testing::Test {
       fs::copy_file(std::string(getenv("QXV_BIN_DIR")) + "/" + f, drv + "/" + f);
     ToolRun r = Tool("qxvadmin", "add-printer 'Caps Printer' --driver-dir '" + drv + "' --tcp 192.0.2.15:9100");
     ASSERT_EQ(r.code, 0) << r.out;
+    r = Tool("qxvadmin", "add-printer 'Caps Mono' --driver 'QX-C9500 Mono' --driver-dir '" + drv +
+                             "' --file '" + QxvRootDir() + "/mono.prn'");
+    ASSERT_EQ(r.code, 0) << r.out;
     uiprc = LoadLibraryW(u"QXVUIPRC.DLL");
     ASSERT_TRUE(uiprc);
     caps = reinterpret_cast<CapsProc>(GetProcAddress(uiprc, "Prc_DeviceCapabilities"));
@@ -296,6 +299,39 @@ TEST_F(PrinterCaps, ToolAnswersAsTheLibrary) {
   EXPECT_NE(r.out.find("DC_PAPERNAMES (16): " + std::to_string(n) + "\n  A3\n  A4\n"), std::string::npos) << r.out;
   EXPECT_EQ(Tool("qxvcaps", "--printer 'No Such Printer'").code, 1);
   EXPECT_EQ(Tool("qxvcaps", "--printer 'Caps Printer' DC_NOTHING").code, 2);
+}
+
+TEST_F(PrinterCaps, ResetForTheMonochromeDriverAndTheStoredFirstSettings) {
+  DocDMode mono;
+  EXPECT_EQ(reset(nullptr, &mono, nullptr, u"Caps Mono"), 1);
+  EXPECT_EQ(mono.nColorMode, 1);
+  EXPECT_EQ(mono.DevOvlInfo_DevOvlSurface_nDevOvlColor, 2);
+  EXPECT_EQ(mono.DateTimePageNo_nPN_PrintNumColor, 1);
+  DocDMode colour;
+  reset(nullptr, &colour, nullptr, kPrinter);
+  EXPECT_EQ(colour.DevOvlInfo_DevOvlSurface_nDevOvlColor, doc.DevOvlInfo_DevOvlSurface_nDevOvlColor);
+
+  // The printer's stored first settings replace the defaults when they are a block of the driver.
+  auto stored = std::make_unique<DocDMode>(colour);
+  stored->nCopies = 7;
+  auto put = [&](const void* data, DWORD size) {
+    ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"EasySetFirstOEMDev"), REG_BINARY,
+                              static_cast<LPBYTE>(const_cast<void*>(data)), size),
+              static_cast<DWORD>(ERROR_SUCCESS));
+  };
+  put(stored.get(), sizeof(DocDMode));
+  DocDMode fresh;
+  reset(&dm, &fresh, nullptr, kPrinter);
+  EXPECT_EQ(fresh.nCopies, 7);
+  EXPECT_EQ(dm.dmCopies, 7);  // and published
+  put(stored.get(), sizeof(DocDMode) - 4);  // a value of another size
+  reset(nullptr, &fresh, nullptr, kPrinter);
+  EXPECT_EQ(fresh.nCopies, colour.nCopies);
+  std::memcpy(stored->signature, "XXXX", 4);  // the right size but not the driver's block
+  put(stored.get(), sizeof(DocDMode));
+  reset(nullptr, &fresh, nullptr, kPrinter);
+  EXPECT_EQ(fresh.nCopies, colour.nCopies);
+  DeletePrinterDataW(printer, const_cast<LPWSTR>(u"EasySetFirstOEMDev"));
 }
 
 }  // namespace
