@@ -116,20 +116,39 @@ class Sheet {
   FeatureItemConstraints view_;
 };
 
+// A sheet with some settings (and a user-defined size when `width` is not 0) and whether the
+// `nth` rule of that kind, target feature and target option holds for it.
+struct RuleCase {
+  const char* what;
+  LONG kind;
+  const char16_t* feature;
+  const char16_t* option;
+  int nth;
+  std::vector<Setting> settings;
+  bool holds;
+  SHORT width = 0, length = 0;
+};
+
+void ExpectCases(const std::vector<RuleCase>& cases) {
+  for (const RuleCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sheet sheet;
+    if (c.width) {
+      sheet.Doc().nPaperSize = 256;  // the user-defined size
+      sheet.Doc().sizInUserDefPaperMM_cx = c.width;
+      sheet.Doc().sizInUserDefPaperMM_cy = c.length;
+      sheet.Bind();
+    }
+    for (const Setting& s : c.settings) sheet.Set(s);
+    EXPECT_EQ(sheet.Holds(c.kind, c.feature, c.option, c.nth), c.holds);
+  }
+}
+
 }  // namespace
 
 TEST(ShippedRules, EachConflictHoldsForTheSheetThatHasIt) {
   ASSERT_TRUE(Shipped::Get().ok);
-  struct Case {
-    const char* what;
-    LONG kind;
-    const char16_t* feature;
-    const char16_t* option;
-    int nth;
-    std::vector<Setting> settings;
-    bool holds;
-  };
-  const Case cases[] = {
+  ExpectCases({
       {"heavy stock and duplex", RULE_KIND_FORCING, u"DoubleSides", u"Simplex", 0,
        {{u"DoubleSides", "Duplex"}, {u"MediaWeight", "Weight_257_300"}}, true},
       {"plain stock and duplex", RULE_KIND_FORCING, u"DoubleSides", u"Simplex", 0,
@@ -173,44 +192,21 @@ TEST(ShippedRules, EachConflictHoldsForTheSheetThatHasIt) {
        {{u"InTray", "InTrayManual"}, {u"FCoverTray", "FCover_Tray1"}}, true},
       {"covers of a tray", RULE_KIND_DEPENDENT, u"FCoverTray", u"FCover_Auto", 0,
        {{u"InTray", "InTray1"}, {u"FCoverTray", "FCover_Tray1"}}, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Sheet sheet;
-    for (const Setting& s : c.settings) sheet.Set(s);
-    EXPECT_EQ(sheet.Holds(c.kind, c.feature, c.option, c.nth), c.holds);
-  }
+  });
 }
 
-TEST(ShippedRules, CustomSheetsByTheirSizeClass) {
+TEST(ShippedRules, CustomSheetsByTheirSize) {
   ASSERT_TRUE(Shipped::Get().ok);
-  struct Case {
-    const char* what;
-    SHORT width, length;
-    const char16_t* feature;
-    const char16_t* option;
-    int nth;
-    std::vector<Setting> settings;
-    bool holds;
-  };
-  const Case cases[] = {
-      {"a 470 mm sheet and duplex", 2970, 4700, u"DoubleSides", u"Simplex", 2, {{u"DoubleSides", "Duplex"}}, true},
-      {"an A4-size sheet and duplex", 2100, 2970, u"DoubleSides", u"Simplex", 2, {{u"DoubleSides", "Duplex"}}, false},
-      {"a 470 mm sheet printed on one side", 2970, 4700, u"DoubleSides", u"Simplex", 2, {{u"DoubleSides", "Simplex"}}, false},
-      {"a stapled 450 mm sheet", 2100, 4500, u"Staple", u"StapleOFF", 2, {{u"Staple", "StapleON"}}, true},
-      {"a stapled 400 mm sheet", 2100, 4000, u"Staple", u"StapleOFF", 2, {{u"Staple", "StapleON"}}, false},
-      {"a stapled 110 mm wide sheet", 1100, 2000, u"Staple", u"StapleOFF", 3, {{u"Staple", "StapleON"}}, true},
-      {"a stapled 150 mm wide sheet", 1500, 2000, u"Staple", u"StapleOFF", 3, {{u"Staple", "StapleON"}}, false},
-      {"a 90 mm wide sheet is no user size", 900, 2000, u"Staple", u"StapleOFF", 3, {{u"Staple", "StapleON"}}, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Sheet sheet;
-    sheet.Doc().nPaperSize = 256;  // the user-defined size
-    sheet.Doc().sizInUserDefPaperMM_cx = c.width;
-    sheet.Doc().sizInUserDefPaperMM_cy = c.length;
-    sheet.Bind();
-    for (const Setting& s : c.settings) sheet.Set(s);
-    EXPECT_EQ(sheet.Holds(RULE_KIND_FORCING, c.feature, c.option, c.nth), c.holds);
-  }
+  const LONG F = RULE_KIND_FORCING;
+  ExpectCases({
+      {"a 470 mm sheet and duplex", F, u"DoubleSides", u"Simplex", 2, {{u"DoubleSides", "Duplex"}}, true, 2970, 4700},
+      {"an A4-size sheet and duplex", F, u"DoubleSides", u"Simplex", 2, {{u"DoubleSides", "Duplex"}}, false, 2100, 2970},
+      {"a 470 mm sheet printed on one side", F, u"DoubleSides", u"Simplex", 2, {{u"DoubleSides", "Simplex"}}, false, 2970,
+       4700},
+      {"a stapled 450 mm sheet", F, u"Staple", u"StapleOFF", 2, {{u"Staple", "StapleON"}}, true, 2100, 4500},
+      {"a stapled 400 mm sheet", F, u"Staple", u"StapleOFF", 2, {{u"Staple", "StapleON"}}, false, 2100, 4000},
+      {"a stapled 110 mm wide sheet", F, u"Staple", u"StapleOFF", 3, {{u"Staple", "StapleON"}}, true, 1100, 2000},
+      {"a stapled 150 mm wide sheet", F, u"Staple", u"StapleOFF", 3, {{u"Staple", "StapleON"}}, false, 1500, 2000},
+      {"a 90 mm wide sheet is no user size", F, u"Staple", u"StapleOFF", 3, {{u"Staple", "StapleON"}}, false, 900, 2000},
+  });
 }
