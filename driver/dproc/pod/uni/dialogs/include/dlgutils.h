@@ -3,6 +3,7 @@
 // owner-draw helpers and the TrueType font list.
 #pragma once
 
+#include "deviceoptions.h"
 #include "pagecontext.h"
 #include "wingdi.h"
 #include "windows.h"
@@ -67,3 +68,24 @@ extern "C" {
 void GetCompanyName(LPWSTR buffer, int count);
 int SetChildInfo();
 }
+
+// The language code text of the model's language id, upper-cased ("%04x" when it has none).
+LPCWSTR GetDriverLanguageText();
+// Whether the "Collate" option of that code is available with the installed device options.
+int IsCollateOptionAvailable(const FeatureRecord* record, const DeviceOptionTable* table, const DevOption* dev,
+                             LONG code);
+// The value of the "OvlForm_Location" row with that key (compared exactly); 0 and the list's
+// first value when none matches.
+int GetOvlFormLocationValue(LPCSTR key, LONG* value);
+struct KeyedOptionRow {
+  CHAR key[32];
+  WCHAR name[48];
+};
+struct KeyedOption {
+  CHAR key[32];
+  LONG value;
+  WCHAR name[48];
+};
+void SetKeyedOption(KeyedOption* record, const KeyedOptionRow* row, LONG value);
+
+extern "C" int Prc_GetDefaultInPaperKey(LPSTR buffer, int length, DriverDataFile* file);

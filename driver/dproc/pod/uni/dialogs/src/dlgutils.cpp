@@ -10,6 +10,8 @@
 #include "featurerecord.h"
 #include "winnls.h"
 #include "winprofile.h"
+#include "outpaper.h"
+#include "smallutils.h"
 #include "winspool.h"
 #include "wstr.h"
 
@@ -284,4 +286,64 @@ void DrawItemModuleIconAndText(const DRAWITEMSTRUCT* item, int iconId, LPCWSTR t
   TextOutW(item->hDC, x, r.top + 1, text, lstrlenW(text));
   SetBkMode(item->hDC, mode);
   SetTextColor(item->hDC, old);
+}
+
+namespace {
+WCHAR g_language[64];
+}
+
+LPCWSTR GetDriverLanguageText() {
+  const FeatureRecord* rec = DialogRecord();
+  LONG id = rec ? rec->Country : 0;
+  CHAR text[64] = {};
+  LPCSTR code = GetLanguageCodeText(id);
+  if (code && code[0])
+    lstrcpynA(text, code, 64);
+  else
+    wsprintfA(text, "%04x", static_cast<unsigned>(id & 0xFFFF));
+  MultiByteToWideChar(CP_ACP, 0, text, -1, g_language, 64);
+  CharUpperW(g_language);
+  return g_language;
+}
+
+int IsCollateOptionAvailable(const FeatureRecord* record, const DeviceOptionTable* table, const DevOption* dev,
+                             LONG code) {
+  if (!record || !record->CollateList) return 0;
+  for (const CollateRow* row = record->CollateList; row->head.key[0]; ++row) {
+    if (row->head.value != code) continue;
+    if (row->extra == -1) return 1;
+    if (row->extra == 1)
+      return table && dev && (IsHddInstalled(table, dev) || IsMemoryCardInstalled(table, dev)) ? 1 : 0;
+    return 0;
+  }
+  return 0;
+}
+
+int GetOvlFormLocationValue(LPCSTR key, LONG* value) {
+  const FeatureRecord* rec = DialogRecord();
+  const OptionRowS272* list = rec ? rec->OvlForm_LocationList : nullptr;
+  if (value) *value = list && list[0].head.key[0] ? list[0].head.value : 0;
+  if (!list || !key) return 0;
+  for (const OptionRowS272* row = list; row->head.key[0]; ++row)
+    if (std::strcmp(row->head.key, key) == 0) {
+      if (value) *value = row->head.value;
+      return 1;
+    }
+  return 0;
+}
+
+void SetKeyedOption(KeyedOption* record, const KeyedOptionRow* row, LONG value) {
+  if (!record || !row) return;
+  std::memcpy(record->key, row->key, sizeof record->key);
+  record->key[31] = 0;
+  record->value = value;
+  lstrcpynW(record->name, row->name, 48);
+}
+
+extern "C" QXVUIPRC_EXPORT int Prc_GetDefaultInPaperKey(LPSTR buffer, int length, DriverDataFile* file) {
+  CHAR key[64] = {};
+  FindDefaultPaperKeyByCountry(DialogRecord(), file, key, sizeof key);
+  int size = lstrlenA(key) + 1;
+  if (buffer && length > 0) lstrcpynA(buffer, key, length);
+  return size;
 }

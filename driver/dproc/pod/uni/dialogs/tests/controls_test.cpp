@@ -10,6 +10,8 @@
 #include "infoicons.h"
 #include "stampsamples.h"
 #include "testsupport.h"
+#include "driverdatafile.h"
+#include "featurerecord.h"
 #include "wstr.h"
 
 namespace {
@@ -217,6 +219,78 @@ TEST(StampSamples, WatermarkTextNeedsMeasurableGlyphs) {
   RECT empty{0, 0, 0, 0};
   EXPECT_EQ(CheckTiledTextFits(dc, &empty, extent, u"Draft", 45), 0);
   DeleteDC(dc);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Identity, LanguageTextCompanyAndDefaultPaperKey) {
+  ModelFixture model;
+  model.record->Country = 0xABCD;
+  EXPECT_EQ(std::u16string(GetDriverLanguageText()), u"ABCD");
+  WCHAR company[4];
+  GetCompanyName(company, 4);
+  EXPECT_EQ(std::u16string(company), u"TER");
+  EXPECT_EQ(SetChildInfo(), 0);
+
+  std::string path = std::string(std::getenv("QXV_BIN_DIR") ? std::getenv("QXV_BIN_DIR") : ".") + "/QXVDDPRC.QDT";
+  DriverDataFile* file = OpenDriverDataFileW(Utf8ToUtf16(path).c_str());
+  ASSERT_NE(file, nullptr) << path;
+  FeatureRecord* shipped = LoadFeatureRecord(file);
+  UseDialogModel(shipped, TestModule(), TestModule());
+  int size = Prc_GetDefaultInPaperKey(nullptr, 0, file);
+  ASSERT_GT(size, 1);  // the shipped model names a default paper for every country
+  std::string key(size, 'x');
+  EXPECT_EQ(Prc_GetDefaultInPaperKey(key.data(), size, file), size);
+  EXPECT_EQ(static_cast<int>(std::strlen(key.c_str())), size - 1);
+  char small[2] = {'x', 'x'};
+  EXPECT_EQ(Prc_GetDefaultInPaperKey(small, 2, file), size);
+  EXPECT_EQ(small[0], key[0]);
+  EXPECT_EQ(small[1], 0);
+  UseDialogModel(model.record.get(), TestModule(), TestModule());
+  FreeFeatureRecord(shipped);
+  CloseDriverDataFile(file);
+}
+
+TEST(Options, CollateAvailabilityLocationsAndKeyedRecords) {
+  ModelFixture model;
+  CollateRow collate[4]{};
+  lstrcpynA(collate[0].head.key, "Always", 32);
+  collate[0].head.value = 1;
+  collate[0].extra = -1;
+  lstrcpynA(collate[1].head.key, "NeedsStorage", 32);
+  collate[1].head.value = 2;
+  collate[1].extra = 1;
+  lstrcpynA(collate[2].head.key, "Other", 32);
+  collate[2].head.value = 3;
+  collate[2].extra = 5;
+  model.record->CollateList = collate;
+  EXPECT_EQ(IsCollateOptionAvailable(model.record.get(), nullptr, nullptr, 1), 1);
+  EXPECT_EQ(IsCollateOptionAvailable(model.record.get(), nullptr, nullptr, 2), 0);  // no storage installed
+  EXPECT_EQ(IsCollateOptionAvailable(model.record.get(), nullptr, nullptr, 3), 0);
+  EXPECT_EQ(IsCollateOptionAvailable(model.record.get(), nullptr, nullptr, 9), 0);
+  model.record->CollateList = nullptr;
+
+  OptionRowS272 locations[3]{};
+  lstrcpynA(locations[0].head.key, "Printer", 32);
+  locations[0].head.value = 4;
+  lstrcpynA(locations[1].head.key, "Server", 32);
+  locations[1].head.value = 7;
+  model.record->OvlForm_LocationList = locations;
+  LONG value = 0;
+  EXPECT_EQ(GetOvlFormLocationValue("Server", &value), 1);
+  EXPECT_EQ(value, 7);
+  EXPECT_EQ(GetOvlFormLocationValue("server", &value), 0);  // compared exactly
+  EXPECT_EQ(value, 4);
+  model.record->OvlForm_LocationList = nullptr;
+
+  KeyedOptionRow row{"Key1", u"Name one"};
+  KeyedOption option{};
+  SetKeyedOption(&option, &row, 42);
+  EXPECT_STREQ(option.key, "Key1");
+  EXPECT_EQ(option.value, 42);
+  EXPECT_EQ(std::u16string(option.name), u"Name one");
 }
 
 }  // namespace
