@@ -50,11 +50,18 @@ class PageContextSheet : public WalkSheet {
     env.newerPlatform = !GetVersionExW(&version) || version.dwMajorVersion > 5;
     WCHAR name[260] = {};
     env.monoDriver = hasPrinter && GetPrinterNameOfHandle(printer, name, 260) && IsMonoDriver(printer, name);
-    fixed_ = FixSettingList{};
-    hasFixed_ = hasPrinter && ReadFixSetting(printer, &fixed_) && fixed_.count > 0;
     return env;
   }
-  const FixSettingList* FixedSettings() override { return hasFixed_ ? &fixed_ : nullptr; }
+  // The printer's "DD-FixSetting", read once for the run this sheet object serves.
+  const FixSettingList* FixedSettings() override {
+    if (!fixedRead_) {
+      fixedRead_ = true;
+      HANDLE printer = GetSheetPrinterHandle(context_);
+      hasFixed_ = printer && printer != reinterpret_cast<HANDLE>(-1) && ReadFixSetting(printer, &fixed_) &&
+                  fixed_.count > 0;
+    }
+    return hasFixed_ ? &fixed_ : nullptr;
+  }
   PerPageEntryList* PerPageList(LONG n) override { return GetSheetPerPageList(context_, n); }
   BOOL PerPageRecheckRequested() override { return FALSE; }
   void MarkEditValueChanged() override {
@@ -100,6 +107,7 @@ class PageContextSheet : public WalkSheet {
  private:
   ::PageContext* context_;
   FixSettingList fixed_{};
+  bool fixedRead_ = false;
   bool hasFixed_ = false;
 };
 
