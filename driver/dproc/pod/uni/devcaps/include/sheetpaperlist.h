@@ -50,10 +50,14 @@ LONG BuildPaperSizeList(const FeatureRecord* record, LPCWSTR printerName, const 
 LONG BuildOutPaperSizeList(const FeatureRecord* record, LPCWSTR printerName, const CustomPaperData* customList,
                            BOOL addForms, const SheetPaperList* paperList, LONG paperCount, SheetPaperList** out);
 
+// Build and free the lists with the library's model and feature items.
 void BuildSheetPaperLists(const PageContext* context);
-// The same with the model given (the form above uses the library's own).
-void BuildSheetPaperListsFor(const FeatureRecord* record, const PageContext* context);
 void FreeSheetPaperLists(const PageContext* context);
+// The same with the model and the feature items given: the lists become the option lists of
+// the "PaperSize" and "OutPaperSize" items, which go back to the model's lists when freed.
+struct FeatureItemTable;
+void BuildSheetPaperListsFor(const FeatureRecord* record, FeatureItemTable* items, const PageContext* context);
+void FreeSheetPaperListsFor(const FeatureRecord* record, FeatureItemTable* items, const PageContext* context);
 // The page hook every document page runs with its own message arguments.
 void ManageSheetPaperLists(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "attach.h"
+#include "attachitems.h"
 #include "featureitems.h"
 #include "neighbours.h"
 #include "outpaper.h"
@@ -11,9 +12,6 @@
 #include "winnls.h"
 #include "winuser.h"
 #include "wstr.h"
-
-// The process-wide feature-item table built at attach (weak: not every program has one).
-QXV_WEAK FeatureItemTable* GetFeatureItemTable();
 
 namespace {
 
@@ -101,20 +99,19 @@ void AppendDeviceCustomPaperEntries(ListWriter* writer, LPCSTR kind) {
   }
 }
 
-void SetItemOptionList(LPCWSTR feature, SheetPaperList* list) {
-  FeatureItemTable* table = &GetFeatureItemTable ? GetFeatureItemTable() : nullptr;
+void SetItemOptionList(FeatureItemTable* table, LPCWSTR feature, SheetPaperList* list) {
   if (!table || !list) return;
-  LONG item = FindItemByFeature(table, feature);
-  if (item >= 0) table->items[item].optionList = &list->entries[0].head;
+  LONG item = FindItemByFeature(table, feature);  // the table's count or more when it has none
+  if (item >= 0 && item < table->count) table->items[item].optionList = &list->entries[0].head;
 }
 
 // An item that still points at a list being freed goes back to the model's own list.
-void ReleaseItemOptionList(LPCWSTR feature, LPCSTR recordFeature, SheetPaperList* list) {
-  FeatureItemTable* table = &GetFeatureItemTable ? GetFeatureItemTable() : nullptr;
+void ReleaseItemOptionList(const FeatureRecord* record, FeatureItemTable* table, LPCWSTR feature,
+                           LPCSTR recordFeature, SheetPaperList* list) {
   if (!table || !list) return;
   LONG item = FindItemByFeature(table, feature);
-  if (item >= 0 && table->items[item].optionList == &list->entries[0].head)
-    table->items[item].optionList = FeatureOptionList(GetFeatureRecord(), recordFeature);
+  if (item >= 0 && item < table->count && table->items[item].optionList == &list->entries[0].head)
+    table->items[item].optionList = FeatureOptionList(record, recordFeature);
 }
 
 bool PrinterNameOf(HANDLE printer, LPWSTR name, DWORD chars) {
@@ -248,9 +245,11 @@ LONG BuildOutPaperSizeList(const FeatureRecord* record, LPCWSTR, const CustomPap
   return writer.Count();
 }
 
-void BuildSheetPaperLists(const PageContext* context) { BuildSheetPaperListsFor(GetFeatureRecord(), context); }
+void BuildSheetPaperLists(const PageContext* context) {
+  BuildSheetPaperListsFor(GetFeatureRecord(), GetFeatureItemTable(), context);
+}
 
-void BuildSheetPaperListsFor(const FeatureRecord* record, const PageContext* context) {
+void BuildSheetPaperListsFor(const FeatureRecord* record, FeatureItemTable* items, const PageContext* context) {
   SheetUiState* ui = GetSheetUiState(context);
   if (!ui || ui->bSheetPaperListsBuilt || !record) return;
   HANDLE printer = GetSheetPrinterHandle(context);
@@ -277,17 +276,20 @@ void BuildSheetPaperListsFor(const FeatureRecord* record, const PageContext* con
   if (!ui->pOutPaperSizeList)
     ui->nOutPaperSizeCount = BuildOutPaperSizeList(record, printerName, customList, addForms, ui->pPaperSizeList,
                                                    ui->nPaperSizeCount, &ui->pOutPaperSizeList);
-  SetItemOptionList(u"PaperSize", ui->pPaperSizeList);
-  SetItemOptionList(u"OutPaperSize", ui->pOutPaperSizeList);
+  SetItemOptionList(items, u"PaperSize", ui->pPaperSizeList);
+  SetItemOptionList(items, u"OutPaperSize", ui->pOutPaperSizeList);
   ui->bSheetPaperListsBuilt = 1;
 }
 
 void FreeSheetPaperLists(const PageContext* context) {
+  FreeSheetPaperListsFor(GetFeatureRecord(), GetFeatureItemTable(), context);
+}
+
+void FreeSheetPaperListsFor(const FeatureRecord* record, FeatureItemTable* items, const PageContext* context) {
   SheetUiState* ui = GetSheetUiState(context);
   if (!ui) return;
-  ReleaseItemOptionList(u"PaperSize", "PaperSize", ui->pPaperSizeList);
-  ReleaseItemOptionList(u"OutPaperSize", "OutPaperSize", ui->pOutPaperSizeList);
-  if (ui->bSheetPaperListsBuilt == 0 && !ui->pPaperSizeList && !ui->pOutPaperSizeList) return;
+  ReleaseItemOptionList(record, items, u"PaperSize", "PaperSize", ui->pPaperSizeList);
+  ReleaseItemOptionList(record, items, u"OutPaperSize", "OutPaperSize", ui->pOutPaperSizeList);
   LocalFree(ui->pPaperSizeList);
   LocalFree(ui->pOutPaperSizeList);
   ui->pPaperSizeList = ui->pOutPaperSizeList = nullptr;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "custompaper.h"
+#include "featureitems.h"
 #include "devicecustompaper.h"
 #include "pagecontext.h"
 #include "qxvroot.h"
@@ -188,21 +189,32 @@ TEST_F(SheetPaperLists, BuiltOncePerSheetAndFreed) {
   sheet->devOption.nUseServerForm = 1;
   PROPSHEETPAGEW page{};
   page.lParam = reinterpret_cast<LPARAM>(sheet.get());
-  BuildSheetPaperListsFor(record, &page);
+  // Feature items as the attach builds them: "PaperSize" with the model's list.
+  FeatureItem g_items[3] = {};
+  FeatureItemTable items{g_items, 1, {}};
+  std::memcpy(g_items[0].feature, u"PaperSize", 20);
+  OptionEntry modelList{};
+  g_items[0].optionList = &modelList;
+  BuildSheetPaperListsFor(record, &items, &page);
   SheetPaperList* first = GetSheetPaperSizeList(&page);
   ASSERT_TRUE(first);
+  // The sheet's list is the item's option list while the sheet lives; the table has no
+  // "OutPaperSize" item, and nothing is written past it.
+  EXPECT_EQ(g_items[0].optionList, &first->entries[0].head);
+  EXPECT_EQ(g_items[1].optionList, nullptr);
   EXPECT_GT(GetSheetPaperSizeCount(&page), static_cast<LONG>(CountRows(record->PaperSizeList)));
   EXPECT_TRUE(GetSheetOutPaperSizeList(&page));
   EXPECT_EQ(sheet->uiState.state.bSheetPaperListsBuilt, 1);
-  BuildSheetPaperListsFor(record, &page);  // a second page of the same sheet
+  BuildSheetPaperListsFor(record, &items, &page);  // a second page of the same sheet
   EXPECT_EQ(GetSheetPaperSizeList(&page), first);
-  FreeSheetPaperLists(&page);
+  FreeSheetPaperListsFor(record, &items, &page);
   EXPECT_FALSE(GetSheetPaperSizeList(&page));
+  EXPECT_EQ(g_items[0].optionList, FeatureOptionList(record, "PaperSize"));  // not the freed list
   EXPECT_EQ(GetSheetOutPaperSizeCount(&page), 0);
   EXPECT_EQ(sheet->uiState.state.bSheetPaperListsBuilt, 0);
   // With the sheet's header-footer image mode on, no server forms.
   sheet->dwHFImageMode = 1;
-  BuildSheetPaperListsFor(record, &page);
+  BuildSheetPaperListsFor(record, nullptr, &page);
   for (LONG i = 0; i < GetSheetPaperSizeCount(&page); ++i)
     EXPECT_STRNE(GetSheetPaperSizeList(&page)->entries[i].head.key, "OutServerPaper");
   FreeSheetPaperLists(&page);
