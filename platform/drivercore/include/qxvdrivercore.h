@@ -48,7 +48,9 @@ class QxvDriverCore {
   HRESULT MergeDevMode(const std::vector<BYTE>& base, const void* in, size_t inSize, std::vector<BYTE>* out);
 
   // DEVMODE to ticket: a new ticket document with the core's features and the plug-in's keywords.
-  HRESULT DevModeToTicket(const std::vector<BYTE>& devMode, IXMLDOMDocument2** ticket);
+  // The plug-in works on the caller's DEVMODE, as on the core's own: what it corrects on the way
+  // (an out-of-range watermark number) stays in `devMode`.
+  HRESULT DevModeToTicket(std::vector<BYTE>& devMode, IXMLDOMDocument2** ticket);
   // Ticket to DEVMODE: `devMode` (of this layout) takes the ticket's settings.
   HRESULT TicketToDevMode(IXMLDOMDocument2* ticket, std::vector<BYTE>* devMode);
   // The PrintCapabilities for a ticket (null: the default ticket).
@@ -57,7 +59,7 @@ class QxvDriverCore {
   HRESULT ValidateTicket(IXMLDOMDocument2* ticket);
 
   // The same over streams of XML.
-  HRESULT DevModeToTicketStream(const std::vector<BYTE>& devMode, IStream* out);
+  HRESULT DevModeToTicketStream(std::vector<BYTE>& devMode, IStream* out);
   HRESULT TicketStreamToDevMode(IStream* ticket, std::vector<BYTE>* devMode);
   HRESULT CapabilitiesStream(IStream* ticket, IStream* out);
 

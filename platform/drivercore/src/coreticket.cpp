@@ -356,19 +356,18 @@ HRESULT QxvDriverCore::SaveDocument(IXMLDOMDocument2* document, std::vector<char
   return S_OK;
 }
 
-HRESULT QxvDriverCore::DevModeToTicket(const std::vector<BYTE>& devMode, IXMLDOMDocument2** ticket) {
+HRESULT QxvDriverCore::DevModeToTicket(std::vector<BYTE>& devMode, IXMLDOMDocument2** ticket) {
   if (!ticket) return E_POINTER;
   *ticket = nullptr;
-  std::vector<BYTE> copy = devMode;
-  DEVMODEW* dm = reinterpret_cast<DEVMODEW*>(copy.data());
-  BYTE* block = PluginBlock(dm, copy.size());
+  DEVMODEW* dm = reinterpret_cast<DEVMODEW*>(devMode.data());
+  BYTE* block = PluginBlock(dm, devMode.size());
   if (!block) return E_INVALIDARG;
   ComRef<IXMLDOMDocument2> doc;
   HRESULT hr = NewDocument(doc.Out());
   if (SUCCEEDED(hr)) hr = WriteCoreTicketFeatures(*dm, doc.Get(), namespaces_);
   if (FAILED(hr)) return hr;
   if (provider_) {
-    hr = provider_->ConvertDevModeToPrintTicket((ULONG)copy.size(), dm, pluginSize_, block, doc.Get());
+    hr = provider_->ConvertDevModeToPrintTicket((ULONG)devMode.size(), dm, pluginSize_, block, doc.Get());
     if (FAILED(hr)) return hr;
   }
   *ticket = doc.Detach();
@@ -415,7 +414,7 @@ HRESULT QxvDriverCore::ValidateTicket(IXMLDOMDocument2* ticket) {
   return provider_->ValidatePrintTicket(ticket);
 }
 
-HRESULT QxvDriverCore::DevModeToTicketStream(const std::vector<BYTE>& devMode, IStream* out) {
+HRESULT QxvDriverCore::DevModeToTicketStream(std::vector<BYTE>& devMode, IStream* out) {
   ComRef<IXMLDOMDocument2> ticket;
   HRESULT hr = DevModeToTicket(devMode, ticket.Out());
   return FAILED(hr) ? hr : SaveDocument(ticket.Get(), out);

@@ -176,13 +176,20 @@ HRESULT CKeywordGroup::CompleteCapabilities(IXMLDOMDocument2*, IXMLDOMDocument2*
 HRESULT CKeywordGroup::DoWriteTicket(IXMLDOMDocument2* ticket) {
   CPTDocument document(ticket);
   for (CKeywordNode* child : root_.children) PrepareTicketKeyword(child, &document, ticket);
+  return AppendTree(&document, ticket, MODE_TICKET);
+}
+
+HRESULT CKeywordGroup::AppendTree(CPrintSchemaDocument* document, IXMLDOMDocument2* dom, int mode) {
   ComRef<IXMLDOMElement> rootElement;
-  if (FAILED(document.GetRootElement(rootElement.Out())) || !rootElement) return E_FAIL;
-  HRESULT hr = S_OK;
+  HRESULT hr = mode == MODE_TICKET ? static_cast<CPTDocument*>(document)->GetRootElement(rootElement.Out())
+                                   : static_cast<CPCDocument*>(document)->GetRootElement(rootElement.Out());
+  if (FAILED(hr) || !rootElement) return E_FAIL;
+  PresentNamesScope present(dom);
+  hr = S_OK;
   for (CKeywordNode* child : root_.children) {
     if (!child->active) continue;
-    hr = child->AppendNodes(rootElement.Get(), &document, MODE_TICKET);
-    if (SUCCEEDED(hr)) AppendChildNodes(child, &document, MODE_TICKET);
+    hr = child->AppendNodes(rootElement.Get(), document, mode);
+    if (SUCCEEDED(hr)) AppendChildNodes(child, document, mode);
   }
   return hr;
 }
@@ -272,7 +279,9 @@ HRESULT CKeywordGroup::AppendChildNodes(CKeywordNode* node, CPrintSchemaDocument
       int elements = mode == MODE_TICKET ? PER_PAGE_TICKET_ELEMENTS : PER_PAGE_CAPABILITY_ELEMENTS;
       int parameters = mode == MODE_TICKET ? PER_PAGE_TICKET_PARAMETERS : PER_PAGE_CAPABILITY_PARAMETERS;
       std::u16string wide = Widen(child->name);
-      document->RemoveKeywordNodes(wide.c_str(), mode == MODE_TICKET ? u"ParameterInit" : u"ParameterDef");
+      if (PresentNamesScope::MayHold("JobZVdmPerPageSettingListElement")) {
+        document->RemoveKeywordNodes(wide.c_str(), mode == MODE_TICKET ? u"ParameterInit" : u"ParameterDef");
+      }
       for (auto& e : context_->PerPageNodes(elements)) {
         if (e) AppendChild(dom.Get(), e.Get());
       }
@@ -400,15 +409,7 @@ HRESULT CKeywordGroup::ReadFeatureKeyword(COptionKeyword* node, CPTDocument* doc
 HRESULT CKeywordGroup::DoCompleteCapabilities(IXMLDOMDocument2* capabilities) {
   CPCDocument document(capabilities);
   for (CKeywordNode* child : root_.children) PrepareCapabilityKeyword(child, &document, capabilities);
-  ComRef<IXMLDOMElement> rootElement;
-  if (FAILED(document.GetRootElement(rootElement.Out())) || !rootElement) return E_FAIL;
-  HRESULT hr = S_OK;
-  for (CKeywordNode* child : root_.children) {
-    if (!child->active) continue;
-    hr = child->AppendNodes(rootElement.Get(), &document, MODE_CAPABILITIES);
-    if (SUCCEEDED(hr)) AppendChildNodes(child, &document, MODE_CAPABILITIES);
-  }
-  return hr;
+  return AppendTree(&document, capabilities, MODE_CAPABILITIES);
 }
 
 HRESULT CKeywordGroup::PrepareCapabilityKeyword(CKeywordNode* node, CPCDocument* document,

@@ -55,6 +55,8 @@ class CKeywordGroup : public IKeywordGroup {
   HRESULT PrepareCapabilityKeyword(CKeywordNode* node, CPCDocument* document, IXMLDOMDocument2* capabilities);
   HRESULT ReadTicketKeyword(CKeywordNode* node, CPTDocument* document);
   HRESULT ReadFeatureKeyword(COptionKeyword* node, CPTDocument* document);
+  // Appends the active top-level keywords with their subtrees under the private keywords' element.
+  HRESULT AppendTree(CPrintSchemaDocument* document, IXMLDOMDocument2* dom, int mode);
   HRESULT AppendChildNodes(CKeywordNode* node, CPrintSchemaDocument* document, int mode);
   void ResetRoot();
 

@@ -1,5 +1,6 @@
 #include "keywordnodes.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -32,7 +33,39 @@ IntegerParameterDefinition IntegerDef(const ParameterDefinition& d) {
   return def;
 }
 
+thread_local const PresentNamesScope* g_present = nullptr;
+
 }  // namespace
+
+PresentNamesScope::PresentNamesScope(IXMLDOMDocument2* document) : previous_(g_present) {
+  ComRef<IXMLDOMNodeList> attributes;
+  Bstr query(u"//@name");
+  if (document && SUCCEEDED(document->selectNodes(query, attributes.Out())) && attributes) {
+    LONG count = 0;
+    attributes->get_length(&count);
+    for (LONG i = 0; i < count; ++i) {
+      ComRef<IXMLDOMNode> a;
+      Bstr text;
+      if (attributes->get_item(i, a.Out()) != S_OK || FAILED(a->get_text(text.Out())) || !text.Get()) continue;
+      std::string name = Narrow(text.Get());
+      size_t colon = name.find(':');
+      names_.push_back(colon == std::string::npos ? name : name.substr(colon + 1));
+    }
+    std::sort(names_.begin(), names_.end());
+    g_present = this;
+  }
+}
+
+PresentNamesScope::~PresentNamesScope() {
+  if (g_present == this) g_present = previous_;
+}
+
+bool PresentNamesScope::MayHold(const std::string& keyword) {
+  if (!g_present) return true;
+  const std::vector<std::string>& names = g_present->names_;
+  auto it = std::lower_bound(names.begin(), names.end(), keyword);
+  return it != names.end() && it->compare(0, keyword.size(), keyword) == 0;
+}
 
 std::u16string Widen(const std::string& text) {
   std::u16string out(text.size() + 1, u'\0');
@@ -64,7 +97,7 @@ HRESULT COptionKeyword::AppendNodes(IXMLDOMNode* parent, CPrintSchemaDocument* d
   std::u16string wide = Widen(name);
   if (mode == MODE_TICKET) {
     if (!ticketNode) return S_OK;
-    document->RemoveKeywordNodes(wide.c_str(), u"ParameterInit");
+    if (PresentNamesScope::MayHold(name)) document->RemoveKeywordNodes(wide.c_str(), u"ParameterInit");
     HRESULT hr = AppendChild(parent, ticketNode.Get());
     for (size_t i = 0; SUCCEEDED(hr) && i < parameterInits.size(); ++i) {
       hr = document->AppendToRoot(parameterInits[i].Get(), true);
@@ -179,14 +212,14 @@ HRESULT CParameterKeyword::AppendNodes(IXMLDOMNode* parent, CPrintSchemaDocument
   std::u16string wide = Widen(name);
   if (mode == MODE_TICKET) {
     if (!ticketRef || !ticketInit) return S_OK;
-    document->RemoveKeywordNodes(wide.c_str(), u"ParameterInit");
+    if (PresentNamesScope::MayHold(name)) document->RemoveKeywordNodes(wide.c_str(), u"ParameterInit");
     HRESULT hr = AppendChild(parent, ticketRef.Get());
     if (SUCCEEDED(hr)) hr = document->AppendToRoot(ticketInit.Get(), true);
     if (FAILED(hr)) document->RemoveKeywordNodes(wide.c_str(), u"ParameterInit");
     return hr;
   }
   if (!capabilityRef || !capabilityDef) return S_OK;
-  document->RemoveKeywordNodes(wide.c_str(), u"ParameterDef");
+  if (PresentNamesScope::MayHold(name)) document->RemoveKeywordNodes(wide.c_str(), u"ParameterDef");
   HRESULT hr = AppendChild(parent, capabilityRef.Get());
   if (SUCCEEDED(hr)) hr = document->AppendToRoot(capabilityDef.Get(), false);
   return hr;

@@ -25,6 +25,22 @@ enum : LONG {
   TYPE_NONE = -1,
 };
 
+// While a scope lives on this thread, the nodes remove earlier entries of their name from a
+// document only when one of the names it already held begins with theirs; the names are
+// gathered once per document instead of searched for each keyword.
+class PresentNamesScope {
+ public:
+  explicit PresentNamesScope(IXMLDOMDocument2* document);
+  ~PresentNamesScope();
+  PresentNamesScope(const PresentNamesScope&) = delete;
+  PresentNamesScope& operator=(const PresentNamesScope&) = delete;
+  static bool MayHold(const std::string& keyword);
+
+ private:
+  std::vector<std::string> names_;  // sorted local names
+  const PresentNamesScope* previous_;
+};
+
 std::u16string Widen(const std::string& text);
 std::string Narrow(const WCHAR* text);
 

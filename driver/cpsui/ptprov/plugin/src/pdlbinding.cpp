@@ -50,7 +50,7 @@ bool JobTicketGeneratorPath(WCHAR* path, DWORD capacity) {
 }
 
 HRESULT CPdlCommandBinding::WriteJobTicket(ULONG, PDEVMODEW devMode, ULONG, PVOID privateBlock,
-                                           IXMLDOMDocument2* ticket, HANDLE printer) {
+                                           IXMLDOMDocument2* ticket, HANDLE printer, CDriverContext* context) {
   BYTE pdev[kOemPdevSize];
   std::memset(pdev, 0, sizeof(pdev));
   DEVOBJ devObj;
@@ -68,7 +68,7 @@ HRESULT CPdlCommandBinding::WriteJobTicket(ULONG, PDEVMODEW devMode, ULONG, PVOI
       start(&devObj, 0, ticket);
     FreeLibrary(generator);
   }
-  RefreshSelectedWatermark(&devObj);
+  RefreshSelectedWatermark(&devObj, context);
   return hr;
 }
 
@@ -84,12 +84,18 @@ HRESULT CPdlCommandBinding::WriteCapabilities(IXMLDOMDocument2*, IXMLDOMDocument
   return hr;
 }
 
-void RefreshSelectedWatermark(const DEVOBJ* devObj) {
+void RefreshSelectedWatermark(const DEVOBJ* devObj, CDriverContext* given) {
   if (!devObj || !devObj->hPrinter || !devObj->pOEMDM) return;
   try {
-    auto model = std::make_unique<CDeviceModel>();
-    auto context = std::make_unique<CDriverContext>(model.get());
-    context->BindPrinter(devObj->hPrinter);
+    std::unique_ptr<CDeviceModel> model;
+    std::unique_ptr<CDriverContext> own;
+    CDriverContext* context = given;
+    if (!context || context->Printer() != devObj->hPrinter) {
+      model = std::make_unique<CDeviceModel>();
+      own = std::make_unique<CDriverContext>(model.get());
+      own->BindPrinter(devObj->hPrinter);
+      context = own.get();
+    }
     CWatermarkStore store(devObj->hPrinter, context->PrinterKey(), context->VendorName());
     LONG mode = 0, count = 0;
     store.GetReadMode(&mode);
@@ -97,9 +103,19 @@ void RefreshSelectedWatermark(const DEVOBJ* devObj) {
     BYTE* block = static_cast<BYTE*>(devObj->pOEMDM);
     WORD selected;
     std::memcpy(&selected, block + kWatermarkListOffset, 2);
+    // The block is the caller's: whatever changes in it keeps its checksum right, or the next
+    // reader would take the whole block for damaged and drop it.
+    struct ChecksumOnChange {
+      BYTE* block;
+      bool changed = false;
+      ~ChecksumOnChange() {
+        if (changed) UpdateDModeChecksum(block);
+      }
+    } guard{block};
     if ((LONG)selected >= count) {
       selected = 0;
       std::memcpy(block + kWatermarkListOffset, &selected, 2);
+      guard.changed = true;
     }
     BYTE record[kWatermarkRecordSize];
     for (LONG i = 0; i <= (LONG)selected; ++i) {
@@ -111,6 +127,7 @@ void RefreshSelectedWatermark(const DEVOBJ* devObj) {
     if (!SameWideField(record + kRecordNameOffset, current + kRecordNameOffset, kRecordNameChars) ||
         !SameWideField(record + kRecordTextOffset, current + kRecordTextOffset, kRecordTextChars)) {
       std::memcpy(current, record, kWatermarkRecordSize);
+      guard.changed = true;
     }
   } catch (...) {
     // The refresh is best-effort: the block keeps what it had.

@@ -6,13 +6,17 @@
 #include "prcomoem.h"
 #include "privatedevmode.h"
 
+class CDriverContext;
+
 class CPdlCommandBinding {
  public:
   virtual ~CPdlCommandBinding() = default;
   // The job-command entries into the ticket; the selected watermark of the private block is
   // brought in line with the printer's watermark store afterwards, generator or not.
+  // `context`, when given, is a driver context already bound to the same printer; the watermark
+  // refresh then reads the printer key and vendor name from it instead of building its own.
   HRESULT WriteJobTicket(ULONG cbDevmode, PDEVMODEW devMode, ULONG cbDrvPrivateSize, PVOID privateBlock,
-                         IXMLDOMDocument2* ticket, HANDLE printer);
+                         IXMLDOMDocument2* ticket, HANDLE printer, CDriverContext* context = nullptr);
   HRESULT WriteCapabilities(IXMLDOMDocument2* ticket, IXMLDOMDocument2* capabilities, HANDLE printer);
 };
 
@@ -20,4 +24,4 @@ class CPdlCommandBinding {
 // directory query reports nothing.
 bool JobTicketGeneratorPath(WCHAR* path, DWORD capacity);
 // The watermark refresh of WriteJobTicket on its own, over the core's device object.
-void RefreshSelectedWatermark(const DEVOBJ* devObj);
+void RefreshSelectedWatermark(const DEVOBJ* devObj, CDriverContext* context = nullptr);

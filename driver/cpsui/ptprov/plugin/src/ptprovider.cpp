@@ -142,7 +142,8 @@ bool COemPTProvider::ArgumentsPass(ULONG cbDevmode, PDEVMODEW devMode, ULONG cbP
 
 HRESULT COemPTProvider::WriteTicket(ULONG cbDevmode, PDEVMODEW devMode, ULONG cbPrivate, PVOID block,
                                     IXMLDOMDocument2* ticket) {
-  HRESULT hr = ticketBinding_ ? ticketBinding_->WriteJobTicket(cbDevmode, devMode, cbPrivate, block, ticket, printer_)
+  HRESULT hr = ticketBinding_ ? ticketBinding_->WriteJobTicket(cbDevmode, devMode, cbPrivate, block, ticket, printer_,
+                                                                 context_.get())
                               : S_OK;
   if (FAILED(hr)) return hr;
   WCHAR host[MAX_PATH] = {};

@@ -571,12 +571,19 @@ OptionEntryList CustomSizeProperties(LONG widthMicrons, LONG heightMicrons, bool
 
 HRESULT CPTValidator::RunWith(IXMLDOMDocument2* ticket, CDriverContext* context,
                               const std::vector<EndCommandGroup>& groups) {
-  std::unique_ptr<CDeviceModel> model = std::make_unique<CDeviceModel>();
-  std::unique_ptr<CDriverContext> own;
+  // The model of a given context is the same model of the same data file; only a run without a
+  // context builds its own.
+  std::unique_ptr<CDeviceModel> own;
+  std::unique_ptr<CDriverContext> ownContext;
+  CDeviceModel* model = context ? context->DeviceModel() : nullptr;
+  if (!model) {
+    own = std::make_unique<CDeviceModel>();
+    model = own.get();
+  }
   if (!context) {
-    own = std::make_unique<CDriverContext>(model.get());
-    own->InitKeywordTables();
-    context = own.get();
+    ownContext = std::make_unique<CDriverContext>(model);
+    ownContext->InitKeywordTables();
+    context = ownContext.get();
   }
   {
     // Declared only when absent: declaring it under a new prefix would drop every private
@@ -588,7 +595,7 @@ HRESULT CPTValidator::RunWith(IXMLDOMDocument2* ticket, CDriverContext* context,
     }
   }
   try {
-    Synchroniser run(ticket, context, model.get(), groups);
+    Synchroniser run(ticket, context, model, groups);
     run.Synchronise();
   } catch (const CXDException& e) {
     if (e.GetHResult() == E_OUTOFMEMORY) throw;

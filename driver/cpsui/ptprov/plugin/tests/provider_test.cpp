@@ -35,7 +35,7 @@ std::set<std::string> PrivateNames(const std::string& xml) {
 class ProviderTest : public PluginTest {
  protected:
   // DEVMODE -> ticket -> a fresh default DEVMODE; the block that comes back.
-  std::vector<BYTE> RoundTrip(const std::vector<BYTE>& source, std::string* xml = nullptr) {
+  std::vector<BYTE> RoundTrip(std::vector<BYTE>& source, std::string* xml = nullptr) {
     ComRef<IXMLDOMDocument2> ticket;
     EXPECT_EQ(core->DevModeToTicket(source, ticket.Out()), S_OK);
     if (xml) *xml = Xml(ticket.Get());
@@ -58,10 +58,17 @@ class ProviderTest : public PluginTest {
 
 TEST_F(ProviderTest, DefaultRoundTripGivesTheSameBlock) {
   std::vector<BYTE> dm = Default();
+  WORD watermark;
+  std::memcpy(&watermark, reinterpret_cast<BYTE*>(Block(dm)) + 3764, 2);
+  ASSERT_GT(watermark, 0) << "the default selects a watermark";
   std::string xml;
   std::vector<BYTE> back = RoundTrip(dm, &xml);
   EXPECT_TRUE(VerifyDModeChecksum(Block(back)));
   ExpectSameBlocks(dm, back);
+  // The printer stores no watermark, so the selected one is put back to the first.
+  std::memcpy(&watermark, reinterpret_cast<BYTE*>(Block(dm)) + 3764, 2);
+  EXPECT_EQ(watermark, 0);
+  EXPECT_TRUE(VerifyDModeChecksum(Block(dm))) << "the corrected block keeps a right checksum";
   EXPECT_NE(xml.find("JobZVdm"), std::string::npos) << xml.substr(0, 2000);
   EXPECT_NE(xml.find("PageZVdmPaperSize"), std::string::npos);
   EXPECT_NE(xml.find("ZVdmPrinterName"), std::string::npos);
