@@ -13,6 +13,7 @@ enum class FieldType {
   Chars,     // inline narrow text of `count` bytes
   WideRef,   // offset of a wide string elsewhere in the file
   NarrowRef, // offset of a narrow string elsewhere in the file
+  Byte,      // `count` unsigned 8-bit values, written as n or n,n,...
 };
 
 struct FieldDef {

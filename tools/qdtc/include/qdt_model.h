@@ -28,8 +28,9 @@ enum class BodyKind : uint32_t {
   EditRule = 14,    // edit-field rule body at header + 64
   Machines = 15,    // machine list: 40-byte machine records, each with its 160-byte items
   SeparatorPage = 16,  // one 128-byte record reached through the descriptor's default word
+  Watermark = 17,   // 80-byte watermark records (key, title, text and font are text offsets)
 };
-constexpr uint32_t kLastBodyKind = 16;
+constexpr uint32_t kLastBodyKind = 17;
 
 // One entry of a key/text, option or record section, or one record of a setting block.
 struct Entry {

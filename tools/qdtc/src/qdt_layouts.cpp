@@ -67,6 +67,20 @@ const std::vector<FieldDef> kTabPaperFields = {
     {"values", 16, FieldType::Int, 3},
 };
 
+// The watermark record keeps no display name at +8; its texts are wide-text offsets and its
+// 16-bit fields are written as 32-bit words over their padding.
+const std::vector<FieldDef> kWatermarkFields = {
+    {"title", 20, FieldType::WideRef, 1},
+    {"text", 32, FieldType::WideRef, 1},
+    {"font", 44, FieldType::WideRef, 1},
+    {"style", 48, FieldType::Int, 1},
+    {"size", 52, FieldType::Int, 1},
+    {"angle", 60, FieldType::Int, 1},
+    {"position", 64, FieldType::Int, 2},
+    {"frame", 72, FieldType::Int, 1},
+    {"flags", 76, FieldType::Byte, 3},  // background, first page only, multi-stamp
+};
+
 const std::vector<FieldDef> kNone;
 
 // Text words hold the offset of a narrow text (0: none); size words are font sizes in points.
@@ -97,6 +111,7 @@ uint32_t RecordSize(BodyKind kind) {
     case BodyKind::TabPaper: return 28;
     case BodyKind::Settings: return 64;
     case BodyKind::LongSettings: return 288;
+    case BodyKind::Watermark: return 80;
     default: return 0;
   }
 }
@@ -109,6 +124,7 @@ const std::vector<FieldDef>& RecordFields(BodyKind kind) {
     case BodyKind::ExtOption: return kExtOptionFields;
     case BodyKind::Resolution: return kResolutionFields;
     case BodyKind::TabPaper: return kTabPaperFields;
+    case BodyKind::Watermark: return kWatermarkFields;
     default: return kNone;
   }
 }
@@ -129,6 +145,7 @@ const KindName kKindNames[] = {
     {BodyKind::Settings, "settings"},   {BodyKind::LongSettings, "longsettings"},
     {BodyKind::Block, "block"},         {BodyKind::EditRule, "editrule"},
     {BodyKind::Machines, "machines"},   {BodyKind::SeparatorPage, "separatorpage"},
+    {BodyKind::Watermark, "watermark"},
 };
 }  // namespace
 

@@ -70,7 +70,9 @@ void PrintRecord(std::ostream& o, BodyKind kind, const Entry& e) {
   for (int k = 0; k < 4; ++k) covered[k] = covered[8 + k] = true;
   std::vector<uint8_t> rest = e.record;
   for (const FieldDef& f : RecordFields(kind)) {
-    uint32_t len = f.type == FieldType::Int ? 4 * f.count : f.type == FieldType::Chars ? f.count : 4;
+    uint32_t len = f.type == FieldType::Int                                  ? 4 * f.count
+                   : f.type == FieldType::Chars || f.type == FieldType::Byte ? f.count
+                                                                             : 4;
     for (uint32_t k = 0; k < len; ++k) covered[f.offset + k] = true;
     switch (f.type) {
       case FieldType::Int: {
@@ -94,6 +96,15 @@ void PrintRecord(std::ostream& o, BodyKind kind, const Entry& e) {
         for (const auto& [off, text] : e.wideFields)
           if (off == f.offset) o << ' ' << f.name << '=' << QuoteWide(text);
         break;
+      case FieldType::Byte: {
+        uint32_t last = 0;
+        for (uint32_t k = 0; k < f.count; ++k)
+          if (e.record[f.offset + k]) last = k + 1;
+        if (!last) break;
+        o << ' ' << f.name << '=';
+        for (uint32_t k = 0; k < last; ++k) o << (k ? "," : "") << static_cast<int>(e.record[f.offset + k]);
+        break;
+      }
       case FieldType::NarrowRef:  // only the separator-page record has these
         break;
     }

@@ -94,7 +94,7 @@ BodyKind GuessKind(const std::string& name, uint32_t firstNode) {
       {"ConsumSetting", BodyKind::LongSettings}, {"DLManagerSetting", BodyKind::LongSettings},
       {"RegistryKeySetting", BodyKind::LongSettings}, {"Purvex", BodyKind::Block},
       {"Country", BodyKind::Value},           {"MachineInfo", BodyKind::Machines},
-      {"SeparatorPage", BodyKind::SeparatorPage},
+      {"SeparatorPage", BodyKind::SeparatorPage}, {"Watermark", BodyKind::Watermark},
   };
   for (auto& k : kKnown)
     if (strcasecmp(k.first, name.c_str()) == 0) return k.second;

@@ -311,6 +311,17 @@ void ApplyRecordField(BodyKind kind, Entry& e, const std::vector<Token>& toks, s
         if (w) e.wideFields.emplace_back(f.offset, *w);
         return;
       }
+      case FieldType::Byte: {
+        if (valueTok->quoted) Fail("field '" + name + "' takes numbers");
+        auto list = ParseIntList(valueTok->text);
+        if (list.size() > f.count)
+          Fail("field '" + name + "' takes at most " + std::to_string(f.count) + " numbers");
+        for (size_t k = 0; k < list.size(); ++k) {
+          if (list[k] < 0 || list[k] > 255) Fail("field '" + name + "' takes values 0 to 255");
+          e.record[f.offset + k] = static_cast<uint8_t>(list[k]);
+        }
+        return;
+      }
       case FieldType::NarrowRef:  // only the separator-page record has these
         break;
     }
@@ -502,6 +513,8 @@ class Parser {
         Entry e;
         e.key = NarrowArg(toks[0]);
         e.name = OptionalWide(toks[1]);
+        // The watermark record uses the display-name word for its own data: its texts are fields.
+        Expect(!(sec.kind == BodyKind::Watermark && e.name), "KEY - title=\"...\" ... (no display name)");
         e.record.assign(RecordSize(sec.kind), 0);
         for (size_t i = 2; i < toks.size(); ++i) ApplyRecordField(sec.kind, e, toks, i);
         sec.entries.push_back(std::move(e));
@@ -512,7 +525,7 @@ class Parser {
 
   static bool HasEntries(BodyKind k) {
     return k == BodyKind::KeyText || k == BodyKind::Options ||
-           (k >= BodyKind::Paper && k <= BodyKind::TabPaper);
+           (k >= BodyKind::Paper && k <= BodyKind::TabPaper) || k == BodyKind::Watermark;
   }
 
   void EditRuleStatement(const std::vector<Token>& toks) {

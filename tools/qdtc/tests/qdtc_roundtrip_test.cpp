@@ -46,6 +46,9 @@ const KindCase kKinds[] = {
     {"outpaper", "section OutPaperSize outpaper\nOutA4 \"A4\" value=9 text2=\"A4 (210 x 297 mm)\" values=1,2,3\n"},
     {"extoption", "section InTray extoption\ndefault InTray1\nInTray1 \"Tray 1\" value=257 extra=1 text=\"TRAY1\"\n"},
     {"resolution", "section Resolution resolution\nReso600 \"600 dpi\" dpi=600,600 third=600 depth=24\n"},
+    {"watermark", "section Watermark watermark\ndefault WM_001\nWM_None - title=\"<None>\"\n"
+                  "WM_001 - title=\"CONFIDENTIAL\" text=\"Confidential\" font=\"Arial\" style=1 size=200 "
+                  "angle=-45 position=28,-36 frame=2 flags=1,0,1\n"},
     {"tabpaper", "section TabPaperPaperSize tabpaper\nTabA4 \"A4 Tab\" value=311 values=5,130,0\n"},
     {"settings", "section FeatureSetting settings\nStaple \"Enable\"\nHolePunch \"TYPE2\"\n"},
     {"longsettings", "section ConsumSetting longsettings\nURL \"https://supplies.example.com/order?model=QX\"\n"},
