@@ -101,10 +101,11 @@ TestRules::~TestRules() {
 }
 
 namespace {
+// The rule table frees its arrays with delete[], as its loader allocates them.
 template <typename T>
 T* CopyArray(const std::vector<T>& v) {
-  T* out = static_cast<T*>(calloc(v.size() + 1, sizeof(T)));
-  if (!v.empty()) memcpy(out, v.data(), v.size() * sizeof(T));
+  T* out = new T[v.size() + 1]();
+  for (size_t i = 0; i < v.size(); ++i) out[i] = v[i];
   return out;
 }
 void CopyKeyword(WCHAR (&dest)[RULE_KEYWORD_CHARS], const char16_t* src) {
