@@ -117,8 +117,12 @@ TEST_F(FactoryTest, GetInfoAnswersSignatureAndVersion) {
     SetLastError(0);
     EXPECT_EQ(ui->GetInfo(c.mode, &value, c.size, &needed), c.hr);
     EXPECT_EQ(needed, c.needed);
-    if (SUCCEEDED(c.hr)) EXPECT_EQ(value, c.value);
-    if (c.error) EXPECT_EQ(GetLastError(), c.error);
+    if (SUCCEEDED(c.hr)) {
+      EXPECT_EQ(value, c.value);
+    }
+    if (c.error) {
+      EXPECT_EQ(GetLastError(), c.error);
+    }
   }
   DWORD value = 0;
   EXPECT_EQ(ui->GetInfo(OEMGI_GETSIGNATURE, &value, 4, nullptr), E_FAIL);
