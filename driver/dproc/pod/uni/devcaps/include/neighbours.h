@@ -23,9 +23,9 @@ extern "C" QXV_WEAK void GetCompanyName(LPWSTR buffer, int count);
 QXV_WEAK int GetPrinterNameOfHandle(HANDLE printer, LPWSTR buffer, DWORD length);
 
 // -1 Windows 9x, 0 NT 4.0, 1 to 4 for 5.0, 5.1, 5.2 and 5.3 or 6 and later.
-LONG GetOSVersionClass();
+int GetOSVersionClass();
 // -1 without N-up or for poster and other codes; 2-up: 0 portrait, 1 landscape; 4- to 16-up: 2.
-LONG GetNupLayoutClass(const DocDMode* doc);
+int GetNupLayoutClass(const DocDMode* doc);
 // Lays the user's country default paper over the process's default document image.
 void ApplyCountryDefaultPaper();
 // The same over a copy of the image: the model file beside the library is opened for it.

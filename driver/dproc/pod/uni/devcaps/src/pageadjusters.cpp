@@ -11,14 +11,13 @@
 
 // The dialog services' resets of poster and booklet kinds the sheet cannot print (weak: a
 // program without them leaves the kinds as they are).
-QXV_WEAK LONG ResetPosterIfUnavailable(SheetData* sheet);
-QXV_WEAK LONG ResetBookletIfUnavailable(SheetData* sheet);
+QXV_WEAK int ResetPosterIfUnavailable(SheetDataDocument* sheet);
+QXV_WEAK int ResetBookletIfUnavailable(SheetDataDocument* sheet);
 
 namespace {
 
-// The block the poster and booklet resets work on: the document sheet's own, or the printer
-// sheet's default block.
-SheetData* SheetOf(const PageContext* context) { return GetContextSheetData(context); }
+// The document record the poster and booklet resets work on (a printer sheet's companion).
+SheetDataDocument* SheetOf(const PageContext* context) { return GetSheetDocumentRecord(context); }
 
 const SheetPaperEntry* FindSheetEntry(const SheetPaperList* list, LONG count, LONG code) {
   for (LONG i = 0; list && i < count; ++i) {
@@ -53,11 +52,11 @@ BOOL ConvertPageBindingEdge(const PageContext* context) {
   return doc && record && record->BindingEdge ? ConvertBindingEdgeForDMode(record, doc) : FALSE;
 }
 BOOL ResetPagePosterIfUnavailable(const PageContext* context) {
-  SheetData* sheet = SheetOf(context);
+  SheetDataDocument* sheet = SheetOf(context);
   return sheet && &ResetPosterIfUnavailable ? ResetPosterIfUnavailable(sheet) != 0 : FALSE;
 }
 BOOL ResetPageBookletIfUnavailable(const PageContext* context) {
-  SheetData* sheet = SheetOf(context);
+  SheetDataDocument* sheet = SheetOf(context);
   return sheet && &ResetBookletIfUnavailable ? ResetBookletIfUnavailable(sheet) != 0 : FALSE;
 }
 
