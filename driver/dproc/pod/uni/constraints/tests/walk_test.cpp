@@ -95,6 +95,14 @@ struct WalkTest : ::testing::Test {
     PerPageState() = PerPageDialogState{};
   }
 
+  // Gives the paper list a custom size.
+  void ItemsPaperWithCustomSize() {
+    std::vector<OptionRowS144>& list = items.ListOf(paper);
+    OptionRowS144 custom = list[0];
+    strcpy(custom.head.key, "CustomSize");
+    custom.head.value = 256;
+    list.insert(list.end() - 1, custom);
+  }
   HWND Open(int templateId = TEST_PAGE_TEMPLATE) {
     page = OpenTestPage(templates, &host, &log, templateId);
     return page;
@@ -236,6 +244,27 @@ TEST_F(WalkTest, AnOptionStaysRestrictedOnlyWhileItsRuleHolds) {
   EXPECT_EQ(log.lastResult, CONSTRAINT_NOTHING_REFUSED);
   EXPECT_EQ(sheet.doc.nStapleMode, 2);
   EXPECT_EQ(MessageBoxes(script), 0);
+}
+
+TEST_F(WalkTest, AUserPaperRestrictionGreysThePapersOfItsSizeClass) {
+  ItemsPaperWithCustomSize();
+  record->UserPaperMinWidth = record->UserPaperMinLength = 100;
+  record->UserPaperMaxWidth = record->UserPaperMaxLength = 20000;
+  record->UserPaper_Width = {1000, 3000};
+  record->UserPaper_Length = {1000, 3000};
+  rules.Build({{RULE_KIND_RESTRICTION, u"PaperSize", u"", u"PaperSize", u"UserPaper",
+                {{u"DoubleSides", u"Booklet", RULE_OP_EQUAL}}, {}, {}}},
+              &items);
+  sheet.doc.sizInUserDefPaperMM_cx = 2000;
+  sheet.doc.sizInUserDefPaperMM_cy = 2500;
+  sheet.doc.nDuplex = 3;
+  Open();
+  EXPECT_NE(ItemOptionRow(items, paper, 3)->iconShown, 0) << "the custom size is a user paper";
+  EXPECT_EQ(ItemOptionRow(items, paper, 0)->iconShown, 0);
+  qxvui::Script script;
+  qxvui::ScopedScript running(script);
+  qxvui::Choose(GetDlgItem(page, 1286), 0);
+  EXPECT_EQ(ItemOptionRow(items, paper, 3)->iconShown, 0);
 }
 
 TEST_F(WalkTest, ALockingRuleForcesAndDisablesItsControlWhileItHolds) {
