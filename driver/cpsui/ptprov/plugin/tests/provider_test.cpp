@@ -74,8 +74,8 @@ TEST_F(ProviderTest, DefaultRoundTripGivesTheSameBlock) {
   EXPECT_NE(xml.find("ZVdmPrinterName"), std::string::npos);
 }
 
-// Each group's Feature keywords set to another option of their own list, then round-tripped.
-TEST_F(ProviderTest, ChangedSettingsOfEveryGroupComeBackByteEqual) {
+// Orientation, copies, duplex and collation changed through the public fields, then round-tripped.
+TEST_F(ProviderTest, PublicChangesComeBackByteEqual) {
   std::vector<BYTE> dm = Default();
   ComRef<IXMLDOMDocument2> ticket;
   ASSERT_EQ(core->DevModeToTicket(dm, ticket.Out()), S_OK);
@@ -221,6 +221,91 @@ TEST_F(ProviderTest, StreamsCarryTheSameTicket) {
   garbage->Write("<psf:PrintTicket", 16, &written);
   garbage->Seek(zero, STREAM_SEEK_SET, nullptr);
   EXPECT_EQ(core->TicketStreamToDevMode(garbage.Get(), &back), E_PRINTTICKET_FORMAT);
+}
+
+}  // namespace
+
+namespace {
+
+// The option a ticket selects for a private Feature keyword; empty when it has none.
+std::string SelectedOf(const std::string& xml, const std::string& keyword) {
+  std::string head = "name=\"ns0000:" + keyword + "\"><psf:Option name=\"ns0000:";
+  size_t at = xml.find(head);
+  if (at == std::string::npos) return {};
+  at += head.size();
+  return xml.substr(at, xml.find('"', at) - at);
+}
+
+// The options the capabilities list directly under a private Feature keyword.
+std::vector<std::string> OptionsOf(const std::string& caps, const std::string& keyword) {
+  std::vector<std::string> options;
+  size_t at = caps.find("<psf:Feature name=\"ns0000:" + keyword + "\"");
+  if (at == std::string::npos) return options;
+  size_t end = std::min(caps.find("</psf:Feature>", at), caps.find("<psf:Feature", at + 1));
+  const std::string open = "<psf:Option name=\"ns0000:";
+  for (size_t o = caps.find(open, at); o != std::string::npos && o < end; o = caps.find(open, o + 1)) {
+    size_t s = o + open.size();
+    options.push_back(caps.substr(s, caps.find('"', s) - s));
+  }
+  return options;
+}
+
+// A top-level keyword of each of the seven groups set in the ticket to another option of its
+// capabilities comes back from the DEVMODE with that option, and the DEVMODE round-trips whole.
+TEST_F(ProviderTest, EveryGroupTakesAnotherOptionFromTheTicket) {
+  const std::vector<std::vector<std::string>> groups = {
+      {"PageZVdmPaperOrientation", "PageZVdmPaperSize", "JobZVdmCollate"},
+      {"PageZVdmNin1", "PageZVdmRotate180", "JobZVdmDeleteBlankPaper"},
+      {"PageZVdmStaple", "PageZVdmHolePunch", "PageZVdmOutputTray"},
+      {"JobZVdmFrontCover", "JobZVdmBackCover", "JobZVdmOHPInterleave"},
+      {"JobZVdmTombo", "PageZVdmWatermark", "JobZVdmHeaderFooter"},
+      {"JobZVdmPrintQualityColorMode", "JobZVdmPrintQualityColAdj_ScrImage", "JobZVdmPrintQualityColAdj_ScrTextGraph"},
+      {"JobZVdmOverlayRemoveWBGonPPT", "JobZVdmRectOutMode", "JobZVdmEmailNotify"},
+  };
+  std::vector<BYTE> dm = Default();
+  ComRef<IXMLDOMDocument2> ticket, caps;
+  ASSERT_EQ(core->DevModeToTicket(dm, ticket.Out()), S_OK);
+  ASSERT_EQ(core->Capabilities(ticket.Get(), caps.Out()), S_OK);
+  std::string xml = Xml(ticket.Get()), capsXml = Xml(caps.Get());
+  std::string changed = xml;
+  std::vector<std::pair<std::string, std::string>> wanted;
+  for (const auto& group : groups) {
+    bool done = false;
+    for (const std::string& k : group) {
+      std::string current = SelectedOf(changed, k);
+      if (current.empty()) continue;
+      for (const std::string& o : OptionsOf(capsXml, k)) {
+        if (o == current) continue;
+        std::string from = "name=\"ns0000:" + k + "\"><psf:Option name=\"ns0000:" + current + "\"";
+        std::string to = "name=\"ns0000:" + k + "\"><psf:Option name=\"ns0000:" + o + "\"";
+        changed.replace(changed.find(from), from.size(), to);
+        wanted.emplace_back(k, o);
+        done = true;
+        break;
+      }
+      if (done) break;
+    }
+    EXPECT_TRUE(done) << "no keyword of the group with " << group[0] << " could change";
+  }
+  ComRef<IXMLDOMDocument2> edited;
+  std::vector<char> bytes(changed.begin(), changed.end());
+  ASSERT_EQ(QxvDriverCore::LoadDocument(bytes, edited.Out()), S_OK);
+  std::vector<BYTE> back = Default();
+  ASSERT_EQ(core->TicketToDevMode(edited.Get(), &back), S_OK);
+  ComRef<IXMLDOMDocument2> again;
+  ASSERT_EQ(core->DevModeToTicket(back, again.Out()), S_OK);
+  std::string againXml = Xml(again.Get());
+  size_t kept = 0;
+  for (const auto& w : wanted) {
+    if (SelectedOf(againXml, w.first) == w.second) {
+      ++kept;
+    } else {
+      ADD_FAILURE() << w.first << " wanted " << w.second << " got " << SelectedOf(againXml, w.first);
+    }
+  }
+  EXPECT_EQ(kept, wanted.size());
+  std::vector<BYTE> third = RoundTrip(back);
+  ExpectSameBlocks(back, third);
 }
 
 }  // namespace
