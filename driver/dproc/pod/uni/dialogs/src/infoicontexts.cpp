@@ -2,6 +2,7 @@
 // of rules of kinds 1022, 1023 and 1025) and the conditions written per icon control.
 #include <cstring>
 
+#include "attach.h"
 #include "builtin_option_lists.h"
 #include "constraintrules.h"
 #include "deviceoptions.h"
@@ -24,6 +25,8 @@
 namespace {
 
 InfoIconHooks g_hooks{};
+// Set while the walk hands a run's end to these tables: only then are the run's values valid.
+bool g_insideRun = false;
 
 constexpr int kHeadingEntry[9] = {1, 2, 3, 0, 0, 6, 7, 8, 9};
 
@@ -114,7 +117,7 @@ void AddInfoIconLine(InfoIconEntry* row, int entry) {
 
 void EvaluateInfoIconRules(HWND dialog, UINT changedControl, BOOL printerSheet, InfoIconEntry* table) {
   WalkRun& run = CurrentRun();
-  if (run.items && run.rules) {
+  if (g_insideRun && run.items && run.rules) {
     constexpr int kRemembered = 20;
     int rows = 0;
     while (table[rows].controlId) ++rows;
@@ -194,17 +197,17 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
   const WalkRun& run = CurrentRun();
   // Inside a run the walk's sheet gives the blocks and the page context; outside one the
   // dialog's own page context does.
-  bool inRun = run.dialog == dialog && run.sheet;
+  bool inRun = g_insideRun && run.dialog == dialog && run.sheet;
   const PageContext* context =
       inRun ? static_cast<const PageContext*>(run.sheet->PageContext()) : GetPagePropSheetPage(dialog);
   DocDMode* dm = inRun ? run.sheet->Doc() : GetDocDMode(context);
   DevOption* dev = inRun ? run.sheet->Dev() : GetDevOption(context);
   SheetUiState* ui = GetSheetUiState(context);
   const FeatureRecord* rec = inRun && run.record ? run.record : DialogRecord();
-  RunEnvironment env = run.env;
+  RunEnvironment env = inRun ? run.env : RunEnvironment{};
   if (!inRun) env.standalone = IsStandaloneContext(context);
   if (!rec) return 1;
-  const DeviceOptionTable* options = run.deviceOptions;
+  const DeviceOptionTable* options = inRun ? run.deviceOptions : GetDeviceOptionTable();
   auto devSet = [&](LPCSTR option, LPCSTR value) {
     return dev && options && IsDeviceOptionSet(dev, options, option, value);
   };
@@ -260,7 +263,7 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
       }
       case 1297:
         if (g_hooks.isHostExcel && g_hooks.isHostExcel() && ui && ui->nExcelJobCtrl == 1 &&
-            !(run.fixed && run.items && FindItemOfFeature(*run.items, u"Resolution") >= 0 &&
+            !(inRun && run.fixed && run.items && FindItemOfFeature(*run.items, u"Resolution") >= 0 &&
               run.items->LockFlag(FindItemOfFeature(*run.items, u"Resolution"))))
           ShowLine(e, 253);
         break;
@@ -310,8 +313,6 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
         break;
       case 2216:
         if (rec->ResolutionMatchSetting >= 1 && rec->ResolutionMatchValue >= 1 && !EntryEmpty(164)) {
-          AddInfoIconHeading(e, 0, FALSE);
-          e->headerFlags &= ~1;  // the resolution text stands without a heading
           ShowFormatLine(e, 164, static_cast<int>(rec->ResolutionMatchSetting), static_cast<int>(rec->ResolutionMatchValue));
         }
         break;
@@ -404,13 +405,13 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
         if (env.standalone && rec->ImageCompression && dm && dm->nColorMode == 1) ShowHeadingLine(e, 1, 254);
         break;
       case 2563:
-        ShowLine(e, GetItemLockFlag(2551, 2555) ? 170 : 171);
+        ShowLine(e, inRun && GetItemLockFlag(2551, 2555) ? 170 : 171);
         break;
       case 2587:
         if (rec->PopupUserSettingDlg && dev && dev->nPopupUserSettingDlg) ShowLine(e, 55);
         break;
       case 2600:
-        if (run.sheet && IsPrintableAreaTooSmall(*run.sheet, rec)) ShowHeadingLine(e, 0, 60);
+        if (inRun && IsPrintableAreaTooSmall(*run.sheet, rec)) ShowHeadingLine(e, 0, 60);
         break;
       case 2665: {
         HGLOBAL block = GetToolChipStrLongText();
@@ -438,8 +439,38 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
         if (entryText && entryText[0]) ShowLine(e, 669);
         break;
       }
+      case 3105:
+        if (rec->Overlay_Shared && dev && dev->nOverlayShared && !IsServerFormFolderReadable(dev)) {
+          WCHAR folder[261];
+          lstrcpynW(folder, dev->szServerFormFolder, 261);
+          ShowFormatLine(e, 336, static_cast<LPCWSTR>(folder));
+          if (rec->Overlay_DlgType == 2 && dm && dm->nOverlay_Switch_op == 2) {
+            if (!rec->BookletPrint && !env.monoDriver && dm->nColorMode == 1) ShowLine(e, 155);
+            if (g_hooks.sheetFormCount && g_hooks.sheetFormCount(context) == 0) ShowLine(e, 323);
+          }
+        }
+        break;
+      case 3259:
+      case 3260: {
+        bool surface = e->controlId == 3259;
+        bool printed = dm && (surface ? dm->DevOvlInfo_bDevOvlSurfacePrint : dm->DevOvlInfo_bDevOvlBackPrint);
+        LONG placement = dm ? (surface ? dm->DevOvlInfo_DevOvlSurface_nDevOvlPlacement
+                                       : dm->DevOvlInfo_DevOvlBack_nDevOvlPlacement)
+                            : 0;
+        if (rec->Overlay_DlgType == 2 && dm && dm->nOverlay_Switch_op == 3 && env.standalone && printed &&
+            placement == 2 && !EntryEmpty(328))
+          ShowHeadingLine(e, 1, 328);
+        break;
+      }
+      case 3300:
+        // The post-card status of the sheet names the entry while its check is not running.
+        if (rec->FullBleed_PostCard && ui && !ui->bPostCardCheckRunning && ui->nPostCardStatusEntry)
+          ShowHeadingLine(e, 0, ui->nPostCardStatusEntry);
+        else
+          e->shown = 0;
+        break;
       case 3145:
-        if (run.sheet && IsFullBleedDependActive(*run.sheet, rec)) {
+        if (inRun && IsFullBleedDependActive(*run.sheet, rec)) {
           Show(e);
           AddInfoIconLine(e, 1);
           AddInfoIconLine(e, 165);
@@ -485,7 +516,8 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
         if (dm && dm->nDuplex != 1 && dm->bImgShiftBackAuto) ShowLine(e, 100);
         break;
       default:
-        // 1113, 2191-2196, 2215, 2523 and 2533 never show; the others have no condition here.
+        // 1113, 2191-2196, 2215, 2523 and 2533 never show; 2220 tests a switch that no
+        // data-file key fills, so it never shows either; the others have no condition here.
         break;
     }
   }
@@ -517,7 +549,9 @@ class DialogWalkIcons : public WalkIcons {
     for (LONG i = 0; numbers && i < count; ++i) AddHintMessage(pageId, numbers[i]);
   }
   void UpdateInfoIcons(HWND dialog, HWND tooltip, UINT changedControl, BOOL printerSheet) override {
+    g_insideRun = true;
     ::UpdateInfoIcons(dialog, tooltip, changedControl, printerSheet, GetInfoIconTable());
+    g_insideRun = false;
   }
 };
 

@@ -1,0 +1,109 @@
+// The icon texts written in code, outside a constraint run, on a page of the test sheet.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "infoicons.h"
+#include "messagetables.h"
+#include "testsupport.h"
+#include "wstr.h"
+
+namespace {
+
+struct HardCodedIcons : ::testing::Test {
+  ModelFixture model;
+  DocumentSheet sheet;
+  HWND dialog = nullptr;
+  OptionRowS240 media[3]{};
+  void SetUp() override {
+    ClearMessageTables();
+    SetMessage(GetToolChipStrTable, 1, u"Note:\\n");
+    SetMessage(GetToolChipStrTable, 2, u"Colour:\\n");
+    for (int n : {90, 91, 132, 164, 171, 254, 300, 611})
+      SetMessage(GetToolChipStrTable, n, n == 164 ? u"Resolution %d x %d" : u"entry " + Utf8ToUtf16(std::to_string(n)));
+    dialog = OpenTestDialog(620, sheet.context());
+    ASSERT_NE(dialog, nullptr);
+    ResetInfoIconFlags(dialog, GetInfoIconTable());
+  }
+  void TearDown() override {
+    ResetInfoIconFlags(dialog, GetInfoIconTable());
+    DestroyWindow(dialog);
+  }
+  static void SetMessage(HGLOBAL (*table)(), int n, const std::u16string& text) { SetMessageEntry(table, n, text); }
+  InfoIconEntry* Row(LONG id) { return FindInfoIconRow(GetInfoIconTable(), id); }
+  std::u16string Text(LONG id) { return Row(id)->text; }
+  void Run() {
+    ResetInfoIconFlags(dialog, GetInfoIconTable());
+    AddHardCodedInfoIconTexts(dialog, GetInfoIconTable());
+  }
+};
+
+TEST_F(HardCodedIcons, ConditionsOfTheSettingsAndTheModel) {
+  sheet.block->nDuplex = 1;
+  Run();
+  EXPECT_EQ(Text(1399), u"entry 91");
+  sheet.block->nDuplex = 2;
+  sheet.block->bBindingSame = 1;
+  Run();
+  EXPECT_EQ(Text(1399), u"entry 90");
+  EXPECT_EQ(Row(1425)->shown, 0);
+  // Always shown, and never shown.
+  EXPECT_EQ(Row(2264)->shown, 1);
+  EXPECT_EQ(Text(2264), u"entry 300");
+  EXPECT_EQ(Row(2563)->shown, 1);
+  EXPECT_EQ(Text(2563), u"entry 171");
+  EXPECT_EQ(Row(1113)->shown, 0);
+  EXPECT_EQ(Row(2191)->shown, 0);
+  // The resolution text takes the two working values of the model.
+  model.record->ResolutionMatchSetting = 600;
+  model.record->ResolutionMatchValue = 1200;
+  Run();
+  EXPECT_EQ(Text(2216), u"Resolution 600 x 1200");
+}
+
+TEST_F(HardCodedIcons, HeadingOncePerIconWithoutItsLastTwoCharacters) {
+  model.record->AutoTrapping = 1;
+  sheet.block->nColorMode = 1;
+  Run();
+  EXPECT_EQ(Row(3159)->shown, 1);
+  EXPECT_EQ(Text(3159), u"Colour:\r\nentry 254");
+  EXPECT_EQ(Row(3159)->headerFlags & 2, 2);
+  AddInfoIconHeading(Row(3159), 1, FALSE);  // written once
+  EXPECT_EQ(Text(3159), u"Colour:\r\nentry 254");
+}
+
+TEST_F(HardCodedIcons, OhpMediaWithUncollatedCopiesSwitchesInterleavingOff) {
+  model.record->OHP_Interleave = 1;
+  lstrcpynA(media[0].head.key, "Plain", 32);
+  media[0].head.value = 1;
+  lstrcpynA(media[1].head.key, "OHP", 32);
+  media[1].head.value = 5;
+  model.record->MediaTypeList = media;
+  sheet.block->nMediaType = 5;
+  sheet.block->nCopies = 2;
+  sheet.block->bCollate = 0;
+  sheet.block->bOHP = 1;
+  Run();
+  EXPECT_EQ(Row(1154)->shown, 1);
+  EXPECT_EQ(Text(1154), u"entry 132");
+  EXPECT_EQ(sheet.block->bOHP, 0);
+  sheet.block->bOHP = 1;
+  sheet.block->nCopies = 1;
+  Run();
+  EXPECT_EQ(Row(1154)->shown, 0);
+  EXPECT_EQ(sheet.block->bOHP, 1);
+  model.record->MediaTypeList = nullptr;
+}
+
+TEST_F(HardCodedIcons, PostCardStatusWhileItsCheckIsNotRunning) {
+  model.record->FullBleed_PostCard = 1;
+  sheet.doc->uiState.state.nPostCardStatusEntry = 611;
+  Run();
+  EXPECT_EQ(Row(3300)->shown, 1);
+  EXPECT_EQ(Text(3300), u"Note:\r\nentry 611");
+  sheet.doc->uiState.state.bPostCardCheckRunning = 1;
+  Run();
+  EXPECT_EQ(Row(3300)->shown, 0);
+}
+
+}  // namespace
