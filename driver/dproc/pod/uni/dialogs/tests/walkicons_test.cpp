@@ -36,9 +36,13 @@ struct WalkIconsTest : ::testing::Test {
     SetMessage(GetToolChipStrTable(), 50, u"Full bleed staples top left.");
     SetMessage(GetToolChipStrTable(), 51, u"Centre staple needs A4.");
     SetMessage(GetToolChipStrTable(), 60, u"The printable area is too small.");
+    SetMessage(GetHintStrTable(), 61, u"Stapled sets come out offset.");
+    AllocateHintMessageBlocks();
     record = EmptyFeatureRecord();
     items.Add({1000, ITEM_TYPE_COMBO, u"PaperSize", u"", 74, 5, {{"A4", 9}, {"A5", 11}}, 0, {1001}});
-    items.Add({1026, ITEM_TYPE_CHECKBOX, u"Staple", u"", 3222, 4, {{"Off", 0}, {"On", 1}}});
+    // The page's items also name the page's hint row (200 for page 100).
+    items.Add({1026, ITEM_TYPE_CHECKBOX, u"Staple", u"", 3222, 4, {{"Off", 0}, {"On", 1}}, 0, {}, false, false,
+               {TEST_PAGE_ID, 200}});
     staple = items.Add({1047, ITEM_TYPE_COMBO, u"Staple_op", u"", 3223, 4,
                         {{"TopLeft", 1}, {"Center", 2}, {"TwoLeft", 3}}, 2223});
     items.Add({2500, ITEM_TYPE_CHECKBOX, u"FullBleed", u"", 2094, 5, {{"Off", 0}, {"On", 1}}, 2600});
@@ -52,6 +56,9 @@ struct WalkIconsTest : ::testing::Test {
             // Centre staple is restricted on A5, with a tip for its entry.
             {RULE_KIND_RESTRICTION, u"Staple_op", u"Center", u"Staple_op", u"Center",
              {{u"PaperSize", u"A5", RULE_OP_EQUAL}}, {}, {{1030, 30}, {RULE_ACTION_INFO_ICON, 51}}},
+            // Stapling adds a hint to the page.
+            {RULE_KIND_HINT, u"Staple", u"", u"Staple", u"", {{u"Staple", u"On", RULE_OP_EQUAL}}, {},
+             {{RULE_ACTION_EVALUATE, 61}}},
         },
         &items);
     sheet.context = docSheet.context();
@@ -147,6 +154,23 @@ TEST_F(WalkIconsTest, IconsWithoutConditionsStayClearAfterARun) {
     }
     EXPECT_EQ(icon->shown, 0) << id;
   }
+}
+
+TEST_F(WalkIconsTest, HintRulesOfTheRunShowOnThePage) {
+  qxvui::Script script;
+  script.AnswerMessageBox(IDYES).AnswerMessageBox(IDYES);
+  qxvui::ScopedScript running(script);
+  qxvui::Click(GetDlgItem(page, 1026));  // the page runs the walk for the change
+  // The hint rows are the process's; a page with the hint control shows its row.
+  HWND hintPage = OpenTestDialog(600, docSheet.context());
+  ASSERT_NE(hintPage, nullptr);
+  DispHintControl(hintPage, docSheet.context(), TEST_PAGE_ID);
+  EXPECT_EQ(qxvui::TextOf(GetDlgItem(hintPage, HINT_CONTROL)), u"Stapled sets come out offset.");
+  qxvui::Click(GetDlgItem(page, 1026));  // unstapled: the next run leaves the row empty
+  SetDlgItemTextW(hintPage, HINT_CONTROL, u"");
+  DispHintControl(hintPage, docSheet.context(), TEST_PAGE_ID);
+  EXPECT_EQ(qxvui::TextOf(GetDlgItem(hintPage, HINT_CONTROL)), u"");
+  DestroyWindow(hintPage);
 }
 
 }  // namespace
