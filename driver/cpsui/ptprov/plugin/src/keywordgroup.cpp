@@ -407,6 +407,10 @@ HRESULT CKeywordGroup::ReadFeatureKeyword(COptionKeyword* node, CPTDocument* doc
 // ---- Capabilities ----------------------------------------------------------------------------
 
 HRESULT CKeywordGroup::DoCompleteCapabilities(IXMLDOMDocument2* capabilities) {
+  // Elements made for an earlier capabilities document cannot go into this one.
+  for (auto& e : keywords_) e.second.node->ResetCapability();
+  context_->PerPageNodes(PER_PAGE_CAPABILITY_ELEMENTS).clear();
+  context_->PerPageNodes(PER_PAGE_CAPABILITY_PARAMETERS).clear();
   CPCDocument document(capabilities);
   for (CKeywordNode* child : root_.children) PrepareCapabilityKeyword(child, &document, capabilities);
   return AppendTree(&document, capabilities, MODE_CAPABILITIES);

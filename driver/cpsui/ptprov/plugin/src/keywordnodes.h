@@ -58,6 +58,8 @@ class CKeywordNode {
   virtual HRESULT GetNode(IXMLDOMNode** out, int mode) = 0;
   virtual void ResetTicket() = 0;
   virtual bool HasCapabilityNode() const = 0;
+  // Drops the capability elements: they belong to the document they were made for.
+  virtual void ResetCapability() = 0;
 
   CKeywordNode* parent = nullptr;
   std::vector<CKeywordNode*> children;
@@ -79,6 +81,10 @@ class COptionKeyword : public CKeywordNode {
   HRESULT GetNode(IXMLDOMNode** out, int mode) override;
   void ResetTicket() override;
   bool HasCapabilityNode() const override { return (bool)capabilityNode; }
+  void ResetCapability() override {
+    capabilityNode.Reset();
+    parameterDefs.clear();
+  }
 
   HRESULT SetTicketNode(IXMLDOMElement* node);
   HRESULT SetCapabilityNode(IXMLDOMElement* node);
@@ -108,6 +114,10 @@ class CParameterKeyword : public CKeywordNode {
   HRESULT GetNode(IXMLDOMNode** out, int mode) override;
   void ResetTicket() override;
   bool HasCapabilityNode() const override { return capabilityRef && capabilityDef; }
+  void ResetCapability() override {
+    capabilityRef.Reset();
+    capabilityDef.Reset();
+  }
 
   // The private-block value into the node; S_FALSE for an empty string.
   HRESULT SetValue(const void* buffer, LONG length);

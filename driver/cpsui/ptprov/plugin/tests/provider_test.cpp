@@ -116,6 +116,10 @@ TEST_F(ProviderTest, CapabilitiesNameEveryKeywordOfTheTicket) {
   EXPECT_EQ(missing, "PageZVdmWatermarkList ");
   EXPECT_NE(capsXml.find("psf:ParameterDef"), std::string::npos);
   EXPECT_NE(capsXml.find("PageZVdmPaperSize"), std::string::npos);
+  // A second capabilities document of the same provider gets the whole description again.
+  ComRef<IXMLDOMDocument2> second;
+  ASSERT_EQ(core->Capabilities(ticket.Get(), second.Out()), S_OK);
+  EXPECT_EQ(PrivateNames(Xml(second.Get())), inCaps);
 }
 
 TEST_F(ProviderTest, ArgumentRulesOfTheProvider) {
