@@ -2,12 +2,14 @@
 // the text helpers and the stamp samples.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "dispstrings.h"
 #include "dlgcontrols.h"
 #include "dlgutils.h"
 #include "infoicons.h"
+#include "messagetables.h"
 #include "stampsamples.h"
 #include "testsupport.h"
 #include "driverdatafile.h"
@@ -291,6 +293,57 @@ TEST(Options, CollateAvailabilityLocationsAndKeyedRecords) {
   EXPECT_STREQ(option.key, "Key1");
   EXPECT_EQ(option.value, 42);
   EXPECT_EQ(std::u16string(option.name), u"Name one");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ToolTips, PreviewTipFillsTheWatermarkTitleAndMessageTipsSkipMinusOne) {
+  ModelFixture model;
+  DocumentSheet sheet;
+  lstrcpynW(reinterpret_cast<WCHAR*>(sheet.block->WmkInfo_szWmkTitle), u"DRAFT", 32);
+  ClearMessageTables();
+  SetMessageEntry(GetViewTipsStrTable, 151, u"Watermark: %s");
+  SetMessageEntry(GetViewTipsStrTable, 3, u"Paper");
+  HWND d = OpenTestDialog(600, sheet.context());
+  HWND tip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP, 0, 0, 0, 0, d, nullptr, nullptr, nullptr);
+  const int entries[] = {3, 151};
+  SetPreviewToolTip(d, tip, 1, 2, 30, 40, entries, 2);
+  ASSERT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
+  WCHAR text[256] = {};
+  TOOLINFOW ti{};
+  ti.cbSize = sizeof ti;
+  SendMessageW(tip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&ti));
+  ti.lpszText = text;
+  SendMessageW(tip, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&ti));
+  EXPECT_EQ(std::u16string(text), u"Paper\r\nWatermark: DRAFT");
+  AddMessageToolTip(GetDlgItem(d, 1020), tip, -1);
+  EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
+  AddRectToolTip(d, nullptr, text, 0, 0, 1, 1);  // no tool tip: nothing
+  DestroyWindow(d);
+}
+
+TEST(Geometry, PointsOnControlsAndCentring) {
+  HWND d = OpenTestDialog(600);
+  RECT r{};
+  GetDlgItemClientRect(d, 1553, &r);
+  POINT inside{r.left + 2, r.top + 2};
+  ClientToScreen(d, &inside);
+  const int ids[] = {1020, 1553, 0, 1700};
+  EXPECT_EQ(IsPointOnDlgItems(d, d, MAKELPARAM(inside.x, inside.y), ids), 1);
+  POINT outside{r.right + 500, r.bottom + 500};
+  ClientToScreen(d, &outside);
+  EXPECT_EQ(IsPointOnDlgItems(d, d, MAKELPARAM(outside.x, outside.y), ids), 0);
+  EXPECT_EQ(IsPointOnDlgItems(d, GetDlgItem(d, 1553), 0, ids), 1);
+  EXPECT_EQ(IsPointOnDlgItems(d, GetDlgItem(d, 1700), 0, ids), 0);  // after the end of the list
+  CenterWindowOnDesktop(d);
+  RECT desk, w;
+  GetClientRect(GetDesktopWindow(), &desk);
+  GetWindowRect(d, &w);
+  EXPECT_LE(std::abs((w.left + w.right) / 2 - (desk.left + desk.right) / 2), 1);
+  EXPECT_LE(std::abs((w.top + w.bottom) / 2 - (desk.top + desk.bottom) / 2), 1);
+  DestroyWindow(d);
 }
 
 }  // namespace
