@@ -7,6 +7,7 @@
 #include "driverdatafile.h"
 #include "droplisttips.h"
 #include "testsupport.h"
+#include "prsht.h"
 #include "wstr.h"
 
 namespace {
@@ -131,6 +132,69 @@ TEST(Fonts, MissingWatermarkFontBecomesArial) {
   EnsureFontAvailable(face);
   EXPECT_EQ(std::u16string(face), u"Arial");
   EXPECT_EQ(FindFontByFaceName(nullptr, nullptr, u"", FALSE, nullptr), 0);
+}
+
+}  // namespace
+
+namespace {
+
+INT_PTR CALLBACK TabTipPage(HWND page, UINT message, WPARAM w, LPARAM l) {
+  InstallPropertyTabToolTips(page, message, w, l);
+  return message == WM_INITDIALOG;
+}
+
+TEST(PropertyTabTips, OneToolPerTabWithATipAndAnInstalledTipControlIsKept) {
+  std::string path = std::string(std::getenv("QXV_BIN_DIR") ? std::getenv("QXV_BIN_DIR") : ".") +
+                     "/uiprc_dialogs_edge.qdt";
+  DriverDataFile* file = OpenDriverDataFileW(Utf8ToUtf16(path).c_str());
+  ASSERT_NE(file, nullptr);
+  LoadPropertyTabTips(file);
+  CloseDriverDataFile(file);
+  PROPSHEETPAGEW pages[2]{};
+  for (int i = 0; i < 2; ++i) {
+    pages[i].dwSize = sizeof(PROPSHEETPAGEW);
+    pages[i].hInstance = TestModule();
+    pages[i].pszTemplate = MAKEINTRESOURCEW(630 + i);
+    pages[i].pfnDlgProc = TabTipPage;
+  }
+  PROPSHEETHEADERW header{};
+  header.dwSize = sizeof header;
+  header.dwFlags = PSH_PROPSHEETPAGE;
+  header.hInstance = TestModule();
+  header.pszCaption = u"Sheet";
+  header.nPages = 2;
+  header.ppsp = pages;
+  qxvui::Script script;
+  HWND tips = nullptr;
+  LRESULT tools = -1, toolsAfter = -1;
+  std::u16string shown;
+  script.WhenDialog(0)
+      .Do([&](HWND sheet) {
+        HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+        tips = reinterpret_cast<HWND>(SendMessageW(tab, TCM_GETTOOLTIPS, 0, 0));
+        tools = tips ? SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0) : -1;
+        WCHAR text[600] = {};
+        TOOLINFOW ti{};
+        ti.cbSize = sizeof ti;
+        ti.hwnd = tab;
+        ti.uId = 0;
+        ti.lpszText = text;
+        if (tips) SendMessageW(tips, TTM_GETTEXTW, 600, reinterpret_cast<LPARAM>(&ti));
+        shown = text;
+      })
+      .SelectTab(1)
+      .Do([&](HWND sheet) {
+        HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+        HWND again = reinterpret_cast<HWND>(SendMessageW(tab, TCM_GETTOOLTIPS, 0, 0));
+        toolsAfter = again == tips && again ? SendMessageW(again, TTM_GETTOOLCOUNT, 0, 0) : -2;
+      })
+      .Ok();
+  qxvui::ScopedScript running(script);
+  PropertySheetW(&header);
+  ASSERT_NE(tips, nullptr);
+  EXPECT_EQ(tools, 1);  // the "Unlisted" tab matches no row
+  EXPECT_EQ(shown, u"Paper size, copies\r\nand orientation.\r\nThe second line.");
+  EXPECT_EQ(toolsAfter, 1);  // the second page found the tip control and left it alone
 }
 
 }  // namespace
