@@ -318,8 +318,10 @@ HRESULT CKeywordGroup::ReadTicketKeyword(CKeywordNode* node, CPTDocument* docume
         context_->GetKeywordType(node->name.c_str(), &t);
         p->type = t;
         LONG type = 0, length = 0;
-        p->ReadValue(document, &type, &length, nullptr, 0);
-        if (length >= 1 && type >= TYPE_UNSIGNED && type <= TYPE_INTEGER && type >= TYPE_DECIMAL) {
+        BYTE number[4] = {};
+        Bstr text;
+        p->ReadValue(document, &type, &length, number, sizeof(number), &text);
+        if (length >= 1 && type >= TYPE_DECIMAL && type <= TYPE_INTEGER) {
           LONG flag = 0;
           if (node->name == "PageZVdmOrgUserPaperSettingWidthMM" ||
               node->name == "PageZVdmOrgUserPaperSettingLengthMM") {
@@ -331,21 +333,19 @@ HRESULT CKeywordGroup::ReadTicketKeyword(CKeywordNode* node, CPTDocument* docume
           }
           if (type == TYPE_STRING) {
             // Texts go through the context's bounded writer: cut to the field, always ended.
-            LONG k = 0;
-            Bstr text;
-            std::u16string wide = Widen(node->name);
-            if (document->GetParameterValue(u"", wide.c_str(), &k, text.Out()) == S_OK && text.Get()) {
-              hr = context_->SetKeywordText(node->name.c_str(), text.Get());
-            }
+            if (text.Get()) hr = context_->SetKeywordText(node->name.c_str(), text.Get());
           } else if (type == TYPE_INTEGER) {
-            LONG value = 0;
-            p->ReadValue(document, &type, &length, &value, sizeof(value));
+            LONG value;
+            std::memcpy(&value, number, sizeof(value));
             hr = context_->SetKeywordNumber(node->name.c_str(), value, flag);
           } else {
-            std::vector<BYTE> value(std::max(length, size), 0);
-            p->ReadValue(document, &type, &length, value.data(), (LONG)value.size());
+            std::vector<BYTE> value(std::max<LONG>(size, sizeof(number)), 0);
+            std::memcpy(value.data(), number, sizeof(number));
             hr = context_->SetKeywordValue(node->name.c_str(), value.data(), size, flag);
           }
+          // A value the field cannot hold is refused and the block keeps its own; the keywords
+          // after it are still read.
+          if (hr == E_INVALIDARG) hr = S_OK;
         }
       }
     } else {

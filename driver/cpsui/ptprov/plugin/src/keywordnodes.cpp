@@ -342,11 +342,13 @@ HRESULT CParameterKeyword::SetValue(const void* value, LONG bytes) {
   }
 }
 
-HRESULT CParameterKeyword::ReadValue(CPTDocument* document, LONG* outType, LONG* outLength, void* out, LONG capacity) {
+HRESULT CParameterKeyword::ReadValue(CPTDocument* document, LONG* outType, LONG* outLength, void* out, LONG capacity,
+                                     Bstr* textOut) {
   if (!document || !outType || !outLength) return E_INVALIDARG;
   std::u16string wide = Widen(name);
   LONG kind = 0;
-  Bstr text;
+  Bstr own;
+  Bstr& text = textOut ? *textOut : own;
   HRESULT hr = document->GetParameterValue(u"", wide.c_str(), &kind, text.Out());
   if (hr != S_OK || !text.Get()) {
     *outType = 0;

@@ -123,7 +123,9 @@ class CParameterKeyword : public CKeywordNode {
   HRESULT SetValue(const void* buffer, LONG length);
   // The ticket's ParameterInit of the keyword: its type and length, and its bytes into `buffer`
   // when that holds `capacity` bytes.
-  HRESULT ReadValue(CPTDocument* document, LONG* type, LONG* length, void* buffer, LONG capacity);
+  // `text`, when given, receives the value's text as the ticket holds it.
+  HRESULT ReadValue(CPTDocument* document, LONG* type, LONG* length, void* buffer, LONG capacity,
+                    Bstr* text = nullptr);
 
   ComRef<IXMLDOMElement> ticketRef;
   ComRef<IXMLDOMElement> ticketInit;

@@ -176,6 +176,11 @@ TEST_F(ProviderTest, HostileTicketValuesAreRefusedOrCut) {
   ComRef<IXMLDOMDocument2> ticket;
   ASSERT_EQ(core->DevModeToTicket(dm, ticket.Out()), S_OK);
   std::string xml = Xml(ticket.Get());
+  // Collation is switched on as well: a refused value must not keep the keywords after it from
+  // being read.
+  const std::string off = "JobZVdmCollate\"><psf:Option name=\"ns0000:OFF\"";
+  ASSERT_NE(xml.find(off), std::string::npos);
+  xml.replace(xml.find(off), off.size(), "JobZVdmCollate\"><psf:Option name=\"ns0000:ON\"");
   // Every integer ParameterInit value becomes a huge number, every string one a quoted text,
   // and one string a text of 10 MB.
   auto replaceValues = [](std::string x, const std::string& type, const std::string& with) {
@@ -206,6 +211,7 @@ TEST_F(ProviderTest, HostileTicketValuesAreRefusedOrCut) {
     EXPECT_TRUE(VerifyDModeChecksum(Block(back)));
     EXPECT_EQ(back.size(), dm.size());
     EXPECT_EQ(std::string(Block(back)->szModelId), "DQM5200");
+    EXPECT_EQ(Block(back)->bCollate, 1);
   }
 }
 
