@@ -15,6 +15,8 @@ endfunction()
 
 # Reads the names an exports file lists (one name a line, '#' comments allowed).
 function(_qxv_read_exports exports_file out)
+  # A changed list re-runs the configuration, which writes the version script again.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${exports_file})
   file(STRINGS ${exports_file} raw)
   set(names "")
   foreach(line IN LISTS raw)
@@ -38,7 +40,7 @@ function(_qxv_version_script target exports_file)
   file(GENERATE OUTPUT ${script}
     CONTENT "{\n  global:\n    $<JOIN:${all},;\n    >;\n  local: *;\n};\n")
   target_link_options(${target} PRIVATE "-Wl,--version-script=${script}")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${exports_file})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${exports_file} ${script})
 endfunction()
 
 # qxv_deliverable_part(TARGET LIBRARY EXPORTS file)

@@ -170,3 +170,11 @@ BOOL ConvertStringSidToSidW(LPCWSTR StringSid, PSID* Sid) {
   *Sid = out;
   return TRUE;
 }
+
+namespace {
+// The family answers for the system library's name, for callers that bind its functions by name.
+[[maybe_unused]] const bool g_registered = [] {
+  QxvRegisterSystemModule(u"advapi32.dll", reinterpret_cast<const void*>(&ConvertSidToStringSidW));
+  return true;
+}();
+}  // namespace

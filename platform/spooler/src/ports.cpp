@@ -367,3 +367,11 @@ BOOL XcvDataW(HANDLE hXcv, PCWSTR pszDataName, PBYTE pInputData, DWORD cbInputDa
   *pdwStatus = status;
   return TRUE;
 }
+
+namespace {
+// The family answers for the system library's name, for callers that bind its functions by name.
+[[maybe_unused]] const bool g_registered = [] {
+  QxvRegisterSystemModule(u"winspool.drv", reinterpret_cast<const void*>(&XcvDataW));
+  return true;
+}();
+}  // namespace

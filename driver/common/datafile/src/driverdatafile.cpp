@@ -183,7 +183,13 @@ DWORD NameHash(const CHAR* s, size_t n) {
   return h;
 }
 
-SectionIndex*& IndexSlot(DriverDataFile* file) { return *reinterpret_cast<SectionIndex**>(file->reserved); }
+// The index pointer lives in the object's reserved bytes, which need not be pointer-aligned.
+SectionIndex* IndexOf(const DriverDataFile* file) {
+  SectionIndex* index = nullptr;
+  std::memcpy(&index, file->reserved, sizeof index);
+  return index;
+}
+void SetIndex(DriverDataFile* file, SectionIndex* index) { std::memcpy(file->reserved, &index, sizeof index); }
 
 // Walks the chain as the lookup does, calling visit(offset, header) until it returns true.
 template <class Visit>
@@ -221,9 +227,9 @@ SectionIndex* BuildIndex(DriverDataFile* file) {
 }  // namespace
 
 static void FreeSectionIndex(DriverDataFile* file) {
-  if (file && IndexSlot(file)) {
-    HeapFree(GetProcessHeap(), 0, IndexSlot(file));
-    IndexSlot(file) = nullptr;
+  if (file && IndexOf(file)) {
+    HeapFree(GetProcessHeap(), 0, IndexOf(file));
+    SetIndex(file, nullptr);
   }
 }
 
@@ -231,8 +237,8 @@ DWORD FindDriverDataSection(DriverDataFile* file, LPCSTR name) {
   if (!file || !name) return 0;
   const size_t wantLen = std::strlen(name);
   if (file->buffer) {
-    if (!IndexSlot(file)) IndexSlot(file) = BuildIndex(file);
-    if (SectionIndex* index = IndexSlot(file)) {
+    if (!IndexOf(file)) SetIndex(file, BuildIndex(file));
+    if (SectionIndex* index = IndexOf(file)) {
       const DWORD hash = NameHash(name, wantLen);
       const SectionIndexEntry* end = index->entries + index->count;
       const SectionIndexEntry* e = std::lower_bound(

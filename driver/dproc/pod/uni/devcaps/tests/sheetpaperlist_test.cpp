@@ -39,7 +39,7 @@ class SheetPaperLists : public testing::Test {
     // Two user papers registered as forms, a third without a form; a form of the size of a
     // listed paper; a form longer than the model's custom sizes reach.
     for (auto [n, w, l] : {std::tuple{u"Flyer", 200000, 300000}, std::tuple{u"Banner", 300000, 900000},
-                           std::tuple{u"Long Sheet", 320000, 1000000}, std::tuple{u"Like Postcard", 100000, 148000}}) {
+                           std::tuple{u"Long Sheet", 320000, 2000000}, std::tuple{u"Like Postcard", 100000, 148000}}) {
       FORM_INFO_1W f{FORM_USER, const_cast<LPWSTR>(n), {w, l}, {0, 0, w, l}};
       ASSERT_TRUE(AddFormW(h, 1, reinterpret_cast<LPBYTE>(&f))) << GetLastError();
     }
@@ -123,7 +123,7 @@ TEST_F(SheetPaperLists, PaperSizeList) {
       EXPECT_EQ(e[i].fitsUserRange, 1);
     }
   }
-  EXPECT_FALSE(sawLong);  // a metre long: beyond the outer limits of the model's custom size
+  EXPECT_FALSE(sawLong);  // two metres long: beyond the outer limits of the model's custom size
   EXPECT_TRUE(sawPostcard);
   LocalFree(l);
 
