@@ -104,6 +104,12 @@ struct InfoIconHooks {
   int (*isHostedByExplorer)();
   int (*isHostExcel)();                                    // the host program is EXCEL.EXE
   LPCWSTR (*entryPaperText)(const DocDMode* dm);           // the document's entry-paper text
+  // The preset list 1907: 0 when no row is selected; else the selected row's flag and lock and
+  // the numbers of rows with and without the flag.
+  int (*presetRows)(HWND dialog, BOOL* flag, BOOL* locked, int* withFlag, int* withoutFlag);
+  // The watermark list 1681: 0 when none is selected; else whether it has a key and its kind
+  // (the kind of the watermark at the document's list position).
+  int (*selectedWatermark)(HWND dialog, const PageContext* context, BOOL* hasKey, int* kind);
 };
 void SetInfoIconHooks(const InfoIconHooks& hooks);
 

@@ -9,6 +9,7 @@
 #include "dialogmodel.h"
 #include "dlgcontrols.h"
 #include "dlgsystem.h"
+#include "dlgutils.h"
 #include "droplisttips.h"
 #include "environmentchecks.h"
 #include "infoicons.h"
@@ -207,6 +208,7 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
   RunEnvironment env = inRun ? run.env : RunEnvironment{};
   if (!inRun) env.standalone = IsStandaloneContext(context);
   if (!rec) return 1;
+  bool admin = inRun ? env.canAdminister != 0 : HasAdministerAccess(context) != 0;
   const DeviceOptionTable* options = inRun ? run.deviceOptions : GetDeviceOptionTable();
   auto devSet = [&](LPCSTR option, LPCSTR value) {
     return dev && options && IsDeviceOptionSet(dev, options, option, value);
@@ -291,8 +293,46 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
         if (n == 9) ShowLine(e, 292);
         break;
       }
+      case 1927:
+      case 1929: {
+        BOOL flag = FALSE, locked = FALSE;
+        int with = 0, without = 0;
+        if (!g_hooks.presetRows || !g_hooks.presetRows(dialog, &flag, &locked, &with, &without)) break;
+        if (e->controlId == 1929) {
+          if (with > 19) ShowLine(e, 4);
+        } else if (admin) {
+          if (flag && without > 29) ShowLine(e, 22);
+          else if (!flag && !locked && with >= 20) ShowLine(e, 21);
+        } else if (flag) {
+          ShowLine(e, 20);
+        }
+        break;
+      }
+      case 2218:
+      case 2219:
+      case 2547: {
+        BOOL hasKey = FALSE;
+        int kind = 0;
+        if (!g_hooks.selectedWatermark || !g_hooks.selectedWatermark(dialog, context, &hasKey, &kind)) break;
+        DWORD sheetFlags = ui ? (ui->dwFlags >> 5) & 3 : 0;
+        if (e->controlId == 2218) {
+          if (!admin && sheetFlags == 1 && !hasKey) ShowLine(e, 184);
+          else if (!e->shown && hasKey) ShowLine(e, 185);
+        } else if (e->controlId == 2219) {
+          if (!admin) break;
+          if (sheetFlags == 1) {
+            if (kind == 1 && hasKey) ShowLine(e, 186);
+            else if (kind == 1 && Count(g_hooks.countUserWatermarks, context) >= 20) ShowLine(e, 21);
+          } else if (Count(g_hooks.countPrinterWatermarks, context) >= 30) {
+            ShowLine(e, 22);
+          }
+        } else if (!admin && hasKey && sheetFlags == 1) {
+          ShowLine(e, 151);
+        }
+        break;
+      }
       case 1995:
-        if (env.canAdminister) {
+        if (admin) {
           if (Count(g_hooks.countSharedEasySets, context) > 29) ShowLine(e, 22);
           else if (Count(g_hooks.countPrivateEasySets, context) >= 20) ShowLine(e, 21);
         } else {
@@ -317,7 +357,7 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
         }
         break;
       case 2217:
-        if (env.canAdminister) {
+        if (admin) {
           if (Count(g_hooks.countPrinterWatermarks, context) >= 30 && Count(g_hooks.countUserWatermarks, context) >= 20)
             ShowLine(e, 182);
         } else if (Count(g_hooks.countUserWatermarks, context) >= 20) {

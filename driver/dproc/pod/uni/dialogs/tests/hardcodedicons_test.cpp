@@ -19,7 +19,7 @@ struct HardCodedIcons : ::testing::Test {
     ClearMessageTables();
     SetMessage(GetToolChipStrTable, 1, u"Note:\\n");
     SetMessage(GetToolChipStrTable, 2, u"Colour:\\n");
-    for (int n : {90, 91, 132, 164, 171, 254, 300, 611})
+    for (int n : {4, 20, 21, 22, 90, 91, 132, 151, 164, 171, 184, 185, 254, 300, 611})
       SetMessage(GetToolChipStrTable, n, n == 164 ? u"Resolution %d x %d" : u"entry " + Utf8ToUtf16(std::to_string(n)));
     dialog = OpenTestDialog(620, sheet.context());
     ASSERT_NE(dialog, nullptr);
@@ -104,6 +104,49 @@ TEST_F(HardCodedIcons, PostCardStatusWhileItsCheckIsNotRunning) {
   sheet.doc->uiState.state.bPostCardCheckRunning = 1;
   Run();
   EXPECT_EQ(Row(3300)->shown, 0);
+}
+
+struct PresetState {
+  BOOL flag = FALSE, locked = FALSE;
+  int with = 0, without = 0;
+  bool selected = false;
+} g_presets;
+struct WatermarkState {
+  bool selected = false;
+  BOOL hasKey = FALSE;
+  int kind = 0;
+} g_watermark;
+
+TEST_F(HardCodedIcons, PresetAndWatermarkIconsFromTheirStores) {
+  InfoIconHooks hooks{};
+  hooks.presetRows = [](HWND, BOOL* flag, BOOL* locked, int* with, int* without) {
+    *flag = g_presets.flag, *locked = g_presets.locked, *with = g_presets.with, *without = g_presets.without;
+    return g_presets.selected ? 1 : 0;
+  };
+  hooks.selectedWatermark = [](HWND, const PageContext*, BOOL* hasKey, int* kind) {
+    *hasKey = g_watermark.hasKey, *kind = g_watermark.kind;
+    return g_watermark.selected ? 1 : 0;
+  };
+  SetInfoIconHooks(hooks);
+  Run();
+  EXPECT_EQ(Row(1927)->shown, 0);  // nothing selected
+  g_presets = {TRUE, FALSE, 25, 3, true};
+  Run();
+  EXPECT_EQ(Text(1927), u"entry 20");  // without administer access, a flagged row
+  EXPECT_EQ(Text(1929), u"entry 4");   // more than 19 flagged rows
+  // Sheet flags equal to 1 (bits 5 and 6 of the UI state's flags): the watermark kinds.
+  sheet.doc->uiState.state.dwFlags = 0x20;
+  g_watermark = {true, FALSE, 1};
+  Run();
+  EXPECT_EQ(Text(2218), u"entry 184");
+  EXPECT_EQ(Row(2547)->shown, 0);
+  g_watermark = {true, TRUE, 1};
+  Run();
+  EXPECT_EQ(Text(2218), u"entry 185");
+  EXPECT_EQ(Text(2547), u"entry 151");
+  SetInfoIconHooks(InfoIconHooks{});
+  g_presets = {};
+  g_watermark = {};
 }
 
 }  // namespace
