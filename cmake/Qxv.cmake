@@ -16,7 +16,11 @@ endfunction()
 # Reads the names an exports file lists (one name a line, '#' comments allowed).
 function(_qxv_read_exports exports_file out)
   # A changed list re-runs the configuration, which writes the version script again.
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${exports_file})
+  get_filename_component(exports_file ${exports_file} ABSOLUTE)
+  get_property(seen DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY CMAKE_CONFIGURE_DEPENDS)
+  if(NOT exports_file IN_LIST seen)
+    set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${exports_file})
+  endif()
   file(STRINGS ${exports_file} raw)
   set(names "")
   foreach(line IN LISTS raw)

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "attach.h"
+#include "attachitems.h"
 #include "bindingrules.h"
 #include "ddprocbind.h"
 #include "deviceoptions.h"
@@ -113,11 +114,7 @@ class PageContextSheet : public WalkSheet {
 
 class LibraryWalkHost : public WalkHost {
  public:
-  ~LibraryWalkHost() override {
-    FreeRuleItemIndex(&index_);
-    items_.reset();
-    FreeFeatureItemTable(table_);
-  }
+  // The item table and the rule index are the library's, built at attach and freed at detach.
   WalkSheet* SheetOfDialog(HWND dialog) override {
     auto* context = reinterpret_cast<::PageContext*>(GetWindowLongPtrW(dialog, DWLP_USER));
     if (!context) return nullptr;
@@ -129,29 +126,22 @@ class LibraryWalkHost : public WalkHost {
     return items_.get();
   }
   const ConstraintRuleTable* Rules() override { return &GetConstraintRules(); }
-  const RuleItemIndex* RuleIndex() override {
-    Build();
-    return &index_;
-  }
+  const RuleItemIndex* RuleIndex() override { return GetRuleItemIndex(); }
   const FeatureRecord* Record() override { return GetFeatureRecord(); }
   const DeviceOptionTable* DeviceOptions() override { return GetDeviceOptionTable(); }
 
  private:
+  // The walk's view of the attach-time item table, made again when attach built a new table.
   void Build() {
-    if (built_) return;
-    built_ = true;
-    FeatureItemSources sources{FeatureControlTable, GetFeatureRecord(), GetDeviceOptionTable(),
-                               reinterpret_cast<DeviceFeatureListFn>(DDProc().DDProc_FeatureNameItemTable)};
-    table_ = BuildFeatureItemTable(sources);
-    if (!table_) return;
-    items_ = std::make_unique<FeatureTableWalkItems>(table_, GetFeatureRecord(), GetDeviceOptionTable());
-    if (!BuildRuleItemIndex(&index_, &GetConstraintRules(), items_.get())) FreeRuleItemIndex(&index_);
+    FeatureItemTable* table = GetFeatureItemTable();
+    if (table == table_) return;
+    table_ = table;
+    items_.reset();
+    if (table_) items_ = std::make_unique<FeatureTableWalkItems>(table_, GetFeatureRecord(), GetDeviceOptionTable());
   }
 
-  bool built_ = false;
   FeatureItemTable* table_ = nullptr;
   std::unique_ptr<FeatureTableWalkItems> items_;
-  RuleItemIndex index_{};
   std::unique_ptr<PageContextSheet> sheet_;
 };
 
