@@ -22,6 +22,16 @@ bool HostIs(const WCHAR* name, std::initializer_list<const WCHAR*> hosts) {
   return false;
 }
 
+// The methods whose answer for any exception is E_FAIL.
+template <class Body>
+HRESULT FailOnThrow(Body&& body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    return E_FAIL;
+  }
+}
+
 }  // namespace
 
 ProviderLock::ProviderLock(HANDLE mutex) : mutex_(mutex) {
@@ -112,7 +122,7 @@ STDMETHODIMP COemPTProvider::BindPrinter(HANDLE printer, INT version, POEMPTOPTS
 
 STDMETHODIMP COemPTProvider::PublishPrintTicketHelper(IUnknown* unknown) {
   if (!unknown) return E_POINTER;
-  return XDBoundary([&]() -> HRESULT {
+  return FailOnThrow([&]() -> HRESULT {
     if (!helper_) {
       HRESULT hr = unknown->QueryInterface(IID_IPrintCoreHelper, helper_.OutVoid());
       if (hr == E_NOINTERFACE) return S_OK;
@@ -205,7 +215,7 @@ STDMETHODIMP COemPTProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticke
 STDMETHODIMP COemPTProvider::CompletePrintCapabilities(IXMLDOMDocument2* ticket, IXMLDOMDocument2* capabilities) {
   ProviderLock lock(mutex_);
   if (!capabilities) return E_POINTER;
-  HRESULT hr = XDBoundary([&]() -> HRESULT {
+  return FailOnThrow([&]() -> HRESULT {
     if (capabilitiesBinding_) capabilitiesBinding_->WriteCapabilities(ticket, capabilities, printer_);
     WCHAR host[MAX_PATH] = {};
     HRESULT r = GetHostProcessName(host, MAX_PATH, TRUE);
@@ -221,7 +231,6 @@ STDMETHODIMP COemPTProvider::CompletePrintCapabilities(IXMLDOMDocument2* ticket,
     }
     return r;
   });
-  return hr;
 }
 
 STDMETHODIMP COemPTProvider::ExpandIntentOptions(IXMLDOMDocument2*) { return S_OK; }
@@ -229,6 +238,6 @@ STDMETHODIMP COemPTProvider::ExpandIntentOptions(IXMLDOMDocument2*) { return S_O
 STDMETHODIMP COemPTProvider::ValidatePrintTicket(IXMLDOMDocument2* ticket) {
   ProviderLock lock(mutex_);
   if (!ticket) return E_POINTER;
-  HRESULT hr = XDBoundary([&] { return validator_ ? validator_->Run(ticket, context_.get()) : S_OK; });
-  return FAILED(hr) ? hr : S_PT_NO_CONFLICT;
+  HRESULT hr = FailOnThrow([&] { return validator_ ? validator_->Run(ticket, context_.get()) : S_OK; });
+  return FAILED(hr) ? E_FAIL : S_PT_NO_CONFLICT;
 }
