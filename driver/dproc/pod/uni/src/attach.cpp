@@ -71,6 +71,8 @@ void LoadDeviceDataFrom(DriverDataFile* file) {
     LoadDestinationList(file, 4);
   }
   if (LoadPropertyTabTips) LoadPropertyTabTips(file);
+  if (LoadEditFieldRules) LoadEditFieldRules(file);
+  if (LoadRangeGlobals) LoadRangeGlobals(file);
   g_mediaTypeLists = BuildMediaTypeLists(file, g_record);
   LoadModelMessageTexts(file);
 }
@@ -78,6 +80,12 @@ void LoadDeviceDataFrom(DriverDataFile* file) {
 // After the data file is closed: the country's default paper over the document defaults.
 static void ApplyDefaultsAfterLoad() {
   if (g_record && ApplyCountryDefaultPaper) ApplyCountryDefaultPaper();
+  if (g_record && InitDefaultTabTextFaceName) InitDefaultTabTextFaceName();
+  if (SetPageNumberSampleTotal) {
+    // The total-pages sample of the page-number dialog's preview.
+    if (const DispStringRow* row = FindDispStringRow(g_Disp_Dlg_PageNumStartNum, "DPE_PN_Preview"))
+      SetPageNumberSampleTotal(row->text);
+  }
 }
 
 void LoadDeviceDataTables(HINSTANCE instance) {
@@ -134,6 +142,7 @@ void ProcessDetach() {
   FreeMessageTables();
   if (FreeHintMessageBlocks) FreeHintMessageBlocks();
   if (DestroyInfoIconTooltips) DestroyInfoIconTooltips();
+  if (FreeEditFieldRules) FreeEditFieldRules();
   FreePerPageEditSlots();
   UnbindVxlkLibrary();
   DeleteVxlkLock();

@@ -24,3 +24,9 @@ QXV_PART_WEAK void AllocateHintMessageBlocks();
 QXV_PART_WEAK void FreeHintMessageBlocks();
 QXV_PART_WEAK void DestroyInfoIconTooltips();
 QXV_PART_WEAK void LoadPropertyTabTips(DriverDataFile* file);
+// The dialog services' edit-field rules, range values, page-number sample and tab-text face.
+QXV_PART_WEAK void LoadEditFieldRules(DriverDataFile* file);
+QXV_PART_WEAK void FreeEditFieldRules();
+QXV_PART_WEAK void LoadRangeGlobals(DriverDataFile* file);
+QXV_PART_WEAK void SetPageNumberSampleTotal(LPCWSTR text);
+QXV_PART_WEAK void InitDefaultTabTextFaceName();

@@ -1,7 +1,6 @@
 #include "dialogmodel.h"
 
 #include "attach.h"
-#include "dialogmodel.h"
 #include "modules.h"
 
 namespace {
@@ -10,8 +9,9 @@ HINSTANCE g_images = nullptr;
 HINSTANCE g_templates = nullptr;
 }  // namespace
 
-const FeatureRecord* DialogRecord() { return g_record ? g_record : DialogRecord(); }
-HINSTANCE DialogImageModule() { return g_images ? g_images : DialogImageModule(); }
+// Without a model named by UseDialogModel, the library's own attach-time record and modules.
+const FeatureRecord* DialogRecord() { return g_record ? g_record : GetFeatureRecord(); }
+HINSTANCE DialogImageModule() { return g_images ? g_images : GetImgResInst(); }
 HINSTANCE DialogTemplateModule() { return g_templates ? g_templates : GetDlgResInst(); }
 
 void UseDialogModel(const FeatureRecord* record, HINSTANCE images, HINSTANCE templates) {
