@@ -53,5 +53,3 @@ BOOL IsBookletLongEdgeBinding(const FeatureRecord* record, LONG orientation, con
 BOOL IsBookletShortEdgeBinding(const FeatureRecord* record, LONG orientation, const DocDMode* doc);
 LONG GetTrayMediaType(const FeatureRecord* record, LONG trayCode, const DocDMode* doc);
 LONG GetTrayIndex(const FeatureRecord* record, LONG trayCode, const DocDMode* doc);
-// Tenths of a millimetre to thousandths of an inch, (x * 1000 + 127) / 254.
-LONG ConvertMm10ToInch1000(LONG value);

@@ -142,5 +142,3 @@ LONG GetTrayIndex(const FeatureRecord*, LONG trayCode, const DocDMode* doc) {
   }
   return TRAY_INDEX_NONE;
 }
-
-LONG ConvertMm10ToInch1000(LONG value) { return (value * 1000 + 127) / 254; }

@@ -6,6 +6,7 @@
 #include "featureswitches.h"
 #include "sectionaccess.h"
 #include "winnls.h"
+#include "units.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "bindingrules.h"
 #include "caps_fixture.h"
 #include "outpaper.h"
+#include "units.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "dlgcontrols.h"
 #include "driverdatafile.h"
 #include "messagetables.h"
-#include "editunits.h"
+#include "units.h"
 #include "winformat.h"
 #include "winnls.h"
 #include "wstr.h"
@@ -222,14 +222,10 @@ int EffectiveLimit(const EditFieldRule* rule, int maxLength) {
   return rule->maxLength > 0 ? rule->maxLength : maxLength;
 }
 
-enum { kEditUnitMm = 1, kEditUnitMmTenths = 2, kEditUnitInchHundredths = 3, kEditUnitInchThousandths = 4 };
-using editunits::kLowerLimit;
-using editunits::kUpperLimit;
-constexpr int kRoundLowerLimit = editunits::kLowerLimit;
-constexpr int kRoundUpperLimit = editunits::kUpperLimit;
-constexpr int kRoundNearest = editunits::kNearest;
-
-LONG Converted(LONG value, int from, int to, int rounding) { return editunits::Convert(value, from, to, rounding); }
+LONG Converted(LONG value, int from, int to, int rounding) {
+  ConvertEditUnit(&value, from, to, rounding);
+  return value;
+}
 
 void MessageText(int entry, LPWSTR buffer, int count) { CopyMessageEntry(GetMessageStrTable(), entry, buffer, count); }
 
@@ -337,7 +333,7 @@ int CheckEditField(HWND dialog, int id, const EditFieldRule* rule, int numeric, 
         return ShowEditRangeError(dialog, id, rule, source, display);
       }
     } else if (action == kActionCheckRange && (numeric || AllDigits(f.text))) {
-      LONG value = editunits::Parse(display, f.text);
+      LONG value = ParseEditUnitText(display, f.text);
       LONG low = rule->lowest, high = rule->highest;
       bool below = low != EDIT_NO_LIMIT && value < Converted(low, source, display, kRoundLowerLimit);
       bool above = high != EDIT_NO_LIMIT && value > Converted(high, source, display, kRoundUpperLimit);
@@ -418,8 +414,8 @@ void SetEditRangeLabel(HWND dialog, void*, int controlId, int upDownId, int labe
     switch (display) {
       case kEditUnitMm: swprintf(out, 32, u"%d", static_cast<int>(v)); break;
       case kEditUnitMmTenths: swprintf(out, 32, u"%d.%01d", static_cast<int>(v / 10), static_cast<int>((v < 0 ? -v : v) % 10)); break;
-      case kEditUnitInchHundredths: editunits::FormatScaled(v, 2, out, 32); break;
-      case kEditUnitInchThousandths: editunits::FormatScaled(v, 3, out, 32); break;
+      case kEditUnitInchHundredths: FormatHundredths(v, out, 32); break;
+      case kEditUnitInchThousandths: FormatThousandths(v, out, 32); break;
       default: swprintf(out, 32, u"%d", static_cast<int>(v));
     }
   };
@@ -467,14 +463,14 @@ int ValidateEditField(HWND dialog, void*, int controlId, int numericFlag, int so
   lstrcpynW(probe, f.text, kFieldChars + 1);
   if (ApplyCharacterRules(rule, probe, FALSE)) return 1;
   if (numericFlag || AllDigits(f.text)) {
-    LONG value = editunits::Parse(display, f.text);
+    LONG value = ParseEditUnitText(display, f.text);
     LONG replacement = 0;
     bool replace = false;
     if (rule->lowest != EDIT_NO_LIMIT && value < Converted(rule->lowest, source, display, kRoundLowerLimit))
       replacement = rule->lowest, replace = true;
     else if (rule->highest != EDIT_NO_LIMIT && value > Converted(rule->highest, source, display, kRoundUpperLimit))
       replacement = rule->highest, replace = true;
-    if (replace && editunits::Format(replacement, source, display, f.text, kFieldChars + 1))
+    if (replace && FormatEditUnitText(replacement, kFieldChars + 1, source, display, f.text))
       f.Write(dialog, controlId, f.selStart, f.selEnd);
   }
   return 1;

@@ -9,7 +9,7 @@
 #include "custompaperlimits.h"
 #include "driverdatafile.h"
 #include "editrules.h"
-#include "../src/editunits.h"
+#include "units.h"
 #include "messagetables.h"
 #include "testsupport.h"
 #include "winnls.h"
@@ -208,6 +208,7 @@ TEST_F(EditRules, ImportedValuesAreCheckedAgainstTheRuleOfTheWholeKey) {
 }  // namespace
 
 namespace {
+// The unit arithmetic the edit-field rules rely on.
 TEST(EditUnits, ConversionsRoundingsAndTexts) {
   struct {
     LONG value;
@@ -215,17 +216,21 @@ TEST(EditUnits, ConversionsRoundingsAndTexts) {
     LONG result;
   } cases[] = {{2974, 2, 1, 1, 297}, {2975, 2, 1, 2, 298}, {100, 2, 3, 1, 40}, {100, 2, 3, 2, 39}, {100, 2, 4, 1, 394},
                {1000, 4, 2, 0, 254}, {-100, 2, 3, 1, -39}, {5, 0, 2, 1, 5}};
-  for (auto& c : cases) EXPECT_EQ(editunits::Convert(c.value, c.from, c.to, c.rounding), c.result) << c.value;
+  for (auto& c : cases) {
+    LONG v = c.value;
+    ConvertEditUnit(&v, c.from, c.to, c.rounding);
+    EXPECT_EQ(v, c.result) << c.value;
+  }
   WCHAR t[16];
-  editunits::FormatScaled(-1205, 3, t, 16);
+  FormatThousandths(-1205, t, 16);
   EXPECT_EQ(std::u16string(t), u"-1.205");
-  editunits::FormatScaled(7, 2, t, 16);
+  FormatHundredths(7, t, 16);
   EXPECT_EQ(std::u16string(t), u"0.07");
-  EXPECT_EQ(editunits::Parse(2, u"12.34"), 123);
-  EXPECT_EQ(editunits::Parse(4, u"-1.5"), -1500);
-  EXPECT_EQ(editunits::Parse(0, u"42"), 42);
-  EXPECT_TRUE(editunits::Format(50, 2, 1, t, 16));
+  EXPECT_EQ(ParseEditUnitText(2, u"12.34"), 123);
+  EXPECT_EQ(ParseEditUnitText(4, u"-1.5"), -1500);
+  EXPECT_EQ(ParseEditUnitText(0, u"42"), 42);
+  EXPECT_TRUE(FormatEditUnitText(50, 16, 2, 1, t));
   EXPECT_EQ(std::u16string(t), u"5");
-  EXPECT_FALSE(editunits::Format(50, 2, 0, t, 16));
+  EXPECT_FALSE(FormatEditUnitText(50, 16, 2, 0, t));
 }
 }  // namespace
