@@ -77,8 +77,7 @@ void ShowDriverHelp(HWND window, UINT command, ULONG_PTR data) {
     return;
   }
   DWORD pos = GetMessagePos();
-  constexpr LRESULT kHitCaption = 2;  // HTCAPTION: the window family does not define it yet
-  if (DefDlgProcW(window, WM_NCHITTEST, reinterpret_cast<WPARAM>(window), static_cast<LPARAM>(pos)) == kHitCaption)
+  if (DefDlgProcW(window, WM_NCHITTEST, reinterpret_cast<WPARAM>(window), static_cast<LPARAM>(pos)) == HTCAPTION)
     return;
   WinHelpW(window, path, command, data);
 }
