@@ -1,14 +1,31 @@
-// DocumentPropertiesW: answered by the driver-core host once it has registered its handler.
+// DocumentPropertiesW: answered by the driver-core host. A process that has not loaded the host
+// gets it loaded on the first call, from the folder of this library; the host registers its
+// handler when it is loaded.
 #include "spoolimpl.h"
 
 #include "winbase.h"
 #include "winsync.h"
 
 #include <atomic>
+#include <dlfcn.h>
+#include <mutex>
+#include <string>
 
 namespace {
 std::atomic<QXV_DOCUMENT_PROPERTIES_HANDLER> g_handler{nullptr};
+
+void LoadDriverCoreOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<const void*>(&DocumentPropertiesW), &info) || !info.dli_fname) return;
+    std::string path = info.dli_fname;
+    size_t slash = path.rfind('/');
+    path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "libqxv_drivercore.so";
+    dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);  // kept for the life of the process
+  });
 }
+}  // namespace
 
 QXV_DOCUMENT_PROPERTIES_HANDLER QxvSetDocumentPropertiesHandler(QXV_DOCUMENT_PROPERTIES_HANDLER handler) {
   return g_handler.exchange(handler);
@@ -17,6 +34,10 @@ QXV_DOCUMENT_PROPERTIES_HANDLER QxvSetDocumentPropertiesHandler(QXV_DOCUMENT_PRO
 LONG DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW pDevModeOutput,
                          PDEVMODEW pDevModeInput, DWORD fMode) {
   QXV_DOCUMENT_PROPERTIES_HANDLER handler = g_handler.load();
+  if (!handler) {
+    LoadDriverCoreOnce();
+    handler = g_handler.load();
+  }
   if (!handler) {
     SetLastError(ERROR_NOT_SUPPORTED);
     return -1;

@@ -421,14 +421,20 @@ LONG FakeDocumentProperties(HWND, HANDLE, LPWSTR, PDEVMODEW out, PDEVMODEW, DWOR
   return 1;
 }
 
-TEST_F(Spooler, DocumentPropertiesWaitsForTheDriverHost) {
+// The registered driver host answers; a process that has none gets the host loaded on the first
+// call (this program does not link it), which registers its own handler.
+TEST_F(Spooler, DocumentPropertiesGoesToTheDriverHost) {
   HANDLE h = Open(u"P1", PRINTER_ACCESS_USE);
   std::u16string name = u"P1";
-  EXPECT_EQ(DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0), -1);
-  EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_SUPPORTED);
-  EXPECT_EQ(QxvSetDocumentPropertiesHandler(FakeDocumentProperties), nullptr);
+  QXV_DOCUMENT_PROPERTIES_HANDLER before = QxvSetDocumentPropertiesHandler(FakeDocumentProperties);
   EXPECT_EQ(DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0), (LONG)(sizeof(DEVMODEW) + 8));
-  EXPECT_EQ(QxvSetDocumentPropertiesHandler(nullptr), &FakeDocumentProperties);
+  EXPECT_EQ(QxvSetDocumentPropertiesHandler(before), &FakeDocumentProperties);
+
+  QxvSetDocumentPropertiesHandler(nullptr);
+  DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);  // P1's driver has no plug-in
+  QXV_DOCUMENT_PROPERTIES_HANDLER loaded = QxvSetDocumentPropertiesHandler(nullptr);
+  EXPECT_NE(loaded, nullptr);
+  EXPECT_NE(loaded, &FakeDocumentProperties);
   ClosePrinter(h);
 }
 
