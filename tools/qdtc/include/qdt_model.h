@@ -59,8 +59,26 @@ struct SectionedFile {
   std::vector<Section> sections;
 };
 
-// Compact variant (the job-command template file).
-enum class CompactKind { KeyText, Commands, Encryption };
+// Compact variant (the job-command template file). Its section headers have no room for a
+// kind: key/text sections are told by their first-node word, the bound kinds by the section
+// name (see CompactKindSection), and every other section holds command groups.
+enum class CompactKind {
+  KeyText,     // key/text node chain ("Version")
+  Commands,    // command groups of 44-byte rows ("PJL_StartCommand", "BeginPage")
+  Encryption,  // one group of 64-byte {key, value} pairs
+  EndCommand,  // command groups mapping standard ticket options to the private keywords
+};
+// Source name of a compact kind ("keytext", ...); null for an unknown kind.
+const char* CompactKindName(CompactKind kind);
+std::optional<CompactKind> CompactKindFromName(const std::string& name);
+// The one section a bound kind belongs to ("PJL_Encryption", "PJL_EndCommand"); null for the
+// kinds any section may have.
+const char* CompactKindSection(CompactKind kind);
+// The bound kind of a section name (compared without regard to case), if it has one.
+std::optional<CompactKind> CompactKindBoundTo(const std::string& sectionName);
+// End-command limits: the reader takes at most 512 groups and 1,023 bytes of a row text.
+constexpr size_t kEndCommandGroupMax = 512;
+constexpr size_t kEndCommandTextMax = 1023;
 
 struct CommandRow {
   std::string key;

@@ -1,6 +1,7 @@
 #include "qdt_layouts.h"
 
 #include <cstring>
+#include <strings.h>
 #include <map>
 
 #include "qdt_bytes.h"
@@ -158,6 +159,47 @@ const char* BodyKindName(BodyKind kind) {
 std::optional<BodyKind> BodyKindFromName(const std::string& name) {
   for (const auto& k : kKindNames)
     if (name == k.name) return k.kind;
+  return std::nullopt;
+}
+
+namespace {
+struct CompactKindInfo {
+  CompactKind kind;
+  const char* name;
+  const char* section;  // the section the kind is bound to, or null
+};
+constexpr CompactKindInfo kCompactKinds[] = {
+    {CompactKind::KeyText, "keytext", nullptr},
+    {CompactKind::Commands, "commands", nullptr},
+    {CompactKind::Encryption, "encryption", "PJL_Encryption"},
+    {CompactKind::EndCommand, "endcommand", "PJL_EndCommand"},
+};
+const CompactKindInfo* FindCompactKind(CompactKind kind) {
+  for (const auto& k : kCompactKinds)
+    if (k.kind == kind) return &k;
+  return nullptr;
+}
+}  // namespace
+
+const char* CompactKindName(CompactKind kind) {
+  const CompactKindInfo* k = FindCompactKind(kind);
+  return k ? k->name : nullptr;
+}
+
+std::optional<CompactKind> CompactKindFromName(const std::string& name) {
+  for (const auto& k : kCompactKinds)
+    if (name == k.name) return k.kind;
+  return std::nullopt;
+}
+
+const char* CompactKindSection(CompactKind kind) {
+  const CompactKindInfo* k = FindCompactKind(kind);
+  return k ? k->section : nullptr;
+}
+
+std::optional<CompactKind> CompactKindBoundTo(const std::string& sectionName) {
+  for (const auto& k : kCompactKinds)
+    if (k.section && strcasecmp(sectionName.c_str(), k.section) == 0) return k.kind;
   return std::nullopt;
 }
 

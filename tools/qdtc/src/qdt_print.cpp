@@ -240,8 +240,7 @@ void PrintSectioned(std::ostream& o, const SectionedFile& f) {
 void PrintCompact(std::ostream& o, const CompactFile& f) {
   o << "format compact\n";
   for (const CompactSection& s : f.sections) {
-    static const char* kKinds[] = {"keytext", "commands", "encryption"};
-    o << "\nsection " << Word(s.name) << ' ' << kKinds[static_cast<int>(s.kind)] << '\n';
+    o << "\nsection " << Word(s.name) << ' ' << CompactKindName(s.kind) << '\n';
     for (const auto& [k, t] : s.nodes) o << Word(k) << ' ' << QuoteWide(t) << '\n';
     for (const auto& [k, t] : s.pairs) o << Word(k) << ' ' << QuoteNarrow(t) << '\n';
     for (const CommandGroup& g : s.groups) {

@@ -237,7 +237,7 @@ void ReadCompact(const View& v, CompactFile* f) {
         s.nodes.emplace_back(key, v.Wide(v.U32(node + 8)));
         node = v.U32(node + 12);
       }
-    } else if (strcasecmp(s.name.c_str(), "PJL_Encryption") == 0) {
+    } else if (CompactKindBoundTo(s.name) == CompactKind::Encryption) {
       s.kind = CompactKind::Encryption;
       uint32_t g = v.U32(offsets, "the group-offset array");
       uint32_t n = v.U32(g), pairs = v.U32(g + 4);
@@ -245,19 +245,23 @@ void ReadCompact(const View& v, CompactFile* f) {
       for (uint32_t k = 0; k < n; ++k)
         s.pairs.emplace_back(v.Field(pairs + 64 * k, 32, "a key"), v.Field(pairs + 64 * k + 32, 32, "a value"));
     } else {
-      s.kind = CompactKind::Commands;
-      if (count > 512) throw Damage("section '" + s.name + "' has more than 512 groups");
+      s.kind = CompactKindBoundTo(s.name).value_or(CompactKind::Commands);
+      const bool end = s.kind == CompactKind::EndCommand;
+      if (count > kEndCommandGroupMax) throw Damage("section '" + s.name + "' has more than 512 groups");
       v.Need(offsets, static_cast<uint64_t>(count) * 4, "the group-offset array");
       for (uint32_t gi = 0; gi < count; ++gi) {
         uint32_t g = v.U32(offsets + 4 * gi);
         CommandGroup grp;
         grp.name = v.Field(g, 32, "a group name");
+        if (end && grp.name.empty()) throw Damage("group " + std::to_string(gi) + " of '" + s.name + "' has no name");
         uint32_t rows = v.U32(g + 32), e = v.U32(g + 36);
         for (uint32_t r = 0; r < rows; ++r) {
           CommandRow row;
           row.key = v.Field(e, 32, "a row key");
+          if (end && row.key.empty()) throw Damage("a row of group '" + grp.name + "' has no key");
           uint32_t len = v.U32(e + 32), text = v.U32(e + 36);
           if (len == 0) throw Damage("row '" + row.key + "' has a text length of 0");
+          if (end && len - 1 > kEndCommandTextMax) throw Damage("row '" + row.key + "' has more than 1023 bytes");
           row.text = v.Narrow(text, "a row text");
           if (row.text.size() + 1 != len) throw Damage("row '" + row.key + "' has a length that does not match its text");
           grp.rows.push_back(std::move(row));

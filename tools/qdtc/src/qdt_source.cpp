@@ -611,16 +611,23 @@ class Parser {
     const std::string& w = toks[0].quoted ? std::string() : toks[0].text;
     auto& secs = out_->compact.sections;
     if (w == "section") {
-      Expect(toks.size() == 3, "section NAME keytext|commands|encryption");
+      Expect(toks.size() == 3, "section NAME keytext|commands|endcommand|encryption");
       CompactSection s;
       s.name = NarrowArg(toks[1]);
       Expect(!s.name.empty() && s.name.size() < 32, "a section name has 1 to 31 characters");
       const std::string& k = toks[2].text;
-      s.kind = k == "keytext"      ? CompactKind::KeyText
-               : k == "commands"   ? CompactKind::Commands
-               : k == "encryption" ? CompactKind::Encryption
-                                   : (Fail("unknown compact section kind '" + k + "'"),
-                                      CompactKind::KeyText);
+      auto kind = CompactKindFromName(k);
+      if (!kind) Fail("unknown compact section kind '" + k + "'");
+      s.kind = *kind;
+      // The compact headers carry no kind: the reader tells the bound kinds by the section
+      // name, so the name and the kind must agree.
+      const char* bound = CompactKindSection(s.kind);
+      auto boundKind = CompactKindBoundTo(s.name);
+      if (bound || boundKind)
+        Expect(boundKind && *boundKind == s.kind,
+               "section '" + s.name + "' cannot be of kind " + k + " (section " +
+                   (boundKind ? CompactKindSection(*boundKind) : bound) + " and kind " +
+                   CompactKindName(boundKind ? *boundKind : s.kind) + " go together)");
       for (const auto& other : secs)
         if (strcasecmp(other.name.c_str(), s.name.c_str()) == 0)
           Fail("section '" + s.name + "' is defined twice");
@@ -643,12 +650,18 @@ class Parser {
         s.pairs.emplace_back(k, v);
         return;
       }
-      case CompactKind::Commands: {
+      case CompactKind::Commands:
+      case CompactKind::EndCommand: {
+        // The end-command groups are read into arrays that an empty name or key ends, with
+        // texts of at most kEndCommandTextMax bytes; anything beyond would be lost unseen.
+        const bool end = s.kind == CompactKind::EndCommand;
         if (w == "group") {
           Expect(toks.size() == 2, "group NAME");
           CommandGroup g;
           g.name = NarrowArg(toks[1]);
           Expect(g.name.size() < 32, "a group name has at most 31 characters");
+          Expect(!end || !g.name.empty(), "an end-command group name is not empty");
+          Expect(!end || s.groups.size() < kEndCommandGroupMax, "an end-command section has at most 512 groups");
           s.groups.push_back(std::move(g));
           return;
         }
@@ -657,10 +670,12 @@ class Parser {
         CommandRow row;
         row.key = NarrowArg(toks[0]);
         Expect(row.key.size() < 32, "a row key has at most 31 characters");
+        Expect(!end || !row.key.empty(), "an end-command row key is not empty");
         for (size_t i = 1; i < toks.size(); ++i) {
           Expect(toks[i].quoted, "row texts are quoted");
           row.text += DecodeNarrow(toks[i].text);
         }
+        Expect(!end || row.text.size() <= kEndCommandTextMax, "an end-command row text holds at most 1023 bytes");
         s.groups.back().rows.push_back(std::move(row));
         return;
       }

@@ -247,6 +247,25 @@ bool WriteSectioned(const SectionedFile& f, std::vector<uint8_t>* out, std::stri
   return true;
 }
 
+// What keeps the groups of a command section from being written as they are read back; empty
+// when they fit. Names and keys have 32-byte fields; end-command groups are read into arrays
+// that an empty name or key ends, at most 512 groups and 1,023 bytes of text.
+std::string CheckCommandGroups(const CompactSection& s) {
+  const bool end = s.kind == CompactKind::EndCommand;
+  if (s.groups.size() > kEndCommandGroupMax) return "more than 512 groups";
+  for (const CommandGroup& g : s.groups) {
+    if (g.name.size() >= 32) return "group name '" + g.name + "' does not fit 31 characters";
+    if (end && g.name.empty()) return "a group has no name";
+    for (const CommandRow& r : g.rows) {
+      if (r.key.size() >= 32) return "row key '" + r.key + "' does not fit 31 characters";
+      if (end && r.key.empty()) return "a row of group '" + g.name + "' has no key";
+      if (r.text.find('\0') != std::string::npos) return "row '" + r.key + "' holds a NUL byte";
+      if (end && r.text.size() > kEndCommandTextMax) return "row '" + r.key + "' has more than 1023 bytes";
+    }
+  }
+  return {};
+}
+
 bool WriteCompact(const CompactFile& f, std::vector<uint8_t>* out, std::string* error) {
   Image img;
   img.Reserve(8);
@@ -279,7 +298,12 @@ bool WriteCompact(const CompactFile& f, std::vector<uint8_t>* out, std::string* 
         img.Set32(h + 40, count);
         break;
       }
-      case CompactKind::Commands: {
+      case CompactKind::Commands:
+      case CompactKind::EndCommand: {
+        if (std::string why = CheckCommandGroups(s); !why.empty()) {
+          *error = "section '" + s.name + "': " + why;
+          return false;
+        }
         const uint32_t groups = static_cast<uint32_t>(s.groups.size());
         size_t arr = groups ? img.Reserve(4 * groups) : 0;
         img.Set32(h + 40, groups);

@@ -65,6 +65,10 @@ const KindCase kKinds[] = {
     {"compact", "format compact\nsection Version keytext\nVer_Command \"6\"\nsection PJL_StartCommand commands\n"
                 "group StartJob\n  StartJob \"<a b=\\\"c\\\">\" \"</a>\"\n  Empty \"\"\ngroup Empty\n"
                 "section BeginPage commands\nsection PJL_Encryption encryption\nEncKeyID \"1\"\nModelID \"0\"\n"},
+    {"endcommand", "format compact\nsection pjl_endcommand endcommand\ngroup Orientation_001\n  Feature \"PageOrientation\"\n"
+                   "  Portrait \"%s{NS(mspsk)}Portrait\"\n  Landscape \"%s{NS(mspsk)}\" \"Landscape\"\n  Empty \"\"\n"
+                   "group Layout\ngroup XPS_Resolution_001\n  ScoredPropertyKey_X \"ResolutionX\"\n  1200dpi_3 \"1200,1200\"\n"
+                   "section Version keytext\nVer_Command \"6\"\n"},
     {"rules", "format rules\nversion Ver_Cst \"5\"\nrule forcing Staple - Staple StapleOFF\n  if PaperSize Postcard eq\n"
               "  if MediaType Labels 1012\n  expr 0 1 or\n  action message 12\n  action lock 0\n"
               "rule restriction HolePunch - HolePunch \"Punch 4\"\n  if PaperSize A5 ne\n  expr 0\n"
