@@ -18,8 +18,7 @@ CDriverContext::CDriverContext(CDeviceModel* model) : tables_(model) {
   }
   separatorPageDefaults_.clear();
   userPaperList_.clear();
-  fontList_.clear();
-  if (FAILED(EnumerateInstalledFonts(&fontList_))) fontList_.clear();
+  fontList_.clear();  // enumerated by EnsureFontList when a font keyword first needs it
   for (auto& nodes : perPageNodes_) nodes.clear();
   perPageEditLines_ = 0;
   disabledKeywords_.clear();

@@ -300,6 +300,7 @@ HRESULT CKeywordGroup::AppendChildNodes(CKeywordNode* node, CPrintSchemaDocument
 
 HRESULT CKeywordGroup::DoReadTicket(IXMLDOMDocument2* ticket) {
   CPTDocument document(ticket);
+  document.UseNameIndex();  // reading changes only the private block, never the ticket
   HRESULT hr = S_OK;
   for (CKeywordNode* child : root_.children) hr = ReadTicketKeyword(child, &document);
   return hr;

@@ -4,9 +4,13 @@
 // Objects live for one operation; construction fixes the prefixes.
 #pragma once
 
+#include <memory>
+
 #include "comref.h"
 #include "msxml6.h"
 #include "qxv_namespaces.h"
+
+class CTicketNameIndex;
 
 // Prefix kinds of GetPrefix.
 enum PrintSchemaPrefixKind {
@@ -38,6 +42,17 @@ class CPrintSchemaDocument {
   HRESULT ExpandNamespaceMarker(const char* text, BSTR* out) const;
 
   HRESULT SelectNode(const WCHAR* xpath, IXMLDOMNode** out);
+  // For an object that only reads: while nobody else changes the document, lookups of Feature
+  // and ParameterInit elements by name use an index gathered with one search (on the first
+  // lookup) instead of searching the whole document each time. Every change made through this
+  // object drops the index, and the next lookup gathers it anew.
+  void UseNameIndex() { m_useIndex = true; }
+  // The first node of fullPath, which is an element of the kind (Feature, ParameterInit) named
+  // prefix + name anywhere in the document followed by the steps of rest (empty for the element
+  // itself). Answers as SelectNode does; with the index, only a name that more than one element
+  // has goes through the whole-document search.
+  HRESULT SelectNamed(const WCHAR* element, const WCHAR* prefix, const WCHAR* name, const WCHAR* rest,
+                      const WCHAR* fullPath, IXMLDOMNode** out);
   HRESULT SelectElementsByName(const WCHAR* uri, const WCHAR* localName, const WCHAR* elementName,
                                IXMLDOMNodeList** out);
   HRESULT GetAttributeText(IXMLDOMNode* node, const WCHAR* name, BSTR* out);
@@ -76,8 +91,8 @@ class CPrintSchemaDocument {
   IXMLDOMDocument2* Document() const { return m_document.Get(); }
   const WCHAR* Prefix(int kind) const;
   // Appends child as the last child of parent.
-  static HRESULT Append(IXMLDOMNode* parent, IXMLDOMNode* child);
-  static HRESULT Append(IXMLDOMElement* parent, IXMLDOMElement* child);
+  HRESULT Append(IXMLDOMNode* parent, IXMLDOMNode* child);
+  HRESULT Append(IXMLDOMElement* parent, IXMLDOMElement* child);
 
  private:
   void Setup();
@@ -88,6 +103,15 @@ class CPrintSchemaDocument {
   HRESULT CreateValue(const WCHAR* type, const WCHAR* text, IXMLDOMElement** out);
   HRESULT RemoveContaining(int kind, const WCHAR* partialName);
   HRESULT SetSelectionNamespaces(const WCHAR* frameworkPrefixNoColon);
+  void DocumentChanged() { m_index.reset(); }
+  HRESULT SelectIndexed(const WCHAR* element, const WCHAR* name, const WCHAR* rest, const WCHAR* fullPath,
+                        IXMLDOMNode** out);
+
+  bool m_useIndex = false;
+  struct IndexDeleter {
+    void operator()(CTicketNameIndex* index) const;
+  };
+  std::unique_ptr<CTicketNameIndex, IndexDeleter> m_index;
 
   ComRef<IXMLDOMDocument2> m_document;
   Bstr m_rootName;

@@ -2,6 +2,7 @@
 
 #include "docutil.h"
 #include "heapstring.h"
+#include "nameindex.h"
 #include "xdexception.h"
 #include "xpathbuilder.h"
 
@@ -68,6 +69,8 @@ CPrintSchemaDocument::CPrintSchemaDocument(const WCHAR* rootName, IXMLDOMDocumen
 }
 
 CPrintSchemaDocument::~CPrintSchemaDocument() = default;
+
+void CPrintSchemaDocument::IndexDeleter::operator()(CTicketNameIndex* index) const { delete index; }
 
 HRESULT CPrintSchemaDocument::SetSelectionNamespaces(const WCHAR* own) {
   // "psf" names the root for the namespace lookups; the document's own framework prefix, when it
@@ -186,6 +189,7 @@ HRESULT CPrintSchemaDocument::FindNamespacePrefix(const WCHAR* uri, BSTR* out) {
 HRESULT CPrintSchemaDocument::DeclareNamespace(const WCHAR* uri, const WCHAR* wantedPrefix) {
   if (!uri || !wantedPrefix) return E_POINTER;
   if (!*uri && !*wantedPrefix) return E_INVALIDARG;
+  DocumentChanged();
   try {
     ComRef<IXMLDOMElement> root;
     HRESULT hr = SelectRootElement(root.Out());
@@ -260,6 +264,47 @@ HRESULT CPrintSchemaDocument::SelectNode(const WCHAR* xpath, IXMLDOMNode** out) 
   if (Empty(xpath)) return E_INVALIDARG;
   Bstr query(xpath);
   HRESULT hr = m_document->selectSingleNode(query, out);
+  if (FAILED(hr)) return hr;
+  return *out ? S_OK : S_FALSE;
+}
+
+HRESULT CPrintSchemaDocument::SelectNamed(const WCHAR* element, const WCHAR* prefix, const WCHAR* name,
+                                          const WCHAR* rest, const WCHAR* fullPath, IXMLDOMNode** out) {
+  if (!out) return E_POINTER;
+  if (!m_useIndex || !CTicketNameIndex::Holds(element) || Empty(name)) return SelectNode(fullPath, out);
+  if (!m_document) return E_PENDING;
+  *out = nullptr;
+  if (Empty(fullPath)) return E_INVALIDARG;
+  try {
+    if (!m_index) {
+      std::unique_ptr<CTicketNameIndex, IndexDeleter> index(new CTicketNameIndex());
+      if (FAILED(index->Build(m_document.Get(), Prefix(kPrefixFramework)))) return SelectNode(fullPath, out);
+      m_index = std::move(index);
+    }
+    return SelectIndexed(element, Join(prefix ? prefix : u"", name).Get(), rest, fullPath, out);
+  } catch (const CXDException& e) {
+    return e.GetHResult();
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT CPrintSchemaDocument::SelectIndexed(const WCHAR* element, const WCHAR* name, const WCHAR* rest,
+                                            const WCHAR* fullPath, IXMLDOMNode** out) {
+  const std::vector<ComRef<IXMLDOMNode>>* hits = m_index->Find(element, name);
+  if (!hits || hits->empty()) return S_FALSE;
+  // Several elements of one name: the whole search keeps the document order of what follows them.
+  if (hits->size() > 1) return SelectNode(fullPath, out);
+  IXMLDOMNode* hit = (*hits)[0].Get();
+  if (Empty(rest)) {
+    hit->AddRef();
+    *out = hit;
+    return S_OK;
+  }
+  HeapStringW relative(u".");
+  relative.Append(rest);
+  Bstr query(relative.Get());
+  HRESULT hr = hit->selectSingleNode(query, out);
   if (FAILED(hr)) return hr;
   return *out ? S_OK : S_FALSE;
 }
@@ -351,6 +396,7 @@ HRESULT CPrintSchemaDocument::AppendToRoot(IXMLDOMNode* element, bool ticket) {
 
 HRESULT CPrintSchemaDocument::Append(IXMLDOMNode* parent, IXMLDOMNode* child) {
   if (!parent || !child) return E_POINTER;
+  DocumentChanged();
   ComRef<IXMLDOMNode> appended;
   return parent->appendChild(child, appended.Out());
 }
@@ -361,6 +407,7 @@ HRESULT CPrintSchemaDocument::Append(IXMLDOMElement* parent, IXMLDOMElement* chi
 
 HRESULT CPrintSchemaDocument::RemoveNode(IXMLDOMNode* node) {
   if (!node) return E_POINTER;
+  DocumentChanged();
   ComRef<IXMLDOMNode> parent;
   HRESULT hr = node->get_parentNode(parent.Out());
   if (FAILED(hr)) return hr;
@@ -432,6 +479,7 @@ HRESULT CPrintSchemaDocument::RemoveKeywordNodes(const WCHAR* name, const WCHAR*
 
 HRESULT CPrintSchemaDocument::RemoveNodesWithNamePrefix(IXMLDOMNode* node, const WCHAR* prefix) {
   if (!node) return E_POINTER;
+  DocumentChanged();
   ComRef<IXMLDOMNodeList> children;
   HRESULT hr = node->get_childNodes(children.Out());
   if (FAILED(hr)) return hr;
@@ -476,6 +524,7 @@ HRESULT CPrintSchemaDocument::CreateElement(const WCHAR* qualifiedName, const WC
 HRESULT CPrintSchemaDocument::AddAttribute(IXMLDOMElement* element, const WCHAR* qualifiedName, const WCHAR* uri,
                                            const WCHAR* value) {
   if (!element) return E_POINTER;
+  DocumentChanged();
   VARIANT type;
   VariantInit(&type);
   type.vt = VT_I4;
@@ -562,6 +611,7 @@ HRESULT CPrintSchemaDocument::CreatePrivateProperty(const WCHAR* n, const WCHAR*
 
 HRESULT CPrintSchemaDocument::CreateValue(const WCHAR* type, const WCHAR* text, IXMLDOMElement** out) {
   *out = nullptr;
+  DocumentChanged();
   try {
     HeapStringW qualified(Prefix(kPrefixFramework));
     qualified.Append(u"Value");

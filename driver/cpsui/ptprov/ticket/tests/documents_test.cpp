@@ -180,9 +180,12 @@ TEST(TicketDocument, ConstructionFailuresAreThrown) {
   }
 }
 
-TEST(TicketDocument, Readers) {
+// The readers answer the same with and without the name index.
+void CheckReaders(bool indexed) {
+  SCOPED_TRACE(indexed ? "indexed" : "searched");
   ComRef<IXMLDOMDocument2> dom = Load(kStandardTicket);
   CPTDocument doc(dom.Get());
+  if (indexed) doc.UseNameIndex();
   struct OptionCase {
     const char16_t* feature;
     HRESULT hr;
@@ -239,6 +242,51 @@ TEST(TicketDocument, Readers) {
     EXPECT_EQ(kind, c.kind) << c.what;
     EXPECT_EQ(W(text), c.text ? c.text : u"") << c.what;
   }
+}
+
+TEST(TicketDocument, Readers) {
+  CheckReaders(false);
+  CheckReaders(true);
+}
+
+TEST(TicketDocument, IndexedReadersFollowTheDocument) {
+  // A name held twice, the second feature inside the first: the option found first in document
+  // order is the inner one, as the whole-document search finds it.
+  const std::string nested =
+      "<psf:PrintTicket xmlns:psf=\"" QXV_NS_PSF_A "\" " + kRootAttrs + " xmlns:zvdm=\"" QXV_NS_ZVDM_A "\" version=\"1\">"
+      "<psf:Feature name=\"zvdm:JobZVdmTray\"><psf:Feature name=\"zvdm:JobZVdmTray\"><psf:Option name=\"zvdm:INNER\"/>"
+      "</psf:Feature><psf:Option name=\"zvdm:OUTER\"/></psf:Feature>"
+      "<psf:Feature name=\"zvdm:JobZVdmCollate\"><psf:Option name=\"zvdm:ON\"/></psf:Feature>"
+      "</psf:PrintTicket>";
+  ComRef<IXMLDOMDocument2> dom = Load(nested);
+  CPTDocument doc(dom.Get());
+  doc.UseNameIndex();
+  auto selected = [&](const char16_t* feature) {
+    Bstr out;
+    EXPECT_EQ(doc.GetSelectedOptionName(u"PrintTicket", feature, out.Out()), S_OK) << Utf16ToUtf8(feature);
+    return W(out);
+  };
+  EXPECT_EQ(selected(u"JobZVdmTray"), u"INNER");
+  EXPECT_EQ(selected(u"JobZVdmCollate"), u"ON");
+
+  // Removed and added through the document: the next lookups see the change.
+  EXPECT_EQ(doc.RemoveKeyword(u"JobZVdmCollate"), S_OK);
+  EXPECT_EQ(selected(u"JobZVdmCollate"), u"");
+  ComRef<IXMLDOMElement> feature;
+  OptionEntryList none;
+  ASSERT_EQ(doc.CreateOptionFeature(u"JobZVdmCollate", u"OFF", &none, feature.Out(), nullptr, nullptr), S_OK);
+  ASSERT_EQ(doc.AppendToRoot(feature.Get()), S_OK);
+  EXPECT_EQ(selected(u"JobZVdmCollate"), u"OFF");
+  ComRef<IXMLDOMElement> param, init;
+  LONG copies = 7;
+  ASSERT_EQ(doc.CreateParameterKeyword(u"JobZVdmCopies", kValueInteger, &copies, param.Out(), init.Out()), S_OK);
+  ASSERT_EQ(doc.AppendToRoot(param.Get()), S_OK);
+  ASSERT_EQ(doc.AppendToRoot(init.Get()), S_OK);
+  LONG kind = 0;
+  Bstr text;
+  EXPECT_EQ(doc.GetParameterValue(u"PrintTicket", u"JobZVdmCopies", &kind, text.Out()), S_OK);
+  EXPECT_EQ(kind, kValueInteger);
+  EXPECT_EQ(W(text), u"7");
 }
 
 TEST(TicketDocument, OptionKeywordsAreBuiltByRule) {
