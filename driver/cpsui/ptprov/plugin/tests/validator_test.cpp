@@ -1,13 +1,19 @@
 // The validator: custom-size numbers, the standard orientation followed by the private keyword,
-// group names and their suffix, and the end-command section read from files good and damaged.
+// group names and their suffix, the end-command section read from files good and damaged, and
+// runs over the shipped job-command file installed where the validator looks for it.
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "comref.h"
 #include "drivercontext.h"
 #include "fixture.h"
+#include "qdt_binary.h"
 #include "qxvroot.h"
 #include "validator.h"
+#include "winspool.h"
 #include "wstr.h"
 
 namespace {
@@ -180,6 +186,129 @@ TEST(EndCommandReader, ReadsTheSectionAndSurvivesDamage) {
     }
   }
   EXPECT_TRUE(ReadEndCommandGroups(u"/no/such/file.qdt").empty());
+}
+
+// The shipped QXVPJLMC.QDT in the printer-driver folder's "3" sub-folder for the length of one
+// test; removed afterwards, so the other tests of the program run without it.
+class ShippedEndCommands : public ValidatorTest {
+ protected:
+  void SetUp() override {
+    ValidatorTest::SetUp();
+    WCHAR dir[MAX_PATH] = {};
+    DWORD needed = 0;
+    ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(dir), sizeof(dir), &needed));
+    installed = QxvHostPath((std::u16string(dir) + u"\\3\\QXVPJLMC.QDT").c_str());
+    shipped = std::string(getenv("QXV_BIN_DIR")) + "/QXVPJLMC.QDT";
+    std::filesystem::copy_file(shipped, installed, std::filesystem::copy_options::overwrite_existing);
+  }
+  void TearDown() override { std::filesystem::remove(installed); }
+  std::string DefaultTicketXml() {
+    std::vector<BYTE> dm = Default();
+    ComRef<IXMLDOMDocument2> ticket;
+    EXPECT_EQ(core->DevModeToTicket(dm, ticket.Out()), S_OK);
+    return Xml(ticket.Get());
+  }
+  std::string shipped, installed;
+};
+
+// The validator's reader and the compiler's reader see the same groups and rows in the shipped
+// file, and the groups the validator acts on are there.
+TEST_F(ShippedEndCommands, ReaderAgreesWithTheCompiler) {
+  std::ifstream in(shipped, std::ios::binary);
+  std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  qdt::DataFile file;
+  std::string error;
+  ASSERT_TRUE(qdt::ReadDataFile(image, &file, &error)) << error;
+  const qdt::CompactSection* section = nullptr;
+  for (const qdt::CompactSection& s : file.compact.sections) {
+    if (s.kind == qdt::CompactKind::EndCommand) section = &s;
+  }
+  ASSERT_NE(section, nullptr);
+
+  std::vector<EndCommandGroup> groups = ReadEndCommandGroups(Utf8ToUtf16(installed).c_str());
+  ASSERT_EQ(groups.size(), section->groups.size());
+  for (size_t g = 0; g < groups.size(); ++g) {
+    SCOPED_TRACE(groups[g].name);
+    EXPECT_EQ(groups[g].name, section->groups[g].name);
+    ASSERT_EQ(groups[g].entries.size(), section->groups[g].rows.size());
+    for (size_t r = 0; r < groups[g].entries.size(); ++r) {
+      EXPECT_EQ(groups[g].entries[r].key, section->groups[g].rows[r].key);
+      EXPECT_EQ(groups[g].entries[r].text, section->groups[g].rows[r].text);
+    }
+  }
+  std::vector<std::string> names;
+  for (const EndCommandGroup& g : groups) names.push_back(g.name);
+  for (const char* wanted : {"Orientation_001", "OutPaperSize_001", "InTray_001", "XPS_Copies_001", "Collate_001",
+                             "XPS_Duplex_001", "Layout", "XPS_OutputColor_001", "XPS_Resolution_001"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), wanted), names.end()) << wanted;
+  }
+}
+
+TEST_F(ShippedEndCommands, DefaultTicketPassesUnchanged) {
+  std::string xml = DefaultTicketXml();
+  ComRef<IXMLDOMDocument2> ticket = Load(xml);
+  CPTValidator validator;
+  EXPECT_EQ(validator.Run(ticket.Get(), context.get()), S_OK);
+  EXPECT_EQ(Xml(ticket.Get()), Xml(Load(xml).Get()));
+}
+
+// A changed standard feature makes its private keyword follow, except where the model says
+// otherwise (the shipped model's booklet printing is the driver's, so duplex stays).
+TEST_F(ShippedEndCommands, PrivateKeywordsFollowTheStandardFeatures) {
+  const std::string xml = DefaultTicketXml();
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> edits;  // standard text -> replacement
+    std::vector<std::string> after;                           // private texts the run leaves
+  } cases[] = {
+      {"landscape",
+       {{"psk:PageOrientation\"><psf:Option name=\"psk:Portrait", "psk:PageOrientation\"><psf:Option name=\"psk:Landscape"}},
+       {"PageZVdmPaperOrientation\"><psf:Option name=\"ns0000:Landscape\""}},
+      {"collated",
+       {{"\"psk:Uncollated\"", "\"psk:Collated\""}},
+       {"JobZVdmCollate\"><psf:Option name=\"ns0000:ON\"", "JobZVdmCollateForFilter\"><psf:Option name=\"ns0000:ON\""}},
+      {"monochrome",
+       {{"\"psk:Color\"", "\"psk:Monochrome\""}},
+       {"JobZVdmPrintQualityColorMode\"><psf:Option name=\"ns0000:Grayscale\""}},
+      {"seven copies",
+       {{"JobCopiesAllDocuments\"><psf:Value xsi:type=\"xsd:integer\">1<",
+         "JobCopiesAllDocuments\"><psf:Value xsi:type=\"xsd:integer\">7<"}},
+       {"PageZVdmCopiesRef\"><psf:Value xsi:type=\"xsd:integer\">7<"}},
+      {"300 dpi",
+       {{"ResolutionX\"><psf:Value xsi:type=\"xsd:integer\">600<", "ResolutionX\"><psf:Value xsi:type=\"xsd:integer\">300<"},
+        {"ResolutionY\"><psf:Value xsi:type=\"xsd:integer\">600<", "ResolutionY\"><psf:Value xsi:type=\"xsd:integer\">300<"}},
+       {"JobZVdmPrintQualityResolution\"><psf:Option name=\"ns0000:300dpi\""}},
+      {"two-sided with the driver's booklet printing",
+       {{"\"psk:OneSided\"", "\"psk:TwoSidedLongEdge\""}},
+       {"PageZVdmDuplexType\"><psf:Option name=\"ns0000:Simplex\""}},
+  };
+  CPTValidator validator;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string edited = xml;
+    for (const auto& [from, to] : c.edits) {
+      size_t at = edited.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      edited.replace(at, from.size(), to);
+    }
+    ComRef<IXMLDOMDocument2> ticket = Load(edited);
+    EXPECT_EQ(validator.Run(ticket.Get(), context.get()), S_OK);
+    std::string out = Xml(ticket.Get());
+    for (const std::string& want : c.after) EXPECT_NE(out.find(want), std::string::npos) << want;
+  }
+}
+
+// Without the job-command file nothing is synchronised.
+TEST_F(ValidatorTest, WithoutTheJobCommandFileNothingChanges) {
+  std::vector<BYTE> dm = Default();
+  ComRef<IXMLDOMDocument2> ticket;
+  ASSERT_EQ(core->DevModeToTicket(dm, ticket.Out()), S_OK);
+  std::string xml = Xml(ticket.Get());
+  SetStandardOrientation(&xml, "psk:Landscape");
+  ComRef<IXMLDOMDocument2> t = Load(xml);
+  CPTValidator validator;
+  EXPECT_EQ(validator.Run(t.Get(), context.get()), S_OK);
+  EXPECT_EQ(Xml(t.Get()), Xml(Load(xml).Get()));
 }
 
 }  // namespace
