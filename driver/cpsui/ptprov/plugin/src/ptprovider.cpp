@@ -202,6 +202,7 @@ STDMETHODIMP COemPTProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticke
     if (context_) context_->SetDevMode(devMode, static_cast<DocDMode*>(block));
     if (validator_) validator_->Run(ticket, context_.get());
     HRESULT hr = S_OK;
+    CTicketNameIndexScope names(ticket);  // the groups read the ticket in turn and share one index
     for (auto& g : groups_) {
       hr = g->ReadTicket(ticket, cbDevmode, devMode, cbPrivate, block);
       if (FAILED(hr)) break;

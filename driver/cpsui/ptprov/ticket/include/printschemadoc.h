@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "comref.h"
 #include "msxml6.h"
@@ -103,19 +104,36 @@ class CPrintSchemaDocument {
   HRESULT CreateValue(const WCHAR* type, const WCHAR* text, IXMLDOMElement** out);
   HRESULT RemoveContaining(int kind, const WCHAR* partialName);
   HRESULT SetSelectionNamespaces(const WCHAR* frameworkPrefixNoColon);
-  void DocumentChanged() { m_index.reset(); }
-  HRESULT SelectIndexed(const WCHAR* element, const WCHAR* name, const WCHAR* rest, const WCHAR* fullPath,
-                        IXMLDOMNode** out);
+  void DocumentChanged();
+  HRESULT SelectIndexed(const CTicketNameIndex& index, const WCHAR* element, const WCHAR* name, const WCHAR* rest,
+                        const WCHAR* fullPath, IXMLDOMNode** out);
 
   bool m_useIndex = false;
-  struct IndexDeleter {
-    void operator()(CTicketNameIndex* index) const;
-  };
-  std::unique_ptr<CTicketNameIndex, IndexDeleter> m_index;
+  std::shared_ptr<CTicketNameIndex> m_index;  // used outside a scope
 
   ComRef<IXMLDOMDocument2> m_document;
   Bstr m_rootName;
   Bstr m_prefixes[6];
+};
+
+// While a scope lives on this thread, the documents over its DOM document that use the name
+// index share one index instead of gathering one each (several readers of one ticket in turn).
+// A change made through any document over it drops the shared index as well.
+class CTicketNameIndexScope {
+ public:
+  explicit CTicketNameIndexScope(IXMLDOMDocument2* document);
+  ~CTicketNameIndexScope();
+  CTicketNameIndexScope(const CTicketNameIndexScope&) = delete;
+  CTicketNameIndexScope& operator=(const CTicketNameIndexScope&) = delete;
+
+  // The scope of this thread for the document, or null.
+  static CTicketNameIndexScope* For(IXMLDOMDocument2* document);
+  std::shared_ptr<CTicketNameIndex> index;
+  std::u16string prefix;  // the framework prefix the index was gathered with
+
+ private:
+  IXMLDOMDocument2* document_;
+  CTicketNameIndexScope* previous_;
 };
 
 // Removes the prefix from the front of the text; E_INVALIDARG when either is empty, E_FAIL when

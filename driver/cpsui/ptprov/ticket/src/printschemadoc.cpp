@@ -70,7 +70,29 @@ CPrintSchemaDocument::CPrintSchemaDocument(const WCHAR* rootName, IXMLDOMDocumen
 
 CPrintSchemaDocument::~CPrintSchemaDocument() = default;
 
-void CPrintSchemaDocument::IndexDeleter::operator()(CTicketNameIndex* index) const { delete index; }
+namespace {
+thread_local CTicketNameIndexScope* g_indexScope = nullptr;
+}  // namespace
+
+CTicketNameIndexScope::CTicketNameIndexScope(IXMLDOMDocument2* document)
+    : document_(document), previous_(g_indexScope) {
+  g_indexScope = this;
+}
+
+CTicketNameIndexScope::~CTicketNameIndexScope() {
+  if (g_indexScope == this) g_indexScope = previous_;
+}
+
+CTicketNameIndexScope* CTicketNameIndexScope::For(IXMLDOMDocument2* document) {
+  for (CTicketNameIndexScope* s = g_indexScope; s; s = s->previous_)
+    if (document && s->document_ == document) return s;
+  return nullptr;
+}
+
+void CPrintSchemaDocument::DocumentChanged() {
+  m_index.reset();
+  if (CTicketNameIndexScope* scope = CTicketNameIndexScope::For(m_document.Get())) scope->index.reset();
+}
 
 HRESULT CPrintSchemaDocument::SetSelectionNamespaces(const WCHAR* own) {
   // "psf" names the root for the namespace lookups; the document's own framework prefix, when it
@@ -140,6 +162,17 @@ HRESULT CPrintSchemaDocument::GetPrefix(int kind, BSTR* out) const {
 
 HRESULT CPrintSchemaDocument::SelectRootElement(IXMLDOMElement** out) {
   *out = nullptr;
+  // The document element comes first in document order: when it is the root asked for, it is
+  // what the search below would find, without walking the document.
+  ComRef<IXMLDOMElement> top;
+  if (m_document->get_documentElement(top.Out()) == S_OK && top) {
+    Bstr uri, local;
+    if (SUCCEEDED(top->get_namespaceURI(uri.Out())) && SUCCEEDED(top->get_baseName(local.Out())) &&
+        Same(uri.Get(), QXV_NS_PSF) && Same(local.Get(), m_rootName.Get())) {
+      *out = top.Detach();
+      return S_OK;
+    }
+  }
   try {
     HeapStringW xpath;
     xpath.Format(u"//%s:%s", u"psf", m_rootName.Get() ? m_rootName.Get() : u"");
@@ -276,12 +309,19 @@ HRESULT CPrintSchemaDocument::SelectNamed(const WCHAR* element, const WCHAR* pre
   *out = nullptr;
   if (Empty(fullPath)) return E_INVALIDARG;
   try {
-    if (!m_index) {
-      std::unique_ptr<CTicketNameIndex, IndexDeleter> index(new CTicketNameIndex());
-      if (FAILED(index->Build(m_document.Get(), Prefix(kPrefixFramework)))) return SelectNode(fullPath, out);
-      m_index = std::move(index);
+    // Inside a scope the scope's index is the only one, so a change made through another
+    // document over the same DOM document cannot leave this one holding a stale index.
+    CTicketNameIndexScope* scope = CTicketNameIndexScope::For(m_document.Get());
+    std::shared_ptr<CTicketNameIndex>& index = scope ? scope->index : m_index;
+    if (index && scope && scope->prefix != Prefix(kPrefixFramework)) index.reset();
+    if (!index) {
+      auto built = std::make_shared<CTicketNameIndex>();
+      if (FAILED(built->Build(m_document.Get(), Prefix(kPrefixFramework)))) return SelectNode(fullPath, out);
+      index = std::move(built);
+      if (scope) scope->prefix = Prefix(kPrefixFramework);
     }
-    return SelectIndexed(element, Join(prefix ? prefix : u"", name).Get(), rest, fullPath, out);
+    std::shared_ptr<CTicketNameIndex> held = index;  // stays alive while the lookup uses it
+    return SelectIndexed(*held, element, Join(prefix ? prefix : u"", name).Get(), rest, fullPath, out);
   } catch (const CXDException& e) {
     return e.GetHResult();
   } catch (const std::bad_alloc&) {
@@ -289,9 +329,9 @@ HRESULT CPrintSchemaDocument::SelectNamed(const WCHAR* element, const WCHAR* pre
   }
 }
 
-HRESULT CPrintSchemaDocument::SelectIndexed(const WCHAR* element, const WCHAR* name, const WCHAR* rest,
-                                            const WCHAR* fullPath, IXMLDOMNode** out) {
-  const std::vector<ComRef<IXMLDOMNode>>* hits = m_index->Find(element, name);
+HRESULT CPrintSchemaDocument::SelectIndexed(const CTicketNameIndex& index, const WCHAR* element, const WCHAR* name,
+                                            const WCHAR* rest, const WCHAR* fullPath, IXMLDOMNode** out) {
+  const std::vector<ComRef<IXMLDOMNode>>* hits = index.Find(element, name);
   if (!hits || hits->empty()) return S_FALSE;
   // Several elements of one name: the whole search keeps the document order of what follows them.
   if (hits->size() > 1) return SelectNode(fullPath, out);

@@ -289,6 +289,28 @@ TEST(TicketDocument, IndexedReadersFollowTheDocument) {
   EXPECT_EQ(W(text), u"7");
 }
 
+TEST(TicketDocument, ReadersInOneScopeShareTheIndexAndSeeChanges) {
+  ComRef<IXMLDOMDocument2> dom = Load(kStandardTicket);
+  CTicketNameIndexScope scope(dom.Get());
+  auto selected = [&](CPTDocument& doc, const char16_t* feature) {
+    Bstr out;
+    EXPECT_EQ(doc.GetSelectedOptionName(u"PrintTicket", feature, out.Out()), S_OK);
+    return W(out);
+  };
+  CPTDocument first(dom.Get()), second(dom.Get());
+  first.UseNameIndex();
+  second.UseNameIndex();
+  EXPECT_EQ(selected(first, u"JobZVdmCollate"), u"ON");
+  EXPECT_EQ(selected(second, u"JobZVdmCollate"), u"ON");
+  EXPECT_TRUE(scope.index);  // gathered once, held by the scope
+  // A third document without the index changes the ticket: both readers see it.
+  CPTDocument writer(dom.Get());
+  EXPECT_EQ(writer.RemoveKeyword(u"JobZVdmCollate"), S_OK);
+  EXPECT_FALSE(scope.index);
+  EXPECT_EQ(selected(first, u"JobZVdmCollate"), u"");
+  EXPECT_EQ(selected(second, u"JobZVdmCollate"), u"");
+}
+
 TEST(TicketDocument, OptionKeywordsAreBuiltByRule) {
   ComRef<IXMLDOMDocument2> dom = Load(kStandardTicket);
   CPTDocument doc(dom.Get());
