@@ -1,18 +1,11 @@
 // The record types the driver context works with: the keyword maps of the keyword tables and
 // the option records and property lists of the ticket documents.
-//
-// Both families name a type "OptionPropertyMap": the keyword maps' one (feature keyword ->
-// option keyword -> integer properties) keeps that name here, and the ticket documents' one
-// (option name -> entries written as scored properties) is seen as TicketPropertyMap. Include
-// this header before any ticket document header so that the two names never meet.
 #pragma once
 
-#define OptionPropertyMap TicketPropertyMap
 #include "ticketrecords.h"
 #include "printschemadoc.h"
 #include "ptdocument.h"
 #include "pcdocument.h"
-#undef OptionPropertyMap
 
 #include "keywordloader.h"
 

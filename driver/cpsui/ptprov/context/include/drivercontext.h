@@ -141,11 +141,11 @@ class CDriverContext {
   HRESULT GetPaperSizeProperties(const char* keyword, const char* option, OptionEntryList* properties,
                                  MarginQuad* margins);
   HRESULT GetOptionProperties(const char* keyword, const char* option, LONG value, OptionEntryList* properties,
-                              LONG* count, TicketPropertyMap* optionMap);
+                              LONG* count, TicketOptionPropertyMap* optionMap);
   HRESULT GetDerivedOptionProperties(const char* keyword, const char* option, OptionEntryList* properties,
                                      LONG* count);
-  HRESULT ListOptionProperties(const char* keyword, TicketPropertyMap* optionMap, const char* option,
-                               OptionEntryList* properties, TicketPropertyMap* separatePageMap);
+  HRESULT ListOptionProperties(const char* keyword, TicketOptionPropertyMap* optionMap, const char* option,
+                               OptionEntryList* properties, TicketOptionPropertyMap* separatePageMap);
   HRESULT GetFullBleedPaperOption(const char* keyword, LONG paperId, char* buffer, LONG* length,
                                   std::string* printSchemaName, LONG* found);
   HRESULT ApplyBorderlessMargins(const char* keyword, const char* option, OptionEntryList* properties,
@@ -196,7 +196,7 @@ class CDriverContext {
   HRESULT UserPaperProperties(const char* keyword, LONG paperId, OptionEntryList* properties);
   HRESULT SizedUserPaperProperties(const char* keyword, LONG width100, LONG height100, OptionEntryList* properties,
                                    LONG resolution);
-  HRESULT SeparatorPageProperties(OptionEntryList* properties, LONG* count, TicketPropertyMap* optionMap);
+  HRESULT SeparatorPageProperties(OptionEntryList* properties, LONG* count, TicketOptionPropertyMap* optionMap);
   HRESULT ListFamilyOptions(const char* keyword, OptionRecordList* entries, const std::vector<KeywordOptionRecord>* records);
   HRESULT ReadPerPageDerived(const char* keyword, void* buffer, LONG* size);
   HRESULT ReadOverlayDerived(const char* keyword, void* buffer, LONG* size);

@@ -9,8 +9,7 @@
 #include "driverdatafile.h"
 #include "privatedevmode.h"
 
-// Only declared here: the feature record's header and the ticket records' header both define
-// an "OptionEntry", so code that sees the ticket documents reads the record through the plain
+// Only declared here: code that sees the ticket documents reads the record through the plain
 // views below.
 struct FeatureRecord;
 

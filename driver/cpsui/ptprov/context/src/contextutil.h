@@ -44,18 +44,18 @@ inline bool Is(const char* a, const char* b) { return a && b && std::strcmp(a, b
 
 // The value of the named property, or `fallback`.
 inline LONG Property(const OptionEntryList& list, const char* name, LONG fallback = 0) {
-  for (const OptionEntry& e : list)
+  for (const TicketOptionEntry& e : list)
     if (e.key == name) return e.value;
   return fallback;
 }
 
 inline void SetProperty(OptionEntryList* list, const char* name, LONG value) {
-  for (OptionEntry& e : *list)
+  for (TicketOptionEntry& e : *list)
     if (e.key == name) {
       e.value = value;
       return;
     }
-  list->push_back(OptionEntry{name, value, std::string()});
+  list->push_back(TicketOptionEntry{name, value, std::string()});
 }
 
 // 1/100 mm to dots at r, rounded half up; 0 when either is below 1.

@@ -48,7 +48,7 @@ OptionEntryList MediaSize(LONG width, LONG height, LONG widthDot, LONG heightDot
 
 OptionEntryList FromTable(const OptionPropertyList& list) {
   OptionEntryList out;
-  for (const OptionProperty& p : list) out.push_back(OptionEntry{p.name, p.value, ""});
+  for (const OptionProperty& p : list) out.push_back(TicketOptionEntry{p.name, p.value, ""});
   return out;
 }
 
@@ -169,7 +169,7 @@ HRESULT CDriverContext::UserPaperProperties(const char* keyword, LONG paperId, O
 }
 
 HRESULT CDriverContext::GetOptionProperties(const char* keyword, const char* option, LONG value,
-                                            OptionEntryList* properties, LONG* count, TicketPropertyMap* optionMap) {
+                                            OptionEntryList* properties, LONG* count, TicketOptionPropertyMap* optionMap) {
   if (!keyword || !*keyword || !option || !*option) return E_INVALIDARG;
   OptionEntryList list;
   try {
@@ -287,8 +287,8 @@ HRESULT CDriverContext::GetDerivedOptionProperties(const char* keyword, const ch
   }
 }
 
-HRESULT CDriverContext::ListOptionProperties(const char* keyword, TicketPropertyMap* optionMap, const char* option,
-                                             OptionEntryList* properties, TicketPropertyMap* separatePageMap) {
+HRESULT CDriverContext::ListOptionProperties(const char* keyword, TicketOptionPropertyMap* optionMap, const char* option,
+                                             OptionEntryList* properties, TicketOptionPropertyMap* separatePageMap) {
   if (!keyword || !*keyword) return E_INVALIDARG;
   try {
     auto feature = tables_.OptionProperties().find(keyword);
@@ -298,7 +298,7 @@ HRESULT CDriverContext::ListOptionProperties(const char* keyword, TicketProperty
         if (option && properties && name == option) *properties = FromTable(set);
         if (separatePageMap && ctxutil::Is(keyword, "JobZVdmSeparatePage") && name == "ON") {
           OptionEntryList strings;
-          for (const SeparatorPageDefault& d : separatorPageDefaults_) strings.push_back(OptionEntry{d.name, 0, d.value});
+          for (const SeparatorPageDefault& d : separatorPageDefaults_) strings.push_back(TicketOptionEntry{d.name, 0, d.value});
           (*separatePageMap)[name] = strings;
         }
       }
@@ -327,7 +327,7 @@ HRESULT CDriverContext::ListOptionProperties(const char* keyword, TicketProperty
   }
 }
 
-HRESULT CDriverContext::SeparatorPageProperties(OptionEntryList* properties, LONG* count, TicketPropertyMap* optionMap) {
+HRESULT CDriverContext::SeparatorPageProperties(OptionEntryList* properties, LONG* count, TicketOptionPropertyMap* optionMap) {
   LONG type = 0;
   char name[32] = {};
   LONG length = sizeof(name);
@@ -340,7 +340,7 @@ HRESULT CDriverContext::SeparatorPageProperties(OptionEntryList* properties, LON
       if (d.name == "TitleText") d.value = hasText ? trailer : "SeparatePage(End)";
   }
   OptionEntryList strings;
-  for (const SeparatorPageDefault& d : separatorPageDefaults_) strings.push_back(OptionEntry{d.name, 0, d.value});
+  for (const SeparatorPageDefault& d : separatorPageDefaults_) strings.push_back(TicketOptionEntry{d.name, 0, d.value});
   (*optionMap)["ON"] = strings;
   if (properties) *properties = strings;
   if (count) *count = LONG(strings.size());

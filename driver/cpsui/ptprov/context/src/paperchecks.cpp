@@ -102,7 +102,7 @@ LONG CDriverContext::IsOversizePaper(LONG paperValue) {
       auto option = feature->second.find(r.optionKeyword);
       if (option == feature->second.end() || option->second.empty()) return 0;
       OptionEntryList list;
-      for (const OptionProperty& p : option->second) list.push_back(OptionEntry{p.name, p.value, ""});
+      for (const OptionProperty& p : option->second) list.push_back(TicketOptionEntry{p.name, p.value, ""});
       return ExceedsUserPaperMaximum(&list);
     }
     return 0;
@@ -119,7 +119,7 @@ LONG CDriverContext::ExceedsUserPaperMaximum(const OptionEntryList* properties) 
   GetParameterDef(kLengthKeyword, &dl, &fl);
   if (!fw || !fl) return 0;
   LONG width = 0, height = 0;
-  for (const OptionEntry& e : *properties) {
+  for (const TicketOptionEntry& e : *properties) {
     if (width != 0 && height != 0) break;
     if (e.key == "Width") width = e.value;
     if (e.key == "Height") height = e.value;
@@ -139,7 +139,7 @@ HRESULT CDriverContext::ClampPrintableWidth(OptionEntryList* properties) const {
   if (FAILED(hr)) return hr;
   if (printable == 0 || !devMode_) return S_OK;
   const LONG limit = LONG(int64_t(devMode_->dmPrintQuality) * printable / 254);
-  for (OptionEntry& e : *properties)
+  for (TicketOptionEntry& e : *properties)
     if (e.key == "PrintableWidthDot" && e.value > limit) e.value = limit;
   return S_OK;
 }

@@ -181,13 +181,13 @@ TEST(MediaSize, WatermarkColourAndSeparatorPageSets) {
   EXPECT_EQ(Property(list, "B"), 18);
   // The separator page "ON": the eleven strings in table order (the separator-page type has no
   // place in the tables, so the start title stays).
-  TicketPropertyMap map;
+  TicketOptionPropertyMap map;
   ASSERT_EQ(context.GetOptionProperties("JobZVdmSeparatePage", "ON", 1, &list, &count, &map), S_OK);
   EXPECT_EQ(count, 11);
   ASSERT_EQ(map.at("ON").size(), 11u);
   EXPECT_EQ(map.at("ON")[0].key, "TitleFontName");
   EXPECT_EQ(map.at("ON")[2].text, "SeparatePage(Start)");
-  TicketPropertyMap sets, strings;
+  TicketOptionPropertyMap sets, strings;
   ASSERT_EQ(context.ListOptionProperties("JobZVdmSeparatePage", &sets, nullptr, nullptr, &strings), S_OK);
   EXPECT_EQ(strings.at("ON").size(), 11u);
 }

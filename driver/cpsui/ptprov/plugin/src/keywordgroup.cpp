@@ -243,7 +243,7 @@ HRESULT CKeywordGroup::PrepareTicketKeyword(CKeywordNode* node, CPTDocument* doc
         }
         OptionEntryList properties;
         LONG count = 0;
-        TicketPropertyMap references;
+        TicketOptionPropertyMap references;
         context_->GetOptionProperties(node->name.c_str(), option, value, &properties, &count, &references);
         o->option = option;
         o->properties.clear();
@@ -368,13 +368,13 @@ HRESULT CKeywordGroup::ReadFeatureKeyword(COptionKeyword* node, CPTDocument* doc
   std::string option = Narrow(selected.Get());
   if (option.size() >= kOptionNameBytes) option.resize(kOptionNameBytes - 1);
   if (node->name == kFontColor && option == "Custom") {
-    TicketPropertyMap map;
+    TicketOptionPropertyMap map;
     OptionEntryList properties;
     context_->ListOptionProperties(node->name.c_str(), &map, "Custom", &properties, nullptr);
     LONG color = 0;
     if (properties.size() == 3) {
       LONG rgb[3] = {};
-      for (const OptionEntry& property : properties) {
+      for (const TicketOptionEntry& property : properties) {
         std::u16string name = Widen(node->name + property.key + "Custom");
         LONG kind = 0;
         Bstr text;
@@ -452,7 +452,7 @@ HRESULT CKeywordGroup::PrepareCapabilityKeyword(CKeywordNode* node, CPCDocument*
         node->active = 0;
         return S_OK;
       }
-      TicketPropertyMap map;
+      TicketOptionPropertyMap map;
       OptionEntryList plain;
       context_->ListOptionProperties(node->name.c_str(), &map, nullptr, &plain, nullptr);
       o->options = ToTicketOptions(records);

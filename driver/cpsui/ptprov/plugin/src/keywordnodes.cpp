@@ -142,7 +142,7 @@ HRESULT COptionKeyword::BuildCapabilityNode(CPCDocument* document) {
     auto custom = scoredProperties.find("Custom");
     if (custom != scoredProperties.end()) {
       IntegerParameterDefinition def = IntegerDef(definition);
-      for (const OptionEntry& property : custom->second) {
+      for (const TicketOptionEntry& property : custom->second) {
         std::u16string paramName = Widen(name + property.key + "Custom");
         ComRef<IXMLDOMElement> def_;
         hr = document->CreateIntegerParameterDef(paramName.c_str(), def, def_.Out());

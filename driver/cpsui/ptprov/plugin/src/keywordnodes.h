@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "drivercontext.h"  // before the ticket documents (property-map names)
+#include "drivercontext.h"
 #include "pcdocument.h"
 #include "ptdocument.h"
 
@@ -97,7 +97,7 @@ class COptionKeyword : public CKeywordNode {
   std::string standardOption;
   bool hasStandardOption = false;
   OptionRecordList options;
-  TicketPropertyMap scoredProperties;
+  TicketOptionPropertyMap scoredProperties;
   ParameterDefinition definition;
   ComRef<IXMLDOMElement> capabilityNode;
   std::vector<ComRef<IXMLDOMElement>> parameterDefs;

@@ -157,7 +157,7 @@ HRESULT TicketNode(Build& b, CPTDocument* doc, const ElementKeyword& k, LONG n, 
     if (FAILED(hr) || !option[0]) return E_FAIL;
     if (strcmp(k.keyword, "JobZVdmPerPageSettingListElementTabTextFontColor") == 0) {
       LONG count = 0;
-      TicketPropertyMap map;
+      TicketOptionPropertyMap map;
       b.context->GetOptionProperties(k.keyword, option, ReadField(page, k), &properties, &count, &map);
     }
   }
@@ -207,7 +207,7 @@ HRESULT CapabilityNode(Build& b, CPCDocument* doc, const ElementKeyword& k, LONG
   OptionRecordList entries;
   b.context->ListKeywordOptions(k.keyword, &entries, &records, &derived);
   CDriverContext::SortUniqueOptions(&records);
-  TicketPropertyMap map;
+  TicketOptionPropertyMap map;
   if (!records.empty() || count > 0) {
     OptionEntryList plain;
     b.context->ListOptionProperties(k.keyword, &map, nullptr, &plain, nullptr);

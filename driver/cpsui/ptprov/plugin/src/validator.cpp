@@ -164,7 +164,7 @@ class Synchroniser {
   void PropertiesOf(const char* keyword, const std::string& option) {
     properties_.clear();
     LONG count = 0;
-    TicketPropertyMap map;
+    TicketOptionPropertyMap map;
     context_->GetOptionProperties(keyword, option.c_str(), 0, &properties_, &count, &map);
   }
 

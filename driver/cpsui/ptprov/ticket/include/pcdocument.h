@@ -15,7 +15,7 @@ class CPCDocument : public CPrintSchemaDocument {
   HRESULT GetRootElement(IXMLDOMElement** out);
 
   HRESULT CreateFeatureCapability(const WCHAR* feature, const OptionRecordList* options,
-                                  const OptionPropertyMap* optionProperties, const WCHAR* selectionType,
+                                  const TicketOptionPropertyMap* optionProperties, const WCHAR* selectionType,
                                   const WCHAR* displayName, IXMLDOMElement** out);
   HRESULT CreateOptionFeature(const WCHAR* feature, const WCHAR* option, const OptionEntryList* entries,
                               IXMLDOMElement** out, const WCHAR* standardOption);

@@ -9,12 +9,12 @@
 #include "wintypes.h"
 
 // One (key, value) pair of an option: an integer value, or for the separate-page feature a text.
-struct OptionEntry {
+struct TicketOptionEntry {
   std::string key;
   LONG value = 0;
   std::string text;
 };
-typedef std::vector<OptionEntry> OptionEntryList;
+typedef std::vector<TicketOptionEntry> OptionEntryList;
 
 // One option of an option list: its name, its display name and the standard option it stands
 // for (which may begin with a namespace marker such as "%s{NS(mspsk)}"), all narrow texts in the
@@ -27,7 +27,7 @@ struct OptionRecord {
 typedef std::vector<OptionRecord> OptionRecordList;
 
 // Per option name, the pairs written as scored properties of that option.
-typedef std::map<std::string, OptionEntryList> OptionPropertyMap;
+typedef std::map<std::string, OptionEntryList> TicketOptionPropertyMap;
 
 struct StringParameterDefinition {
   std::string displayName;

@@ -279,7 +279,7 @@ HRESULT CPCDocument::CreateOptionFeature(const WCHAR* feature, const WCHAR* opti
       if (SUCCEEDED(hr)) hr = Append(opt.Get(), scored.Get());
     }
     if (entries) {
-      for (const OptionEntry& e : *entries) {
+      for (const TicketOptionEntry& e : *entries) {
         HeapStringW key(e.key.c_str());
         hr = ScoredInteger(opt.Get(), Join(feature, key.Get()).Get(), e.value);
         if (FAILED(hr)) break;
@@ -292,7 +292,7 @@ HRESULT CPCDocument::CreateOptionFeature(const WCHAR* feature, const WCHAR* opti
 }
 
 HRESULT CPCDocument::CreateFeatureCapability(const WCHAR* feature, const OptionRecordList* options,
-                                             const OptionPropertyMap* optionProperties, const WCHAR* selectionType,
+                                             const TicketOptionPropertyMap* optionProperties, const WCHAR* selectionType,
                                              const WCHAR* displayName, IXMLDOMElement** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
@@ -360,7 +360,7 @@ HRESULT CPCDocument::CreateFeatureCapability(const WCHAR* feature, const OptionR
         if (found == optionProperties->end() || found->second.empty()) continue;
         // The options after the first one with properties are not described.
         if (rec.name == "ON") {
-          for (const OptionEntry& e : found->second) {
+          for (const TicketOptionEntry& e : found->second) {
             HeapStringW key(e.key.c_str());
             HeapStringW name = Join(feature, key.Get());
             ComRef<IXMLDOMElement> scored, value;
@@ -378,7 +378,7 @@ HRESULT CPCDocument::CreateFeatureCapability(const WCHAR* feature, const OptionR
         return hr;
       }
       if (optionProperties->empty() || found == optionProperties->end() || found->second.empty()) continue;
-      for (const OptionEntry& e : found->second) {
+      for (const TicketOptionEntry& e : found->second) {
         HeapStringW key(e.key.c_str());
         HRESULT one;
         if (fontColor && rec.name == "Custom") {

@@ -298,7 +298,7 @@ HRESULT CPTDocument::CreateOptionFeature(const WCHAR* feature, const WCHAR* opti
     if (!entries || entries->empty()) return hr;
     if (Same(feature, kWatermarkFontColor) && Same(option, u"Custom")) {
       std::vector<ComRef<IXMLDOMElement>> inits;
-      for (const OptionEntry& e : *entries) {
+      for (const TicketOptionEntry& e : *entries) {
         HeapStringW key(e.key.c_str());
         HeapStringW name = Join(feature, key.Get(), u"Custom");
         HeapStringW refName = Join(name.Get(), u"Ref");
@@ -315,7 +315,7 @@ HRESULT CPTDocument::CreateOptionFeature(const WCHAR* feature, const WCHAR* opti
       return hr;
     }
     if (Same(feature, kSeparatePage) && Same(option, u"ON")) {
-      for (const OptionEntry& e : *entries) {
+      for (const TicketOptionEntry& e : *entries) {
         HeapStringW key(e.key.c_str());
         ComRef<IXMLDOMElement> scored, value;
         HRESULT one = CreateScoredProperty(Join(feature, key.Get()).Get(), scored.Out());
@@ -336,7 +336,7 @@ HRESULT CPTDocument::CreateOptionFeature(const WCHAR* feature, const WCHAR* opti
       return hr;
     }
     if (IsFontNameFeature(feature)) {
-      for (const OptionEntry& e : *entries) {
+      for (const TicketOptionEntry& e : *entries) {
         if (e.key.empty()) continue;
         HeapStringW text(e.key.c_str());
         ComRef<IXMLDOMElement> scored, value;
@@ -348,7 +348,7 @@ HRESULT CPTDocument::CreateOptionFeature(const WCHAR* feature, const WCHAR* opti
       }
       return hr;
     }
-    for (const OptionEntry& e : *entries) {
+    for (const TicketOptionEntry& e : *entries) {
       HeapStringW key(e.key.c_str());
       ComRef<IXMLDOMElement> scored, value;
       hr = CreateScoredProperty(Join(feature, key.Get()).Get(), scored.Out());

@@ -502,7 +502,7 @@ TEST(CapabilitiesDocument, FeatureCapabilities) {
   EXPECT_EQ(xml.find("SelectionType"), std::string::npos);
 
   OptionRecordList options = {{"OFF", "Off", "%s{NS(mspsk)}None"}, {"", "skipped", ""}, {"ON", "On", ""}};
-  OptionPropertyMap onOnly = {{"ON", {{"Count", 0, "3"}, {"Tray", 0, "Upper"}}}};
+  TicketOptionPropertyMap onOnly = {{"ON", {{"Count", 0, "3"}, {"Tray", 0, "Upper"}}}};
   ASSERT_EQ(doc.CreateFeatureCapability(u"JobZVdmSeparatePage", &options, &onOnly, nullptr, nullptr, f.Out()), S_OK);
   xml = Markup(f.Get());
   EXPECT_NE(xml.find("<psf:Option name=\"zvdm:OFF\">"), std::string::npos) << xml;
@@ -513,12 +513,12 @@ TEST(CapabilitiesDocument, FeatureCapabilities) {
   EXPECT_NE(xml.find("JobZVdmSeparatePageCount\"><psf:Value xsi:type=\"xsd:integer\">3<"), std::string::npos);
   EXPECT_NE(xml.find("JobZVdmSeparatePageTray\"><psf:Value xsi:type=\"xsd:string\">Upper<"), std::string::npos);
   // With properties for OFF as well, the description ends with OFF.
-  OptionPropertyMap both = onOnly;
+  TicketOptionPropertyMap both = onOnly;
   both["OFF"] = {{"Count", 0, "1"}};
   ASSERT_EQ(doc.CreateFeatureCapability(u"JobZVdmSeparatePage", &options, &both, nullptr, nullptr, f.Out()), S_OK);
   EXPECT_EQ(Markup(f.Get()).find("zvdm:ON"), std::string::npos);
 
-  OptionPropertyMap sizes = {{"A4", {{"Width", 21000, ""}, {"Height", 29700, ""}}}};
+  TicketOptionPropertyMap sizes = {{"A4", {{"Width", 21000, ""}, {"Height", 29700, ""}}}};
   OptionRecordList paper = {{"A4", "A4", "%s{NS(mspsk)}ISOA4"}};
   ASSERT_EQ(doc.CreateFeatureCapability(u"PageZVdmPaperSize", &paper, &sizes, u"PickMany", u"Paper", f.Out()), S_OK);
   xml = Markup(f.Get());
