@@ -1,6 +1,8 @@
 // Paper size lookup by paper id, the width of two numbers and a bitmap's size.
 #include "smallutils.h"
 
+#include "winversion.h"
+
 #include <cstdio>
 
 #include "attach.h"
@@ -67,4 +69,21 @@ ULONGLONG GetBitmapSize(HBITMAP bitmap) {
   if (!bitmap || GetObjectW(bitmap, sizeof bm, &bm) != static_cast<int>(sizeof bm)) return 0;
   return (static_cast<ULONGLONG>(static_cast<DWORD>(bm.bmHeight)) << 32) |
          static_cast<DWORD>(bm.bmWidth);
+}
+
+int GetOSVersionClass() {
+  OSVERSIONINFOW v{};
+  v.dwOSVersionInfoSize = sizeof v;
+  if (!GetVersionExW(&v) || v.dwPlatformId != VER_PLATFORM_WIN32_NT) return -1;
+  if (v.dwMajorVersion >= 6) return 4;
+  if (v.dwMajorVersion == 5) return v.dwMinorVersion >= 3 ? 4 : static_cast<int>(v.dwMinorVersion) + 1;
+  if (v.dwMajorVersion == 4) return 0;
+  return -1;
+}
+
+int GetNupLayoutClass(const DocDMode* doc) {
+  if (!doc || !doc->bNup) return -1;
+  if (doc->nNup == 1) return doc->nOrientation == 1 ? 0 : 1;
+  if (doc->nNup >= 2 && doc->nNup <= 5) return 2;
+  return -1;
 }

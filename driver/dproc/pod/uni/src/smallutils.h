@@ -27,6 +27,13 @@ BOOL GetPaperSizeAndMargins(LPVOID reserved1, const DocDMode* doc, LPVOID reserv
 BOOL GetPaperSizeAndMarginsOf(const FeatureRecord* record, const DocDMode* doc, LONG paperId,
                               BOOL output, LONG size[2], LONG margins[4]);
 
+// The system class: -1 Windows 9x or older, 0 NT 4.0, 1 to 4 for 5.0, 5.1, 5.2 and 5.3 or 6 and
+// later.
+int GetOSVersionClass();
+// The N-up layout class: -1 without N-up or for poster and other codes; 2-up: 0 portrait,
+// 1 landscape; 4- to 16-up: 2.
+int GetNupLayoutClass(const DocDMode* doc);
+
 // Characters of the longer of the decimal texts of a and b (a minus sign counts).
 int GetMaxDigits(LONG a, LONG b);
 // Width in the low and height in the high 32 bits; 0 when the handle is not a bitmap.

@@ -2,15 +2,14 @@
 //
 // The dialog services' functions are declared weak: the library has them, a program that links
 // only this part (its tests) does not, and the call sites then do what they do when the service
-// cannot answer (the data file's default Excel job control, the printer name read here). The
-// small pure rules of the dialog services that are not written yet are defined here weakly with
-// their full rules, so the part that owns them replaces them by its own definition.
+// cannot answer (the data file's default Excel job control, the printer name read here).
 #pragma once
 
 #include "deviceoptions.h"
 #include "exportdecl.h"
 #include "featurerecord.h"
 #include "privatedevmode.h"
+#include "smallutils.h"  // GetOSVersionClass, GetNupLayoutClass
 #include "windows.h"
 
 #define QXV_WEAK __attribute__((weak))
@@ -22,10 +21,6 @@ extern "C" QXV_WEAK void GetCompanyName(LPWSTR buffer, int count);
 // The printer's name (level 1), terminated; 0 when it cannot be read.
 QXV_WEAK int GetPrinterNameOfHandle(HANDLE printer, LPWSTR buffer, DWORD length);
 
-// -1 Windows 9x, 0 NT 4.0, 1 to 4 for 5.0, 5.1, 5.2 and 5.3 or 6 and later.
-int GetOSVersionClass();
-// -1 without N-up or for poster and other codes; 2-up: 0 portrait, 1 landscape; 4- to 16-up: 2.
-int GetNupLayoutClass(const DocDMode* doc);
 // Lays the user's country default paper over the process's default document image.
 void ApplyCountryDefaultPaper();
 // The same over a copy of the image: the model file beside the library is opened for it.

@@ -3,6 +3,8 @@
 // into the core's printer items; layout adjusters for layouts the core cannot carry out.
 #pragma once
 
+#include "smallutils.h"  // GetOSVersionClass, GetNupLayoutClass
+
 #include "deviceoptions.h"
 #include "pagecontext.h"
 #include "sheetcorerecords.h"
@@ -20,7 +22,6 @@ void SetCoreOptItemExtChecked(const PageContext* context, BYTE dmPubId, BOOL che
 int IsCoreOptItem419NotOne(const SheetDataDocument* sheet);
 int IsSheetCoreOptItem419NotOne(const PageContext* context);
 
-int GetOSVersionClass();
 int ResetPosterIfUnavailable(SheetDataDocument* sheet);
 int ResetBookletIfUnavailable(SheetDataDocument* sheet);
 void SyncCoreInstallableOptions(const PageContext* context, const DevOption* dev);
@@ -41,7 +42,6 @@ struct NupOptionRow {
 };
 #pragma pack(pop)
 static_assert(sizeof(NupOptionRow) == 146);
-int GetNupLayoutClass(const DocDMode* dm);
 int GetPosterFactor(const DocDMode* dm);
 const NupOptionRow* GetNupOptionTable(const PageContext* context, BOOL withoutPosters);
 int GetDModeSheetOrientationClass(const DocDMode* dm);

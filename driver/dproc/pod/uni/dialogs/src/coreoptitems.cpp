@@ -167,16 +167,6 @@ int IsSheetCoreOptItem419NotOne(const PageContext* context) {
   return doc ? IsCoreOptItem419NotOne(doc) : 0;
 }
 
-int GetOSVersionClass() {
-  OSVERSIONINFOW v{};
-  v.dwOSVersionInfoSize = sizeof v;
-  if (!GetVersionExW(&v) || v.dwPlatformId != VER_PLATFORM_WIN32_NT) return -1;
-  if (v.dwMajorVersion >= 6) return 4;
-  if (v.dwMajorVersion == 5) return v.dwMinorVersion == 0 ? 1 : v.dwMinorVersion == 1 ? 2 : v.dwMinorVersion == 2 ? 3 : 4;
-  if (v.dwMajorVersion == 4) return 0;
-  return -1;
-}
-
 int ResetPosterIfUnavailable(SheetDataDocument* sheet) {
   DocDMode* dm = GetSheetParamOEMDM(sheet);
   const FeatureRecord* rec = DialogRecord();
@@ -299,13 +289,6 @@ void ApplyMachinePrintableWidth(const DevOption* dev, const DeviceOptionTable* t
   LPCSTR machine = row >= 0 ? SelectedValueKey(dev, table, row) : nullptr;
   FeatureRecord* record = GetFeatureRecord();
   if (machine && record) ApplyMachinePrintableWidth(record, machine);
-}
-
-int GetNupLayoutClass(const DocDMode* dm) {
-  if (!dm || !dm->bNup) return -1;
-  if (dm->nNup == 1) return dm->nOrientation == 1 ? 0 : 1;
-  if (dm->nNup >= 2 && dm->nNup <= 5) return 2;
-  return -1;
 }
 
 int GetPosterFactor(const DocDMode* dm) {
