@@ -1,7 +1,8 @@
-// A prepared SQLite statement with bound parameters, finalised when it goes out of scope; the
+// A prepared SQLite statement with bound parameters, kept for reuse when it goes out of scope; the
 // one way the layer's families talk to the store.
 #pragma once
 
+#include "qxvstore.h"
 #include "wintypes.h"
 #include "wstr.h"
 
@@ -12,11 +13,14 @@
 
 namespace qxvsql {
 
-// A prepared statement with bound parameters, finalised on scope exit.
+// A prepared statement with bound parameters, handed back to the store's statement cache on
+// scope exit.
 class Stmt {
  public:
-  Stmt(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &st_, nullptr); }
-  ~Stmt() { sqlite3_finalize(st_); }
+  Stmt(sqlite3* db, const char* sql) : db_(db), sql_(sql) { st_ = QxvStorePrepare(db_, sql_, &rc_); }
+  ~Stmt() { QxvStoreRelease(db_, sql_, st_); }
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
   bool ok() const { return rc_ == SQLITE_OK; }
   int rc() const { return rc_; }
   Stmt& Int(int i, int64_t v) {
@@ -50,6 +54,8 @@ class Stmt {
   }
 
  private:
+  sqlite3* db_;
+  std::string sql_;
   sqlite3_stmt* st_ = nullptr;
   int rc_;
 };

@@ -18,6 +18,7 @@
 #include <string>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // Host path of the store file.
 std::string QxvStorePath();
@@ -34,3 +35,9 @@ DWORD QxvStoreError(int sqliteCode);
 
 // Closes this process's connection (the next call opens it again, checking the file anew).
 void QxvStoreClose();
+
+// A prepared statement of the connection for sql, reused from an earlier call when one is idle;
+// *rc is the SQLite result of preparing. Give it back with QxvStoreRelease (which resets it and
+// clears its bindings) instead of finalising it.
+sqlite3_stmt* QxvStorePrepare(sqlite3* db, const std::string& sql, int* rc);
+void QxvStoreRelease(sqlite3* db, const std::string& sql, sqlite3_stmt* st);

@@ -14,6 +14,8 @@
 #include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
+#include <unordered_map>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -41,6 +43,24 @@ pid_t g_pid = 0;
 std::string g_path;
 int g_depth = 0;
 bool g_broken = false;  // the file went bad during a call: reopen (and check) next time
+
+// Prepared statements of g_db kept for reuse, by SQL text: preparing costs far more than the
+// lookups most calls make. Several of one text exist when a statement is in use while its text is
+// prepared again (nested lookups).
+std::unordered_map<std::string, std::vector<sqlite3_stmt*>> g_statements;
+
+// Drops this process's connection and its kept statements. A connection inherited over fork
+// belongs to the parent: it and its statements are left alone.
+void CloseConnection() {
+  if (g_db && g_pid == getpid()) {
+    for (auto& entry : g_statements) {
+      for (sqlite3_stmt* st : entry.second) sqlite3_finalize(st);
+    }
+    sqlite3_close(g_db);
+  }
+  g_statements.clear();
+  g_db = nullptr;
+}
 
 int BusyMs() {
   const char* e = getenv("QXV_STORE_BUSY_MS");
@@ -166,11 +186,7 @@ sqlite3* OpenStore(const std::string& path) {
 
 sqlite3* Connection(DWORD* err) {
   std::string path = QxvStorePath();
-  if (g_db && (g_pid != getpid() || g_path != path)) {
-    // After fork the inherited connection belongs to the parent: leave it alone, open our own.
-    if (g_pid == getpid()) sqlite3_close(g_db);
-    g_db = nullptr;
-  }
+  if (g_db && (g_pid != getpid() || g_path != path)) CloseConnection();
   if (!g_db) {
     QxvProcessFileIdentityScope asProcess;
     g_db = OpenStore(path);
@@ -192,8 +208,7 @@ DWORD Run(bool write, const std::function<DWORD(sqlite3*)>& fn) {
   if (rc != SQLITE_OK) {
     DWORD e = QxvStoreError(rc);
     if (g_broken) {
-      sqlite3_close(g_db);
-      g_db = nullptr;
+      CloseConnection();
       g_broken = false;
     }
     return e;
@@ -216,8 +231,7 @@ DWORD Run(bool write, const std::function<DWORD(sqlite3*)>& fn) {
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
   }
   if (g_broken) {
-    sqlite3_close(g_db);
-    g_db = nullptr;
+    CloseConnection();
     g_broken = false;
   }
   return result;
@@ -260,6 +274,36 @@ DWORD QxvStoreWrite(const std::function<DWORD(sqlite3*)>& fn) { return Run(true,
 
 void QxvStoreClose() {
   std::lock_guard<std::recursive_mutex> lock(g_lock);
-  if (g_db && g_pid == getpid()) sqlite3_close(g_db);
-  g_db = nullptr;
+  CloseConnection();
+}
+
+sqlite3_stmt* QxvStorePrepare(sqlite3* db, const std::string& sql, int* rc) {
+  std::lock_guard<std::recursive_mutex> lock(g_lock);
+  if (db == g_db && g_pid == getpid()) {
+    auto it = g_statements.find(sql);
+    if (it != g_statements.end() && !it->second.empty()) {
+      sqlite3_stmt* st = it->second.back();
+      it->second.pop_back();
+      *rc = SQLITE_OK;
+      return st;
+    }
+  }
+  sqlite3_stmt* st = nullptr;
+  *rc = sqlite3_prepare_v3(db, sql.c_str(), (int)sql.size() + 1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+  return st;
+}
+
+void QxvStoreRelease(sqlite3* db, const std::string& sql, sqlite3_stmt* st) {
+  if (!st) return;
+  std::lock_guard<std::recursive_mutex> lock(g_lock);
+  sqlite3_reset(st);
+  sqlite3_clear_bindings(st);
+  if (db == g_db && g_pid == getpid()) {
+    std::vector<sqlite3_stmt*>& idle = g_statements[sql];
+    if (idle.size() < 4) {
+      idle.push_back(st);
+      return;
+    }
+  }
+  sqlite3_finalize(st);
 }

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fstream>
 #include <grp.h>
+#include <map>
+#include <mutex>
 #include <pwd.h>
 #include <sstream>
 #include <unistd.h>
@@ -57,27 +59,49 @@ AdminSetting ReadAdminSetting() {
   return setting;
 }
 
+// User and group names are looked up once per process: the account database is read in full by
+// each lookup, and the process asks for its identity on every registry and spooler call.
+std::mutex g_namesLock;
+
+bool GroupId(const std::string& name, gid_t* gid) {
+  static std::map<std::string, std::pair<bool, gid_t>> known;
+  std::lock_guard<std::mutex> lock(g_namesLock);
+  auto it = known.find(name);
+  if (it == known.end()) {
+    struct group grbuf, *gr = nullptr;
+    std::vector<char> buf(16384);
+    bool found = getgrnam_r(name.c_str(), &grbuf, buf.data(), buf.size(), &gr) == 0 && gr;
+    it = known.emplace(name, std::make_pair(found, found ? gr->gr_gid : 0)).first;
+  }
+  *gid = it->second.second;
+  return it->second.first;
+}
+
 bool IsAdministrator(const QxvIdentity& id) {
   AdminSetting setting = ReadAdminSetting();
   for (const std::string& u : setting.users) {
     if (u == id.name) return true;
   }
-  if (setting.group.empty()) return false;
-  struct group grbuf, *gr = nullptr;
-  std::vector<char> buf(16384);
-  if (getgrnam_r(setting.group.c_str(), &grbuf, buf.data(), buf.size(), &gr) != 0 || !gr) return false;
-  if (id.gid == gr->gr_gid) return true;
+  gid_t admins;
+  if (setting.group.empty() || !GroupId(setting.group, &admins)) return false;
+  if (id.gid == admins) return true;
   for (gid_t g : id.groups) {
-    if (g == gr->gr_gid) return true;
+    if (g == admins) return true;
   }
   return false;
 }
 
 std::string UserName(uid_t uid) {
+  static std::map<uid_t, std::string> known;
+  std::lock_guard<std::mutex> lock(g_namesLock);
+  auto it = known.find(uid);
+  if (it != known.end()) return it->second;
   struct passwd pwbuf, *pw = nullptr;
   std::vector<char> buf(16384);
-  if (getpwuid_r(uid, &pwbuf, buf.data(), buf.size(), &pw) == 0 && pw) return pw->pw_name;
-  return "uid" + std::to_string(uid);
+  std::string name = getpwuid_r(uid, &pwbuf, buf.data(), buf.size(), &pw) == 0 && pw ? std::string(pw->pw_name)
+                                                                                      : "uid" + std::to_string(uid);
+  known.emplace(uid, name);
+  return name;
 }
 
 // Three 32-bit machine sub-authorities from /etc/machine-id (or the host name when it is absent).

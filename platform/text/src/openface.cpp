@@ -34,11 +34,14 @@ std::shared_ptr<OpenFace> Open(const std::string& path, int index) {
   auto key = std::make_pair(path, index);
   if (auto it = gOpen.find(key); it != gOpen.end())
     if (auto sp = it->second.lock()) return sp;
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return nullptr;
+  std::streamoff length = in.tellg();
+  if (length < 12) return nullptr;
   auto face = std::make_shared<OpenFace>();
-  face->bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (face->bytes.size() < 12) return nullptr;
+  face->bytes.resize(size_t(length));  // read in one piece: font files run to many megabytes
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(face->bytes.data()), length)) return nullptr;
   face->index = index;
   {
     std::lock_guard<std::mutex> lg(gLibraryLock);

@@ -9,8 +9,12 @@
 #pragma once
 
 #include <libxml/tree.h>
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
 
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -152,6 +156,11 @@ class Document final : public IXMLDOMDocument2, public IQxvDomNode {
   // A namespace record for new nodes, outside every tree until a node using it is attached.
   xmlNsPtr PoolNs(const std::string& prefix, const std::string& uri);
   const std::vector<std::pair<std::string, std::string>>& SelectionNamespaces() const { return selNs_; }
+  // Evaluates an XPath selection from the node: the nodes found, in document order (namespace
+  // nodes left out). The evaluation context (with the selection namespaces bound) and the
+  // compiled expressions are kept for the document's life: callers ask the same few queries
+  // over and over. XPATH_E_INVALID for a query that does not compile or is not a node set.
+  HRESULT Select(xmlNodePtr from, const std::string& query, std::vector<xmlNodePtr>& found);
   // The serialised document: the declaration (always for streams and files, else when the
   // source had one) and the top-level nodes, as UTF-8.
   std::string Serialize(bool withDeclaration);
@@ -174,6 +183,10 @@ class Document final : public IXMLDOMDocument2, public IQxvDomNode {
   bool prohibitDtd_ = true;
   std::u16string selNsText_;
   std::vector<std::pair<std::string, std::string>> selNs_;
+  void DropSelectionCache();
+  std::mutex selectLock_;
+  xmlXPathContextPtr selectContext_ = nullptr;
+  std::unordered_map<std::string, xmlXPathCompExprPtr> compiled_;
   ParseFailure failure_;
   std::u16string url_;
 };

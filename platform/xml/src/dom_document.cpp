@@ -229,11 +229,67 @@ HRESULT Narrow(IXMLDOMNode* node, REFIID iid, I** out) {
 Document::Document() { doc_ = xmlNewDoc(BAD_CAST "1.0"); }
 
 Document::~Document() {
+  DropSelectionCache();
   // Orphans first: they may point at their tree's document.
   for (xmlNodePtr n : orphans_) xmlFreeNode(n);
   for (xmlDocPtr d : retired_) xmlFreeDoc(d);
   xmlFreeDoc(doc_);
   for (xmlNsPtr ns : orphanNs_) xmlFreeNs(ns);
+}
+
+namespace {
+void SilentSelectionError(void*, xmlErrorPtr) {}
+constexpr size_t kCompiledSelectionsKept = 512;
+}  // namespace
+
+void Document::DropSelectionCache() {
+  std::lock_guard<std::mutex> lock(selectLock_);
+  for (auto& entry : compiled_) xmlXPathFreeCompExpr(entry.second);
+  compiled_.clear();
+  if (selectContext_) xmlXPathFreeContext(selectContext_);
+  selectContext_ = nullptr;
+}
+
+HRESULT Document::Select(xmlNodePtr from, const std::string& query, std::vector<xmlNodePtr>& found) {
+  std::lock_guard<std::mutex> lock(selectLock_);
+  if (!selectContext_) {
+    selectContext_ = xmlXPathNewContext(doc_);
+    if (!selectContext_) return E_OUTOFMEMORY;
+    selectContext_->error = SilentSelectionError;
+    for (const auto& [prefix, uri] : selNs_)
+      if (!prefix.empty()) xmlXPathRegisterNs(selectContext_, BAD_CAST prefix.c_str(), BAD_CAST uri.c_str());
+  }
+  xmlXPathCompExprPtr expression = nullptr;
+  auto known = compiled_.find(query);
+  if (known != compiled_.end()) {
+    expression = known->second;
+  } else {
+    expression = xmlXPathCtxtCompile(selectContext_, BAD_CAST query.c_str());
+    if (!expression) return XPATH_E_INVALID;
+    if (compiled_.size() >= kCompiledSelectionsKept) {
+      for (auto& entry : compiled_) xmlXPathFreeCompExpr(entry.second);
+      compiled_.clear();
+    }
+    compiled_.emplace(query, expression);
+  }
+  selectContext_->node = from;
+  selectContext_->contextSize = -1;
+  selectContext_->proximityPosition = -1;
+  xmlXPathObjectPtr result = xmlXPathCompiledEval(expression, selectContext_);
+  HRESULT hr = S_OK;
+  if (!result || result->type != XPATH_NODESET) {
+    hr = XPATH_E_INVALID;
+  } else if (result->nodesetval) {
+    found.reserve(found.size() + size_t(result->nodesetval->nodeNr));
+    for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
+      xmlNodePtr n = result->nodesetval->nodeTab[i];
+      // Namespace nodes of the namespace axis are copies that die with the result.
+      if (n && n->type != XML_NAMESPACE_DECL) found.push_back(n);
+    }
+  }
+  if (result) xmlXPathFreeObject(result);
+  selectContext_->node = nullptr;
+  return hr;
 }
 
 STDMETHODIMP_(ULONG) Document::Release() {
@@ -294,6 +350,7 @@ HRESULT Document::Parse(const char* bytes, size_t size, bool forceUtf8) {
     return failure_.code;
   }
   StripBlankText(reinterpret_cast<xmlNodePtr>(parsed), preserveWhiteSpace_);
+  DropSelectionCache();  // the context belongs to the tree being retired
   retired_.push_back(doc_);
   doc_ = parsed;
   hadDeclaration_ = StartsWithDeclaration(bytes, size);
@@ -663,6 +720,7 @@ STDMETHODIMP Document::setProperty(BSTR name, VARIANT value) {
     if (!ParseSelectionNamespaces(v, parsed)) return E_FAIL;
     selNs_ = std::move(parsed);
     selNsText_ = Utf8ToUtf16(v);
+    DropSelectionCache();
     return S_OK;
   }
   bool flag = false;

@@ -44,7 +44,6 @@ HRESULT WrapOrNone(Document* doc, xmlNodePtr n, IXMLDOMNode** out) {
   return Wrap(doc, NodeRef{n, nullptr}, out);
 }
 
-void SilentXPathError(void*, xmlErrorPtr) {}
 
 // Sets the text of a node that holds text: replaces an element's children by one text node,
 // the value of an attribute or declaration, the content of a character-data node.
@@ -119,25 +118,10 @@ HRESULT Evaluate(Document* doc, NodeRef ref, BSTR query, std::vector<NodeRef>& f
   if (ref.IsDeclaration()) return E_FAIL;
   std::string q = Utf8Of(query);
   if (q.empty()) return XPATH_E_INVALID;
-  xmlXPathContextPtr ctx = xmlXPathNewContext(doc->Tree());
-  if (!ctx) return E_OUTOFMEMORY;
-  ctx->node = ref.node;
-  ctx->error = SilentXPathError;
-  for (const auto& [prefix, uri] : doc->SelectionNamespaces())
-    if (!prefix.empty()) xmlXPathRegisterNs(ctx, X(prefix), X(uri));
-  xmlXPathObjectPtr result = xmlXPathEvalExpression(X(q), ctx);
-  HRESULT hr = S_OK;
-  if (!result || result->type != XPATH_NODESET) {
-    hr = XPATH_E_INVALID;
-  } else if (result->nodesetval) {
-    for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
-      xmlNodePtr n = result->nodesetval->nodeTab[i];
-      // Namespace nodes of the namespace axis are copies that die with the result.
-      if (n && n->type != XML_NAMESPACE_DECL) found.push_back(NodeRef{n, nullptr});
-    }
-  }
-  if (result) xmlXPathFreeObject(result);
-  xmlXPathFreeContext(ctx);
+  std::vector<xmlNodePtr> nodes;
+  HRESULT hr = doc->Select(ref.node, q, nodes);
+  found.reserve(found.size() + nodes.size());
+  for (xmlNodePtr n : nodes) found.push_back(NodeRef{n, nullptr});
   return hr;
 }
 

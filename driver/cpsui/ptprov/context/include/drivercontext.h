@@ -203,6 +203,7 @@ class CDriverContext {
 
   std::vector<SeparatorPageDefault> separatorPageDefaults_;
   OptionRecordList fontList_;
+  bool fontListRead_ = false;  // enumerated once per binding, even when no font qualifies
   HANDLE printer_ = nullptr;
   WCHAR printerKey_[kPrinterKeyChars] = {};
   UserPaperList userPaperList_;

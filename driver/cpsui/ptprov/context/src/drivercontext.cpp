@@ -81,6 +81,7 @@ HRESULT CDriverContext::Clear() {
     separatorPageDefaults_.clear();
     userPaperList_.clear();
     fontList_.clear();
+    fontListRead_ = false;
     disabledKeywords_.clear();
     return S_OK;
   } catch (const std::exception&) {

@@ -129,7 +129,7 @@ HRESULT CDriverContext::ToOptionRecords(const OptionRecordList& entries, std::ve
 }
 
 HRESULT CDriverContext::EnsureFontList() {
-  if (!fontList_.empty()) return S_OK;
+  if (fontListRead_) return S_OK;
   HRESULT hr = E_FAIL;
   try {
     hr = EnumerateInstalledFonts(&fontList_);
@@ -137,6 +137,7 @@ HRESULT CDriverContext::EnsureFontList() {
     hr = E_FAIL;
   }
   if (FAILED(hr)) fontList_.clear();
+  fontListRead_ = SUCCEEDED(hr);
   return hr;
 }
 
