@@ -282,6 +282,7 @@ HRESULT CKeywordGroup::AppendChildNodes(CKeywordNode* node, CPrintSchemaDocument
       if (PresentNamesScope::MayHold("JobZVdmPerPageSettingListElement")) {
         document->RemoveKeywordNodes(wide.c_str(), mode == MODE_TICKET ? u"ParameterInit" : u"ParameterDef");
       }
+      PresentNamesScope::Add("JobZVdmPerPageSettingListElement");
       for (auto& e : context_->PerPageNodes(elements)) {
         if (e) AppendChild(dom.Get(), e.Get());
       }

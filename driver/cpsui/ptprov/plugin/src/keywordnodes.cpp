@@ -33,38 +33,51 @@ IntegerParameterDefinition IntegerDef(const ParameterDefinition& d) {
   return def;
 }
 
-thread_local const PresentNamesScope* g_present = nullptr;
+thread_local PresentNamesScope* g_present = nullptr;
+
+// Keywords are ASCII: widened byte by byte for comparing with the names of the document.
+std::u16string AsciiWide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 }  // namespace
 
-PresentNamesScope::PresentNamesScope(IXMLDOMDocument2* document) : previous_(g_present) {
+PresentNamesScope::PresentNamesScope(IXMLDOMDocument2* document) : document_(document), previous_(g_present) {
+  for (const PresentNamesScope* s = g_present; s; s = s->previous_)
+    if (document && s->document_ == document) return;  // joins it
   ComRef<IXMLDOMNodeList> attributes;
   Bstr query(u"//@name");
-  if (document && SUCCEEDED(document->selectNodes(query, attributes.Out())) && attributes) {
-    LONG count = 0;
-    attributes->get_length(&count);
-    for (LONG i = 0; i < count; ++i) {
-      ComRef<IXMLDOMNode> a;
-      Bstr text;
-      if (attributes->get_item(i, a.Out()) != S_OK || FAILED(a->get_text(text.Out())) || !text.Get()) continue;
-      std::string name = Narrow(text.Get());
-      size_t colon = name.find(':');
-      names_.push_back(colon == std::string::npos ? name : name.substr(colon + 1));
-    }
-    std::sort(names_.begin(), names_.end());
-    g_present = this;
+  if (!document || FAILED(document->selectNodes(query, attributes.Out())) || !attributes) return;
+  for (;;) {
+    ComRef<IXMLDOMNode> a;
+    if (attributes->nextNode(a.Out()) != S_OK || !a) break;
+    Bstr text;
+    if (FAILED(a->get_text(text.Out())) || !text.Get()) continue;
+    std::u16string_view name(text.Get(), text.Length());
+    size_t colon = name.find(u':');
+    names_.emplace_back(colon == std::u16string_view::npos ? name : name.substr(colon + 1));
   }
+  std::sort(names_.begin(), names_.end());
+  open_ = true;
+  g_present = this;
 }
 
 PresentNamesScope::~PresentNamesScope() {
-  if (g_present == this) g_present = previous_;
+  if (open_ && g_present == this) g_present = const_cast<PresentNamesScope*>(previous_);
 }
 
 bool PresentNamesScope::MayHold(const std::string& keyword) {
   if (!g_present) return true;
-  const std::vector<std::string>& names = g_present->names_;
-  auto it = std::lower_bound(names.begin(), names.end(), keyword);
-  return it != names.end() && it->compare(0, keyword.size(), keyword) == 0;
+  const std::vector<std::u16string>& names = g_present->names_;
+  std::u16string wide = AsciiWide(keyword);
+  auto it = std::lower_bound(names.begin(), names.end(), wide);
+  return it != names.end() && it->compare(0, wide.size(), wide) == 0;
+}
+
+void PresentNamesScope::Add(const std::string& name) {
+  if (!g_present) return;
+  std::vector<std::u16string>& names = g_present->names_;
+  std::u16string wide = AsciiWide(name);
+  auto it = std::lower_bound(names.begin(), names.end(), wide);
+  if (it == names.end() || *it != wide) names.insert(it, std::move(wide));
 }
 
 std::u16string Widen(const std::string& text) {
@@ -98,6 +111,7 @@ HRESULT COptionKeyword::AppendNodes(IXMLDOMNode* parent, CPrintSchemaDocument* d
   if (mode == MODE_TICKET) {
     if (!ticketNode) return S_OK;
     if (PresentNamesScope::MayHold(name)) document->RemoveKeywordNodes(wide.c_str(), u"ParameterInit");
+    PresentNamesScope::Add(name);  // its feature and references all begin with its name
     HRESULT hr = AppendChild(parent, ticketNode.Get());
     for (size_t i = 0; SUCCEEDED(hr) && i < parameterInits.size(); ++i) {
       hr = document->AppendToRoot(parameterInits[i].Get(), true);
@@ -106,6 +120,7 @@ HRESULT COptionKeyword::AppendNodes(IXMLDOMNode* parent, CPrintSchemaDocument* d
     return hr;
   }
   if (!capabilityNode) return S_OK;
+  PresentNamesScope::Add(name);
   HRESULT hr = AppendChild(parent, capabilityNode.Get());
   for (size_t i = 0; SUCCEEDED(hr) && i < parameterDefs.size(); ++i) {
     hr = document->AppendToRoot(parameterDefs[i].Get(), false);
@@ -213,6 +228,7 @@ HRESULT CParameterKeyword::AppendNodes(IXMLDOMNode* parent, CPrintSchemaDocument
   if (mode == MODE_TICKET) {
     if (!ticketRef || !ticketInit) return S_OK;
     if (PresentNamesScope::MayHold(name)) document->RemoveKeywordNodes(wide.c_str(), u"ParameterInit");
+    PresentNamesScope::Add(name);
     HRESULT hr = AppendChild(parent, ticketRef.Get());
     if (SUCCEEDED(hr)) hr = document->AppendToRoot(ticketInit.Get(), true);
     if (FAILED(hr)) document->RemoveKeywordNodes(wide.c_str(), u"ParameterInit");
@@ -220,6 +236,7 @@ HRESULT CParameterKeyword::AppendNodes(IXMLDOMNode* parent, CPrintSchemaDocument
   }
   if (!capabilityRef || !capabilityDef) return S_OK;
   if (PresentNamesScope::MayHold(name)) document->RemoveKeywordNodes(wide.c_str(), u"ParameterDef");
+  PresentNamesScope::Add(name);
   HRESULT hr = AppendChild(parent, capabilityRef.Get());
   if (SUCCEEDED(hr)) hr = document->AppendToRoot(capabilityDef.Get(), false);
   return hr;

@@ -26,8 +26,10 @@ enum : LONG {
 };
 
 // While a scope lives on this thread, the nodes remove earlier entries of their name from a
-// document only when one of the names it already held begins with theirs; the names are
-// gathered once per document instead of searched for each keyword.
+// document only when one of the names it holds begins with theirs. The names are gathered once
+// when the scope opens; what the nodes attach while it is open they record with Add, so one scope
+// can serve a whole conversion. A scope opened for a document that already has one on this
+// thread joins it.
 class PresentNamesScope {
  public:
   explicit PresentNamesScope(IXMLDOMDocument2* document);
@@ -35,10 +37,14 @@ class PresentNamesScope {
   PresentNamesScope(const PresentNamesScope&) = delete;
   PresentNamesScope& operator=(const PresentNamesScope&) = delete;
   static bool MayHold(const std::string& keyword);
+  // Records a name (local, without its prefix) attached to the scope's document.
+  static void Add(const std::string& name);
 
  private:
-  std::vector<std::string> names_;  // sorted local names
-  const PresentNamesScope* previous_;
+  std::vector<std::u16string> names_;  // sorted local names
+  IXMLDOMDocument2* document_ = nullptr;
+  const PresentNamesScope* previous_ = nullptr;
+  bool open_ = false;  // false when it joined an open scope or could not gather
 };
 
 std::u16string Widen(const std::string& text);

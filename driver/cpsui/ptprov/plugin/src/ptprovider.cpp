@@ -179,6 +179,7 @@ HRESULT COemPTProvider::WriteTicket(ULONG cbDevmode, PDEVMODEW devMode, ULONG cb
                                          static_cast<const DocDMode*>(block));
     }
   }
+  PresentNamesScope present(ticket);  // the groups' appends are recorded in it as they go
   for (auto& g : groups_) {
     if (FAILED(hr)) break;
     hr = g->WriteTicket(cbDevmode, devMode, cbPrivate, block, ticket);
@@ -226,6 +227,7 @@ STDMETHODIMP COemPTProvider::CompletePrintCapabilities(IXMLDOMDocument2* ticket,
       CPCDocument document(capabilities);
       r = context_ ? context_->WriteFilterKeywords(CONTEXT_MODE_CAPABILITIES, &document, nullptr, nullptr) : S_OK;
     }
+    PresentNamesScope present(capabilities);
     for (auto& g : groups_) {
       if (FAILED(r)) break;
       r = g->CompleteCapabilities(ticket, capabilities);

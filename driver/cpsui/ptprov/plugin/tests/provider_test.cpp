@@ -2,6 +2,7 @@
 // back with byte-equal private blocks, capabilities naming every keyword of the groups, the
 // provider's argument rules and hostile ticket values.
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 
@@ -213,6 +214,36 @@ TEST_F(ProviderTest, HostileTicketValuesAreRefusedOrCut) {
     EXPECT_EQ(std::string(Block(back)->szModelId), "DQM5200");
     EXPECT_EQ(Block(back)->bCollate, 1);
   }
+}
+
+// Converting into a ticket that already holds every private keyword (the provider called again
+// on its own output) replaces them: each Feature and ParameterInit name stays once.
+TEST_F(ProviderTest, ConvertingIntoAFilledTicketLeavesEachKeywordOnce) {
+  std::vector<BYTE> dm = Default();
+  ComRef<IXMLDOMDocument2> ticket;
+  ASSERT_EQ(core->DevModeToTicket(dm, ticket.Out()), S_OK);
+  std::string first = Xml(ticket.Get());
+  const std::vector<BYTE> block(reinterpret_cast<BYTE*>(Block(dm)), reinterpret_cast<BYTE*>(Block(dm)) + kDocDModeSize);
+  DEVMODEW* pub = Public(dm);
+  HRESULT hr = core->Provider()->ConvertDevModeToPrintTicket(ULONG(dm.size()), pub, ULONG(block.size()), Block(dm),
+                                                             ticket.Get());
+  ASSERT_EQ(hr, S_OK);
+  std::string second = Xml(ticket.Get());
+  auto counts = [](const std::string& xml) {
+    std::map<std::string, int> n;
+    for (const char* element : {"<psf:Feature name=\"", "<psf:ParameterInit name=\""}) {
+      std::string open = element;
+      for (size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at + 1)) {
+        size_t s = at + open.size();
+        ++n[std::string(element) + xml.substr(s, xml.find('"', s) - s)];
+      }
+    }
+    return n;
+  };
+  std::map<std::string, int> before = counts(first), after = counts(second);
+  ASSERT_GT(before.size(), 50u);
+  for (const auto& [name, n] : after) EXPECT_EQ(n, before[name]) << name;
+  EXPECT_EQ(after.size(), before.size());
 }
 
 TEST_F(ProviderTest, StreamsCarryTheSameTicket) {
