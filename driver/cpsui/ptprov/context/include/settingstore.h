@@ -1,11 +1,13 @@
 // The read-only settings stores of the ticket side: the lists that the user-interface library
 // keeps per printer and per user under HKEY_CURRENT_USER\Software\<vendor>\<driver>\<printer>
 // (and a few in printer data), read one value at a time. Every read opens the key, reads and
-// closes it again; the stores never write.
+// closes it again (inside a key scope the key stays open for the scope); the stores never write.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <string>
 
 #include "windows.h"
 #include "winreg.h"
@@ -30,6 +32,27 @@ constexpr size_t kResidentProfileSize = 172;
 constexpr size_t kWatermarkRecordSize = 449;
 constexpr size_t kWatermarkOrderEntrySize = 100;
 constexpr LONG kWatermarkCountWithoutPrinter = 11;
+
+// While a scope lives on this thread, the stores open each user key once: a later open of the
+// same key shares the handle the scope keeps (or its knowledge that the key is missing) instead
+// of going to the registry again. Values are still read afresh. The provider holds one for the
+// length of a conversion, which reads the same few keys once per keyword.
+class CPTSettingKeyScope {
+ public:
+  CPTSettingKeyScope();
+  ~CPTSettingKeyScope();
+  CPTSettingKeyScope(const CPTSettingKeyScope&) = delete;
+  CPTSettingKeyScope& operator=(const CPTSettingKeyScope&) = delete;
+  static CPTSettingKeyScope* Current();
+  // True when the path was opened in the scope; *key is its handle, null for a missing key.
+  bool Find(const std::u16string& path, HKEY* key) const;
+  // The scope keeps the handle (null: the key is missing) and closes it when it ends.
+  void Keep(const std::u16string& path, HKEY key);
+
+ private:
+  std::map<std::u16string, HKEY> keys_;
+  CPTSettingKeyScope* previous_;
+};
 
 // The base: the per-printer per-user key of a printer, opened for one read at a time.
 class CPTSettingStore {
@@ -59,6 +82,7 @@ class CPTSettingStore {
                    SHORT* count);
 
   HKEY key_ = nullptr;
+  bool sharedKey_ = false;  // key_ belongs to the thread's key scope
   const char* vendor_;
   HANDLE printer_;
   const WCHAR* keyText_;

@@ -11,6 +11,29 @@
 
 namespace {
 constexpr const WCHAR kDefaultVendor[] = u"TERVANE";
+thread_local CPTSettingKeyScope* g_keyScope = nullptr;
+}  // namespace
+
+CPTSettingKeyScope::CPTSettingKeyScope() : previous_(g_keyScope) { g_keyScope = this; }
+
+CPTSettingKeyScope::~CPTSettingKeyScope() {
+  for (auto& entry : keys_)
+    if (entry.second) RegCloseKey(entry.second);
+  if (g_keyScope == this) g_keyScope = previous_;
+}
+
+CPTSettingKeyScope* CPTSettingKeyScope::Current() { return g_keyScope; }
+
+bool CPTSettingKeyScope::Find(const std::u16string& path, HKEY* key) const {
+  auto found = keys_.find(path);
+  if (found == keys_.end()) return false;
+  *key = found->second;
+  return true;
+}
+
+void CPTSettingKeyScope::Keep(const std::u16string& path, HKEY key) {
+  auto [at, added] = keys_.emplace(path, key);
+  if (!added && key && at->second != key) RegCloseKey(key);
 }
 
 CPTSettingStore::CPTSettingStore(HANDLE printer, const WCHAR* keyText, const char* vendor)
@@ -38,10 +61,21 @@ HRESULT CPTSettingStore::Open(int kind, const WCHAR* keyText, const WCHAR* subKe
     if (SUCCEEDED(hr)) hr = StringCchCatW(path, 1024, subKey);
   }
   if (FAILED(hr)) return E_FAIL;
+  CPTSettingKeyScope* scope = CPTSettingKeyScope::Current();
   HKEY key = nullptr;
+  if (scope && scope->Find(path, &key)) {
+    key_ = key;
+    sharedKey_ = true;
+    return S_OK;
+  }
   LSTATUS status = RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key);
-  if (status == ERROR_FILE_NOT_FOUND || status == ERROR_PATH_NOT_FOUND) return S_OK;
-  if (status != ERROR_SUCCESS) return E_FAIL;
+  const bool missing = status == ERROR_FILE_NOT_FOUND || status == ERROR_PATH_NOT_FOUND;
+  if (status != ERROR_SUCCESS && !missing) return E_FAIL;
+  if (missing) key = nullptr;
+  if (scope) {
+    scope->Keep(path, key);
+    sharedKey_ = true;
+  }
   key_ = key;
   return S_OK;
 }
@@ -77,8 +111,9 @@ HRESULT CPTSettingStore::QueryValue(const WCHAR* name, void* buffer, DWORD* size
 }
 
 HRESULT CPTSettingStore::Close() {
-  if (key_) RegCloseKey(key_);
+  if (key_ && !sharedKey_) RegCloseKey(key_);
   key_ = nullptr;
+  sharedKey_ = false;
   return S_OK;
 }
 

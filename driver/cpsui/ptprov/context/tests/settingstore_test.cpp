@@ -202,4 +202,42 @@ TEST_F(SettingStores, QueryValueOfMissingKeyAndValues) {
   EXPECT_EQ(store.QueryValue(nullptr, &v, &size, &type), E_INVALIDARG);
 }
 
+// Inside a key scope the stores share one handle per key: values written after the first open
+// are read afresh, a key missing at the first open stays missing for the scope, and the handles
+// outlive the stores that opened them until the scope ends.
+TEST_F(SettingStores, KeyScopeSharesHandlesAndReadsValuesAfresh) {
+  PutDword(nullptr, u"Value", 1);
+  DWORD v = 0, size = 4, type = 0;
+  {
+    CPTSettingKeyScope scope;
+    {
+      CPTSettingStore first(nullptr, kKey, nullptr);
+      ASSERT_EQ(first.Open(1, kKey, nullptr), S_OK);
+      ASSERT_TRUE(first.IsOpen());
+      ASSERT_EQ(first.QueryValue(u"Value", &v, &size, &type), S_OK);
+      EXPECT_EQ(v, 1u);
+      CPTSettingStore missing(nullptr, kKey, nullptr);
+      ASSERT_EQ(missing.Open(1, kKey, u"WMOrder"), S_OK);
+      EXPECT_FALSE(missing.IsOpen());
+    }
+    PutDword(nullptr, u"Value", 2);
+    PutDword(u"WMOrder", u"Value", 3);
+    CPTSettingStore again(nullptr, kKey, nullptr);
+    ASSERT_EQ(again.Open(1, kKey, nullptr), S_OK);
+    ASSERT_TRUE(again.IsOpen()) << "the handle kept by the scope outlives the first store";
+    size = 4;
+    ASSERT_EQ(again.QueryValue(u"Value", &v, &size, &type), S_OK);
+    EXPECT_EQ(v, 2u);
+    CPTSettingStore stillMissing(nullptr, kKey, nullptr);
+    ASSERT_EQ(stillMissing.Open(1, kKey, u"WMOrder"), S_OK);
+    EXPECT_FALSE(stillMissing.IsOpen());
+  }
+  CPTSettingStore after(nullptr, kKey, nullptr);
+  ASSERT_EQ(after.Open(1, kKey, u"WMOrder"), S_OK);
+  EXPECT_TRUE(after.IsOpen()) << "outside the scope the key is looked up again";
+  v = 0, size = 4;
+  ASSERT_EQ(after.QueryValue(u"Value", &v, &size, &type), S_OK);
+  EXPECT_EQ(v, 3u);
+}
+
 }  // namespace

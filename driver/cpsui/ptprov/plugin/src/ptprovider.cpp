@@ -5,6 +5,7 @@
 
 #include "devmodecheck.h"
 #include "hostinfo.h"
+#include "settingstore.h"
 #include "objbase.h"
 #include "qxv_namespaces.h"
 #include "wstr.h"
@@ -191,6 +192,7 @@ STDMETHODIMP COemPTProvider::ConvertDevModeToPrintTicket(ULONG cbDevmode, PDEVMO
                                                          PVOID block, IXMLDOMDocument2* ticket) {
   ProviderLock lock(mutex_);
   if (!ArgumentsPass(cbDevmode, devMode, cbPrivate, block, ticket)) return S_OK;
+  CPTSettingKeyScope keys;  // the conversion reads the same few user keys for many keywords
   XDBoundary([&] { return WriteTicket(cbDevmode, devMode, cbPrivate, block, ticket); });
   return S_OK;
 }
@@ -199,6 +201,7 @@ STDMETHODIMP COemPTProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticke
                                                          PDEVMODEW devMode, ULONG cbPrivate, PVOID block) {
   ProviderLock lock(mutex_);
   if (!ArgumentsPass(cbDevmode, devMode, cbPrivate, block, ticket)) return S_OK;
+  CPTSettingKeyScope keys;
   XDBoundary([&]() -> HRESULT {
     if (context_) context_->SetDevMode(devMode, static_cast<DocDMode*>(block));
     if (validator_) validator_->Run(ticket, context_.get());
@@ -217,6 +220,7 @@ STDMETHODIMP COemPTProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticke
 STDMETHODIMP COemPTProvider::CompletePrintCapabilities(IXMLDOMDocument2* ticket, IXMLDOMDocument2* capabilities) {
   ProviderLock lock(mutex_);
   if (!capabilities) return E_POINTER;
+  CPTSettingKeyScope keys;
   return FailOnThrow([&]() -> HRESULT {
     if (capabilitiesBinding_) capabilitiesBinding_->WriteCapabilities(ticket, capabilities, printer_);
     WCHAR host[MAX_PATH] = {};
