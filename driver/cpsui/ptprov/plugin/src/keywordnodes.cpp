@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "objbase.h"
 #include "wstr.h"
@@ -53,9 +54,8 @@ PresentNamesScope::PresentNamesScope(IXMLDOMDocument2* document) : document_(doc
     if (FAILED(a->get_text(text.Out())) || !text.Get()) continue;
     std::u16string_view name(text.Get(), text.Length());
     size_t colon = name.find(u':');
-    names_.emplace_back(colon == std::u16string_view::npos ? name : name.substr(colon + 1));
+    names_.emplace(colon == std::u16string_view::npos ? name : name.substr(colon + 1));
   }
-  std::sort(names_.begin(), names_.end());
   open_ = true;
   g_present = this;
 }
@@ -64,20 +64,34 @@ PresentNamesScope::~PresentNamesScope() {
   if (open_ && g_present == this) g_present = const_cast<PresentNamesScope*>(previous_);
 }
 
+namespace {
+
+// What a keyword's nodes are named: its Feature, its parameter's ParameterInit and the
+// per-channel ParameterInits of a custom colour. Removing a keyword's nodes removes these names.
+const char* const kKeywordNameSuffixes[] = {"", "Ref", "RCustomRef", "GCustomRef", "BCustomRef"};
+// The per-page elements go by names that begin with this and end in their number.
+constexpr char kPerPageElementName[] = "JobZVdmPerPageSettingListElement";
+
+bool Holds(const std::set<std::u16string>& names, const std::u16string& name, bool asPrefix) {
+  auto it = names.lower_bound(name);
+  if (it == names.end()) return false;
+  return asPrefix ? it->compare(0, name.size(), name) == 0 : *it == name;
+}
+
+}  // namespace
+
 bool PresentNamesScope::MayHold(const std::string& keyword) {
   if (!g_present) return true;
-  const std::vector<std::u16string>& names = g_present->names_;
-  std::u16string wide = AsciiWide(keyword);
-  auto it = std::lower_bound(names.begin(), names.end(), wide);
-  return it != names.end() && it->compare(0, wide.size(), wide) == 0;
+  const std::set<std::u16string>& names = g_present->names_;
+  if (keyword.find(kPerPageElementName) != std::string::npos) return Holds(names, AsciiWide(kPerPageElementName), true);
+  for (const char* suffix : kKeywordNameSuffixes)
+    if (Holds(names, AsciiWide(keyword + suffix), false)) return true;
+  return false;
 }
 
 void PresentNamesScope::Add(const std::string& name) {
   if (!g_present) return;
-  std::vector<std::u16string>& names = g_present->names_;
-  std::u16string wide = AsciiWide(name);
-  auto it = std::lower_bound(names.begin(), names.end(), wide);
-  if (it == names.end() || *it != wide) names.insert(it, std::move(wide));
+  for (const char* suffix : kKeywordNameSuffixes) g_present->names_.insert(AsciiWide(name + suffix));
 }
 
 std::u16string Widen(const std::string& text) {

@@ -3,6 +3,7 @@
 // documents and appends them under its parent's element.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,8 @@ enum : LONG {
 };
 
 // While a scope lives on this thread, the nodes remove earlier entries of their name from a
-// document only when one of the names it holds begins with theirs. The names are gathered once
+// document only when it holds one of the names their nodes go by (the per-page elements: a name
+// that begins with the element name). The names are gathered once
 // when the scope opens; what the nodes attach while it is open they record with Add, so one scope
 // can serve a whole conversion. A scope opened for a document that already has one on this
 // thread joins it.
@@ -37,11 +39,12 @@ class PresentNamesScope {
   PresentNamesScope(const PresentNamesScope&) = delete;
   PresentNamesScope& operator=(const PresentNamesScope&) = delete;
   static bool MayHold(const std::string& keyword);
-  // Records a name (local, without its prefix) attached to the scope's document.
+  // Records a keyword (local name, without its prefix) whose nodes were attached to the scope's
+  // document: every name its nodes may go by.
   static void Add(const std::string& name);
 
  private:
-  std::vector<std::u16string> names_;  // sorted local names
+  std::set<std::u16string> names_;  // local names
   IXMLDOMDocument2* document_ = nullptr;
   const PresentNamesScope* previous_ = nullptr;
   bool open_ = false;  // false when it joined an open scope or could not gather
