@@ -181,10 +181,11 @@ HRESULT CKeywordGroup::DoWriteTicket(IXMLDOMDocument2* ticket) {
 
 HRESULT CKeywordGroup::AppendTree(CPrintSchemaDocument* document, IXMLDOMDocument2* dom, int mode) {
   ComRef<IXMLDOMElement> rootElement;
-  HRESULT hr = mode == MODE_TICKET ? static_cast<CPTDocument*>(document)->GetRootElement(rootElement.Out())
-                                   : static_cast<CPCDocument*>(document)->GetRootElement(rootElement.Out());
-  if (FAILED(hr) || !rootElement) return E_FAIL;
   PresentNamesScope present(dom);
+  const bool pageFeature = PresentNamesScope::MayHold("PageZVdm");
+  HRESULT hr = mode == MODE_TICKET ? static_cast<CPTDocument*>(document)->GetRootElement(rootElement.Out(), pageFeature)
+                                   : static_cast<CPCDocument*>(document)->GetRootElement(rootElement.Out(), pageFeature);
+  if (FAILED(hr) || !rootElement) return E_FAIL;
   hr = S_OK;
   for (CKeywordNode* child : root_.children) {
     if (!child->active) continue;

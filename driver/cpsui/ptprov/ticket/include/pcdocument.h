@@ -12,7 +12,7 @@ class CPCDocument : public CPrintSchemaDocument {
   ~CPCDocument() override;
 
   HRESULT AppendToRoot(IXMLDOMNode* element);
-  HRESULT GetRootElement(IXMLDOMElement** out);
+  HRESULT GetRootElement(IXMLDOMElement** out, bool pageFeatureMayExist = true);
 
   HRESULT CreateFeatureCapability(const WCHAR* feature, const OptionRecordList* options,
                                   const TicketOptionPropertyMap* optionProperties, const WCHAR* selectionType,

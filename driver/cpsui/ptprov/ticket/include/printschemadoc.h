@@ -57,7 +57,10 @@ class CPrintSchemaDocument {
   HRESULT SelectElementsByName(const WCHAR* uri, const WCHAR* localName, const WCHAR* elementName,
                                IXMLDOMNodeList** out);
   HRESULT GetAttributeText(IXMLDOMNode* node, const WCHAR* name, BSTR* out);
-  HRESULT GetRootElement(IXMLDOMElement** out, bool ticket);
+  // The element the keywords go under: the private page Feature when the document has one, else
+  // the root. A caller that knows no element of the document is named so passes false and
+  // spares the search of the whole document.
+  HRESULT GetRootElement(IXMLDOMElement** out, bool ticket, bool pageFeatureMayExist = true);
   HRESULT AppendToRoot(IXMLDOMNode* element, bool ticket);
   HRESULT RemoveNode(IXMLDOMNode* node);
   HRESULT RemoveElementsByName(const WCHAR* uri, const WCHAR* localName, const WCHAR* elementName);

@@ -25,7 +25,7 @@ class CPTDocument : public CPrintSchemaDocument {
   ~CPTDocument() override;
 
   HRESULT AppendToRoot(IXMLDOMNode* element) { return CPrintSchemaDocument::AppendToRoot(element, true); }
-  HRESULT GetRootElement(IXMLDOMElement** out);
+  HRESULT GetRootElement(IXMLDOMElement** out, bool pageFeatureMayExist = true);
 
   HRESULT GetSelectedOptionName(const WCHAR* root, const WCHAR* feature, BSTR* out);
   HRESULT GetSelectedOptionQName(const WCHAR* root, const WCHAR* feature, const WCHAR* prefix, BSTR* out);

@@ -30,9 +30,9 @@ HRESULT CPCDocument::AppendToRoot(IXMLDOMNode* element) {
   return CPrintSchemaDocument::AppendToRoot(element, false);
 }
 
-HRESULT CPCDocument::GetRootElement(IXMLDOMElement** out) {
+HRESULT CPCDocument::GetRootElement(IXMLDOMElement** out, bool pageFeatureMayExist) {
   if (!out) return E_POINTER;
-  HRESULT hr = CPrintSchemaDocument::GetRootElement(out, false);
+  HRESULT hr = CPrintSchemaDocument::GetRootElement(out, false, pageFeatureMayExist);
   if (hr != S_OK) {
     if (*out) (*out)->Release();
     *out = nullptr;

@@ -396,11 +396,11 @@ HRESULT CPrintSchemaDocument::GetAttributeText(IXMLDOMNode* node, const WCHAR* n
   return S_OK;
 }
 
-HRESULT CPrintSchemaDocument::GetRootElement(IXMLDOMElement** out, bool ticket) {
+HRESULT CPrintSchemaDocument::GetRootElement(IXMLDOMElement** out, bool ticket, bool pageFeatureMayExist) {
   if (!out) return E_POINTER;
   *out = nullptr;
   ComRef<IXMLDOMNode> node;
-  {
+  if (pageFeatureMayExist) {
     CXPathBuilder builder(Prefix(kPrefixFramework));
     Bstr xpath;
     if (SUCCEEDED(builder.AppendFeature(Prefix(kPrefixPrivateDevice), u"PageZVdm")) &&

@@ -19,9 +19,9 @@ CPTDocument::CPTDocument(IXMLDOMDocument2* document) : CPrintSchemaDocument(u"Pr
 
 CPTDocument::~CPTDocument() { m_extra.Reset(); }
 
-HRESULT CPTDocument::GetRootElement(IXMLDOMElement** out) {
+HRESULT CPTDocument::GetRootElement(IXMLDOMElement** out, bool pageFeatureMayExist) {
   if (!out) return E_POINTER;
-  HRESULT hr = CPrintSchemaDocument::GetRootElement(out, true);
+  HRESULT hr = CPrintSchemaDocument::GetRootElement(out, true, pageFeatureMayExist);
   if (hr != S_OK) {
     if (*out) (*out)->Release();
     *out = nullptr;
