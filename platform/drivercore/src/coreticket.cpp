@@ -139,9 +139,10 @@ std::u16string Select(IXMLDOMDocument2* doc, const char16_t* xpath) {
   return text.Get();
 }
 
-// The local name of the selected option of a public feature ("psk:X" gives "X").
+// The local name of the selected option of a public feature ("psk:X" gives "X"). Public features
+// and parameters stand directly under the ticket root, where they are looked for.
 std::string SelectedOption(IXMLDOMDocument2* doc, const char* feature) {
-  std::string path = std::string("//psf:Feature[@name='psk:") + feature + "']/psf:Option/@name";
+  std::string path = std::string("/psf:PrintTicket/psf:Feature[@name='psk:") + feature + "']/psf:Option/@name";
   std::u16string wide(path.begin(), path.end());
   std::u16string value = Select(doc, wide.c_str());
   size_t colon = value.find(u':');
@@ -228,8 +229,8 @@ HRESULT ReadCoreTicketFeatures(IXMLDOMDocument2* ticket, DEVMODEW* dm) {
   }
   LONG w = 0, h = 0;
   if (!known && media == "CustomMediaSize" &&
-      SelectNumber(ticket, "//psf:ParameterInit[@name='psk:PageMediaSizeMediaSizeWidth']/psf:Value", &w) &&
-      SelectNumber(ticket, "//psf:ParameterInit[@name='psk:PageMediaSizeMediaSizeHeight']/psf:Value", &h)) {
+      SelectNumber(ticket, "/psf:PrintTicket/psf:ParameterInit[@name='psk:PageMediaSizeMediaSizeWidth']/psf:Value", &w) &&
+      SelectNumber(ticket, "/psf:PrintTicket/psf:ParameterInit[@name='psk:PageMediaSizeMediaSizeHeight']/psf:Value", &h)) {
     dm->dmPaperSize = DMPAPER_USER;
     dm->dmPaperWidth = Clamp16(w / 100, 1, SHRT_MAX);
     dm->dmPaperLength = Clamp16(h / 100, 1, SHRT_MAX);
@@ -239,11 +240,11 @@ HRESULT ReadCoreTicketFeatures(IXMLDOMDocument2* ticket, DEVMODEW* dm) {
   if (ValueOf(kDuplexes, SelectedOption(ticket, "JobDuplexAllDocumentsContiguously"), &v)) dm->dmDuplex = v;
   if (ValueOf(kColors, SelectedOption(ticket, "PageOutputColor"), &v)) dm->dmColor = v;
   LONG n = 0;
-  if (SelectNumber(ticket, "//psf:Feature[@name='psk:PageResolution']/psf:Option/psf:ScoredProperty[@name='psk:ResolutionX']/psf:Value", &n) && n > 0)
+  if (SelectNumber(ticket, "/psf:PrintTicket/psf:Feature[@name='psk:PageResolution']/psf:Option/psf:ScoredProperty[@name='psk:ResolutionX']/psf:Value", &n) && n > 0)
     dm->dmPrintQuality = Clamp16(n, 1, SHRT_MAX);
-  if (SelectNumber(ticket, "//psf:Feature[@name='psk:PageResolution']/psf:Option/psf:ScoredProperty[@name='psk:ResolutionY']/psf:Value", &n) && n > 0)
+  if (SelectNumber(ticket, "/psf:PrintTicket/psf:Feature[@name='psk:PageResolution']/psf:Option/psf:ScoredProperty[@name='psk:ResolutionY']/psf:Value", &n) && n > 0)
     dm->dmYResolution = Clamp16(n, 1, SHRT_MAX);
-  if (SelectNumber(ticket, "//psf:ParameterInit[@name='psk:JobCopiesAllDocuments']/psf:Value", &n))
+  if (SelectNumber(ticket, "/psf:PrintTicket/psf:ParameterInit[@name='psk:JobCopiesAllDocuments']/psf:Value", &n))
     dm->dmCopies = Clamp16(n, 1, SHRT_MAX);
   return S_OK;
 }
