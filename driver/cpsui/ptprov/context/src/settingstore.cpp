@@ -32,8 +32,7 @@ bool CPTSettingKeyScope::Find(const std::u16string& path, HKEY* key) const {
 }
 
 void CPTSettingKeyScope::Keep(const std::u16string& path, HKEY key) {
-  auto [at, added] = keys_.emplace(path, key);
-  if (!added && key && at->second != key) RegCloseKey(key);
+  if (!keys_.emplace(path, key).second && key) RegCloseKey(key);  // the scope keeps one handle per key
 }
 
 CPTSettingStore::CPTSettingStore(HANDLE printer, const WCHAR* keyText, const char* vendor)

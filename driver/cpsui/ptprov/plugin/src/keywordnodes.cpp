@@ -36,9 +36,6 @@ IntegerParameterDefinition IntegerDef(const ParameterDefinition& d) {
 
 thread_local PresentNamesScope* g_present = nullptr;
 
-// Keywords are ASCII: widened byte by byte for comparing with the names of the document.
-std::u16string AsciiWide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
-
 }  // namespace
 
 PresentNamesScope::PresentNamesScope(IXMLDOMDocument2* document) : document_(document), previous_(g_present) {
@@ -68,7 +65,7 @@ namespace {
 
 // What a keyword's nodes are named: its Feature, its parameter's ParameterInit and the
 // per-channel ParameterInits of a custom colour. Removing a keyword's nodes removes these names.
-const char* const kKeywordNameSuffixes[] = {"", "Ref", "RCustomRef", "GCustomRef", "BCustomRef"};
+const char16_t* const kKeywordNameSuffixes[] = {u"", u"Ref", u"RCustomRef", u"GCustomRef", u"BCustomRef"};
 // The per-page elements go by names that begin with this and end in their number.
 constexpr char kPerPageElementName[] = "JobZVdmPerPageSettingListElement";
 
@@ -83,15 +80,17 @@ bool Holds(const std::set<std::u16string>& names, const std::u16string& name, bo
 bool PresentNamesScope::MayHold(const std::string& keyword) {
   if (!g_present) return true;
   const std::set<std::u16string>& names = g_present->names_;
-  if (keyword.find(kPerPageElementName) != std::string::npos) return Holds(names, AsciiWide(kPerPageElementName), true);
-  for (const char* suffix : kKeywordNameSuffixes)
-    if (Holds(names, AsciiWide(keyword + suffix), false)) return true;
+  if (keyword.find(kPerPageElementName) != std::string::npos) return Holds(names, Utf8ToUtf16(kPerPageElementName), true);
+  const std::u16string wide = Utf8ToUtf16(keyword);
+  for (const char16_t* suffix : kKeywordNameSuffixes)
+    if (Holds(names, wide + suffix, false)) return true;
   return false;
 }
 
 void PresentNamesScope::Add(const std::string& name) {
   if (!g_present) return;
-  for (const char* suffix : kKeywordNameSuffixes) g_present->names_.insert(AsciiWide(name + suffix));
+  const std::u16string wide = Utf8ToUtf16(name);
+  for (const char16_t* suffix : kKeywordNameSuffixes) g_present->names_.insert(wide + suffix);
 }
 
 std::u16string Widen(const std::string& text) {

@@ -223,10 +223,8 @@ TEST_F(ProviderTest, ConvertingIntoAFilledTicketLeavesEachKeywordOnce) {
   ComRef<IXMLDOMDocument2> ticket;
   ASSERT_EQ(core->DevModeToTicket(dm, ticket.Out()), S_OK);
   std::string first = Xml(ticket.Get());
-  const std::vector<BYTE> block(reinterpret_cast<BYTE*>(Block(dm)), reinterpret_cast<BYTE*>(Block(dm)) + kDocDModeSize);
-  DEVMODEW* pub = Public(dm);
-  HRESULT hr = core->Provider()->ConvertDevModeToPrintTicket(ULONG(dm.size()), pub, ULONG(block.size()), Block(dm),
-                                                             ticket.Get());
+  HRESULT hr = core->Provider()->ConvertDevModeToPrintTicket(ULONG(dm.size()), Public(dm), ULONG(kDocDModeSize),
+                                                             Block(dm), ticket.Get());
   ASSERT_EQ(hr, S_OK);
   std::string second = Xml(ticket.Get());
   auto counts = [](const std::string& xml) {
