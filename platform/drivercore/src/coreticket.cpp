@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "comref.h"
 #include "qxvdrivercore.h"
@@ -129,41 +132,95 @@ HRESULT SetSelectionNamespaces(IXMLDOMDocument2* doc) {
   return hr;
 }
 
-// The text of the first node the expression selects; empty when none.
-std::u16string Select(IXMLDOMDocument2* doc, const char16_t* xpath) {
-  ComRef<IXMLDOMNode> node;
-  Bstr path(xpath);
-  if (doc->selectSingleNode(path, node.Out()) != S_OK || !node) return {};
-  Bstr text;
-  if (FAILED(node->get_text(text.Out())) || !text.Get()) return {};
-  return text.Get();
-}
+// The public features and parameters the core reads, by their name attribute, in document order.
+// They stand directly under the ticket root; one selection gathers them all, and each is then
+// read inside its own element instead of searching the whole ticket once per value.
+const char* const kCoreFeatures[] = {"PageOrientation", "PageMediaSize", "JobInputBin", "DocumentCollate",
+                                     "JobDuplexAllDocumentsContiguously", "PageOutputColor", "PageResolution"};
+const char* const kCoreParameters[] = {"PageMediaSizeMediaSizeWidth", "PageMediaSizeMediaSizeHeight",
+                                       "JobCopiesAllDocuments"};
 
-// The local name of the selected option of a public feature ("psk:X" gives "X"). Public features
-// and parameters stand directly under the ticket root, where they are looked for.
-std::string SelectedOption(IXMLDOMDocument2* doc, const char* feature) {
-  std::string path = std::string("/psf:PrintTicket/psf:Feature[@name='psk:") + feature + "']/psf:Option/@name";
-  std::u16string wide(path.begin(), path.end());
-  std::u16string value = Select(doc, wide.c_str());
-  size_t colon = value.find(u':');
-  std::u16string local = colon == std::u16string::npos ? value : value.substr(colon + 1);
+class CoreTicketNodes {
+ public:
+  HRESULT Gather(IXMLDOMDocument2* doc) {
+    std::string query;
+    auto add = [&query](const char* element, const auto& names) {
+      if (!query.empty()) query += " | ";
+      query += std::string("/psf:PrintTicket/psf:") + element + "[";
+      for (size_t i = 0; i < std::size(names); ++i)
+        query += std::string(i ? " or " : "") + "@name='psk:" + names[i] + "'";
+      query += "]";
+    };
+    add("Feature", kCoreFeatures);
+    add("ParameterInit", kCoreParameters);
+    ComRef<IXMLDOMNodeList> list;
+    Bstr path(Utf8ToUtf16(query).c_str());
+    HRESULT hr = doc->selectNodes(path, list.Out());
+    if (FAILED(hr)) return hr;
+    if (!list) return E_FAIL;
+    Bstr nameAttribute(u"name");
+    for (;;) {
+      ComRef<IXMLDOMNode> node;
+      if (list->nextNode(node.Out()) != S_OK || !node) break;
+      ComRef<IXMLDOMElement> element;
+      if (FAILED(node->QueryInterface(IID_IXMLDOMElement, element.OutVoid()))) continue;
+      Bstr kind;
+      VARIANT v;
+      VariantInit(&v);
+      if (element->getAttribute(nameAttribute, &v) == S_OK && v.vt == VT_BSTR && SUCCEEDED(node->get_baseName(kind.Out())) &&
+          kind.Get())
+        byName_[Utf16ToUtf8(kind.Get()) + "\n" + Utf16ToUtf8(v.bstrVal)].push_back(node);
+      VariantClear(&v);
+    }
+    return S_OK;
+  }
+
+  // The text of the first node the relative path selects inside the elements of that kind and
+  // name ("psk:" prefixed), tried in document order; empty when none.
+  std::u16string Text(const char* element, const char* name, const char* inside) const {
+    auto found = byName_.find(std::string(element) + "\n" + "psk:" + name);
+    if (found == byName_.end()) return {};
+    std::string relative(inside);
+    Bstr path(Utf8ToUtf16(relative).c_str());
+    for (const ComRef<IXMLDOMNode>& node : found->second) {
+      ComRef<IXMLDOMNode> hit;
+      if (node->selectSingleNode(path, hit.Out()) != S_OK || !hit) continue;
+      Bstr text;
+      if (FAILED(hit->get_text(text.Out())) || !text.Get()) return {};
+      return text.Get();
+    }
+    return {};
+  }
+
+ private:
+  std::map<std::string, std::vector<ComRef<IXMLDOMNode>>> byName_;
+};
+
+std::string Narrow(const std::u16string& text) {
   std::string out;
-  for (char16_t c : local) out.push_back(c < 128 ? (char)c : '?');
+  for (char16_t c : text) out.push_back(c < 128 ? (char)c : '?');
   return out;
 }
 
-bool SelectNumber(IXMLDOMDocument2* doc, const char* xpath, LONG* out) {
-  std::string p = xpath;
-  std::u16string wide(p.begin(), p.end());
-  std::u16string text = Select(doc, wide.c_str());
+// The local name of the selected option of a public feature ("psk:X" gives "X").
+std::string SelectedOption(const CoreTicketNodes& nodes, const char* feature) {
+  std::u16string value = nodes.Text("Feature", feature, "psf:Option/@name");
+  size_t colon = value.find(u':');
+  return Narrow(colon == std::u16string::npos ? value : value.substr(colon + 1));
+}
+
+bool NumberOf(const std::u16string& text, LONG* out) {
   if (text.empty()) return false;
-  std::string narrow;
-  for (char16_t c : text) narrow.push_back(c < 128 ? (char)c : '?');
+  std::string narrow = Narrow(text);
   char* end = nullptr;
   long long v = strtoll(narrow.c_str(), &end, 10);
   if (end == narrow.c_str() || v < INT32_MIN || v > INT32_MAX) return false;
   *out = (LONG)v;
   return true;
+}
+
+bool ParameterNumber(const CoreTicketNodes& nodes, const char* name, LONG* out) {
+  return NumberOf(nodes.Text("ParameterInit", name, "psf:Value"), out);
 }
 
 template <size_t N>
@@ -215,9 +272,12 @@ HRESULT ReadCoreTicketFeatures(IXMLDOMDocument2* ticket, DEVMODEW* dm) {
   if (!ticket || !dm) return E_POINTER;
   HRESULT hr = SetSelectionNamespaces(ticket);
   if (FAILED(hr)) return hr;
+  CoreTicketNodes nodes;
+  hr = nodes.Gather(ticket);
+  if (FAILED(hr)) return hr;
   short v;
-  if (ValueOf(kOrientations, SelectedOption(ticket, "PageOrientation"), &v)) dm->dmOrientation = v;
-  std::string media = SelectedOption(ticket, "PageMediaSize");
+  if (ValueOf(kOrientations, SelectedOption(nodes, "PageOrientation"), &v)) dm->dmOrientation = v;
+  std::string media = SelectedOption(nodes, "PageMediaSize");
   bool known = false;
   for (const MediaSize& m : kMediaSizes) {
     if (media == m.name) {
@@ -228,24 +288,24 @@ HRESULT ReadCoreTicketFeatures(IXMLDOMDocument2* ticket, DEVMODEW* dm) {
     }
   }
   LONG w = 0, h = 0;
-  if (!known && media == "CustomMediaSize" &&
-      SelectNumber(ticket, "/psf:PrintTicket/psf:ParameterInit[@name='psk:PageMediaSizeMediaSizeWidth']/psf:Value", &w) &&
-      SelectNumber(ticket, "/psf:PrintTicket/psf:ParameterInit[@name='psk:PageMediaSizeMediaSizeHeight']/psf:Value", &h)) {
+  if (!known && media == "CustomMediaSize" && ParameterNumber(nodes, "PageMediaSizeMediaSizeWidth", &w) &&
+      ParameterNumber(nodes, "PageMediaSizeMediaSizeHeight", &h)) {
     dm->dmPaperSize = DMPAPER_USER;
     dm->dmPaperWidth = Clamp16(w / 100, 1, SHRT_MAX);
     dm->dmPaperLength = Clamp16(h / 100, 1, SHRT_MAX);
   }
-  if (ValueOf(kBins, SelectedOption(ticket, "JobInputBin"), &v)) dm->dmDefaultSource = v;
-  if (ValueOf(kCollations, SelectedOption(ticket, "DocumentCollate"), &v)) dm->dmCollate = v;
-  if (ValueOf(kDuplexes, SelectedOption(ticket, "JobDuplexAllDocumentsContiguously"), &v)) dm->dmDuplex = v;
-  if (ValueOf(kColors, SelectedOption(ticket, "PageOutputColor"), &v)) dm->dmColor = v;
+  if (ValueOf(kBins, SelectedOption(nodes, "JobInputBin"), &v)) dm->dmDefaultSource = v;
+  if (ValueOf(kCollations, SelectedOption(nodes, "DocumentCollate"), &v)) dm->dmCollate = v;
+  if (ValueOf(kDuplexes, SelectedOption(nodes, "JobDuplexAllDocumentsContiguously"), &v)) dm->dmDuplex = v;
+  if (ValueOf(kColors, SelectedOption(nodes, "PageOutputColor"), &v)) dm->dmColor = v;
   LONG n = 0;
-  if (SelectNumber(ticket, "/psf:PrintTicket/psf:Feature[@name='psk:PageResolution']/psf:Option/psf:ScoredProperty[@name='psk:ResolutionX']/psf:Value", &n) && n > 0)
+  const char* resolutionX = "psf:Option/psf:ScoredProperty[@name='psk:ResolutionX']/psf:Value";
+  const char* resolutionY = "psf:Option/psf:ScoredProperty[@name='psk:ResolutionY']/psf:Value";
+  if (NumberOf(nodes.Text("Feature", "PageResolution", resolutionX), &n) && n > 0)
     dm->dmPrintQuality = Clamp16(n, 1, SHRT_MAX);
-  if (SelectNumber(ticket, "/psf:PrintTicket/psf:Feature[@name='psk:PageResolution']/psf:Option/psf:ScoredProperty[@name='psk:ResolutionY']/psf:Value", &n) && n > 0)
+  if (NumberOf(nodes.Text("Feature", "PageResolution", resolutionY), &n) && n > 0)
     dm->dmYResolution = Clamp16(n, 1, SHRT_MAX);
-  if (SelectNumber(ticket, "/psf:PrintTicket/psf:ParameterInit[@name='psk:JobCopiesAllDocuments']/psf:Value", &n))
-    dm->dmCopies = Clamp16(n, 1, SHRT_MAX);
+  if (ParameterNumber(nodes, "JobCopiesAllDocuments", &n)) dm->dmCopies = Clamp16(n, 1, SHRT_MAX);
   return S_OK;
 }
 

@@ -158,4 +158,37 @@ TEST_F(DriverCoreTest, CoreTicketFeaturesRoundTrip) {
   }
 }
 
+// Only the features directly under the ticket root count; of two with one name, the first that
+// has what is read gives it.
+TEST_F(DriverCoreTest, CoreTicketFeaturesAreReadFromUnderTheRoot) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  const char* xml =
+      "<psf:PrintTicket xmlns:psf='http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework'"
+      " xmlns:psk='http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords'"
+      " xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xmlns:xsd='http://www.w3.org/2001/XMLSchema'>"
+      "<psf:Feature name='other'><psf:Option name='x'>"
+      "<psf:Feature name='psk:PageOrientation'><psf:Option name='psk:Landscape'/></psf:Feature>"
+      "</psf:Option></psf:Feature>"
+      "<psf:Feature name='psk:JobDuplexAllDocumentsContiguously'/>"
+      "<psf:Feature name='psk:JobDuplexAllDocumentsContiguously'><psf:Option name='psk:TwoSidedShortEdge'/></psf:Feature>"
+      "<psf:Feature name='psk:PageResolution'><psf:Option>"
+      "<psf:ScoredProperty name='psk:ResolutionX'><psf:Value xsi:type='xsd:integer'>600</psf:Value></psf:ScoredProperty>"
+      "<psf:ScoredProperty name='psk:ResolutionY'><psf:Value xsi:type='xsd:integer'>300</psf:Value></psf:ScoredProperty>"
+      "</psf:Option></psf:Feature>"
+      "<psf:ParameterInit name='psk:JobCopiesAllDocuments'><psf:Value xsi:type='xsd:integer'>70000</psf:Value>"
+      "</psf:ParameterInit></psf:PrintTicket>";
+  std::vector<char> bytes(xml, xml + strlen(xml));
+  ComRef<IXMLDOMDocument2> ticket;
+  ASSERT_EQ(QxvDriverCore::LoadDocument(bytes, ticket.Out()), S_OK);
+  DEVMODEW dm{};
+  dm.dmSize = sizeof(DEVMODEW);
+  dm.dmOrientation = DMORIENT_PORTRAIT;
+  ASSERT_EQ(ReadCoreTicketFeatures(ticket.Get(), &dm), S_OK);
+  EXPECT_EQ(dm.dmOrientation, DMORIENT_PORTRAIT);  // the nested one is not the ticket's
+  EXPECT_EQ(dm.dmDuplex, DMDUP_HORIZONTAL);
+  EXPECT_EQ(dm.dmPrintQuality, 600);
+  EXPECT_EQ(dm.dmYResolution, 300);
+  EXPECT_EQ(dm.dmCopies, SHRT_MAX);  // clamped
+}
+
 }  // namespace

@@ -101,6 +101,10 @@ class CPrintSchemaDocument {
  private:
   void Setup();
   HRESULT SelectRootElement(IXMLDOMElement** out);
+  // The document element when it is the framework element of that local name.
+  bool DocumentElementIs(const WCHAR* localName, IXMLDOMElement** out);
+  // What the selection of the framework element of that name from the document finds (S_FALSE: none).
+  HRESULT SelectTopElement(const WCHAR* localName, IXMLDOMNode** out);
   // An element named framework prefix + element name with a name attribute of prefix + local.
   HRESULT CreateNamed(const WCHAR* elementName, const WCHAR* namePrefix, const WCHAR* localName,
                       IXMLDOMElement** out, bool allowEmpty);

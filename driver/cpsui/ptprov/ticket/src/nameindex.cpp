@@ -25,39 +25,31 @@ std::u16string CTicketNameIndex::Key(const WCHAR* element, const WCHAR* name) {
 HRESULT CTicketNameIndex::Build(IXMLDOMDocument2* document, const WCHAR* frameworkPrefix) {
   byName_.clear();
   if (!document) return E_POINTER;
-  // "//p:Feature | //p:ParameterInit": the union comes back in document order, as each
-  // template's own search would find them.
-  HeapStringW query;
-  for (const WCHAR* e : kIndexedElements) {
-    if (query.Length() > 0) query.Append(u" | ");
-    query.Append(u"//");
-    query.Append(frameworkPrefix ? frameworkPrefix : u"");
-    query.Append(e);
-  }
-  Bstr text(query.Get());
-  ComRef<IXMLDOMNodeList> list;
-  HRESULT hr = document->selectNodes(text, list.Out());
-  if (FAILED(hr)) return hr;
-  if (!list) return E_FAIL;
   Bstr nameAttribute(u"name");
-  for (;;) {
-    ComRef<IXMLDOMNode> node;
-    hr = list->nextNode(node.Out());
+  // One search per kind: each comes back in document order, as the kind's own templates would
+  // find its elements, and the kind needs not be read back from every element.
+  for (const WCHAR* kind : kIndexedElements) {
+    HeapStringW query(u"//");
+    query.Append(frameworkPrefix ? frameworkPrefix : u"");
+    query.Append(kind);
+    Bstr text(query.Get());
+    ComRef<IXMLDOMNodeList> list;
+    HRESULT hr = document->selectNodes(text, list.Out());
     if (FAILED(hr)) return hr;
-    if (hr != S_OK || !node) break;
-    ComRef<IXMLDOMElement> element;
-    if (FAILED(node->QueryInterface(IID_IXMLDOMElement, element.OutVoid()))) continue;
-    VARIANT v;
-    VariantInit(&v);
-    hr = element->getAttribute(nameAttribute, &v);
-    if (hr != S_OK || v.vt != VT_BSTR) {
-      VariantClear(&v);
-      continue;  // no name: no template can find it
+    if (!list) return E_FAIL;
+    for (;;) {
+      ComRef<IXMLDOMNode> node;
+      hr = list->nextNode(node.Out());
+      if (FAILED(hr)) return hr;
+      if (hr != S_OK || !node) break;
+      ComRef<IXMLDOMElement> element;
+      if (FAILED(node->QueryInterface(IID_IXMLDOMElement, element.OutVoid()))) continue;
+      VARIANT v;
+      VariantInit(&v);
+      hr = element->getAttribute(nameAttribute, &v);
+      if (hr == S_OK && v.vt == VT_BSTR) byName_[Key(kind, v.bstrVal)].push_back(node);
+      VariantClear(&v);  // no name: no template can find it
     }
-    Bstr kind;
-    hr = node->get_baseName(kind.Out());
-    if (SUCCEEDED(hr) && kind.Get()) byName_[Key(kind.Get(), v.bstrVal)].push_back(node);
-    VariantClear(&v);
   }
   return S_OK;
 }

@@ -160,18 +160,45 @@ HRESULT CPrintSchemaDocument::GetPrefix(int kind, BSTR* out) const {
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 
+bool CPrintSchemaDocument::DocumentElementIs(const WCHAR* localName, IXMLDOMElement** out) {
+  *out = nullptr;
+  ComRef<IXMLDOMElement> top;
+  if (m_document->get_documentElement(top.Out()) != S_OK || !top) return false;
+  Bstr uri, local;
+  if (FAILED(top->get_namespaceURI(uri.Out())) || FAILED(top->get_baseName(local.Out())) ||
+      !Same(uri.Get(), QXV_NS_PSF) || !Same(local.Get(), localName))
+    return false;
+  *out = top.Detach();
+  return true;
+}
+
+HRESULT CPrintSchemaDocument::SelectTopElement(const WCHAR* localName, IXMLDOMNode** out) {
+  *out = nullptr;
+  // The only element child of the document is its document element: with the framework bound to
+  // a prefix, the selection "prefix:Name" finds it exactly when it is that framework element.
+  if (Prefix(kPrefixFramework)[0]) {
+    ComRef<IXMLDOMElement> top;
+    if (!DocumentElementIs(localName, top.Out())) return S_FALSE;
+    *out = top.Detach();
+    return S_OK;
+  }
+  try {
+    HeapStringW xpath(Prefix(kPrefixFramework));
+    xpath.Append(localName);
+    return SelectNode(xpath.Get(), out);
+  } catch (const CXDException& e) {
+    return e.GetHResult();
+  }
+}
+
 HRESULT CPrintSchemaDocument::SelectRootElement(IXMLDOMElement** out) {
   *out = nullptr;
   // The document element comes first in document order: when it is the root asked for, it is
   // what the search below would find, without walking the document.
   ComRef<IXMLDOMElement> top;
-  if (m_document->get_documentElement(top.Out()) == S_OK && top) {
-    Bstr uri, local;
-    if (SUCCEEDED(top->get_namespaceURI(uri.Out())) && SUCCEEDED(top->get_baseName(local.Out())) &&
-        Same(uri.Get(), QXV_NS_PSF) && Same(local.Get(), m_rootName.Get())) {
-      *out = top.Detach();
-      return S_OK;
-    }
+  if (DocumentElementIs(m_rootName.Get(), top.Out())) {
+    *out = top.Detach();
+    return S_OK;
   }
   try {
     HeapStringW xpath;
@@ -408,13 +435,8 @@ HRESULT CPrintSchemaDocument::GetRootElement(IXMLDOMElement** out, bool ticket, 
       SelectNode(xpath, node.Out());
   }
   if (!node) {
-    try {
-      HeapStringW xpath(Prefix(kPrefixFramework));
-      xpath.Append(ticket ? u"PrintTicket" : u"PrintCapabilities");
-      SelectNode(xpath.Get(), node.Out());
-    } catch (const CXDException& e) {
-      return e.GetHResult();
-    }
+    HRESULT hr = SelectTopElement(ticket ? u"PrintTicket" : u"PrintCapabilities", node.Out());
+    if (FAILED(hr)) return hr;
   }
   if (!node) return S_FALSE;
   return node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(out));
@@ -423,14 +445,8 @@ HRESULT CPrintSchemaDocument::GetRootElement(IXMLDOMElement** out, bool ticket, 
 HRESULT CPrintSchemaDocument::AppendToRoot(IXMLDOMNode* element, bool ticket) {
   if (!element) return E_INVALIDARG;
   ComRef<IXMLDOMNode> root;
-  try {
-    HeapStringW xpath(Prefix(kPrefixFramework));
-    xpath.Append(ticket ? u"PrintTicket" : u"PrintCapabilities");
-    HRESULT hr = SelectNode(xpath.Get(), root.Out());
-    if (hr != S_OK) return FAILED(hr) ? hr : S_FALSE;
-  } catch (const CXDException& e) {
-    return e.GetHResult();
-  }
+  HRESULT hr = SelectTopElement(ticket ? u"PrintTicket" : u"PrintCapabilities", root.Out());
+  if (hr != S_OK) return FAILED(hr) ? hr : S_FALSE;
   return Append(root.Get(), element);
 }
 
