@@ -12,7 +12,11 @@ inline constexpr WCHAR kPerPageElement[] = u"JobZVdmPerPageSettingListElement";
 inline constexpr WCHAR kPerPageElements[] = u"JobZVdmPerPageSettingListElements";
 
 inline bool Empty(const WCHAR* s) { return !s || !*s; }
-inline bool Same(const WCHAR* a, const WCHAR* b) { return a && b && HeapStringW(a).Equals(b); }
+inline bool Same(const WCHAR* a, const WCHAR* b) {
+  if (!a || !b) return false;
+  while (*a && *a == *b) ++a, ++b;
+  return *a == *b;
+}
 
 // Texts joined into a wide string (the exceptions of the string class propagate).
 inline HeapStringW Join(const WCHAR* a, const WCHAR* b = nullptr, const WCHAR* c = nullptr,

@@ -581,11 +581,22 @@ HRESULT CPrintSchemaDocument::AddAttribute(IXMLDOMElement* element, const WCHAR*
                                            const WCHAR* value) {
   if (!element) return E_POINTER;
   DocumentChanged();
+  Bstr name(qualifiedName), ns(uri ? uri : u"");
+  if (ns.Empty() && !name.Empty() && FindWide(name.Get(), u":", 0) < 0 && !Same(name.Get(), u"xmlns")) {
+    // An attribute in no namespace: set by name in one call, replacing one of that name.
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BSTR;
+    v.bstrVal = SysAllocString(value ? value : u"");
+    if (!v.bstrVal) return E_OUTOFMEMORY;
+    HRESULT hr = element->setAttribute(name, v);
+    VariantClear(&v);
+    return hr;
+  }
   VARIANT type;
   VariantInit(&type);
   type.vt = VT_I4;
   type.lVal = NODE_ATTRIBUTE;
-  Bstr name(qualifiedName), ns(uri ? uri : u"");
   ComRef<IXMLDOMNode> node;
   HRESULT hr = m_document->createNode(type, name, ns, node.Out());
   if (FAILED(hr)) return hr;
