@@ -48,12 +48,13 @@ class CPrintSchemaDocument {
   // lookup) instead of searching the whole document each time. Every change made through this
   // object drops the index, and the next lookup gathers it anew.
   void UseNameIndex() { m_useIndex = true; }
-  // The first node of fullPath, which is an element of the kind (Feature, ParameterInit) named
-  // prefix + name anywhere in the document followed by the steps of rest (empty for the element
-  // itself). Answers as SelectNode does; with the index, only a name that more than one element
-  // has goes through the whole-document search.
+  // The first node that an element of the kind (Feature, ParameterInit) named prefix + name
+  // anywhere in the document, followed by the steps of rest (empty for the element itself),
+  // selects. Answers as SelectNode does for that whole path, which is only built for a search
+  // of the whole document: with the index, only a name that more than one element has goes
+  // through that search. E_INVALIDARG for a name that cannot stand in a selection.
   HRESULT SelectNamed(const WCHAR* element, const WCHAR* prefix, const WCHAR* name, const WCHAR* rest,
-                      const WCHAR* fullPath, IXMLDOMNode** out);
+                      IXMLDOMNode** out);
   HRESULT SelectElementsByName(const WCHAR* uri, const WCHAR* localName, const WCHAR* elementName,
                                IXMLDOMNodeList** out);
   HRESULT GetAttributeText(IXMLDOMNode* node, const WCHAR* name, BSTR* out);
@@ -101,6 +102,9 @@ class CPrintSchemaDocument {
  private:
   void Setup();
   HRESULT SelectRootElement(IXMLDOMElement** out);
+  // The whole-document search for an element of the kind named qualifiedName, then rest.
+  HRESULT SelectNamedInDocument(const WCHAR* element, const WCHAR* qualifiedName, const WCHAR* rest,
+                                IXMLDOMNode** out);
   // The document element when it is the framework element of that local name.
   bool DocumentElementIs(const WCHAR* localName, IXMLDOMElement** out);
   // What the selection of the framework element of that name from the document finds (S_FALSE: none).
@@ -113,7 +117,7 @@ class CPrintSchemaDocument {
   HRESULT SetSelectionNamespaces(const WCHAR* frameworkPrefixNoColon);
   void DocumentChanged();
   HRESULT SelectIndexed(const CTicketNameIndex& index, const WCHAR* element, const WCHAR* name, const WCHAR* rest,
-                        const WCHAR* fullPath, IXMLDOMNode** out);
+                        IXMLDOMNode** out);
 
   bool m_useIndex = false;
   std::shared_ptr<CTicketNameIndex> m_index;  // used outside a scope

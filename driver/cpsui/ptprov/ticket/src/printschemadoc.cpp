@@ -328,14 +328,32 @@ HRESULT CPrintSchemaDocument::SelectNode(const WCHAR* xpath, IXMLDOMNode** out) 
   return *out ? S_OK : S_FALSE;
 }
 
+HRESULT CPrintSchemaDocument::SelectNamedInDocument(const WCHAR* element, const WCHAR* qualifiedName,
+                                                    const WCHAR* rest, IXMLDOMNode** out) {
+  CXPathBuilder builder(Prefix(kPrefixFramework));
+  HRESULT hr = Same(element, u"Feature")         ? builder.AppendFeature(nullptr, qualifiedName)
+               : Same(element, u"ParameterInit") ? builder.AppendParameterInit(nullptr, qualifiedName)
+                                                  : E_INVALIDARG;
+  if (FAILED(hr)) return hr;
+  Bstr path;
+  hr = builder.GetPath(path.Out());
+  if (FAILED(hr)) return hr;
+  HeapStringW full(path.Get());
+  if (rest) full.Append(rest);
+  return SelectNode(full.Get(), out);
+}
+
 HRESULT CPrintSchemaDocument::SelectNamed(const WCHAR* element, const WCHAR* prefix, const WCHAR* name,
-                                          const WCHAR* rest, const WCHAR* fullPath, IXMLDOMNode** out) {
+                                          const WCHAR* rest, IXMLDOMNode** out) {
   if (!out) return E_POINTER;
-  if (!m_useIndex || !CTicketNameIndex::Holds(element) || Empty(name)) return SelectNode(fullPath, out);
-  if (!m_document) return E_PENDING;
   *out = nullptr;
-  if (Empty(fullPath)) return E_INVALIDARG;
+  if (!m_document) return E_PENDING;
+  if (Empty(name)) return E_INVALIDARG;
   try {
+    HeapStringW qualified = Join(prefix ? prefix : u"", name);
+    if (!IsSafeXPathName(qualified.Get(), false)) return E_INVALIDARG;  // as the whole search refuses it
+    if (!m_useIndex || !CTicketNameIndex::Holds(element))
+      return SelectNamedInDocument(element, qualified.Get(), rest, out);
     // Inside a scope the scope's index is the only one, so a change made through another
     // document over the same DOM document cannot leave this one holding a stale index.
     CTicketNameIndexScope* scope = CTicketNameIndexScope::For(m_document.Get());
@@ -343,12 +361,13 @@ HRESULT CPrintSchemaDocument::SelectNamed(const WCHAR* element, const WCHAR* pre
     if (index && scope && scope->prefix != Prefix(kPrefixFramework)) index.reset();
     if (!index) {
       auto built = std::make_shared<CTicketNameIndex>();
-      if (FAILED(built->Build(m_document.Get(), Prefix(kPrefixFramework)))) return SelectNode(fullPath, out);
+      if (FAILED(built->Build(m_document.Get(), Prefix(kPrefixFramework))))
+        return SelectNamedInDocument(element, qualified.Get(), rest, out);
       index = std::move(built);
       if (scope) scope->prefix = Prefix(kPrefixFramework);
     }
     std::shared_ptr<CTicketNameIndex> held = index;  // stays alive while the lookup uses it
-    return SelectIndexed(*held, element, Join(prefix ? prefix : u"", name).Get(), rest, fullPath, out);
+    return SelectIndexed(*held, element, qualified.Get(), rest, out);
   } catch (const CXDException& e) {
     return e.GetHResult();
   } catch (const std::bad_alloc&) {
@@ -357,11 +376,11 @@ HRESULT CPrintSchemaDocument::SelectNamed(const WCHAR* element, const WCHAR* pre
 }
 
 HRESULT CPrintSchemaDocument::SelectIndexed(const CTicketNameIndex& index, const WCHAR* element, const WCHAR* name,
-                                            const WCHAR* rest, const WCHAR* fullPath, IXMLDOMNode** out) {
+                                            const WCHAR* rest, IXMLDOMNode** out) {
   const std::vector<ComRef<IXMLDOMNode>>* hits = index.Find(element, name);
   if (!hits || hits->empty()) return S_FALSE;
   // Several elements of one name: the whole search keeps the document order of what follows them.
-  if (hits->size() > 1) return SelectNode(fullPath, out);
+  if (hits->size() > 1) return SelectNamedInDocument(element, name, rest, out);
   IXMLDOMNode* hit = (*hits)[0].Get();
   if (Empty(rest)) {
     hit->AddRef();

@@ -77,19 +77,17 @@ HRESULT CPTDocument::ReadParameter(const WCHAR* firstPath, const WCHAR* secondPa
 
 HRESULT CPTDocument::GetSelectedOptionName(const WCHAR* root, const WCHAR* feature, BSTR* out) {
   if (!root || !feature || !out) return E_INVALIDARG;
-  CXPathBuilder builder(Prefix(kPrefixFramework)), rest(Prefix(kPrefixFramework));
-  Bstr xpath, restPath;
-  if (FAILED(builder.AppendFeature(Prefix(kPrefixPrivateDevice), feature)) || FAILED(builder.AppendOption()) ||
-      FAILED(builder.GetPath(xpath.Out())) || xpath.Empty() || FAILED(rest.AppendOption()) ||
-      FAILED(rest.GetPath(restPath.Out())))
-    return E_FAIL;
+  CXPathBuilder rest(Prefix(kPrefixFramework));
+  Bstr restPath;
+  if (FAILED(rest.AppendOption()) || FAILED(rest.GetPath(restPath.Out()))) return E_FAIL;
   ComRef<IXMLDOMNode> option;
-  if (SelectNamed(u"Feature", Prefix(kPrefixPrivateDevice), feature, restPath, xpath, option.Out()) != S_OK)
-    return S_OK;
+  HRESULT hr = SelectNamed(u"Feature", Prefix(kPrefixPrivateDevice), feature, restPath, option.Out());
+  if (hr == E_INVALIDARG) return E_FAIL;  // a name no selection can hold
+  if (hr != S_OK) return S_OK;
   Bstr name;
   if (FAILED(GetAttributeText(option.Get(), u"name", name.Out()))) return E_FAIL;
   BSTR text = name.Detach();
-  HRESULT hr = StripNamespacePrefix(&text, Prefix(kPrefixPrivateDevice));
+  hr = StripNamespacePrefix(&text, Prefix(kPrefixPrivateDevice));
   SysFreeString(*out);
   *out = text;
   return hr;
@@ -117,24 +115,20 @@ HRESULT CPTDocument::GetParameterValue(const WCHAR*, const WCHAR* name, LONG* ki
   try {
     HeapStringW refName = Join(name, u"Ref");
     const WCHAR* f = Prefix(kPrefixFramework);
-    CXPathBuilder first(f), second(f), firstRest(f), secondRest(f);
+    CXPathBuilder firstRest(f), secondRest(f);
     const WCHAR* p = Prefix(kPrefixPrivateDevice);
-    Bstr firstPath, secondPath, firstRestPath, secondRestPath;
-    if (FAILED(first.AppendFeature(p, name)) || FAILED(first.AppendOption()) ||
-        FAILED(first.AppendScoredProperty(p, u"Ref")) || FAILED(first.AppendParameterRef(p, refName.Get())) ||
-        FAILED(first.GetPath(firstPath.Out())) || FAILED(second.AppendParameterInit(p, refName.Get())) ||
-        FAILED(second.AppendValue()) || FAILED(second.GetPath(secondPath.Out())) ||
-        FAILED(firstRest.AppendOption()) || FAILED(firstRest.AppendScoredProperty(p, u"Ref")) ||
+    Bstr firstRestPath, secondRestPath;
+    if (FAILED(firstRest.AppendOption()) || FAILED(firstRest.AppendScoredProperty(p, u"Ref")) ||
         FAILED(firstRest.AppendParameterRef(p, refName.Get())) || FAILED(firstRest.GetPath(firstRestPath.Out())) ||
         FAILED(secondRest.AppendValue()) || FAILED(secondRest.GetPath(secondRestPath.Out())))
       return E_FAIL;
     // As ReadParameter: the reference must be there; the value is read as found.
     ComRef<IXMLDOMNode> ref;
-    HRESULT hr = SelectNamed(u"Feature", p, name, firstRestPath, firstPath, ref.Out());
+    HRESULT hr = SelectNamed(u"Feature", p, name, firstRestPath, ref.Out());
     if (FAILED(hr)) return E_FAIL;
     if (hr == S_FALSE) return S_FALSE;
     ComRef<IXMLDOMNode> value;
-    SelectNamed(u"ParameterInit", p, refName.Get(), secondRestPath, secondPath, value.Out());
+    SelectNamed(u"ParameterInit", p, refName.Get(), secondRestPath, value.Out());
     return ReadValue(value.Get(), kind, out, false);
   } catch (const CXDException& e) {
     return e.GetHResult();
@@ -176,13 +170,12 @@ HRESULT CPTDocument::GetScoredPropertyValue(const WCHAR* feature, const WCHAR* o
 
 HRESULT CPTDocument::GetPublicParameterValue(const WCHAR*, const WCHAR* name, LONG* kind, BSTR* out) {
   if (!name || !kind || !out) return E_INVALIDARG;
-  CXPathBuilder builder(Prefix(kPrefixFramework)), rest(Prefix(kPrefixFramework));
-  Bstr xpath, restPath;
-  if (FAILED(builder.AppendParameterInit(Prefix(kPrefixKeywords), name)) || FAILED(builder.AppendValue()) ||
-      FAILED(builder.GetPath(xpath.Out())) || FAILED(rest.AppendValue()) || FAILED(rest.GetPath(restPath.Out())))
-    return E_FAIL;
+  CXPathBuilder rest(Prefix(kPrefixFramework));
+  Bstr restPath;
+  if (FAILED(rest.AppendValue()) || FAILED(rest.GetPath(restPath.Out()))) return E_FAIL;
   ComRef<IXMLDOMNode> value;
-  SelectNamed(u"ParameterInit", Prefix(kPrefixKeywords), name, restPath, xpath, value.Out());
+  if (SelectNamed(u"ParameterInit", Prefix(kPrefixKeywords), name, restPath, value.Out()) == E_INVALIDARG)
+    return E_FAIL;
   return ReadValue(value.Get(), kind, out, false);
 }
 
