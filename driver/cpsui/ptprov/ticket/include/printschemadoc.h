@@ -6,6 +6,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "comref.h"
 #include "msxml6.h"
@@ -102,6 +104,10 @@ class CPrintSchemaDocument {
  private:
   void Setup();
   HRESULT SelectRootElement(IXMLDOMElement** out);
+  // The root element's attributes (declarations first) as name and value; S_FALSE: no root.
+  HRESULT ReadRootAttributes(std::vector<std::pair<Bstr, Bstr>>& out);
+  // The prefix (with its colon) that the first of the attributes holding uri declares.
+  static HRESULT PrefixAmong(const std::vector<std::pair<Bstr, Bstr>>& attributes, const WCHAR* uri, BSTR* out);
   // The whole-document search for an element of the kind named qualifiedName, then rest.
   HRESULT SelectNamedInDocument(const WCHAR* element, const WCHAR* qualifiedName, const WCHAR* rest,
                                 IXMLDOMNode** out);

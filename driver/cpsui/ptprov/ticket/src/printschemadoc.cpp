@@ -127,12 +127,18 @@ void CPrintSchemaDocument::Setup() {
   hr = SetSelectionNamespaces(nullptr);
   if (FAILED(hr)) ThrowXD(hr);
 
+  // The root's declarations are read once for all the prefixes; the root element is found by
+  // its name, which the selection namespaces set below do not change.
+  std::vector<std::pair<Bstr, Bstr>> attributes;
+  HRESULT read = ReadRootAttributes(attributes);
+  if (FAILED(read)) ThrowXD(read);
+  auto find = [&](const WCHAR* uri, BSTR* out) { return read == S_OK ? PrefixAmong(attributes, uri, out) : read; };
   const int kPublic[4] = {kPrefixFramework, kPrefixKeywords, kPrefixXsi, kPrefixXsd};
   for (int kind : kPublic) {
-    hr = FindNamespacePrefix(kNamespaces[kind].uri, m_prefixes[kind].Out());
+    hr = find(kNamespaces[kind].uri, m_prefixes[kind].Out());
     if (FAILED(hr)) ThrowXD(hr);
   }
-  hr = FindNamespacePrefix(QXV_NS_ZVDM, m_prefixes[kPrefixPrivateDevice].Out());
+  hr = find(QXV_NS_ZVDM, m_prefixes[kPrefixPrivateDevice].Out());
   if (FAILED(hr)) m_prefixes[kPrefixPrivateDevice].Attach(CopyBstr(kNamespaces[kPrefixPrivateDevice].fallback));
 
   const Bstr& fw = m_prefixes[kPrefixFramework];
@@ -141,7 +147,7 @@ void CPrintSchemaDocument::Setup() {
     SetSelectionNamespaces(own);  // its result does not matter
   }
 
-  hr = FindNamespacePrefix(QXV_NS_ZV, m_prefixes[kPrefixPrivateKeyword].Out());
+  hr = find(QXV_NS_ZV, m_prefixes[kPrefixPrivateKeyword].Out());
   if (FAILED(hr)) m_prefixes[kPrefixPrivateKeyword].Attach(CopyBstr(kNamespaces[kPrefixPrivateKeyword].fallback));
 }
 
@@ -212,9 +218,8 @@ HRESULT CPrintSchemaDocument::SelectRootElement(IXMLDOMElement** out) {
   }
 }
 
-HRESULT CPrintSchemaDocument::FindNamespacePrefix(const WCHAR* uri, BSTR* out) {
-  if (!out) return E_POINTER;
-  if (Empty(uri)) return E_INVALIDARG;
+HRESULT CPrintSchemaDocument::ReadRootAttributes(std::vector<std::pair<Bstr, Bstr>>& out) {
+  out.clear();
   try {
     ComRef<IXMLDOMElement> root;
     HRESULT hr = SelectRootElement(root.Out());
@@ -227,23 +232,44 @@ HRESULT CPrintSchemaDocument::FindNamespacePrefix(const WCHAR* uri, BSTR* out) {
     for (LONG i = 0; i < count; ++i) {
       ComRef<IXMLDOMNode> attr;
       if (attributes->get_item(i, attr.Out()) != S_OK) continue;
-      Bstr value;
-      if (FAILED(Text(attr.Get(), value.Out())) || HeapStringW(value.Get() ? value.Get() : u"").NotEquals(uri))
-        continue;
-      Bstr name;
+      Bstr value, name;
+      if (FAILED(Text(attr.Get(), value.Out()))) continue;
       hr = attr->get_nodeName(name.Out());
       if (FAILED(hr)) return hr;
-      if (!StartsWith(name, kXmlnsColon) || name.Length() <= WideLength(kXmlnsColon)) return E_FAIL;
+      out.emplace_back(std::move(name), std::move(value));
+    }
+    return S_OK;
+  } catch (const CXDException& e) {
+    return e.GetHResult();
+  }
+}
+
+HRESULT CPrintSchemaDocument::PrefixAmong(const std::vector<std::pair<Bstr, Bstr>>& attributes, const WCHAR* uri,
+                                          BSTR* out) {
+  // The first attribute holding the URI decides: a declaration gives its prefix, anything else fails.
+  for (const auto& [name, value] : attributes) {
+    if (HeapStringW(value.Get() ? value.Get() : u"").NotEquals(uri)) continue;
+    if (!StartsWith(name, kXmlnsColon) || name.Length() <= WideLength(kXmlnsColon)) return E_FAIL;
+    try {
       HeapStringW prefix(name.Get() + WideLength(kXmlnsColon));
       prefix.Append(u":");
       SysFreeString(*out);
       *out = SysAllocString(prefix.Get());
       return *out ? S_OK : E_OUTOFMEMORY;
+    } catch (const CXDException& e) {
+      return e.GetHResult();
     }
-    return S_FALSE;
-  } catch (const CXDException& e) {
-    return e.GetHResult();
   }
+  return S_FALSE;
+}
+
+HRESULT CPrintSchemaDocument::FindNamespacePrefix(const WCHAR* uri, BSTR* out) {
+  if (!out) return E_POINTER;
+  if (Empty(uri)) return E_INVALIDARG;
+  std::vector<std::pair<Bstr, Bstr>> attributes;
+  HRESULT hr = ReadRootAttributes(attributes);
+  if (hr != S_OK) return hr;
+  return PrefixAmong(attributes, uri, out);
 }
 
 HRESULT CPrintSchemaDocument::DeclareNamespace(const WCHAR* uri, const WCHAR* wantedPrefix) {
