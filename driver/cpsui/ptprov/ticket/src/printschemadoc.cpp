@@ -12,15 +12,15 @@ namespace {
 
 struct NamespaceInfo {
   const WCHAR* uri;
-  const char* marker;
+  const WCHAR* marker;
   const WCHAR* fallback;  // the prefix used when the document gives none for a private namespace
 };
 
 // By prefix kind.
 const NamespaceInfo kNamespaces[6] = {
-    {QXV_NS_XSI, "%s{NS(w3xsi)}", nullptr},    {QXV_NS_XSD, "%s{NS(w3xs)}", nullptr},
-    {QXV_NS_PSF, "%s{NS(mspsf)}", nullptr},    {QXV_NS_PSK, "%s{NS(mspsk)}", nullptr},
-    {QXV_NS_ZVDM, "%s{NS(zvpsd)}", u"ns0000:"}, {QXV_NS_ZV, "%s{NS(zvpse)}", u"zv:"},
+    {QXV_NS_XSI, u"%s{NS(w3xsi)}", nullptr},    {QXV_NS_XSD, u"%s{NS(w3xs)}", nullptr},
+    {QXV_NS_PSF, u"%s{NS(mspsf)}", nullptr},    {QXV_NS_PSK, u"%s{NS(mspsk)}", nullptr},
+    {QXV_NS_ZVDM, u"%s{NS(zvpsd)}", u"ns0000:"}, {QXV_NS_ZV, u"%s{NS(zvpse)}", u"zv:"},
 };
 // The order in which markers are looked for.
 const int kMarkerOrder[6] = {kPrefixFramework, kPrefixXsi, kPrefixXsd, kPrefixKeywords, kPrefixPrivateDevice,
@@ -318,9 +318,9 @@ HRESULT CPrintSchemaDocument::ExpandNamespaceMarker(const WCHAR* text, BSTR* out
     result.EnsureBuffer();
     if (text) result.Assign(text);
     for (int kind : kMarkerOrder) {
-      HeapStringW marker(kNamespaces[kind].marker);
-      if (result.Find(marker.Get(), 0) < 0) continue;
-      result.Replace(marker.Get(), Prefix(kind));
+      const WCHAR* marker = kNamespaces[kind].marker;
+      if (result.Find(marker, 0) < 0) continue;
+      result.Replace(marker, Prefix(kind));
       break;  // only the first marker found is expanded
     }
     SysFreeString(*out);
