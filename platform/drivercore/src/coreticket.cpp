@@ -143,16 +143,10 @@ const char* const kCoreParameters[] = {"PageMediaSizeMediaSizeWidth", "PageMedia
 class CoreTicketNodes {
  public:
   HRESULT Gather(IXMLDOMDocument2* doc) {
-    std::string query;
-    auto add = [&query](const char* element, const auto& names) {
-      if (!query.empty()) query += " | ";
-      query += std::string("/psf:PrintTicket/psf:") + element + "[";
-      for (size_t i = 0; i < std::size(names); ++i)
-        query += std::string(i ? " or " : "") + "@name='psk:" + names[i] + "'";
-      query += "]";
-    };
-    add("Feature", kCoreFeatures);
-    add("ParameterInit", kCoreParameters);
+    // One test per element (the name's "psk:" start); the names wanted are picked out below.
+    const std::string query =
+        "/psf:PrintTicket/psf:Feature[starts-with(@name, 'psk:')] | "
+        "/psf:PrintTicket/psf:ParameterInit[starts-with(@name, 'psk:')]";
     ComRef<IXMLDOMNodeList> list;
     Bstr path(Utf8ToUtf16(query).c_str());
     HRESULT hr = doc->selectNodes(path, list.Out());
@@ -167,9 +161,9 @@ class CoreTicketNodes {
       Bstr kind;
       VARIANT v;
       VariantInit(&v);
-      if (element->getAttribute(nameAttribute, &v) == S_OK && v.vt == VT_BSTR && SUCCEEDED(node->get_baseName(kind.Out())) &&
-          kind.Get())
-        byName_[Utf16ToUtf8(kind.Get()) + "\n" + Utf16ToUtf8(v.bstrVal)].push_back(node);
+      if (element->getAttribute(nameAttribute, &v) == S_OK && v.vt == VT_BSTR &&
+          SUCCEEDED(node->get_baseName(kind.Out())) && kind.Get())
+        Keep(Utf16ToUtf8(kind.Get()), Utf16ToUtf8(v.bstrVal), node);
       VariantClear(&v);
     }
     return S_OK;
@@ -193,6 +187,16 @@ class CoreTicketNodes {
   }
 
  private:
+  void Keep(const std::string& kind, const std::string& name, const ComRef<IXMLDOMNode>& node) {
+    auto wanted = [&name](const auto& names) {
+      for (const char* n : names)
+        if (name == std::string("psk:") + n) return true;
+      return false;
+    };
+    if ((kind == "Feature" && wanted(kCoreFeatures)) || (kind == "ParameterInit" && wanted(kCoreParameters)))
+      byName_[kind + "\n" + name].push_back(node);
+  }
+
   std::map<std::string, std::vector<ComRef<IXMLDOMNode>>> byName_;
 };
 
