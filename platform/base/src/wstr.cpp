@@ -3,6 +3,7 @@
 #include "winerror.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -328,76 +329,129 @@ HRESULT StringCchLengthW(LPCWSTR s, size_t cchMax, size_t* len) {
   return n == cchMax ? STRSAFE_E_INVALID_PARAMETER : S_OK;
 }
 
+namespace {
+
+constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+
+// The number of leading bytes below 0x80, checked eight at a time.
+size_t AsciiPrefix(const unsigned char* p, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    if (word & kHighBits) break;
+  }
+  while (i < n && p[i] < 0x80) ++i;
+  return i;
+}
+
+// The number of leading UTF-16 units below 0x80, checked four at a time.
+size_t AsciiPrefix(const char16_t* p, size_t n) {
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    if (word & 0xFF80FF80FF80FF80ULL) break;
+  }
+  while (i < n && p[i] < 0x80) ++i;
+  return i;
+}
+
+}  // namespace
+
+// Both conversions write into a buffer sized for the worst case and cut it to what was written:
+// runs of ASCII are copied unit for unit, everything else goes through the decoder one sequence
+// at a time. Malformed UTF-8 gives U+FFFD for each byte that starts no valid sequence (a cut or
+// overlong sequence, a surrogate, a value past U+10FFFF), and an unpaired surrogate gives U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view s) {
   static const uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+  const auto* in = reinterpret_cast<const unsigned char*>(s.data());
+  const size_t n = s.size();
   std::u16string out;
-  out.reserve(s.size());
+  out.resize(n);  // no sequence gives more units than it has bytes
+  char16_t* o = out.data();
   size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = s[i];
+  while (i < n) {
+    size_t ascii = AsciiPrefix(in + i, n - i);
+    for (size_t k = 0; k < ascii; ++k) o[k] = char16_t(in[i + k]);
+    o += ascii;
+    i += ascii;
+    if (i == n) break;
+    unsigned char c = in[i];
     uint32_t cp;
     size_t need;
-    if (c < 0x80) {
-      cp = c, need = 0;
-    } else if ((c & 0xE0) == 0xC0) {
+    if ((c & 0xE0) == 0xC0) {
       cp = c & 0x1F, need = 1;
     } else if ((c & 0xF0) == 0xE0) {
       cp = c & 0x0F, need = 2;
     } else if ((c & 0xF8) == 0xF0) {
       cp = c & 0x07, need = 3;
     } else {
-      out.push_back(0xFFFD);
+      *o++ = 0xFFFD;
       ++i;
       continue;
     }
-    bool ok = i + need < s.size();
+    bool ok = i + need < n;
     for (size_t k = 1; ok && k <= need; ++k) {
-      unsigned char cc = s[i + k];
+      unsigned char cc = in[i + k];
       if ((cc & 0xC0) != 0x80) ok = false;
       else cp = (cp << 6) | (cc & 0x3F);
     }
     if (!ok || cp < kMin[need] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      out.push_back(0xFFFD);
+      *o++ = 0xFFFD;
       ++i;
       continue;
     }
     i += need + 1;
     if (cp >= 0x10000) {
       cp -= 0x10000;
-      out.push_back((char16_t)(0xD800 + (cp >> 10)));
-      out.push_back((char16_t)(0xDC00 + (cp & 0x3FF)));
+      *o++ = char16_t(0xD800 + (cp >> 10));
+      *o++ = char16_t(0xDC00 + (cp & 0x3FF));
     } else {
-      out.push_back((char16_t)cp);
+      *o++ = char16_t(cp);
     }
   }
+  out.resize(size_t(o - out.data()));
   return out;
 }
 
 std::string Utf16ToUtf8(std::u16string_view s) {
+  const char16_t* in = s.data();
+  const size_t n = s.size();
+  size_t i = AsciiPrefix(in, n);
   std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    uint32_t cp = s[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[++i] - 0xDC00);
+  // Past the ASCII prefix a unit gives at most three bytes (a pair gives four for two units).
+  out.resize(i + 3 * (n - i));
+  char* o = out.data();
+  for (size_t k = 0; k < i; ++k) o[k] = char(in[k]);
+  o += i;
+  while (i < n) {
+    size_t ascii = AsciiPrefix(in + i, n - i);
+    for (size_t k = 0; k < ascii; ++k) o[k] = char(in[i + k]);
+    o += ascii;
+    i += ascii;
+    if (i == n) break;
+    uint32_t cp = in[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (in[++i] - 0xDC00);
     } else if (cp >= 0xD800 && cp <= 0xDFFF) {
       cp = 0xFFFD;
     }
-    if (cp < 0x80) {
-      out.push_back((char)cp);
-    } else if (cp < 0x800) {
-      out.push_back((char)(0xC0 | (cp >> 6)));
-      out.push_back((char)(0x80 | (cp & 0x3F)));
+    ++i;
+    if (cp < 0x800) {
+      *o++ = char(0xC0 | (cp >> 6));
+      *o++ = char(0x80 | (cp & 0x3F));
     } else if (cp < 0x10000) {
-      out.push_back((char)(0xE0 | (cp >> 12)));
-      out.push_back((char)(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back((char)(0x80 | (cp & 0x3F)));
+      *o++ = char(0xE0 | (cp >> 12));
+      *o++ = char(0x80 | ((cp >> 6) & 0x3F));
+      *o++ = char(0x80 | (cp & 0x3F));
     } else {
-      out.push_back((char)(0xF0 | (cp >> 18)));
-      out.push_back((char)(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back((char)(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back((char)(0x80 | (cp & 0x3F)));
+      *o++ = char(0xF0 | (cp >> 18));
+      *o++ = char(0x80 | ((cp >> 12) & 0x3F));
+      *o++ = char(0x80 | ((cp >> 6) & 0x3F));
+      *o++ = char(0x80 | (cp & 0x3F));
     }
   }
+  out.resize(size_t(o - out.data()));
   return out;
 }

@@ -3,9 +3,12 @@
 //
 // Ownership: every wrapper holds a reference to its document object, so the libxml2 trees live
 // as long as any wrapper does. Nodes taken out of the tree (removeChild, removeAttribute, new
-// nodes not yet appended) are kept as orphans of the document and freed with it; trees replaced
-// by load are retired, not freed, for the same reason. No operation frees a node that a wrapper
-// or a node list might still point at.
+// nodes not yet appended) are kept as orphans of the document and freed with it, unless they
+// hang under a parent by then; trees replaced by load are retired, not freed, for the same
+// reason. No operation frees a node that a wrapper or a node list might still point at.
+// Namespace records of new elements and attributes are pooled, one per prefix and URI, for the
+// document's life: they are never declared on an element (the fix-up binds attached nodes to
+// declarations in scope) and freed last, with the document.
 #pragma once
 
 #include <libxml/tree.h>
@@ -14,6 +17,7 @@
 
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -57,7 +61,23 @@ std::string NodeName(NodeRef ref);
 // Attributes of an element in the order the DOM shows them: declarations, then attributes.
 std::vector<NodeRef> AttributesOf(xmlNodePtr element);
 // The element's attribute (or declaration) of a qualified name.
-bool FindAttribute(xmlNodePtr element, const std::string& qname, NodeRef& found);
+bool FindAttribute(xmlNodePtr element, std::string_view qname, NodeRef& found);
+
+// The text of a node as xmlNodeGetContent gives it (for an element, the text of its
+// descendants): read in place when the node holds it in one piece, else a copy freed with this.
+class NodeText {
+ public:
+  explicit NodeText(xmlNodePtr node);
+  ~NodeText() { xmlFree(owned_); }
+  NodeText(const NodeText&) = delete;
+  NodeText& operator=(const NodeText&) = delete;
+  std::string_view View() const { return view_; }
+  std::string Str() const { return std::string(view_); }
+
+ private:
+  std::string_view view_;
+  xmlChar* owned_ = nullptr;
+};
 
 namespace node_ops {
 HRESULT GetNodeName(Document* doc, NodeRef ref, BSTR* out);
@@ -150,17 +170,20 @@ class Document final : public IXMLDOMDocument2, public IQxvDomNode {
 
   // For the node operations.
   xmlDocPtr Tree() const { return doc_; }
-  void Orphan(xmlNodePtr node) { orphans_.insert(node); }
-  void Adopted(xmlNodePtr node) { orphans_.erase(node); }
+  // Keeps a node that is out of every tree (new, or just unlinked). Linking it later needs no
+  // word: at the end only the kept nodes without a parent are freed, each once.
+  void Orphan(xmlNodePtr node);
   void OrphanNs(xmlNsPtr ns) { orphanNs_.push_back(ns); }
-  // A namespace record for new nodes, outside every tree until a node using it is attached.
-  xmlNsPtr PoolNs(const std::string& prefix, const std::string& uri);
+  // The namespace record new nodes of a prefix (empty for none) and URI (not empty) point at,
+  // shared by all of them; null when libxml2 refuses the pair or memory runs out.
+  xmlNsPtr PoolNs(std::string_view prefix, std::u16string_view uri);
   const std::vector<std::pair<std::string, std::string>>& SelectionNamespaces() const { return selNs_; }
-  // Evaluates an XPath selection from the node: the nodes found, in document order (namespace
-  // nodes left out). The evaluation context (with the selection namespaces bound) and the
-  // compiled expressions are kept for the document's life: callers ask the same few queries
-  // over and over. XPATH_E_INVALID for a query that does not compile or is not a node set.
-  HRESULT Select(xmlNodePtr from, const std::string& query, std::vector<xmlNodePtr>& found);
+  // Evaluates an XPath selection from the node: appends the nodes found, in document order
+  // (namespace nodes left out). The evaluation context (with the selection namespaces bound) is
+  // kept for the document's life, the compiled expressions for the calling thread's: callers ask
+  // the same few queries over and over, of one document after another. XPATH_E_INVALID for a
+  // query that does not compile or is not a node set.
+  HRESULT Select(xmlNodePtr from, std::u16string_view query, std::vector<NodeRef>& found);
   // The serialised document: the declaration (always for streams and files, else when the
   // source had one) and the top-level nodes, as UTF-8.
   std::string Serialize(bool withDeclaration);
@@ -171,11 +194,37 @@ class Document final : public IXMLDOMDocument2, public IQxvDomNode {
   ~Document();
   HRESULT LoadFromStream(ISequentialStream* stream);
 
+  // Pooled namespace records are found by their prefix and URI without building a key.
+  struct PoolKey {
+    std::string_view prefix, uri;
+  };
+  struct PoolHash {
+    using is_transparent = void;
+    size_t operator()(const PoolKey& k) const;
+    size_t operator()(xmlNsPtr ns) const;
+  };
+  struct PoolEqual {
+    using is_transparent = void;
+    bool operator()(const PoolKey& a, xmlNsPtr b) const;
+    bool operator()(xmlNsPtr a, const PoolKey& b) const { return (*this)(b, a); }
+    bool operator()(xmlNsPtr a, xmlNsPtr b) const { return a == b; }
+  };
+  // Drops from orphans_ the nodes linked since and the repeats.
+  void CompactOrphans();
+
   RefCount refs_;
   xmlDocPtr doc_ = nullptr;
   std::vector<xmlDocPtr> retired_;
-  std::unordered_set<xmlNodePtr> orphans_;
+  // Every node handed to Orphan since the last compaction (some linked since, some twice).
+  std::vector<xmlNodePtr> orphans_;
+  size_t compactOrphansAt_ = 64;
   std::vector<xmlNsPtr> orphanNs_;
+  std::unordered_set<xmlNsPtr, PoolHash, PoolEqual> pooledNs_;
+  // The record PoolNs answered last, with the text it was asked for: new nodes mostly come in
+  // runs of one namespace, whose URI then needs no conversion.
+  xmlNsPtr lastPooled_ = nullptr;
+  std::string lastPrefix_;
+  std::u16string lastUri_;
   bool preserveWhiteSpace_ = false;
   bool hadDeclaration_ = false;
   bool validateOnParse_ = true;
@@ -186,7 +235,6 @@ class Document final : public IXMLDOMDocument2, public IQxvDomNode {
   void DropSelectionCache();
   std::mutex selectLock_;
   xmlXPathContextPtr selectContext_ = nullptr;
-  std::unordered_map<std::string, xmlXPathCompExprPtr> compiled_;
   ParseFailure failure_;
   std::u16string url_;
 };
@@ -208,12 +256,12 @@ void LinkAttribute(xmlNodePtr element, xmlAttrPtr attr);
 void UnlinkDeclaration(Document* doc, xmlNodePtr element, xmlNsPtr ns);
 void OrphanChildren(Document* doc, xmlNodePtr node);
 // Sets the text of a character-data node or the value of an attribute, as it stands.
-void SetRawContent(xmlNodePtr node, const std::string& text);
+void SetRawContent(xmlNodePtr node, std::string_view text);
 // After a subtree was attached: declarations in it that repeat one in scope above it (same
 // prefix, same URI) are dropped, their users bound to the outer one.
 void DropRedundantDeclarations(Document* doc, xmlNodePtr subtree);
 }  // namespace qxvxml
 
 namespace qxvxml {
-HRESULT ElementsByTagName(Document* doc, xmlNodePtr root, const std::string& name, IXMLDOMNodeList** out);
+HRESULT ElementsByTagName(Document* doc, xmlNodePtr root, std::string_view name, IXMLDOMNodeList** out);
 }  // namespace qxvxml

@@ -2,6 +2,7 @@
 // its parse error.
 #include <libxml/xmlsave.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -230,66 +231,40 @@ Document::Document() { doc_ = xmlNewDoc(BAD_CAST "1.0"); }
 
 Document::~Document() {
   DropSelectionCache();
-  // Orphans first: they may point at their tree's document.
+  // Orphans first: they may point at their tree's document. Every kept node is still alive
+  // here (nothing frees a node before the document goes), so all are sorted out before the
+  // first is freed; a node without a parent is the root of its own detached tree.
+  CompactOrphans();
   for (xmlNodePtr n : orphans_) xmlFreeNode(n);
   for (xmlDocPtr d : retired_) xmlFreeDoc(d);
   xmlFreeDoc(doc_);
   for (xmlNsPtr ns : orphanNs_) xmlFreeNs(ns);
+  for (xmlNsPtr ns : pooledNs_) xmlFreeNs(ns);
 }
 
-namespace {
-void SilentSelectionError(void*, xmlErrorPtr) {}
-constexpr size_t kCompiledSelectionsKept = 512;
-}  // namespace
-
-void Document::DropSelectionCache() {
-  std::lock_guard<std::mutex> lock(selectLock_);
-  for (auto& entry : compiled_) xmlXPathFreeCompExpr(entry.second);
-  compiled_.clear();
-  if (selectContext_) xmlXPathFreeContext(selectContext_);
-  selectContext_ = nullptr;
+void Document::Orphan(xmlNodePtr node) {
+  if (orphans_.size() >= compactOrphansAt_) CompactOrphans();
+  orphans_.push_back(node);
 }
 
-HRESULT Document::Select(xmlNodePtr from, const std::string& query, std::vector<xmlNodePtr>& found) {
-  std::lock_guard<std::mutex> lock(selectLock_);
-  if (!selectContext_) {
-    selectContext_ = xmlXPathNewContext(doc_);
-    if (!selectContext_) return E_OUTOFMEMORY;
-    selectContext_->error = SilentSelectionError;
-    for (const auto& [prefix, uri] : selNs_)
-      if (!prefix.empty()) xmlXPathRegisterNs(selectContext_, BAD_CAST prefix.c_str(), BAD_CAST uri.c_str());
-  }
-  xmlXPathCompExprPtr expression = nullptr;
-  auto known = compiled_.find(query);
-  if (known != compiled_.end()) {
-    expression = known->second;
-  } else {
-    expression = xmlXPathCtxtCompile(selectContext_, BAD_CAST query.c_str());
-    if (!expression) return XPATH_E_INVALID;
-    if (compiled_.size() >= kCompiledSelectionsKept) {
-      for (auto& entry : compiled_) xmlXPathFreeCompExpr(entry.second);
-      compiled_.clear();
-    }
-    compiled_.emplace(query, expression);
-  }
-  selectContext_->node = from;
-  selectContext_->contextSize = -1;
-  selectContext_->proximityPosition = -1;
-  xmlXPathObjectPtr result = xmlXPathCompiledEval(expression, selectContext_);
-  HRESULT hr = S_OK;
-  if (!result || result->type != XPATH_NODESET) {
-    hr = XPATH_E_INVALID;
-  } else if (result->nodesetval) {
-    found.reserve(found.size() + size_t(result->nodesetval->nodeNr));
-    for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
-      xmlNodePtr n = result->nodesetval->nodeTab[i];
-      // Namespace nodes of the namespace axis are copies that die with the result.
-      if (n && n->type != XML_NAMESPACE_DECL) found.push_back(n);
-    }
-  }
-  if (result) xmlXPathFreeObject(result);
-  selectContext_->node = nullptr;
-  return hr;
+void Document::CompactOrphans() {
+  // Mostly the nodes were linked since: few are left to sort for the repeats.
+  orphans_.erase(std::remove_if(orphans_.begin(), orphans_.end(), [](xmlNodePtr n) { return n->parent != nullptr; }),
+                 orphans_.end());
+  std::sort(orphans_.begin(), orphans_.end());
+  orphans_.erase(std::unique(orphans_.begin(), orphans_.end()), orphans_.end());
+  // Amortised: the list at least doubles between two compactions.
+  compactOrphansAt_ = std::max<size_t>(64, 2 * orphans_.size());
+}
+
+size_t Document::PoolHash::operator()(const PoolKey& k) const {
+  return std::hash<std::string_view>()(k.uri) * 31 + std::hash<std::string_view>()(k.prefix);
+}
+size_t Document::PoolHash::operator()(xmlNsPtr ns) const {
+  return (*this)(PoolKey{ns->prefix ? C(ns->prefix) : "", C(ns->href)});
+}
+bool Document::PoolEqual::operator()(const PoolKey& a, xmlNsPtr b) const {
+  return a.uri == C(b->href) && a.prefix == (b->prefix ? C(b->prefix) : "");
 }
 
 STDMETHODIMP_(ULONG) Document::Release() {
@@ -318,9 +293,21 @@ STDMETHODIMP Document::QueryInterface(REFIID riid, void** out) {
   return S_OK;
 }
 
-xmlNsPtr Document::PoolNs(const std::string& prefix, const std::string& uri) {
-  xmlNsPtr ns = xmlNewNs(nullptr, X(uri), prefix.empty() ? nullptr : X(prefix));
-  if (ns) orphanNs_.push_back(ns);
+xmlNsPtr Document::PoolNs(std::string_view prefix, std::u16string_view uri) {
+  if (lastPooled_ && uri == lastUri_ && prefix == lastPrefix_) return lastPooled_;
+  std::string p(prefix), u = Utf16ToUtf8(uri);
+  xmlNsPtr ns = nullptr;
+  auto known = pooledNs_.find(PoolKey{p, u});
+  if (known != pooledNs_.end()) {
+    ns = *known;
+  } else {
+    ns = xmlNewNs(nullptr, X(u), p.empty() ? nullptr : X(p));
+    if (!ns) return nullptr;
+    pooledNs_.insert(ns);
+  }
+  lastPooled_ = ns;
+  lastPrefix_ = std::move(p);
+  lastUri_.assign(uri);
   return ns;
 }
 
@@ -497,27 +484,33 @@ STDMETHODIMP Document::createNode(VARIANT type, BSTR name, BSTR namespaceURI, IX
     std::string t = Utf8Of(type.bstrVal);
     for (int i = 0; i < 11; ++i)
       if (kNames[i] && t == kNames[i]) kind = i + 1;
+  } else if (type.vt == VT_I4) {
+    kind = type.lVal;
   } else {
     VARIANT v;
     VariantInit(&v);
     if (FAILED(VariantChangeType(&v, &type, 0, VT_I4))) return E_INVALIDARG;
     kind = v.lVal;
   }
-  std::string qname = Utf8Of(name), uri = Utf8Of(namespaceURI);
+  std::string qname = Utf8Of(name);
   xmlNodePtr n = nullptr;
   switch (kind) {
     case NODE_ELEMENT:
     case NODE_ATTRIBUTE: {
       if (qname.empty()) return E_INVALIDARG;
-      std::string prefix, local = qname;
       size_t colon = qname.find(':');
-      if (colon != std::string::npos) {
-        prefix = qname.substr(0, colon);
-        local = qname.substr(colon + 1);
-      }
+      std::string_view prefix = colon == std::string::npos ? std::string_view() : std::string_view(qname).substr(0, colon);
       bool declaration = kind == NODE_ATTRIBUTE && (qname == "xmlns" || prefix == "xmlns");
+      // Other names are cut in place at the colon: the prefix and the local part both end there.
+      const char* local = qname.c_str();
+      if (!declaration && colon != std::string::npos) {
+        qname[colon] = '\0';
+        local = qname.c_str() + colon + 1;
+      }
+      // The URI as given: PoolNs converts it only when it is not the one asked for last.
+      std::u16string_view uri = namespaceURI ? std::u16string_view(namespaceURI) : std::u16string_view();
       if (!declaration) {
-        if (xmlValidateNCName(X(local), 0) != 0 || (!prefix.empty() && xmlValidateNCName(X(prefix), 0) != 0))
+        if (xmlValidateNCName(BAD_CAST local, 0) != 0 || (!prefix.empty() && xmlValidateNCName(X(qname), 0) != 0))
           return E_INVALIDARG;
         if (!prefix.empty() && uri.empty() && prefix != "xml") return E_INVALIDARG;  // a prefix needs its namespace
       }
@@ -527,10 +520,10 @@ STDMETHODIMP Document::createNode(VARIANT type, BSTR name, BSTR namespaceURI, IX
         if (!ns) return E_OUTOFMEMORY;
       }
       if (kind == NODE_ELEMENT) {
-        n = xmlNewDocNode(doc_, nullptr, X(local), nullptr);
+        n = xmlNewDocNode(doc_, nullptr, BAD_CAST local, nullptr);
       } else {
         // A declaration keeps its whole name; setAttributeNode turns it into a declaration.
-        n = reinterpret_cast<xmlNodePtr>(xmlNewDocProp(doc_, X(declaration ? qname : local), nullptr));
+        n = reinterpret_cast<xmlNodePtr>(xmlNewDocProp(doc_, BAD_CAST local, nullptr));
       }
       if (!n) return E_OUTOFMEMORY;
       n->ns = ns;

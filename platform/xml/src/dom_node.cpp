@@ -9,14 +9,7 @@
 namespace qxvxml {
 namespace {
 
-std::string ContentOf(xmlNodePtr n) {
-  xmlChar* c = xmlNodeGetContent(n);
-  std::string s = c ? C(c) : "";
-  xmlFree(c);
-  return s;
-}
-
-void SetContent(xmlNodePtr n, const std::string& text) { SetRawContent(n, text); }
+void SetContent(xmlNodePtr n, std::string_view text) { SetRawContent(n, text); }
 
 bool IsDeclarationName(const std::string& name) { return name == "xmlns" || name.rfind("xmlns:", 0) == 0; }
 
@@ -169,7 +162,7 @@ class DomNode final : public IXMLDOMElement,
       return E_INVALIDARG;
     if (a.node->parent) return E_FAIL;  // in use by another element
     std::string qname = NodeName(a);
-    if (!a.node->ns && IsDeclarationName(qname)) return Declare(ref_.node, qname, ContentOf(a.node));
+    if (!a.node->ns && IsDeclarationName(qname)) return Declare(ref_.node, qname, NodeText(a.node).Str());
     const xmlChar* href = a.node->ns ? a.node->ns->href : nullptr;
     for (xmlAttrPtr old = ref_.node->properties; old; old = old->next) {
       if (xmlStrEqual(old->name, a.node->name) && xmlStrEqual(old->ns ? old->ns->href : nullptr, href)) {
@@ -183,8 +176,7 @@ class DomNode final : public IXMLDOMElement,
         break;
       }
     }
-    doc_->Adopted(a.node);
-    LinkAttribute(ref_.node, reinterpret_cast<xmlAttrPtr>(a.node));
+    LinkAttribute(ref_.node, reinterpret_cast<xmlAttrPtr>(a.node));  // an orphan no more
     FixNamespaces(a.node);
     return S_OK;
   }
@@ -219,19 +211,19 @@ class DomNode final : public IXMLDOMElement,
   STDMETHODIMP put_value(VARIANT value) override { return node_ops::PutNodeValue(doc_.Get(), ref_, value); }
 
   // IXMLDOMCharacterData and IXMLDOMProcessingInstruction
-  STDMETHODIMP get_data(BSTR* data) override { return PutBstr(data, ContentOf(ref_.node)); }
+  STDMETHODIMP get_data(BSTR* data) override { return PutBstr(data, NodeText(ref_.node).View()); }
   STDMETHODIMP put_data(BSTR data) override {
     SetContent(ref_.node, Utf8Of(data));
     return S_OK;
   }
   STDMETHODIMP get_length(LONG* length) override {
     if (!length) return E_INVALIDARG;
-    *length = LONG(Utf8ToUtf16(ContentOf(ref_.node)).size());
+    *length = LONG(Utf8ToUtf16(NodeText(ref_.node).View()).size());
     return S_OK;
   }
   STDMETHODIMP substringData(LONG offset, LONG count, BSTR* data) override {
     if (!data) return E_INVALIDARG;
-    std::u16string text = Utf8ToUtf16(ContentOf(ref_.node));
+    std::u16string text = Utf8ToUtf16(NodeText(ref_.node).View());
     if (offset < 0 || count < 0 || size_t(offset) > text.size()) return E_INVALIDARG;
     *data = NewBstr(text.substr(size_t(offset), size_t(count)));
     return *data ? S_OK : E_OUTOFMEMORY;
@@ -242,7 +234,7 @@ class DomNode final : public IXMLDOMElement,
   STDMETHODIMP replaceData(LONG offset, LONG count, BSTR data) override { return Edit(offset, count, data); }
   STDMETHODIMP splitText(LONG offset, IXMLDOMText** rest) override {
     if (rest) *rest = nullptr;
-    std::u16string text = Utf8ToUtf16(ContentOf(ref_.node));
+    std::u16string text = Utf8ToUtf16(NodeText(ref_.node).View());
     if (offset < 0 || size_t(offset) > text.size()) return E_INVALIDARG;
     xmlNodePtr tail = ref_.node->type == XML_CDATA_SECTION_NODE
                           ? xmlNewCDataBlock(doc_->Tree(), nullptr, 0)
@@ -264,7 +256,7 @@ class DomNode final : public IXMLDOMElement,
   // IXMLDOMProcessingInstruction
   STDMETHODIMP get_target(BSTR* target) override { return PutBstr(target, ref_.node->name); }
 
-  static HRESULT ElementsByTagName(Document* doc, xmlNodePtr root, const std::string& name, IXMLDOMNodeList** out) {
+  static HRESULT ElementsByTagName(Document* doc, xmlNodePtr root, std::string_view name, IXMLDOMNodeList** out) {
     if (!out) return E_INVALIDARG;
     std::vector<NodeRef> found;
     Collect(root, name, found);
@@ -276,7 +268,9 @@ class DomNode final : public IXMLDOMElement,
       if (c->type == XML_TEXT_NODE) {
         while (c->next && c->next->type == XML_TEXT_NODE) {
           xmlNodePtr next = c->next;
-          SetContent(c, ContentOf(c) + ContentOf(next));
+          std::string joined = NodeText(c).Str();
+          joined += NodeText(next).View();
+          SetContent(c, joined);
           xmlUnlinkNode(next);
           doc->Orphan(next);
         }
@@ -290,7 +284,7 @@ class DomNode final : public IXMLDOMElement,
  private:
   ~DomNode() = default;
 
-  static void Collect(xmlNodePtr node, const std::string& name, std::vector<NodeRef>& found) {
+  static void Collect(xmlNodePtr node, std::string_view name, std::vector<NodeRef>& found) {
     for (xmlNodePtr c = node->children; c; c = c->next) {
       if (c->type != XML_ELEMENT_NODE) continue;
       if (name == "*" || NodeName(NodeRef{c, nullptr}) == name) found.push_back(NodeRef{c, nullptr});
@@ -308,7 +302,7 @@ class DomNode final : public IXMLDOMElement,
   }
 
   HRESULT Edit(LONG offset, LONG count, BSTR data) {
-    std::u16string text = Utf8ToUtf16(ContentOf(ref_.node));
+    std::u16string text = Utf8ToUtf16(NodeText(ref_.node).View());
     if (offset < 0) offset = LONG(text.size());
     if (count < 0 || size_t(offset) > text.size()) return E_INVALIDARG;
     text.replace(size_t(offset), size_t(count), data ? std::u16string(data, SysStringLen(data)) : std::u16string());
@@ -529,7 +523,7 @@ HRESULT NewAttributeMap(Document* doc, xmlNodePtr element, IXMLDOMNamedNodeMap**
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT ElementsByTagName(Document* doc, xmlNodePtr root, const std::string& name, IXMLDOMNodeList** out) {
+HRESULT ElementsByTagName(Document* doc, xmlNodePtr root, std::string_view name, IXMLDOMNodeList** out) {
   return DomNode::ElementsByTagName(doc, root, name, out);
 }
 

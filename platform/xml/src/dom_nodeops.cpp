@@ -26,13 +26,6 @@ bool CanHaveChildren(NodeRef r) {
   return t == NODE_ELEMENT || t == NODE_DOCUMENT || t == NODE_DOCUMENT_FRAGMENT;
 }
 
-std::string Content(xmlNodePtr n) {
-  xmlChar* c = xmlNodeGetContent(n);
-  std::string s = c ? C(c) : "";
-  xmlFree(c);
-  return s;
-}
-
 HRESULT ClearOut(IXMLDOMNode** out) {
   if (!out) return E_INVALIDARG;
   *out = nullptr;
@@ -50,7 +43,7 @@ HRESULT WrapOrNone(Document* doc, xmlNodePtr n, IXMLDOMNode** out) {
 HRESULT SetTextOf(Document* doc, NodeRef ref, const std::string& text) {
   if (ref.IsDeclaration()) {
     xmlFree(const_cast<xmlChar*>(ref.ns->href));
-    ref.ns->href = xmlStrdup(X(text));
+    ref.ns->href = xmlStrdup(X(text));  // a declaration on an element, never a pooled record
     return S_OK;
   }
   xmlNodePtr n = ref.node;
@@ -76,7 +69,7 @@ HRESULT SetTextOf(Document* doc, NodeRef ref, const std::string& text) {
   }
 }
 
-std::string EscapeAttribute(const std::string& v) {
+std::string EscapeAttribute(std::string_view v) {
   std::string out;
   for (char c : v) {
     switch (c) {
@@ -116,13 +109,9 @@ std::string NodeMarkup(xmlNodePtr n) {
 
 HRESULT Evaluate(Document* doc, NodeRef ref, BSTR query, std::vector<NodeRef>& found) {
   if (ref.IsDeclaration()) return E_FAIL;
-  std::string q = Utf8Of(query);
+  std::u16string_view q = query ? std::u16string_view(query) : std::u16string_view();
   if (q.empty()) return XPATH_E_INVALID;
-  std::vector<xmlNodePtr> nodes;
-  HRESULT hr = doc->Select(ref.node, q, nodes);
-  found.reserve(found.size() + nodes.size());
-  for (xmlNodePtr n : nodes) found.push_back(NodeRef{n, nullptr});
-  return hr;
+  return doc->Select(ref.node, q, found);
 }
 
 bool IsAncestorOrSelf(xmlNodePtr candidate, xmlNodePtr node) {
@@ -145,15 +134,14 @@ HRESULT InsertOne(Document* doc, xmlNodePtr parent, xmlNodePtr child, xmlNodePtr
   if (parent->type == XML_DOCUMENT_NODE) {
     if (t == NODE_ELEMENT && HasRootElement(parent, child)) return E_FAIL;
     if (t == NODE_TEXT || t == NODE_CDATA_SECTION) {
-      std::string text = Content(child);
-      if (text.find_first_not_of(" \t\r\n") != std::string::npos) return E_FAIL;
+      NodeText text(child);
+      if (text.View().find_first_not_of(" \t\r\n") != std::string_view::npos) return E_FAIL;
     }
   }
   if (ref == child) return S_OK;
   if (child->parent)
     xmlUnlinkNode(child);
-  doc->Adopted(child);
-  LinkChild(parent, child, ref);
+  LinkChild(parent, child, ref);  // an orphan no more: it has a parent
   FixNamespaces(child);
   DropRedundantDeclarations(doc, child);
   return S_OK;
@@ -174,8 +162,7 @@ HRESULT GetNodeValue(Document*, NodeRef ref, VARIANT* out) {
     out->vt = VT_NULL;
     return S_FALSE;
   }
-  std::string v = ref.IsDeclaration() ? std::string(C(ref.ns->href)) : Content(ref.node);
-  out->bstrVal = NewBstr(v);
+  out->bstrVal = ref.IsDeclaration() ? NewBstr(ref.ns->href) : NewBstr(NodeText(ref.node).View());
   if (!out->bstrVal) return E_OUTOFMEMORY;
   out->vt = VT_BSTR;
   return S_OK;
@@ -338,7 +325,7 @@ HRESULT GetTypeString(NodeRef ref, BSTR* out) {
 
 HRESULT GetText(NodeRef ref, BSTR* out) {
   if (ref.IsDeclaration()) return PutBstr(out, ref.ns->href);
-  return PutBstr(out, Content(ref.node));
+  return PutBstr(out, NodeText(ref.node).View());
 }
 
 HRESULT PutText(Document* doc, NodeRef ref, BSTR text) {
@@ -350,8 +337,7 @@ HRESULT PutText(Document* doc, NodeRef ref, BSTR text) {
 HRESULT GetTypedValue(NodeRef ref, VARIANT* out) {
   if (!out) return E_INVALIDARG;
   VariantInit(out);
-  std::string v = ref.IsDeclaration() ? std::string(C(ref.ns->href)) : Content(ref.node);
-  out->bstrVal = NewBstr(v);
+  out->bstrVal = ref.IsDeclaration() ? NewBstr(ref.ns->href) : NewBstr(NodeText(ref.node).View());
   if (!out->bstrVal) return E_OUTOFMEMORY;
   out->vt = VT_BSTR;
   return S_OK;
@@ -370,7 +356,7 @@ HRESULT GetXml(Document* doc, NodeRef ref, BSTR* out) {
   if (ref.IsDeclaration()) return PutBstr(out, NodeName(ref) + "=\"" + EscapeAttribute(C(ref.ns->href)) + "\"");
   switch (ref.node->type) {
     case XML_DOCUMENT_NODE: return PutBstr(out, doc->Serialize(false));
-    case XML_ATTRIBUTE_NODE: return PutBstr(out, NodeName(ref) + "=\"" + EscapeAttribute(Content(ref.node)) + "\"");
+    case XML_ATTRIBUTE_NODE: return PutBstr(out, NodeName(ref) + "=\"" + EscapeAttribute(NodeText(ref.node).View()) + "\"");
     case XML_DOCUMENT_FRAG_NODE: {
       std::string all;
       for (xmlNodePtr c = ref.node->children; c; c = c->next) all += NodeMarkup(c);

@@ -52,14 +52,62 @@ std::vector<NodeRef> AttributesOf(xmlNodePtr element) {
   return out;
 }
 
-bool FindAttribute(xmlNodePtr element, const std::string& qname, NodeRef& found) {
-  for (const NodeRef& r : AttributesOf(element)) {
-    if (NodeName(r) == qname) {
-      found = r;
+namespace {
+
+// True when "prefix:local" (or local alone, for a null prefix) is the name.
+bool QualifiedIs(const xmlChar* prefix, const xmlChar* local, std::string_view name) {
+  std::string_view l(local ? C(local) : "");
+  if (!prefix) return name == l;
+  std::string_view p(C(prefix));
+  return name.size() == p.size() + 1 + l.size() && name.compare(0, p.size(), p) == 0 && name[p.size()] == ':' &&
+         name.compare(p.size() + 1, l.size(), l) == 0;
+}
+
+}  // namespace
+
+bool FindAttribute(xmlNodePtr element, std::string_view qname, NodeRef& found) {
+  // The names NodeName gives, compared in place: "xmlns[:prefix]" for declarations, then
+  // "[prefix:]name" for attributes, in the order of AttributesOf.
+  if (!element || element->type != XML_ELEMENT_NODE) return false;
+  for (xmlNsPtr ns = element->nsDef; ns; ns = ns->next) {
+    if (ns->prefix ? QualifiedIs(BAD_CAST "xmlns", ns->prefix, qname) : qname == "xmlns") {
+      found = NodeRef{element, ns};
+      return true;
+    }
+  }
+  for (xmlAttrPtr a = element->properties; a; a = a->next) {
+    if (QualifiedIs(a->ns ? a->ns->prefix : nullptr, a->name, qname)) {
+      found = NodeRef{reinterpret_cast<xmlNodePtr>(a), nullptr};
       return true;
     }
   }
   return false;
+}
+
+NodeText::NodeText(xmlNodePtr node) {
+  const xmlChar* text = nullptr;
+  bool inPlace = true;
+  switch (node->type) {
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+    case XML_COMMENT_NODE:
+    case XML_PI_NODE: text = node->content; break;
+    case XML_ATTRIBUTE_NODE:
+    case XML_ELEMENT_NODE:
+    case XML_DOCUMENT_FRAG_NODE: {
+      // No children: empty; one text or CDATA child: its content; else libxml2 gathers it.
+      xmlNodePtr only = node->children;
+      if (!only) break;
+      if (!only->next && (only->type == XML_TEXT_NODE || only->type == XML_CDATA_SECTION_NODE))
+        text = only->content;
+      else
+        inPlace = false;
+      break;
+    }
+    default: inPlace = false; break;
+  }
+  if (!inPlace) text = owned_ = xmlNodeGetContent(node);
+  view_ = text ? std::string_view(C(text)) : std::string_view();
 }
 
 namespace {
@@ -219,23 +267,27 @@ void UnlinkDeclaration(Document* doc, xmlNodePtr element, xmlNsPtr ns) {
   doc->OrphanNs(ns);
 }
 
-void SetRawContent(xmlNodePtr node, const std::string& text) {
+void SetRawContent(xmlNodePtr node, std::string_view text) {
+  // Never null, even for empty text: libxml2 then stores no content, as for "".
+  const xmlChar* bytes = reinterpret_cast<const xmlChar*>(text.data() ? text.data() : "");
   if (node->type == XML_ATTRIBUTE_NODE) {
     // The value is text as it stands: no entity references are read into it.
     xmlFreeNodeList(node->children);
     node->children = node->last = nullptr;
     if (xmlNodePtr t = xmlNewDocText(node->doc, nullptr)) {
-      xmlNodeSetContentLen(t, X(text), int(text.size()));
+      xmlNodeSetContentLen(t, bytes, int(text.size()));
       t->parent = node;
       node->children = node->last = t;
     }
     return;
   }
-  xmlNodeSetContentLen(node, X(text), int(text.size()));
+  xmlNodeSetContentLen(node, bytes, int(text.size()));
 }
 
-void DropRedundantDeclarations(Document* doc, xmlNodePtr subtree) {
-  if (!subtree || subtree->type != XML_ELEMENT_NODE || !InDocument(subtree)) return;
+namespace {
+
+void DropRedundantIn(Document* doc, xmlNodePtr subtree) {
+  if (subtree->type != XML_ELEMENT_NODE) return;
   for (xmlNsPtr d = subtree->nsDef; d;) {
     xmlNsPtr next = d->next;
     xmlNsPtr outer = subtree->parent && subtree->parent->type == XML_ELEMENT_NODE
@@ -247,7 +299,14 @@ void DropRedundantDeclarations(Document* doc, xmlNodePtr subtree) {
     }
     d = next;
   }
-  for (xmlNodePtr c = subtree->children; c; c = c->next) DropRedundantDeclarations(doc, c);
+  for (xmlNodePtr c = subtree->children; c; c = c->next) DropRedundantIn(doc, c);
+}
+
+}  // namespace
+
+void DropRedundantDeclarations(Document* doc, xmlNodePtr subtree) {
+  if (!subtree || subtree->type != XML_ELEMENT_NODE || !InDocument(subtree)) return;
+  DropRedundantIn(doc, subtree);
 }
 
 // Takes every child of a node out of the tree, keeping them as orphans.

@@ -5,8 +5,8 @@
 namespace qxvxml {
 
 BSTR NewBstr(const std::u16string& text) { return SysAllocStringLen(text.data(), UINT(text.size())); }
-BSTR NewBstr(const std::string& text) { return NewBstr(Utf8ToUtf16(text)); }
-BSTR NewBstr(const xmlChar* text) { return NewBstr(std::string(text ? C(text) : "")); }
+BSTR NewBstr(std::string_view text) { return NewBstr(Utf8ToUtf16(text)); }
+BSTR NewBstr(const xmlChar* text) { return NewBstr(std::string_view(text ? C(text) : "")); }
 
 std::string Utf8Of(const OLECHAR* text, int chars) {
   if (!text) return std::string();
@@ -14,13 +14,13 @@ std::string Utf8Of(const OLECHAR* text, int chars) {
   return Utf16ToUtf8(std::u16string_view(text, size_t(chars)));
 }
 
-HRESULT PutBstr(BSTR* out, const std::string& text) {
+HRESULT PutBstr(BSTR* out, std::string_view text) {
   if (!out) return E_POINTER;
   *out = NewBstr(text);
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT PutBstr(BSTR* out, const xmlChar* text) { return PutBstr(out, std::string(text ? C(text) : "")); }
+HRESULT PutBstr(BSTR* out, const xmlChar* text) { return PutBstr(out, std::string_view(text ? C(text) : "")); }
 
 HRESULT TextOfVariant(const VARIANT& v, std::string& text) {
   if (v.vt == VT_EMPTY || v.vt == VT_NULL) {

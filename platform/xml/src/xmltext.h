@@ -4,6 +4,7 @@
 #include <libxml/xmlstring.h>
 
 #include <string>
+#include <string_view>
 
 #include "oleauto.h"
 
@@ -11,13 +12,13 @@ namespace qxvxml {
 
 // A new BSTR of a UTF-8 text; null text gives an empty (but allocated) BSTR.
 BSTR NewBstr(const xmlChar* text);
-BSTR NewBstr(const std::string& text);
+BSTR NewBstr(std::string_view text);
 BSTR NewBstr(const std::u16string& text);
 // UTF-8 of a UTF-16 text (null gives empty); chars < 0 means up to the terminator.
 std::string Utf8Of(const OLECHAR* text, int chars = -1);
 // Stores a new BSTR into an out parameter, answering E_POINTER or E_OUTOFMEMORY on failure.
 HRESULT PutBstr(BSTR* out, const xmlChar* text);
-HRESULT PutBstr(BSTR* out, const std::string& text);
+HRESULT PutBstr(BSTR* out, std::string_view text);
 // The text of a VARIANT (converted to a BSTR); empty for VT_EMPTY and VT_NULL.
 HRESULT TextOfVariant(const VARIANT& v, std::string& text);
 

@@ -1,0 +1,102 @@
+// XPath selection of the DOM: the document's evaluation context and the compiled expressions.
+#include <unordered_map>
+
+#include "dom.h"
+#include "wstr.h"
+#include "xmltext.h"
+
+namespace qxvxml {
+namespace {
+
+void SilentSelectionError(void*, xmlErrorPtr) {}
+
+// The compiled expressions of one thread, by query text. A compiled expression holds no
+// document, no dictionary and no namespace binding (prefixes are looked up in the evaluation
+// context when it runs), so one serves every document. Evaluation writes into the expression
+// (libxml2 caches the functions it looked up there), hence one cache per thread rather than one
+// shared by all.
+class CompiledSelections {
+ public:
+  ~CompiledSelections() {
+    Clear();
+    t_gone = true;
+  }
+  xmlXPathCompExprPtr Find(std::u16string_view query) const {
+    auto known = map_.find(query);
+    return known == map_.end() ? nullptr : known->second;
+  }
+  void Keep(std::u16string_view query, xmlXPathCompExprPtr expression) {
+    if (map_.size() >= kKept) Clear();
+    map_.emplace(std::u16string(query), expression);
+  }
+  // Set once the thread's cache is destroyed: a selection made later in the thread's end (by a
+  // destructor that runs after it) compiles its expression for itself.
+  static thread_local bool t_gone;
+
+ private:
+  static constexpr size_t kKept = 512;
+  struct QueryHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view q) const { return std::hash<std::u16string_view>()(q); }
+  };
+  void Clear() {
+    for (auto& entry : map_) xmlXPathFreeCompExpr(entry.second);
+    map_.clear();
+  }
+  std::unordered_map<std::u16string, xmlXPathCompExprPtr, QueryHash, std::equal_to<>> map_;
+};
+
+thread_local bool CompiledSelections::t_gone = false;
+
+thread_local CompiledSelections t_compiled;
+
+}  // namespace
+
+void Document::DropSelectionCache() {
+  std::lock_guard<std::mutex> lock(selectLock_);
+  if (selectContext_) xmlXPathFreeContext(selectContext_);
+  selectContext_ = nullptr;
+}
+
+HRESULT Document::Select(xmlNodePtr from, std::u16string_view query, std::vector<NodeRef>& found) {
+  std::lock_guard<std::mutex> lock(selectLock_);
+  if (!selectContext_) {
+    selectContext_ = xmlXPathNewContext(doc_);
+    if (!selectContext_) return E_OUTOFMEMORY;
+    selectContext_->error = SilentSelectionError;
+    for (const auto& [prefix, uri] : selNs_)
+      if (!prefix.empty()) xmlXPathRegisterNs(selectContext_, BAD_CAST prefix.c_str(), BAD_CAST uri.c_str());
+  }
+  const bool cached = !CompiledSelections::t_gone;
+  xmlXPathCompExprPtr expression = cached ? t_compiled.Find(query) : nullptr, unkept = nullptr;
+  if (!expression) {
+    std::string text = Utf16ToUtf8(query);
+    expression = xmlXPathCtxtCompile(selectContext_, X(text));
+    if (!expression) return XPATH_E_INVALID;
+    if (cached)
+      t_compiled.Keep(query, expression);
+    else
+      unkept = expression;
+  }
+  selectContext_->node = from;
+  selectContext_->contextSize = -1;
+  selectContext_->proximityPosition = -1;
+  xmlXPathObjectPtr result = xmlXPathCompiledEval(expression, selectContext_);
+  HRESULT hr = S_OK;
+  if (!result || result->type != XPATH_NODESET) {
+    hr = XPATH_E_INVALID;
+  } else if (result->nodesetval) {
+    found.reserve(found.size() + size_t(result->nodesetval->nodeNr));
+    for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
+      xmlNodePtr n = result->nodesetval->nodeTab[i];
+      // Namespace nodes of the namespace axis are copies that die with the result.
+      if (n && n->type != XML_NAMESPACE_DECL) found.push_back(NodeRef{n, nullptr});
+    }
+  }
+  if (result) xmlXPathFreeObject(result);
+  if (unkept) xmlXPathFreeCompExpr(unkept);
+  selectContext_->node = nullptr;
+  return hr;
+}
+
+}  // namespace qxvxml
