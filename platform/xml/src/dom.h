@@ -14,7 +14,6 @@
 #include <libxml/tree.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
-
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -220,11 +219,15 @@ class Document final : public IXMLDOMDocument2, public IQxvDomNode {
   size_t compactOrphansAt_ = 64;
   std::vector<xmlNsPtr> orphanNs_;
   std::unordered_set<xmlNsPtr, PoolHash, PoolEqual> pooledNs_;
-  // The record PoolNs answered last, with the text it was asked for: new nodes mostly come in
-  // runs of one namespace, whose URI then needs no conversion.
-  xmlNsPtr lastPooled_ = nullptr;
-  std::string lastPrefix_;
-  std::u16string lastUri_;
+  // The records PoolNs answered last, with the text they were asked for: new nodes mostly come
+  // from a few namespaces in turn, whose URIs then need no conversion.
+  struct RecentNs {
+    xmlNsPtr ns = nullptr;
+    std::string prefix;
+    std::u16string uri;
+  };
+  RecentNs recentNs_[4];
+  size_t nextRecentNs_ = 0;
   bool preserveWhiteSpace_ = false;
   bool hadDeclaration_ = false;
   bool validateOnParse_ = true;

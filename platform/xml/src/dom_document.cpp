@@ -294,7 +294,11 @@ STDMETHODIMP Document::QueryInterface(REFIID riid, void** out) {
 }
 
 xmlNsPtr Document::PoolNs(std::string_view prefix, std::u16string_view uri) {
-  if (lastPooled_ && uri == lastUri_ && prefix == lastPrefix_) return lastPooled_;
+  for (const RecentNs& r : recentNs_) {
+    if (r.ns && r.uri.size() == uri.size() && r.prefix == prefix &&
+        std::memcmp(r.uri.data(), uri.data(), uri.size() * sizeof(char16_t)) == 0)
+      return r.ns;
+  }
   std::string p(prefix), u = Utf16ToUtf8(uri);
   xmlNsPtr ns = nullptr;
   auto known = pooledNs_.find(PoolKey{p, u});
@@ -305,9 +309,10 @@ xmlNsPtr Document::PoolNs(std::string_view prefix, std::u16string_view uri) {
     if (!ns) return nullptr;
     pooledNs_.insert(ns);
   }
-  lastPooled_ = ns;
-  lastPrefix_ = std::move(p);
-  lastUri_.assign(uri);
+  RecentNs& slot = recentNs_[nextRecentNs_++ % std::size(recentNs_)];
+  slot.ns = ns;
+  slot.prefix = std::move(p);
+  slot.uri.assign(uri);
   return ns;
 }
 

@@ -156,6 +156,46 @@ TEST(DomLifetime, SharedNamespaceRecordsFollowTheScopeTheyLandIn) {
   EXPECT_EQ(Count(XmlOf(doc.Get()), "xmlns:p=\"urn:a\""), 2u);
 }
 
+// New nodes of many prefix and URI pairs in turn, some sharing a prefix or a URI: each keeps the
+// pair it was made with, attached or not.
+TEST(DomLifetime, NodesOfManyNamespacesInTurnKeepTheirOwn) {
+  ComRef<IXMLDOMDocument2> doc = LoadDocument("<r/>");
+  ASSERT_TRUE(doc);
+  ComRef<IXMLDOMElement> root;
+  doc->get_documentElement(root.Out());
+  struct Pair {
+    const char16_t* name;
+    const char16_t* uri;
+    const char* prefix;
+  } pairs[] = {
+      {u"a:e", u"urn:one", "a"}, {u"b:e", u"urn:one", "b"}, {u"a:e", u"urn:two", "a"},
+      {u"e", u"urn:one", ""},    {u"c:e", u"urn:thr\u00e9e", "c"}, {u"d:e", u"urn:four", "d"},
+  };
+  std::vector<ComRef<IXMLDOMNode>> made;
+  ComRef<IXMLDOMNode> out;
+  for (int round = 0; round < 3; ++round) {
+    for (const Pair& p : pairs) {
+      ComRef<IXMLDOMNode> e = Create(doc.Get(), NODE_ELEMENT, p.name, p.uri);
+      if (round == 1) {
+        ASSERT_EQ(root->appendChild(e.Get(), out.Out()), S_OK);
+      }
+      made.push_back(e);
+    }
+  }
+  for (size_t i = 0; i < made.size(); ++i) {
+    const Pair& p = pairs[i % std::size(pairs)];
+    Bstr uri, prefix;
+    made[i]->get_namespaceURI(uri.Out());
+    made[i]->get_prefix(prefix.Out());
+    EXPECT_EQ(Text(uri), p.uri) << i;
+    EXPECT_EQ(Utf8(prefix), p.prefix) << i;
+  }
+  // (xmllint would only object to the URI that is not ASCII.)
+  EXPECT_EQ(XmlOf(doc.Get()),
+            "<r><a:e xmlns:a=\"urn:one\"/><b:e xmlns:b=\"urn:one\"/><a:e xmlns:a=\"urn:two\"/><e xmlns=\"urn:one\"/>"
+            "<c:e xmlns:c=\"urn:thr\xC3\xA9" "e\"/><d:e xmlns:d=\"urn:four\"/></r>");
+}
+
 // The text of nodes read in place and gathered: the same as the markup says, for every kind.
 TEST(DomLifetime, NodeTextOfEveryKind) {
   ComRef<IXMLDOMDocument2> doc = LoadDocument(
