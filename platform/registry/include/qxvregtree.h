@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -74,5 +75,23 @@ DWORD SetMultiString(sqlite3* db, int64_t key, std::u16string_view name, const s
 std::u16string GetString(sqlite3* db, int64_t key, std::u16string_view name);
 DWORD GetDword(sqlite3* db, int64_t key, std::u16string_view name, DWORD fallback);
 std::vector<std::u16string> GetMultiString(sqlite3* db, int64_t key, std::u16string_view name);
+
+// Every value of one key read in a single statement, for records kept as many values of a key;
+// names compare as in GetValue and the typed readers answer as the ones above.
+class KeyValues {
+ public:
+  DWORD Load(sqlite3* db, int64_t key);
+  // ERROR_FILE_NOT_FOUND when the key has no value of that name.
+  DWORD Get(std::u16string_view name, DWORD* type, std::vector<BYTE>* data) const;
+  std::u16string GetString(std::u16string_view name) const;
+  DWORD GetDword(std::u16string_view name, DWORD fallback) const;
+
+ private:
+  struct Data {
+    DWORD type = 0;
+    std::vector<BYTE> bytes;
+  };
+  std::unordered_map<std::string, Data> byFold_;
+};
 
 }  // namespace qxvreg

@@ -9,15 +9,16 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qxvsql {
 
 // A prepared statement with bound parameters, handed back to the store's statement cache on
-// scope exit.
+// scope exit. The SQL text is not copied: it must outlive the object (a literal or a static).
 class Stmt {
  public:
-  Stmt(sqlite3* db, const char* sql) : db_(db), sql_(sql) { st_ = QxvStorePrepare(db_, sql_, &rc_); }
+  Stmt(sqlite3* db, std::string_view sql) : db_(db), sql_(sql) { st_ = QxvStorePrepare(db_, sql_, &rc_); }
   ~Stmt() { QxvStoreRelease(db_, sql_, st_); }
   Stmt(const Stmt&) = delete;
   Stmt& operator=(const Stmt&) = delete;
@@ -43,6 +44,10 @@ class Stmt {
     return r;
   }
   int64_t ColInt(int c) { return sqlite3_column_int64(st_, c); }
+  std::string ColUtf8(int c) {
+    const unsigned char* t = sqlite3_column_text(st_, c);
+    return t ? std::string((const char*)t) : std::string();
+  }
   std::u16string ColText(int c) {
     const unsigned char* t = sqlite3_column_text(st_, c);
     return t ? Utf8ToUtf16((const char*)t) : std::u16string();
@@ -55,7 +60,7 @@ class Stmt {
 
  private:
   sqlite3* db_;
-  std::string sql_;
+  std::string_view sql_;
   sqlite3_stmt* st_ = nullptr;
   int rc_;
 };

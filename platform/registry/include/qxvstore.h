@@ -14,8 +14,10 @@
 
 #include "wintypes.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -30,6 +32,13 @@ std::string QxvStorePath();
 DWORD QxvStoreRead(const std::function<DWORD(sqlite3*)>& fn);
 DWORD QxvStoreWrite(const std::function<DWORD(sqlite3*)>& fn);
 
+// Inside a call of QxvStoreRead or QxvStoreWrite: a number that stays the same for as long as
+// what this connection reads from the store stays the same (no commit by another process since
+// the transaction began, no change made through this connection, the same connection). What a
+// lookup found under one generation may be answered again while the generation holds. 0 outside
+// a transaction: nothing may be kept.
+uint64_t QxvStoreGeneration(sqlite3* db);
+
 // Maps an SQLite result code to the Win32 error the callers expect.
 DWORD QxvStoreError(int sqliteCode);
 
@@ -39,5 +48,5 @@ void QxvStoreClose();
 // A prepared statement of the connection for sql, reused from an earlier call when one is idle;
 // *rc is the SQLite result of preparing. Give it back with QxvStoreRelease (which resets it and
 // clears its bindings) instead of finalising it.
-sqlite3_stmt* QxvStorePrepare(sqlite3* db, const std::string& sql, int* rc);
-void QxvStoreRelease(sqlite3* db, const std::string& sql, sqlite3_stmt* st);
+sqlite3_stmt* QxvStorePrepare(sqlite3* db, std::string_view sql, int* rc);
+void QxvStoreRelease(sqlite3* db, std::string_view sql, sqlite3_stmt* st);

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <strings.h>
+#include <unistd.h>
 
 namespace {
 
@@ -59,6 +60,16 @@ ACCESS_MASK MapAccess(REGSAM sam, bool writable) {
   return a & (KEY_ALL_ACCESS | WRITE_DAC | WRITE_OWNER);
 }
 
+// The place and rights of a handle that RegOpenKeyExW or RegCreateKeyExW gave out.
+DWORD ResolveOpened(HKEY h, Place* place, ACCESS_MASK* access) {
+  std::lock_guard<std::mutex> lock(g_keysLock);
+  auto it = g_keys.find((RegKey*)h);
+  if (it == g_keys.end() || (*it)->magic != kKeyMagic) return ERROR_INVALID_HANDLE;
+  *place = (*it)->place;
+  *access = (*it)->access;
+  return ERROR_SUCCESS;
+}
+
 // Resolves a handle to its place and the rights it carries. Predefined roots carry what the
 // caller's identity allows. HKEY_CURRENT_USER's hive key is created on first use.
 DWORD Resolve(HKEY h, const QxvIdentity& who, Place* place, ACCESS_MASK* access) {
@@ -68,7 +79,7 @@ DWORD Resolve(HKEY h, const QxvIdentity& who, Place* place, ACCESS_MASK* access)
   } else if (h == HKEY_USERS) {
     place->id = qxvreg::kUsersRoot;
   } else if (h == HKEY_CURRENT_USER) {
-    std::string sid = QxvUserSidText(QxvProcessIdentity().uid);
+    std::string sid = QxvUserSidText(geteuid());  // the process's own user
     int64_t id = 0;
     DWORD e = QxvStoreRead([&](sqlite3* db) { return qxvreg::FindKey(db, qxvreg::kUsersRoot, Utf8ToUtf16(sid), &id); });
     if (e == ERROR_FILE_NOT_FOUND)
@@ -84,12 +95,7 @@ DWORD Resolve(HKEY h, const QxvIdentity& who, Place* place, ACCESS_MASK* access)
     place->id = id;
     place->machine = true;
   } else {
-    std::lock_guard<std::mutex> lock(g_keysLock);
-    auto it = g_keys.find((RegKey*)h);
-    if (it == g_keys.end() || (*it)->magic != kKeyMagic) return ERROR_INVALID_HANDLE;
-    *place = (*it)->place;
-    *access = (*it)->access;
-    return ERROR_SUCCESS;
+    return ResolveOpened(h, place, access);
   }
   *access = KEY_READ | (CanWrite(who, *place) ? KEY_ALL_ACCESS : 0);
   if (!CanRead(who, *place)) *access &= ~KEY_READ;
@@ -126,10 +132,14 @@ DWORD Grant(const QxvIdentity& who, const Place& p, REGSAM sam, ACCESS_MASK* gra
 std::u16string_view ValueName(LPCWSTR name) { return name ? std::u16string_view(name) : std::u16string_view(); }
 
 // Shared beginning of the value and enumeration calls: the key behind a handle, with a right.
+// An opened handle carries its rights; only a predefined root asks who the caller is.
 DWORD KeyFor(HKEY hKey, ACCESS_MASK need, Place* place) {
-  QxvIdentity who = QxvThreadIdentity();
   ACCESS_MASK access = 0;
-  if (DWORD e = Resolve(hKey, who, place, &access)) return e;
+  if (!IsPredefined(hKey)) {
+    if (DWORD e = ResolveOpened(hKey, place, &access)) return e;
+  } else if (DWORD e = Resolve(hKey, QxvThreadIdentity(), place, &access)) {
+    return e;
+  }
   if ((access & need) != need) return ERROR_ACCESS_DENIED;
   return ERROR_SUCCESS;
 }

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <unordered_map>
 
 namespace qxvreg {
 namespace {
@@ -25,6 +26,74 @@ int64_t NowMs() {
 DWORD Done(Stmt& s) {
   int r = s.Step();
   return (r == SQLITE_DONE || r == SQLITE_ROW) ? ERROR_SUCCESS : QxvStoreError(r);
+}
+
+// The readings of the typed helpers, shared by the single-value and the whole-key readers.
+std::u16string TextOf(DWORD type, const std::vector<BYTE>& data) {
+  if (type != REG_SZ && type != REG_EXPAND_SZ) return u"";
+  std::u16string t(data.size() / 2, u'\0');
+  memcpy(t.data(), data.data(), t.size() * 2);
+  size_t nul = t.find(u'\0');
+  if (nul != std::u16string::npos) t.resize(nul);
+  return t;
+}
+
+DWORD DwordOf(DWORD type, const std::vector<BYTE>& data, DWORD fallback) {
+  if (type != REG_DWORD || data.size() != 4) return fallback;
+  DWORD v;
+  memcpy(&v, data.data(), 4);
+  return v;
+}
+
+// Key lookups kept while the store's generation holds: which keys exist, and which child a key
+// has by a name as it was spelled. Only what the store answered is kept, never a failure. All use
+// is inside a store call, which holds the store's lock.
+class KeyLookups {
+ public:
+  // Whether the kept lookups may be used now; forgets them when the generation moved on.
+  bool Valid(sqlite3* db) {
+    const uint64_t now = QxvStoreGeneration(db);
+    if (now != generation_ || now == 0) {
+      exists_.clear();
+      children_.clear();
+      generation_ = now;
+    }
+    return now != 0;
+  }
+  const bool* Exists(int64_t id) const {
+    auto it = exists_.find(id);
+    return it == exists_.end() ? nullptr : &it->second;
+  }
+  void KeepExists(int64_t id, bool exists) {
+    if (exists_.size() >= kLimit) exists_.clear();
+    exists_[id] = exists;
+  }
+  // The child's id, 0 when there is none; null when not kept.
+  const int64_t* Child(int64_t parent, std::u16string_view name) const {
+    auto it = children_.find(ChildKey(parent, name));
+    return it == children_.end() ? nullptr : &it->second;
+  }
+  void KeepChild(int64_t parent, std::u16string_view name, int64_t child) {
+    if (children_.size() >= kLimit) children_.clear();
+    children_[ChildKey(parent, name)] = child;
+  }
+
+ private:
+  static constexpr size_t kLimit = 4096;
+  static std::u16string ChildKey(int64_t parent, std::u16string_view name) {
+    std::u16string key(4, u'\0');
+    memcpy(key.data(), &parent, sizeof parent);
+    key.append(name);
+    return key;
+  }
+  uint64_t generation_ = 0;
+  std::unordered_map<int64_t, bool> exists_;
+  std::unordered_map<std::u16string, int64_t> children_;
+};
+
+KeyLookups& Lookups() {
+  static KeyLookups lookups;
+  return lookups;
 }
 
 DWORD Touch(sqlite3* db, int64_t key) {
@@ -100,21 +169,41 @@ DWORD SplitPath(const WCHAR* path, std::vector<std::u16string>* parts) {
 }
 
 bool KeyExists(sqlite3* db, int64_t id) {
+  KeyLookups& kept = Lookups();
+  const bool keep = kept.Valid(db);
+  if (keep)
+    if (const bool* known = kept.Exists(id)) return *known;
   Stmt s(db, "SELECT 1 FROM keys WHERE id = ?");
   s.Int(1, id);
-  return s.Step() == SQLITE_ROW;
+  const int r = s.Step();
+  if (keep && (r == SQLITE_ROW || r == SQLITE_DONE)) kept.KeepExists(id, r == SQLITE_ROW);
+  return r == SQLITE_ROW;
 }
 
 DWORD FindKey(sqlite3* db, int64_t base, const std::vector<std::u16string>& parts, int64_t* id) {
   if (!KeyExists(db, base)) return ERROR_KEY_DELETED;
+  KeyLookups& kept = Lookups();
   int64_t cur = base;
   for (const auto& p : parts) {
+    const bool keep = kept.Valid(db);
+    if (keep) {
+      if (const int64_t* child = kept.Child(cur, p)) {
+        if (*child == 0) return ERROR_FILE_NOT_FOUND;
+        cur = *child;
+        continue;
+      }
+    }
     Stmt s(db, "SELECT id FROM keys WHERE parent = ? AND fold = ?");
     s.Int(1, cur).Text(2, Fold(p));
     int r = s.Step();
-    if (r == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
+    if (r == SQLITE_DONE) {
+      if (keep) kept.KeepChild(cur, p, 0);
+      return ERROR_FILE_NOT_FOUND;
+    }
     if (r != SQLITE_ROW) return QxvStoreError(r);
-    cur = s.ColInt(0);
+    const int64_t child = s.ColInt(0);
+    if (keep) kept.KeepChild(cur, p, child);
+    cur = child;
   }
   *id = cur;
   return ERROR_SUCCESS;
@@ -278,21 +367,15 @@ DWORD SetMultiString(sqlite3* db, int64_t key, std::u16string_view name, const s
 std::u16string GetString(sqlite3* db, int64_t key, std::u16string_view name) {
   DWORD type;
   std::vector<BYTE> data;
-  if (GetValue(db, key, name, &type, &data) || (type != REG_SZ && type != REG_EXPAND_SZ)) return u"";
-  std::u16string t(data.size() / 2, u'\0');
-  memcpy(t.data(), data.data(), t.size() * 2);
-  size_t nul = t.find(u'\0');
-  if (nul != std::u16string::npos) t.resize(nul);
-  return t;
+  if (GetValue(db, key, name, &type, &data)) return u"";
+  return TextOf(type, data);
 }
 
 DWORD GetDword(sqlite3* db, int64_t key, std::u16string_view name, DWORD fallback) {
   DWORD type;
   std::vector<BYTE> data;
-  if (GetValue(db, key, name, &type, &data) || type != REG_DWORD || data.size() != 4) return fallback;
-  DWORD v;
-  memcpy(&v, data.data(), 4);
-  return v;
+  if (GetValue(db, key, name, &type, &data)) return fallback;
+  return DwordOf(type, data, fallback);
 }
 
 std::vector<std::u16string> GetMultiString(sqlite3* db, int64_t key, std::u16string_view name) {
@@ -313,6 +396,40 @@ std::vector<std::u16string> GetMultiString(sqlite3* db, int64_t key, std::u16str
   }
   if (!cur.empty()) items.push_back(cur);
   return items;
+}
+
+DWORD KeyValues::Load(sqlite3* db, int64_t key) {
+  byFold_.clear();
+  Stmt s(db, "SELECT fold, type, data FROM vals WHERE key = ?");
+  s.Int(1, key);
+  int r;
+  while ((r = s.Step()) == SQLITE_ROW) {
+    Data d;
+    d.type = (DWORD)s.ColInt(1);
+    d.bytes = s.ColBlob(2);
+    byFold_.emplace(s.ColUtf8(0), std::move(d));
+  }
+  if (r == SQLITE_DONE) return ERROR_SUCCESS;
+  byFold_.clear();
+  return QxvStoreError(r);
+}
+
+DWORD KeyValues::Get(std::u16string_view name, DWORD* type, std::vector<BYTE>* data) const {
+  auto it = byFold_.find(Fold(name));
+  if (it == byFold_.end()) return ERROR_FILE_NOT_FOUND;
+  if (type) *type = it->second.type;
+  if (data) *data = it->second.bytes;
+  return ERROR_SUCCESS;
+}
+
+std::u16string KeyValues::GetString(std::u16string_view name) const {
+  auto it = byFold_.find(Fold(name));
+  return it == byFold_.end() ? u"" : TextOf(it->second.type, it->second.bytes);
+}
+
+DWORD KeyValues::GetDword(std::u16string_view name, DWORD fallback) const {
+  auto it = byFold_.find(Fold(name));
+  return it == byFold_.end() ? fallback : DwordOf(it->second.type, it->second.bytes, fallback);
 }
 
 }  // namespace qxvreg

@@ -12,7 +12,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <atomic>
 #include <mutex>
+#include <pthread.h>
+#include <string_view>
 #include <sys/file.h>
 #include <unordered_map>
 #include <vector>
@@ -39,20 +42,46 @@ const char* kSchema =
 
 std::recursive_mutex g_lock;
 sqlite3* g_db = nullptr;
-pid_t g_pid = 0;
 std::string g_path;
 int g_depth = 0;
 bool g_broken = false;  // the file went bad during a call: reopen (and check) next time
 
+// Which process a connection belongs to, without asking the kernel on every statement: the
+// generation counts the forks this process came out of, and a connection remembers the
+// generation it was opened in.
+std::atomic<unsigned> g_forkGeneration{0};
+unsigned g_connectionGeneration = 0;
+
+void OnForkChild() { g_forkGeneration.fetch_add(1, std::memory_order_relaxed); }
+
+[[maybe_unused]] const int g_forkWatch = pthread_atfork(nullptr, nullptr, OnForkChild);
+
+bool OwnConnection() { return g_db && g_connectionGeneration == g_forkGeneration.load(std::memory_order_relaxed); }
+
+// What this connection may have seen change: bumped when a transaction begins after another
+// connection committed (the store's data version moved), when this connection changed rows, and
+// when the connection itself is replaced. Lookups kept under one generation are still true.
+uint64_t g_generation = 1;
+int64_t g_dataVersion = -1;
+int64_t g_seenChanges = -1;
+
+// Statement texts compared by content, looked up by view without copying the text.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+};
+
 // Prepared statements of g_db kept for reuse, by SQL text: preparing costs far more than the
 // lookups most calls make. Several of one text exist when a statement is in use while its text is
 // prepared again (nested lookups).
-std::unordered_map<std::string, std::vector<sqlite3_stmt*>> g_statements;
+std::unordered_map<std::string, std::vector<sqlite3_stmt*>, TextHash, std::equal_to<>> g_statements;
 
 // Drops this process's connection and its kept statements. A connection inherited over fork
 // belongs to the parent: it and its statements are left alone.
 void CloseConnection() {
-  if (g_db && g_pid == getpid()) {
+  ++g_generation;
+  g_dataVersion = -1;
+  if (OwnConnection()) {
     for (auto& entry : g_statements) {
       for (sqlite3_stmt* st : entry.second) sqlite3_finalize(st);
     }
@@ -186,15 +215,42 @@ sqlite3* OpenStore(const std::string& path) {
 
 sqlite3* Connection(DWORD* err) {
   std::string path = QxvStorePath();
-  if (g_db && (g_pid != getpid() || g_path != path)) CloseConnection();
+  if (g_db && (!OwnConnection() || g_path != path)) CloseConnection();
   if (!g_db) {
     QxvProcessFileIdentityScope asProcess;
     g_db = OpenStore(path);
-    g_pid = getpid();
+    g_connectionGeneration = g_forkGeneration.load(std::memory_order_relaxed);
     g_path = path;
+    ++g_generation;
+    g_dataVersion = -1;
   }
   if (!g_db) *err = ERROR_REGISTRY_IO_FAILED;
   return g_db;
+}
+
+// Runs one of the transaction statements through the kept statements; the SQLite result.
+int Control(sqlite3* db, const char* sql) {
+  int rc = SQLITE_OK;
+  sqlite3_stmt* st = QxvStorePrepare(db, sql, &rc);
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(st);
+    if (rc == SQLITE_DONE || rc == SQLITE_ROW) rc = SQLITE_OK;
+  }
+  QxvStoreRelease(db, sql, st);
+  return rc;
+}
+
+// Inside a transaction just begun: reads the store's data version (which also takes the
+// transaction's snapshot) and starts a new generation when another connection changed the store.
+void NoteDataVersion(sqlite3* db) {
+  const char* sql = "PRAGMA data_version";
+  int rc = SQLITE_OK;
+  sqlite3_stmt* st = QxvStorePrepare(db, sql, &rc);
+  int64_t version = -1;
+  if (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) version = sqlite3_column_int64(st, 0);
+  QxvStoreRelease(db, sql, st);
+  if (version < 0 || version != g_dataVersion) ++g_generation;
+  g_dataVersion = version;
 }
 
 DWORD Run(bool write, const std::function<DWORD(sqlite3*)>& fn) {
@@ -204,7 +260,7 @@ DWORD Run(bool write, const std::function<DWORD(sqlite3*)>& fn) {
   QxvProcessFileIdentityScope asProcess;
   sqlite3* db = Connection(&err);
   if (!db) return err;
-  int rc = sqlite3_exec(db, write ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr);
+  int rc = Control(db, write ? "BEGIN IMMEDIATE" : "BEGIN");
   if (rc != SQLITE_OK) {
     DWORD e = QxvStoreError(rc);
     if (g_broken) {
@@ -213,6 +269,7 @@ DWORD Run(bool write, const std::function<DWORD(sqlite3*)>& fn) {
     }
     return e;
   }
+  NoteDataVersion(db);
   g_depth++;
   DWORD result;
   try {
@@ -222,13 +279,13 @@ DWORD Run(bool write, const std::function<DWORD(sqlite3*)>& fn) {
   }
   g_depth--;
   if (result == ERROR_SUCCESS || !write) {
-    rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    rc = Control(db, "COMMIT");
     if (rc != SQLITE_OK) {
-      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      Control(db, "ROLLBACK");
       if (result == ERROR_SUCCESS) result = QxvStoreError(rc);
     }
   } else {
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    Control(db, "ROLLBACK");
   }
   if (g_broken) {
     CloseConnection();
@@ -269,6 +326,17 @@ DWORD QxvStoreError(int rc) {
   }
 }
 
+uint64_t QxvStoreGeneration(sqlite3* db) {
+  std::lock_guard<std::recursive_mutex> lock(g_lock);
+  if (g_depth == 0 || db != g_db || !OwnConnection()) return 0;
+  const int64_t changes = sqlite3_total_changes64(db);
+  if (changes != g_seenChanges) {
+    g_seenChanges = changes;
+    ++g_generation;
+  }
+  return g_generation;
+}
+
 DWORD QxvStoreRead(const std::function<DWORD(sqlite3*)>& fn) { return Run(false, fn); }
 DWORD QxvStoreWrite(const std::function<DWORD(sqlite3*)>& fn) { return Run(true, fn); }
 
@@ -277,9 +345,9 @@ void QxvStoreClose() {
   CloseConnection();
 }
 
-sqlite3_stmt* QxvStorePrepare(sqlite3* db, const std::string& sql, int* rc) {
+sqlite3_stmt* QxvStorePrepare(sqlite3* db, std::string_view sql, int* rc) {
   std::lock_guard<std::recursive_mutex> lock(g_lock);
-  if (db == g_db && g_pid == getpid()) {
+  if (db == g_db && OwnConnection()) {
     auto it = g_statements.find(sql);
     if (it != g_statements.end() && !it->second.empty()) {
       sqlite3_stmt* st = it->second.back();
@@ -289,17 +357,19 @@ sqlite3_stmt* QxvStorePrepare(sqlite3* db, const std::string& sql, int* rc) {
     }
   }
   sqlite3_stmt* st = nullptr;
-  *rc = sqlite3_prepare_v3(db, sql.c_str(), (int)sql.size() + 1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+  *rc = sqlite3_prepare_v3(db, sql.data(), (int)sql.size(), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
   return st;
 }
 
-void QxvStoreRelease(sqlite3* db, const std::string& sql, sqlite3_stmt* st) {
+void QxvStoreRelease(sqlite3* db, std::string_view sql, sqlite3_stmt* st) {
   if (!st) return;
   std::lock_guard<std::recursive_mutex> lock(g_lock);
   sqlite3_reset(st);
   sqlite3_clear_bindings(st);
-  if (db == g_db && g_pid == getpid()) {
-    std::vector<sqlite3_stmt*>& idle = g_statements[sql];
+  if (db == g_db && OwnConnection()) {
+    auto it = g_statements.find(sql);
+    if (it == g_statements.end()) it = g_statements.emplace(std::string(sql), std::vector<sqlite3_stmt*>()).first;
+    std::vector<sqlite3_stmt*>& idle = it->second;
     if (idle.size() < 4) {
       idle.push_back(st);
       return;

@@ -3,6 +3,7 @@
 #include "qxvidentity.h"
 #include "qxvroot.h"
 #include "qxvregexport.h"
+#include "qxvregtree.h"
 #include "qxvstore.h"
 #include "winbase.h"
 #include "winreg.h"
@@ -194,6 +195,47 @@ TEST_F(Registry, NamesIgnoreCaseAndEnumerationKeepsTheirSpelling) {
   EXPECT_EQ(small, 5u);
 }
 
+TEST_F(Registry, WholeKeyReadAnswersAsTheSingleValueReads) {
+  const char16_t cut[] = u"ab\0cd";
+  DWORD seven = 7;
+  BYTE four[4] = {1, 2, 3, 4};
+  const char16_t multi[] = u"x\0y\0";
+  struct Stored {
+    const char16_t* name;
+    DWORD type;
+    std::vector<BYTE> data;
+  } stored[] = {
+      {u"Name", REG_SZ, Bytes(u"Alpha", 12)},     {u"Path", REG_EXPAND_SZ, Bytes(u"%X%", 8)},
+      {u"Cut", REG_SZ, Bytes(cut, sizeof cut)},   {u"Count", REG_DWORD, Bytes(&seven, 4)},
+      {u"Four", REG_BINARY, Bytes(four, 4)},      {u"Multi", REG_MULTI_SZ, Bytes(multi, sizeof multi)},
+      {u"Empty", REG_SZ, {}},                     {u"Stra\u00dfe", REG_SZ, Bytes(u"s", 4)},
+  };
+  for (const Stored& v : stored)
+    ASSERT_EQ(RegSetValueExW(key_, v.name, 0, v.type, v.data.data(), (DWORD)v.data.size()), ERROR_SUCCESS);
+  const char16_t* asked[] = {u"NAME", u"path", u"cut", u"COUNT", u"four", u"Multi", u"empty", u"STRA\u00dfE", u"Missing", u""};
+  DWORD e = QxvStoreRead([&](sqlite3* db) -> DWORD {
+    int64_t key = 0;
+    if (DWORD f = qxvreg::FindKey(db, qxvreg::kMachineRoot, path_, &key)) return f;
+    qxvreg::KeyValues all;
+    if (DWORD f = all.Load(db, key)) return f;
+    for (const char16_t* name : asked) {
+      EXPECT_EQ(all.GetString(name), qxvreg::GetString(db, key, name)) << Utf16ToUtf8(name);
+      EXPECT_EQ(all.GetDword(name, 99), qxvreg::GetDword(db, key, name, 99)) << Utf16ToUtf8(name);
+      DWORD oneType = 0, allType = 0;
+      std::vector<BYTE> oneData, allData;
+      EXPECT_EQ(all.Get(name, &allType, &allData), qxvreg::GetValue(db, key, name, &oneType, &oneData));
+      EXPECT_EQ(allType, oneType) << Utf16ToUtf8(name);
+      EXPECT_EQ(allData, oneData) << Utf16ToUtf8(name);
+    }
+    EXPECT_EQ(all.GetString(u"Name"), u"Alpha");
+    EXPECT_EQ(all.GetString(u"Cut"), u"ab");
+    EXPECT_EQ(all.GetDword(u"Count", 0), 7u);
+    EXPECT_EQ(all.GetDword(u"Four", 5), 5u);  // four bytes, but not a number
+    return ERROR_SUCCESS;
+  });
+  EXPECT_EQ(e, (DWORD)ERROR_SUCCESS);
+}
+
 TEST_F(Registry, HandleRightsLimitWhatItCanDo) {
   HKEY ro, wo;
   ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, path_.c_str(), 0, KEY_READ, &ro), ERROR_SUCCESS);
@@ -260,6 +302,48 @@ TEST_F(Registry, IdentityDecidesWhoMayWriteWhichHive) {
   RegCloseKey(k);
   ResetAdministrators();
   EXPECT_EQ(RegCreateKeyExW(HKEY_USERS, other.c_str(), 0, nullptr, 0, KEY_READ, nullptr, &k, nullptr), ERROR_SUCCESS);
+  RegCloseKey(k);
+}
+
+// Key lookups are answered again from what the store said before only while nothing changed:
+// keys made or removed by this process or by another are seen at the next call.
+TEST_F(Registry, KeysMadeOrRemovedElsewhereAreSeenAtTheNextCall) {
+  const std::u16string late = path_ + u"\\late", gone = path_ + u"\\gone";
+  HKEY k = nullptr, g = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(key_, u"gone", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &g, nullptr), ERROR_SUCCESS);
+  for (int round = 0; round < 2; ++round) {  // asked twice, so the second answers are the kept ones
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, late.c_str(), 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, gone.c_str(), 0, KEY_READ, &k), ERROR_SUCCESS);
+    RegCloseKey(k);
+  }
+  DWORD v = 7, size = 4;
+  ASSERT_EQ(RegSetValueExW(g, u"v", 0, REG_DWORD, (BYTE*)&v, 4), ERROR_SUCCESS);
+  ASSERT_EQ(RegQueryValueExW(g, u"v", nullptr, nullptr, (BYTE*)&v, &size), ERROR_SUCCESS);
+
+  // Another process makes one key and removes the other.
+  std::u16string base = path_;
+  ASSERT_EQ(InChild([&] {
+              HKEY made = nullptr, parent = nullptr;
+              if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, (base + u"\\late").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &made, nullptr))
+                return 1;
+              RegCloseKey(made);
+              if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, base.c_str(), 0, KEY_ALL_ACCESS, &parent)) return 2;
+              return (int)RegDeleteKeyW(parent, u"gone");
+            }),
+            0);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, late.c_str(), 0, KEY_READ, &k), ERROR_SUCCESS);
+  RegCloseKey(k);
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, gone.c_str(), 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegQueryValueExW(g, u"v", nullptr, nullptr, (BYTE*)&v, &size), ERROR_KEY_DELETED);
+  RegCloseKey(g);
+
+  // This process removes and makes them again.
+  EXPECT_EQ(RegDeleteKeyW(key_, u"late"), ERROR_SUCCESS);
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, late.c_str(), 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND);
+  ASSERT_EQ(RegCreateKeyExW(key_, u"GONE", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &g, nullptr), ERROR_SUCCESS);
+  RegCloseKey(g);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, gone.c_str(), 0, KEY_READ, &k), ERROR_SUCCESS);
   RegCloseKey(k);
 }
 

@@ -23,6 +23,8 @@ struct QxvIdentity {
 
 // The identity of the calling thread: the impersonated one, else the process's.
 QxvIdentity QxvThreadIdentity();
+// The user id of that identity, without gathering the rest of it.
+uid_t QxvThreadUid();
 // The identity the process runs as.
 QxvIdentity QxvProcessIdentity();
 // Identity of a Linux user by name; false when there is no such user.

@@ -4,7 +4,9 @@
 
 #include "qxvroot.h"
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <grp.h>
 #include <map>
@@ -29,10 +31,8 @@ std::string Trim(const std::string& s) {
 
 bool EqualNoCase(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
-AdminSetting ReadAdminSetting() {
+AdminSetting ParseAdminSetting(std::istream& in) {
   AdminSetting setting;
-  std::ifstream in(QxvRootDir() + "/security.ini");
-  if (!in) return setting;
   std::string line, section;
   while (std::getline(in, line)) {
     line = Trim(line);
@@ -57,6 +57,40 @@ AdminSetting ReadAdminSetting() {
     }
   }
   return setting;
+}
+
+// The bytes of a file; empty when it is missing or cannot be read (which reads as no setting).
+std::string FileText(const std::string& path) {
+  std::string text;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char chunk[4096];
+  for (;;) {
+    ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(chunk, size_t(n));
+  }
+  close(fd);
+  return text;
+}
+
+// The file is read at every call, so a change is seen at once; it is parsed again only when its
+// text differs from the text parsed last.
+AdminSetting ReadAdminSetting() {
+  static std::mutex lock;
+  static std::string parsedText;
+  static AdminSetting parsed;
+  static bool have = false;
+  std::string text = FileText(QxvRootDir() + "/security.ini");
+  std::lock_guard<std::mutex> guard(lock);
+  if (!have || text != parsedText) {
+    std::istringstream in(text);
+    parsed = ParseAdminSetting(in);
+    parsedText = std::move(text);
+    have = true;
+  }
+  return parsed;
 }
 
 // User and group names are looked up once per process: the account database is read in full by

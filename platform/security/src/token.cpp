@@ -150,6 +150,8 @@ QxvIdentity QxvThreadIdentity() {
   return QxvProcessIdentity();
 }
 
+uid_t QxvThreadUid() { return t_impersonated ? t_impersonated->uid : geteuid(); }
+
 QxvProcessFileIdentityScope::QxvProcessFileIdentityScope() {
   if (t_impersonated && t_scopeDepth++ == 0) {
     RestoreProcessFileIdentity();

@@ -214,6 +214,7 @@ TEST_F(Impersonation, FilesCreatedWhileImpersonatingBelongToThatUser) {
   EXPECT_TRUE(Has(groups, "S-1-5-2"));
   EXPECT_FALSE(Has(groups, "S-1-5-32-544"));
   EXPECT_EQ(QxvThreadIdentity().name, user_);
+  EXPECT_EQ(QxvThreadUid(), identity_.uid);
   QxvCloseToken(threadToken);
   {
     // The layer's own files are written as the process.
@@ -233,6 +234,7 @@ TEST_F(Impersonation, FilesCreatedWhileImpersonatingBelongToThatUser) {
   close(open(reverted.c_str(), O_CREAT | O_WRONLY, 0644));
   EXPECT_EQ(OwnerOf(reverted), geteuid());
   EXPECT_FALSE(OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &threadToken));
+  EXPECT_EQ(QxvThreadUid(), geteuid());
   QxvCloseToken(token);
   EXPECT_FALSE(ImpersonateLoggedOnUser(token));
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);

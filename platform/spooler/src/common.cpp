@@ -6,8 +6,10 @@
 #include "wstr.h"
 
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qxvspl {
@@ -77,10 +79,26 @@ DWORD PrinterKey(sqlite3* db, const std::u16string& name, int64_t* key) {
   return e == ERROR_FILE_NOT_FOUND ? ERROR_INVALID_PRINTER_NAME : e;
 }
 
+// Makes a spooler folder when it is missing. A folder made (or found) before under the same
+// system root that is still there is neither looked up again nor made.
 static std::u16string Folder(const char* tail) {
+  static std::mutex lock;
+  static std::map<std::u16string, std::pair<std::string, std::string>> made;  // Windows path: root, host path
   std::u16string win = u"C:\\Windows\\System32\\spool\\" + Utf8ToUtf16(tail);
+  const std::string root = QxvRootDir();
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = made.find(win);
+    struct stat st;
+    if (it != made.end() && it->second.first == root && stat(it->second.second.c_str(), &st) == 0 &&
+        S_ISDIR(st.st_mode))
+      return win;
+  }
+  std::string host = QxvHostPath(win.c_str());
   std::error_code ec;
-  std::filesystem::create_directories(QxvHostPath(win.c_str()), ec);
+  std::filesystem::create_directories(host, ec);
+  std::lock_guard<std::mutex> guard(lock);
+  made[win] = {root, host};
   return win;
 }
 

@@ -78,7 +78,8 @@ JobRow ReadRow(Stmt& s) {
 }
 
 DWORD LoadJob(sqlite3* db, DWORD id, JobRow* row) {
-  Stmt s(db, (std::string(kJobColumns) + "WHERE id = ?").c_str());
+  static const std::string kById = std::string(kJobColumns) + "WHERE id = ?";
+  Stmt s(db, kById);
   s.Int(1, id);
   int r = s.Step();
   if (r == SQLITE_DONE) return ERROR_INVALID_PARAMETER;
@@ -95,7 +96,8 @@ DWORD LoadPrinterJob(sqlite3* db, const Handle* h, DWORD id, JobRow* row) {
 
 std::vector<JobRow> PrinterJobs(sqlite3* db, const std::u16string& printer) {
   std::vector<JobRow> jobs;
-  Stmt s(db, (std::string(kJobColumns) + "WHERE printer = ? ORDER BY id").c_str());
+  static const std::string kByPrinter = std::string(kJobColumns) + "WHERE printer = ? ORDER BY id";
+  Stmt s(db, kByPrinter);
   s.Text(1, qxvreg::Fold(printer));
   while (s.Step() == SQLITE_ROW) jobs.push_back(ReadRow(s));
   return jobs;

@@ -20,27 +20,28 @@ struct PrinterRec {
 };
 
 PrinterRec LoadPrinter(sqlite3* db, int64_t key) {
-  using namespace qxvreg;
+  qxvreg::KeyValues v;
+  v.Load(db, key);  // a key that cannot be read gives the record of one without values
   PrinterRec r;
-  r.name = GetString(db, key, u"Name");
-  r.share = GetString(db, key, u"Share Name");
-  r.port = GetString(db, key, u"Port");
-  r.driver = GetString(db, key, u"Printer Driver");
-  r.comment = GetString(db, key, u"Description");
-  r.location = GetString(db, key, u"Location");
-  r.processor = GetString(db, key, u"Print Processor");
-  r.datatype = GetString(db, key, u"Datatype");
-  r.parameters = GetString(db, key, u"Parameters");
-  r.sepFile = GetString(db, key, u"Separator File");
-  r.attributes = GetDword(db, key, u"Attributes", PRINTER_ATTRIBUTE_LOCAL);
-  r.priority = GetDword(db, key, u"Priority", DEF_PRIORITY);
-  r.defaultPriority = GetDword(db, key, u"Default Priority", 0);
-  r.startTime = GetDword(db, key, u"StartTime", 0);
-  r.untilTime = GetDword(db, key, u"UntilTime", 0);
-  r.status = GetDword(db, key, u"Status", 0);
-  r.objectGuid = GetString(db, key, u"ObjectGUID");
+  r.name = v.GetString(u"Name");
+  r.share = v.GetString(u"Share Name");
+  r.port = v.GetString(u"Port");
+  r.driver = v.GetString(u"Printer Driver");
+  r.comment = v.GetString(u"Description");
+  r.location = v.GetString(u"Location");
+  r.processor = v.GetString(u"Print Processor");
+  r.datatype = v.GetString(u"Datatype");
+  r.parameters = v.GetString(u"Parameters");
+  r.sepFile = v.GetString(u"Separator File");
+  r.attributes = v.GetDword(u"Attributes", PRINTER_ATTRIBUTE_LOCAL);
+  r.priority = v.GetDword(u"Priority", DEF_PRIORITY);
+  r.defaultPriority = v.GetDword(u"Default Priority", 0);
+  r.startTime = v.GetDword(u"StartTime", 0);
+  r.untilTime = v.GetDword(u"UntilTime", 0);
+  r.status = v.GetDword(u"Status", 0);
+  r.objectGuid = v.GetString(u"ObjectGUID");
   DWORD type;
-  if (GetValue(db, key, u"Default DevMode", &type, &r.devmode) || type != REG_BINARY) r.devmode.clear();
+  if (v.Get(u"Default DevMode", &type, &r.devmode) || type != REG_BINARY) r.devmode.clear();
   return r;
 }
 
@@ -95,7 +96,7 @@ DWORD SavePrinter(sqlite3* db, int64_t key, const PrinterRec& r) {
 const char16_t kPerUserDevModes[] = u"Printers\\DevModePerUser";
 
 DWORD UserDevModeKey(sqlite3* db, bool create, int64_t* key) {
-  std::u16string path = Utf8ToUtf16(QxvUserSidText(QxvThreadIdentity().uid)) + u"\\" + kPerUserDevModes;
+  std::u16string path = Utf8ToUtf16(QxvUserSidText(QxvThreadUid())) + u"\\" + kPerUserDevModes;
   return create ? qxvreg::EnsureKey(db, qxvreg::kUsersRoot, path, key)
                 : qxvreg::FindKey(db, qxvreg::kUsersRoot, path, key);
 }
