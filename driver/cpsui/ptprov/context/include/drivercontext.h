@@ -189,6 +189,15 @@ class CDriverContext {
                            std::string* printSchemaName) const;
   HRESULT TableNameToValue(const char* keyword, const char* option, LONG* value) const;
   const KeywordEntry* Entry(const char* keyword) const;
+  // A keyword's type entry and, for a stored keyword, where it is stored: one lookup serves the
+  // kind, type, size and offset of a value read or write.
+  struct KeywordPlace {
+    const KeywordEntry* entry = nullptr;        // null: no such keyword
+    const KeywordLocation* location = nullptr;  // null: no place known
+  };
+  KeywordPlace PlaceOf(const char* keyword) const;
+  static HRESULT OffsetAt(const KeywordPlace& place, LONG* offset);
+  static HRESULT SizeAt(const char* keyword, const KeywordPlace& place, LONG* size);
   HRESULT GetDerivedValue(const char* keyword, void* buffer, LONG* size);
   LONG DerivedSizeOf(const char* keyword) const;
   void AdjustReadValue(const char* keyword, void* buffer, LONG size);

@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "contexttypes.h"
 #include "windows.h"
@@ -41,6 +43,25 @@ inline bool NumberAfter(const char* name, const char* prefix, LONG* n) {
 }
 
 inline bool Is(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
+
+// A constant table of rows with a `keyword` column, looked up by keyword with one hashed lookup
+// instead of a comparison per row; the first row of a keyword is the one found.
+template <typename Row>
+class KeywordIndex {
+ public:
+  template <size_t N>
+  explicit KeywordIndex(const Row (&rows)[N]) {
+    for (const Row& row : rows) byKeyword_.emplace(row.keyword, &row);
+  }
+  const Row* Find(const char* keyword) const {
+    if (!keyword) return nullptr;
+    auto it = byKeyword_.find(keyword);
+    return it == byKeyword_.end() ? nullptr : it->second;
+  }
+
+ private:
+  std::unordered_map<std::string_view, const Row*> byKeyword_;
+};
 
 // The value of the named property, or `fallback`.
 inline LONG Property(const OptionEntryList& list, const char* name, LONG fallback = 0) {

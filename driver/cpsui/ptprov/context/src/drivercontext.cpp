@@ -130,8 +130,21 @@ HRESULT CDriverContext::CopyTabPaperTicketNames() { return tables_.CopyTabPaperT
 
 const KeywordEntry* CDriverContext::Entry(const char* keyword) const {
   if (!keyword || !*keyword) return nullptr;
-  auto it = tables_.Types().find(keyword);
-  return it == tables_.Types().end() ? nullptr : &it->second;
+  return tables_.Find(keyword).type;
+}
+
+CDriverContext::KeywordPlace CDriverContext::PlaceOf(const char* keyword) const {
+  KeywordPlace place;
+  const KeywordSlot slot = tables_.Find(keyword);
+  place.entry = slot.type;
+  if (!place.entry) return place;
+  if (place.entry->kind == KEYWORD_KIND_PRIVATE) {
+    place.location = slot.location;
+  } else if (place.entry->kind == KEYWORD_KIND_PUBLIC) {
+    auto it = devModeLocationMap_.find(keyword);
+    if (it != devModeLocationMap_.end()) place.location = &it->second;
+  }
+  return place;
 }
 
 HRESULT CDriverContext::GetKeywordKind(const char* keyword, LONG* kind) const {
@@ -150,39 +163,37 @@ HRESULT CDriverContext::GetKeywordType(const char* keyword, LONG* type) const {
 
 HRESULT CDriverContext::GetKeywordOffset(const char* keyword, LONG* offset) const {
   if (!keyword || !*keyword || !offset) return E_INVALIDARG;
-  const KeywordEntry* e = Entry(keyword);
-  if (!e) return E_FAIL;
-  if (e->kind == KEYWORD_KIND_PRIVATE) {
-    auto it = tables_.Locations().find(keyword);
-    if (it != tables_.Locations().end()) *offset = it->second.offset;
-  } else if (e->kind == KEYWORD_KIND_PUBLIC) {
-    auto it = devModeLocationMap_.find(keyword);
-    if (it != devModeLocationMap_.end()) *offset = it->second.offset;
-  } else if (e->kind == KEYWORD_KIND_DERIVED) {
+  return OffsetAt(PlaceOf(keyword), offset);
+}
+
+HRESULT CDriverContext::OffsetAt(const KeywordPlace& place, LONG* offset) {
+  if (!place.entry) return E_FAIL;
+  if (place.entry->kind == KEYWORD_KIND_DERIVED) {
     *offset = -1;
+  } else if (place.location) {
+    *offset = place.location->offset;
   }
   return S_OK;
 }
 
 HRESULT CDriverContext::GetKeywordSize(const char* keyword, LONG* size) const {
   if (!keyword || !*keyword || !size) return E_INVALIDARG;
-  const KeywordEntry* e = Entry(keyword);
-  if (!e) return E_FAIL;
-  if (e->kind == KEYWORD_KIND_PRIVATE) {
-    auto it = tables_.Locations().find(keyword);
-    if (it != tables_.Locations().end()) *size = it->second.size;
-    return S_OK;
+  return SizeAt(keyword, PlaceOf(keyword), size);
+}
+
+HRESULT CDriverContext::SizeAt(const char* keyword, const KeywordPlace& place, LONG* size) {
+  if (!place.entry) return E_FAIL;
+  switch (place.entry->kind) {
+    case KEYWORD_KIND_PRIVATE:
+    case KEYWORD_KIND_PUBLIC:
+      if (place.location) *size = place.location->size;
+      return S_OK;
+    case KEYWORD_KIND_DERIVED:
+      *size = DerivedKeywordSize(keyword);
+      return S_OK;
+    default:
+      return E_FAIL;
   }
-  if (e->kind == KEYWORD_KIND_PUBLIC) {
-    auto it = devModeLocationMap_.find(keyword);
-    if (it != devModeLocationMap_.end()) *size = it->second.size;
-    return S_OK;
-  }
-  if (e->kind == KEYWORD_KIND_DERIVED) {
-    *size = DerivedKeywordSize(keyword);
-    return S_OK;
-  }
-  return E_FAIL;
 }
 
 HRESULT CDriverContext::GetUIFeatureName(const char* keyword, const char** name) const {

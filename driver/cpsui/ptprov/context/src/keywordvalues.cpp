@@ -15,23 +15,40 @@
 
 namespace {
 
-struct DirectedShift {
+// The keywords whose stored value is changed on the way out, and how.
+struct ReadAdjustment {
+  enum Kind {
+    DIRECTED_SHIFT,     // negated unless the shift direction byte says otherwise (or shifts are TYPE2)
+    BIND_SHIFT,         // stored in millimetres, read in tenths
+    SCALED_USER_PAPER,  // tenths for models of figure type 0
+    OUTPUT_PAPER,       // "use the paper size" of an oversize paper reads as the default paper
+    FULL_BLEED,         // off where the two-overlay dialog's paper table cannot bleed
+    OVERLAY_PRINT,      // on while the two-overlay dialog's mode prints an overlay
+  };
   const char* keyword;
-  size_t directionOffset;
+  Kind kind;
+  size_t directionOffset;  // DIRECTED_SHIFT: the private-block byte of the shift's direction
 };
-constexpr DirectedShift kDirectedShifts[] = {
-    {"PageZVdmImageShiftLengthFrontHorizontal", 3162},
-    {"PageZVdmImageShiftLengthFrontVertical", 3163},
-    {"PageZVdmImageShiftLengthBackHorizontal", 3187},
-    {"PageZVdmImageShiftLengthBackVertical", 3188},
+constexpr ReadAdjustment kReadAdjustments[] = {
+    {"PageZVdmImageShiftLengthFrontHorizontal", ReadAdjustment::DIRECTED_SHIFT, 3162},
+    {"PageZVdmImageShiftLengthFrontVertical", ReadAdjustment::DIRECTED_SHIFT, 3163},
+    {"PageZVdmImageShiftLengthBackHorizontal", ReadAdjustment::DIRECTED_SHIFT, 3187},
+    {"PageZVdmImageShiftLengthBackVertical", ReadAdjustment::DIRECTED_SHIFT, 3188},
+    {"PageZVdmBindShiftLengthFront", ReadAdjustment::BIND_SHIFT, 0},
+    {"PageZVdmBindShiftLengthBack", ReadAdjustment::BIND_SHIFT, 0},
+    {"PageZVdmOrgUserPaperSettingWidth", ReadAdjustment::SCALED_USER_PAPER, 0},
+    {"PageZVdmOrgUserPaperSettingLength", ReadAdjustment::SCALED_USER_PAPER, 0},
+    {"PageZVdmOutUserPaperSettingWidth", ReadAdjustment::SCALED_USER_PAPER, 0},
+    {"PageZVdmOutUserPaperSettingLength", ReadAdjustment::SCALED_USER_PAPER, 0},
+    {"PageZVdmOutputPaperSize", ReadAdjustment::OUTPUT_PAPER, 0},
+    {"PageZVdmFullBleed", ReadAdjustment::FULL_BLEED, 0},
+    {"JobZVdmOverlayPrint", ReadAdjustment::OVERLAY_PRINT, 0},
 };
-constexpr const char* kBindShifts[] = {"PageZVdmBindShiftLengthFront", "PageZVdmBindShiftLengthBack"};
-constexpr const char* kScaledUserPaper[] = {
-    "PageZVdmOrgUserPaperSettingWidth",
-    "PageZVdmOrgUserPaperSettingLength",
-    "PageZVdmOutUserPaperSettingWidth",
-    "PageZVdmOutUserPaperSettingLength",
-};
+
+const ReadAdjustment* FindReadAdjustment(const char* keyword) {
+  static const ctxutil::KeywordIndex<ReadAdjustment> index(kReadAdjustments);
+  return index.Find(keyword);
+}
 
 // The derived per-page keywords: tab setting reader, and whether the keyword names tab paper 2.
 using TabReader = HRESULT (CPTListStore::*)(LONG, LONG*);
@@ -113,14 +130,13 @@ HRESULT CDriverContext::GetKeywordValue(const char* keyword, void* buffer, LONG*
   if (!keyword || !*keyword) return E_FAIL;
   if (!size) return E_INVALIDARG;
   try {
-    LONG kind = 0, keySize = -1, offset = -1;
-    HRESULT hr = GetKeywordKind(keyword, &kind);
+    const KeywordPlace place = PlaceOf(keyword);
+    LONG keySize = -1, offset = -1;
+    HRESULT hr = SizeAt(keyword, place, &keySize);
     if (FAILED(hr)) return hr;
-    hr = GetKeywordSize(keyword, &keySize);
-    if (FAILED(hr)) return hr;
+    const LONG kind = place.entry->kind;
     if (kind == KEYWORD_KIND_DERIVED) return GetDerivedValue(keyword, buffer, size);
-    hr = GetKeywordOffset(keyword, &offset);
-    if (FAILED(hr)) return hr;
+    OffsetAt(place, &offset);
     const LONG callerSize = *size;
     *size = keySize;
     if (!buffer || callerSize < keySize || keySize <= 0 || offset < 0) return S_OK;
@@ -136,8 +152,7 @@ HRESULT CDriverContext::GetKeywordValue(const char* keyword, void* buffer, LONG*
     }
     if (!ReadBlock(size_t(offset), buffer, size_t(keySize))) return E_FAIL;
     if (callerSize == 4 && keySize == 2) {
-      LONG type = 0;
-      GetKeywordType(keyword, &type);
+      const LONG type = place.entry->type;
       int16_t s;
       std::memcpy(&s, buffer, 2);
       const int32_t wide = type >= 0 ? int32_t(s) : int32_t(uint16_t(s));
@@ -154,43 +169,40 @@ void CDriverContext::AdjustReadValue(const char* keyword, void* buffer, LONG wid
   // `width`: the bytes of the value in the buffer (a 2-byte field read into 4 bytes is extended).
   if (width > 4) return;
   const LONG w = width;
-  const bool type2 = SettingIs("ImageShiftType", "TYPE2");
-  for (const DirectedShift& s : kDirectedShifts)
-    if (ctxutil::Is(keyword, s.keyword)) {
-      if (!type2 && BlockU8(s.directionOffset) == 0) WriteWidth(buffer, w, -ReadWidth(buffer, w));
+  const ReadAdjustment* adjustment = FindReadAdjustment(keyword);
+  if (!adjustment) return;
+  switch (adjustment->kind) {
+    case ReadAdjustment::DIRECTED_SHIFT:
+      if (!SettingIs("ImageShiftType", "TYPE2") && BlockU8(adjustment->directionOffset) == 0)
+        WriteWidth(buffer, w, -ReadWidth(buffer, w));
       return;
-    }
-  for (const char* k : kBindShifts)
-    if (ctxutil::Is(keyword, k)) {
+    case ReadAdjustment::BIND_SHIFT:
       WriteWidth(buffer, w, ReadWidth(buffer, w) * 10);
       return;
-    }
-  for (const char* k : kScaledUserPaper)
-    if (ctxutil::Is(keyword, k)) {
+    case ReadAdjustment::SCALED_USER_PAPER:
       if (figureType_ == 0) WriteWidth(buffer, w, ReadWidth(buffer, w) * 10);
       return;
+    case ReadAdjustment::OUTPUT_PAPER:
+      if (ReadWidth(buffer, w) == kUsePaperSize && IsOversizePaper(BlockI16(kPaperSizeAt))) {
+        LONG paper = kUsePaperSize;
+        if (SUCCEEDED(GetDefaultPaperValue(&paper))) WriteWidth(buffer, w, paper);
+      }
+      return;
+    case ReadAdjustment::FULL_BLEED:
+      if (SettingIs("Overlay_DlgType", "SoftAndPrinter2Overlay")) {
+        PaperSizeTable table(printer_, printerKey_, vendorName_, GetTicketFeatureRecord());
+        if (table.NeedsFullBleedFallback(privateBlock_, SettingIs("FullBleed", "Enable"),
+                                         SettingIs("FullBleedDepend", "Enable")))
+          WriteWidth(buffer, w, 0);
+      }
+      return;
+    case ReadAdjustment::OVERLAY_PRINT: {
+      LONG mode = 0;
+      if (SettingIs("Overlay_DlgType", "SoftAndPrinter2Overlay") &&
+          SUCCEEDED(ReadNumber("JobZVdmOverlayMode", &mode)) && mode == 2)
+        WriteWidth(buffer, w, 1);
+      return;
     }
-  if (ctxutil::Is(keyword, "PageZVdmOutputPaperSize")) {
-    if (ReadWidth(buffer, w) == kUsePaperSize && IsOversizePaper(BlockI16(kPaperSizeAt))) {
-      LONG paper = kUsePaperSize;
-      if (SUCCEEDED(GetDefaultPaperValue(&paper))) WriteWidth(buffer, w, paper);
-    }
-    return;
-  }
-  if (ctxutil::Is(keyword, "PageZVdmFullBleed")) {
-    if (SettingIs("Overlay_DlgType", "SoftAndPrinter2Overlay")) {
-      PaperSizeTable table(printer_, printerKey_, vendorName_, GetTicketFeatureRecord());
-      if (table.NeedsFullBleedFallback(privateBlock_, SettingIs("FullBleed", "Enable"),
-                                       SettingIs("FullBleedDepend", "Enable")))
-        WriteWidth(buffer, w, 0);
-    }
-    return;
-  }
-  if (ctxutil::Is(keyword, "JobZVdmOverlayPrint")) {
-    LONG mode = 0;
-    if (SettingIs("Overlay_DlgType", "SoftAndPrinter2Overlay") && SUCCEEDED(ReadNumber("JobZVdmOverlayMode", &mode)) &&
-        mode == 2)
-      WriteWidth(buffer, w, 1);
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "contextutil.h"
+
 namespace {
 
 constexpr OptionFamilyRow kOptionFamilies[] = {
@@ -56,10 +58,8 @@ constexpr PaperFeatureRow kPaperFeatures[] = {
 }  // namespace
 
 const OptionFamilyRow* FindOptionFamily(const char* keyword) {
-  if (!keyword) return nullptr;
-  for (const OptionFamilyRow& row : kOptionFamilies)
-    if (std::strcmp(row.keyword, keyword) == 0) return &row;
-  return nullptr;
+  static const ctxutil::KeywordIndex<OptionFamilyRow> index(kOptionFamilies);
+  return index.Find(keyword);
 }
 
 OptionFamily OptionFamilyOf(const char* keyword) {

@@ -118,13 +118,13 @@ HRESULT CDriverContext::StorePaperProfile(const char* keyword, LONG id, size_t r
 
 HRESULT CDriverContext::SetKeywordValue(const char* keyword, void* value, LONG size, LONG devModeFlag) {
   if (!keyword || !*keyword || !value) return E_INVALIDARG;
-  LONG offset = -1, fieldSize = -1, kind = 0;
-  HRESULT hr = GetKeywordOffset(keyword, &offset);
+  const KeywordPlace place = PlaceOf(keyword);
+  LONG offset = -1, fieldSize = -1;
+  HRESULT hr = OffsetAt(place, &offset);
   if (FAILED(hr)) return hr;
-  hr = GetKeywordSize(keyword, &fieldSize);
+  hr = SizeAt(keyword, place, &fieldSize);
   if (FAILED(hr)) return hr;
-  hr = GetKeywordKind(keyword, &kind);
-  if (FAILED(hr)) return hr;
+  const LONG kind = place.entry->kind;
   if (size != fieldSize) return S_OK;
   // A ciphertext field keeps what the encryption service stored.
   if (IsCipherTextKeyword(keyword)) return S_OK;
@@ -139,10 +139,9 @@ HRESULT CDriverContext::SetKeywordValue(const char* keyword, void* value, LONG s
   if (!privateBlock_) return E_FAIL;
   if (offset < 0 || size <= 0 || size_t(offset) + size_t(size) > kDocDModeSize) return E_FAIL;
 
-  const bool type2 = SettingIs("ImageShiftType", "TYPE2");
   if (const ShiftCompanion* s = Find(kDirectedShifts, keyword); s && size == 2) {
     const LONG v = Get16(value);
-    if (type2) {
+    if (SettingIs("ImageShiftType", "TYPE2")) {
       const int16_t c = int16_t(SignedMm(v));
       WriteBlock(size_t(s->companionOffset), &c, 2);
     } else {
@@ -160,7 +159,7 @@ HRESULT CDriverContext::SetKeywordValue(const char* keyword, void* value, LONG s
     const int16_t c = int16_t(PlainMm(Get16(value)));
     WriteBlock(size_t(s->companionOffset), &c, 2);
   } else if (const ShiftCompanion* s = Find(kIntervals2, keyword); s && size == 4) {
-    if (type2) {
+    if (SettingIs("ImageShiftType", "TYPE2")) {
       const int16_t c = int16_t(InchThousandthsToTenthMM(Get32(value)));
       WriteBlock(size_t(s->companionOffset), &c, 2);
     }
@@ -192,8 +191,7 @@ HRESULT CDriverContext::SetKeywordValue(const char* keyword, void* value, LONG s
   }
 
   // Texts never leave their field unterminated.
-  LONG type = 0;
-  GetKeywordType(keyword, &type);
+  const LONG type = place.entry->type;
   BYTE* field = reinterpret_cast<BYTE*>(privateBlock_) + offset;
   std::memcpy(field, value, size_t(size));
   if (type == KEYWORD_TYPE_ANSI_TEXT) field[size - 1] = 0;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "devicemodel.h"
 #include "winspool.h"
@@ -189,8 +190,8 @@ HRESULT CDeviceModel::GetFeatureSetting(LPCSTR key, LPCSTR* value) const {
   if (!key || !value) return E_INVALIDARG;
   if (featureSettings_.empty()) return E_FAIL;
   *value = nullptr;
-  auto it = std::lower_bound(featureSettings_.begin(), featureSettings_.end(), std::string(key),
-                             [](const auto& entry, const std::string& k) { return entry.first < k; });
+  auto it = std::lower_bound(featureSettings_.begin(), featureSettings_.end(), std::string_view(key),
+                             [](const auto& entry, std::string_view k) { return entry.first < k; });
   if (it != featureSettings_.end() && it->first == key) *value = it->second.c_str();
   return S_OK;
 }

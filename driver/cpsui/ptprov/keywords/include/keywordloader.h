@@ -3,11 +3,18 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "devicemodel.h"
 #include "keywordmaps.h"
 #include "keywordtables.h"
+
+// A keyword's entries in the type and location maps; null where the keyword has none.
+struct KeywordSlot {
+  const KeywordEntry* type = nullptr;
+  const KeywordLocation* location = nullptr;
+};
 
 class KeywordTableMaps {
  public:
@@ -25,6 +32,9 @@ class KeywordTableMaps {
 
   bool IsKeywordDisabled(const std::string& keyword) const;
 
+  // Both entries of a keyword with one hashed lookup (the maps are indexed whenever they change).
+  KeywordSlot Find(std::string_view keyword) const;
+
   const KeywordLocationMap& Locations() const { return locations_; }
   const KeywordTypeMap& Types() const { return types_; }
   const ParameterDefMap& ParameterDefs() const { return parameterDefs_; }
@@ -40,4 +50,20 @@ class KeywordTableMaps {
   OptionPropertyMap optionProperties_;
   std::vector<SeparatorPageDefault> separatorPageDefaults_;
   std::vector<std::string> disabledKeywords_;
+  // An open-addressing table over the maps (a power-of-two size, at least twice the keywords,
+  // probed in turn from the hash): one contiguous read finds a keyword's hash and place. Keys
+  // view the maps' own keys; map nodes never move, and the maps only grow or are cleared.
+  struct IndexEntry {
+    size_t hash = 0;
+    std::string_view keyword;  // empty data: a free entry
+    KeywordSlot slot;
+  };
+  std::vector<IndexEntry> index_;
+  bool indexed_ = false;  // false while the index does not cover the maps
+  IndexEntry& IndexFor(std::string_view keyword, size_t hash);
+
+  HRESULT RegisterGroup(const KeywordLocationRow* locations, size_t locationBound, const KeywordOptionRow* options,
+                        size_t optionBound, const KeywordTypeRow* types, size_t typeBound,
+                        const ParameterDefRow* parameterDefs, size_t parameterDefBound);
+  void Reindex();
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -55,8 +56,9 @@ struct SeparatorPageDefault {
   std::string value;
 };
 
-using KeywordLocationMap = std::map<std::string, KeywordLocation>;
-using KeywordTypeMap = std::map<std::string, KeywordEntry>;
-using ParameterDefMap = std::map<std::string, ParameterDefinition>;
+// Looked up by any text form of the keyword without making a string of it.
+using KeywordLocationMap = std::map<std::string, KeywordLocation, std::less<>>;
+using KeywordTypeMap = std::map<std::string, KeywordEntry, std::less<>>;
+using ParameterDefMap = std::map<std::string, ParameterDefinition, std::less<>>;
 // feature keyword -> option keyword -> properties in table order
 using OptionPropertyMap = std::map<std::string, std::map<std::string, OptionPropertyList>>;

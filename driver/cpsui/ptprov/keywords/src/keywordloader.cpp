@@ -17,12 +17,56 @@ std::vector<KeywordOptionRecord> TableRecords(const KeywordOptionRow* first, siz
 }  // namespace
 
 void KeywordTableMaps::Clear() {
+  index_.clear();
+  indexed_ = false;  // the maps are asked themselves (they are empty)
   locations_.clear();
   types_.clear();
   parameterDefs_.clear();
   optionProperties_.clear();
   separatorPageDefaults_.clear();
   disabledKeywords_.clear();
+}
+
+KeywordTableMaps::IndexEntry& KeywordTableMaps::IndexFor(std::string_view keyword, size_t hash) {
+  const size_t mask = index_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    IndexEntry& e = index_[i];
+    if (!e.keyword.data() || (e.hash == hash && e.keyword == keyword)) return e;
+  }
+}
+
+void KeywordTableMaps::Reindex() {
+  indexed_ = false;
+  index_.clear();
+  size_t size = 16;
+  while (size < 2 * (types_.size() + locations_.size())) size *= 2;
+  index_.resize(size);
+  auto place = [&](const std::string& keyword) -> KeywordSlot& {
+    const size_t hash = std::hash<std::string_view>{}(keyword);
+    IndexEntry& e = IndexFor(keyword, hash);
+    e.hash = hash;
+    e.keyword = keyword;
+    return e.slot;
+  };
+  for (const auto& [keyword, entry] : types_) place(keyword).type = &entry;
+  for (const auto& [keyword, location] : locations_) place(keyword).location = &location;
+  indexed_ = true;
+}
+
+KeywordSlot KeywordTableMaps::Find(std::string_view keyword) const {
+  if (indexed_) {
+    const size_t hash = std::hash<std::string_view>{}(keyword);
+    const size_t mask = index_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      const IndexEntry& e = index_[i];
+      if (!e.keyword.data()) return KeywordSlot{};
+      if (e.hash == hash && e.keyword == keyword) return e.slot;
+    }
+  }
+  KeywordSlot slot;
+  if (auto t = types_.find(keyword); t != types_.end()) slot.type = &t->second;
+  if (auto l = locations_.find(keyword); l != locations_.end()) slot.location = &l->second;
+  return slot;
 }
 
 bool KeywordTableMaps::IsKeywordDisabled(const std::string& keyword) const {
@@ -32,10 +76,20 @@ bool KeywordTableMaps::IsKeywordDisabled(const std::string& keyword) const {
 }
 
 HRESULT KeywordTableMaps::InitKeywordTables() {
+  struct IndexOnExit {
+    KeywordTableMaps* maps;
+    ~IndexOnExit() {
+      try {
+        maps->Reindex();
+      } catch (const std::exception&) {
+        maps->index_.clear();  // lookups go to the maps themselves
+      }
+    }
+  } index{this};
   try {
     for (const KeywordGroupTables& g : kKeywordGroupTables) {
-      HRESULT hr = RegisterKeywordGroup(g.locations, g.locationRows, g.options, g.optionRows, g.types, g.typeRows,
-                                        g.parameterDefs, 10 * g.parameterDefRows);
+      HRESULT hr = RegisterGroup(g.locations, g.locationRows, g.options, g.optionRows, g.types, g.typeRows,
+                                 g.parameterDefs, 10 * g.parameterDefRows);
       if (FAILED(hr)) return hr;
     }
     HRESULT result = LoadOptionPropertyTable();
@@ -57,6 +111,20 @@ HRESULT KeywordTableMaps::RegisterKeywordGroup(const KeywordLocationRow* locatio
                                                const KeywordOptionRow* options, size_t optionBound,
                                                const KeywordTypeRow* types, size_t typeBound,
                                                const ParameterDefRow* parameterDefs, size_t parameterDefBound) {
+  HRESULT hr = RegisterGroup(locations, locationBound, options, optionBound, types, typeBound, parameterDefs,
+                             parameterDefBound);
+  try {
+    Reindex();
+  } catch (const std::exception&) {
+    index_.clear();  // lookups go to the maps themselves
+  }
+  return hr;
+}
+
+HRESULT KeywordTableMaps::RegisterGroup(const KeywordLocationRow* locations, size_t locationBound,
+                                        const KeywordOptionRow* options, size_t optionBound,
+                                        const KeywordTypeRow* types, size_t typeBound,
+                                        const ParameterDefRow* parameterDefs, size_t parameterDefBound) {
   if (!locations || !options || !types || !parameterDefs || !locationBound || !optionBound || !typeBound ||
       !parameterDefBound)
     return E_INVALIDARG;

@@ -74,6 +74,41 @@ TEST(KeywordMaps, WithoutModelEveryGroupLoadsTableOptions) {
   EXPECT_EQ(maps.RegisterKeywordGroup(nullptr, 1, nullptr, 1, nullptr, 1, nullptr, 1), E_INVALIDARG);
 }
 
+// The hashed lookup answers as the maps do, for every keyword, for none, and after the maps
+// were cleared and grown again.
+TEST(KeywordMaps, FindAnswersAsTheMaps) {
+  KeywordTableMaps maps(nullptr);
+  auto agrees = [&](const std::string& keyword) {
+    const KeywordSlot slot = maps.Find(keyword);
+    auto t = maps.Types().find(keyword);
+    auto l = maps.Locations().find(keyword);
+    EXPECT_EQ(slot.type, t == maps.Types().end() ? nullptr : &t->second) << keyword;
+    EXPECT_EQ(slot.location, l == maps.Locations().end() ? nullptr : &l->second) << keyword;
+  };
+  agrees("PageZVdmPaperSize");  // nothing loaded yet
+  ASSERT_EQ(maps.InitKeywordTables(), S_OK);
+  std::set<std::string> keywords;
+  for (const auto& [k, e] : maps.Types()) keywords.insert(k);
+  for (const auto& [k, l] : maps.Locations()) keywords.insert(k);
+  ASSERT_GT(keywords.size(), 400u);
+  for (const std::string& k : keywords) {
+    agrees(k);
+    agrees(k + "X");
+    agrees(k.substr(0, k.size() - 1));
+  }
+  agrees("");
+  EXPECT_EQ(maps.Find("PageZVdmNoSuchKeyword").type, nullptr);
+
+  maps.Clear();
+  agrees("PageZVdmPaperSize");
+  const KeywordGroupTables& paper = kKeywordGroupTables[0];
+  ASSERT_EQ(maps.RegisterKeywordGroup(paper.locations, paper.locationRows, paper.options, paper.optionRows, paper.types,
+                                      paper.typeRows, paper.parameterDefs, 10 * paper.parameterDefRows),
+            S_OK);
+  ASSERT_FALSE(maps.Types().empty());
+  for (const std::string& k : keywords) agrees(k);
+}
+
 TEST(KeywordMaps, ModelWithoutDataFileStopsAfterThePaperGroup) {
   CDeviceModel model(u"/nonexistent/QXVDDPRC.QDT");
   KeywordTableMaps maps(&model);
