@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 
 #include "objbase.h"
 #include "wstr.h"
@@ -36,6 +35,21 @@ IntegerParameterDefinition IntegerDef(const ParameterDefinition& d) {
 
 thread_local PresentNamesScope* g_present = nullptr;
 
+// What a keyword's nodes are named: its Feature, its parameter's ParameterInit and the
+// per-channel ParameterInits of a custom colour. Removing a keyword's nodes removes these names.
+constexpr std::u16string_view kKeywordNameSuffixes[] = {u"", u"Ref", u"RCustomRef", u"GCustomRef", u"BCustomRef"};
+// The per-page elements go by names that begin with this and end in their number.
+constexpr char kPerPageElementName[] = "JobZVdmPerPageSettingListElement";
+constexpr std::u16string_view kPerPageElementWide = u"JobZVdmPerPageSettingListElement";
+
+// FNV-1a over the UTF-16 units: a name's hash carries on from its beginning's.
+constexpr uint64_t kNameHashStart = 14695981039346656037ull;
+constexpr uint64_t kNameHashPrime = 1099511628211ull;
+uint64_t NameHashOver(uint64_t hash, std::u16string_view text) {
+  for (char16_t c : text) hash = (hash ^ c) * kNameHashPrime;
+  return hash;
+}
+
 }  // namespace
 
 PresentNamesScope::PresentNamesScope(IXMLDOMDocument2* document) : document_(document), previous_(g_present) {
@@ -51,7 +65,8 @@ PresentNamesScope::PresentNamesScope(IXMLDOMDocument2* document) : document_(doc
     if (FAILED(a->get_text(text.Out())) || !text.Get()) continue;
     std::u16string_view name(text.Get(), text.Length());
     size_t colon = name.find(u':');
-    names_.emplace(colon == std::u16string_view::npos ? name : name.substr(colon + 1));
+    if (colon != std::u16string_view::npos) name.remove_prefix(colon + 1);
+    Insert(name, NameHashOver(kNameHashStart, name));
   }
   open_ = true;
   g_present = this;
@@ -61,36 +76,68 @@ PresentNamesScope::~PresentNamesScope() {
   if (open_ && g_present == this) g_present = const_cast<PresentNamesScope*>(previous_);
 }
 
-namespace {
-
-// What a keyword's nodes are named: its Feature, its parameter's ParameterInit and the
-// per-channel ParameterInits of a custom colour. Removing a keyword's nodes removes these names.
-const char16_t* const kKeywordNameSuffixes[] = {u"", u"Ref", u"RCustomRef", u"GCustomRef", u"BCustomRef"};
-// The per-page elements go by names that begin with this and end in their number.
-constexpr char kPerPageElementName[] = "JobZVdmPerPageSettingListElement";
-
-bool Holds(const std::set<std::u16string>& names, const std::u16string& name, bool asPrefix) {
-  auto it = names.lower_bound(name);
-  if (it == names.end()) return false;
-  return asPrefix ? it->compare(0, name.size(), name) == 0 : *it == name;
+bool PresentNamesScope::NameEqual::operator()(const Probe& p, const Name& n) const {
+  if (p.hash != n.hash || n.text.size() != p.stem.size() + p.suffix.size()) return false;
+  for (size_t i = 0; i < p.stem.size(); ++i)
+    if (n.text[i] != char16_t(static_cast<unsigned char>(p.stem[i]))) return false;
+  return n.text.substr(p.stem.size()) == p.suffix;
 }
 
-}  // namespace
+void PresentNamesScope::Insert(std::u16string_view text, uint64_t hash) {
+  if (names_.find(Name{text, hash}) == names_.end()) Keep(text, hash);
+}
+
+void PresentNamesScope::Keep(std::u16string_view text, uint64_t hash) {
+  auto* copy = static_cast<char16_t*>(arena_.allocate(text.size() * sizeof(char16_t) + 1, alignof(char16_t)));
+  std::copy(text.begin(), text.end(), copy);
+  names_.insert(Name{std::u16string_view(copy, text.size()), hash});
+  if (text.starts_with(kPerPageElementWide)) perPageNames_ = true;
+}
+
+// Calls visit(probe, name) for each name of the keyword's nodes until it answers true; `name` is
+// filled in only for a keyword that is not ASCII, which is converted first.
+template <typename Visit>
+bool PresentNamesScope::ForEachName(const std::string& keyword, Visit visit) {
+  const bool ascii = std::all_of(keyword.begin(), keyword.end(), [](char c) { return (unsigned char)c < 0x80; });
+  std::u16string wide = ascii ? std::u16string() : Utf8ToUtf16(keyword);
+  uint64_t stem = kNameHashStart;
+  if (ascii) {
+    for (char c : keyword) stem = (stem ^ char16_t(static_cast<unsigned char>(c))) * kNameHashPrime;
+  } else {
+    stem = NameHashOver(stem, wide);
+  }
+  std::u16string name;
+  for (std::u16string_view suffix : kKeywordNameSuffixes) {
+    const uint64_t hash = NameHashOver(stem, suffix);
+    if (!ascii) name.assign(wide).append(suffix);
+    if (visit(Probe{ascii ? std::string_view(keyword) : std::string_view(), suffix, hash}, ascii ? nullptr : &name))
+      return true;
+  }
+  return false;
+}
 
 bool PresentNamesScope::MayHold(const std::string& keyword) {
   if (!g_present) return true;
-  const std::set<std::u16string>& names = g_present->names_;
-  if (keyword.find(kPerPageElementName) != std::string::npos) return Holds(names, Utf8ToUtf16(kPerPageElementName), true);
-  const std::u16string wide = Utf8ToUtf16(keyword);
-  for (const char16_t* suffix : kKeywordNameSuffixes)
-    if (Holds(names, wide + suffix, false)) return true;
-  return false;
+  if (keyword.find(kPerPageElementName) != std::string::npos) return g_present->perPageNames_;
+  const auto& names = g_present->names_;
+  return ForEachName(keyword, [&](const Probe& probe, const std::u16string* name) {
+    return name ? names.find(Name{*name, probe.hash}) != names.end() : names.find(probe) != names.end();
+  });
 }
 
 void PresentNamesScope::Add(const std::string& name) {
   if (!g_present) return;
-  const std::u16string wide = Utf8ToUtf16(name);
-  for (const char16_t* suffix : kKeywordNameSuffixes) g_present->names_.insert(wide + suffix);
+  std::u16string text;
+  ForEachName(name, [&](const Probe& probe, const std::u16string* wide) {
+    if (wide) {
+      g_present->Insert(*wide, probe.hash);
+    } else if (g_present->names_.find(probe) == g_present->names_.end()) {
+      text.assign(probe.stem.begin(), probe.stem.end());
+      text.append(probe.suffix);
+      g_present->Keep(text, probe.hash);
+    }
+    return false;
+  });
 }
 
 std::u16string Widen(const std::string& text) {
@@ -102,11 +149,17 @@ std::u16string Widen(const std::string& text) {
 
 std::string Narrow(const WCHAR* text) {
   if (!text) return {};
-  int n = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 0) return {};
-  std::string out(n, '\0');
-  WideCharToMultiByte(CP_ACP, 0, text, -1, out.data(), n, nullptr, nullptr);
-  out.resize(n - 1);
+  // One pass into room for four bytes a unit, which every ANSI code page's forms fit; the text
+  // is measured first only when that does not do.
+  std::string out(wcslen(text) * 4 + 1, '\0');
+  int n = WideCharToMultiByte(CP_ACP, 0, text, -1, out.data(), (int)out.size(), nullptr, nullptr);
+  if (n <= 0) {
+    n = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 0) return {};
+    out.assign(size_t(n), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text, -1, out.data(), n, nullptr, nullptr);
+  }
+  out.resize(size_t(n) - 1);
   return out;
 }
 

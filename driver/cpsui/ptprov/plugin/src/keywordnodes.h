@@ -3,8 +3,11 @@
 // documents and appends them under its parent's element.
 #pragma once
 
-#include <set>
+#include <cstdint>
+#include <memory_resource>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "drivercontext.h"
@@ -44,7 +47,41 @@ class PresentNamesScope {
   static void Add(const std::string& name);
 
  private:
-  std::set<std::u16string> names_;  // local names
+  // A local name with its hash, which is worked out once for a keyword and carried on over each
+  // suffix instead of being worked out again for every name.
+  struct Name {
+    std::u16string_view text;
+    uint64_t hash;
+  };
+  // A name asked for as a keyword and a suffix, without putting the two together: the keyword's
+  // bytes are ASCII, each the UTF-16 unit of the same value.
+  struct Probe {
+    std::string_view stem;
+    std::u16string_view suffix;
+    uint64_t hash;
+  };
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(const Name& name) const noexcept { return size_t(name.hash); }
+    size_t operator()(const Probe& probe) const noexcept { return size_t(probe.hash); }
+  };
+  struct NameEqual {
+    using is_transparent = void;
+    bool operator()(const Name& a, const Name& b) const { return a.hash == b.hash && a.text == b.text; }
+    bool operator()(const Probe& p, const Name& n) const;
+    bool operator()(const Name& n, const Probe& p) const { return (*this)(p, n); }
+  };
+  void Insert(std::u16string_view text, uint64_t hash);
+  void Keep(std::u16string_view text, uint64_t hash);  // a name not held yet
+  // The names of a keyword's nodes: each suffix on the keyword, with their hashes.
+  template <typename Visit>
+  static bool ForEachName(const std::string& keyword, Visit visit);
+
+  // The texts and the set's nodes live in one arena for the life of the scope.
+  std::pmr::monotonic_buffer_resource arena_;
+  // Local names: those the document held when the scope opened and those of the nodes recorded.
+  std::pmr::unordered_set<Name, NameHash, NameEqual> names_{&arena_};
+  bool perPageNames_ = false;  // some name held begins with the per-page element name
   IXMLDOMDocument2* document_ = nullptr;
   const PresentNamesScope* previous_ = nullptr;
   bool open_ = false;  // false when it joined an open scope or could not gather

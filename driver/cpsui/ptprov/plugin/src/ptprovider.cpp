@@ -151,14 +151,23 @@ bool COemPTProvider::ArgumentsPass(ULONG cbDevmode, PDEVMODEW devMode, ULONG cbP
          IsPublicDevModeValid(devMode) && SUCCEEDED(CheckPrivateBlockHeader(block));
 }
 
+HRESULT COemPTProvider::HostName(const WCHAR** name) {
+  if (!hostNameRead_) {
+    hostNameResult_ = GetHostProcessName(hostName_, MAX_PATH, TRUE);
+    hostNameRead_ = true;
+  }
+  *name = hostName_;
+  return hostNameResult_;
+}
+
 HRESULT COemPTProvider::WriteTicket(ULONG cbDevmode, PDEVMODEW devMode, ULONG cbPrivate, PVOID block,
                                     IXMLDOMDocument2* ticket) {
   HRESULT hr = ticketBinding_ ? ticketBinding_->WriteJobTicket(cbDevmode, devMode, cbPrivate, block, ticket, printer_,
                                                                  context_.get())
                               : S_OK;
   if (FAILED(hr)) return hr;
-  WCHAR host[MAX_PATH] = {};
-  hr = GetHostProcessName(host, MAX_PATH, TRUE);
+  const WCHAR* host = nullptr;
+  hr = HostName(&host);
   if (FAILED(hr)) return hr;
   if (HostIs(host, {u"printdrvstress.exe", u"pGremlin2.exe"})) return S_OK;
   {
@@ -223,8 +232,8 @@ STDMETHODIMP COemPTProvider::CompletePrintCapabilities(IXMLDOMDocument2* ticket,
   CPTSettingKeyScope keys;
   return FailOnThrow([&]() -> HRESULT {
     if (capabilitiesBinding_) capabilitiesBinding_->WriteCapabilities(ticket, capabilities, printer_);
-    WCHAR host[MAX_PATH] = {};
-    HRESULT r = GetHostProcessName(host, MAX_PATH, TRUE);
+    const WCHAR* host = nullptr;
+    HRESULT r = HostName(&host);
     if (FAILED(r)) return r;
     if (HostIs(host, {u"PTTest2.exe"})) return S_OK;
     {

@@ -44,6 +44,9 @@ class COemPTProvider : public IPrintOemPrintTicketProvider {
   bool ArgumentsPass(ULONG cbDevmode, PDEVMODEW devMode, ULONG cbPrivate, PVOID block, IXMLDOMDocument2* ticket);
   HRESULT WriteTicket(ULONG cbDevmode, PDEVMODEW devMode, ULONG cbPrivate, PVOID block, IXMLDOMDocument2* ticket);
   void ReleaseMembers();
+  // The host process's file name: asked for once, since the process hosting the provider does
+  // not change under it. The answer of that first asking is kept with the name.
+  HRESULT HostName(const WCHAR** name);
 
   RefCount refs_;
   ModuleObjectCount counted_;
@@ -58,6 +61,9 @@ class COemPTProvider : public IPrintOemPrintTicketProvider {
   std::unique_ptr<CPdlCommandBinding> capabilitiesBinding_;
   std::unique_ptr<CPTValidator> validator_;
   HANDLE printer_ = nullptr;
+  bool hostNameRead_ = false;
+  HRESULT hostNameResult_ = S_OK;
+  WCHAR hostName_[MAX_PATH] = {};
 };
 
 // Waits for the named mutex (infinitely) and releases it when it goes; nothing for a null handle.
