@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -197,6 +198,25 @@ int Fail(DWORD e) {
   return 0;
 }
 
+// Whether every unit is ASCII: every code page but the Mac one maps those to themselves, so a
+// conversion of such a text is a plain copy.
+template <typename Unit>
+bool AllAscii(const Unit* text, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (static_cast<std::make_unsigned_t<Unit>>(text[i]) >= 0x80) return false;
+  return true;
+}
+
+// The answer of a conversion whose output is the input unit for unit: the size, or the copy
+// when it fits.
+template <typename From, typename To>
+int CopyUnits(const From* from, size_t n, To* dest, int destUnits) {
+  if (destUnits == 0) return (int)n;
+  if (n > (size_t)destUnits) return Fail(ERROR_INSUFFICIENT_BUFFER);
+  for (size_t i = 0; i < n; ++i) dest[i] = static_cast<To>(static_cast<std::make_unsigned_t<From>>(from[i]));
+  return (int)n;
+}
+
 }  // namespace
 
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int srcBytes, LPWSTR dest, int destChars) {
@@ -210,7 +230,9 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int srcBytes, LP
   size_t n = srcBytes == -1 ? strlen(src) + 1 : (size_t)srcBytes;
   bool strict = flags & MB_ERR_INVALID_CHARS;
   const unsigned char* s = reinterpret_cast<const unsigned char*>(src);
+  if (cp != 10000 && AllAscii(s, n)) return CopyUnits(s, n, dest, destChars);
   std::u16string out;
+  out.reserve(n);  // no code page gives more units than bytes
   if (cp == CP_UTF8) {
     if (!DecodeUtf8(s, n, strict, out)) return Fail(ERROR_NO_UNICODE_TRANSLATION);
   } else {
@@ -255,7 +277,12 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcChars, L
     return Fail(ERROR_INVALID_FLAGS);
   }
   size_t n = srcChars == -1 ? wcslen(src) + 1 : (size_t)srcChars;
+  if (cp != 10000 && AllAscii(src, n)) {
+    if (usedDefault) *usedDefault = FALSE;
+    return CopyUnits(src, n, dest, destBytes);
+  }
   std::string out;
+  out.reserve(n);
   bool used = false;
   std::string fallback = defaultChar ? std::string(defaultChar, strnlen(defaultChar, IsDbcs(cp) ? 2 : 1)) : "?";
   for (size_t i = 0; i < n; ++i) {

@@ -9,6 +9,9 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
+
+extern char** environ;
 
 namespace qxv {
 UINT AcpOverride();
@@ -125,14 +128,55 @@ OSVERSIONINFOEXW VersionSetting() {
   return v;
 }
 
-}  // namespace
-
-UINT GetACP(void) {
+// The ANSI code page as the settings give it now.
+UINT WorkOutAnsiCodePage() {
   if (UINT o = qxv::AcpOverride()) return o;
   if (UINT s = CodePageSetting("QXV_ACP")) return s;
   const LocaleRow* r = Row(LOCALE_USER_DEFAULT);
   return r ? r->ansi : 1252;
 }
+
+// Whether the process environment may differ from the one seen at the last call on this thread:
+// setenv, putenv and unsetenv all change the table of entries, which is compared entry by entry
+// without reading the texts the entries point at.
+class EnvironmentWatch {
+ public:
+  bool Changed() {
+    char** now = environ;
+    size_t n = 0;
+    bool same = now == table_;
+    for (; now && now[n]; ++n)
+      if (same && (n >= seen_.size() || seen_[n] != now[n])) same = false;
+    if (same && n == seen_.size()) return false;
+    table_ = now;
+    seen_.assign(now, now + n);
+    return true;
+  }
+
+ private:
+  char** table_ = nullptr;
+  std::vector<char*> seen_;
+};
+
+}  // namespace
+
+// GetACP is asked for by every ANSI conversion: the answer is kept per thread and worked out
+// again when an override or the environment changed since it was.
+UINT GetACP(void) {
+  thread_local EnvironmentWatch environment;
+  thread_local bool known = false;
+  thread_local UINT answer = 0, acpOverride = 0;
+  thread_local LCID lcidOverride = 0;
+  const bool changed = environment.Changed();
+  if (!known || changed || acpOverride != qxv::AcpOverride() || lcidOverride != g_lcidOverride) {
+    acpOverride = qxv::AcpOverride();
+    lcidOverride = g_lcidOverride;
+    answer = WorkOutAnsiCodePage();
+    known = true;
+  }
+  return answer;
+}
+
 UINT GetOEMCP(void) {
   if (UINT s = CodePageSetting("QXV_OEMCP")) return s;
   const LocaleRow* r = Row(LOCALE_USER_DEFAULT);

@@ -2,6 +2,9 @@
 
 #include <iconv.h>
 
+#include <string>
+#include <thread>
+
 #include "windows.h"
 
 namespace {
@@ -104,6 +107,44 @@ TEST(CodePages, DefaultCharactersBestFitAndFlags) {
   EXPECT_FALSE(IsValidCodePage(12345));
 }
 
+// Plain ASCII converts unit for unit under every code page, with the same sizes, flags and
+// short-buffer answers as any other text.
+TEST(CodePages, AsciiTextsConvertUnitForUnit) {
+  const char ascii[] = "Plain ASCII 0-9 ~{}";
+  const char16_t wide[] = u"Plain ASCII 0-9 ~{}";
+  const int length = int(sizeof ascii);  // with the terminator
+  for (UINT cp : {1252u, 932u, 1251u, 10000u, (UINT)CP_UTF8}) {
+    SCOPED_TRACE(cp);
+    WCHAR w[64] = {};
+    EXPECT_EQ(MultiByteToWideChar(cp, 0, ascii, -1, nullptr, 0), length);
+    ASSERT_EQ(MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, ascii, -1, w, 64), length);
+    EXPECT_EQ(std::u16string(w), wide);
+    WCHAR shortWide[4] = {u'x', u'x', u'x', u'x'};
+    EXPECT_EQ(MultiByteToWideChar(cp, 0, ascii, -1, shortWide, 4), 0);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(shortWide[0], u'x');  // nothing written
+    char n[64] = {};
+    BOOL used = TRUE;
+    BOOL* usedOut = cp == CP_UTF8 ? nullptr : &used;
+    EXPECT_EQ(WideCharToMultiByte(cp, 0, wide, -1, nullptr, 0, nullptr, usedOut), length);
+    ASSERT_EQ(WideCharToMultiByte(cp, 0, wide, -1, n, 64, nullptr, usedOut), length);
+    EXPECT_STREQ(n, ascii);
+    if (usedOut) EXPECT_FALSE(used);
+    char shortNarrow[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_EQ(WideCharToMultiByte(cp, 0, wide, 5, shortNarrow, 4, nullptr, nullptr), 0);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(shortNarrow[0], 'x');
+    EXPECT_EQ(WideCharToMultiByte(cp, 0, wide, 4, n, 4, nullptr, nullptr), 4);  // no terminator asked for
+  }
+  // The checks come first: flags a code page refuses and a code page that does not exist.
+  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_PRECOMPOSED, ascii, -1, nullptr, 0), 0);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_FLAGS);
+  EXPECT_EQ(WideCharToMultiByte(1252, 0x80000000u, wide, -1, nullptr, 0, nullptr, nullptr), 0);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_FLAGS);
+  EXPECT_EQ(MultiByteToWideChar(12345, 0, ascii, -1, nullptr, 0), 0);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+}
+
 TEST(Locale, SettingsAndAnswers) {
   EXPECT_EQ(GetACP(), 1252u);
   EXPECT_EQ(GetUserDefaultLangID(), 0x0409);
@@ -154,6 +195,53 @@ TEST(Locale, SettingsAndAnswers) {
   EXPECT_EQ(GetACP(), 932u);
   QxvSetAnsiCodePage(0);
   EXPECT_EQ(GetACP(), 1252u);
+}
+
+// The ANSI code page is kept between calls: every change of a setting must still be seen at
+// the next call, on this thread and on others, and the conversions follow it.
+TEST(Locale, AnsiCodePageFollowsEachChangeOfItsSettings) {
+  struct Step {
+    const char* acp;     // QXV_ACP, null: unset
+    const char* locale;  // QXV_LOCALE, null: unset
+    LCID setLocale;      // QxvSetUserLocale
+    UINT setAcp;         // QxvSetAnsiCodePage
+    UINT want;
+  } steps[] = {
+      {nullptr, nullptr, 0, 0, 1252},
+      {nullptr, "ja-JP", 0, 0, 932},
+      {nullptr, "ru-RU", 0, 0, 1251},  // the same variable with another value
+      {nullptr, "ru-ru", 0, 0, 1251},
+      {"1250", "ru-RU", 0, 0, 1250},
+      {"99999", "ru-RU", 0, 0, 1251},  // no such code page: the locale's
+      {"1250", "ru-RU", 0, 0, 1250},
+      {nullptr, "ru-RU", 0x0411, 0, 932},  // the locale setter comes before the environment
+      {nullptr, nullptr, 0x0411, 0, 932},
+      {nullptr, nullptr, 0x0415, 0, 1250},
+      {nullptr, nullptr, 0, 950, 950},  // the code-page setter comes before everything
+      {"1250", "ja-JP", 0x0419, 950, 950},
+      {"1250", "ja-JP", 0x0419, 0, 1250},
+      {nullptr, nullptr, 0, 0, 1252},
+  };
+  for (const Step& step : steps) {
+    if (step.acp) setenv("QXV_ACP", step.acp, 1);
+    else unsetenv("QXV_ACP");
+    if (step.locale) setenv("QXV_LOCALE", step.locale, 1);
+    else unsetenv("QXV_LOCALE");
+    QxvSetUserLocale(step.setLocale);
+    QxvSetAnsiCodePage(step.setAcp);
+    const std::string where = std::string(step.acp ? step.acp : "-") + " " + (step.locale ? step.locale : "-");
+    EXPECT_EQ(GetACP(), step.want) << where;
+    EXPECT_EQ(GetACP(), step.want) << where << " (asked again)";
+    UINT other = 0;
+    std::thread([&] { other = GetACP(); }).join();
+    EXPECT_EQ(other, step.want) << where << " (another thread)";
+    // The ANSI conversions are those of the code page answered.
+    const char16_t probe[] = u"\u0416\u20ac\u00e9\u4e2d\u0151";
+    char ansi[32] = {}, named[32] = {};
+    const int n = WideCharToMultiByte(CP_ACP, 0, probe, -1, ansi, sizeof ansi, nullptr, nullptr);
+    EXPECT_EQ(n, WideCharToMultiByte(step.want, 0, probe, -1, named, sizeof named, nullptr, nullptr)) << where;
+    EXPECT_EQ(std::string(ansi), std::string(named)) << where;
+  }
 }
 
 TEST(Locale, VersionAnswers) {
