@@ -52,12 +52,27 @@ uint64_t NameHashOver(uint64_t hash, std::u16string_view text) {
 
 }  // namespace
 
+PresentNamesScope::Names& PresentNamesScope::KeptNames() {
+  thread_local Names kept;
+  return kept;
+}
+
 PresentNamesScope::PresentNamesScope(IXMLDOMDocument2* document) : document_(document), previous_(g_present) {
   for (const PresentNamesScope* s = g_present; s; s = s->previous_)
     if (document && s->document_ == document) return;  // joins it
   ComRef<IXMLDOMNodeList> attributes;
   Bstr query(u"//@name");
   if (!document || FAILED(document->selectNodes(query, attributes.Out())) || !attributes) return;
+  if (KeptNames().inUse) {
+    own_ = std::make_unique<Names>();
+    names_ = own_.get();
+  } else {
+    names_ = &KeptNames();
+    names_->texts.clear();
+    std::fill(names_->table.begin(), names_->table.end(), Entry{});
+    names_->held = 0;
+  }
+  names_->inUse = true;
   for (;;) {
     ComRef<IXMLDOMNode> a;
     if (attributes->nextNode(a.Out()) != S_OK || !a) break;
@@ -66,52 +81,77 @@ PresentNamesScope::PresentNamesScope(IXMLDOMDocument2* document) : document_(doc
     std::u16string_view name(text.Get(), text.Length());
     size_t colon = name.find(u':');
     if (colon != std::u16string_view::npos) name.remove_prefix(colon + 1);
-    Insert(name, NameHashOver(kNameHashStart, name));
+    Insert(Probe{name, {}, {}, NameHashOver(kNameHashStart, name)});
   }
   open_ = true;
   g_present = this;
 }
 
 PresentNamesScope::~PresentNamesScope() {
+  if (names_) names_->inUse = false;
   if (open_ && g_present == this) g_present = const_cast<PresentNamesScope*>(previous_);
 }
 
-bool PresentNamesScope::NameEqual::operator()(const Probe& p, const Name& n) const {
-  if (p.hash != n.hash || n.text.size() != p.stem.size() + p.suffix.size()) return false;
-  for (size_t i = 0; i < p.stem.size(); ++i)
-    if (n.text[i] != char16_t(static_cast<unsigned char>(p.stem[i]))) return false;
-  return n.text.substr(p.stem.size()) == p.suffix;
+size_t PresentNamesScope::SlotOf(const Probe& probe) const {
+  const std::vector<Entry>& table = names_->table;
+  const size_t mask = table.size() - 1;
+  const size_t size = probe.wide.size() + probe.ascii.size() + probe.suffix.size();
+  for (size_t i = size_t(probe.hash) & mask;; i = (i + 1) & mask) {
+    const Entry& e = table[i];
+    if (!e.size) return i;
+    if (e.hash != probe.hash || e.size != size + 1) continue;
+    const char16_t* unit = names_->texts.data() + e.at;
+    bool same = std::equal(probe.wide.begin(), probe.wide.end(), unit);
+    unit += probe.wide.size();
+    for (size_t k = 0; same && k < probe.ascii.size(); ++k)
+      same = unit[k] == char16_t(static_cast<unsigned char>(probe.ascii[k]));
+    unit += probe.ascii.size();
+    if (same && std::equal(probe.suffix.begin(), probe.suffix.end(), unit)) return i;
+  }
 }
 
-void PresentNamesScope::Insert(std::u16string_view text, uint64_t hash) {
-  if (names_.find(Name{text, hash}) == names_.end()) Keep(text, hash);
+bool PresentNamesScope::Holds(const Probe& probe) const {
+  return !names_->table.empty() && names_->table[SlotOf(probe)].size;
 }
 
-void PresentNamesScope::Keep(std::u16string_view text, uint64_t hash) {
-  auto* copy = static_cast<char16_t*>(arena_.allocate(text.size() * sizeof(char16_t) + 1, alignof(char16_t)));
-  std::copy(text.begin(), text.end(), copy);
-  names_.insert(Name{std::u16string_view(copy, text.size()), hash});
-  if (text.starts_with(kPerPageElementWide)) perPageNames_ = true;
+void PresentNamesScope::Insert(const Probe& probe) {
+  if (Holds(probe)) return;
+  std::vector<Entry>& table = names_->table;
+  if ((names_->held + 1) * 4 > table.size() * 3) {
+    std::vector<Entry> bigger(std::max<size_t>(256, table.size() * 2));
+    const size_t mask = bigger.size() - 1;
+    for (const Entry& e : table) {
+      if (!e.size) continue;
+      size_t i = size_t(e.hash) & mask;
+      while (bigger[i].size) i = (i + 1) & mask;
+      bigger[i] = e;
+    }
+    table.swap(bigger);
+  }
+  std::u16string& texts = names_->texts;
+  const size_t at = texts.size();
+  texts.append(probe.wide);
+  for (char c : probe.ascii) texts.push_back(char16_t(static_cast<unsigned char>(c)));
+  texts.append(probe.suffix);
+  const size_t size = texts.size() - at;
+  table[SlotOf(probe)] = Entry{probe.hash, uint32_t(at), uint32_t(size + 1)};
+  ++names_->held;
+  if (std::u16string_view(texts).substr(at).starts_with(kPerPageElementWide)) perPageNames_ = true;
 }
 
-// Calls visit(probe, name) for each name of the keyword's nodes until it answers true; `name` is
-// filled in only for a keyword that is not ASCII, which is converted first.
 template <typename Visit>
 bool PresentNamesScope::ForEachName(const std::string& keyword, Visit visit) {
   const bool ascii = std::all_of(keyword.begin(), keyword.end(), [](char c) { return (unsigned char)c < 0x80; });
-  std::u16string wide = ascii ? std::u16string() : Utf8ToUtf16(keyword);
+  const std::u16string wide = ascii ? std::u16string() : Utf8ToUtf16(keyword);
   uint64_t stem = kNameHashStart;
   if (ascii) {
     for (char c : keyword) stem = (stem ^ char16_t(static_cast<unsigned char>(c))) * kNameHashPrime;
   } else {
     stem = NameHashOver(stem, wide);
   }
-  std::u16string name;
   for (std::u16string_view suffix : kKeywordNameSuffixes) {
-    const uint64_t hash = NameHashOver(stem, suffix);
-    if (!ascii) name.assign(wide).append(suffix);
-    if (visit(Probe{ascii ? std::string_view(keyword) : std::string_view(), suffix, hash}, ascii ? nullptr : &name))
-      return true;
+    const Probe probe{wide, ascii ? std::string_view(keyword) : std::string_view(), suffix, NameHashOver(stem, suffix)};
+    if (visit(probe)) return true;
   }
   return false;
 }
@@ -119,23 +159,13 @@ bool PresentNamesScope::ForEachName(const std::string& keyword, Visit visit) {
 bool PresentNamesScope::MayHold(const std::string& keyword) {
   if (!g_present) return true;
   if (keyword.find(kPerPageElementName) != std::string::npos) return g_present->perPageNames_;
-  const auto& names = g_present->names_;
-  return ForEachName(keyword, [&](const Probe& probe, const std::u16string* name) {
-    return name ? names.find(Name{*name, probe.hash}) != names.end() : names.find(probe) != names.end();
-  });
+  return ForEachName(keyword, [](const Probe& probe) { return g_present->Holds(probe); });
 }
 
 void PresentNamesScope::Add(const std::string& name) {
   if (!g_present) return;
-  std::u16string text;
-  ForEachName(name, [&](const Probe& probe, const std::u16string* wide) {
-    if (wide) {
-      g_present->Insert(*wide, probe.hash);
-    } else if (g_present->names_.find(probe) == g_present->names_.end()) {
-      text.assign(probe.stem.begin(), probe.stem.end());
-      text.append(probe.suffix);
-      g_present->Keep(text, probe.hash);
-    }
+  ForEachName(name, [](const Probe& probe) {
+    g_present->Insert(probe);
     return false;
   });
 }

@@ -4,10 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <memory_resource>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "drivercontext.h"
@@ -47,40 +46,40 @@ class PresentNamesScope {
   static void Add(const std::string& name);
 
  private:
-  // A local name with its hash, which is worked out once for a keyword and carried on over each
-  // suffix instead of being worked out again for every name.
-  struct Name {
-    std::u16string_view text;
-    uint64_t hash;
-  };
-  // A name asked for as a keyword and a suffix, without putting the two together: the keyword's
-  // bytes are ASCII, each the UTF-16 unit of the same value.
+  // A name asked for as a beginning and a suffix, which need not be put together: the beginning
+  // is UTF-16 text, or ASCII bytes standing each for the unit of the same value. Its hash is
+  // worked out once for the beginning and carried on over each suffix.
   struct Probe {
-    std::string_view stem;
+    std::u16string_view wide;
+    std::string_view ascii;
     std::u16string_view suffix;
     uint64_t hash;
   };
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(const Name& name) const noexcept { return size_t(name.hash); }
-    size_t operator()(const Probe& probe) const noexcept { return size_t(probe.hash); }
+  // A name held: its hash and where its text lies in the texts; a free entry has no size.
+  struct Entry {
+    uint64_t hash = 0;
+    uint32_t at = 0;
+    uint32_t size = 0;  // the text's units and one
   };
-  struct NameEqual {
-    using is_transparent = void;
-    bool operator()(const Name& a, const Name& b) const { return a.hash == b.hash && a.text == b.text; }
-    bool operator()(const Probe& p, const Name& n) const;
-    bool operator()(const Name& n, const Probe& p) const { return (*this)(p, n); }
+  // The names by open addressing (a power-of-two size, at most three quarters full) and their
+  // texts one after the other. The storage of a thread's outermost scope is kept for the next,
+  // so a conversion allocates nothing once one has run.
+  struct Names {
+    std::vector<Entry> table;
+    std::u16string texts;
+    size_t held = 0;
+    bool inUse = false;
   };
-  void Insert(std::u16string_view text, uint64_t hash);
-  void Keep(std::u16string_view text, uint64_t hash);  // a name not held yet
-  // The names of a keyword's nodes: each suffix on the keyword, with their hashes.
+  // The names of a keyword's nodes (the keyword with each suffix) until visit answers true.
   template <typename Visit>
   static bool ForEachName(const std::string& keyword, Visit visit);
+  size_t SlotOf(const Probe& probe) const;  // the entry holding the name, or the free one to take
+  bool Holds(const Probe& probe) const;
+  void Insert(const Probe& probe);
 
-  // The texts and the set's nodes live in one arena for the life of the scope.
-  std::pmr::monotonic_buffer_resource arena_;
-  // Local names: those the document held when the scope opened and those of the nodes recorded.
-  std::pmr::unordered_set<Name, NameHash, NameEqual> names_{&arena_};
+  static Names& KeptNames();  // the thread's storage for its outermost scopes
+  Names* names_ = nullptr;    // KeptNames() or own_
+  std::unique_ptr<Names> own_;
   bool perPageNames_ = false;  // some name held begins with the per-page element name
   IXMLDOMDocument2* document_ = nullptr;
   const PresentNamesScope* previous_ = nullptr;

@@ -111,4 +111,22 @@ TEST(PresentNames, ScopesJoinPerDocumentAndNest) {
   EXPECT_TRUE(PresentNamesScope::MayHold("PageZVdmAlpha"));
 }
 
+TEST(PresentNames, ALaterScopeStartsFromItsOwnDocument) {
+  ComRef<IXMLDOMDocument2> first = Load(kTicket);
+  ComRef<IXMLDOMDocument2> second = Load("<t><f name=\"PageZVdmSecond\"/></t>");
+  for (int round = 0; round < 2; ++round) {
+    {
+      PresentNamesScope scope(first.Get());
+      for (int i = 0; i < 400; ++i) PresentNamesScope::Add("PageZVdmMany" + std::to_string(i));
+      EXPECT_TRUE(PresentNamesScope::MayHold("PageZVdmMany399"));
+      EXPECT_TRUE(PresentNamesScope::MayHold("PageZVdmAlpha"));
+    }
+    PresentNamesScope scope(second.Get());
+    EXPECT_TRUE(PresentNamesScope::MayHold("PageZVdmSecond"));
+    EXPECT_FALSE(PresentNamesScope::MayHold("PageZVdmAlpha"));
+    EXPECT_FALSE(PresentNamesScope::MayHold("PageZVdmMany0"));
+    EXPECT_FALSE(PresentNamesScope::MayHold("PageZVdmMany399"));
+  }
+}
+
 }  // namespace
