@@ -150,6 +150,30 @@ void ToFileTime(int64_t ms, PFILETIME ft) {
   ft->dwHighDateTime = (DWORD)(t >> 32);
 }
 
+// RegOpenKeyExW below HKEY_CURRENT_USER when the user's hive key is there: the hive and the key
+// are found in one transaction, with the answers in the order the general path gives them.
+// False when the hive key is missing (the general path makes it).
+bool OpenBelowCurrentUser(const QxvIdentity& who, const std::vector<std::u16string>& parts, REGSAM sam,
+                          LSTATUS* status, Place* target, ACCESS_MASK* granted) {
+  Place hive;
+  hive.ownerSid = QxvUserSidText(geteuid());  // the process's own user
+  DWORD hiveStatus = ERROR_SUCCESS, keyStatus = ERROR_SUCCESS;
+  int64_t id = 0;
+  DWORD e = QxvStoreRead([&](sqlite3* db) -> DWORD {
+    hiveStatus = qxvreg::FindKey(db, qxvreg::kUsersRoot, Utf8ToUtf16(hive.ownerSid), &hive.id);
+    if (hiveStatus == ERROR_SUCCESS) keyStatus = qxvreg::FindKey(db, hive.id, parts, &id);
+    return ERROR_SUCCESS;
+  });
+  if (!e && hiveStatus == ERROR_FILE_NOT_FOUND) return false;
+  *status = e ? e : hiveStatus;
+  if (*status) return true;
+  *target = Below(hive, parts, 0);
+  *status = Grant(who, *target, sam, granted);
+  if (!*status) *status = keyStatus;
+  target->id = id;
+  return true;
+}
+
 }  // namespace
 
 LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult) {
@@ -158,6 +182,16 @@ LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDe
   std::vector<std::u16string> parts;
   if (DWORD e = qxvreg::SplitPath(lpSubKey, &parts)) return e;
   QxvIdentity who = QxvThreadIdentity();
+  if (hKey == HKEY_CURRENT_USER) {
+    LSTATUS status = ERROR_SUCCESS;
+    Place target;
+    ACCESS_MASK granted = 0;
+    if (OpenBelowCurrentUser(who, parts, samDesired, &status, &target, &granted)) {
+      if (status) return status;
+      *phkResult = NewHandle(target, granted);
+      return ERROR_SUCCESS;
+    }
+  }
   Place base;
   ACCESS_MASK baseAccess;
   if (DWORD e = Resolve(hKey, who, &base, &baseAccess)) return e;
