@@ -57,6 +57,10 @@ struct SubKey {
 };
 
 DWORD GetValue(sqlite3* db, int64_t key, std::u16string_view name, DWORD* type, std::vector<BYTE>* data);
+// The same into a caller's buffer: *size is the value's size, and its bytes are copied only when
+// `data` is given and holds them (`capacity` bytes). Without `data` the bytes are not read.
+DWORD ReadValue(sqlite3* db, int64_t key, std::u16string_view name, DWORD* type, BYTE* data, size_t capacity,
+                size_t* size);
 DWORD SetValue(sqlite3* db, int64_t key, std::u16string_view name, DWORD type, const void* data, size_t size);
 DWORD DeleteValue(sqlite3* db, int64_t key, std::u16string_view name);
 DWORD ListValues(sqlite3* db, int64_t key, std::vector<Value>* values);

@@ -52,6 +52,12 @@ class Stmt {
     const unsigned char* t = sqlite3_column_text(st_, c);
     return t ? Utf8ToUtf16((const char*)t) : std::u16string();
   }
+  // The column's bytes as the statement holds them, valid until the next step.
+  const BYTE* ColBytes(int c, size_t* size) {
+    const BYTE* p = (const BYTE*)sqlite3_column_blob(st_, c);
+    *size = (size_t)sqlite3_column_bytes(st_, c);
+    return p;
+  }
   std::vector<BYTE> ColBlob(int c) {
     const BYTE* p = (const BYTE*)sqlite3_column_blob(st_, c);
     int n = sqlite3_column_bytes(st_, c);

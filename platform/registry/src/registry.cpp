@@ -256,20 +256,19 @@ LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPD
   Place place;
   if (DWORD e = KeyFor(hKey, KEY_QUERY_VALUE, &place)) return e;
   DWORD type = 0;
-  std::vector<BYTE> data;
+  size_t bytes = 0;
   DWORD e = QxvStoreRead([&](sqlite3* db) -> DWORD {
     if (!qxvreg::KeyExists(db, place.id)) return ERROR_KEY_DELETED;
-    return qxvreg::GetValue(db, place.id, ValueName(lpValueName), &type, &data);
+    return qxvreg::ReadValue(db, place.id, ValueName(lpValueName), &type, lpData, lpData ? *lpcbData : 0, &bytes);
   });
   if (e) return e;
   if (lpType) *lpType = type;
   if (!lpcbData) return ERROR_SUCCESS;
-  DWORD size = (DWORD)data.size();
+  DWORD size = (DWORD)bytes;
   if (lpData && *lpcbData < size) {
     *lpcbData = size;
     return ERROR_MORE_DATA;
   }
-  if (lpData && size) memcpy(lpData, data.data(), size);
   *lpcbData = size;
   return ERROR_SUCCESS;
 }

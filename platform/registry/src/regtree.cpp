@@ -258,6 +258,29 @@ DWORD GetValue(sqlite3* db, int64_t key, std::u16string_view name, DWORD* type, 
   return ERROR_SUCCESS;
 }
 
+DWORD ReadValue(sqlite3* db, int64_t key, std::u16string_view name, DWORD* type, BYTE* data, size_t capacity,
+                size_t* size) {
+  if (!data) {
+    Stmt s(db, "SELECT type, length(data) FROM vals WHERE key = ? AND fold = ?");
+    s.Int(1, key).Text(2, Fold(name));
+    int r = s.Step();
+    if (r == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
+    if (r != SQLITE_ROW) return QxvStoreError(r);
+    if (type) *type = (DWORD)s.ColInt(0);
+    *size = (size_t)s.ColInt(1);
+    return ERROR_SUCCESS;
+  }
+  Stmt s(db, "SELECT type, data FROM vals WHERE key = ? AND fold = ?");
+  s.Int(1, key).Text(2, Fold(name));
+  int r = s.Step();
+  if (r == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
+  if (r != SQLITE_ROW) return QxvStoreError(r);
+  if (type) *type = (DWORD)s.ColInt(0);
+  const BYTE* bytes = s.ColBytes(1, size);
+  if (bytes && *size && *size <= capacity) memcpy(data, bytes, *size);
+  return ERROR_SUCCESS;
+}
+
 DWORD SetValue(sqlite3* db, int64_t key, std::u16string_view name, DWORD type, const void* data, size_t size) {
   std::string fold = Fold(name);
   Stmt up(db, "UPDATE vals SET type = ?, data = ? WHERE key = ? AND fold = ?");

@@ -226,6 +226,24 @@ TEST_F(Registry, WholeKeyReadAnswersAsTheSingleValueReads) {
       EXPECT_EQ(all.Get(name, &allType, &allData), qxvreg::GetValue(db, key, name, &oneType, &oneData));
       EXPECT_EQ(allType, oneType) << Utf16ToUtf8(name);
       EXPECT_EQ(allData, oneData) << Utf16ToUtf8(name);
+      // Into a caller's buffer: the size alone, a buffer that holds it, one a byte short.
+      const DWORD found = qxvreg::GetValue(db, key, name, nullptr, nullptr);
+      DWORD readType = 0;
+      size_t size = 99;
+      EXPECT_EQ(qxvreg::ReadValue(db, key, name, &readType, nullptr, 0, &size), found) << Utf16ToUtf8(name);
+      if (found == ERROR_SUCCESS) {
+        EXPECT_EQ(size, oneData.size()) << Utf16ToUtf8(name);
+        EXPECT_EQ(readType, oneType) << Utf16ToUtf8(name);
+        std::vector<BYTE> exact(oneData.size() + 1, 0xEE), shortBy1(oneData.size() + 1, 0xEE);
+        EXPECT_EQ(qxvreg::ReadValue(db, key, name, nullptr, exact.data(), oneData.size(), &size), found);
+        EXPECT_EQ(std::vector<BYTE>(exact.begin(), exact.begin() + oneData.size()), oneData) << Utf16ToUtf8(name);
+        EXPECT_EQ(exact.back(), 0xEE);
+        if (!oneData.empty()) {
+          EXPECT_EQ(qxvreg::ReadValue(db, key, name, nullptr, shortBy1.data(), oneData.size() - 1, &size), found);
+          EXPECT_EQ(size, oneData.size());
+          EXPECT_EQ(shortBy1, std::vector<BYTE>(oneData.size() + 1, 0xEE)) << "nothing written";
+        }
+      }
     }
     EXPECT_EQ(all.GetString(u"Name"), u"Alpha");
     EXPECT_EQ(all.GetString(u"Cut"), u"ab");

@@ -25,17 +25,17 @@ DWORD GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, L
   if (!h) return ERROR_INVALID_HANDLE;
   if (!pKeyName || !pcbNeeded) return ERROR_INVALID_PARAMETER;
   DWORD type = 0;
-  std::vector<BYTE> data;
+  size_t size = 0;
   DWORD e = QxvStoreRead([&](sqlite3* db) -> DWORD {
     int64_t key;
     if (DWORD f = DataKey(db, h, pKeyName, false, &key)) return f;
-    return qxvreg::GetValue(db, key, pValueName ? std::u16string_view(pValueName) : std::u16string_view(), &type, &data);
+    return qxvreg::ReadValue(db, key, pValueName ? std::u16string_view(pValueName) : std::u16string_view(), &type,
+                             pData, pData ? nSize : 0, &size);
   });
   if (e) return e;
   if (pType) *pType = type;
-  *pcbNeeded = (DWORD)data.size();
-  if (nSize < data.size() || (!pData && !data.empty())) return ERROR_MORE_DATA;
-  if (!data.empty()) memcpy(pData, data.data(), data.size());
+  *pcbNeeded = (DWORD)size;
+  if (nSize < size || (!pData && size)) return ERROR_MORE_DATA;
   return ERROR_SUCCESS;
 }
 

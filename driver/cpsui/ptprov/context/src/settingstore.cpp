@@ -90,16 +90,11 @@ HRESULT CPTSettingStore::QueryValue(const WCHAR* name, void* buffer, DWORD* size
   if ((valueType == REG_SZ || valueType == REG_EXPAND_SZ || valueType == REG_MULTI_SZ) && valueSize == 0)
     return result;
   if (buffer && *size >= valueSize) {
-    std::vector<BYTE> block;
-    try {
-      block.assign(valueSize ? valueSize : 1, 0);
-    } catch (const std::exception&) {
-      return E_FAIL;
-    }
+    // Read straight into the caller's buffer, as much as the size just asked: a value that grew
+    // since is refused and leaves the buffer as it was.
     DWORD got = valueSize;
-    status = RegQueryValueExW(key_, name, nullptr, &valueType, block.data(), &got);
+    status = RegQueryValueExW(key_, name, nullptr, &valueType, static_cast<BYTE*>(buffer), &got);
     if (status != ERROR_SUCCESS) return E_FAIL;
-    std::memcpy(buffer, block.data(), got);
     *size = got;
     if (type) *type = valueType;
     return result;
