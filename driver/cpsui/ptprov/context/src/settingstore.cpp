@@ -138,20 +138,29 @@ HRESULT CPTSettingStore::ReadUserDword(const WCHAR* subKey, const WCHAR* name, D
 HRESULT CPTSettingStore::LoadRows(const WCHAR* countName, const WCHAR* listName, size_t listSize, BYTE* rows,
                                   size_t rowBytes, SHORT* count) {
   *count = 0;
-  std::memset(rows, 0, rowBytes);
   HRESULT first = Open(1, keyText_, nullptr);
-  if (FAILED(first)) return first;
+  if (FAILED(first)) {
+    std::memset(rows, 0, rowBytes);
+    return first;
+  }
   DWORD stored = 0, size = sizeof(stored);
   HRESULT hr = QueryValue(countName, &stored, &size, nullptr);
   if (FAILED(hr)) first = hr;
   *count = SHORT(stored & 0xFFFF);
-  std::vector<BYTE> block(listSize + 1, 0);
+  // The lists are large and read for every conversion: the thread keeps the block it reads them
+  // into, so no conversion allocates (and frees) one. It starts empty for every read: a value
+  // that is missing reads as zeros.
+  thread_local std::vector<BYTE> block;
+  if (block.size() < listSize + 1) block.resize(listSize + 1);
+  std::memset(block.data(), 0, listSize + 1);
   size = DWORD(listSize);
   DWORD read = 0;
   hr = QueryValue(listName, block.data(), &size, nullptr);
   if (SUCCEEDED(hr) && IsOpen()) read = size;
   if (SUCCEEDED(hr) && read != 0 && read <= listSize) {
-    std::memcpy(rows, block.data(), std::min<size_t>(rowBytes, read));
+    const size_t copied = std::min<size_t>(rowBytes, read);
+    std::memcpy(rows, block.data(), copied);
+    std::memset(rows + copied, 0, rowBytes - copied);
   } else {
     // A list that cannot be read leaves no rows and no count.
     *count = 0;

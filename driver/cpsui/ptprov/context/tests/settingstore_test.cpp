@@ -80,6 +80,27 @@ TEST_F(SettingStores, PaperProfilesWithoutKeyAndWithAList) {
   empty.GetCount(&count);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(empty.FindById(7, record), E_FAIL);
+  // After a full list, a shorter one and a missing one leave nothing of it behind.
+  Put(nullptr, u"PaperProfileList", REG_BINARY, list.data(), DWORD(list.size()));
+  CPaperProfileStore full(nullptr, kKey, nullptr);
+  ASSERT_EQ(full.Load(), S_OK);
+  ASSERT_EQ(full.FindById(7, record), S_OK);
+  Put(nullptr, u"PaperProfileList", REG_BINARY, list.data(), DWORD(kPaperProfileRowSize));  // row 0 only
+  CPaperProfileStore shorter(nullptr, kKey, nullptr);
+  ASSERT_EQ(shorter.Load(), S_OK);
+  EXPECT_EQ(shorter.FindById(7, record), E_FAIL);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, UserKey().c_str(), 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  ASSERT_EQ(RegDeleteValueW(key, u"PaperProfileList"), ERROR_SUCCESS);
+  RegCloseKey(key);
+  CPaperProfileStore missing(nullptr, kKey, nullptr);
+  missing.Load();
+  missing.GetCount(&count);
+  EXPECT_EQ(count, 1);  // the count is read on its own
+  EXPECT_EQ(missing.FindById(7, record), E_FAIL);
+  const BYTE* row = nullptr;
+  ASSERT_EQ(missing.GetRow(1, &row), S_OK);
+  EXPECT_EQ(row[0], 0);
 }
 
 TEST_F(SettingStores, EntryPaperNamesAndTheirBounds) {
