@@ -203,16 +203,15 @@ HRESULT COptionKeyword::Init(const std::string& n, LONG a, LONG) {
 
 HRESULT COptionKeyword::AppendNodes(IXMLDOMNode* parent, CPrintSchemaDocument* document, int mode) {
   if (!active || !document) return S_OK;
-  std::u16string wide = Widen(name);
   if (mode == MODE_TICKET) {
     if (!ticketNode) return S_OK;
-    if (PresentNamesScope::MayHold(name)) document->RemoveKeywordNodes(wide.c_str(), u"ParameterInit");
+    if (PresentNamesScope::MayHold(name)) document->RemoveKeywordNodes(Widen(name).c_str(), u"ParameterInit");
     PresentNamesScope::Add(name);  // its feature and references all begin with its name
     HRESULT hr = AppendChild(parent, ticketNode.Get());
     for (size_t i = 0; SUCCEEDED(hr) && i < parameterInits.size(); ++i) {
       hr = document->AppendToRoot(parameterInits[i].Get(), true);
     }
-    if (FAILED(hr)) document->RemoveKeywordNodes(wide.c_str(), u"ParameterInit");
+    if (FAILED(hr)) document->RemoveKeywordNodes(Widen(name).c_str(), u"ParameterInit");
     return hr;
   }
   if (!capabilityNode) return S_OK;
@@ -320,18 +319,17 @@ HRESULT CParameterKeyword::Init(const std::string& n, LONG a, LONG t) {
 
 HRESULT CParameterKeyword::AppendNodes(IXMLDOMNode* parent, CPrintSchemaDocument* document, int mode) {
   if (!active || !document) return S_OK;
-  std::u16string wide = Widen(name);
   if (mode == MODE_TICKET) {
     if (!ticketRef || !ticketInit) return S_OK;
-    if (PresentNamesScope::MayHold(name)) document->RemoveKeywordNodes(wide.c_str(), u"ParameterInit");
+    if (PresentNamesScope::MayHold(name)) document->RemoveKeywordNodes(Widen(name).c_str(), u"ParameterInit");
     PresentNamesScope::Add(name);
     HRESULT hr = AppendChild(parent, ticketRef.Get());
     if (SUCCEEDED(hr)) hr = document->AppendToRoot(ticketInit.Get(), true);
-    if (FAILED(hr)) document->RemoveKeywordNodes(wide.c_str(), u"ParameterInit");
+    if (FAILED(hr)) document->RemoveKeywordNodes(Widen(name).c_str(), u"ParameterInit");
     return hr;
   }
   if (!capabilityRef || !capabilityDef) return S_OK;
-  if (PresentNamesScope::MayHold(name)) document->RemoveKeywordNodes(wide.c_str(), u"ParameterDef");
+  if (PresentNamesScope::MayHold(name)) document->RemoveKeywordNodes(Widen(name).c_str(), u"ParameterDef");
   PresentNamesScope::Add(name);
   HRESULT hr = AppendChild(parent, capabilityRef.Get());
   if (SUCCEEDED(hr)) hr = document->AppendToRoot(capabilityDef.Get(), false);
