@@ -204,19 +204,20 @@ HRESULT CDriverContext::SetKeywordValue(const char* keyword, void* value, LONG s
 
 HRESULT CDriverContext::SetKeywordNumber(const char* keyword, LONG value, LONG devModeFlag) {
   if (!keyword || !*keyword) return E_INVALIDARG;
-  LONG size = -1, type = 0;
-  HRESULT hr = GetKeywordSize(keyword, &size);
+  const KeywordPlace place = PlaceOf(keyword);
+  LONG size = -1;
+  HRESULT hr = SizeAt(keyword, place, &size);
   if (FAILED(hr)) return hr;
-  hr = GetKeywordType(keyword, &type);
-  if (FAILED(hr)) return hr;
+  const LONG type = place.entry->type;
   if (type == KEYWORD_TYPE_ANSI_TEXT || type == KEYWORD_TYPE_WIDE_TEXT) return E_INVALIDARG;
   if (size != 1 && size != 2 && size != 4) return E_INVALIDARG;
-  ParameterDefinition def;
-  LONG found = 0;
-  GetParameterDef(keyword, &def, &found);
-  if (found && type < 0 && def.minimum <= def.maximum && !(def.minimum == 0 && def.maximum == 0) &&
-      (value < def.minimum || value > def.maximum))
-    return E_INVALIDARG;
+  // The parameter range, looked at where it lies (a copy of the definition would copy its texts).
+  if (auto d = parameterDefMap_.find(keyword); d != parameterDefMap_.end()) {
+    const ParameterDefinition& def = d->second;
+    if (type < 0 && def.minimum <= def.maximum && !(def.minimum == 0 && def.maximum == 0) &&
+        (value < def.minimum || value > def.maximum))
+      return E_INVALIDARG;
+  }
   // Shifts and user paper sizes are given in the ticket's unit and scaled down when stored, so
   // the width is checked on the stored form.
   LONG stored = value;
@@ -235,11 +236,11 @@ HRESULT CDriverContext::SetKeywordText(const char* keyword, const WCHAR* text) {
   // A ticket's text in a ciphertext field would put the secret in the clear into every stored
   // DEVMODE.
   if (IsCipherTextKeyword(keyword)) return E_ACCESSDENIED;
-  LONG size = -1, type = 0;
-  HRESULT hr = GetKeywordSize(keyword, &size);
+  const KeywordPlace place = PlaceOf(keyword);
+  LONG size = -1;
+  HRESULT hr = SizeAt(keyword, place, &size);
   if (FAILED(hr)) return hr;
-  hr = GetKeywordType(keyword, &type);
-  if (FAILED(hr)) return hr;
+  const LONG type = place.entry->type;
   if (size < 1 || size > 4096) return E_INVALIDARG;
   std::vector<BYTE> field(size_t(size), 0);
   if (type == KEYWORD_TYPE_WIDE_TEXT) {
