@@ -361,7 +361,7 @@ HRESULT CKeywordGroup::ReadTicketKeyword(CKeywordNode* node, CPTDocument* docume
 }
 
 HRESULT CKeywordGroup::ReadFeatureKeyword(COptionKeyword* node, CPTDocument* document) {
-  std::u16string wide = Widen(node->name);
+  const std::u16string& wide = node->WideName();
   Bstr selected;
   if (document->GetSelectedOptionName(u"", wide.c_str(), selected.Out()) != S_OK || !selected.Get() ||
       selected.Empty()) {

@@ -193,6 +193,16 @@ std::string Narrow(const WCHAR* text) {
   return out;
 }
 
+const std::u16string& CKeywordNode::WideName() const {
+  const UINT codePage = GetACP();
+  if (codePage != widenedCodePage_ || name != widenedName_) {
+    wideName_ = Widen(name);
+    widenedName_ = name;
+    widenedCodePage_ = codePage;
+  }
+  return wideName_;
+}
+
 // ---- Feature keywords ------------------------------------------------------------------------
 
 HRESULT COptionKeyword::Init(const std::string& n, LONG a, LONG) {
@@ -205,13 +215,13 @@ HRESULT COptionKeyword::AppendNodes(IXMLDOMNode* parent, CPrintSchemaDocument* d
   if (!active || !document) return S_OK;
   if (mode == MODE_TICKET) {
     if (!ticketNode) return S_OK;
-    if (PresentNamesScope::MayHold(name)) document->RemoveKeywordNodes(Widen(name).c_str(), u"ParameterInit");
+    if (PresentNamesScope::MayHold(name)) document->RemoveKeywordNodes(WideName().c_str(), u"ParameterInit");
     PresentNamesScope::Add(name);  // its feature and references all begin with its name
     HRESULT hr = AppendChild(parent, ticketNode.Get());
     for (size_t i = 0; SUCCEEDED(hr) && i < parameterInits.size(); ++i) {
       hr = document->AppendToRoot(parameterInits[i].Get(), true);
     }
-    if (FAILED(hr)) document->RemoveKeywordNodes(Widen(name).c_str(), u"ParameterInit");
+    if (FAILED(hr)) document->RemoveKeywordNodes(WideName().c_str(), u"ParameterInit");
     return hr;
   }
   if (!capabilityNode) return S_OK;
@@ -228,7 +238,8 @@ HRESULT COptionKeyword::BuildTicketNode(CPTDocument* document) {
   if (name.empty()) return S_OK;
   ticketNode.Reset();
   parameterInits.clear();
-  std::u16string feature = Widen(name), opt = Widen(option);
+  const std::u16string& feature = WideName();
+  std::u16string opt = Widen(option);
   HRESULT hr = document->CreateOptionFeature(feature.c_str(), opt.c_str(), &properties, ticketNode.Out(),
                                              &parameterInits, hasStandardOption ? standardOption.c_str() : "");
   if (FAILED(hr)) active = 0;
@@ -239,7 +250,8 @@ HRESULT COptionKeyword::BuildCapabilityNode(CPCDocument* document) {
   if (!document) return E_INVALIDARG;
   capabilityNode.Reset();
   parameterDefs.clear();
-  std::u16string feature = Widen(name), selection = Widen(definition.selectionType),
+  const std::u16string& feature = WideName();
+  std::u16string selection = Widen(definition.selectionType),
                  display = Widen(definition.displayName);
   HRESULT hr = document->CreateFeatureCapability(feature.c_str(), &options, &scoredProperties,
                                                  selection.empty() ? nullptr : selection.c_str(), display.c_str(),
@@ -321,15 +333,15 @@ HRESULT CParameterKeyword::AppendNodes(IXMLDOMNode* parent, CPrintSchemaDocument
   if (!active || !document) return S_OK;
   if (mode == MODE_TICKET) {
     if (!ticketRef || !ticketInit) return S_OK;
-    if (PresentNamesScope::MayHold(name)) document->RemoveKeywordNodes(Widen(name).c_str(), u"ParameterInit");
+    if (PresentNamesScope::MayHold(name)) document->RemoveKeywordNodes(WideName().c_str(), u"ParameterInit");
     PresentNamesScope::Add(name);
     HRESULT hr = AppendChild(parent, ticketRef.Get());
     if (SUCCEEDED(hr)) hr = document->AppendToRoot(ticketInit.Get(), true);
-    if (FAILED(hr)) document->RemoveKeywordNodes(Widen(name).c_str(), u"ParameterInit");
+    if (FAILED(hr)) document->RemoveKeywordNodes(WideName().c_str(), u"ParameterInit");
     return hr;
   }
   if (!capabilityRef || !capabilityDef) return S_OK;
-  if (PresentNamesScope::MayHold(name)) document->RemoveKeywordNodes(Widen(name).c_str(), u"ParameterDef");
+  if (PresentNamesScope::MayHold(name)) document->RemoveKeywordNodes(WideName().c_str(), u"ParameterDef");
   PresentNamesScope::Add(name);
   HRESULT hr = AppendChild(parent, capabilityRef.Get());
   if (SUCCEEDED(hr)) hr = document->AppendToRoot(capabilityDef.Get(), false);
@@ -340,7 +352,7 @@ HRESULT CParameterKeyword::BuildTicketNode(CPTDocument* document) {
   if (!document) return E_INVALIDARG;
   ticketRef.Reset();
   ticketInit.Reset();
-  std::u16string wide = Widen(name);
+  const std::u16string& wide = WideName();
   HRESULT hr = S_OK;
   if (IsIntegerType(type) || type == TYPE_DECIMAL) {
     hr = document->CreateParameterKeyword(wide.c_str(), type, &integer, ticketRef.Out(), ticketInit.Out());
@@ -359,7 +371,7 @@ HRESULT CParameterKeyword::BuildCapabilityNode(CPCDocument* document) {
   if (!document || !hasDefinition) return E_INVALIDARG;
   capabilityRef.Reset();
   capabilityDef.Reset();
-  std::u16string wide = Widen(name);
+  const std::u16string& wide = WideName();
   const ParameterDefinition& d = definition;
   HRESULT hr = S_OK;
   if (IsIntegerType(d.type)) {
@@ -456,7 +468,7 @@ HRESULT CParameterKeyword::SetValue(const void* value, LONG bytes) {
 HRESULT CParameterKeyword::ReadValue(CPTDocument* document, LONG* outType, LONG* outLength, void* out, LONG capacity,
                                      Bstr* textOut) {
   if (!document || !outType || !outLength) return E_INVALIDARG;
-  std::u16string wide = Widen(name);
+  const std::u16string& wide = WideName();
   LONG kind = 0;
   Bstr own;
   Bstr& text = textOut ? *textOut : own;

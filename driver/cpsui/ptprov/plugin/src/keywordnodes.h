@@ -111,9 +111,14 @@ class CKeywordNode {
   std::string name;
   LONG active = 0;
   LONG Kind() const { return kind_; }
+  // Widen(name): converted again only when the name or the ANSI code page changed since.
+  const std::u16string& WideName() const;
 
  private:
   LONG kind_;
+  mutable std::string widenedName_;
+  mutable std::u16string wideName_;
+  mutable UINT widenedCodePage_ = 0;  // 0: not converted yet
 };
 
 class COptionKeyword : public CKeywordNode {
