@@ -280,10 +280,9 @@ HRESULT CKeywordGroup::AppendChildNodes(CKeywordNode* node, CPrintSchemaDocument
       int elements = mode == MODE_TICKET ? PER_PAGE_TICKET_ELEMENTS : PER_PAGE_CAPABILITY_ELEMENTS;
       int parameters = mode == MODE_TICKET ? PER_PAGE_TICKET_PARAMETERS : PER_PAGE_CAPABILITY_PARAMETERS;
       std::u16string wide = Widen(child->name);
-      if (PresentNamesScope::MayHold(child->name)) {
+      if (PresentNamesScope::MayHoldThenAdd(child->name)) {
         document->RemoveKeywordNodes(wide.c_str(), mode == MODE_TICKET ? u"ParameterInit" : u"ParameterDef");
       }
-      PresentNamesScope::Add(child->name);
       for (auto& e : context_->PerPageNodes(elements)) {
         if (e) AppendChild(dom.Get(), e.Get());
       }

@@ -114,29 +114,38 @@ bool PresentNamesScope::Holds(const Probe& probe) const {
   return !names_->table.empty() && names_->table[SlotOf(probe)].size;
 }
 
-void PresentNamesScope::Insert(const Probe& probe) {
-  if (Holds(probe)) return;
+void PresentNamesScope::Grow(size_t more) {
   std::vector<Entry>& table = names_->table;
-  if ((names_->held + 1) * 4 > table.size() * 3) {
-    std::vector<Entry> bigger(std::max<size_t>(256, table.size() * 2));
-    const size_t mask = bigger.size() - 1;
-    for (const Entry& e : table) {
-      if (!e.size) continue;
-      size_t i = size_t(e.hash) & mask;
-      while (bigger[i].size) i = (i + 1) & mask;
-      bigger[i] = e;
-    }
-    table.swap(bigger);
+  if ((names_->held + more) * 4 <= table.size() * 3) return;
+  size_t size = std::max<size_t>(256, table.size());
+  while ((names_->held + more) * 4 > size * 3) size *= 2;
+  std::vector<Entry> bigger(size);
+  const size_t mask = bigger.size() - 1;
+  for (const Entry& e : table) {
+    if (!e.size) continue;
+    size_t i = size_t(e.hash) & mask;
+    while (bigger[i].size) i = (i + 1) & mask;
+    bigger[i] = e;
   }
+  table.swap(bigger);
+}
+
+void PresentNamesScope::Keep(const Probe& probe, size_t slot) {
   std::u16string& texts = names_->texts;
   const size_t at = texts.size();
   texts.append(probe.wide);
   for (char c : probe.ascii) texts.push_back(char16_t(static_cast<unsigned char>(c)));
   texts.append(probe.suffix);
   const size_t size = texts.size() - at;
-  table[SlotOf(probe)] = Entry{probe.hash, uint32_t(at), uint32_t(size + 1)};
+  names_->table[slot] = Entry{probe.hash, uint32_t(at), uint32_t(size + 1)};
   ++names_->held;
   if (std::u16string_view(texts).substr(at).starts_with(kPerPageElementWide)) perPageNames_ = true;
+}
+
+void PresentNamesScope::Insert(const Probe& probe) {
+  if (Holds(probe)) return;
+  Grow(1);
+  Keep(probe, SlotOf(probe));
 }
 
 template <typename Visit>
@@ -168,6 +177,23 @@ void PresentNamesScope::Add(const std::string& name) {
     g_present->Insert(probe);
     return false;
   });
+}
+
+bool PresentNamesScope::MayHoldThenAdd(const std::string& keyword) {
+  if (!g_present) return true;
+  const bool perPage = keyword.find(kPerPageElementName) != std::string::npos;
+  bool held = perPage && g_present->perPageNames_;
+  g_present->Grow(std::size(kKeywordNameSuffixes));
+  ForEachName(keyword, [&](const Probe& probe) {
+    const size_t slot = g_present->SlotOf(probe);
+    if (g_present->names_->table[slot].size) {
+      if (!perPage) held = true;
+    } else {
+      g_present->Keep(probe, slot);
+    }
+    return false;
+  });
+  return held;
 }
 
 std::u16string Widen(const std::string& text) {
@@ -215,8 +241,8 @@ HRESULT COptionKeyword::AppendNodes(IXMLDOMNode* parent, CPrintSchemaDocument* d
   if (!active || !document) return S_OK;
   if (mode == MODE_TICKET) {
     if (!ticketNode) return S_OK;
-    if (PresentNamesScope::MayHold(name)) document->RemoveKeywordNodes(WideName().c_str(), u"ParameterInit");
-    PresentNamesScope::Add(name);  // its feature and references all begin with its name
+    // Its feature and references all begin with its name.
+    if (PresentNamesScope::MayHoldThenAdd(name)) document->RemoveKeywordNodes(WideName().c_str(), u"ParameterInit");
     HRESULT hr = AppendChild(parent, ticketNode.Get());
     for (size_t i = 0; SUCCEEDED(hr) && i < parameterInits.size(); ++i) {
       hr = document->AppendToRoot(parameterInits[i].Get(), true);
@@ -333,16 +359,14 @@ HRESULT CParameterKeyword::AppendNodes(IXMLDOMNode* parent, CPrintSchemaDocument
   if (!active || !document) return S_OK;
   if (mode == MODE_TICKET) {
     if (!ticketRef || !ticketInit) return S_OK;
-    if (PresentNamesScope::MayHold(name)) document->RemoveKeywordNodes(WideName().c_str(), u"ParameterInit");
-    PresentNamesScope::Add(name);
+    if (PresentNamesScope::MayHoldThenAdd(name)) document->RemoveKeywordNodes(WideName().c_str(), u"ParameterInit");
     HRESULT hr = AppendChild(parent, ticketRef.Get());
     if (SUCCEEDED(hr)) hr = document->AppendToRoot(ticketInit.Get(), true);
     if (FAILED(hr)) document->RemoveKeywordNodes(WideName().c_str(), u"ParameterInit");
     return hr;
   }
   if (!capabilityRef || !capabilityDef) return S_OK;
-  if (PresentNamesScope::MayHold(name)) document->RemoveKeywordNodes(WideName().c_str(), u"ParameterDef");
-  PresentNamesScope::Add(name);
+  if (PresentNamesScope::MayHoldThenAdd(name)) document->RemoveKeywordNodes(WideName().c_str(), u"ParameterDef");
   HRESULT hr = AppendChild(parent, capabilityRef.Get());
   if (SUCCEEDED(hr)) hr = document->AppendToRoot(capabilityDef.Get(), false);
   return hr;

@@ -44,6 +44,8 @@ class PresentNamesScope {
   // Records a keyword (local name, without its prefix) whose nodes were attached to the scope's
   // document: every name its nodes may go by.
   static void Add(const std::string& name);
+  // MayHold(keyword) as it answers before Add(keyword), which it does in the same pass.
+  static bool MayHoldThenAdd(const std::string& keyword);
 
  private:
   // A name asked for as a beginning and a suffix, which need not be put together: the beginning
@@ -76,6 +78,8 @@ class PresentNamesScope {
   size_t SlotOf(const Probe& probe) const;  // the entry holding the name, or the free one to take
   bool Holds(const Probe& probe) const;
   void Insert(const Probe& probe);
+  void Grow(size_t more);                         // room for `more` names without growing again
+  void Keep(const Probe& probe, size_t slot);     // a name not held, into its free slot
 
   static Names& KeptNames();  // the thread's storage for its outermost scopes
   Names* names_ = nullptr;    // KeptNames() or own_

@@ -82,6 +82,34 @@ TEST(PresentNames, GatheredAndRecordedNames) {
   EXPECT_TRUE(PresentNamesScope::MayHold("XJobZVdmPerPageSettingListElementY"));
 }
 
+// The one-pass form answers what MayHold answers before Add, and records as Add does.
+TEST(PresentNames, OnePassAnswersAsMayHoldThenAdd) {
+  const char* const keywords[] = {"PageZVdmAlpha", "PageZVdmNew", "PageZVdmNew", "PageZVdmNewRef",
+                                  "PageZVdmNewR", "JobZVdmPerPageSettingListElements",
+                                  "JobZVdmPerPageSettingListElements", "PageZVdmBeta", "PageZVdm\xc3\xa9",
+                                  "PageZVdm\xc3\xa9", "PageZVdmGammaGCustom", "PageZVdmGamma"};
+  std::vector<bool> twoCalls, onePass;
+  {
+    ComRef<IXMLDOMDocument2> doc = Load(kTicket);
+    PresentNamesScope scope(doc.Get());
+    for (const char* k : keywords) {
+      twoCalls.push_back(PresentNamesScope::MayHold(k));
+      PresentNamesScope::Add(k);
+    }
+  }
+  {
+    ComRef<IXMLDOMDocument2> doc = Load(kTicket);
+    PresentNamesScope scope(doc.Get());
+    for (const char* k : keywords) {
+      onePass.push_back(PresentNamesScope::MayHoldThenAdd(k));
+      EXPECT_TRUE(PresentNamesScope::MayHold(k)) << k;
+    }
+  }
+  EXPECT_EQ(onePass, twoCalls);
+  EXPECT_EQ(twoCalls, (std::vector<bool>{true, false, true, true, false, false, true, true, false, true, true, true}));
+  EXPECT_TRUE(PresentNamesScope::MayHoldThenAdd("PageZVdmNoScope"));  // no scope: anything may be held
+}
+
 TEST(PresentNames, PerPageNamesGatheredFromTheDocument) {
   ComRef<IXMLDOMDocument2> doc =
       Load("<t xmlns:p=\"urn:p\"><f name=\"p:JobZVdmPerPageSettingListElement0001PaperSize\"/></t>");
