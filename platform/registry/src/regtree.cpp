@@ -46,19 +46,21 @@ DWORD DwordOf(DWORD type, const std::vector<BYTE>& data, DWORD fallback) {
 }
 
 // Key lookups kept while the store's generation holds: which keys exist, and which child a key
-// has by a name as it was spelled. Only what the store answered is kept, never a failure. All use
-// is inside a store call, which holds the store's lock.
+// has by a name as it was spelled. Only what the store answered is kept, never a failure. They
+// are used and changed only inside a store call (a generation other than 0), whose thread holds
+// the store's lock.
 class KeyLookups {
  public:
   // Whether the kept lookups may be used now; forgets them when the generation moved on.
   bool Valid(sqlite3* db) {
     const uint64_t now = QxvStoreGeneration(db);
-    if (now != generation_ || now == 0) {
+    if (now == 0) return false;
+    if (now != generation_) {
       exists_.clear();
       children_.clear();
       generation_ = now;
     }
-    return now != 0;
+    return true;
   }
   const bool* Exists(int64_t id) const {
     auto it = exists_.find(id);
