@@ -1,5 +1,7 @@
 #include "nameindex.h"
 
+#include <iterator>
+
 #include "heapstring.h"
 
 namespace {
@@ -11,24 +13,25 @@ const WCHAR* const kIndexedElements[] = {u"Feature", u"ParameterInit"};
 bool CTicketNameIndex::Holds(const WCHAR* element) {
   if (!element) return false;
   for (const WCHAR* e : kIndexedElements)
-    if (std::u16string(e) == element) return true;
+    if (std::u16string_view(e) == element) return true;
   return false;
 }
 
-std::u16string CTicketNameIndex::Key(const WCHAR* element, const WCHAR* name) {
-  std::u16string key(element ? element : u"");
-  key.push_back(u'\n');  // no element or attribute text read from XML separates them otherwise
-  key.append(name ? name : u"");
-  return key;
+const CTicketNameIndex::ByName* CTicketNameIndex::Kind(const WCHAR* element) const {
+  if (!element) return nullptr;
+  for (size_t k = 0; k < std::size(kIndexedElements); ++k)
+    if (std::u16string_view(kIndexedElements[k]) == element) return &byName_[k];
+  return nullptr;
 }
 
 HRESULT CTicketNameIndex::Build(IXMLDOMDocument2* document, const WCHAR* frameworkPrefix) {
-  byName_.clear();
+  for (ByName& kind : byName_) kind.clear();
   if (!document) return E_POINTER;
   Bstr nameAttribute(u"name");
   // One search per kind: each comes back in document order, as the kind's own templates would
   // find its elements, and the kind needs not be read back from every element.
-  for (const WCHAR* kind : kIndexedElements) {
+  for (size_t k = 0; k < std::size(kIndexedElements); ++k) {
+    const WCHAR* kind = kIndexedElements[k];
     HeapStringW query(u"//");
     query.Append(frameworkPrefix ? frameworkPrefix : u"");
     query.Append(kind);
@@ -47,7 +50,7 @@ HRESULT CTicketNameIndex::Build(IXMLDOMDocument2* document, const WCHAR* framewo
       VARIANT v;
       VariantInit(&v);
       hr = element->getAttribute(nameAttribute, &v);
-      if (hr == S_OK && v.vt == VT_BSTR) byName_[Key(kind, v.bstrVal)].push_back(node);
+      if (hr == S_OK && v.vt == VT_BSTR) byName_[k][std::u16string(v.bstrVal)].push_back(node);
       VariantClear(&v);  // no name: no template can find it
     }
   }
@@ -55,6 +58,8 @@ HRESULT CTicketNameIndex::Build(IXMLDOMDocument2* document, const WCHAR* framewo
 }
 
 const std::vector<ComRef<IXMLDOMNode>>* CTicketNameIndex::Find(const WCHAR* element, const WCHAR* name) const {
-  auto found = byName_.find(Key(element, name));
-  return found == byName_.end() ? nullptr : &found->second;
+  const ByName* kind = Kind(element);
+  if (!kind) return nullptr;
+  auto found = kind->find(std::u16string_view(name ? name : u""));
+  return found == kind->end() ? nullptr : &found->second;
 }

@@ -3,7 +3,9 @@
 // The owner drops it whenever it changes the document, so a later lookup gathers anew.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -22,6 +24,13 @@ class CTicketNameIndex {
   static bool Holds(const WCHAR* element);
 
  private:
-  static std::u16string Key(const WCHAR* element, const WCHAR* name);
-  std::unordered_map<std::u16string, std::vector<ComRef<IXMLDOMNode>>> byName_;
+  // Names are looked up as they are given, without building a key text.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>()(text); }
+  };
+  using ByName = std::unordered_map<std::u16string, std::vector<ComRef<IXMLDOMNode>>, NameHash, std::equal_to<>>;
+  // By kind, in the order of the kinds' table.
+  const ByName* Kind(const WCHAR* element) const;
+  ByName byName_[2];
 };

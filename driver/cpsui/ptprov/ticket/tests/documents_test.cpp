@@ -257,6 +257,10 @@ TEST(TicketDocument, IndexedReadersFollowTheDocument) {
       "<psf:Feature name=\"zvdm:JobZVdmTray\"><psf:Feature name=\"zvdm:JobZVdmTray\"><psf:Option name=\"zvdm:INNER\"/>"
       "</psf:Feature><psf:Option name=\"zvdm:OUTER\"/></psf:Feature>"
       "<psf:Feature name=\"zvdm:JobZVdmCollate\"><psf:Option name=\"zvdm:ON\"/></psf:Feature>"
+      "<psf:Feature name=\"zvdm:JobZVdmPunch\"><psf:Property name=\"zvdm:Note\"><psf:Option name=\"zvdm:DEEP\"/>"
+      "</psf:Property><psf:Option name=\"zvdm:CHILD\"/></psf:Feature>"
+      "<psf:Feature name=\"zvdm:JobZVdmFold\"><zvdm:Option name=\"zvdm:FOREIGN\"/><psf:Option name=\"zvdm:OWN\"/>"
+      "</psf:Feature>"
       "</psf:PrintTicket>";
   ComRef<IXMLDOMDocument2> dom = Load(nested);
   CPTDocument doc(dom.Get());
@@ -268,6 +272,9 @@ TEST(TicketDocument, IndexedReadersFollowTheDocument) {
   };
   EXPECT_EQ(selected(u"JobZVdmTray"), u"INNER");
   EXPECT_EQ(selected(u"JobZVdmCollate"), u"ON");
+  // The option is the feature's own child in the framework namespace, wherever it stands.
+  EXPECT_EQ(selected(u"JobZVdmPunch"), u"CHILD");
+  EXPECT_EQ(selected(u"JobZVdmFold"), u"OWN");
 
   // Removed and added through the document: the next lookups see the change.
   EXPECT_EQ(doc.RemoveKeyword(u"JobZVdmCollate"), S_OK);
