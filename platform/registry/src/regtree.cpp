@@ -249,13 +249,22 @@ DWORD EnsureKey(sqlite3* db, int64_t base, std::u16string_view path, int64_t* id
   return e ? e : EnsureKey(db, base, parts, id);
 }
 
-DWORD GetValue(sqlite3* db, int64_t key, std::u16string_view name, DWORD* type, std::vector<BYTE>* data) {
-  Stmt s(db, "SELECT type, data FROM vals WHERE key = ? AND fold = ?");
+namespace {
+// Binds a "SELECT type, … FROM vals WHERE key = ? AND fold = ?" statement to the value and steps
+// it to the value's row.
+DWORD StepToValue(Stmt& s, int64_t key, std::u16string_view name, DWORD* type) {
   s.Int(1, key).Text(2, Fold(name));
   int r = s.Step();
   if (r == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
   if (r != SQLITE_ROW) return QxvStoreError(r);
   if (type) *type = (DWORD)s.ColInt(0);
+  return ERROR_SUCCESS;
+}
+}  // namespace
+
+DWORD GetValue(sqlite3* db, int64_t key, std::u16string_view name, DWORD* type, std::vector<BYTE>* data) {
+  Stmt s(db, "SELECT type, data FROM vals WHERE key = ? AND fold = ?");
+  if (DWORD e = StepToValue(s, key, name, type)) return e;
   if (data) *data = s.ColBlob(1);
   return ERROR_SUCCESS;
 }
@@ -264,20 +273,12 @@ DWORD ReadValue(sqlite3* db, int64_t key, std::u16string_view name, DWORD* type,
                 size_t* size) {
   if (!data) {
     Stmt s(db, "SELECT type, length(data) FROM vals WHERE key = ? AND fold = ?");
-    s.Int(1, key).Text(2, Fold(name));
-    int r = s.Step();
-    if (r == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
-    if (r != SQLITE_ROW) return QxvStoreError(r);
-    if (type) *type = (DWORD)s.ColInt(0);
+    if (DWORD e = StepToValue(s, key, name, type)) return e;
     *size = (size_t)s.ColInt(1);
     return ERROR_SUCCESS;
   }
   Stmt s(db, "SELECT type, data FROM vals WHERE key = ? AND fold = ?");
-  s.Int(1, key).Text(2, Fold(name));
-  int r = s.Step();
-  if (r == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
-  if (r != SQLITE_ROW) return QxvStoreError(r);
-  if (type) *type = (DWORD)s.ColInt(0);
+  if (DWORD e = StepToValue(s, key, name, type)) return e;
   const BYTE* bytes = s.ColBytes(1, size);
   if (bytes && *size && *size <= capacity) memcpy(data, bytes, *size);
   return ERROR_SUCCESS;

@@ -182,6 +182,9 @@ class Document final : public IXMLDOMDocument2, public IQxvDomNode {
   // kept for the document's life, the compiled expressions for the calling thread's: callers ask
   // the same few queries over and over, of one document after another. XPATH_E_INVALID for a
   // query that does not compile or is not a node set.
+  // A query of one prefixed child step answered from the children, in document order; false
+  // when the query is not such a step (or its prefix is unbound) and must be evaluated.
+  bool SelectChildren(xmlNodePtr from, std::u16string_view query, std::vector<NodeRef>& found);
   HRESULT Select(xmlNodePtr from, std::u16string_view query, std::vector<NodeRef>& found);
   // The serialised document: the declaration (always for streams and files, else when the
   // source had one) and the top-level nodes, as UTF-8.

@@ -50,7 +50,45 @@ thread_local bool CompiledSelections::t_gone = false;
 
 thread_local CompiledSelections t_compiled;
 
+// The "prefix:local" of a query that is one child step ("prefix:local" or "./prefix:local", both
+// NCNames); false for anything else.
+bool PlainChildStep(std::u16string_view query, std::u16string_view& prefix, std::u16string_view& local) {
+  if (query.starts_with(u"./")) query.remove_prefix(2);
+  size_t colon = query.find(u':');
+  if (colon == std::u16string_view::npos || colon == 0 || colon + 1 == query.size()) return false;
+  auto nameChar = [](char16_t c, bool first) {
+    if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_') return true;
+    return !first && ((c >= u'0' && c <= u'9') || c == u'-' || c == u'.');
+  };
+  for (size_t i = 0; i < query.size(); ++i) {
+    if (i == colon) continue;
+    if (!nameChar(query[i], i == 0 || i == colon + 1)) return false;
+  }
+  prefix = query.substr(0, colon);
+  local = query.substr(colon + 1);
+  return true;
+}
+
 }  // namespace
+
+bool Document::SelectChildren(xmlNodePtr from, std::u16string_view query, std::vector<NodeRef>& found) {
+  std::u16string_view prefix, local;
+  if (!from || !PlainChildStep(query, prefix, local)) return false;
+  // The binding the evaluation context would use: the last one registered for the prefix.
+  const std::string* uri = nullptr;
+  for (auto it = selNs_.rbegin(); it != selNs_.rend() && !uri; ++it)
+    if (!it->first.empty() && it->first.size() == prefix.size() &&
+        std::equal(prefix.begin(), prefix.end(), it->first.begin()))
+      uri = &it->second;
+  if (!uri) return false;  // an unbound prefix: the evaluation reports it
+  std::string name = Utf16ToUtf8(local);
+  if (from->type != XML_ELEMENT_NODE && from->type != XML_DOCUMENT_NODE && from->type != XML_DOCUMENT_FRAG_NODE)
+    return true;  // no children to select
+  for (xmlNodePtr c = from->children; c; c = c->next)
+    if (c->type == XML_ELEMENT_NODE && c->ns && xmlStrEqual(c->ns->href, X(*uri)) && xmlStrEqual(c->name, X(name)))
+      found.push_back(NodeRef{c, nullptr});
+  return true;
+}
 
 void Document::DropSelectionCache() {
   std::lock_guard<std::mutex> lock(selectLock_);
@@ -60,6 +98,8 @@ void Document::DropSelectionCache() {
 
 HRESULT Document::Select(xmlNodePtr from, std::u16string_view query, std::vector<NodeRef>& found) {
   std::lock_guard<std::mutex> lock(selectLock_);
+  // One child step, the most common query, is answered from the children without evaluating it.
+  if (SelectChildren(from, query, found)) return S_OK;
   if (!selectContext_) {
     selectContext_ = xmlXPathNewContext(doc_);
     if (!selectContext_) return E_OUTOFMEMORY;

@@ -35,6 +35,50 @@ std::vector<std::string> AttributeNames(IXMLDOMNode* element) {
   return names;
 }
 
+// A query of one child step answers as the same step written so that it must be evaluated
+// ("child::"): elements of the bound namespace only, in document order, the last binding of a
+// prefix winning, an unbound prefix failing.
+TEST(Dom, ChildStepsAnswerAsEvaluatedSteps) {
+  ComRef<IXMLDOMDocument2> doc = LoadDocument(
+      "<r xmlns:a='urn:a' xmlns:b='urn:b'><a:x n='1'/><b:x n='2'/>text<a:x n='3'><a:x n='4'/></a:x>"
+      "<a:y n='5'/></r>");
+  ASSERT_TRUE(doc);
+  SetSelectionNamespaces(doc.Get(), u"xmlns:p='urn:b' xmlns:p='urn:a' xmlns:q='urn:b'");
+  ComRef<IXMLDOMElement> root;
+  ASSERT_EQ(doc->get_documentElement(root.Out()), S_OK);
+  auto numbers = [&](const char16_t* query) {
+    ComRef<IXMLDOMNodeList> list;
+    Bstr q(query);
+    if (FAILED(root->selectNodes(q, list.Out()))) return std::string("failed");
+    std::string out;
+    for (;;) {
+      ComRef<IXMLDOMNode> node;
+      if (list->nextNode(node.Out()) != S_OK || !node) break;
+      ComRef<IXMLDOMElement> e;
+      node->QueryInterface(IID_IXMLDOMElement, e.OutVoid());
+      VARIANT v;
+      VariantInit(&v);
+      e->getAttribute(Bstr(u"n"), &v);
+      out += Utf8(v.bstrVal);
+      VariantClear(&v);
+    }
+    return out;
+  };
+  const struct {
+    const char16_t* step;
+    const char16_t* evaluated;
+    const char* expected;
+  } cases[] = {
+      {u"p:x", u"child::p:x", "13"},       {u"./p:x", u"./child::p:x", "13"},
+      {u"q:x", u"child::q:x", "2"},        {u"p:z", u"child::p:z", ""},
+      {u"./p:y", u"./child::p:y", "5"},    {u"u:x", u"child::u:x", "failed"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(numbers(c.step), c.expected) << Utf8(Bstr(c.step));
+    EXPECT_EQ(numbers(c.evaluated), c.expected) << Utf8(Bstr(c.evaluated));
+  }
+}
+
 TEST(Dom, LoadsTicketAndSelectsWithSelectionNamespaces) {
   ComRef<IXMLDOMDocument2> doc = LoadDocument(kTicket);
   ASSERT_TRUE(doc);

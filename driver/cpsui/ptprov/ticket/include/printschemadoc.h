@@ -122,9 +122,6 @@ class CPrintSchemaDocument {
   HRESULT RemoveContaining(int kind, const WCHAR* partialName);
   HRESULT SetSelectionNamespaces(const WCHAR* frameworkPrefixNoColon);
   void DocumentChanged();
-  // True (and the child in out) when rest is one plain framework step and the parent's first
-  // child is that element.
-  bool FirstChildIs(IXMLDOMNode* parent, const WCHAR* rest, IXMLDOMNode** out);
   HRESULT SelectIndexed(const CTicketNameIndex& index, const WCHAR* element, const WCHAR* name, const WCHAR* rest,
                         IXMLDOMNode** out);
 

@@ -401,31 +401,6 @@ HRESULT CPrintSchemaDocument::SelectNamed(const WCHAR* element, const WCHAR* pre
   }
 }
 
-bool CPrintSchemaDocument::FirstChildIs(IXMLDOMNode* parent, const WCHAR* rest, IXMLDOMNode** out) {
-  // A rest of one plain step ("/" + framework prefix + local name, as the Option and Value
-  // templates make it) selects the first child element of that name. When the parent's first
-  // child is that element, it is the answer; anything else is left to the selection.
-  const WCHAR* fw = Prefix(kPrefixFramework);
-  size_t n = WideLength(fw);
-  if (n == 0 || rest[0] != u'/') return false;
-  for (size_t i = 0; i < n; ++i)
-    if (rest[1 + i] != fw[i]) return false;
-  const WCHAR* local = rest + 1 + n;
-  if (!*local) return false;
-  for (const WCHAR* c = local; *c; ++c)
-    if (*c == u'/' || *c == u'[' || *c == u':' || *c == u' ' || *c == u'|') return false;
-  ComRef<IXMLDOMNode> child;
-  if (parent->get_firstChild(child.Out()) != S_OK || !child) return false;
-  DOMNodeType type = NODE_INVALID;
-  if (FAILED(child->get_nodeType(&type)) || type != NODE_ELEMENT) return false;
-  Bstr uri, base;
-  if (FAILED(child->get_baseName(base.Out())) || !Same(base.Get(), local) ||
-      FAILED(child->get_namespaceURI(uri.Out())) || !Same(uri.Get(), QXV_NS_PSF))
-    return false;
-  *out = child.Detach();
-  return true;
-}
-
 HRESULT CPrintSchemaDocument::SelectIndexed(const CTicketNameIndex& index, const WCHAR* element, const WCHAR* name,
                                             const WCHAR* rest, IXMLDOMNode** out) {
   const std::vector<ComRef<IXMLDOMNode>>* hits = index.Find(element, name);
@@ -438,7 +413,6 @@ HRESULT CPrintSchemaDocument::SelectIndexed(const CTicketNameIndex& index, const
     *out = hit;
     return S_OK;
   }
-  if (FirstChildIs(hit, rest, out)) return S_OK;
   HeapStringW relative(u".");
   relative.Append(rest);
   Bstr query(relative.Get());
