@@ -8,20 +8,20 @@ namespace {
 
 const WCHAR* const kIndexedElements[] = {u"Feature", u"ParameterInit"};
 
-}  // namespace
-
-bool CTicketNameIndex::Holds(const WCHAR* element) {
-  if (!element) return false;
-  for (const WCHAR* e : kIndexedElements)
-    if (std::u16string_view(e) == element) return true;
-  return false;
+// The kind's place in the table of kinds; the table's size for any other element.
+size_t KindNumber(const WCHAR* element) {
+  size_t k = 0;
+  while (k < std::size(kIndexedElements) && !(element && std::u16string_view(kIndexedElements[k]) == element)) ++k;
+  return k;
 }
 
+}  // namespace
+
+bool CTicketNameIndex::Holds(const WCHAR* element) { return KindNumber(element) < std::size(kIndexedElements); }
+
 const CTicketNameIndex::ByName* CTicketNameIndex::Kind(const WCHAR* element) const {
-  if (!element) return nullptr;
-  for (size_t k = 0; k < std::size(kIndexedElements); ++k)
-    if (std::u16string_view(kIndexedElements[k]) == element) return &byName_[k];
-  return nullptr;
+  size_t k = KindNumber(element);
+  return k < std::size(kIndexedElements) ? &byName_[k] : nullptr;
 }
 
 HRESULT CTicketNameIndex::Build(IXMLDOMDocument2* document, const WCHAR* frameworkPrefix) {
