@@ -16,8 +16,9 @@ struct sqlite3;
 
 namespace qxvreg {
 
-constexpr int64_t kMachineRoot = 1;  // HKEY_LOCAL_MACHINE
-constexpr int64_t kUsersRoot = 2;    // HKEY_USERS
+constexpr int64_t kMachineRoot = 1;  // HKEY_LOCAL_MACHINE, in the machine store
+constexpr int64_t kUsersRoot = 2;    // HKEY_USERS in the machine store: older stores kept users' keys there
+constexpr int64_t kHiveRoot = 1;     // HKEY_USERS\<SID>, in that user's hive
 
 constexpr size_t kMaxKeyNameChars = 255;
 constexpr size_t kMaxValueNameChars = 16383;

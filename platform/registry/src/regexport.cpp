@@ -101,18 +101,16 @@ DWORD QxvExportRegistry(std::string* text) {
   QxvIdentity who = QxvThreadIdentity();
   std::string ownSid = QxvUserSidText(who.uid);
   std::string out = "REGEDIT4\n\n";
-  DWORD e = QxvStoreRead([&](sqlite3* db) -> DWORD {
-    if (DWORD f = ExportKey(db, qxvreg::kMachineRoot, "HKEY_LOCAL_MACHINE", &out)) return f;
-    out += "[HKEY_USERS]\n\n";
-    std::vector<qxvreg::SubKey> hives;
-    if (DWORD f = qxvreg::ListSubKeys(db, qxvreg::kUsersRoot, &hives)) return f;
-    for (const auto& h : hives) {
-      std::string sid = Utf16ToUtf8(h.name);
-      if (!who.administrator && strcasecmp(sid.c_str(), ownSid.c_str()) != 0) continue;
-      if (DWORD f = ExportKey(db, h.id, "HKEY_USERS\\" + sid, &out)) return f;
-    }
-    return ERROR_SUCCESS;
-  });
-  if (e == ERROR_SUCCESS) *text = out;
-  return e;
+  DWORD e = QxvStoreRead([&](sqlite3* db) { return ExportKey(db, qxvreg::kMachineRoot, "HKEY_LOCAL_MACHINE", &out); });
+  if (e) return e;
+  out += "[HKEY_USERS]\n\n";
+  // The hives this process may read, of which an ordinary user is shown only his own.
+  for (const std::string& sid : QxvReadableHives()) {
+    if (!who.administrator && strcasecmp(sid.c_str(), ownSid.c_str()) != 0) continue;
+    e = QxvHiveRead(sid, [&](sqlite3* db) { return ExportKey(db, qxvreg::kHiveRoot, "HKEY_USERS\\" + sid, &out); });
+    if (e == ERROR_FILE_NOT_FOUND) continue;  // removed meanwhile
+    if (e) return e;
+  }
+  *text = out;
+  return ERROR_SUCCESS;
 }

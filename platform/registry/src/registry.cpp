@@ -7,6 +7,8 @@
 #include "wstr.h"
 
 #include <cstring>
+#include <functional>
+#include <sys/stat.h>
 #include <mutex>
 #include <set>
 #include <strings.h>
@@ -17,11 +19,12 @@ namespace {
 constexpr uint32_t kKeyMagic = 0x5947454B;  // "KEGY"
 constexpr ACCESS_MASK kWriteRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | DELETE | WRITE_DAC | WRITE_OWNER;
 
-// Where a key lies: which hive decides who may read and write it.
+// Where a key lies: which store holds it and which hive decides who may read and write it.
 struct Place {
   int64_t id = 0;
-  bool machine = false;   // under HKEY_LOCAL_MACHINE
+  bool machine = false;   // under HKEY_LOCAL_MACHINE (the machine store)
   std::string ownerSid;   // the user hive it lies in ("" for HKEY_LOCAL_MACHINE and HKEY_USERS itself)
+  bool UsersRoot() const { return !machine && ownerSid.empty(); }
 };
 
 struct RegKey {
@@ -39,15 +42,25 @@ bool IsPredefined(HKEY h) {
 
 bool SameSid(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
+// What the caller may ask for. What a process may change in the end is what the file system lets
+// it write: a store it may only read refuses every write with ERROR_ACCESS_DENIED.
 bool CanRead(const QxvIdentity& who, const Place& p) {
   if (p.machine || p.ownerSid.empty()) return true;
   return who.administrator || SameSid(QxvUserSidText(who.uid), p.ownerSid);
 }
 
 bool CanWrite(const QxvIdentity& who, const Place& p) {
-  if (who.administrator) return true;
+  if (who.administrator) return !p.UsersRoot();
   if (p.machine || p.ownerSid.empty()) return false;
   return SameSid(QxvUserSidText(who.uid), p.ownerSid);
+}
+
+// A call on the store that holds the place's key.
+DWORD ReadIn(const Place& p, const std::function<DWORD(sqlite3*)>& fn) {
+  return p.machine ? QxvStoreRead(fn) : QxvHiveRead(p.ownerSid, fn);
+}
+DWORD WriteIn(const Place& p, const std::function<DWORD(sqlite3*)>& fn) {
+  return p.machine ? QxvStoreWrite(fn) : QxvHiveWrite(p.ownerSid, fn);
 }
 
 ACCESS_MASK MapAccess(REGSAM sam, bool writable) {
@@ -71,26 +84,24 @@ DWORD ResolveOpened(HKEY h, Place* place, ACCESS_MASK* access) {
 }
 
 // Resolves a handle to its place and the rights it carries. Predefined roots carry what the
-// caller's identity allows. HKEY_CURRENT_USER's hive key is created on first use.
+// caller's identity allows. HKEY_CURRENT_USER is the root of the process user's hive, which is
+// made by the first write to it.
 DWORD Resolve(HKEY h, const QxvIdentity& who, Place* place, ACCESS_MASK* access) {
   if (h == HKEY_LOCAL_MACHINE) {
     place->id = qxvreg::kMachineRoot;
     place->machine = true;
   } else if (h == HKEY_USERS) {
-    place->id = qxvreg::kUsersRoot;
+    place->id = 0;
   } else if (h == HKEY_CURRENT_USER) {
-    std::string sid = QxvUserSidText(geteuid());  // the process's own user
-    int64_t id = 0;
-    DWORD e = QxvStoreRead([&](sqlite3* db) { return qxvreg::FindKey(db, qxvreg::kUsersRoot, Utf8ToUtf16(sid), &id); });
-    if (e == ERROR_FILE_NOT_FOUND)
-      e = QxvStoreWrite([&](sqlite3* db) { return qxvreg::EnsureKey(db, qxvreg::kUsersRoot, Utf8ToUtf16(sid), &id); });
-    if (e) return e;
-    place->id = id;
-    place->ownerSid = sid;
+    place->id = qxvreg::kHiveRoot;
+    place->ownerSid = QxvUserSidText(geteuid());  // the process's own user
   } else if (h == HKEY_CLASSES_ROOT) {
     int64_t id = 0;
-    DWORD e = QxvStoreWrite(
-        [&](sqlite3* db) { return qxvreg::EnsureKey(db, qxvreg::kMachineRoot, u"Software\\Classes", &id); });
+    DWORD e = QxvStoreRead(
+        [&](sqlite3* db) { return qxvreg::FindKey(db, qxvreg::kMachineRoot, u"Software\\Classes", &id); });
+    if (e == ERROR_FILE_NOT_FOUND && CanWrite(who, Place{0, true, ""}))
+      e = QxvStoreWrite(
+          [&](sqlite3* db) { return qxvreg::EnsureKey(db, qxvreg::kMachineRoot, u"Software\\Classes", &id); });
     if (e) return e;
     place->id = id;
     place->machine = true;
@@ -102,12 +113,27 @@ DWORD Resolve(HKEY h, const QxvIdentity& who, Place* place, ACCESS_MASK* access)
   return ERROR_SUCCESS;
 }
 
-// The place of a key reached from base through parts.
-Place Below(const Place& base, const std::vector<std::u16string>& parts, int64_t id) {
-  Place p = base;
-  p.id = id;
-  if (!base.machine && base.ownerSid.empty() && !parts.empty()) p.ownerSid = Utf16ToUtf8(parts[0]);
-  return p;
+// A key reached from a base through a path: its place (without its id yet), the key the rest of
+// the path starts from in the place's store, and that rest. Below HKEY_USERS the first part names
+// the hive.
+struct Target {
+  Place place;
+  int64_t from = 0;
+  std::vector<std::u16string> rest;
+};
+
+Target Locate(const Place& base, const std::vector<std::u16string>& parts) {
+  Target t;
+  t.place = base;
+  t.from = base.id;
+  t.rest = parts;
+  if (base.UsersRoot() && !parts.empty()) {
+    t.place.ownerSid = Utf16ToUtf8(parts[0]);
+    t.from = qxvreg::kHiveRoot;
+    t.rest.erase(t.rest.begin());
+  }
+  t.place.id = 0;
+  return t;
 }
 
 HKEY NewHandle(const Place& p, ACCESS_MASK access) {
@@ -144,34 +170,37 @@ DWORD KeyFor(HKEY hKey, ACCESS_MASK need, Place* place) {
   return ERROR_SUCCESS;
 }
 
+// A read of a key's contents. A hive that does not exist yet reads as an empty root (the call
+// answers `noHive`); any other key of it is gone.
+DWORD ReadKey(const Place& place, const std::function<DWORD(sqlite3*)>& fn, DWORD noHive) {
+  bool reached = false;
+  DWORD e = ReadIn(place, [&](sqlite3* db) -> DWORD {
+    reached = true;
+    if (!qxvreg::KeyExists(db, place.id)) return ERROR_KEY_DELETED;
+    return fn(db);
+  });
+  if (!reached && e == ERROR_FILE_NOT_FOUND) return place.id == qxvreg::kHiveRoot ? noHive : ERROR_KEY_DELETED;
+  return e;
+}
+
 void ToFileTime(int64_t ms, PFILETIME ft) {
   uint64_t t = (uint64_t)(ms + 11644473600000LL) * 10000ULL;
   ft->dwLowDateTime = (DWORD)t;
   ft->dwHighDateTime = (DWORD)(t >> 32);
 }
 
-// RegOpenKeyExW below HKEY_CURRENT_USER when the user's hive key is there: the hive and the key
-// are found in one transaction, with the answers in the order the general path gives them.
-// False when the hive key is missing (the general path makes it).
-bool OpenBelowCurrentUser(const QxvIdentity& who, const std::vector<std::u16string>& parts, REGSAM sam,
-                          LSTATUS* status, Place* target, ACCESS_MASK* granted) {
-  Place hive;
-  hive.ownerSid = QxvUserSidText(geteuid());  // the process's own user
-  DWORD hiveStatus = ERROR_SUCCESS, keyStatus = ERROR_SUCCESS;
-  int64_t id = 0;
-  DWORD e = QxvStoreRead([&](sqlite3* db) -> DWORD {
-    hiveStatus = qxvreg::FindKey(db, qxvreg::kUsersRoot, Utf8ToUtf16(hive.ownerSid), &hive.id);
-    if (hiveStatus == ERROR_SUCCESS) keyStatus = qxvreg::FindKey(db, hive.id, parts, &id);
-    return ERROR_SUCCESS;
-  });
-  if (!e && hiveStatus == ERROR_FILE_NOT_FOUND) return false;
-  *status = e ? e : hiveStatus;
-  if (*status) return true;
-  *target = Below(hive, parts, 0);
-  *status = Grant(who, *target, sam, granted);
-  if (!*status) *status = keyStatus;
-  target->id = id;
-  return true;
+// The hives listed below HKEY_USERS: those this process may read.
+std::vector<qxvreg::SubKey> Hives() {
+  std::vector<qxvreg::SubKey> keys;
+  for (const std::string& sid : QxvReadableHives()) {
+    qxvreg::SubKey k;
+    k.id = qxvreg::kHiveRoot;
+    k.name = Utf8ToUtf16(sid);
+    struct stat st;
+    if (stat(QxvHivePath(sid).c_str(), &st) == 0) k.writtenMs = (int64_t)st.st_mtime * 1000;
+    keys.push_back(std::move(k));
+  }
+  return keys;
 }
 
 }  // namespace
@@ -182,27 +211,30 @@ LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDe
   std::vector<std::u16string> parts;
   if (DWORD e = qxvreg::SplitPath(lpSubKey, &parts)) return e;
   QxvIdentity who = QxvThreadIdentity();
-  if (hKey == HKEY_CURRENT_USER) {
-    LSTATUS status = ERROR_SUCCESS;
-    Place target;
-    ACCESS_MASK granted = 0;
-    if (OpenBelowCurrentUser(who, parts, samDesired, &status, &target, &granted)) {
-      if (status) return status;
-      *phkResult = NewHandle(target, granted);
-      return ERROR_SUCCESS;
-    }
-  }
   Place base;
   ACCESS_MASK baseAccess;
   if (DWORD e = Resolve(hKey, who, &base, &baseAccess)) return e;
-  Place target = Below(base, parts, 0);
+  Target t = Locate(base, parts);
   ACCESS_MASK granted;
-  if (DWORD e = Grant(who, target, samDesired, &granted)) return e;
+  if (DWORD e = Grant(who, t.place, samDesired, &granted)) return e;
+  if (t.place.UsersRoot()) {
+    *phkResult = NewHandle(t.place, granted);
+    return ERROR_SUCCESS;
+  }
   int64_t id = 0;
-  DWORD e = QxvStoreRead([&](sqlite3* db) { return qxvreg::FindKey(db, base.id, parts, &id); });
+  bool reached = false;
+  DWORD e = ReadIn(t.place, [&](sqlite3* db) {
+    reached = true;
+    return qxvreg::FindKey(db, t.from, t.rest, &id);
+  });
+  // The process user's hive, not made yet, opens as an empty root.
+  if (!reached && e == ERROR_FILE_NOT_FOUND && hKey == HKEY_CURRENT_USER && t.rest.empty()) {
+    e = ERROR_SUCCESS;
+    id = qxvreg::kHiveRoot;
+  }
   if (e) return e;
-  target.id = id;
-  *phkResult = NewHandle(target, granted);
+  t.place.id = id;
+  *phkResult = NewHandle(t.place, granted);
   return ERROR_SUCCESS;
 }
 
@@ -220,21 +252,29 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpCl
   Place base;
   ACCESS_MASK baseAccess;
   if (DWORD e = Resolve(hKey, who, &base, &baseAccess)) return e;
-  Place target = Below(base, parts, 0);
+  Target t = Locate(base, parts);
   ACCESS_MASK granted;
-  if (DWORD e = Grant(who, target, samDesired, &granted)) return e;
+  if (DWORD e = Grant(who, t.place, samDesired, &granted)) return e;
+  if (t.place.UsersRoot()) {
+    *phkResult = NewHandle(t.place, granted);
+    if (lpdwDisposition) *lpdwDisposition = REG_OPENED_EXISTING_KEY;
+    return ERROR_SUCCESS;
+  }
   bool created = false;
   int64_t id = 0;
-  DWORD e = QxvStoreWrite([&](sqlite3* db) -> DWORD {
-    DWORD f = qxvreg::FindKey(db, base.id, parts, &id);
-    if (f != ERROR_FILE_NOT_FOUND) return f;
-    if (!CanWrite(who, target)) return ERROR_ACCESS_DENIED;
+  // An existing key is opened with a read: one may open what one may not change.
+  DWORD e = ReadIn(t.place, [&](sqlite3* db) { return qxvreg::FindKey(db, t.from, t.rest, &id); });
+  if (e == ERROR_FILE_NOT_FOUND) {
+    if (!CanWrite(who, t.place)) return ERROR_ACCESS_DENIED;
     if (!IsPredefined(hKey) && !(baseAccess & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
-    return qxvreg::EnsureKey(db, base.id, parts, &id, &created, lpClass);
-  });
+    e = WriteIn(t.place, [&](sqlite3* db) -> DWORD {
+      if (!qxvreg::KeyExists(db, t.from)) return ERROR_KEY_DELETED;
+      return qxvreg::EnsureKey(db, t.from, t.rest, &id, &created, lpClass);
+    });
+  }
   if (e) return e;
-  target.id = id;
-  *phkResult = NewHandle(target, granted);
+  t.place.id = id;
+  *phkResult = NewHandle(t.place, granted);
   if (lpdwDisposition) *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
   return ERROR_SUCCESS;
 }
@@ -255,12 +295,15 @@ LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPD
   if (lpReserved || (lpData && !lpcbData)) return ERROR_INVALID_PARAMETER;
   Place place;
   if (DWORD e = KeyFor(hKey, KEY_QUERY_VALUE, &place)) return e;
+  if (place.UsersRoot()) return ERROR_FILE_NOT_FOUND;
   DWORD type = 0;
   size_t bytes = 0;
-  DWORD e = QxvStoreRead([&](sqlite3* db) -> DWORD {
-    if (!qxvreg::KeyExists(db, place.id)) return ERROR_KEY_DELETED;
-    return qxvreg::ReadValue(db, place.id, ValueName(lpValueName), &type, lpData, lpData ? *lpcbData : 0, &bytes);
-  });
+  DWORD e = ReadKey(
+      place,
+      [&](sqlite3* db) {
+        return qxvreg::ReadValue(db, place.id, ValueName(lpValueName), &type, lpData, lpData ? *lpcbData : 0, &bytes);
+      },
+      ERROR_FILE_NOT_FOUND);
   if (e) return e;
   if (lpType) *lpType = type;
   if (!lpcbData) return ERROR_SUCCESS;
@@ -280,7 +323,8 @@ LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwT
   if (DWORD e = qxvreg::CheckValueData(dwType, lpData, cbData)) return e;
   Place place;
   if (DWORD e = KeyFor(hKey, KEY_SET_VALUE, &place)) return e;
-  return QxvStoreWrite([&](sqlite3* db) -> DWORD {
+  if (place.UsersRoot()) return ERROR_ACCESS_DENIED;
+  return WriteIn(place, [&](sqlite3* db) -> DWORD {
     if (!qxvreg::KeyExists(db, place.id)) return ERROR_KEY_DELETED;
     return qxvreg::SetValue(db, place.id, ValueName(lpValueName), dwType, lpData, cbData);
   });
@@ -289,7 +333,13 @@ LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwT
 LSTATUS RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
   Place place;
   if (DWORD e = KeyFor(hKey, KEY_SET_VALUE, &place)) return e;
-  return QxvStoreWrite([&](sqlite3* db) -> DWORD {
+  if (place.UsersRoot()) return ERROR_ACCESS_DENIED;
+  // A value that is not there is reported without making a hive or asking for a write.
+  DWORD present = ReadKey(
+      place, [&](sqlite3* db) { return qxvreg::GetValue(db, place.id, ValueName(lpValueName), nullptr, nullptr); },
+      ERROR_FILE_NOT_FOUND);
+  if (present) return present;
+  return WriteIn(place, [&](sqlite3* db) -> DWORD {
     if (!qxvreg::KeyExists(db, place.id)) return ERROR_KEY_DELETED;
     return qxvreg::DeleteValue(db, place.id, ValueName(lpValueName));
   });
@@ -304,12 +354,16 @@ LSTATUS RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
   Place base;
   ACCESS_MASK baseAccess;
   if (DWORD e = Resolve(hKey, who, &base, &baseAccess)) return e;
-  Place target = Below(base, parts, 0);
-  if (!CanWrite(who, target)) return ERROR_ACCESS_DENIED;
-  return QxvStoreWrite([&](sqlite3* db) -> DWORD {
+  Target t = Locate(base, parts);
+  if (!CanWrite(who, t.place)) return ERROR_ACCESS_DENIED;
+  if (t.rest.empty() && base.UsersRoot()) return ERROR_ACCESS_DENIED;  // a hive itself stays
+  // A key that is not there is reported without making a hive or asking for a write.
+  int64_t found = 0;
+  if (DWORD e = ReadIn(t.place, [&](sqlite3* db) { return qxvreg::FindKey(db, t.from, t.rest, &found); })) return e;
+  return WriteIn(t.place, [&](sqlite3* db) -> DWORD {
     int64_t id = 0, children = 0;
-    if (DWORD e = qxvreg::FindKey(db, base.id, parts, &id)) return e;
-    if (DWORD e = qxvreg::CountSubKeys(db, id, &children)) return e;
+    if (DWORD f = qxvreg::FindKey(db, t.from, t.rest, &id)) return f;
+    if (DWORD f = qxvreg::CountSubKeys(db, id, &children)) return f;
     if (children) return ERROR_ACCESS_DENIED;
     return qxvreg::DeleteTree(db, id);
   });
@@ -321,11 +375,12 @@ LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName
   Place place;
   if (DWORD e = KeyFor(hKey, KEY_ENUMERATE_SUB_KEYS, &place)) return e;
   std::vector<qxvreg::SubKey> keys;
-  DWORD e = QxvStoreRead([&](sqlite3* db) -> DWORD {
-    if (!qxvreg::KeyExists(db, place.id)) return ERROR_KEY_DELETED;
-    return qxvreg::ListSubKeys(db, place.id, &keys);
-  });
-  if (e) return e;
+  if (place.UsersRoot()) {
+    keys = Hives();
+  } else if (DWORD e = ReadKey(place, [&](sqlite3* db) { return qxvreg::ListSubKeys(db, place.id, &keys); },
+                               ERROR_SUCCESS)) {
+    return e;
+  }
   if (dwIndex >= keys.size()) return ERROR_NO_MORE_ITEMS;
   const auto& k = keys[dwIndex];
   if (*lpcchName < k.name.size() + 1 || (lpClass && *lpcchClass < k.keyClass.size() + 1)) {
@@ -349,11 +404,11 @@ LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcc
   Place place;
   if (DWORD e = KeyFor(hKey, KEY_QUERY_VALUE, &place)) return e;
   std::vector<qxvreg::Value> values;
-  DWORD e = QxvStoreRead([&](sqlite3* db) -> DWORD {
-    if (!qxvreg::KeyExists(db, place.id)) return ERROR_KEY_DELETED;
-    return qxvreg::ListValues(db, place.id, &values);
-  });
-  if (e) return e;
+  if (!place.UsersRoot()) {
+    if (DWORD e = ReadKey(place, [&](sqlite3* db) { return qxvreg::ListValues(db, place.id, &values); },
+                          ERROR_SUCCESS))
+      return e;
+  }
   if (dwIndex >= values.size()) return ERROR_NO_MORE_ITEMS;
   const auto& v = values[dwIndex];
   DWORD size = (DWORD)v.data.size();

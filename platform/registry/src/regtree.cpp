@@ -32,7 +32,7 @@ DWORD Done(Stmt& s) {
 std::u16string TextOf(DWORD type, const std::vector<BYTE>& data) {
   if (type != REG_SZ && type != REG_EXPAND_SZ) return u"";
   std::u16string t(data.size() / 2, u'\0');
-  memcpy(t.data(), data.data(), t.size() * 2);
+  if (!t.empty()) memcpy(t.data(), data.data(), t.size() * 2);  // an empty value has no bytes to copy
   size_t nul = t.find(u'\0');
   if (nul != std::u16string::npos) t.resize(nul);
   return t;
@@ -93,9 +93,12 @@ class KeyLookups {
   std::unordered_map<std::u16string, int64_t> children_;
 };
 
-KeyLookups& Lookups() {
-  static KeyLookups lookups;
-  return lookups;
+// One set of kept lookups per connection: the machine store and the hives number their keys
+// each on their own. A connection opened again gets a new generation, so a set left by a closed
+// connection whose handle is reused is forgotten at its first use.
+KeyLookups& Lookups(sqlite3* db) {
+  static std::unordered_map<sqlite3*, KeyLookups> lookups;
+  return lookups[db];
 }
 
 DWORD Touch(sqlite3* db, int64_t key) {
@@ -171,7 +174,7 @@ DWORD SplitPath(const WCHAR* path, std::vector<std::u16string>* parts) {
 }
 
 bool KeyExists(sqlite3* db, int64_t id) {
-  KeyLookups& kept = Lookups();
+  KeyLookups& kept = Lookups(db);
   const bool keep = kept.Valid(db);
   if (keep)
     if (const bool* known = kept.Exists(id)) return *known;
@@ -184,7 +187,7 @@ bool KeyExists(sqlite3* db, int64_t id) {
 
 DWORD FindKey(sqlite3* db, int64_t base, const std::vector<std::u16string>& parts, int64_t* id) {
   if (!KeyExists(db, base)) return ERROR_KEY_DELETED;
-  KeyLookups& kept = Lookups();
+  KeyLookups& kept = Lookups(db);
   int64_t cur = base;
   for (const auto& p : parts) {
     const bool keep = kept.Valid(db);
@@ -346,7 +349,11 @@ DWORD CountSubKeys(sqlite3* db, int64_t key, int64_t* count) {
 }
 
 DWORD DeleteTree(sqlite3* db, int64_t key) {
-  if (key == kMachineRoot || key == kUsersRoot) return ERROR_ACCESS_DENIED;
+  // The roots (HKEY_LOCAL_MACHINE, a hive's own key) stay; a hive numbers its keys on its own,
+  // so a root is known by having no parent rather than by its id.
+  int64_t parent = 0;
+  if (DWORD e = KeyInfo(db, key, nullptr, &parent)) return e;
+  if (parent == 0) return ERROR_ACCESS_DENIED;
   std::vector<SubKey> children;
   if (DWORD e = ListSubKeys(db, key, &children)) return e;
   for (const auto& c : children) {

@@ -3,7 +3,10 @@
 //
 // Administrators are a setting: the file "security.ini" in the system root folder, section
 // [Administrators], keys "Users" (comma-separated user names) and "Group" (a Linux group whose
-// members are administrators). Without the file: the user root and the group "lpadmin".
+// members are administrators). The file is read only when root owns it and nobody else may
+// change it. Without such a file: the user root, the group "lpadmin" and the owner of the
+// system root folder. This answers who may ask; what a process can change in the store is what
+// the file system lets it write (see qxvstore.h).
 #pragma once
 
 #include "winsecurity.h"
@@ -27,6 +30,8 @@ QxvIdentity QxvThreadIdentity();
 uid_t QxvThreadUid();
 // The identity the process runs as.
 QxvIdentity QxvProcessIdentity();
+// The administrators' group of the setting (by default "lpadmin"); false when it does not exist.
+bool QxvAdministratorGroup(gid_t* gid);
 // Identity of a Linux user by name; false when there is no such user.
 bool QxvIdentityForUser(const std::string& name, bool network, QxvIdentity* out);
 

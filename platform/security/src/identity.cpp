@@ -13,6 +13,8 @@
 #include <mutex>
 #include <pwd.h>
 #include <sstream>
+#include <sys/stat.h>
+#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -20,6 +22,7 @@ namespace {
 struct AdminSetting {
   std::vector<std::string> users{"root"};
   std::string group = "lpadmin";
+  uid_t ownerUid = (uid_t)-1;  // the owner of the system root folder, when no setting names others
 };
 
 std::string Trim(const std::string& s) {
@@ -59,11 +62,31 @@ AdminSetting ParseAdminSetting(std::istream& in) {
   return setting;
 }
 
-// The bytes of a file; empty when it is missing or cannot be read (which reads as no setting).
-std::string FileText(const std::string& path) {
+// The text of the administrator setting, or "" when there is no setting to trust. Only a
+// regular file owned by root that nobody else may change is read: a file an ordinary user can
+// write (or made himself) would let him name himself an administrator. Group write is accepted
+// for root's group and the administrators' group, whose members are administrators already.
+std::string TrustedSettingText(const std::string& path, gid_t adminGroup, bool haveAdminGroup) {
   std::string text;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return text;
+  struct stat st;
+  const bool trusted = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == 0 && !(st.st_mode & S_IWOTH) &&
+                       (!(st.st_mode & S_IWGRP) || st.st_gid == 0 || (haveAdminGroup && st.st_gid == adminGroup));
+  if (!trusted) {
+    close(fd);
+    static std::mutex warned;
+    static std::string warnedPath;
+    std::lock_guard<std::mutex> guard(warned);
+    if (warnedPath != path) {
+      warnedPath = path;
+      fprintf(stderr,
+              "qxv security: ignoring %s: it is not a file owned by root that only root may change; "
+              "the default administrators apply\n",
+              path.c_str());
+    }
+    return text;
+  }
   char chunk[4096];
   for (;;) {
     ssize_t n = read(fd, chunk, sizeof chunk);
@@ -75,22 +98,36 @@ std::string FileText(const std::string& path) {
   return text;
 }
 
+bool GroupId(const std::string& name, gid_t* gid);
+
 // The file is read at every call, so a change is seen at once; it is parsed again only when its
-// text differs from the text parsed last.
+// text differs from the text parsed last. Without a trusted file the defaults apply, and the
+// owner of the system root folder counts as an administrator of it (a root folder of one's own).
 AdminSetting ReadAdminSetting() {
   static std::mutex lock;
   static std::string parsedText;
   static AdminSetting parsed;
   static bool have = false;
-  std::string text = FileText(QxvRootDir() + "/security.ini");
-  std::lock_guard<std::mutex> guard(lock);
-  if (!have || text != parsedText) {
-    std::istringstream in(text);
-    parsed = ParseAdminSetting(in);
-    parsedText = std::move(text);
-    have = true;
+  gid_t lpadmin = 0;
+  const bool haveLpadmin = GroupId(AdminSetting().group, &lpadmin);
+  const std::string root = QxvRootDir();
+  std::string text = TrustedSettingText(root + "/security.ini", lpadmin, haveLpadmin);
+  AdminSetting result;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    if (!have || text != parsedText) {
+      std::istringstream in(text);
+      parsed = ParseAdminSetting(in);
+      parsedText = text;
+      have = true;
+    }
+    result = parsed;
   }
-  return parsed;
+  if (text.empty()) {
+    struct stat st;
+    if (stat(root.c_str(), &st) == 0 && st.st_uid != 0) result.ownerUid = st.st_uid;
+  }
+  return result;
 }
 
 // User and group names are looked up once per process: the account database is read in full by
@@ -113,6 +150,7 @@ bool GroupId(const std::string& name, gid_t* gid) {
 
 bool IsAdministrator(const QxvIdentity& id) {
   AdminSetting setting = ReadAdminSetting();
+  if (setting.ownerUid != (uid_t)-1 && id.uid == setting.ownerUid) return true;
   for (const std::string& u : setting.users) {
     if (u == id.name) return true;
   }
@@ -161,6 +199,11 @@ const DWORD* MachineAuthorities() {
 }
 
 }  // namespace
+
+bool QxvAdministratorGroup(gid_t* gid) {
+  AdminSetting setting = ReadAdminSetting();
+  return !setting.group.empty() && GroupId(setting.group, gid);
+}
 
 std::string QxvUserSidText(uid_t uid) {
   const DWORD* m = MachineAuthorities();

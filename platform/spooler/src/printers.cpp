@@ -95,19 +95,42 @@ DWORD SavePrinter(sqlite3* db, int64_t key, const PrinterRec& r) {
 // The per-user default DEVMODE of the calling identity, kept in that user's hive.
 const char16_t kPerUserDevModes[] = u"Printers\\DevModePerUser";
 
-DWORD UserDevModeKey(sqlite3* db, bool create, int64_t* key) {
-  std::u16string path = Utf8ToUtf16(QxvUserSidText(QxvThreadUid())) + u"\\" + kPerUserDevModes;
-  return create ? qxvreg::EnsureKey(db, qxvreg::kUsersRoot, path, key)
-                : qxvreg::FindKey(db, qxvreg::kUsersRoot, path, key);
+std::vector<BYTE> UserDevMode(const std::u16string& printer) {
+  std::vector<BYTE> dm;
+  QxvHiveRead(QxvUserSidText(QxvThreadUid()), [&](sqlite3* db) -> DWORD {
+    int64_t key;
+    DWORD type;
+    if (qxvreg::FindKey(db, qxvreg::kHiveRoot, kPerUserDevModes, &key) ||
+        qxvreg::GetValue(db, key, printer, &type, &dm) || type != REG_BINARY)
+      dm.clear();
+    return ERROR_SUCCESS;
+  });
+  return dm;
 }
 
-std::vector<BYTE> UserDevMode(sqlite3* db, const std::u16string& printer) {
-  int64_t key;
-  DWORD type;
-  std::vector<BYTE> dm;
-  if (UserDevModeKey(db, false, &key) || qxvreg::GetValue(db, key, printer, &type, &dm) || type != REG_BINARY)
-    dm.clear();
-  return dm;
+// Sets (or, with an empty one, removes) the calling identity's default DEVMODE of a printer.
+DWORD SetUserDevMode(const std::u16string& printer, const std::vector<BYTE>& dm) {
+  const std::string sid = QxvUserSidText(QxvThreadUid());
+  if (dm.empty()) {
+    DWORD e = QxvHiveRead(sid, [&](sqlite3* db) -> DWORD {
+      int64_t key;
+      DWORD type;
+      if (qxvreg::FindKey(db, qxvreg::kHiveRoot, kPerUserDevModes, &key)) return ERROR_FILE_NOT_FOUND;
+      return qxvreg::GetValue(db, key, printer, &type, nullptr);
+    });
+    if (e == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;  // nothing to remove
+    if (e) return e;
+  }
+  return QxvHiveWrite(sid, [&](sqlite3* db) -> DWORD {
+    int64_t key;
+    if (dm.empty()) {
+      if (qxvreg::FindKey(db, qxvreg::kHiveRoot, kPerUserDevModes, &key)) return ERROR_SUCCESS;
+      DWORD f = qxvreg::DeleteValue(db, key, printer);
+      return f == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : f;
+    }
+    if (DWORD f = qxvreg::EnsureKey(db, qxvreg::kHiveRoot, kPerUserDevModes, &key)) return f;
+    return qxvreg::SetValue(db, key, printer, REG_BINARY, dm.data(), dm.size());
+  });
 }
 
 bool ValidPrinterName(LPCWSTR name) {
@@ -380,11 +403,11 @@ BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPD
     int64_t key;
     if (PrinterKey(db, h->printer, &key)) return ERROR_PRINTER_DELETED;
     r = LoadPrinter(db, key);
-    userDm = UserDevMode(db, r.name);
     jobs = JobCount(db, r.name);
     return ERROR_SUCCESS;
   });
   if (e) return Fail(e);
+  if (Level == 2 || Level == 9) userDm = UserDevMode(r.name);
   switch (Level) {
     case 1:
       return PackRecords<PRINTER_INFO_1W>(1, pPrinter, cbBuf, pcbNeeded,
@@ -430,10 +453,12 @@ BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command) {
     if (in2->pPrinterName && *in2->pPrinterName && _wcsicmp(in2->pPrinterName, h->printer.c_str()) != 0)
       return Fail(ERROR_INVALID_PRINTER_NAME);  // renaming is not offered
   }
-  DWORD e = QxvStoreWrite([&](sqlite3* db) -> DWORD {
+  std::u16string name;
+  auto change = [&](sqlite3* db) -> DWORD {
     int64_t key;
     if (PrinterKey(db, h->printer, &key)) return ERROR_PRINTER_DELETED;
     PrinterRec r = LoadPrinter(db, key);
+    name = r.name;
     switch (Level) {
       case 2:
         r.share = Text(in2->pShareName);
@@ -472,19 +497,15 @@ BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command) {
       case 8:
         r.devmode = dm;
         break;
-      case 9: {
-        int64_t userKey;
-        if (dm.empty()) {
-          if (UserDevModeKey(db, false, &userKey)) return ERROR_SUCCESS;
-          DWORD f = qxvreg::DeleteValue(db, userKey, r.name);
-          return f == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : f;
-        }
-        if (DWORD f = UserDevModeKey(db, true, &userKey)) return f;
-        return qxvreg::SetValue(db, userKey, r.name, REG_BINARY, dm.data(), dm.size());
-      }
+      case 9:
+        return ERROR_SUCCESS;  // the user's own setting, written to his hive below
     }
     return SavePrinter(db, key, r);
-  });
+  };
+  // The per-user setting lives in the user's hive: the printer is looked up in the machine store,
+  // which the user may only read.
+  DWORD e = Level == 9 ? QxvStoreRead(change) : QxvStoreWrite(change);
+  if (!e && Level == 9) e = SetUserDevMode(name, dm);
   return e ? Fail(e) : TRUE;
 }
 
