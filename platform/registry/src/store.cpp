@@ -622,6 +622,13 @@ DWORD TakeOverLegacyKeys(Conn& hive) {
     std::string name, fold;
     std::vector<unsigned char> data;
   };
+  // Another process of the user may have taken them over since this one opened the hive.
+  sqlite3_stmt* pending = nullptr;
+  bool still = sqlite3_prepare_v2(hive.db, "SELECT 1 FROM meta WHERE name = 'legacy'", -1, &pending, nullptr) ==
+                   SQLITE_OK &&
+               sqlite3_step(pending) == SQLITE_ROW;
+  sqlite3_finalize(pending);
+  if (!still) return ERROR_SUCCESS;
   std::vector<KeyRow> keys;
   std::vector<ValRow> vals;
   int64_t top = 0;
@@ -816,10 +823,46 @@ uint64_t QxvStoreGeneration(sqlite3* db) {
 DWORD QxvStoreRead(const std::function<DWORD(sqlite3*)>& fn) { return Run("", false, true, fn); }
 DWORD QxvStoreWrite(const std::function<DWORD(sqlite3*)>& fn) { return Run("", true, true, fn); }
 
+namespace {
+// Whether the machine store still holds keys an older store kept for the user, which his hive
+// takes over when it is made. Asked once per process and root.
+bool HasLegacyKeys(const std::string& sid) {
+  static std::set<std::string> asked;
+  const std::string path = QxvStorePath();
+  if (!asked.insert(path + "|" + sid).second) return false;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return false;
+  std::string fold = sid;
+  for (char& c : fold) c = (char)toupper((unsigned char)c);
+  bool found = false;
+  Run("", false, false, [&](sqlite3* db) -> DWORD {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM keys WHERE parent = ? AND fold = ?", -1, &s, nullptr) == SQLITE_OK) {
+      sqlite3_bind_int64(s, 1, kLegacyUsersKey);
+      sqlite3_bind_text(s, 2, fold.c_str(), -1, SQLITE_TRANSIENT);
+      found = sqlite3_step(s) == SQLITE_ROW;
+    }
+    sqlite3_finalize(s);
+    return ERROR_SUCCESS;
+  });
+  return found;
+}
+}  // namespace
+
 DWORD QxvHiveRead(const std::string& sid, const std::function<DWORD(sqlite3*)>& fn) {
   bool ok;
   std::string canonical = HiveSid(sid, &ok);
   if (!ok) return ERROR_FILE_NOT_FOUND;
+  std::lock_guard<std::recursive_mutex> lock(g_lock);
+  bool reached = false;
+  DWORD e = Run(canonical, false, false, [&](sqlite3* db) {
+    reached = true;
+    return fn(db);
+  });
+  if (reached || e != ERROR_FILE_NOT_FOUND) return e;
+  // No hive yet, but an older store kept the user's keys: they are read from the hive made now.
+  if (!HasLegacyKeys(canonical) || Run(canonical, true, true, [](sqlite3*) { return (DWORD)ERROR_SUCCESS; }))
+    return ERROR_FILE_NOT_FOUND;
   return Run(canonical, false, false, fn);
 }
 

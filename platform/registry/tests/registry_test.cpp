@@ -17,6 +17,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <regex>
+#include <sys/stat.h>
 #include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,7 +44,8 @@ class Registry : public ::testing::Test {
 
 // Writes the security setting that names the administrators, for the identity tests.
 void SetAdministrators(const char* users, const char* group) {
-  std::ofstream(QxvRootDir() + "/security.ini") << "[Administrators]\nUsers=" << users << "\nGroup=" << group << "\n";
+  std::ofstream(QxvRootDir() + "/security.ini") << "[Administrators]\nUsers=" << users << "\nGroup=" << group << "\n";  // Only a setting nobody but its owner may change is read, whatever the umask.
+  fs::permissions(QxvRootDir() + "/security.ini", fs::perms(0644));
 }
 void ResetAdministrators() { fs::remove(QxvRootDir() + "/security.ini"); }
 
@@ -464,13 +467,122 @@ TEST(Store, DamagedStoreIsMovedAsideAndRecreated) {
   EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\QxvTest\\Damage", 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND);
   std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(said.find("damaged"), std::string::npos) << said;
-  int aside = 0;
-  for (const auto& e : fs::directory_iterator(fs::path(path).parent_path())) {
-    if (e.path().filename().string().find("qxvstore.db.damaged-") == 0) aside++;
-  }
-  EXPECT_GE(aside, 1);
+  // The message names the copy, which keeps the damaged bytes.
+  std::smatch copy;
+  ASSERT_TRUE(std::regex_search(said, copy, std::regex("kept it as (\\S+qxvstore\\.db\\.damaged-\\S+)"))) << said;
+  std::ifstream kept(copy[1].str(), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(kept)), {});
+  EXPECT_EQ(bytes, std::string(8192, 'Z'));
+  fs::remove(copy[1].str());
   ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\QxvTest\\Again", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
                             nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(k);
+}
+
+// A database that is sound but not of this system's format (a later version's, say) is neither
+// used nor replaced: every call says the registry is corrupt and the file stays as it was.
+TEST(Store, StoreOfAnUnknownFormatIsLeftAsItIs) {
+  HKEY k;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\QxvTest\\Format", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &k, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(k);
+  QxvStoreClose();
+  const std::string path = QxvStorePath();
+  auto setFormat = [&](const char* format) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    std::string sql = std::string("UPDATE meta SET value = '") + format + "' WHERE name = 'format'";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  };
+  auto Copies = [&] {
+    size_t n = 0;
+    for (const auto& e : fs::directory_iterator(fs::path(path).parent_path()))
+      n += e.path().filename().string().find("qxvstore.db.damaged-") == 0;
+    return n;
+  };
+  const size_t copies = Copies();
+  setFormat("9");
+  struct stat before;
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\QxvTest\\Format", 0, KEY_READ, &k), ERROR_REGISTRY_CORRUPT);
+  DWORD v = 1;
+  EXPECT_EQ(RegSetValueExW(HKEY_LOCAL_MACHINE, u"x", 0, REG_DWORD, (BYTE*)&v, 4), ERROR_REGISTRY_CORRUPT);
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("left as it is"), std::string::npos) << said;
+  struct stat after;
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(Copies(), copies);
+  setFormat("1");
+  QxvStoreClose();
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\QxvTest\\Format", 0, KEY_READ, &k), ERROR_SUCCESS);
+  RegCloseKey(k);
+}
+
+// Before every user had a hive, the machine store kept users' keys below its HKEY_USERS key.
+// Such keys, laid out here by plain SQL as that older store had them, move into the user's new
+// hive, values and sub-keys alike.
+TEST(Store, KeysAnOlderStoreKeptForAUserMoveIntoHisHive) {
+  const uid_t uid = geteuid() + 5151;
+  const std::string sid = QxvUserSidText(uid);
+  std::string fold = sid;
+  for (char& c : fold) c = (char)toupper((unsigned char)c);
+  HKEY k;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, nullptr, 0, KEY_READ, &k), ERROR_SUCCESS);  // the store exists
+  RegCloseKey(k);
+  QxvStoreClose();
+  fs::remove_all(fs::path(QxvHivePath(sid)).parent_path());  // what an earlier run left
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QxvStorePath().c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "DELETE FROM keys WHERE id >= 900001 AND id <= 900003; DELETE FROM vals WHERE key >= 900001 AND key <= 900003",
+                 nullptr, nullptr, nullptr);
+    const char16_t text[] = u"kept";
+    std::string sql =
+        "INSERT INTO keys(id, parent, name, fold, class, written) VALUES(900001, 2, '" + sid + "', '" + fold +
+        "', '', 0);"
+        "INSERT INTO keys(id, parent, name, fold, class, written) VALUES(900002, 900001, 'Software', 'SOFTWARE', '', 0);"
+        "INSERT INTO keys(id, parent, name, fold, class, written) VALUES(900003, 900002, 'Old', 'OLD', '', 0);"
+        "INSERT INTO vals(key, name, fold, type, data) VALUES(900001, 'Top', 'TOP', 4, x'2a000000');";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO vals(key, name, fold, type, data) VALUES(900003, 'Text', 'TEXT', 1, ?)",
+                                 -1, &st, nullptr),
+              SQLITE_OK);
+    sqlite3_bind_blob(st, 1, text, sizeof text, SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+  }
+  ASSERT_FALSE(fs::exists(QxvHivePath(sid)));
+  std::u16string hive = Utf8ToUtf16(sid);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_USERS, (hive + u"\\Software\\Old").c_str(), 0, KEY_READ, &k), ERROR_SUCCESS);
+  WCHAR buf[16];
+  DWORD size = sizeof buf, type = 0;
+  EXPECT_EQ(RegQueryValueExW(k, u"Text", nullptr, &type, (BYTE*)buf, &size), ERROR_SUCCESS);
+  EXPECT_EQ(type, (DWORD)REG_SZ);
+  EXPECT_EQ(std::u16string(buf), u"kept");
+  RegCloseKey(k);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_USERS, hive.c_str(), 0, KEY_ALL_ACCESS, &k), ERROR_SUCCESS);
+  DWORD top = 0;
+  size = 4;
+  EXPECT_EQ(RegQueryValueExW(k, u"Top", nullptr, nullptr, (BYTE*)&top, &size), ERROR_SUCCESS);
+  EXPECT_EQ(top, 42u);
+  // The hive is the user's, and writes on it go on from there.
+  DWORD v = 5;
+  EXPECT_EQ(RegSetValueExW(k, u"Later", 0, REG_DWORD, (BYTE*)&v, 4), ERROR_SUCCESS);
+  RegCloseKey(k);
+  struct stat st;
+  ASSERT_EQ(stat(QxvHivePath(sid).c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, uid);
+  EXPECT_EQ(st.st_mode & 077, 0u);
+  QxvStoreClose();  // a new connection takes nothing over twice
+  ASSERT_EQ(RegCreateKeyExW(HKEY_USERS, (hive + u"\\Software\\New").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &k, nullptr),
             ERROR_SUCCESS);
   RegCloseKey(k);
 }

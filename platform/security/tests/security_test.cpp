@@ -84,7 +84,8 @@ std::vector<std::string> GroupTexts(HANDLE token) {
 bool Has(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
 
 void SetAdministrators(const char* users, const char* group) {
-  std::ofstream(QxvRootDir() + "/security.ini") << "[Administrators]\nUsers=" << users << "\nGroup=" << group << "\n";
+  std::ofstream(QxvRootDir() + "/security.ini") << "[Administrators]\nUsers=" << users << "\nGroup=" << group << "\n";  // Only a setting nobody but its owner may change is read, whatever the umask.
+  fs::permissions(QxvRootDir() + "/security.ini", fs::perms(0644));
 }
 
 TEST(Token, ProcessTokenDescribesTheLinuxUser) {

@@ -32,7 +32,8 @@ std::string ReadFile(const std::string& path) {
 }
 
 void SetAdministrators(const char* users) {
-  std::ofstream(QxvRootDir() + "/security.ini") << "[Administrators]\nUsers=" << users << "\nGroup=\n";
+  std::ofstream(QxvRootDir() + "/security.ini") << "[Administrators]\nUsers=" << users << "\nGroup=\n";  // Only a setting nobody but its owner may change is read, whatever the umask.
+  fs::permissions(QxvRootDir() + "/security.ini", fs::perms(0644));
 }
 void ResetAdministrators() { fs::remove(QxvRootDir() + "/security.ini"); }
 
