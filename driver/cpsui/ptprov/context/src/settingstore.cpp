@@ -69,7 +69,9 @@ HRESULT CPTSettingStore::Open(int kind, const WCHAR* keyText, const WCHAR* subKe
   }
   LSTATUS status = RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key);
   const bool missing = status == ERROR_FILE_NOT_FOUND || status == ERROR_PATH_NOT_FOUND;
-  if (status != ERROR_SUCCESS && !missing) return E_FAIL;
+  // A key that exists but cannot be read (the user's hive refused or damaged) is a failure of
+  // its own kind, so that what is left out for it can be named.
+  if (status != ERROR_SUCCESS && !missing) return HRESULT_FROM_WIN32(status);
   if (missing) key = nullptr;
   if (scope) {
     scope->Keep(path, key);

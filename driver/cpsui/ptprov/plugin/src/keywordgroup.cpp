@@ -4,6 +4,8 @@
 #include <new>
 
 #include "perpageelements.h"
+#include "winprocess.h"
+#include "wstr.h"
 #include "xdexception.h"
 
 namespace {
@@ -195,6 +197,18 @@ HRESULT CKeywordGroup::AppendTree(CPrintSchemaDocument* document, IXMLDOMDocumen
   return hr;
 }
 
+namespace {
+// A value that could not be read because the store refused (a Win32 error from the registry).
+bool StoreFailure(HRESULT hr) { return FAILED(hr) && HRESULT_FACILITY(hr) == FACILITY_WIN32; }
+
+void ReportSettingNotKept(const std::string& keyword, HRESULT hr) {
+  const std::u16string note = u"PrintTicket: the setting " + Utf8ToUtf16(keyword) +
+                              u" is left out: the user's stored settings could not be read (error " +
+                              Utf8ToUtf16(std::to_string(HRESULT_CODE(hr))) + u")\n";
+  OutputDebugStringW(note.c_str());
+}
+}  // namespace
+
 HRESULT CKeywordGroup::PrepareTicketKeyword(CKeywordNode* node, CPTDocument* document, IXMLDOMDocument2* ticket) {
   if (node->name.empty()) return S_OK;
   node->active = 1;
@@ -224,14 +238,14 @@ HRESULT CKeywordGroup::PrepareTicketKeyword(CKeywordNode* node, CPTDocument* doc
           }
           if (SUCCEEDED(hr)) hr = p->BuildTicketNode(document);
         }
-        if (FAILED(hr)) hr = E_FAIL;
+        if (FAILED(hr) && !StoreFailure(hr)) hr = E_FAIL;
       }
     } else {
       auto* o = static_cast<COptionKeyword*>(node);
       LONG value = 0, size = sizeof(value);
       hr = context_->GetKeywordValue(node->name.c_str(), &value, &size);
       if (FAILED(hr) || size == 0) {
-        hr = E_FAIL;
+        if (!StoreFailure(hr)) hr = E_FAIL;
       } else {
         char option[kOptionNameBytes] = {};
         LONG length = sizeof(option);
@@ -265,6 +279,9 @@ HRESULT CKeywordGroup::PrepareTicketKeyword(CKeywordNode* node, CPTDocument* doc
   }
   if (FAILED(hr)) {
     node->active = 0;
+    // A setting left out because the user's stored settings could not be read is said, never
+    // dropped in silence.
+    if (StoreFailure(hr)) ReportSettingNotKept(node->name, hr);
     return hr;
   }
   for (CKeywordNode* child : node->children) PrepareTicketKeyword(child, document, ticket);
