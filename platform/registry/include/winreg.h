@@ -1,11 +1,15 @@
 // The registry functions of the Windows API over the shared store (see qxvstore.h).
 //
-// Roots: HKEY_LOCAL_MACHINE, HKEY_USERS\<SID> and HKEY_CURRENT_USER, which is
-// HKEY_USERS\<SID of the user the process runs as>. Access rights:
+// Roots: HKEY_LOCAL_MACHINE (the machine store), HKEY_USERS\<SID> (that user's hive) and
+// HKEY_CURRENT_USER, which is HKEY_USERS\<SID of the user the process runs as>; it reads as an
+// empty key until its first write makes the hive. HKEY_USERS lists the hives the process may read.
+// Access rights:
 // - a handle can do only what it was opened for (a key opened with KEY_READ refuses writes);
 // - HKEY_LOCAL_MACHINE is readable by everyone and writable by administrators;
 // - HKEY_USERS\<SID> is readable and writable by that user and by administrators;
 // the caller is the calling thread's identity (the impersonated user while impersonating).
+// On top of that a process changes only the store files the file system lets it write (see
+// qxvstore.h): a write to one it may only read answers ERROR_ACCESS_DENIED.
 #pragma once
 
 #include "winerror.h"

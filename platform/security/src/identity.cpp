@@ -70,16 +70,18 @@ std::string TrustedSettingText(const std::string& path, gid_t adminGroup, bool h
   std::string text;
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return text;
-  struct stat st;
+  struct stat st {};
   const bool trusted = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == 0 && !(st.st_mode & S_IWOTH) &&
                        (!(st.st_mode & S_IWGRP) || st.st_gid == 0 || (haveAdminGroup && st.st_gid == adminGroup));
   if (!trusted) {
     close(fd);
+    // Said once for each file as it stands (a file given another owner or mode is said again).
     static std::mutex warned;
-    static std::string warnedPath;
+    static std::string warnedFor;
+    const std::string key = path + "|" + std::to_string(st.st_uid) + "|" + std::to_string(st.st_mode);
     std::lock_guard<std::mutex> guard(warned);
-    if (warnedPath != path) {
-      warnedPath = path;
+    if (warnedFor != key) {
+      warnedFor = key;
       fprintf(stderr,
               "qxv security: ignoring %s: it is not a file owned by root that only root may change; "
               "the default administrators apply\n",

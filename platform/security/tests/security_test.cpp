@@ -140,6 +140,35 @@ TEST(Token, AdministratorsFollowTheSetting) {
   }
 }
 
+// A setting someone other than root could have written is not read: the defaults stay.
+TEST(Token, SettingOthersMayChangeIsIgnored) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the setting away";
+  const std::string path = QxvRootDir() + "/security.ini";
+  struct Case {
+    const char* what;
+    uid_t owner;
+    mode_t mode;
+    bool read;
+  } cases[] = {
+      {"root's, only root writes it", 0, 0644, true},
+      {"root's, anybody may write it", 0, 0666, false},
+      {"another user's", 65534, 0644, false},
+  };
+  for (const auto& c : cases) {
+    SetAdministrators("", "");  // names no administrator at all
+    ASSERT_EQ(chown(path.c_str(), c.owner, (gid_t)-1), 0);
+    ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+    ::testing::internal::CaptureStderr();
+    const bool admin = QxvProcessIdentity().administrator;
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(admin, !c.read) << c.what;  // root is an administrator only by the defaults
+    if (!c.read) {
+      EXPECT_NE(said.find("ignoring"), std::string::npos) << c.what << ": " << said;
+    }
+    fs::remove(path);
+  }
+}
+
 // A throw-away Linux user made for the test and removed after it.
 class Impersonation : public ::testing::Test {
  protected:
