@@ -1,4 +1,5 @@
-// A conversion whose user's stored settings cannot be read names every setting it leaves out.
+// A conversion whose user's stored settings cannot be read names every setting it leaves out; an
+// ordinary user, who may only read the printer's store, gets the whole ticket.
 #include <filesystem>
 #include <set>
 #include <string>
@@ -72,6 +73,41 @@ TEST_F(SettingsReportTest, SettingsLeftOutForAnUnreadableHiveAreNamed) {
     EXPECT_NE(trace.find("setting " + name + " is left out"), std::string::npos) << name << "\n" << trace;
   EXPECT_TRUE(missing.count(tabGap));
   EXPECT_NE(trace.find("(error 5)"), std::string::npos) << trace;
+}
+
+// The same conversion in a process of root's and in one of an ordinary user's (through setpriv):
+// the user reads the printer and its data from the store root made, has no settings of his own
+// yet, and loses no setting for that.
+TEST_F(SettingsReportTest, OrdinaryUserGetsEveryPrivateSetting) {
+  auto keywords = [](const std::string& prefix) {
+    ToolRun r = RunTool("ptplugin_host", "convert 1");
+    if (!prefix.empty()) {
+      const std::string cmd = prefix + " env QXV_ROOT='" + QxvRootDir() + "' HOME=/tmp '" +
+                              std::string(getenv("QXV_BIN_DIR")) + "/ptplugin_host' convert 1 2>&1 </dev/null";
+      r = ToolRun{-1, ""};
+      if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+        int status = pclose(p);
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+    }
+    EXPECT_EQ(r.code, 0) << prefix << ": " << r.out;
+    // The last line holds the counts; store messages may come before it.
+    std::string last = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
+    return std::atol(last.c_str());
+  };
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to start a process as another user";
+  const std::string user = "setpriv --reuid=65534 --regid=65534 --clear-groups --";
+  // The test's system root lies in the build folder, which an ordinary user may not reach on
+  // every machine (a clone below /root); the store's own multi-user tests run below /tmp.
+  if (system((user + " test -r '" + QxvStorePath() + "'").c_str()) != 0)
+    GTEST_SKIP() << "an ordinary user cannot reach " << QxvStorePath();
+  const long asRoot = keywords("");
+  const long asUser = keywords(user);
+  EXPECT_GT(asRoot, 100);
+  EXPECT_EQ(asUser, asRoot);
 }
 
 }  // namespace
