@@ -393,6 +393,26 @@ TEST_F(StoreUsers, HiveFolderMadeBySomeoneElseIsRefused) {
   EXPECT_FALSE(fs::exists(dir + "/ntuser.db"));
 }
 
+// A damaged store that this user may change but not rename (the folder is root's) is left as it
+// is and said so: it is never reported as moved when it was not, nor replaced beside itself.
+TEST_F(StoreUsers, DamagedStoreThatCannotBeSetAsideIsLeftAsItIs) {
+  char dir[] = "/tmp/qxv-damaged-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  chmod(dir, 0755);
+  const std::string store = std::string(dir) + "/qxvstore.db";
+  const std::string junk(8192, 'Z');
+  std::ofstream(store, std::ios::binary) << junk;
+  chmod(store.c_str(), 0666);
+  std::string out = RunProbe(Nobody(), {"printers"}, dir);
+  EXPECT_EQ(Rc(out), std::to_string(ERROR_REGISTRY_CORRUPT)) << out;
+  EXPECT_NE(out.find("could not be set aside"), std::string::npos) << out;
+  EXPECT_EQ(out.find("kept it as"), std::string::npos) << out;
+  std::ifstream in(store, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), junk);
+  EXPECT_EQ(SetAsideCopies(dir), 0u);
+  fs::remove_all(dir);
+}
+
 // Writers of both kinds (root on printer data, an ordinary user on his own hive) are killed in
 // the middle of their work: every write they acknowledged is there, and both stores are whole.
 TEST_F(StoreUsers, WritersKilledMidwayLoseNoAcknowledgedWrite) {
