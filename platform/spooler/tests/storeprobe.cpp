@@ -10,6 +10,8 @@
 //   store_probe user-set NAME N                HKEY_CURRENT_USER\Software\QxvProbe value
 //   store_probe user-get NAME                  "value=<n>"
 //   store_probe users                          the keys below HKEY_USERS
+//   store_probe user-devmode PRINTER [COPIES]   sets (with use rights) or shows "copies=<n>" of
+//                                              the user's own default DEVMODE of the printer
 //   store_probe open-rw PATH                   "errno=<n>" of opening a file for writing
 //   store_probe data-loop PRINTER PREFIX N     sets PREFIX<i> = i, printing "ack <i>" after each
 //   store_probe user-loop PREFIX N             the same in the user's own hive
@@ -127,6 +129,28 @@ int main(int argc, char** argv) {
       printf("hive=%s\n", Utf16ToUtf8(name).c_str());
     }
     return Report(ERROR_SUCCESS);
+  }
+  if (cmd == "user-devmode") {
+    DWORD rc;
+    HANDLE h = Open(arg(2), PRINTER_ACCESS_USE, &rc);
+    if (!h) return Report(rc);
+    if (argc > 3) {
+      DEVMODEW dm{};
+      dm.dmSize = sizeof dm;
+      dm.dmFields = DM_COPIES;
+      dm.dmCopies = (short)atoi(arg(3));
+      PRINTER_INFO_9W info{&dm};
+      rc = SetPrinterW(h, 9, (LPBYTE)&info, 0) ? ERROR_SUCCESS : GetLastError();
+    } else {
+      DWORD need = 0;
+      GetPrinterW(h, 9, nullptr, 0, &need);
+      std::vector<BYTE> buf(need ? need : 1);
+      rc = GetPrinterW(h, 9, buf.data(), need, &need) ? ERROR_SUCCESS : GetLastError();
+      const DEVMODEW* dm = need ? ((PRINTER_INFO_9W*)buf.data())->pDevMode : nullptr;
+      if (!rc) printf("copies=%d\n", dm ? dm->dmCopies : -1);
+    }
+    ClosePrinter(h);
+    return Report(rc);
   }
   if (cmd == "open-rw") {
     int fd = open(arg(2), O_RDWR);

@@ -370,6 +370,11 @@ TEST_F(StoreUsers, EachUserKeepsHisOwnSettingsInAHiveOfHisOwn) {
   EXPECT_NE(out.find("hive=" + QxvUserSidText(other.uid)), std::string::npos) << out;
   EXPECT_NE(out.find("hive=" + QxvUserSidText(user.uid)), std::string::npos) << out;
   EXPECT_EQ(Field(RunProbe(user, {"user-get", "Colour"}), "value"), "3");
+  // His own default DEVMODE of a printer, set with use rights only, lives in his hive too.
+  EXPECT_EQ(Rc(RunProbe(user, {"user-devmode", "P1", "4"})), "0");
+  EXPECT_EQ(Field(RunProbe(user, {"user-devmode", "P1"}), "copies"), "4");
+  EXPECT_EQ(Field(RunProbe(other, {"user-devmode", "P1"}), "copies"), "-1");
+  EXPECT_EQ(Field(RunProbe(kRoot, {"user-devmode", "P1"}), "copies"), "-1");
   EXPECT_EQ(IntegrityOf(hive), "ok");
 }
 
