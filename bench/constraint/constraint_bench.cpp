@@ -1,4 +1,4 @@
-// Run from build/bin: constraint_bench. One evaluation pass over the shipped model's rules after
+// constraint_bench (from any folder; it reads the model and rule files beside itself). One evaluation pass over the shipped model's rules after
 // a control change, as a constraint run makes it: bind the feature items to the sheet, set up the
 // run's option cache, evaluate every rule's conditions. The same with the rule set doubled and
 // quadrupled (copies of each kind's group). Reports the time per pass and, as "per_rule", the
@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "benchdir.h"
 #include "constraintrules.h"
 #include "deviceoptions.h"
 #include "featurebinding.h"
@@ -34,8 +35,10 @@ struct Model {
   bool ok = false;
 
   Model() {
-    DriverDataFile* model = OpenDriverDataFileW(u"QXVDDPRC.QDT");
-    DriverDataFile* ruleFile = OpenDriverDataFileW(u"QXVPSUIP.QDT");
+    const std::u16string modelPath = QxvWindowsPath(BenchBinDir() + "/QXVDDPRC.QDT");
+    const std::u16string rulePath = QxvWindowsPath(BenchBinDir() + "/QXVPSUIP.QDT");
+    DriverDataFile* model = OpenDriverDataFileW(modelPath.c_str());
+    DriverDataFile* ruleFile = OpenDriverDataFileW(rulePath.c_str());
     if (model && ruleFile) {
       record = LoadFeatureRecord(model);
       DevOption defaults{};
@@ -109,7 +112,7 @@ struct Pass {
 
 bool Ready(benchmark::State& state, const Pass& pass) {
   if (pass.ok) return true;
-  state.SkipWithError("QXVDDPRC.QDT and QXVPSUIP.QDT not found in the working folder");
+  state.SkipWithError(("QXVDDPRC.QDT and QXVPSUIP.QDT not readable in " + BenchBinDir()).c_str());
   return false;
 }
 
@@ -135,6 +138,8 @@ void BM_RulesOnly(benchmark::State& state) {
   Model& m = Model::Get();
   Pass pass(m, static_cast<int>(state.range(0)));
   if (!Ready(state, pass)) return;
+  // N copies of the rules against N times one copy: 1 while the evaluation grows linearly.
+  if (state.range(0) > 1) state.SetLabel(FloorLabel("BM_RulesOnly/1", 0, double(state.range(0))));
   OptionLookupCache cache;
   CreateOptionLookupCache(&cache);
   LONG held = 0;

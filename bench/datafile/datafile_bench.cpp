@@ -1,5 +1,6 @@
-// Run from build/bin: datafile_bench. Reports the open-and-read-everything time and the time
-// of a plain read of the file into memory; their ratio is the reader's overhead.
+// datafile_bench (from any folder; it reads QXVDDPRC.QDT beside itself). Reports the
+// open-and-read-everything time and the time of a plain read of the file into memory; their
+// ratio is the reader's overhead.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -7,11 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "benchdir.h"
 #include "driverdatafile.h"
 
 namespace {
 
-const char16_t* kPath = u"QXVDDPRC.QDT";
+const std::string& ModelPath() {
+  static const std::string path = BenchBinDir() + "/QXVDDPRC.QDT";
+  return path;
+}
 
 // Every section: header, descriptor, and for chained sections every node with its key and text.
 void ReadEverySection(DriverDataFile* f, size_t* texts) {
@@ -39,11 +44,13 @@ void ReadEverySection(DriverDataFile* f, size_t* texts) {
 }
 
 void BM_OpenAndReadEverySection(benchmark::State& state) {
+  const std::u16string path = QxvWindowsPath(ModelPath());
   size_t texts = 0;
+  state.SetLabel(FloorLabel("BM_ReadFileIntoMemory"));
   for (auto _ : state) {
-    DriverDataFile* f = OpenDriverDataFileW(kPath);
+    DriverDataFile* f = OpenDriverDataFileW(path.c_str());
     if (!f) {
-      state.SkipWithError("QXVDDPRC.QDT not found in the working folder");
+      state.SkipWithError(("cannot open " + ModelPath()).c_str());
       return;
     }
     ReadEverySection(f, &texts);
@@ -56,8 +63,13 @@ BENCHMARK(BM_OpenAndReadEverySection);
 void BM_ReadFileIntoMemory(benchmark::State& state) {
   for (auto _ : state) {
     // One sized read, as the reader does when it loads the file whole.
-    std::ifstream in("QXVDDPRC.QDT", std::ios::binary | std::ios::ate);
-    std::vector<char> bytes(static_cast<size_t>(in.tellg()));
+    std::ifstream in(ModelPath(), std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? std::streamoff(in.tellg()) : std::streamoff(-1);
+    if (size < 0) {
+      state.SkipWithError(("cannot read " + ModelPath()).c_str());
+      return;
+    }
+    std::vector<char> bytes(static_cast<size_t>(size));
     in.seekg(0);
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     benchmark::DoNotOptimize(bytes.data());

@@ -1,16 +1,26 @@
 // DEVMODE to PrintTicket and back for the shipped model through the driver core, against the
-// floor: parsing and serialising the same ticket XML alone.
+// floor: parsing and serialising the same ticket XML alone. And the cold start: a whole
+// `qxvticket to-ticket` process, against the floor of a whole `xmllint --format` process over the
+// same ticket.
 //
-// Run build/bin/ticket_bench with QXV_BIN_DIR=build/bin; it installs a printer of the shipped
-// model in a system root of its own (QXV_ROOT, default build/bench-root/ticket).
+// Run build/bin/ticket_bench (or scripts/bench); it installs a printer of the shipped model in a
+// system root of its own (QXV_ROOT, default build/bench-root/ticket).
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "benchdir.h"
 #include "comref.h"
 #include "qxvdrivercore.h"
 #include "qxvroot.h"
@@ -22,8 +32,7 @@ namespace fs = std::filesystem;
 
 QxvDriverCore* Core() {
   static std::unique_ptr<QxvDriverCore> core = [] {
-    const char* bin = getenv("QXV_BIN_DIR");
-    std::string binDir = bin ? bin : ".";
+    const std::string binDir = BenchBinDir();
     if (!getenv("QXV_ROOT")) setenv("QXV_ROOT", (binDir + "/../bench-root/ticket").c_str(), 1);
     QxvStoreClose();
     fs::remove_all(QxvRootDir());
@@ -52,6 +61,7 @@ std::vector<char> DefaultTicketXml() {
 
 void BM_DevModeToTicketAndBack(benchmark::State& state) {
   if (!Core()) return state.SkipWithError("no printer");
+  state.SetLabel(FloorLabel("BM_ParseAndSerialiseFloor", 3));
   std::vector<BYTE> dm;
   Core()->DefaultDevMode(&dm);
   for (auto _ : state) {
@@ -83,6 +93,57 @@ void BM_ParseAndSerialiseFloor(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ParseAndSerialiseFloor)->Unit(benchmark::kMillisecond);
+
+extern "C" char** environ;
+
+// Runs a program to its end with its output thrown away; its exit status, -1 when it could not run.
+int RunQuietly(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> ToTicketCommand() { return {BenchBinDir() + "/qxvticket", "to-ticket", "--printer", "Bench Printer"}; }
+
+// The ticket a cold process writes, in a file for the floor to read.
+const std::string& TicketFile() {
+  static const std::string path = [] {
+    std::string file = QxvRootDir() + "/cold-ticket.xml";
+    std::vector<char> xml = DefaultTicketXml();
+    std::ofstream(file, std::ios::binary).write(xml.data(), std::streamsize(xml.size()));
+    return file;
+  }();
+  return path;
+}
+
+// A whole process: start, load the driver, convert the printer's default DEVMODE, write the ticket.
+void BM_ColdToTicketProcess(benchmark::State& state) {
+  if (!Core()) return state.SkipWithError("no printer");
+  state.SetLabel(FloorLabel("BM_XmllintFormatFloor", 3));
+  for (auto _ : state)
+    if (RunQuietly(ToTicketCommand()) != 0) return state.SkipWithError("qxvticket to-ticket failed");
+}
+BENCHMARK(BM_ColdToTicketProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor: a whole xmllint process reading and writing the same ticket.
+void BM_XmllintFormatFloor(benchmark::State& state) {
+  if (!Core()) return state.SkipWithError("no printer");
+  const std::string& ticket = TicketFile();
+  for (auto _ : state)
+    if (RunQuietly({"xmllint", "--format", ticket}) != 0) return state.SkipWithError("xmllint --format failed");
+}
+BENCHMARK(BM_XmllintFormatFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "benchdir.h"
 #include "xpspackage.h"
 #include "xpspipeline.h"
 
@@ -85,8 +86,8 @@ void Floor(benchmark::State& state) {
 void ThreePassThroughFilters(benchmark::State& state) {
   const std::string& in = Input();
   std::string out = Workdir() + "/chain-out.xps";
-  const char* bin = std::getenv("QXV_BIN_DIR");
-  xpshost::PipelineConfig config = xpshost::PipelineConfig::Load(std::string(bin ? bin : ".") + "/qxvpipe.xml");
+  xpshost::PipelineConfig config = xpshost::PipelineConfig::Load(BenchBinDir() + "/qxvpipe.xml");
+  state.SetLabel(FloorLabel("Floor"));
   size_t pages = 0;
   for (auto _ : state) {
     xpshost::JobResult r = xpshost::PipelineJob(config, {}).Run(in, out);

@@ -69,24 +69,31 @@ std::string Name(const WCHAR* text, size_t chars) {
 void Print(const Capability& c, DeviceCapabilitiesProc caps, const DEVMODEW* dm, const DocDMode* doc,
            const DevDMode* dev, HANDLE printer) {
   LONG count = caps(dm, doc, dev, nullptr, static_cast<DWORD>(c.index), nullptr, printer);
+  if (c.shape == Shape::Extent && count >= 0) {
+    // The answer packs the extent: width (x) in the low word, length (y) in the high word, in
+    // tenths of a millimetre.
+    printf("%s (%d): %u x %u\n", c.name, c.index, static_cast<unsigned>(LOWORD(count)),
+           static_cast<unsigned>(HIWORD(count)));
+    return;
+  }
   printf("%s (%d): %d\n", c.name, c.index, static_cast<int>(count));
-  if (c.shape == Shape::Value || count < 0) return;
-  size_t n = c.shape == Shape::Extent ? 1 : static_cast<size_t>(count);
+  if (c.shape == Shape::Value || c.shape == Shape::Extent || count < 0) return;
+  size_t n = static_cast<size_t>(count);
   std::vector<BYTE> out((n + 1) * 64 * sizeof(WCHAR), 0);
   caps(dm, doc, dev, nullptr, static_cast<DWORD>(c.index), out.data(), printer);
   for (size_t i = 0; i < n; ++i) {
     switch (c.shape) {
       case Shape::Words: printf("  %u\n", reinterpret_cast<WORD*>(out.data())[i]); break;
       case Shape::Dwords: printf("  %u\n", reinterpret_cast<DWORD*>(out.data())[i]); break;
-      case Shape::Pairs:
-      case Shape::Extent: {
+      case Shape::Pairs: {
         const LONG* p = reinterpret_cast<LONG*>(out.data()) + 2 * i;
         printf("  %d x %d\n", static_cast<int>(p[0]), static_cast<int>(p[1]));
         break;
       }
       case Shape::Names64: printf("  %s\n", Name(reinterpret_cast<WCHAR*>(out.data()) + 64 * i, 64).c_str()); break;
       case Shape::Names24: printf("  %s\n", Name(reinterpret_cast<WCHAR*>(out.data()) + 24 * i, 24).c_str()); break;
-      case Shape::Value: break;
+      case Shape::Value:
+      case Shape::Extent: break;
     }
   }
 }

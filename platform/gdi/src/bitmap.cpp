@@ -281,7 +281,7 @@ std::shared_ptr<Bitmap> ScreenBitmap() {
   static std::once_flag once;
   static std::shared_ptr<Bitmap> bm;
   std::call_once(once, [] {
-    bm = NewDdb(1280, 1024, 32);
+    bm = NewDdb(kScreenWidth, kScreenHeight, 32);
     bm->screen = true;
     for (int y = 0; y < bm->height; y++)
       for (int x = 0; x < bm->width; x++) bm->Row(y)[x] = 0xFFFFFFFFu;
@@ -289,6 +289,8 @@ std::shared_ptr<Bitmap> ScreenBitmap() {
   });
   return bm;
 }
+
+Bitmap* ScreenSurface() { return ScreenBitmap().get(); }
 
 }  // namespace qxvgdi
 

@@ -46,11 +46,7 @@ std::shared_ptr<DC> NewDC(DCType type) {
   d->s.font = Get<Font>(d->s.hFont, Kind::Font);
   d->s.hPalette = Stock(DEFAULT_PALETTE);
   d->s.palette = Get<Palette>(d->s.hPalette, Kind::Palette);
-  if (type == DCType::Memory) {
-    d->s.bitmap = DefaultMonoBitmap(&d->s.hBitmap);
-  } else {
-    d->s.bitmap = ScreenBitmap();
-  }
+  if (type == DCType::Memory) d->s.bitmap = DefaultMonoBitmap(&d->s.hBitmap);
   return d;
 }
 
@@ -173,9 +169,9 @@ BOOL RestoreDC(HDC dc, int saved) {
 int GetDeviceCaps(HDC dc, int index) {
   auto d = qxvgdi::GetDC(dc);
   if (!d) return 0;
-  Bitmap* b = d->Surface();
-  int w = d->type == DCType::Memory ? b->width : ScreenBitmap()->width;
-  int h = d->type == DCType::Memory ? b->height : ScreenBitmap()->height;
+  Bitmap* b = d->type == DCType::Memory ? d->Surface() : nullptr;
+  int w = d->type == DCType::Memory ? b->width : kScreenWidth;
+  int h = d->type == DCType::Memory ? b->height : kScreenHeight;
   int bpp = d->type == DCType::Memory ? b->bpp : 32;
   switch (index) {
     case DRIVERVERSION: return 0x4000;

@@ -45,6 +45,7 @@ bool Realize(const DC& dc, const LOGFONTW& lf, Realized& out) {
     SetLastError(ERROR_INVALID_HANDLE);
     return false;
   }
+  out.catalogue = res.catalogue;
   out.info = res.face;
   out.face = qxvfonts::Open(res.face->path, res.face->index);
   if (!out.face) {
@@ -53,18 +54,20 @@ bool Realize(const DC& dc, const LOGFONTW& lf, Realized& out) {
   }
   out.simBold = res.simulateBold;
   out.simItalic = res.simulateItalic;
+  Measure(dc, lf, out);
+  return true;
+}
+
+void Measure(const DC& dc, const LOGFONTW& lf, Realized& out) {
+  const qxvfonts::FaceMetrics& m = out.info->metrics;
   out.underline = lf.lfUnderline != 0;
   out.strikeOut = lf.lfStrikeOut != 0;
   double ys = std::fabs(dc.YScale()), xs = std::fabs(dc.XScale());
   out.yToLogical = 1 / ys;
   out.xToLogical = 1 / xs;
-  std::lock_guard<std::mutex> g(out.face->lock);
-  FT_Face f = out.face->ft;
-  double upem = out.face->upem;
-  auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
-  auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(f, FT_SFNT_HHEA));
-  double winA = os2 && os2->version != 0xFFFF ? os2->usWinAscent : (hhea ? hhea->Ascender : upem * 0.8);
-  double winD = os2 && os2->version != 0xFFFF ? os2->usWinDescent : (hhea ? -hhea->Descender : upem * 0.2);
+  double upem = m.upem;
+  double winA = m.hasOs2 ? m.winAscent : (m.hasHhea ? m.ascender : upem * 0.8);
+  double winD = m.hasOs2 ? m.winDescent : (m.hasHhea ? -m.descender : upem * 0.2);
   if (winA + winD <= 0) winA = upem, winD = 0;
   int h = lf.lfHeight;
   if (h == 0) h = -MulDiv(12, dc.logPixelsY, 72);
@@ -75,20 +78,20 @@ bool Realize(const DC& dc, const LOGFONTW& lf, Realized& out) {
   out.descent = int(std::lround(winD * s));
   out.internalLeading = out.ascent + out.descent - int(std::lround(out.ppem));
   if (out.internalLeading < 0) out.internalLeading = 0;
-  if (hhea) {
-    double gap = hhea->Line_Gap - ((winA + winD) - (hhea->Ascender - hhea->Descender));
+  out.externalLeading = 0;
+  if (m.hasHhea) {
+    double gap = m.lineGap - ((winA + winD) - (m.ascender - m.descender));
     out.externalLeading = gap > 0 ? int(std::lround(gap * s)) : 0;
   }
-  double avg = os2 && os2->version != 0xFFFF && os2->xAvgCharWidth ? os2->xAvgCharWidth : upem / 2;
+  double avg = m.hasOs2 && m.avgCharWidth ? m.avgCharWidth : upem / 2;
   out.hscale = 1;
   if (lf.lfWidth != 0) out.hscale = (std::abs(lf.lfWidth) * xs) / (avg * s);
   out.aveCharWidth = int(std::lround(avg * s * out.hscale));
-  out.maxCharWidth = int(std::lround((f->bbox.xMax - f->bbox.xMin) * s * out.hscale));
+  out.maxCharWidth = int(std::lround((double(m.bboxXMax) - m.bboxXMin) * s * out.hscale));
   out.angle = (lf.lfEscapement / 10.0) * M_PI / 180.0;
   if (dc.YScale() < 0 != (dc.XScale() < 0)) out.angle = -out.angle;  // a mirrored mapping turns the other way
-  Bitmap* b = dc.Surface();
+  const Bitmap* b = dc.s.bitmap.get();  // a display DC (no bitmap of its own) draws on 32 bits
   out.antialias = lf.lfQuality != NONANTIALIASED_QUALITY && !(b && b->bpp == 1);
-  return true;
 }
 
 bool RealizeSelected(const DC& dc, Realized& out) {

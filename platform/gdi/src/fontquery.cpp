@@ -17,16 +17,20 @@
 namespace qxvgdi {
 namespace {
 
-uint16_t Be16(const std::vector<uint8_t>& b, size_t at) { return at + 2 <= b.size() ? uint16_t((b[at] << 8) | b[at + 1]) : 0; }
-uint32_t Be32(const std::vector<uint8_t>& b, size_t at) {
-  return at + 4 <= b.size() ? (uint32_t(b[at]) << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3] : 0;
+// Big-endian reads inside a mapped font file.
+struct FileBytes {
+  const uint8_t* p;
+  size_t size;
+};
+uint16_t Be16(FileBytes b, size_t at) { return at + 2 <= b.size ? uint16_t((b.p[at] << 8) | b.p[at + 1]) : 0; }
+uint32_t Be32(FileBytes b, size_t at) {
+  return at + 4 <= b.size ? (uint32_t(b.p[at]) << 24) | (b.p[at + 1] << 16) | (b.p[at + 2] << 8) | b.p[at + 3] : 0;
 }
 
-BYTE FamilyBits(const qxvfonts::FaceInfo& info, FT_Face f) {
-  auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
+BYTE FamilyBits(const qxvfonts::FaceInfo& info) {
   if (info.fixedPitch) return FF_MODERN;
-  if (!os2) return FF_DONTCARE;
-  int cls = (os2->sFamilyClass >> 8) & 0xFF;
+  if (!info.metrics.hasOs2) return FF_DONTCARE;
+  int cls = (info.metrics.familyClass >> 8) & 0xFF;
   if (cls >= 1 && cls <= 7) return FF_ROMAN;
   if (cls == 8) return FF_SWISS;
   if (cls == 10) return FF_SCRIPT;
@@ -34,12 +38,10 @@ BYTE FamilyBits(const qxvfonts::FaceInfo& info, FT_Face f) {
   return FF_SWISS;
 }
 
-// Text metrics of a realised font, in device units.
+// Text metrics of a realised or measured font, in device units.
 TEXTMETRICW DeviceMetrics(const Realized& r, int requestedCharset) {
   TEXTMETRICW tm{};
-  std::lock_guard<std::mutex> g(r.face->lock);
-  FT_Face f = r.face->ft;
-  auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
+  const qxvfonts::FaceMetrics& m = r.info->metrics;
   tm.tmAscent = r.ascent;
   tm.tmDescent = r.descent;
   tm.tmHeight = r.ascent + r.descent;
@@ -50,18 +52,18 @@ TEXTMETRICW DeviceMetrics(const Realized& r, int requestedCharset) {
   tm.tmWeight = r.simBold ? FW_BOLD : r.info->weight;
   tm.tmDigitizedAspectX = 96;
   tm.tmDigitizedAspectY = 96;
-  WORD first = os2 ? os2->usFirstCharIndex : 0x20, last = os2 ? os2->usLastCharIndex : 0xFFFF;
+  WORD first = m.hasOs2 ? m.firstChar : 0x20, last = m.hasOs2 ? m.lastChar : 0xFFFF;
   tm.tmFirstChar = first;
   tm.tmLastChar = last;
-  tm.tmBreakChar = os2 && os2->version >= 2 && os2->usBreakChar ? os2->usBreakChar : 0x20;
-  tm.tmDefaultChar = os2 && os2->version >= 2 ? os2->usDefaultChar : 0x1F;
+  tm.tmBreakChar = m.hasOs2 && m.os2Version >= 2 && m.breakChar ? m.breakChar : 0x20;
+  tm.tmDefaultChar = m.hasOs2 && m.os2Version >= 2 ? m.defaultChar : 0x1F;
   if (tm.tmDefaultChar < first) tm.tmDefaultChar = first;
   tm.tmItalic = (r.info->italic || r.simItalic) ? 255 : 0;
   tm.tmUnderlined = r.underline ? 255 : 0;
   tm.tmStruckOut = r.strikeOut ? 255 : 0;
   // TMPF_FIXED_PITCH set means a variable-pitch font (the bit's name is historical).
   tm.tmPitchAndFamily = BYTE((r.info->fixedPitch ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR | (r.info->cff ? 0 : TMPF_TRUETYPE) |
-                             FamilyBits(*r.info, f));
+                             FamilyBits(*r.info));
   BYTE cs = r.info->charsets.empty() ? ANSI_CHARSET : r.info->charsets.front();
   for (uint8_t c : r.info->charsets)
     if (c == requestedCharset) cs = c;
@@ -141,13 +143,10 @@ int EnumOne(const DC& dc, const qxvfonts::FaceInfo& info, int charset, FONTENUMP
   Copy16(elf.elfFullName, LF_FULLFACESIZE, info.fullName);
   Copy16(elf.elfStyle, LF_FACESIZE, info.style);
   Copy16(elf.elfScript, LF_FACESIZE, ScriptName(charset));
+  // The face itself, measured from its description: listing fonts opens no font file.
   Realized r;
-  if (!Realize(dc, lf, r) || r.info != &info) {
-    // The face itself, not what a request for its family would give.
-    r.info = &info;
-    r.face = qxvfonts::Open(info.path, info.index);
-    if (!r.face) return 1;
-  }
+  r.info = &info;
+  Measure(dc, lf, r);
   TEXTMETRICW tm = DeviceMetrics(r, charset);
   lf.lfPitchAndFamily = BYTE((info.fixedPitch ? FIXED_PITCH : VARIABLE_PITCH) | (tm.tmPitchAndFamily & 0xF0));
   memcpy(&ntm.ntmTm, &tm, sizeof(TEXTMETRICW));
@@ -159,13 +158,10 @@ int EnumOne(const DC& dc, const qxvfonts::FaceInfo& info, int charset, FONTENUMP
   if (info.regular) flags |= NTM_REGULAR;
   flags |= info.cff ? NTM_PS_OPENTYPE : NTM_TT_OPENTYPE;
   ntm.ntmTm.ntmFlags = flags;
-  {
-    std::lock_guard<std::mutex> g(r.face->lock);
-    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(r.face->ft, FT_SFNT_OS2));
-    ntm.ntmTm.ntmSizeEM = r.face->upem;
-    ntm.ntmTm.ntmCellHeight = os2 ? UINT(os2->usWinAscent + os2->usWinDescent) : r.face->upem;
-    ntm.ntmTm.ntmAvgWidth = os2 ? UINT(os2->xAvgCharWidth) : r.face->upem / 2;
-  }
+  const qxvfonts::FaceMetrics& m = info.metrics;
+  ntm.ntmTm.ntmSizeEM = m.upem;
+  ntm.ntmTm.ntmCellHeight = m.hasOs2 ? UINT(m.winAscent + m.winDescent) : m.upem;
+  ntm.ntmTm.ntmAvgWidth = m.hasOs2 ? UINT(m.avgCharWidth) : m.upem / 2;
   memcpy(ntm.ntmFontSig.fsUsb, info.unicodeRanges, sizeof(ntm.ntmFontSig.fsUsb));
   memcpy(ntm.ntmFontSig.fsCsb, info.codePages, sizeof(ntm.ntmFontSig.fsCsb));
   DWORD type = info.cff ? 0 : TRUETYPE_FONTTYPE;
@@ -351,13 +347,13 @@ DWORD GetFontData(HDC dc, DWORD table, DWORD offset, PVOID buffer, DWORD size) {
   if (!d) return GDI_ERROR;
   Realized r;
   if (!RealizeSelected(*d, r)) return GDI_ERROR;
-  const std::vector<uint8_t>& b = r.face->bytes;
+  const FileBytes b{r.face->data, r.face->size};
   bool ttc = Be32(b, 0) == 0x74746366u;
   size_t start = 0, length = 0;
   if (table == 0) {
     // The whole font; for one face of a collection, from that face's offset table on.
     start = r.face->faceOffset;
-    length = b.size() - start;
+    length = b.size - start;
   } else if (table == 0x66637474u) {  // "ttcf" as the bytes t, t, c, f in memory
     if (!ttc) return GDI_ERROR;
     uint32_t n = Be32(b, 8);
@@ -379,13 +375,13 @@ DWORD GetFontData(HDC dc, DWORD table, DWORD offset, PVOID buffer, DWORD size) {
         break;
       }
     }
-    if (!found || start + length > b.size()) return GDI_ERROR;
+    if (!found || start + length > b.size) return GDI_ERROR;
   }
-  if (start + length > b.size()) return GDI_ERROR;
+  if (start + length > b.size) return GDI_ERROR;
   if (!buffer || size == 0) return DWORD(length);
   if (offset >= length) return GDI_ERROR;
   size_t n = std::min<size_t>(size, length - offset);
-  memcpy(buffer, b.data() + start + offset, n);
+  memcpy(buffer, b.p + start + offset, n);
   return DWORD(n);
 }
 
@@ -399,9 +395,9 @@ int EnumFontFamiliesExW(HDC dc, const LOGFONTW* font, FONTENUMPROCW proc, LPARAM
   for (int i = 0; i < LF_FACESIZE && font->lfFaceName[i]; i++) face.push_back(font->lfFaceName[i]);
   int want = font->lfCharSet;
   int last = 1;
-  const auto& cat = qxvfonts::Catalogue();
+  qxvfonts::CatalogueRef cat = qxvfonts::Catalogue();
   std::vector<std::u16string> seen;
-  for (const qxvfonts::FaceInfo& info : cat) {
+  for (const qxvfonts::FaceInfo& info : *cat) {
     if (!face.empty()) {
       bool match = qxvfonts::SameName(info.family, face);
       for (const auto& a : info.aliases) match = match || qxvfonts::SameName(a, face);
@@ -431,7 +427,8 @@ int EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW proc, LPARAM param) 
   std::u16string face = family ? std::u16string(family) : std::u16string();
   int last = 1;
   std::vector<std::u16string> seen;
-  for (const qxvfonts::FaceInfo& info : qxvfonts::Catalogue()) {
+  qxvfonts::CatalogueRef cat = qxvfonts::Catalogue();
+  for (const qxvfonts::FaceInfo& info : *cat) {
     if (face.empty()) {
       bool dup = false;
       for (const auto& s : seen) dup = dup || s == info.family;

@@ -120,6 +120,11 @@ struct DCState {
 
 enum class DCType { Display, Memory, Info };
 
+// The display surface, shared by every display and information DC. It is made when a DC first
+// draws or reads pixels, not when the DC is created: most display DCs only measure text.
+constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
+Bitmap* ScreenSurface();
+
 struct DC : Object {
   DC() : Object(Kind::DC) {}
   DCType type = DCType::Memory;
@@ -133,7 +138,7 @@ struct DC : Object {
   double DevY(double y) const { return (y - s.windowOrg.y) * YScale() + s.viewportOrg.y; }
   double LogX(double x) const { return (x - s.viewportOrg.x) / XScale() + s.windowOrg.x; }
   double LogY(double y) const { return (y - s.viewportOrg.y) / YScale() + s.windowOrg.y; }
-  Bitmap* Surface() const { return s.bitmap.get(); }
+  Bitmap* Surface() const { return s.bitmap ? s.bitmap.get() : type == DCType::Memory ? nullptr : ScreenSurface(); }
 };
 
 // ---- object table ----
@@ -201,7 +206,8 @@ bool DecodeDib(const BITMAPINFO* info, const void* bits, UINT usage, const DC* d
 
 // ---- fonts ----
 struct Realized {
-  std::shared_ptr<qxvfonts::OpenFace> face;
+  std::shared_ptr<qxvfonts::OpenFace> face;  // null after Measure alone
+  qxvfonts::CatalogueRef catalogue;           // keeps `info` alive
   const qxvfonts::FaceInfo* info = nullptr;
   bool simBold = false, simItalic = false;
   double ppem = 16;      // device pixels per em
@@ -213,7 +219,11 @@ struct Realized {
   bool antialias = true;
   double yToLogical = 1, xToLogical = 1;
 };
+// Resolves a LOGFONTW to a face, opens it and measures it at the DC's mapping.
 bool Realize(const DC& dc, const LOGFONTW& lf, Realized& out);
+// Measures a face of the catalogue for a LOGFONTW from its description alone (no font file is
+// opened; `out.face` stays null). `out.catalogue` and `out.info` must be set.
+void Measure(const DC& dc, const LOGFONTW& lf, Realized& out);
 bool RealizeSelected(const DC& dc, Realized& out);
 LOGFONTW StockFontLogFont(int index);
 // Glyph of a character (UTF-32); 0 when the font has none.

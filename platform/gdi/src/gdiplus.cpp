@@ -21,6 +21,7 @@ struct GpGraphics {
 struct GpFontFamily {
   const qxvfonts::FaceInfo* face;
   std::shared_ptr<qxvfonts::OpenFace> open;
+  qxvfonts::CatalogueRef catalogue;  // keeps `face` alive
 };
 struct GpFont {
   GpFontFamily family;
@@ -72,7 +73,7 @@ GpStatus FontFromLogfont(HDC dc, const LOGFONTW& lf, GpFont** font) {
   qxvgdi::Realized r;
   if (!qxvgdi::Realize(*d, lf, r)) return FontFamilyNotFound;
   if (r.info->cff) return NotTrueTypeFont;
-  auto* f = new (std::nothrow) GpFont{{r.info, r.face}, REAL(r.ppem), 0};
+  auto* f = new (std::nothrow) GpFont{{r.info, r.face, r.catalogue}, REAL(r.ppem), 0};
   if (!f) return OutOfMemory;
   f->style = (lf.lfWeight >= 600 ? FontStyleBold : 0) | (lf.lfItalic ? FontStyleItalic : 0) |
              (lf.lfUnderline ? FontStyleUnderline : 0) | (lf.lfStrikeOut ? FontStyleStrikeout : 0);

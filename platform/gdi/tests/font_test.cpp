@@ -11,6 +11,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -175,6 +177,75 @@ TEST(FontTest, EnumerationListsFacesWithTheirStyleFlags) {
   int calls = 0;
   EXPECT_EQ(EnumFontFamiliesExW(c.dc, &all, StopAtFirst, reinterpret_cast<LPARAM>(&calls), 0), 0);
   EXPECT_EQ(calls, 1);
+}
+
+// The font files mapped into this process, from /proc/self/maps.
+std::set<std::string> MappedFontFiles() {
+  std::set<std::string> out;
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);) {
+    size_t slash = line.find('/');
+    if (slash == std::string::npos) continue;
+    std::string path = line.substr(slash);
+    for (const char* ext : {".ttf", ".otf", ".ttc"})
+      if (path.size() > 4 && path.compare(path.size() - 4, 4, ext) == 0) out.insert(path);
+  }
+  return out;
+}
+
+struct Listed {
+  std::set<std::string> mappedBefore;
+  std::vector<std::string> mappedDuring;
+  std::vector<std::u16string> families;
+  TEXTMETRICW sans{};
+  LOGFONTW sansFont{};
+};
+
+int CALLBACK ListFamily(const LOGFONTW* lf, const TEXTMETRICW* tm, DWORD, LPARAM param) {
+  auto* l = reinterpret_cast<Listed*>(param);
+  l->families.push_back(lf->lfFaceName);
+  if (l->families.back() == u"Liberation Sans") {
+    l->sans = *tm;
+    l->sansFont = *lf;
+  }
+  for (const std::string& f : MappedFontFiles())
+    if (!l->mappedBefore.count(f)) l->mappedDuring.push_back(f);
+  return 1;
+}
+
+TEST(FontTest, ListingTheFamiliesOfTheScreenOpensNoFontFileAndGivesTheSelectedFontsMetrics) {
+  HDC screen = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+  ASSERT_NE(screen, nullptr);
+  Listed l;
+  l.mappedBefore = MappedFontFiles();
+  EXPECT_EQ(EnumFontFamiliesW(screen, nullptr, ListFamily, reinterpret_cast<LPARAM>(&l)), 1);
+  EXPECT_TRUE(l.mappedDuring.empty()) << l.mappedDuring.front();
+  std::set<std::u16string> unique(l.families.begin(), l.families.end());
+  EXPECT_EQ(unique.size(), l.families.size());  // one entry per family
+  for (const char16_t* f : {u"Liberation Sans", u"Liberation Serif", u"DejaVu Sans", u"IPAGothic", u"IPAMincho"})
+    EXPECT_TRUE(unique.count(f)) << "a family of the required fonts is missing from the listing";
+  ASSERT_EQ(l.sansFont.lfFaceName, std::u16string(u"Liberation Sans"));
+
+  // The metrics the listing gives are those of the same font selected into the DC.
+  HFONT font = CreateFontIndirectW(&l.sansFont);
+  HGDIOBJ old = SelectObject(screen, font);
+  TEXTMETRICW selected{};
+  ASSERT_TRUE(GetTextMetricsW(screen, &selected));
+  EXPECT_EQ(l.sans.tmHeight, selected.tmHeight);
+  EXPECT_EQ(l.sans.tmAscent, selected.tmAscent);
+  EXPECT_EQ(l.sans.tmDescent, selected.tmDescent);
+  EXPECT_EQ(l.sans.tmInternalLeading, selected.tmInternalLeading);
+  EXPECT_EQ(l.sans.tmExternalLeading, selected.tmExternalLeading);
+  EXPECT_EQ(l.sans.tmAveCharWidth, selected.tmAveCharWidth);
+  EXPECT_EQ(l.sans.tmMaxCharWidth, selected.tmMaxCharWidth);
+  EXPECT_EQ(l.sans.tmFirstChar, selected.tmFirstChar);
+  EXPECT_EQ(l.sans.tmLastChar, selected.tmLastChar);
+  EXPECT_EQ(l.sans.tmBreakChar, selected.tmBreakChar);
+  EXPECT_EQ(l.sans.tmPitchAndFamily, selected.tmPitchAndFamily);
+  EXPECT_EQ(l.sans.tmCharSet, selected.tmCharSet);
+  SelectObject(screen, old);
+  DeleteObject(font);
+  DeleteDC(screen);
 }
 
 TEST(FontTest, MissingBoldIsSimulated) {

@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include "fontpackages.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -57,3 +59,7 @@ RECT InkBox(const Canvas& c, COLORREF background) {
   if (r.right < 0) r = {0, 0, 0, 0};
   return r;
 }
+
+// The fonts the drawing tests expect: a missing one stops the run with its package named.
+static ::testing::Environment* const kRequiredFonts =
+    ::testing::AddGlobalTestEnvironment(new qxvtestfonts::RequiredFonts);

@@ -33,17 +33,17 @@ std::vector<std::string> ConfiguredFamilies(const std::string& utf8) {
 
 // fontconfig's own aliases for a name (its metric-compatible families and the like): the
 // families its configuration adds for this name and not for every name.
-std::vector<const FaceInfo*> FontconfigAlias(const std::u16string& face) {
+std::vector<const FaceInfo*> FontconfigAlias(const std::vector<FaceInfo>& cat, const std::u16string& face) {
   static const std::vector<std::string> baseline = ConfiguredFamilies("qxv-no-such-family");
   for (const std::string& f : ConfiguredFamilies(ToUtf8(face))) {
     if (std::find(baseline.begin(), baseline.end(), f) != baseline.end()) continue;
-    auto faces = FamilyFaces(FromUtf8(f.c_str()));
+    auto faces = FamilyFaces(cat, FromUtf8(f.c_str()));
     if (!faces.empty()) return faces;
   }
   return {};
 }
 
-std::vector<const FaceInfo*> DefaultFamily(const Request& r) {
+std::vector<const FaceInfo*> DefaultFamily(const std::vector<FaceInfo>& cat, const Request& r) {
   static const char16_t* kJapanese[] = {u"IPAPGothic", u"IPAGothic", nullptr};
   static const char16_t* kSerif[] = {u"Liberation Serif", u"DejaVu Serif", nullptr};
   static const char16_t* kMono[] = {u"Liberation Mono", u"DejaVu Sans Mono", nullptr};
@@ -53,11 +53,11 @@ std::vector<const FaceInfo*> DefaultFamily(const Request& r) {
   else if ((r.pitchAndFamily & 0xF0) == 0x30 || (r.pitchAndFamily & 0x03) == 1) list = kMono;
   else if ((r.pitchAndFamily & 0xF0) == 0x10) list = kSerif;
   for (const char16_t** p = list; *p; p++) {
-    auto faces = FamilyFaces(*p);
+    auto faces = FamilyFaces(cat, *p);
     if (!faces.empty()) return faces;
   }
   std::vector<const FaceInfo*> any;
-  if (!Catalogue().empty()) any = FamilyFaces(Catalogue().front().family);
+  if (!cat.empty()) any = FamilyFaces(cat, cat.front().family);
   return any;
 }
 
@@ -72,19 +72,21 @@ bool Supports(const std::vector<const FaceInfo*>& faces, int charset) {
 
 Resolved Resolve(const Request& request) {
   Resolved res;
+  res.catalogue = Catalogue();
+  const std::vector<FaceInfo>& cat = *res.catalogue;
   std::u16string face = request.face;
   if (!face.empty() && face[0] == u'@') face.erase(0, 1);
-  std::vector<const FaceInfo*> faces = FamilyFaces(face);
+  std::vector<const FaceInfo*> faces = FamilyFaces(cat, face);
   res.exactFamily = !faces.empty();
   if (faces.empty() && !face.empty())
     for (const std::u16string& s : SubstitutesFor(face)) {
-      faces = FamilyFaces(s);
+      faces = FamilyFaces(cat, s);
       if (!faces.empty()) break;
     }
-  if (faces.empty() && !face.empty()) faces = FontconfigAlias(face);
+  if (faces.empty() && !face.empty()) faces = FontconfigAlias(cat, face);
   // A family that cannot show the asked character set gives way to the default for that set,
   // as a request for a Japanese set with a Western face gets a Japanese face.
-  if (faces.empty() || (!res.exactFamily && !Supports(faces, request.charset))) faces = DefaultFamily(request);
+  if (faces.empty() || (!res.exactFamily && !Supports(faces, request.charset))) faces = DefaultFamily(cat, request);
   if (faces.empty()) return res;
 
   int weight = request.weight > 0 ? request.weight : 400;

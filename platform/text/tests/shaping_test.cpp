@@ -8,6 +8,12 @@
 
 #include <vector>
 
+#include "fontpackages.h"
+
+// The fonts the text tests read: a missing one stops the run with its package named.
+static ::testing::Environment* const kRequiredFonts =
+    ::testing::AddGlobalTestEnvironment(new qxvtestfonts::RequiredFonts);
+
 namespace {
 
 struct Dc {

@@ -165,6 +165,8 @@ typedef struct _PSHNOTIFY {
 #define PropSheet_GetCurrentPageHwnd(s) (HWND) SendMessageW(s, PSM_GETCURRENTPAGEHWND, 0, 0)
 #define PropSheet_HwndToIndex(s, h) (int)SendMessageW(s, PSM_HWNDTOINDEX, (WPARAM)(h), 0)
 #define PropSheet_IndexToHwnd(s, i) (HWND) SendMessageW(s, PSM_INDEXTOHWND, (WPARAM)(i), 0)
+#define PropSheet_AddPage(s, p) (BOOL) SendMessageW(s, PSM_ADDPAGE, 0, (LPARAM)(p))
+#define PropSheet_RemovePage(s, i, p) SendMessageW(s, PSM_REMOVEPAGE, (WPARAM)(i), (LPARAM)(p))
 
 // Control ids of the sheet's own children.
 #define IDC_PSTAB 0x3020

@@ -20,7 +20,6 @@ namespace {
 
 struct SheetPage {
   HPROPSHEETPAGE hpage = nullptr;
-  bool owned = false;
   HWND hwnd = nullptr;
   bool changed = false;
   WORD templateId = 0;
@@ -38,6 +37,11 @@ struct SheetState : ControlState {
   DWORD flags = 0;
   RECT pageRect{};
   PFNPROPSHEETCALLBACK callback = nullptr;
+  // The sheet owns every page it holds, whether made from a structure or handed in by handle
+  // (and those added later): they are destroyed with the sheet.
+  ~SheetState() override {
+    for (SheetPage& p : pages) DestroyPropertySheetPage(p.hpage);
+  }
 };
 
 constexpr int kButtonHeight = 23, kButtonWidth = 75, kMargin = 7;
@@ -340,7 +344,7 @@ INT_PTR CALLBACK SheetProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       HPROPSHEETPAGE hp = (HPROPSHEETPAGE)lp;
       if (!hp) return TRUE;
       size_t at = m == PSM_INSERTPAGE && wp < s->pages.size() ? wp : s->pages.size();
-      s->pages.insert(s->pages.begin() + (long)at, SheetPage{hp, false, nullptr, false, 0});
+      s->pages.insert(s->pages.begin() + (long)at, SheetPage{hp, nullptr, false, 0});
       TCITEMW ti{TCIF_TEXT};
       std::u16string title = PageTitle(hp->page());
       ti.pszText = title.data();
@@ -355,8 +359,11 @@ INT_PTR CALLBACK SheetProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         for (int k = 0; k < (int)s->pages.size(); ++k)
           if (s->pages[k].hpage == (HPROPSHEETPAGE)lp) i = k;
       if (i < 0 || i >= (int)s->pages.size()) return TRUE;
+      // A removed page is destroyed, window and handle.
       if (s->pages[i].hwnd) DestroyWindow(s->pages[i].hwnd);
+      HPROPSHEETPAGE removed = s->pages[i].hpage;
       s->pages.erase(s->pages.begin() + i);
+      DestroyPropertySheetPage(removed);
       SendMessageW(s->tab, TCM_DELETEITEM, (WPARAM)i, 0);
       if (s->current == i) {
         s->current = -1;
@@ -433,12 +440,14 @@ INT_PTR PropertySheetW(LPCPROPSHEETHEADERW hdr) {
       size_t off = 0;
       for (UINT k = 0; k < i; ++k) off += reinterpret_cast<const PROPSHEETPAGEW*>(base + off)->dwSize;
       HPROPSHEETPAGE hp = CreatePropertySheetPageW(reinterpret_cast<const PROPSHEETPAGEW*>(base + off));
-      if (hp) pages.push_back(SheetPage{hp, true, nullptr, false, 0});
+      if (hp) pages.push_back(SheetPage{hp, nullptr, false, 0});
     } else if (hdr->phpage[i]) {
-      pages.push_back(SheetPage{hdr->phpage[i], false, nullptr, false, 0});
+      pages.push_back(SheetPage{hdr->phpage[i], nullptr, false, 0});
     }
   }
   if (pages.empty()) return -1;
+  // From here the sheet owns the pages, those it made and those handed in by handle alike: they
+  // are destroyed with the sheet, or here when no sheet can be made.
 
   // The sheet is as large as its largest page, with the tab strip above and buttons below.
   short cx = 212, cy = 188;
@@ -460,8 +469,7 @@ INT_PTR PropertySheetW(LPCPROPSHEETHEADERW hdr) {
   HWND sheet = CreateDialogFromTemplate(hdr->hInstance, frame.data(), frame.size(), hdr->hwndParent,
                                         (DLGPROC)SheetProc, 0, true, 0, u"");
   if (!sheet) {
-    for (auto& p : pages)
-      if (p.owned) DestroyPropertySheetPage(p.hpage);
+    for (auto& p : pages) DestroyPropertySheetPage(p.hpage);
     return -1;
   }
   Wnd* w = Find(sheet);
@@ -518,9 +526,6 @@ INT_PTR PropertySheetW(LPCPROPSHEETHEADERW hdr) {
     ShowWindow(sheet, SW_SHOW);
     return (INT_PTR)sheet;
   }
-  INT_PTR r = RunModalLoop(sheet, hdr->hwndParent);
-  // The sheet's pages are destroyed with it; pages created from structures are released.
-  for (auto& p : pages)
-    if (p.owned) DestroyPropertySheetPage(p.hpage);
-  return r;
+  // The modal loop destroys the sheet, and with it its pages.
+  return RunModalLoop(sheet, hdr->hwndParent);
 }

@@ -161,4 +161,79 @@ TEST_F(Sheet, InvalidApplyMovesToTheRefusingPageAndPressButtonApplies) {
   EXPECT_NE(std::find(c0.begin(), c0.end(), (int)PSN_HELP), c0.end());
 }
 
+// Page lifetimes: every page the sheet holds is released exactly once, when it is removed or when
+// the sheet goes, whether it was made from a structure, handed in by handle or added later.
+struct Lifetimes {
+  int created = 0, released = 0;
+};
+
+UINT CALLBACK CountPage(HWND, UINT msg, LPPROPSHEETPAGEW p) {
+  auto* life = reinterpret_cast<Lifetimes*>(p->lParam);
+  if (msg == PSPCB_ADDREF) life->created++;
+  if (msg == PSPCB_RELEASE) life->released++;
+  return 1;
+}
+
+INT_PTR CALLBACK PlainPage(HWND, UINT m, WPARAM, LPARAM) { return m == WM_INITDIALOG; }
+
+PROPSHEETPAGEW CountedPage(Lifetimes* life, int templateId) {
+  PROPSHEETPAGEW p{};
+  p.dwSize = sizeof p;
+  p.dwFlags = PSP_USECALLBACK;
+  p.hInstance = TestModule();
+  p.pszTemplate = MAKEINTRESOURCEW(templateId);
+  p.pfnDlgProc = PlainPage;
+  p.pfnCallback = CountPage;
+  p.lParam = reinterpret_cast<LPARAM>(life);
+  return p;
+}
+
+TEST(SheetPages, EveryPageIsReleasedOnceWhenTheSheetGoesOrThePageIsRemoved) {
+  enum Way { kByHandle, kFromStructures, kModeless };
+  for (Way way : {kByHandle, kFromStructures, kModeless}) {
+    SCOPED_TRACE(way);
+    Lifetimes life, added;
+    PROPSHEETPAGEW pages[3] = {CountedPage(&life, 200), CountedPage(&life, 201), CountedPage(&life, 200)};
+    HPROPSHEETPAGE handles[3] = {};
+    PROPSHEETHEADERW hdr{};
+    hdr.dwSize = sizeof hdr;
+    hdr.pszCaption = u"Lifetimes";
+    hdr.nPages = 3;
+    if (way == kFromStructures) {
+      hdr.dwFlags = PSH_PROPSHEETPAGE;
+      hdr.ppsp = pages;
+    } else {
+      for (int i = 0; i < 3; i++) handles[i] = CreatePropertySheetPageW(&pages[i]);
+      hdr.phpage = handles;
+    }
+    if (way == kModeless) hdr.dwFlags |= PSH_MODELESS;
+    PROPSHEETPAGEW extra = CountedPage(&added, 201);
+    int releasedAtRemoval = -1;
+    auto during = [&](HWND sheet) {
+      // One page more by message, then the first page removed.
+      EXPECT_TRUE(PropSheet_AddPage(sheet, CreatePropertySheetPageW(&extra)));
+      PropSheet_RemovePage(sheet, 0, nullptr);
+      releasedAtRemoval = life.released;
+    };
+    if (way == kModeless) {
+      HWND sheet = reinterpret_cast<HWND>(PropertySheetW(&hdr));
+      ASSERT_NE(sheet, nullptr);
+      during(sheet);
+      EXPECT_EQ(life.released, 1);
+      DestroyWindow(sheet);
+    } else {
+      qxvui::Script script;
+      script.WhenDialogTitled(u"Lifetimes").Do(during).Ok();
+      qxvui::ScopedScript running(script);
+      EXPECT_EQ(PropertySheetW(&hdr), 1);
+      EXPECT_TRUE(script.Finished());
+    }
+    EXPECT_EQ(releasedAtRemoval, 1);  // the removed page at once
+    EXPECT_EQ(life.created, 3);
+    EXPECT_EQ(life.released, 3);
+    EXPECT_EQ(added.created, 1);
+    EXPECT_EQ(added.released, 1);
+  }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "fontpackages.h"
 #include "testpackages.h"
 #include "xpspackage.h"
 #include "xpspipeline.h"
@@ -17,6 +18,10 @@ using xpshost::JobResult;
 using xpshost::JobSettings;
 using xpshost::PipelineConfig;
 using xpshost::PipelineJob;
+
+// The chain test embeds an installed font: a missing one stops the run with its package named.
+static ::testing::Environment* const kRequiredFonts =
+    ::testing::AddGlobalTestEnvironment(new qxvtestfonts::RequiredFonts);
 
 namespace {
 

@@ -297,6 +297,15 @@ TEST_F(PrinterCaps, ToolAnswersAsTheLibrary) {
   EXPECT_NE(r.out.find("DC_PAPERS (2): " + std::to_string(n) + "\n  8\n  9\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("DC_COPIES (18): 9999\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("DC_PAPERNAMES (16): " + std::to_string(n) + "\n  A3\n  A4\n"), std::string::npos) << r.out;
+  // The extents are shown as width and length, not as the packed answer.
+  for (auto [index, name] : {std::pair<DWORD, const char*>{DC_MINEXTENT, "DC_MINEXTENT"}, {DC_MAXEXTENT, "DC_MAXEXTENT"}}) {
+    LONG packed = caps(&dm, &doc, &dev, nullptr, index, nullptr, printer);
+    ASSERT_GT(packed, 0) << name;
+    ToolRun e = Tool("qxvcaps", std::string("--printer 'Caps Printer' ") + name);
+    ASSERT_EQ(e.code, 0) << e.out;
+    EXPECT_EQ(e.out, std::string(name) + " (" + std::to_string(index) + "): " + std::to_string(LOWORD(packed)) + " x " +
+                         std::to_string(HIWORD(packed)) + "\n");
+  }
   EXPECT_EQ(Tool("qxvcaps", "--printer 'No Such Printer'").code, 1);
   EXPECT_EQ(Tool("qxvcaps", "--printer 'Caps Printer' DC_NOTHING").code, 2);
 }
