@@ -25,6 +25,9 @@ class QxvDriverCore {
   static std::unique_ptr<QxvDriverCore> Open(LPCWSTR printerName, HRESULT* result);
   // Over a printer handle the caller keeps open.
   static std::unique_ptr<QxvDriverCore> Attach(HANDLE printer, HRESULT* result);
+  // Over a plug-in file without a printer: the DEVMODE calls only (no ticket provider), with
+  // `deviceName` as the DEVMODE's device name. The plug-in reads the model beside its own file.
+  static std::unique_ptr<QxvDriverCore> OpenPlugin(LPCWSTR pluginPath, LPCWSTR deviceName, HRESULT* result);
   ~QxvDriverCore();
   QxvDriverCore(const QxvDriverCore&) = delete;
   QxvDriverCore& operator=(const QxvDriverCore&) = delete;
@@ -73,6 +76,8 @@ class QxvDriverCore {
  private:
   QxvDriverCore() = default;
   HRESULT Load(HANDLE printer, bool ownsPrinter);
+  bool LoadPluginModule(LPCWSTR path);
+  HRESULT BindPlugin();
   void InitCorePart(std::vector<BYTE>* devMode);
   HRESULT Combine(DWORD mode, const std::vector<BYTE>& base, const void* in, size_t inSize, std::vector<BYTE>* out);
   HRESULT CallDevMode(DWORD mode, DEVMODEW* pubIn, DEVMODEW* pubOut, void* in, void* out);

@@ -1,0 +1,146 @@
+#include "devmodenormalize.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "featurerecord.h"
+#include "keywordtables.h"
+#include "pluginmodule.h"
+
+namespace {
+
+// The private block's header and checksum are the checks' business, not the normaliser's.
+constexpr uint32_t kFirstSetting = 52;
+constexpr uint32_t kChecksumOffset = 11304;
+constexpr int32_t kUserPaperValue = 256;
+
+uint32_t Mask(uint32_t size) { return size >= 4 ? 0xFFFFFFFFu : (1u << (8 * size)) - 1; }
+
+uint32_t RawAt(const void* block, uint32_t offset, uint32_t size) {
+  uint32_t v = 0;
+  std::memcpy(&v, static_cast<const uint8_t*>(block) + offset, size);  // little-endian layout
+  return v;
+}
+
+int32_t Widen(uint32_t raw, uint32_t size, bool isSigned) {
+  if (size >= 4) return (int32_t)raw;
+  if (!isSigned) return (int32_t)raw;
+  uint32_t sign = 1u << (8 * size - 1);
+  return (int32_t)((raw ^ sign) - sign);
+}
+
+SHORT MaxCopies() {
+  const FeatureRecord* r = Plugin().record;
+  return (r && r->Copies.maximum > 0) ? r->Copies.maximum : 9999;
+}
+
+}  // namespace
+
+CDevModeNormalizer::CDevModeNormalizer(CDriverContext* context) : context_(context) {
+  if (!context_) return;
+  for (const auto& [keyword, place] : context_->LocationMap()) {
+    if (place.size <= 0 || place.size > 4 || place.offset < (int32_t)kFirstSetting ||
+        (uint32_t)place.offset + (uint32_t)place.size > kChecksumOffset) {
+      continue;  // texts, records and the header are not ranged values
+    }
+    LONG kind = 0, type = 0;
+    if (FAILED(context_->GetKeywordKind(keyword.c_str(), &kind)) || kind != KEYWORD_KIND_PRIVATE ||
+        FAILED(context_->GetKeywordType(keyword.c_str(), &type))) {
+      continue;
+    }
+    Field f;
+    f.keyword = keyword;
+    f.offset = (uint32_t)place.offset;
+    f.size = (uint32_t)place.size;
+    if (type >= 0) {
+      auto entry = context_->TypeMap().find(keyword);
+      if (entry == context_->TypeMap().end()) continue;
+      f.feature = true;
+      f.codeList = entry->second.options.empty();
+      for (const KeywordOptionRecord& o : entry->second.options) {
+        f.values.push_back((uint32_t)o.value & Mask(f.size));
+        if (o.value == kUserPaperValue) f.paperList = true;
+      }
+      std::sort(f.values.begin(), f.values.end());
+    } else if (type == KEYWORD_TYPE_SIGNED || type == KEYWORD_TYPE_UNSIGNED) {
+      ParameterDefinition def;
+      LONG found = 0;
+      if (FAILED(context_->GetParameterDef(keyword.c_str(), &def, &found)) || !found) continue;
+      if (def.minimum > def.maximum) continue;  // no range to hold the value to
+      f.isSigned = type == KEYWORD_TYPE_SIGNED;
+      f.minimum = def.minimum;
+      f.maximum = def.maximum;
+    } else {
+      continue;
+    }
+    fields_.push_back(std::move(f));
+  }
+}
+
+bool CDevModeNormalizer::Valid(const Field& f, const DocDMode& block) {
+  if (f.feature && f.codeList) {
+    // A list the context builds in code (profiles, stores, sizes): the value is one of it when
+    // the name the ticket would carry for it is among the listed options.
+    LONG value = Widen(RawAt(&block, f.offset, f.size), f.size, f.size == 2);
+    char name[256] = {};
+    LONG length = sizeof(name);
+    if (FAILED(context_->ValueToOptionName(f.keyword.c_str(), value, name, &length, nullptr))) return false;
+    OptionRecordList entries;
+    LONG count = 0;
+    if (FAILED(context_->ListKeywordOptions(f.keyword.c_str(), &entries, nullptr, &count))) return true;
+    for (const OptionRecord& e : entries)
+      if (e.name == name) return true;
+    return false;
+  }
+  if (f.feature) {
+    uint32_t raw = RawAt(&block, f.offset, f.size);
+    if (std::binary_search(f.values.begin(), f.values.end(), raw)) return true;
+    if (!f.paperList) return false;
+    // Custom papers and the printer's forms are options of a paper list too.
+    int32_t id = Widen(raw, f.size, true);
+    context_->EnsureUserPaperList();
+    for (const UserPaperEntry& p : context_->UserPapers())
+      if (p.paperId == id) return true;
+    return false;
+  }
+  // Numbers are ranged as the ticket carries them: read through the context, which applies the
+  // keyword's scale and sign.
+  uint8_t buffer[4] = {};
+  LONG size = sizeof(buffer);
+  if (FAILED(context_->GetKeywordValue(f.keyword.c_str(), buffer, &size)) || size <= 0 || size > 4) return true;
+  int32_t v = Widen(RawAt(buffer, 0, (uint32_t)size), (uint32_t)size, f.isSigned);
+  return v >= f.minimum && v <= f.maximum;
+}
+
+size_t CDevModeNormalizer::Normalize(DEVMODEW* devMode, DocDMode* block) {
+  if (!context_ || !block) return 0;
+  context_->SetDevMode(devMode, block);
+  const DocDMode& defaults = DefaultDocDMode();
+  size_t reset = 0;
+  for (const Field& f : fields_) {
+    const uint8_t* now = reinterpret_cast<const uint8_t*>(block) + f.offset;
+    // The default's own value stands as it is, whatever a list of the moment holds.
+    if (std::memcmp(now, reinterpret_cast<const uint8_t*>(&defaults) + f.offset, f.size) == 0) continue;
+    if (Valid(f, *block)) continue;
+    std::memcpy(reinterpret_cast<uint8_t*>(block) + f.offset, reinterpret_cast<const uint8_t*>(&defaults) + f.offset,
+                f.size);
+    ++reset;
+  }
+  if (devMode) ReconcilePublicFields(devMode, block);
+  return reset;
+}
+
+void CDevModeNormalizer::ReconcilePublicFields(DEVMODEW* devMode, DocDMode* block) {
+  if (!devMode || !block) return;
+  LONG copies = devMode->dmCopies > 0 ? devMode->dmCopies : block->nCopies;
+  copies = std::clamp<LONG>(copies, 1, MaxCopies());
+  devMode->dmCopies = (short)copies;
+  block->nCopies = (WORD)copies;
+  if (devMode->dmOrientation == DMORIENT_PORTRAIT || devMode->dmOrientation == DMORIENT_LANDSCAPE) {
+    block->nOrientation = (BYTE)devMode->dmOrientation;
+  } else {
+    if (block->nOrientation != DMORIENT_PORTRAIT && block->nOrientation != DMORIENT_LANDSCAPE)
+      block->nOrientation = DefaultDocDMode().nOrientation;
+    devMode->dmOrientation = block->nOrientation;
+  }
+}
