@@ -54,7 +54,10 @@ class QxvDriverCore {
   // The plug-in works on the caller's DEVMODE, as on the core's own: what it corrects on the way
   // (an out-of-range watermark number) stays in `devMode`.
   HRESULT DevModeToTicket(std::vector<BYTE>& devMode, IXMLDOMDocument2** ticket);
-  // Ticket to DEVMODE: `devMode` (of this layout) takes the ticket's settings.
+  // Ticket to DEVMODE: `devMode` (of this layout) takes the ticket's settings. A ticket whose
+  // prefixes the plug-in could misread (a default namespace, declarations below the root, one
+  // namespace under two prefixes) is first rewritten in place into the core's canonical form, as
+  // by Capabilities and ValidateTicket.
   HRESULT TicketToDevMode(IXMLDOMDocument2* ticket, std::vector<BYTE>* devMode);
   // The PrintCapabilities for a ticket (null: the default ticket).
   HRESULT Capabilities(IXMLDOMDocument2* ticket, IXMLDOMDocument2** capabilities);
@@ -77,6 +80,8 @@ class QxvDriverCore {
   QxvDriverCore() = default;
   HRESULT Load(HANDLE printer, bool ownsPrinter);
   bool LoadPluginModule(LPCWSTR path);
+  // Rewrites a ticket the plug-in would misread (its prefixes) into the core's canonical form.
+  HRESULT PrepareTicket(IXMLDOMDocument2* ticket);
   HRESULT BindPlugin();
   void InitCorePart(std::vector<BYTE>* devMode);
   HRESULT Combine(DWORD mode, const std::vector<BYTE>& base, const void* in, size_t inSize, std::vector<BYTE>* out);

@@ -132,15 +132,17 @@ size_t CDevModeNormalizer::Normalize(DEVMODEW* devMode, DocDMode* block) {
 
 void CDevModeNormalizer::ReconcilePublicFields(DEVMODEW* devMode, DocDMode* block) {
   if (!devMode || !block) return;
+  // Copies: the public request leads (a private keyword refuses a count above the model's), held
+  // to the model's range.
   LONG copies = devMode->dmCopies > 0 ? devMode->dmCopies : block->nCopies;
   copies = std::clamp<LONG>(copies, 1, MaxCopies());
   devMode->dmCopies = (short)copies;
   block->nCopies = (WORD)copies;
-  if (devMode->dmOrientation == DMORIENT_PORTRAIT || devMode->dmOrientation == DMORIENT_LANDSCAPE) {
-    block->nOrientation = (BYTE)devMode->dmOrientation;
-  } else {
-    if (block->nOrientation != DMORIENT_PORTRAIT && block->nOrientation != DMORIENT_LANDSCAPE)
-      block->nOrientation = DefaultDocDMode().nOrientation;
-    devMode->dmOrientation = block->nOrientation;
+  // Orientation: the block's, which the ticket's standard feature has already been brought to.
+  if (block->nOrientation != DMORIENT_PORTRAIT && block->nOrientation != DMORIENT_LANDSCAPE) {
+    block->nOrientation = (devMode->dmOrientation == DMORIENT_PORTRAIT || devMode->dmOrientation == DMORIENT_LANDSCAPE)
+                              ? (BYTE)devMode->dmOrientation
+                              : DefaultDocDMode().nOrientation;
   }
+  devMode->dmOrientation = block->nOrientation;
 }

@@ -20,8 +20,8 @@ class CDevModeNormalizer {
   // Answers the number of private fields that were put back to their defaults.
   size_t Normalize(DEVMODEW* devMode, DocDMode* block);
 
-  // After a ticket was read: the copies and the orientation agree between the public DEVMODE and
-  // the block, clamped to the model (the public value leads, as in the device-mode merge).
+  // The copies and the orientation agree between the public DEVMODE and the block: the public
+  // copies lead, held to the model's range; the block's orientation is published.
   static void ReconcilePublicFields(DEVMODEW* devMode, DocDMode* block);
 
  private:
