@@ -126,23 +126,25 @@ size_t CDevModeNormalizer::Normalize(DEVMODEW* devMode, DocDMode* block) {
                 f.size);
     ++reset;
   }
-  if (devMode) ReconcilePublicFields(devMode, block);
+  if (devMode) ReconcilePublicFields(devMode, block, nullptr);
   return reset;
 }
 
-void CDevModeNormalizer::ReconcilePublicFields(DEVMODEW* devMode, DocDMode* block) {
+void CDevModeNormalizer::ReconcilePublicFields(DEVMODEW* devMode, DocDMode* block, const DocDMode* before) {
   if (!devMode || !block) return;
-  // Copies: the public request leads (a private keyword refuses a count above the model's), held
-  // to the model's range.
-  LONG copies = devMode->dmCopies > 0 ? devMode->dmCopies : block->nCopies;
+  // A value the ticket changed on the private side leads; otherwise the public one does, as in
+  // the device-mode merge. Copies are held to the model's range on both sides.
+  bool privateCopies = before && block->nCopies != before->nCopies;
+  LONG copies = privateCopies || devMode->dmCopies <= 0 ? (LONG)block->nCopies : (LONG)devMode->dmCopies;
   copies = std::clamp<LONG>(copies, 1, MaxCopies());
   devMode->dmCopies = (short)copies;
   block->nCopies = (WORD)copies;
-  // Orientation: the block's, which the ticket's standard feature has already been brought to.
-  if (block->nOrientation != DMORIENT_PORTRAIT && block->nOrientation != DMORIENT_LANDSCAPE) {
-    block->nOrientation = (devMode->dmOrientation == DMORIENT_PORTRAIT || devMode->dmOrientation == DMORIENT_LANDSCAPE)
-                              ? (BYTE)devMode->dmOrientation
-                              : DefaultDocDMode().nOrientation;
+  auto sound = [](LONG o) { return o == DMORIENT_PORTRAIT || o == DMORIENT_LANDSCAPE; };
+  bool privateOrientation = before && block->nOrientation != before->nOrientation && sound(block->nOrientation);
+  if (!privateOrientation && sound(devMode->dmOrientation)) {
+    block->nOrientation = (BYTE)devMode->dmOrientation;
+  } else if (!sound(block->nOrientation)) {
+    block->nOrientation = DefaultDocDMode().nOrientation;
   }
   devMode->dmOrientation = block->nOrientation;
 }

@@ -20,9 +20,10 @@ class CDevModeNormalizer {
   // Answers the number of private fields that were put back to their defaults.
   size_t Normalize(DEVMODEW* devMode, DocDMode* block);
 
-  // The copies and the orientation agree between the public DEVMODE and the block: the public
-  // copies lead, held to the model's range; the block's orientation is published.
-  static void ReconcilePublicFields(DEVMODEW* devMode, DocDMode* block);
+  // The copies and the orientation agree between the public DEVMODE and the block: a value that
+  // changed in the block since `before` (the block before a ticket was read; null for none)
+  // leads, else the public one; copies are held to the model's range on both sides.
+  static void ReconcilePublicFields(DEVMODEW* devMode, DocDMode* block, const DocDMode* before);
 
  private:
   struct Field {

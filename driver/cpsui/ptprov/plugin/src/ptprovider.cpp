@@ -223,6 +223,7 @@ STDMETHODIMP COemPTProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticke
   CPTSettingKeyScope keys;
   XDBoundary([&]() -> HRESULT {
     if (normalizer_) normalizer_->Normalize(devMode, static_cast<DocDMode*>(block));
+    const DocDMode before = *static_cast<const DocDMode*>(block);
     if (context_) context_->SetDevMode(devMode, static_cast<DocDMode*>(block));
     if (validator_) validator_->Run(ticket, context_.get());
     HRESULT hr = S_OK;
@@ -232,7 +233,7 @@ STDMETHODIMP COemPTProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticke
       if (FAILED(hr)) break;
     }
     // The core's public copies and orientation and the block's say the same, inside the model.
-    CDevModeNormalizer::ReconcilePublicFields(devMode, static_cast<DocDMode*>(block));
+    CDevModeNormalizer::ReconcilePublicFields(devMode, static_cast<DocDMode*>(block), &before);
     UpdateDModeChecksum(block);
     return hr;
   });
