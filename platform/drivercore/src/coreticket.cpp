@@ -491,7 +491,7 @@ HRESULT QxvDriverCore::DevModeToTicket(std::vector<BYTE>& devMode, IXMLDOMDocume
 HRESULT QxvDriverCore::PrepareTicket(IXMLDOMDocument2* ticket) {
   // The core hands the plug-in its own form of an application's ticket, as it does with the
   // tickets it writes: one prefix per namespace, all declared on the root.
-  if (!coreticket::NeedsCanonicalForm(ticket)) return S_OK;
+  if (!coreticket::NeedsCanonicalForm(ticket, namespaces_)) return S_OK;
   return coreticket::CanonicalizeTicket(ticket, namespaces_);
 }
 

@@ -200,7 +200,7 @@ bool ResolveQName(IXMLDOMNode* node, const std::u16string& qname, std::u16string
   return !uri->empty() || prefix.empty();
 }
 
-bool NeedsCanonicalForm(IXMLDOMDocument2* ticket) {
+bool NeedsCanonicalForm(IXMLDOMDocument2* ticket, const std::vector<std::u16string>& known) {
   ComRef<IXMLDOMElement> root;
   if (FAILED(ticket->get_documentElement(root.Out())) || !root) return false;
   ComRef<IXMLDOMNamedNodeMap> map;
@@ -217,19 +217,24 @@ bool NeedsCanonicalForm(IXMLDOMDocument2* ticket) {
     if (!IsDeclaration(n)) continue;
     if (n == u"xmlns") return true;  // a default namespace the plug-in cannot name
     a->get_text(value.Out());
-    if (++prefixesOf[BstrText(value.Get())] > 1) return true;
+    std::u16string uri = BstrText(value.Get());
+    if (++prefixesOf[uri] > 1) return true;
+    // The plug-in's expressions bind the standard prefixes to their own namespaces.
+    std::u16string prefix = n.substr(6);
+    if ((prefix == u"psf" && uri != kPsf) || (prefix == u"psk" && uri != kPsk) || (prefix == u"xsi" && uri != kXsi) ||
+        (prefix == u"xsd" && uri != kXsd))
+      return true;
   }
   Bstr rootUri;
   root->get_namespaceURI(rootUri.Out());
   if (BstrText(rootUri.Get()) != kPsf || !prefixesOf.count(kPsf)) return true;
-  // A declaration below the root shows as an element with more namespaces in scope than the
-  // root has (the xml namespace is in scope everywhere).
-  char query[96];
-  snprintf(query, sizeof(query), "/*/descendant::*[count(namespace::*) != %ld][1]",
-           (long)prefixesOf.size() + 1);
-  ComRef<IXMLDOMNode> deeper;
-  Bstr path(Utf8ToUtf16(query).c_str());
-  return ticket->selectSingleNode(path, deeper.Out()) == S_OK && deeper;
+  // The keywords' namespace and the plug-in's own ones are looked for on the root only: when the
+  // root does not declare one, a ticket that uses it declares it further down. (The root alone
+  // is read, so that a ticket the core wrote costs no walk of its own.)
+  if (!prefixesOf.count(kPsk)) return true;
+  for (const std::u16string& uri : known)
+    if (!prefixesOf.count(uri)) return true;
+  return false;
 }
 
 HRESULT CanonicalizeTicket(IXMLDOMDocument2* ticket, const std::vector<std::u16string>& known) {

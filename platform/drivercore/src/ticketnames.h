@@ -20,10 +20,11 @@ std::u16string NamespaceOfPrefix(IXMLDOMNode* node, const std::u16string& prefix
 // name takes the default namespace) and its local part. False when the prefix is not declared.
 bool ResolveQName(IXMLDOMNode* node, const std::u16string& qname, std::u16string* uri, std::u16string* local);
 
-// Whether the plug-in would misread the ticket's prefixes: the framework or another namespace as
-// the default namespace, a namespace declared below the root, a public namespace used but not
-// declared on the root, or one namespace under two prefixes of the root.
-bool NeedsCanonicalForm(IXMLDOMDocument2* ticket);
+// Whether the plug-in would misread the ticket's prefixes, by the root's declarations: the
+// framework or another namespace as the default namespace, one namespace under two prefixes, a
+// standard prefix (psf, psk, xsi, xsd) bound to another namespace, or
+// the keywords' namespace or one of `known` (the plug-in's) not declared on the root.
+bool NeedsCanonicalForm(IXMLDOMDocument2* ticket, const std::vector<std::u16string>& known);
 
 // Rewrites the document in place into the canonical form: every namespace declared on the root,
 // the Print Schema ones as psf, psk, xsi and xsd, `known` as ns0000, ns0001, ... in their order,
