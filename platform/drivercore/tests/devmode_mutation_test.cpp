@@ -14,7 +14,9 @@
 #include <sys/wait.h>
 
 #include "comref.h"
+#include "docdmode_layout.h"
 #include "privatedevmode.h"
+#include "storedfield.h"
 #include "qxvdrivercore.h"
 #include "qxvroot.h"
 #include "qxvstore.h"
@@ -131,6 +133,61 @@ class DevModeMutationTest : public testing::Test {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
 };
+
+// Every integer setting of the block forged to the largest value its field holds (2147483647 in
+// a 32-bit field), the checksum repaired: the ticket carries only what the capabilities offer,
+// and the DEVMODE that comes back from it agrees with itself.
+TEST_F(DevModeMutationTest, EveryIntegerAtItsMaximumIsBroughtInsideTheModel) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  HRESULT hr = S_OK;
+  std::unique_ptr<QxvDriverCore> core = QxvDriverCore::Open(u"Mutation Printer", &hr);
+  ASSERT_TRUE(core) << std::hex << hr;
+  std::vector<BYTE> base;
+  ASSERT_EQ(core->DefaultDevMode(&base), S_OK);
+  ComRef<IXMLDOMDocument2> caps, plain;
+  ASSERT_EQ(core->Capabilities(nullptr, caps.Out()), S_OK);
+  const Offer offer = ReadOffer(caps.Get());
+  std::vector<BYTE> copy = base;
+  ASSERT_EQ(core->DevModeToTicket(copy, plain.Out()), S_OK);
+  const std::set<std::string> already = Names(Outside(plain.Get(), offer));
+
+  for (bool viaConvert : {false, true}) {
+    SCOPED_TRACE(viaConvert ? "converted first" : "given to the provider as it is");
+    std::vector<BYTE> forged = base;
+    DocDMode* block = FindOEMDevPtrBounded(forged.data(), forged.size());
+    ASSERT_TRUE(block);
+    size_t changed = 0;
+    for (size_t i = 0; i < kDocDModeFieldCount; ++i) {
+      const StoredField& f = kDocDModeFields[i];
+      if (!f.IsInteger() || f.offset < 52 || f.offset >= 11304) continue;  // header and checksum stay
+      int64_t max = f.kind == StoredField::kInt8 ? INT8_MAX : f.kind == StoredField::kUInt8 ? UINT8_MAX
+                    : f.kind == StoredField::kInt16 ? INT16_MAX : f.kind == StoredField::kUInt16 ? UINT16_MAX
+                                                                                                 : INT32_MAX;
+      WriteStoredInt(block, f, max);
+      ++changed;
+    }
+    ASSERT_GT(changed, 300u);
+    UpdateDModeChecksum(block);
+    std::vector<BYTE> dm;
+    if (viaConvert) {
+      ASSERT_EQ(core->ConvertDevMode(forged.data(), forged.size(), &dm), S_OK);
+    } else {
+      dm = forged;
+    }
+    ComRef<IXMLDOMDocument2> ticket;
+    ASSERT_EQ(core->DevModeToTicket(dm, ticket.Out()), S_OK);
+    for (const std::string& v : Outside(ticket.Get(), offer))
+      if (!already.count(v.substr(0, v.find('=')))) ADD_FAILURE() << "outside the capabilities: " << v;
+    std::vector<BYTE> back = base;
+    ASSERT_EQ(core->TicketToDevMode(ticket.Get(), &back), S_OK);
+    const DEVMODEW* pub = reinterpret_cast<const DEVMODEW*>(back.data());
+    const DocDMode* result = FindOEMDevPtrBounded(back.data(), back.size());
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(VerifyDModeChecksum(result));
+    EXPECT_EQ(pub->dmCopies, (short)result->nCopies);
+    EXPECT_EQ(pub->dmOrientation, result->nOrientation);
+  }
+}
 
 TEST_F(DevModeMutationTest, MutatedDevModesEndSoundOrRefused) {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
