@@ -85,10 +85,10 @@ bool WriteBytes(const std::string& out, const std::vector<BYTE>& bytes) {
 class StagedDriver {
  public:
   StagedDriver(const std::string& plugin, const std::string& model) {
-    char pattern[] = "/tmp/qxvdevmode-XXXXXX";
-    if (!mkdtemp(pattern)) return;
-    dir_ = pattern;
     std::error_code ec;
+    std::string pattern = (fs::temp_directory_path(ec) / "qxvdevmode-XXXXXX").string();
+    if (ec || !mkdtemp(pattern.data())) return;
+    dir_ = pattern;
     fs::create_symlink(fs::absolute(plugin, ec), dir_ + "/QXVPSUIP.so", ec);
     if (!ec) fs::create_symlink(fs::absolute(model, ec), dir_ + "/QXVDDPRC.QDT", ec);
     ok_ = !ec;
