@@ -186,6 +186,9 @@ TEST_F(DevModeMutationTest, EveryIntegerAtItsMaximumIsBroughtInsideTheModel) {
     EXPECT_TRUE(VerifyDModeChecksum(result));
     EXPECT_EQ(pub->dmCopies, (short)result->nCopies);
     EXPECT_EQ(pub->dmOrientation, result->nOrientation);
+    EXPECT_EQ(pub->dmPaperSize, result->nPaperSize);
+    EXPECT_EQ(pub->dmPaperWidth, result->sizPaper_cx);
+    EXPECT_EQ(pub->dmPaperLength, result->sizPaper_cy);
   }
 }
 
@@ -249,6 +252,7 @@ TEST_F(DevModeMutationTest, MutatedDevModesEndSoundOrRefused) {
       EXPECT_GE(pub->dmCopies, 1);
       EXPECT_LE(pub->dmCopies, 9999);
       EXPECT_EQ(pub->dmOrientation, block->nOrientation);
+      if (pub->dmPaperSize != 0) EXPECT_EQ(pub->dmPaperSize, block->nPaperSize);  // 0 asks for a paper by size
       if (repaired) {
         std::set<std::string> outside = Outside(ticket.Get(), offer);
         for (const std::string& v : outside)

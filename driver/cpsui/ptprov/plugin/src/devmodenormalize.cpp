@@ -1,6 +1,7 @@
 #include "devmodenormalize.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "featurerecord.h"
@@ -13,6 +14,18 @@ namespace {
 constexpr uint32_t kFirstSetting = 52;
 constexpr uint32_t kChecksumOffset = 11304;
 constexpr int32_t kUserPaperValue = 256;
+
+// Fields that belong to a paper id: when the id is put back to the default, its geometry goes
+// back with it, or the block would name one paper with the size of another.
+struct Companion {
+  size_t id;     // the paper id's offset
+  size_t first;  // the geometry that goes with it
+  size_t end;
+};
+const Companion kPaperCompanions[] = {
+    {offsetof(DocDMode, nPaperSize), offsetof(DocDMode, sizPaper_cx), offsetof(DocDMode, rcMargin_bottom) + 2},
+    {offsetof(DocDMode, nOutPaperSize), offsetof(DocDMode, sizOutPaper_cx), offsetof(DocDMode, sizOutPaper_cy) + 2},
+};
 
 uint32_t Mask(uint32_t size) { return size >= 4 ? 0xFFFFFFFFu : (1u << (8 * size)) - 1; }
 
@@ -116,6 +129,7 @@ size_t CDevModeNormalizer::Normalize(DEVMODEW* devMode, DocDMode* block) {
   if (!context_ || !block) return 0;
   context_->SetDevMode(devMode, block);
   const DocDMode& defaults = DefaultDocDMode();
+  const SHORT paperBefore = block->nPaperSize;
   size_t reset = 0;
   for (const Field& f : fields_) {
     const uint8_t* now = reinterpret_cast<const uint8_t*>(block) + f.offset;
@@ -124,7 +138,18 @@ size_t CDevModeNormalizer::Normalize(DEVMODEW* devMode, DocDMode* block) {
     if (Valid(f, *block)) continue;
     std::memcpy(reinterpret_cast<uint8_t*>(block) + f.offset, reinterpret_cast<const uint8_t*>(&defaults) + f.offset,
                 f.size);
+    for (const Companion& c : kPaperCompanions) {
+      if (c.id != f.offset) continue;
+      std::memcpy(reinterpret_cast<uint8_t*>(block) + c.first, reinterpret_cast<const uint8_t*>(&defaults) + c.first,
+                  c.end - c.first);
+    }
     ++reset;
+  }
+  // A public paper id the block could not keep is published from the block with its size.
+  if (devMode && block->nPaperSize != paperBefore && devMode->dmPaperSize == paperBefore) {
+    devMode->dmPaperSize = block->nPaperSize;
+    devMode->dmPaperWidth = block->sizPaper_cx;
+    devMode->dmPaperLength = block->sizPaper_cy;
   }
   if (devMode) ReconcilePublicFields(devMode, block, nullptr);
   return reset;

@@ -1,8 +1,8 @@
 // Bringing a DEVMODE that passed the header and checksum checks back inside the model before the
 // provider converts it: a private-block field that a ticket keyword carries and whose value lies
-// outside that keyword's option list or parameter range takes the default block's value, and the
-// public fields the block mirrors (copies, orientation) are made to agree with it, clamped to the
-// model's range. A block the driver wrote itself is left as it is.
+// outside that keyword's option list or parameter range takes the default block's value (a paper
+// id with its geometry), and the public fields the block mirrors (paper, copies, orientation) are
+// made to agree with it, clamped to the model's range. A block the driver wrote itself is left as it is.
 #pragma once
 
 #include <cstdint>
