@@ -340,3 +340,45 @@ TEST_F(DriverCoreTest, DefaultDevModeAgreesWithItsBlock) {
   EXPECT_EQ(pub->dmPaperWidth, 2159);
   EXPECT_EQ(pub->dmPaperLength, 2794);
 }
+
+// A ticket the plug-in would misread is handed to it in the core's canonical form: the framework
+// as default namespace, the keywords declared on a feature, the plug-in's namespace under a
+// prefix of the application's own and a QName value under yet another: the private setting
+// reaches the block, and the validated ticket declares each namespace once on the root.
+TEST_F(DriverCoreTest, MisreadableTicketsReachThePlugInInCanonicalForm) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  HRESULT hr = S_OK;
+  std::unique_ptr<QxvDriverCore> core = QxvDriverCore::Open(u"Core Printer", &hr);
+  ASSERT_TRUE(core);
+  std::string xml =
+      std::string("<PrintTicket xmlns='") + kPsfUri + "' xmlns:dev='urn:qxv:printschema:device:1' version='1'"
+      " xmlns:t='http://www.w3.org/2001/XMLSchema-instance'>"
+      "<Feature xmlns:kw='" + kPskUri + "' name='kw:PageOrientation'><Option name='kw:Landscape'/></Feature>"
+      "<Feature name='dev:JobZVdmCollate'><Option name='dev:ON'/></Feature>"
+      "<ParameterInit xmlns:kw='" + kPskUri + "' name='kw:JobCopiesAllDocuments'>"
+      "<Value xmlns:s='http://www.w3.org/2001/XMLSchema' t:type='s:integer'>2</Value></ParameterInit>"
+      "<ParameterInit name='dev:Unused'><Value xmlns:s='http://www.w3.org/2001/XMLSchema' xmlns:o='" + kPskUri +
+      "' t:type='s:QName'>o:Unconditional</Value></ParameterInit>"
+      "</PrintTicket>";
+  std::vector<BYTE> dm;
+  ASSERT_EQ(core->DefaultDevMode(&dm), S_OK);
+  ASSERT_EQ(FindOEMDevPtrBounded(dm.data(), dm.size())->bCollate, 0);
+  ComRef<IXMLDOMDocument2> ticket = Load(xml);
+  ASSERT_EQ(core->TicketToDevMode(ticket.Get(), &dm), S_OK);
+  const DocDMode* block = FindOEMDevPtrBounded(dm.data(), dm.size());
+  EXPECT_EQ(block->bCollate, 1);
+  EXPECT_EQ(block->nOrientation, DMORIENT_LANDSCAPE);
+  EXPECT_EQ(block->nCopies, 2);
+
+  ComRef<IXMLDOMDocument2> validated = Load(xml);
+  ASSERT_EQ(core->ValidateTicket(validated.Get()), S_PT_NO_CONFLICT);
+  std::vector<char> out;
+  ASSERT_EQ(QxvDriverCore::SaveDocument(validated.Get(), &out), S_OK);
+  std::string text(out.begin(), out.end());
+  size_t rootEnd = text.find('>', text.find("<psf:PrintTicket"));
+  ASSERT_NE(rootEnd, std::string::npos) << text;
+  EXPECT_EQ(text.find("xmlns", rootEnd), std::string::npos) << "a declaration below the root: " << text;
+  EXPECT_NE(text.find("name=\"psk:PageOrientation\""), std::string::npos) << text;
+  EXPECT_NE(text.find("name=\"ns0000:JobZVdmCollate\"><psf:Option name=\"ns0000:ON\""), std::string::npos) << text;
+  EXPECT_NE(text.find("xsi:type=\"xsd:QName\">psk:Unconditional<"), std::string::npos) << text;
+}
