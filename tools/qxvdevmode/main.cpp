@@ -1,29 +1,31 @@
 // qxvdevmode: prints a DEVMODE file (public fields, then every field of the private document
-// block by name), or writes the default DEVMODE of the shipped model.
+// block by name), or writes the default DEVMODE the driver produces.
 //
 //   qxvdevmode dump FILE
-//   qxvdevmode default [-o FILE] [--model QXVDDPRC.QDT]
+//   qxvdevmode default [-o FILE] [--printer NAME | --model QXVDDPRC.QDT]
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "devmode.h"
-#include "docdefaults.h"
+#include "objbase.h"
 #include "privatedevmode.h"
+#include "qxvdrivercore.h"
+#include "wstr.h"
 
 namespace {
 
-// The driver core keeps a private part of its own ahead of the driver's block; its 16-bit size
-// stands 8 bytes in. The default DEVMODE written here carries a minimal one.
-constexpr uint16_t kCorePrivateSize = 16;
+namespace fs = std::filesystem;
 
 int Usage() {
   fprintf(stderr,
           "usage: qxvdevmode dump FILE\n"
-          "       qxvdevmode default [-o FILE] [--model QXVDDPRC.QDT]\n");
+          "       qxvdevmode default [-o FILE] [--printer NAME | --model QXVDDPRC.QDT]\n");
   return 2;
 }
 
@@ -71,49 +73,87 @@ int Dump(const std::string& path) {
   return 0;
 }
 
-int Default(const std::string& out, const std::string& model) {
-  DocDMode image = BuiltinDocDMode();
-  std::u16string wide = Utf8ToUtf16(model);
-  DriverDataFile* file = OpenDriverDataFileW(wide.c_str());
-  if (!file) {
-    fprintf(stderr, "qxvdevmode: cannot open the model %s\n", model.c_str());
-    return 1;
-  }
-  FeatureRecord* record = LoadFeatureRecord(file);
-  if (record) {
-    DocDefaultsContext ctx{file, record, &image, nullptr, nullptr, FALSE};
-    ApplyDocDModeDefaults(ctx);
-    FreeFeatureRecord(record);
-  }
-  CloseDriverDataFile(file);
-  UpdateDModeChecksum(&image);
+bool WriteBytes(const std::string& out, const std::vector<BYTE>& bytes) {
+  if (out.empty() || out == "-") return fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+  std::ofstream f(out, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
+  return (bool)f;
+}
 
-  std::vector<uint8_t> bytes(sizeof(DEVMODEW) + kCorePrivateSize + sizeof(DocDMode), 0);
-  DEVMODEW dm;
-  memset(&dm, 0, sizeof(dm));
-  lstrcpynW(dm.dmDeviceName, u"QXV Printer", CCHDEVICENAME);
-  dm.dmSpecVersion = DM_SPECVERSION;
-  dm.dmSize = sizeof(DEVMODEW);
-  dm.dmDriverExtra = kCorePrivateSize + sizeof(DocDMode);
-  // The public fields that mirror the block directly; the full publication rules belong to
-  // the device-mode merge.
-  dm.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_COLLATE;
-  dm.dmOrientation = image.nOrientation;
-  dm.dmPaperSize = image.nPaperSize;
-  dm.dmCopies = (short)image.nCopies;
-  dm.dmCollate = image.bCollate ? DMCOLLATE_TRUE : DMCOLLATE_FALSE;
-  memcpy(bytes.data(), &dm, sizeof(dm));
-  memcpy(bytes.data() + sizeof(dm) + 8, &kCorePrivateSize, 2);
-  memcpy(bytes.data() + sizeof(dm) + kCorePrivateSize, &image, sizeof(image));
-  if (out.empty() || out == "-") {
-    fwrite(bytes.data(), 1, bytes.size(), stdout);
-  } else {
-    std::ofstream f(out, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
-    if (!f) {
-      fprintf(stderr, "qxvdevmode: cannot write %s\n", out.c_str());
+// A folder holding the plug-in and the given model under the name the plug-in reads, so that the
+// plug-in defaults from that model; removed again by the destructor.
+class StagedDriver {
+ public:
+  StagedDriver(const std::string& plugin, const std::string& model) {
+    std::error_code ec;
+    std::string pattern = (fs::temp_directory_path(ec) / "qxvdevmode-XXXXXX").string();
+    if (ec || !mkdtemp(pattern.data())) return;
+    dir_ = pattern;
+    fs::create_symlink(fs::absolute(plugin, ec), dir_ + "/QXVPSUIP.so", ec);
+    if (!ec) fs::create_symlink(fs::absolute(model, ec), dir_ + "/QXVDDPRC.QDT", ec);
+    ok_ = !ec;
+  }
+  ~StagedDriver() {
+    std::error_code ec;
+    if (!dir_.empty()) fs::remove_all(dir_, ec);
+  }
+  bool Ok() const { return ok_; }
+  std::string Plugin() const { return dir_ + "/QXVPSUIP.so"; }
+
+ private:
+  std::string dir_;
+  bool ok_ = false;
+};
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return fs::equivalent(a, b, ec);
+}
+
+// The default DEVMODE as the driver produces it: through the printer's own plug-in, or through
+// the plug-in beside this program over the given model (with the user locale's country paper).
+int Default(const std::string& out, const std::string& printer, const std::string& model, const std::string& bin) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  HRESULT hr = E_FAIL;
+  std::unique_ptr<QxvDriverCore> core;
+  std::unique_ptr<StagedDriver> staged;
+  if (!printer.empty()) {
+    core = QxvDriverCore::Open(Utf8ToUtf16(printer).c_str(), &hr);
+    if (!core) {
+      fprintf(stderr, "qxvdevmode: cannot open the printer %s and its driver (0x%08X)\n", printer.c_str(),
+              (unsigned)hr);
       return 1;
     }
+  } else {
+    std::string plugin = bin + "/QXVPSUIP.so";
+    std::string modelPath = model.empty() ? bin + "/QXVDDPRC.QDT" : model;
+    if (!fs::is_regular_file(modelPath)) {
+      fprintf(stderr, "qxvdevmode: cannot open the model %s\n", modelPath.c_str());
+      return 1;
+    }
+    if (!SameFile(modelPath, bin + "/QXVDDPRC.QDT")) {
+      staged = std::make_unique<StagedDriver>(plugin, modelPath);
+      if (!staged->Ok()) {
+        fprintf(stderr, "qxvdevmode: cannot stage the driver with the model %s\n", modelPath.c_str());
+        return 1;
+      }
+      plugin = staged->Plugin();
+    }
+    core = QxvDriverCore::OpenPlugin(Utf8ToUtf16(plugin).c_str(), u"QXV Printer", &hr);
+    if (!core) {
+      fprintf(stderr, "qxvdevmode: cannot load the driver's plug-in %s (0x%08X)\n", plugin.c_str(), (unsigned)hr);
+      return 1;
+    }
+  }
+  std::vector<BYTE> bytes;
+  hr = core->DefaultDevMode(&bytes);
+  if (FAILED(hr)) {
+    fprintf(stderr, "qxvdevmode: the driver made no default DEVMODE (0x%08X)\n", (unsigned)hr);
+    return 1;
+  }
+  if (!WriteBytes(out, bytes)) {
+    fprintf(stderr, "qxvdevmode: cannot write %s\n", out.c_str());
+    return 1;
   }
   return 0;
 }
@@ -125,12 +165,14 @@ int main(int argc, char** argv) {
   std::string cmd = argv[1];
   if (cmd == "dump") return argc == 3 ? Dump(argv[2]) : Usage();
   if (cmd != "default") return Usage();
-  std::string out, model = ProgramDir(argv[0]) + "/QXVDDPRC.QDT";
+  std::string out, model, printer;
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "-o" && i + 1 < argc) out = argv[++i];
     else if (a == "--model" && i + 1 < argc) model = argv[++i];
+    else if (a == "--printer" && i + 1 < argc) printer = argv[++i];
     else return Usage();
   }
-  return Default(out, model);
+  if (!printer.empty() && !model.empty()) return Usage();
+  return Default(out, printer, model, ProgramDir(argv[0]));
 }

@@ -2,10 +2,12 @@
 //
 //   qxvticket caps --printer NAME [--ticket PT.xml]
 //   qxvticket to-ticket --printer NAME [--devmode FILE]
-//   qxvticket to-devmode --printer NAME --ticket PT.xml -o FILE
+//   qxvticket to-devmode --printer NAME --ticket PT.xml [--devmode BASE] -o FILE
 //   qxvticket validate --printer NAME --ticket PT.xml
 //
-// XML goes to standard output; exit codes: 0 done, 1 wrong usage, 2 the operation failed.
+// XML goes to standard output; exit codes: 0 done, 1 wrong usage, 2 the operation failed, 3 done,
+// but the DEVMODE given was refused in whole or in part and the driver's defaults stand in for
+// what was refused (the reason is on standard error).
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "comref.h"
+#include "privatedevmode.h"
 #include "qxvdrivercore.h"
 #include "wstr.h"
 
@@ -24,7 +27,7 @@ int Usage() {
   fprintf(stderr,
           "usage: qxvticket caps --printer NAME [--ticket PT.xml]\n"
           "       qxvticket to-ticket --printer NAME [--devmode FILE]\n"
-          "       qxvticket to-devmode --printer NAME --ticket PT.xml -o FILE\n"
+          "       qxvticket to-devmode --printer NAME --ticket PT.xml [--devmode BASE] -o FILE\n"
           "       qxvticket validate --printer NAME --ticket PT.xml\n");
   return 1;
 }
@@ -70,6 +73,51 @@ int LoadTicket(const std::string& path, ComRef<IXMLDOMDocument2>* ticket) {
   return 0;
 }
 
+constexpr int kDevModeRefused = 3;
+
+// Why the driver cannot take a DEVMODE file as it is; empty when it can. `whole` tells whether
+// nothing of it is usable (then the printer's default stands in) or only its private block.
+std::string DevModeRefusal(const std::vector<char>& bytes, bool* whole) {
+  *whole = true;
+  if (bytes.empty()) return "the file is empty";
+  if (bytes.size() < sizeof(DEVMODEW))
+    return std::to_string(bytes.size()) + " bytes, shorter than a DEVMODE (" + std::to_string(sizeof(DEVMODEW)) + ")";
+  DEVMODEW dm;
+  std::memcpy(&dm, bytes.data(), sizeof(dm));
+  if (dm.dmSize != sizeof(DEVMODEW))
+    return "its dmSize is " + std::to_string(dm.dmSize) + ", not " + std::to_string(sizeof(DEVMODEW));
+  *whole = false;
+  if ((size_t)dm.dmSize + dm.dmDriverExtra > bytes.size())
+    return "it declares " + std::to_string(dm.dmDriverExtra) + " driver-extra bytes but the file holds " +
+           std::to_string(bytes.size() - dm.dmSize);
+  if (dm.dmDriverExtra == 0) return "it carries no private block of this driver";
+  if (!IsValidPrivateBlock(bytes.data(), bytes.size()))
+    return "its private block is not one of this driver (layout, model, language or checksum)";
+  return {};
+}
+
+// Reads a DEVMODE file and makes it one of this driver; a refusal is said on standard error and
+// turns *status into kDevModeRefused. Returns false (with the message) when the file cannot be read.
+bool LoadDevMode(QxvDriverCore& core, const std::string& path, std::vector<BYTE>* devMode, int* status,
+                 HRESULT* hr) {
+  std::vector<char> bytes;
+  if (!ReadFile(path, &bytes)) {
+    fprintf(stderr, "qxvticket: cannot read %s\n", path.c_str());
+    *hr = E_FAIL;
+    return false;
+  }
+  bool whole = true;
+  std::string why = DevModeRefusal(bytes, &whole);
+  if (!why.empty()) {
+    fprintf(stderr, "qxvticket: %s: the DEVMODE was refused (%s); %s\n", path.c_str(), why.c_str(),
+            whole ? "the printer's default DEVMODE was used instead"
+                  : "its sound public fields were kept and the driver's defaults used for the rest");
+    *status = kDevModeRefused;
+  }
+  *hr = whole ? core.DefaultDevMode(devMode) : core.ConvertDevMode(bytes.data(), bytes.size(), devMode);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,23 +145,23 @@ int main(int argc, char** argv) {
   std::unique_ptr<QxvDriverCore> core = QxvDriverCore::Open(printer.c_str(), &hr);
   if (!core) return Fail("opening the printer and its driver", hr);
 
-  if (command == "to-ticket") {
-    std::vector<BYTE> devMode;
+  // The DEVMODE to start from: the one given (made one of this driver) or the printer's default.
+  int status = 0;
+  std::vector<BYTE> devMode;
+  if (command == "to-ticket" || command == "to-devmode") {
     if (options.count("--devmode")) {
-      std::vector<char> bytes;
-      if (!ReadFile(options["--devmode"], &bytes)) {
-        fprintf(stderr, "qxvticket: cannot read %s\n", options["--devmode"].c_str());
-        return 2;
-      }
-      hr = core->ConvertDevMode(bytes.data(), bytes.size(), &devMode);
+      if (!LoadDevMode(*core, options["--devmode"], &devMode, &status, &hr)) return 2;
     } else {
       hr = core->DefaultDevMode(&devMode);
     }
     if (FAILED(hr)) return Fail("making the DEVMODE", hr);
+  }
+  if (command == "to-ticket") {
     ComRef<IXMLDOMDocument2> ticket;
     hr = core->DevModeToTicket(devMode, ticket.Out());
     if (FAILED(hr)) return Fail("DEVMODE to ticket", hr);
-    return Print(ticket.Get());
+    int rc = Print(ticket.Get());
+    return rc ? rc : status;
   }
   ComRef<IXMLDOMDocument2> ticket;
   if (options.count("--ticket")) {
@@ -131,13 +179,11 @@ int main(int argc, char** argv) {
     if (FAILED(hr)) return Fail("validation", hr);
     return Print(ticket.Get());
   }
-  std::vector<BYTE> devMode;
-  hr = core->DefaultDevMode(&devMode);
-  if (SUCCEEDED(hr)) hr = core->TicketToDevMode(ticket.Get(), &devMode);
+  hr = core->TicketToDevMode(ticket.Get(), &devMode);
   if (FAILED(hr)) return Fail("ticket to DEVMODE", hr);
   if (!WriteFile(options["-o"], devMode.data(), devMode.size())) {
     fprintf(stderr, "qxvticket: cannot write %s\n", options["-o"].c_str());
     return 2;
   }
-  return 0;
+  return status;
 }

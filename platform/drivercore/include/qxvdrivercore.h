@@ -25,6 +25,9 @@ class QxvDriverCore {
   static std::unique_ptr<QxvDriverCore> Open(LPCWSTR printerName, HRESULT* result);
   // Over a printer handle the caller keeps open.
   static std::unique_ptr<QxvDriverCore> Attach(HANDLE printer, HRESULT* result);
+  // Over a plug-in file without a printer: the DEVMODE calls only (no ticket provider), with
+  // `deviceName` as the DEVMODE's device name. The plug-in reads the model beside its own file.
+  static std::unique_ptr<QxvDriverCore> OpenPlugin(LPCWSTR pluginPath, LPCWSTR deviceName, HRESULT* result);
   ~QxvDriverCore();
   QxvDriverCore(const QxvDriverCore&) = delete;
   QxvDriverCore& operator=(const QxvDriverCore&) = delete;
@@ -51,7 +54,10 @@ class QxvDriverCore {
   // The plug-in works on the caller's DEVMODE, as on the core's own: what it corrects on the way
   // (an out-of-range watermark number) stays in `devMode`.
   HRESULT DevModeToTicket(std::vector<BYTE>& devMode, IXMLDOMDocument2** ticket);
-  // Ticket to DEVMODE: `devMode` (of this layout) takes the ticket's settings.
+  // Ticket to DEVMODE: `devMode` (of this layout) takes the ticket's settings. A ticket whose
+  // prefixes the plug-in could misread (a default namespace, declarations below the root, one
+  // namespace under two prefixes) is first rewritten in place into the core's canonical form, as
+  // by Capabilities and ValidateTicket.
   HRESULT TicketToDevMode(IXMLDOMDocument2* ticket, std::vector<BYTE>* devMode);
   // The PrintCapabilities for a ticket (null: the default ticket).
   HRESULT Capabilities(IXMLDOMDocument2* ticket, IXMLDOMDocument2** capabilities);
@@ -73,6 +79,10 @@ class QxvDriverCore {
  private:
   QxvDriverCore() = default;
   HRESULT Load(HANDLE printer, bool ownsPrinter);
+  bool LoadPluginModule(LPCWSTR path);
+  // Rewrites a ticket the plug-in would misread (its prefixes) into the core's canonical form.
+  HRESULT PrepareTicket(IXMLDOMDocument2* ticket);
+  HRESULT BindPlugin();
   void InitCorePart(std::vector<BYTE>* devMode);
   HRESULT Combine(DWORD mode, const std::vector<BYTE>& base, const void* in, size_t inSize, std::vector<BYTE>* out);
   HRESULT CallDevMode(DWORD mode, DEVMODEW* pubIn, DEVMODEW* pubOut, void* in, void* out);

@@ -88,19 +88,37 @@ HRESULT QxvDriverCore::Load(HANDLE printer, bool owns) {
       if (info->pPrinterName) lstrcpynW(printerName_, info->pPrinterName, CCHDEVICENAME);
     }
   }
-  GetClassObjectFn get = nullptr;
   for (const std::u16string& file : CandidateFiles(printer)) {
     if (!LooksLikeLibrary(file)) continue;
-    HMODULE module = LoadLibraryW(DriverFilePath(file).c_str());
-    if (!module) continue;
-    get = reinterpret_cast<GetClassObjectFn>(GetProcAddress(module, "DllGetClassObject"));
-    if (get) {
-      plugin_ = module;
-      break;
-    }
-    FreeLibrary(module);
+    if (LoadPluginModule(DriverFilePath(file).c_str())) break;
   }
+  return BindPlugin();
+}
+
+bool QxvDriverCore::LoadPluginModule(LPCWSTR path) {
+  HMODULE module = LoadLibraryW(path);
+  if (!module) return false;
+  if (!GetProcAddress(module, "DllGetClassObject")) {
+    FreeLibrary(module);
+    return false;
+  }
+  plugin_ = module;
+  return true;
+}
+
+std::unique_ptr<QxvDriverCore> QxvDriverCore::OpenPlugin(LPCWSTR pluginPath, LPCWSTR deviceName, HRESULT* result) {
+  std::unique_ptr<QxvDriverCore> core(new QxvDriverCore());
+  if (deviceName) lstrcpynW(core->printerName_, deviceName, CCHDEVICENAME);
+  HRESULT hr = pluginPath && core->LoadPluginModule(pluginPath) ? core->BindPlugin()
+                                                                : HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
+  if (result) *result = hr;
+  if (FAILED(hr)) return nullptr;
+  return core;
+}
+
+HRESULT QxvDriverCore::BindPlugin() {
   if (!plugin_) return HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
+  GetClassObjectFn get = reinterpret_cast<GetClassObjectFn>(GetProcAddress(plugin_, "DllGetClassObject"));
   HRESULT hr = CreateObject(get, CLSID_OEMUI, IID_IPrintOemUI2, &ui_);
   if (FAILED(hr)) return hr;
   helper_ = QxvCreateCoreHelper();
@@ -114,7 +132,8 @@ HRESULT QxvDriverCore::Load(HANDLE printer, bool owns) {
   // A plug-in block must fit the 16-bit driver-extra size with the core's part.
   if (p.cbBufSize == 0 || p.cbBufSize > 0xFFFF - kCorePrivateSize) return E_UNEXPECTED;
   pluginSize_ = p.cbBufSize;
-  if (SUCCEEDED(CreateObject(get, CLSID_OEMPTPROVIDER, IID_IPrintOemPrintTicketProvider, &provider_))) {
+  // Without a printer (a plug-in loaded by file) the provider has nothing to bind to.
+  if (printer_ && SUCCEEDED(CreateObject(get, CLSID_OEMPTPROVIDER, IID_IPrintOemPrintTicketProvider, &provider_))) {
     OEMPTOPTS options = 0;
     INT count = 0;
     BSTR* namespaces = nullptr;

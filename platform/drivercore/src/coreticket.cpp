@@ -10,6 +10,7 @@
 
 #include "comref.h"
 #include "qxvdrivercore.h"
+#include "ticketnames.h"
 #include "wstr.h"
 
 namespace {
@@ -134,49 +135,63 @@ HRESULT SetSelectionNamespaces(IXMLDOMDocument2* doc) {
 
 // The public features and parameters the core reads, by their name attribute, in document order.
 // They stand directly under the ticket root; one selection gathers them all, and each is then
-// read inside its own element instead of searching the whole ticket once per value.
+// read inside its own element instead of searching the whole ticket once per value. Names are
+// compared by namespace and local name: a ticket may give the keywords any prefix, declare them
+// on any element, or make the framework its default namespace.
 const char* const kCoreFeatures[] = {"PageOrientation", "PageMediaSize", "JobInputBin", "DocumentCollate",
                                      "JobDuplexAllDocumentsContiguously", "PageOutputColor", "PageResolution"};
 const char* const kCoreParameters[] = {"PageMediaSizeMediaSizeWidth", "PageMediaSizeMediaSizeHeight",
                                        "JobCopiesAllDocuments"};
 
+// The local name of a Print Schema keyword that `node`'s name attribute gives; empty for a name in
+// another namespace or none.
+std::string KeywordName(IXMLDOMNode* node) {
+  ComRef<IXMLDOMElement> element;
+  if (FAILED(node->QueryInterface(IID_IXMLDOMElement, element.OutVoid()))) return {};
+  VARIANT v;
+  VariantInit(&v);
+  Bstr nameAttribute(u"name");
+  std::string local;
+  if (element->getAttribute(nameAttribute, &v) == S_OK && v.vt == VT_BSTR && v.bstrVal) {
+    std::u16string uri, name;
+    if (coreticket::ResolveQName(node, v.bstrVal, &uri, &name) && uri == Utf8ToUtf16(kPsk)) local = Utf16ToUtf8(name);
+  }
+  VariantClear(&v);
+  return local;
+}
+
 class CoreTicketNodes {
  public:
   HRESULT Gather(IXMLDOMDocument2* doc) {
-    // One test per element (the name's "psk:" start); the names wanted are picked out below.
-    const std::string query =
-        "/psf:PrintTicket/psf:Feature[starts-with(@name, 'psk:')] | "
-        "/psf:PrintTicket/psf:ParameterInit[starts-with(@name, 'psk:')]";
+    const std::string query = "/psf:PrintTicket/psf:Feature | /psf:PrintTicket/psf:ParameterInit";
     ComRef<IXMLDOMNodeList> list;
     Bstr path(Utf8ToUtf16(query).c_str());
     HRESULT hr = doc->selectNodes(path, list.Out());
     if (FAILED(hr)) return hr;
     if (!list) return E_FAIL;
-    Bstr nameAttribute(u"name");
     for (;;) {
       ComRef<IXMLDOMNode> node;
       if (list->nextNode(node.Out()) != S_OK || !node) break;
-      ComRef<IXMLDOMElement> element;
-      if (FAILED(node->QueryInterface(IID_IXMLDOMElement, element.OutVoid()))) continue;
       Bstr kind;
-      VARIANT v;
-      VariantInit(&v);
-      if (element->getAttribute(nameAttribute, &v) == S_OK && v.vt == VT_BSTR &&
-          SUCCEEDED(node->get_baseName(kind.Out())) && kind.Get())
-        Keep(Utf16ToUtf8(kind.Get()), Utf16ToUtf8(v.bstrVal), node);
-      VariantClear(&v);
+      if (FAILED(node->get_baseName(kind.Out())) || !kind.Get()) continue;
+      std::string name = KeywordName(node.Get());
+      if (!name.empty()) Keep(Utf16ToUtf8(kind.Get()), name, node);
     }
     return S_OK;
   }
 
+  // The elements of that kind and keyword, in document order.
+  const std::vector<ComRef<IXMLDOMNode>>& Elements(const char* element, const char* name) const {
+    static const std::vector<ComRef<IXMLDOMNode>> none;
+    auto found = byName_.find(std::string(element) + "\n" + name);
+    return found == byName_.end() ? none : found->second;
+  }
+
   // The text of the first node the relative path selects inside the elements of that kind and
-  // name ("psk:" prefixed), tried in document order; empty when none.
+  // keyword, tried in document order; empty when none.
   std::u16string Text(const char* element, const char* name, const char* inside) const {
-    auto found = byName_.find(std::string(element) + "\n" + "psk:" + name);
-    if (found == byName_.end()) return {};
-    std::string relative(inside);
-    Bstr path(Utf8ToUtf16(relative).c_str());
-    for (const ComRef<IXMLDOMNode>& node : found->second) {
+    Bstr path(Utf8ToUtf16(inside).c_str());
+    for (const ComRef<IXMLDOMNode>& node : Elements(element, name)) {
       ComRef<IXMLDOMNode> hit;
       if (node->selectSingleNode(path, hit.Out()) != S_OK || !hit) continue;
       Bstr text;
@@ -190,7 +205,7 @@ class CoreTicketNodes {
   void Keep(const std::string& kind, const std::string& name, const ComRef<IXMLDOMNode>& node) {
     auto wanted = [&name](const auto& names) {
       for (const char* n : names)
-        if (name == std::string("psk:") + n) return true;
+        if (name == n) return true;
       return false;
     };
     if ((kind == "Feature" && wanted(kCoreFeatures)) || (kind == "ParameterInit" && wanted(kCoreParameters)))
@@ -206,11 +221,36 @@ std::string Narrow(const std::u16string& text) {
   return out;
 }
 
-// The local name of the selected option of a public feature ("psk:X" gives "X").
+// The keyword of the first option of a public feature that names one ("psk:X", or X under any
+// prefix of the keywords' namespace, gives "X"); empty when none does.
 std::string SelectedOption(const CoreTicketNodes& nodes, const char* feature) {
-  std::u16string value = nodes.Text("Feature", feature, "psf:Option/@name");
-  size_t colon = value.find(u':');
-  return Narrow(colon == std::u16string::npos ? value : value.substr(colon + 1));
+  Bstr path(u"psf:Option");
+  for (const ComRef<IXMLDOMNode>& node : nodes.Elements("Feature", feature)) {
+    ComRef<IXMLDOMNode> option;
+    if (node->selectSingleNode(path, option.Out()) != S_OK || !option) continue;
+    return KeywordName(option.Get());
+  }
+  return {};
+}
+
+// The value of a scored property of the first option of a public feature, by the property's keyword.
+std::u16string ScoredValue(const CoreTicketNodes& nodes, const char* feature, const char* property) {
+  Bstr path(u"psf:Option/psf:ScoredProperty"), value(u"psf:Value");
+  for (const ComRef<IXMLDOMNode>& node : nodes.Elements("Feature", feature)) {
+    ComRef<IXMLDOMNodeList> list;
+    if (FAILED(node->selectNodes(path, list.Out())) || !list) continue;
+    for (;;) {
+      ComRef<IXMLDOMNode> scored;
+      if (list->nextNode(scored.Out()) != S_OK || !scored) break;
+      if (KeywordName(scored.Get()) != property) continue;
+      ComRef<IXMLDOMNode> hit;
+      Bstr text;
+      if (scored->selectSingleNode(value, hit.Out()) == S_OK && hit && SUCCEEDED(hit->get_text(text.Out())) &&
+          text.Get())
+        return text.Get();
+    }
+  }
+  return {};
 }
 
 bool NumberOf(const std::u16string& text, LONG* out) {
@@ -303,11 +343,9 @@ HRESULT ReadCoreTicketFeatures(IXMLDOMDocument2* ticket, DEVMODEW* dm) {
   if (ValueOf(kDuplexes, SelectedOption(nodes, "JobDuplexAllDocumentsContiguously"), &v)) dm->dmDuplex = v;
   if (ValueOf(kColors, SelectedOption(nodes, "PageOutputColor"), &v)) dm->dmColor = v;
   LONG n = 0;
-  const char* resolutionX = "psf:Option/psf:ScoredProperty[@name='psk:ResolutionX']/psf:Value";
-  const char* resolutionY = "psf:Option/psf:ScoredProperty[@name='psk:ResolutionY']/psf:Value";
-  if (NumberOf(nodes.Text("Feature", "PageResolution", resolutionX), &n) && n > 0)
+  if (NumberOf(ScoredValue(nodes, "PageResolution", "ResolutionX"), &n) && n > 0)
     dm->dmPrintQuality = Clamp16(n, 1, SHRT_MAX);
-  if (NumberOf(nodes.Text("Feature", "PageResolution", resolutionY), &n) && n > 0)
+  if (NumberOf(ScoredValue(nodes, "PageResolution", "ResolutionY"), &n) && n > 0)
     dm->dmYResolution = Clamp16(n, 1, SHRT_MAX);
   if (ParameterNumber(nodes, "JobCopiesAllDocuments", &n)) dm->dmCopies = Clamp16(n, 1, SHRT_MAX);
   return S_OK;
@@ -432,11 +470,29 @@ HRESULT QxvDriverCore::DevModeToTicket(std::vector<BYTE>& devMode, IXMLDOMDocume
   if (SUCCEEDED(hr)) hr = WriteCoreTicketFeatures(*dm, doc.Get(), namespaces_);
   if (FAILED(hr)) return hr;
   if (provider_) {
+    const DEVMODEW before = *dm;
     hr = provider_->ConvertDevModeToPrintTicket((ULONG)devMode.size(), dm, pluginSize_, block, doc.Get());
     if (FAILED(hr)) return hr;
+    // The plug-in brings a DEVMODE with values outside its model back inside first; when that
+    // changed the public fields the core has written, the ticket is made again from the corrected
+    // DEVMODE (the plug-in leaves a DEVMODE inside its model as it is).
+    if (std::memcmp(&before, dm, sizeof(before)) != 0) {
+      doc.Reset();
+      hr = NewDocument(doc.Out());
+      if (SUCCEEDED(hr)) hr = WriteCoreTicketFeatures(*dm, doc.Get(), namespaces_);
+      if (SUCCEEDED(hr)) hr = provider_->ConvertDevModeToPrintTicket((ULONG)devMode.size(), dm, pluginSize_, block, doc.Get());
+      if (FAILED(hr)) return hr;
+    }
   }
   *ticket = doc.Detach();
   return S_OK;
+}
+
+HRESULT QxvDriverCore::PrepareTicket(IXMLDOMDocument2* ticket) {
+  // The core hands the plug-in its own form of an application's ticket, as it does with the
+  // tickets it writes: one prefix per namespace, all declared on the root.
+  if (!coreticket::NeedsCanonicalForm(ticket, namespaces_)) return S_OK;
+  return coreticket::CanonicalizeTicket(ticket, namespaces_);
 }
 
 HRESULT QxvDriverCore::TicketToDevMode(IXMLDOMDocument2* ticket, std::vector<BYTE>* devMode) {
@@ -444,7 +500,8 @@ HRESULT QxvDriverCore::TicketToDevMode(IXMLDOMDocument2* ticket, std::vector<BYT
   DEVMODEW* dm = reinterpret_cast<DEVMODEW*>(devMode->data());
   BYTE* block = PluginBlock(dm, devMode->size());
   if (!block) return E_INVALIDARG;
-  HRESULT hr = ReadCoreTicketFeatures(ticket, dm);
+  HRESULT hr = PrepareTicket(ticket);
+  if (SUCCEEDED(hr)) hr = ReadCoreTicketFeatures(ticket, dm);
   if (FAILED(hr)) return hr;
   if (!provider_) return S_OK;
   return provider_->ConvertPrintTicketToDevMode(ticket, (ULONG)devMode->size(), dm, pluginSize_, block);
@@ -454,7 +511,10 @@ HRESULT QxvDriverCore::Capabilities(IXMLDOMDocument2* ticket, IXMLDOMDocument2**
   if (!capabilities) return E_POINTER;
   *capabilities = nullptr;
   ComRef<IXMLDOMDocument2> base;
-  if (!ticket) {
+  if (ticket) {
+    HRESULT hr = PrepareTicket(ticket);
+    if (FAILED(hr)) return hr;
+  } else {
     std::vector<BYTE> def;
     HRESULT hr = DefaultDevMode(&def);
     if (SUCCEEDED(hr)) hr = DevModeToTicket(def, base.Out());
@@ -476,6 +536,8 @@ HRESULT QxvDriverCore::Capabilities(IXMLDOMDocument2* ticket, IXMLDOMDocument2**
 HRESULT QxvDriverCore::ValidateTicket(IXMLDOMDocument2* ticket) {
   if (!ticket) return E_POINTER;
   if (!provider_) return S_PT_NO_CONFLICT;
+  HRESULT hr = PrepareTicket(ticket);
+  if (FAILED(hr)) return hr;
   return provider_->ValidatePrintTicket(ticket);
 }
 

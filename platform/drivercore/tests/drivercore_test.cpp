@@ -192,3 +192,193 @@ TEST_F(DriverCoreTest, CoreTicketFeaturesAreReadFromUnderTheRoot) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr char kPsfUri[] = "http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework";
+constexpr char kPskUri[] = "http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords";
+
+// A ticket as an application writes it: orientation, media size, duplex, resolution and copies,
+// with the framework under `f` ("" for the default namespace), the keywords under `k`; with
+// `inner`, the keywords' namespace is declared on each feature instead of on the root.
+std::string HandWrittenTicket(const std::string& f, const std::string& k, bool inner) {
+  auto e = [&](const std::string& name) { return f.empty() ? name : f + ":" + name; };
+  auto kw = [&](const std::string& name) { return k + ":" + name; };
+  std::string decl = inner ? "" : " xmlns:" + k + "='" + kPskUri + "'";
+  std::string local = inner ? " xmlns:" + k + "='" + kPskUri + "'" : "";
+  std::string xml = "<" + e("PrintTicket") + (f.empty() ? " xmlns='" : " xmlns:" + f + "='") + kPsfUri + "'" + decl +
+                    " xmlns:i='http://www.w3.org/2001/XMLSchema-instance' xmlns:d='http://www.w3.org/2001/XMLSchema'"
+                    " version='1'>";
+  xml += "<" + e("Feature") + local + " name='" + kw("PageOrientation") + "'><" + e("Option") + " name='" +
+         kw("Landscape") + "'/></" + e("Feature") + ">";
+  xml += "<" + e("Feature") + local + " name='" + kw("PageMediaSize") + "'><" + e("Option") + " name='" +
+         kw("NorthAmericaLegal") + "'/></" + e("Feature") + ">";
+  xml += "<" + e("Feature") + local + " name='" + kw("JobDuplexAllDocumentsContiguously") + "'><" + e("Option") +
+         " name='" + kw("TwoSidedShortEdge") + "'/></" + e("Feature") + ">";
+  xml += "<" + e("Feature") + local + " name='" + kw("PageResolution") + "'><" + e("Option") + "><" +
+         e("ScoredProperty") + " name='" + kw("ResolutionX") + "'><" + e("Value") + " i:type='d:integer'>1200</" +
+         e("Value") + "></" + e("ScoredProperty") + "></" + e("Option") + "></" + e("Feature") + ">";
+  xml += "<" + e("ParameterInit") + local + " name='" + kw("JobCopiesAllDocuments") + "'><" + e("Value") +
+         " i:type='d:integer'>4</" + e("Value") + "></" + e("ParameterInit") + ">";
+  return xml + "</" + e("PrintTicket") + ">";
+}
+
+ComRef<IXMLDOMDocument2> Load(const std::string& xml) {
+  ComRef<IXMLDOMDocument2> doc;
+  std::vector<char> bytes(xml.begin(), xml.end());
+  EXPECT_EQ(QxvDriverCore::LoadDocument(bytes, doc.Out()), S_OK) << xml;
+  return doc;
+}
+
+struct PrefixCase {
+  const char* framework;
+  const char* keywords;
+  bool inner;
+};
+const PrefixCase kPrefixCases[] = {
+    {"psf", "psk", false}, {"f", "k", false}, {"psf", "k", true}, {"", "psk", false}, {"", "k", true},
+    {"psk", "psf", false},  // the two standard prefixes swapped
+};
+
+}  // namespace
+
+// The core's features are read by namespace: the same hand-written ticket gives the same public
+// fields under any prefixes, and a name in another namespace is not one of them.
+TEST_F(DriverCoreTest, StandardFeaturesAreReadByNamespace) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  for (const PrefixCase& c : kPrefixCases) {
+    std::string xml = HandWrittenTicket(c.framework, c.keywords, c.inner);
+    SCOPED_TRACE(xml);
+    ComRef<IXMLDOMDocument2> ticket = Load(xml);
+    ASSERT_TRUE(ticket);
+    DEVMODEW dm{};
+    dm.dmSize = sizeof(DEVMODEW);
+    ASSERT_EQ(ReadCoreTicketFeatures(ticket.Get(), &dm), S_OK);
+    EXPECT_EQ(dm.dmOrientation, DMORIENT_LANDSCAPE);
+    EXPECT_EQ(dm.dmPaperSize, DMPAPER_LEGAL);
+    EXPECT_EQ(dm.dmPaperWidth, 2159);
+    EXPECT_EQ(dm.dmPaperLength, 3556);
+    EXPECT_EQ(dm.dmDuplex, DMDUP_HORIZONTAL);
+    EXPECT_EQ(dm.dmPrintQuality, 1200);
+    EXPECT_EQ(dm.dmCopies, 4);
+  }
+  // "psk:" bound to another namespace names nothing of the Print Schema.
+  std::string other = std::string("<psf:PrintTicket xmlns:psf='") + kPsfUri +
+                      "' xmlns:psk='urn:not-the-keywords' version='1'><psf:Feature name='psk:PageOrientation'>"
+                      "<psf:Option name='psk:Landscape'/></psf:Feature></psf:PrintTicket>";
+  ComRef<IXMLDOMDocument2> ticket = Load(other);
+  DEVMODEW dm{};
+  dm.dmSize = sizeof(DEVMODEW);
+  dm.dmOrientation = DMORIENT_PORTRAIT;
+  ASSERT_EQ(ReadCoreTicketFeatures(ticket.Get(), &dm), S_OK);
+  EXPECT_EQ(dm.dmOrientation, DMORIENT_PORTRAIT);
+}
+
+// Through the plug-in: every prefix case validates and gives a DEVMODE whose public and private
+// copies and orientation agree; copies beyond the model's maximum are held to it on both sides.
+TEST_F(DriverCoreTest, HandWrittenTicketsReachThePlugIn) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  HRESULT hr = S_OK;
+  std::unique_ptr<QxvDriverCore> core = QxvDriverCore::Open(u"Core Printer", &hr);
+  ASSERT_TRUE(core) << std::hex << hr;
+  for (const PrefixCase& c : kPrefixCases) {
+    std::string xml = HandWrittenTicket(c.framework, c.keywords, c.inner);
+    SCOPED_TRACE(xml);
+    ComRef<IXMLDOMDocument2> ticket = Load(xml);
+    ASSERT_TRUE(ticket);
+    EXPECT_EQ(core->ValidateTicket(ticket.Get()), S_PT_NO_CONFLICT);
+    std::vector<BYTE> dm;
+    ASSERT_EQ(core->DefaultDevMode(&dm), S_OK);
+    ComRef<IXMLDOMDocument2> again = Load(xml);
+    ASSERT_EQ(core->TicketToDevMode(again.Get(), &dm), S_OK);
+    const DEVMODEW* pub = reinterpret_cast<const DEVMODEW*>(dm.data());
+    const DocDMode* block = FindOEMDevPtrBounded(dm.data(), dm.size());
+    ASSERT_TRUE(block);
+    EXPECT_TRUE(VerifyDModeChecksum(block));
+    EXPECT_EQ(pub->dmOrientation, DMORIENT_LANDSCAPE);
+    EXPECT_EQ(block->nOrientation, DMORIENT_LANDSCAPE);
+    EXPECT_EQ(pub->dmCopies, 4);
+    EXPECT_EQ(block->nCopies, 4);
+  }
+  for (int copies : {0, 12000, 40000}) {
+    SCOPED_TRACE(copies);
+    std::string xml = std::string("<psf:PrintTicket xmlns:psf='") + kPsfUri + "' xmlns:psk='" + kPskUri +
+                      "' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xmlns:xsd='http://www.w3.org/2001/XMLSchema'"
+                      " version='1'><psf:ParameterInit name='psk:JobCopiesAllDocuments'><psf:Value xsi:type='xsd:integer'>" +
+                      std::to_string(copies) + "</psf:Value></psf:ParameterInit></psf:PrintTicket>";
+    ComRef<IXMLDOMDocument2> ticket = Load(xml);
+    std::vector<BYTE> dm;
+    ASSERT_EQ(core->DefaultDevMode(&dm), S_OK);
+    ASSERT_EQ(core->TicketToDevMode(ticket.Get(), &dm), S_OK);
+    const DocDMode* block = FindOEMDevPtrBounded(dm.data(), dm.size());
+    ASSERT_TRUE(block);
+    short want = copies == 0 ? 1 : 9999;  // 0 is no count at all; the shipped model allows 1..9999
+    EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(dm.data())->dmCopies, want);
+    EXPECT_EQ(block->nCopies, want);
+  }
+}
+
+// The default DEVMODE says one thing on both sides: the public paper is the block's with its size.
+TEST_F(DriverCoreTest, DefaultDevModeAgreesWithItsBlock) {
+  HRESULT hr = S_OK;
+  std::unique_ptr<QxvDriverCore> core = QxvDriverCore::Open(u"Core Printer", &hr);
+  ASSERT_TRUE(core);
+  std::vector<BYTE> dm;
+  ASSERT_EQ(core->DefaultDevMode(&dm), S_OK);
+  const DEVMODEW* pub = reinterpret_cast<const DEVMODEW*>(dm.data());
+  const DocDMode* block = FindOEMDevPtrBounded(dm.data(), dm.size());
+  ASSERT_TRUE(block);
+  EXPECT_EQ(pub->dmPaperSize, block->nPaperSize);
+  EXPECT_EQ(pub->dmPaperWidth, block->sizPaper_cx);
+  EXPECT_EQ(pub->dmPaperLength, block->sizPaper_cy);
+  EXPECT_EQ(pub->dmOrientation, block->nOrientation);
+  EXPECT_EQ(pub->dmCopies, (short)block->nCopies);
+  EXPECT_EQ(pub->dmPrintQuality, block->nResoH);
+  EXPECT_EQ(pub->dmDefaultSource, block->nDefaultSource);
+  // The en-US default paper is Letter, 215.9 by 279.4 mm.
+  EXPECT_EQ(pub->dmPaperSize, DMPAPER_LETTER);
+  EXPECT_EQ(pub->dmPaperWidth, 2159);
+  EXPECT_EQ(pub->dmPaperLength, 2794);
+}
+
+// A ticket the plug-in would misread is handed to it in the core's canonical form: the framework
+// as default namespace, the keywords declared on a feature, the plug-in's namespace under a
+// prefix of the application's own and a QName value under yet another: the private setting
+// reaches the block, and the validated ticket declares each namespace once on the root.
+TEST_F(DriverCoreTest, MisreadableTicketsReachThePlugInInCanonicalForm) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  HRESULT hr = S_OK;
+  std::unique_ptr<QxvDriverCore> core = QxvDriverCore::Open(u"Core Printer", &hr);
+  ASSERT_TRUE(core);
+  std::string xml =
+      std::string("<PrintTicket xmlns='") + kPsfUri + "' xmlns:dev='urn:qxv:printschema:device:1' version='1'"
+      " xmlns:t='http://www.w3.org/2001/XMLSchema-instance'>"
+      "<Feature xmlns:kw='" + kPskUri + "' name='kw:PageOrientation'><Option name='kw:Landscape'/></Feature>"
+      "<Feature name='dev:JobZVdmCollate'><Option name='dev:ON'/></Feature>"
+      "<ParameterInit xmlns:kw='" + kPskUri + "' name='kw:JobCopiesAllDocuments'>"
+      "<Value xmlns:s='http://www.w3.org/2001/XMLSchema' t:type='s:integer'>2</Value></ParameterInit>"
+      "<ParameterInit name='dev:Unused'><Value xmlns:s='http://www.w3.org/2001/XMLSchema' xmlns:o='" + kPskUri +
+      "' t:type='s:QName'>o:Unconditional</Value></ParameterInit>"
+      "</PrintTicket>";
+  std::vector<BYTE> dm;
+  ASSERT_EQ(core->DefaultDevMode(&dm), S_OK);
+  ASSERT_EQ(FindOEMDevPtrBounded(dm.data(), dm.size())->bCollate, 0);
+  ComRef<IXMLDOMDocument2> ticket = Load(xml);
+  ASSERT_EQ(core->TicketToDevMode(ticket.Get(), &dm), S_OK);
+  const DocDMode* block = FindOEMDevPtrBounded(dm.data(), dm.size());
+  EXPECT_EQ(block->bCollate, 1);
+  EXPECT_EQ(block->nOrientation, DMORIENT_LANDSCAPE);
+  EXPECT_EQ(block->nCopies, 2);
+
+  ComRef<IXMLDOMDocument2> validated = Load(xml);
+  ASSERT_EQ(core->ValidateTicket(validated.Get()), S_PT_NO_CONFLICT);
+  std::vector<char> out;
+  ASSERT_EQ(QxvDriverCore::SaveDocument(validated.Get(), &out), S_OK);
+  std::string text(out.begin(), out.end());
+  size_t rootEnd = text.find('>', text.find("<psf:PrintTicket"));
+  ASSERT_NE(rootEnd, std::string::npos) << text;
+  EXPECT_EQ(text.find("xmlns", rootEnd), std::string::npos) << "a declaration below the root: " << text;
+  EXPECT_NE(text.find("name=\"psk:PageOrientation\""), std::string::npos) << text;
+  EXPECT_NE(text.find("name=\"ns0000:JobZVdmCollate\"><psf:Option name=\"ns0000:ON\""), std::string::npos) << text;
+  EXPECT_NE(text.find("xsi:type=\"xsd:QName\">psk:Unconditional<"), std::string::npos) << text;
+}

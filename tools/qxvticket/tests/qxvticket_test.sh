@@ -37,6 +37,45 @@ grep -q '^bCollate=1$' <<<"$on"
 again=$("$t" to-ticket --printer "Ticket Printer" --devmode "$root/on.dm")
 grep -q 'JobZVdmCollate"><psf:Option name="ns0000:ON"' <<<"$again"
 
+# The printer's default DEVMODE is the one the driver makes without a printer, but for its name.
+"$bin/qxvdevmode" default --printer "Ticket Printer" -o "$root/printer.dm"
+cmp -s <(tail -c +237 "$root/printer.dm") <(tail -c +237 "$root/default.dm") || { echo "printer default differs"; exit 1; }
+grep -q '^dmDeviceName=Ticket Printer$' <("$bin/qxvdevmode" dump "$root/printer.dm")
+
+# A ticket applied onto a base DEVMODE keeps what the ticket does not name.
+cat > "$root/copies.xml" <<'EOF'
+<psf:PrintTicket xmlns:psf="http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework"
+  xmlns:psk="http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords"
+  xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xmlns:xsd="http://www.w3.org/2001/XMLSchema" version="1">
+  <psf:ParameterInit name="psk:JobCopiesAllDocuments"><psf:Value xsi:type="xsd:integer">3</psf:Value></psf:ParameterInit>
+</psf:PrintTicket>
+EOF
+"$t" to-devmode --printer "Ticket Printer" --ticket "$root/copies.xml" --devmode "$root/on.dm" -o "$root/based.dm"
+based=$("$bin/qxvdevmode" dump "$root/based.dm")
+grep -q '^bCollate=1$' <<<"$based" && grep -q '^nCopies=3$' <<<"$based" && grep -q '^dmCopies=3$' <<<"$based" ||
+  { echo "the base DEVMODE was not kept"; exit 1; }
+"$t" to-devmode --printer "Ticket Printer" --ticket "$root/copies.xml" -o "$root/unbased.dm"
+grep -q '^bCollate=0$' <("$bin/qxvdevmode" dump "$root/unbased.dm")
+
+# A DEVMODE the driver cannot take is said on standard error and gives status 3, with a ticket or a
+# DEVMODE made from the defaults: empty, cut short, a damaged block.
+: > "$root/empty.dm"
+head -c 100 "$root/default.dm" > "$root/cut.dm"
+cp "$root/default.dm" "$root/damaged.dm"
+printf '\x55' | dd of="$root/damaged.dm" bs=1 seek=1200 conv=notrunc status=none
+set +e
+for bad in empty cut damaged; do
+  "$t" to-ticket --printer "Ticket Printer" --devmode "$root/$bad.dm" > "$root/refused.xml" 2> "$root/err.txt"; rc=$?
+  [ $rc -eq 3 ] && grep -q "$bad.dm: the DEVMODE was refused" "$root/err.txt" || { echo "$bad: $rc"; exit 1; }
+  xmllint --noout "$root/refused.xml" || { echo "$bad: no ticket"; exit 1; }
+  "$t" to-devmode --printer "Ticket Printer" --ticket "$root/copies.xml" --devmode "$root/$bad.dm" \
+    -o "$root/refused.dm" 2> "$root/err.txt"; rc=$?
+  [ $rc -eq 3 ] && grep -q 'checksum correct' <("$bin/qxvdevmode" dump "$root/refused.dm") || { echo "$bad base: $rc"; exit 1; }
+done
+"$t" to-ticket --printer "Ticket Printer" --devmode "$root/default.dm" > /dev/null 2> "$root/err.txt"; rc=$?
+[ $rc -eq 0 ] && [ ! -s "$root/err.txt" ] || { echo "a sound DEVMODE: $rc"; exit 1; }
+set -e
+
 "$t" validate --printer "Ticket Printer" --ticket "$root/pt.xml" > "$root/valid.xml"
 xmllint --noout "$root/valid.xml"
 

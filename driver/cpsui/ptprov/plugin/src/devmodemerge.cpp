@@ -187,8 +187,18 @@ void CommonTail(HANDLE printer, DocDMode* out) {
   UpdateDModeChecksum(out);
 }
 
+// The public fields of a default DEVMODE, all taken from the default block so that the two
+// never disagree: the paper's id with its size, orientation, copies and duplex beside the tray,
+// media type, resolution and colour.
 void PublishDefaults(const DocDMode& b, DEVMODEW* pub) {
   pub->dmPaperSize = b.nPaperSize;
+  if (b.sizPaper_cx > 0 && b.sizPaper_cy > 0) {
+    pub->dmPaperWidth = b.sizPaper_cx;
+    pub->dmPaperLength = b.sizPaper_cy;
+  }
+  if (b.nOrientation == DMORIENT_PORTRAIT || b.nOrientation == DMORIENT_LANDSCAPE) pub->dmOrientation = b.nOrientation;
+  if (b.nCopies > 0) pub->dmCopies = (short)std::min<LONG>(b.nCopies, MaxCopies());
+  PublishDuplex(Record(), pub, b, false, nullptr, false);
   pub->dmMediaType = (DWORD)(LONG)b.nMediaType;
   pub->dmDefaultSource = b.nDefaultSource;
   pub->dmPrintQuality = b.nResoH;

@@ -51,6 +51,7 @@ COemPTProvider::COemPTProvider()
     model_ = std::make_unique<CDeviceModel>();
     context_ = std::make_unique<CDriverContext>(model_.get());
     context_->InitKeywordTables();
+    normalizer_ = std::make_unique<CDevModeNormalizer>(context_.get());
     groups_ = CreateKeywordGroups(context_.get(), model_.get());
     lastGroupMade = groups_.size() == kKeywordGroupCount;
     ticketBinding_ = std::make_unique<CPdlCommandBinding>();
@@ -73,6 +74,7 @@ COemPTProvider::COemPTProvider()
 void COemPTProvider::ReleaseMembers() {
   helper_.Reset();
   validator_.reset();
+  normalizer_.reset();
   capabilitiesBinding_.reset();
   ticketBinding_.reset();
   while (!groups_.empty()) groups_.pop_back();
@@ -202,7 +204,15 @@ STDMETHODIMP COemPTProvider::ConvertDevModeToPrintTicket(ULONG cbDevmode, PDEVMO
   ProviderLock lock(mutex_);
   if (!ArgumentsPass(cbDevmode, devMode, cbPrivate, block, ticket)) return S_OK;
   CPTSettingKeyScope keys;  // the conversion reads the same few user keys for many keywords
-  XDBoundary([&] { return WriteTicket(cbDevmode, devMode, cbPrivate, block, ticket); });
+  XDBoundary([&] {
+    // A block can pass its checks and still hold values no option or range of the model has;
+    // they are put back to the defaults before anything is written from them.
+    if (normalizer_) {
+      normalizer_->Normalize(devMode, static_cast<DocDMode*>(block));
+      UpdateDModeChecksum(block);
+    }
+    return WriteTicket(cbDevmode, devMode, cbPrivate, block, ticket);
+  });
   return S_OK;
 }
 
@@ -212,6 +222,8 @@ STDMETHODIMP COemPTProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticke
   if (!ArgumentsPass(cbDevmode, devMode, cbPrivate, block, ticket)) return S_OK;
   CPTSettingKeyScope keys;
   XDBoundary([&]() -> HRESULT {
+    if (normalizer_) normalizer_->Normalize(devMode, static_cast<DocDMode*>(block));
+    const DocDMode before = *static_cast<const DocDMode*>(block);
     if (context_) context_->SetDevMode(devMode, static_cast<DocDMode*>(block));
     if (validator_) validator_->Run(ticket, context_.get());
     HRESULT hr = S_OK;
@@ -220,6 +232,8 @@ STDMETHODIMP COemPTProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticke
       hr = g->ReadTicket(ticket, cbDevmode, devMode, cbPrivate, block);
       if (FAILED(hr)) break;
     }
+    // The core's public copies and orientation and the block's say the same, inside the model.
+    CDevModeNormalizer::ReconcilePublicFields(devMode, static_cast<DocDMode*>(block), &before);
     UpdateDModeChecksum(block);
     return hr;
   });

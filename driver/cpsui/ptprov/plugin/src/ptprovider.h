@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "devmodenormalize.h"
 #include "drivercontext.h"
 #include "keywordgroup.h"
 #include "pdlbinding.h"
@@ -56,6 +57,7 @@ class COemPTProvider : public IPrintOemPrintTicketProvider {
   std::vector<std::unique_ptr<CKeywordGroup>> groups_;
   std::unique_ptr<CDeviceModel> model_;
   std::unique_ptr<CDriverContext> context_;
+  std::unique_ptr<CDevModeNormalizer> normalizer_;
   HANDLE mutex_ = nullptr;
   std::unique_ptr<CPdlCommandBinding> ticketBinding_;
   std::unique_ptr<CPdlCommandBinding> capabilitiesBinding_;
