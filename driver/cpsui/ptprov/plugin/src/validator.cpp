@@ -420,8 +420,10 @@ class Synchroniser {
         }
       }
     }
+    // The booklet border and binding keywords ride under the duplex keyword. A ticket that has
+    // not got them (one an application wrote with standard features only) still has its duplex
+    // request followed; they are written again only when the ticket had them.
     std::string border = PrivateOption("PageZVdmBookletBorder"), binding = PrivateOption("PageZVdmBookletBindingType");
-    if (border.empty() || binding.empty()) return;
     LONG value;
     if (layoutKey != "LayoutBooklet4in1") {
       value = duplexKey == "OneSided" ? 1 : (duplexKey == "TwoSidedShortEdge" || duplexKey == "TwoSidedLongEdge") ? 2 : 0;
@@ -438,10 +440,14 @@ class Synchroniser {
     Remove("PageZVdmDuplexType");
     if (FAILED(WriteFeature("PageZVdmDuplexType", option, {}))) return;
     properties_.clear();
-    Remove("PageZVdmBookletBorder");
-    WriteFeature("PageZVdmBookletBorder", border, {}, "PageZVdmDuplexType");
-    Remove("PageZVdmBookletBindingType");
-    WriteFeature("PageZVdmBookletBindingType", binding, {}, "PageZVdmDuplexType");
+    if (!border.empty()) {
+      Remove("PageZVdmBookletBorder");
+      WriteFeature("PageZVdmBookletBorder", border, {}, "PageZVdmDuplexType");
+    }
+    if (!binding.empty()) {
+      Remove("PageZVdmBookletBindingType");
+      WriteFeature("PageZVdmBookletBindingType", binding, {}, "PageZVdmDuplexType");
+    }
   }
 
   void OutputColor() {
