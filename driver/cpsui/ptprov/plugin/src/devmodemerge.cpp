@@ -317,6 +317,8 @@ void MergePaper(POEMDMPARAM p, DocDMode* out, bool anyForms) {
     out->sizPaper_cx = pub.dmPaperWidth;
     out->sizPaper_cy = pub.dmPaperLength;
   }
+  // The output paper that follows the document paper follows it here too.
+  RecomputePaperFields(out);
 }
 
 void MergeDuplex(POEMDMPARAM p, DocDMode* out, const DocDMode* in, bool excelHost) {

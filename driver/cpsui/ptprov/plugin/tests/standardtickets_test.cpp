@@ -234,3 +234,106 @@ TEST_F(StandardTicketTest, ARefusedOptionLeavesTheLaterSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Xml(IXMLDOMDocument2* doc) {
+  std::vector<char> xml;
+  EXPECT_EQ(QxvDriverCore::SaveDocument(doc, &xml), S_OK);
+  return std::string(xml.begin(), xml.end());
+}
+
+// DEVMODEs of several settings go to a ticket and back onto a base of another paper: the paper
+// codes, their sizes and the settings come back as they were, whatever the base held.
+class RoundTripTest : public PluginTest {
+ protected:
+  // The default with public fields merged onto it.
+  std::vector<BYTE> With(DWORD fields, const std::function<void(DEVMODEW*)>& set) {
+    std::vector<BYTE> base = Default(), in = base, out;
+    Public(in)->dmFields = fields;
+    set(Public(in));
+    EXPECT_EQ(core->MergeDevMode(base, in.data(), in.size(), &out), S_OK);
+    return out;
+  }
+};
+
+TEST_F(RoundTripTest, SeveralDevModesComeBackOntoABaseOfAnotherPaper) {
+  struct Source {
+    const char* what;
+    std::vector<BYTE> dm;
+  };
+  std::vector<Source> sources;
+  sources.push_back({"default", Default()});
+  sources.push_back({"A3 landscape two-sided", With(DM_PAPERSIZE | DM_ORIENTATION | DM_DUPLEX, [](DEVMODEW* p) {
+                       p->dmPaperSize = DMPAPER_A3;
+                       p->dmOrientation = DMORIENT_LANDSCAPE;
+                       p->dmDuplex = DMDUP_VERTICAL;
+                     })});
+  sources.push_back({"Legal, 5 collated copies", With(DM_PAPERSIZE | DM_COPIES | DM_COLLATE, [](DEVMODEW* p) {
+                       p->dmPaperSize = DMPAPER_LEGAL;
+                       p->dmCopies = 5;
+                       p->dmCollate = DMCOLLATE_TRUE;
+                     })});
+  sources.push_back({"B5 (JIS)", With(DM_PAPERSIZE, [](DEVMODEW* p) { p->dmPaperSize = DMPAPER_B5; })});
+  sources.push_back({"custom 150 x 250 mm", With(DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH, [](DEVMODEW* p) {
+                       p->dmPaperSize = DMPAPER_USER;
+                       p->dmPaperWidth = 1500;
+                       p->dmPaperLength = 2500;
+                     })});
+  {
+    // Black and white with print with black: the filters are told to print in black.
+    std::vector<BYTE> grey = With(DM_PAPERSIZE, [](DEVMODEW* p) { p->dmPaperSize = DMPAPER_LETTER; });
+    Block(grey)->nColorMode = 1;
+    Block(grey)->bPrintBlack = 1;
+    UpdateDModeChecksum(Block(grey));
+    sources.push_back({"Letter, black and white, print with black", grey});
+  }
+  ASSERT_EQ(Block(sources[1].dm)->nPaperSize, DMPAPER_A3);
+  ASSERT_EQ(Block(sources[4].dm)->nPaperSize, DMPAPER_USER);
+
+  const std::vector<BYTE> base = With(DM_PAPERSIZE, [](DEVMODEW* p) { p->dmPaperSize = DMPAPER_A5; });
+  ASSERT_EQ(Block(const_cast<std::vector<BYTE>&>(base))->nPaperSize, DMPAPER_A5);
+  for (Source& s : sources) {
+    SCOPED_TRACE(s.what);
+    ComRef<IXMLDOMDocument2> ticket;
+    ASSERT_EQ(core->DevModeToTicket(s.dm, ticket.Out()), S_OK);
+    const std::string xml = Xml(ticket.Get());
+    EXPECT_NE(xml.find("JobZVdmPrintQualityColorMode\"><psf:Option"), std::string::npos) << "every ticket names the colour mode";
+    const bool black = Block(s.dm)->nColorMode == 1 && Block(s.dm)->bPrintBlack == 1;
+    EXPECT_NE(xml.find(std::string("JobZVdmPrintWithBlackForFilter\"><psf:Option name=\"ns0000:") + (black ? "ON" : "OFF")),
+              std::string::npos);
+    std::vector<BYTE> back = base;
+    ASSERT_EQ(core->TicketToDevMode(ticket.Get(), &back), S_OK);
+    const DocDMode& a = *Block(s.dm);
+    const DocDMode& b = *Block(back);
+    EXPECT_TRUE(VerifyDModeChecksum(&b));
+    EXPECT_EQ(b.nPaperSize, a.nPaperSize);
+    EXPECT_EQ(b.sizPaper_cx, a.sizPaper_cx);
+    EXPECT_EQ(b.sizPaper_cy, a.sizPaper_cy);
+    EXPECT_EQ(b.nOutPaperSize, a.nOutPaperSize);
+    EXPECT_EQ(b.sizOutPaper_cx, a.sizOutPaper_cx);
+    EXPECT_EQ(b.sizOutPaper_cy, a.sizOutPaper_cy);
+    EXPECT_EQ(b.sizInUserDefPaperMM_cx, a.sizInUserDefPaperMM_cx);
+    EXPECT_EQ(b.sizInUserDefPaperMM_cy, a.sizInUserDefPaperMM_cy);
+    EXPECT_EQ(b.nOrientation, a.nOrientation);
+    EXPECT_EQ(b.nDuplex, a.nDuplex);
+    EXPECT_EQ(b.nCopies, a.nCopies);
+    EXPECT_EQ(b.bCollate, a.bCollate);
+    EXPECT_EQ(b.nColorMode, a.nColorMode);
+    EXPECT_EQ(b.bPrintBlack, a.bPrintBlack);
+    EXPECT_EQ(Public(back)->dmPaperSize, Public(s.dm)->dmPaperSize);
+    EXPECT_EQ(Public(back)->dmOrientation, Public(s.dm)->dmOrientation);
+    // The paper size the block holds is the size of the paper it names.
+    if (b.nPaperSize != DMPAPER_USER) {
+      const SHORT sizes[][3] = {{DMPAPER_A3, 2970, 4200}, {DMPAPER_A4, 2100, 2970}, {DMPAPER_A5, 1480, 2100},
+                                {DMPAPER_LETTER, 2159, 2794}, {DMPAPER_LEGAL, 2159, 3556}, {DMPAPER_B5, 1820, 2570}};
+      for (const auto& z : sizes) {
+        if (z[0] != b.nPaperSize) continue;
+        EXPECT_EQ(b.sizPaper_cx, z[1]);
+        EXPECT_EQ(b.sizPaper_cy, z[2]);
+      }
+    }
+  }
+}
+
+}  // namespace
