@@ -76,10 +76,14 @@ class Synchroniser {
  private:
   bool LookUpPrefixes() {
     const WCHAR* uris[6] = {QXV_NS_ZV, QXV_NS_PSK, QXV_NS_PSF, QXV_NS_XSI, QXV_NS_XSD, QXV_NS_ZVDM};
+    // Only the public keywords' namespace must be declared: there is nothing to follow without
+    // it. A namespace the ticket does not declare, or declares as its default namespace (no
+    // prefix), has no prefix to turn into its placeholder.
     for (int i = 1; i < 6; ++i) {
       Bstr p;
-      if (doc_.FindNamespacePrefix(uris[i], p.Out()) != S_OK || !p.Get()) return false;
-      prefixes_[i] = p.Get();
+      const bool found = doc_.FindNamespacePrefix(uris[i], p.Out()) == S_OK && p.Get();
+      if (!found && i == 1) return false;
+      prefixes_[i] = found ? p.Get() : u"";
     }
     prefixes_[0] = u"zv:";
     return true;

@@ -212,6 +212,26 @@ TEST_F(StandardTicketTest, OtherPrefixesAndTheDefaultNamespaceGiveTheSameFields)
   for (const Spelling& s : kOthers) Check(s);
 }
 
+// A ticket that declares only the namespaces it uses (no schema-instance or schema namespace,
+// as a ticket without typed values may) is followed all the same.
+TEST_F(StandardTicketTest, ATicketWithOnlyTheNamespacesItUses) {
+  std::string xml = std::string("<psf:PrintTicket xmlns:psf=\"") + kFramework + "\" xmlns:psk=\"" + kKeywords +
+                    "\" version=\"1\">" + Feature("PageOrientation", "Landscape") + Feature("PageMediaSize", "ISOA3") +
+                    "</psf:PrintTicket>";
+  std::vector<BYTE> dm = Read(Spell(Feature("PageOrientation", "Landscape"), kUsual));
+  ASSERT_EQ(Block(dm)->nOrientation, 2);
+  std::string body;
+  for (size_t i = 0; i < xml.size(); ++i) {
+    if (xml.compare(i, 3, "{K}") == 0) body += "psk:", i += 2;
+    else if (xml.compare(i, 3, "{F}") == 0) body += "psf:", i += 2;
+    else body += xml[i];
+  }
+  dm = Read(body);
+  EXPECT_EQ(Block(dm)->nOrientation, 2);
+  EXPECT_EQ(Block(dm)->nPaperSize, DMPAPER_A3);
+  EXPECT_EQ(Block(dm)->sizPaper_cy, 4200);
+}
+
 // A refused value refuses only itself: an unknown option in the paper group's last keyword and an
 // unknown paper leave the standard duplex (layout group) and a private smoothing setting (quality
 // group) to be taken.
