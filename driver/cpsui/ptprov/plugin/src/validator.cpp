@@ -304,7 +304,9 @@ class Synchroniser {
   }
 
   void PaperSize() {
-    std::u16string standard = Templated(OptionOf(feature_, prefixes_[1]));
+    const std::u16string selected = OptionOf(feature_, prefixes_[1]);
+    if (selected.empty()) return;
+    std::u16string standard = Templated(selected);
     LONG paper = ModelPaper("PaperSize", standard);
     std::string option, ignored;
     if (FAILED(OptionThroughContext("PageZVdmPaperSize", paper, &option, &ignored))) return;
@@ -352,7 +354,10 @@ class Synchroniser {
   }
 
   void ModelFeature(const char* uiFeature, const char* keyword) {
-    std::u16string standard = Templated(OptionOf(feature_, prefixes_[1]));
+    // A ticket without the standard feature asks for nothing: the private keyword stays.
+    const std::u16string selected = OptionOf(feature_, prefixes_[1]);
+    if (selected.empty()) return;
+    std::u16string standard = Templated(selected);
     LONG value = ModelPaper(uiFeature, standard);
     std::string option, ignored;
     if (FAILED(OptionThroughContext(keyword, value, &option, &ignored))) return;
