@@ -18,6 +18,7 @@ namespace {
 struct TableKeyword {
   int group = 0;
   std::vector<std::string> options;  // option keywords in table order
+  std::vector<long> values;          // the stored value of each
 };
 
 std::map<std::string, TableKeyword> LoadTables() {
@@ -30,8 +31,10 @@ std::map<std::string, TableKeyword> LoadTables() {
     std::istringstream words(line);
     if (line[0] == ' ') {
       std::string option;
-      words >> option;
+      long value = 0;
+      words >> option >> value;
       tables[current].options.push_back(option);
+      tables[current].values.push_back(value);
     } else {
       std::string ui;
       int count = 0;
@@ -170,6 +173,72 @@ TEST_F(CapabilityTables, EveryFeatureKeywordOffersItsTableOptions) {
       EXPECT_NE(std::find(found->second.begin(), found->second.end(), o), found->second.end()) << keyword << ":" << o;
     }
   }
+}
+
+// Every option the model offers for these keywords, chosen in a ticket, is stored in the private
+// block as the value its table row gives.
+TEST_F(CapabilityTables, ChosenOptionsStoreTheirTableValues) {
+  const std::map<std::string, TableKeyword> tables = LoadTables();
+  // A twin is the per-page keyword that stores into the same field and is read after it: the
+  // ticket chooses the option for both.
+  struct Place {
+    const char* keyword;
+    size_t offset;
+    size_t size;
+    const char* twin = nullptr;
+  } places[] = {
+      {"PageZVdmStapleType", 3223, 1, "JobZVdmPerPageSettingStapleType"},
+      {"PageZVdmHolePunchType", 3225, 1, "JobZVdmPerPageSettingHolePunchType"},
+      {"PageZVdmFoldingType", 3232, 1},     {"JobZVdmOutputMethod", 809, 1},
+      {"PageZVdmOutputTray", 3226, 2},      {"JobZVdmOutputOrder", 3228, 1},
+      {"JobZVdmTrayAuto_MediaWeight", 175, 2}, {"JobZVdmTrayAuto_MediaColor", 179, 2},
+      {"JobZVdmPrintQualityColorMode", 5481, 1}, {"PageZVdmInputTray", 128, 2},
+      {"PageZVdmPaperArrangement", 3247, 1}, {"JobZVdmFeedDirection", 132, 2},
+  };
+  std::vector<BYTE> dm = Default();
+  ComRef<IXMLDOMDocument2> ticket;
+  ASSERT_EQ(core->DevModeToTicket(dm, ticket.Out()), S_OK);
+  std::vector<char> bytes;
+  ASSERT_EQ(QxvDriverCore::SaveDocument(ticket.Get(), &bytes), S_OK);
+  const std::string xml(bytes.begin(), bytes.end());
+  ComRef<IXMLDOMDocument2> caps;
+  ASSERT_EQ(core->Capabilities(nullptr, caps.Out()), S_OK);
+  std::vector<char> capsBytes;
+  ASSERT_EQ(QxvDriverCore::SaveDocument(caps.Get(), &capsBytes), S_OK);
+  const auto offered = FeatureOptions(std::string(capsBytes.begin(), capsBytes.end()));
+  size_t tried = 0;
+  for (const Place& place : places) {
+    SCOPED_TRACE(place.keyword);
+    const TableKeyword& table = tables.at(place.keyword);
+    auto choose = [](std::string* text, const char* keyword, const std::string& option) {
+      const std::string marker = std::string("name=\"ns0000:") + keyword + "\"><psf:Option name=\"ns0000:";
+      const size_t at = text->find(marker);
+      if (at == std::string::npos) return false;
+      const size_t from = at + marker.size();
+      text->replace(from, text->find('"', from) - from, option);
+      return true;
+    };
+    std::string probe = xml;
+    ASSERT_TRUE(choose(&probe, place.keyword, "x"));
+    for (const std::string& option : offered.at(place.keyword)) {
+      auto row = std::find(table.options.begin(), table.options.end(), option);
+      if (row == table.options.end()) continue;  // one of the model's own
+      const long want = table.values[row - table.options.begin()];
+      std::string edited = xml;
+      choose(&edited, place.keyword, option);
+      if (place.twin) ASSERT_TRUE(choose(&edited, place.twin, option));
+      ComRef<IXMLDOMDocument2> changed;
+      std::vector<char> in(edited.begin(), edited.end());
+      ASSERT_EQ(QxvDriverCore::LoadDocument(in, changed.Out()), S_OK);
+      std::vector<BYTE> back = Default();
+      ASSERT_EQ(core->TicketToDevMode(changed.Get(), &back), S_OK);
+      const BYTE* block = reinterpret_cast<const BYTE*>(Block(back));
+      long stored = place.size == 1 ? block[place.offset] : (long)(int16_t)(block[place.offset] | block[place.offset + 1] << 8);
+      EXPECT_EQ(stored, want) << option;
+      ++tried;
+    }
+  }
+  EXPECT_GT(tried, 50u);
 }
 
 }  // namespace
