@@ -310,6 +310,12 @@ TEST_F(RoundTripTest, SeveralDevModesComeBackOntoABaseOfAnotherPaper) {
     Block(grey)->bPrintBlack = 1;
     UpdateDModeChecksum(Block(grey));
     sources.push_back({"Letter, black and white, print with black", grey});
+    // Print with black asked for in colour: nothing for the filters to do.
+    std::vector<BYTE> colour = Default();
+    Block(colour)->nColorMode = 0;
+    Block(colour)->bPrintBlack = 1;
+    UpdateDModeChecksum(Block(colour));
+    sources.push_back({"colour, print with black", colour});
   }
   ASSERT_EQ(Block(sources[1].dm)->nPaperSize, DMPAPER_A3);
   ASSERT_EQ(Block(sources[4].dm)->nPaperSize, DMPAPER_USER);
