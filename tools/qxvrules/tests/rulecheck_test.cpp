@@ -81,7 +81,7 @@ TEST(RuleCheck, EachFaultIsReported) {
        RuleFinding::kUnreachableRule, "never hold together"},
       {"operator", "rule forcing Staple - Staple StapleOFF\n if PaperSize A4 1007\n expr 0\n", RuleFinding::kUnreachableRule,
        "operator 1007"},
-      {"media compared", "rule forcing Staple - Staple StapleOFF\n if MediaWeight Weight_177_256 gt\n expr 0\n",
+      {"media compared", "rule forcing Staple - Staple StapleOFF\n if MediaWeight Weight210_244 gt\n expr 0\n",
        RuleFinding::kUnreachableRule, "holds only after a change of the paper source"},
       {"action", "rule forcing Staple - Staple StapleOFF\n if PaperSize A4 eq\n expr 0\n action 1030 1\n",
        RuleFinding::kUnknownKeyword, "action code 1030"},

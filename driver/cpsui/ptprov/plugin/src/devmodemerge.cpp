@@ -13,6 +13,7 @@
 #include "deviceoptions.h"
 #include "hostnames.h"
 #include "inputtrays.h"
+#include "outpaper.h"
 #include "pluginmodule.h"
 #include "winreg.h"
 #include "wstr.h"
@@ -326,6 +327,8 @@ void MergePaper(POEMDMPARAM p, DocDMode* out, bool anyForms) {
     out->sizPaper_cx = pub.dmPaperWidth;
     out->sizPaper_cy = pub.dmPaperLength;
   }
+  // The output paper that follows the document paper follows it here too.
+  RecomputePaperFields(out);
 }
 
 void MergeDuplex(POEMDMPARAM p, DocDMode* out, const DocDMode* in, bool excelHost) {
@@ -522,4 +525,30 @@ SHORT MatchPaperSize(HANDLE printer, const DEVMODEW& in) {
   }
   if (const PaperSizeRow* row = PaperRowBySize(in.dmPaperWidth, in.dmPaperLength, 1)) return (SHORT)row->head.value;
   return in.dmPaperSize;
+}
+
+void RecomputePaperFields(DocDMode* out) {
+  if (!out) return;
+  if (out->nPaperSize == DMPAPER_USER) {
+    out->sizPaper_cx = out->sizInUserDefPaperMM_cx;
+    out->sizPaper_cy = out->sizInUserDefPaperMM_cy;
+  } else if (const PaperSizeRow* row = PaperRowById(out->nPaperSize)) {
+    out->sizPaper_cx = (SHORT)row->width;
+    out->sizPaper_cy = (SHORT)row->length;
+  }
+  if (out->nPaperSize & PAPER_FORM_FLAG) {
+    out->sizServerPaper_cx = out->sizPaper_cx;
+    out->sizServerPaper_cy = out->sizPaper_cy;
+  }
+  const LONG output = out->nOutPaperSize;
+  if (output == OUT_PAPER_SAME || output == OUT_PAPER_USE_PAPER_SIZE) {
+    out->sizOutPaper_cx = out->sizPaper_cx;
+    out->sizOutPaper_cy = out->sizPaper_cy;
+  } else if (output == DMPAPER_USER) {
+    out->sizOutPaper_cx = out->sizOutUserDefPaperMM_cx;
+    out->sizOutPaper_cy = out->sizOutUserDefPaperMM_cy;
+  } else if (const PaperSizeRow* row = PaperRowById((SHORT)output)) {
+    out->sizOutPaper_cx = (SHORT)row->width;
+    out->sizOutPaper_cy = (SHORT)row->length;
+  }
 }

@@ -14,3 +14,10 @@ bool IsPaperSizeKnown(HANDLE printer, SHORT id, bool anyForms);
 SHORT MatchPaperSize(HANDLE printer, const DEVMODEW& devMode);
 // Whether a spooler form may be offered as a user paper (sizes in micrometres).
 bool IsFormUsable(const FORM_INFO_1W& form);
+
+// Recomputes the paper-dependent sizes of a private block from its paper codes after the codes
+// were set from elsewhere (a ticket): the document paper's size (the user size for the custom
+// paper, the model's row otherwise), the output paper's size when it follows the document paper
+// or names a paper of its own, and the server paper of a spooler form. Sizes the block carries
+// for itself (forms, the printer's custom papers) are kept.
+void RecomputePaperFields(DocDMode* block);

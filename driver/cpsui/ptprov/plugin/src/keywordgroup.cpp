@@ -319,8 +319,12 @@ HRESULT CKeywordGroup::AppendChildNodes(CKeywordNode* node, CPrintSchemaDocument
 HRESULT CKeywordGroup::DoReadTicket(IXMLDOMDocument2* ticket) {
   CPTDocument document(ticket);
   document.UseNameIndex();  // reading changes only the private block, never the ticket
+  // A refused value refuses only its own keyword: the others, and the groups after this one,
+  // are still read. Only running out of memory is passed on.
   HRESULT hr = S_OK;
-  for (CKeywordNode* child : root_.children) hr = ReadTicketKeyword(child, &document);
+  for (CKeywordNode* child : root_.children) {
+    if (ReadTicketKeyword(child, &document) == E_OUTOFMEMORY) hr = E_OUTOFMEMORY;
+  }
   return hr;
 }
 
@@ -371,8 +375,10 @@ HRESULT CKeywordGroup::ReadTicketKeyword(CKeywordNode* node, CPTDocument* docume
       hr = ReadFeatureKeyword(static_cast<COptionKeyword*>(node), document);
     }
   }
-  if (FAILED(hr)) return hr;
-  for (CKeywordNode* child : node->children) ReadTicketKeyword(child, document);
+  // The keywords under a refused one are read all the same: each stands for a setting of its own.
+  for (CKeywordNode* child : node->children) {
+    if (ReadTicketKeyword(child, document) == E_OUTOFMEMORY) hr = E_OUTOFMEMORY;
+  }
   return hr;
 }
 

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "devmodecheck.h"
+#include "devmodemerge.h"
 #include "hostinfo.h"
 #include "settingstore.h"
 #include "objbase.h"
@@ -228,10 +229,17 @@ STDMETHODIMP COemPTProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticke
     if (validator_) validator_->Run(ticket, context_.get());
     HRESULT hr = S_OK;
     CTicketNameIndexScope names(ticket);  // the groups read the ticket in turn and share one index
+    // Every group reads its keywords: a value one group refuses leaves only that setting as the
+    // block had it, never the settings of the groups after it. Only running out of memory stops.
     for (auto& g : groups_) {
-      hr = g->ReadTicket(ticket, cbDevmode, devMode, cbPrivate, block);
-      if (FAILED(hr)) break;
+      HRESULT r = g->ReadTicket(ticket, cbDevmode, devMode, cbPrivate, block);
+      if (r == E_OUTOFMEMORY) {
+        hr = r;
+        break;
+      }
     }
+    // The paper codes may have changed: the sizes that follow from them follow too.
+    RecomputePaperFields(static_cast<DocDMode*>(block));
     // The core's public copies and orientation and the block's say the same, inside the model.
     CDevModeNormalizer::ReconcilePublicFields(devMode, static_cast<DocDMode*>(block), &before);
     UpdateDModeChecksum(block);

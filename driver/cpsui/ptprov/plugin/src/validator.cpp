@@ -76,10 +76,14 @@ class Synchroniser {
  private:
   bool LookUpPrefixes() {
     const WCHAR* uris[6] = {QXV_NS_ZV, QXV_NS_PSK, QXV_NS_PSF, QXV_NS_XSI, QXV_NS_XSD, QXV_NS_ZVDM};
+    // Only the public keywords' namespace must be declared: there is nothing to follow without
+    // it. A namespace the ticket does not declare, or declares as its default namespace (no
+    // prefix), has no prefix to turn into its placeholder.
     for (int i = 1; i < 6; ++i) {
       Bstr p;
-      if (doc_.FindNamespacePrefix(uris[i], p.Out()) != S_OK || !p.Get()) return false;
-      prefixes_[i] = p.Get();
+      const bool found = doc_.FindNamespacePrefix(uris[i], p.Out()) == S_OK && p.Get();
+      if (!found && i == 1) return false;
+      prefixes_[i] = found ? p.Get() : u"";
     }
     prefixes_[0] = u"zv:";
     return true;
@@ -300,7 +304,9 @@ class Synchroniser {
   }
 
   void PaperSize() {
-    std::u16string standard = Templated(OptionOf(feature_, prefixes_[1]));
+    const std::u16string selected = OptionOf(feature_, prefixes_[1]);
+    if (selected.empty()) return;
+    std::u16string standard = Templated(selected);
     LONG paper = ModelPaper("PaperSize", standard);
     std::string option, ignored;
     if (FAILED(OptionThroughContext("PageZVdmPaperSize", paper, &option, &ignored))) return;
@@ -348,7 +354,10 @@ class Synchroniser {
   }
 
   void ModelFeature(const char* uiFeature, const char* keyword) {
-    std::u16string standard = Templated(OptionOf(feature_, prefixes_[1]));
+    // A ticket without the standard feature asks for nothing: the private keyword stays.
+    const std::u16string selected = OptionOf(feature_, prefixes_[1]);
+    if (selected.empty()) return;
+    std::u16string standard = Templated(selected);
     LONG value = ModelPaper(uiFeature, standard);
     std::string option, ignored;
     if (FAILED(OptionThroughContext(keyword, value, &option, &ignored))) return;
@@ -420,8 +429,10 @@ class Synchroniser {
         }
       }
     }
+    // The booklet border and binding keywords ride under the duplex keyword. A ticket that has
+    // not got them (one an application wrote with standard features only) still has its duplex
+    // request followed; they are written again only when the ticket had them.
     std::string border = PrivateOption("PageZVdmBookletBorder"), binding = PrivateOption("PageZVdmBookletBindingType");
-    if (border.empty() || binding.empty()) return;
     LONG value;
     if (layoutKey != "LayoutBooklet4in1") {
       value = duplexKey == "OneSided" ? 1 : (duplexKey == "TwoSidedShortEdge" || duplexKey == "TwoSidedLongEdge") ? 2 : 0;
@@ -438,10 +449,14 @@ class Synchroniser {
     Remove("PageZVdmDuplexType");
     if (FAILED(WriteFeature("PageZVdmDuplexType", option, {}))) return;
     properties_.clear();
-    Remove("PageZVdmBookletBorder");
-    WriteFeature("PageZVdmBookletBorder", border, {}, "PageZVdmDuplexType");
-    Remove("PageZVdmBookletBindingType");
-    WriteFeature("PageZVdmBookletBindingType", binding, {}, "PageZVdmDuplexType");
+    if (!border.empty()) {
+      Remove("PageZVdmBookletBorder");
+      WriteFeature("PageZVdmBookletBorder", border, {}, "PageZVdmDuplexType");
+    }
+    if (!binding.empty()) {
+      Remove("PageZVdmBookletBindingType");
+      WriteFeature("PageZVdmBookletBindingType", binding, {}, "PageZVdmDuplexType");
+    }
   }
 
   void OutputColor() {
@@ -571,12 +586,14 @@ OptionEntryList CustomSizeProperties(LONG widthMicrons, LONG heightMicrons, bool
 
 HRESULT CPTValidator::RunWith(IXMLDOMDocument2* ticket, CDriverContext* context,
                               const std::vector<EndCommandGroup>& groups) {
-  // The model of a given context is the same model of the same data file; only a run without a
-  // context builds its own.
+  // The model of a given context is the same model of the same data file while that file is
+  // open; a run without a context, or over a context whose model has closed its file (the
+  // provider's, after set-up), reads the model afresh: the paper, tray and media lists it
+  // matches the standard options against come from the file.
   std::unique_ptr<CDeviceModel> own;
   std::unique_ptr<CDriverContext> ownContext;
   CDeviceModel* model = context ? context->DeviceModel() : nullptr;
-  if (!model) {
+  if (!model || !model->HasDataFile()) {
     own = std::make_unique<CDeviceModel>();
     model = own.get();
   }

@@ -252,8 +252,7 @@ TEST_F(ShippedEndCommands, DefaultTicketPassesUnchanged) {
   EXPECT_EQ(Xml(ticket.Get()), Xml(Load(xml).Get()));
 }
 
-// A changed standard feature makes its private keyword follow, except where the model says
-// otherwise (the shipped model's booklet printing is the driver's, so duplex stays).
+// A changed standard feature makes its private keyword follow.
 TEST_F(ShippedEndCommands, PrivateKeywordsFollowTheStandardFeatures) {
   const std::string xml = DefaultTicketXml();
   struct Case {
@@ -278,9 +277,9 @@ TEST_F(ShippedEndCommands, PrivateKeywordsFollowTheStandardFeatures) {
        {{"ResolutionX\"><psf:Value xsi:type=\"xsd:integer\">600<", "ResolutionX\"><psf:Value xsi:type=\"xsd:integer\">300<"},
         {"ResolutionY\"><psf:Value xsi:type=\"xsd:integer\">600<", "ResolutionY\"><psf:Value xsi:type=\"xsd:integer\">300<"}},
        {"JobZVdmPrintQualityResolution\"><psf:Option name=\"ns0000:300dpi\""}},
-      {"two-sided with the driver's booklet printing",
+      {"two-sided",
        {{"\"psk:OneSided\"", "\"psk:TwoSidedLongEdge\""}},
-       {"PageZVdmDuplexType\"><psf:Option name=\"ns0000:Simplex\""}},
+       {"PageZVdmDuplexType\"><psf:Option name=\"ns0000:Duplex\""}},
   };
   CPTValidator validator;
   for (const Case& c : cases) {

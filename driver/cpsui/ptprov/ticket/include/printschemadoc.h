@@ -113,6 +113,9 @@ class CPrintSchemaDocument {
                                 IXMLDOMNode** out);
   // The document element when it is the framework element of that local name.
   bool DocumentElementIs(const WCHAR* localName, IXMLDOMElement** out);
+  // Declares the prefix "psf" on a root whose framework namespace is the default one; false when
+  // the root is not such an element or the declaration cannot be made.
+  bool DeclareFrameworkPrefix();
   // What the selection of the framework element of that name from the document finds (S_FALSE: none).
   HRESULT SelectTopElement(const WCHAR* localName, IXMLDOMNode** out);
   // An element named framework prefix + element name with a name attribute of prefix + local.

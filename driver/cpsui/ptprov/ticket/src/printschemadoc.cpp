@@ -136,6 +136,13 @@ void CPrintSchemaDocument::Setup() {
   const int kPublic[4] = {kPrefixFramework, kPrefixKeywords, kPrefixXsi, kPrefixXsd};
   for (int kind : kPublic) {
     hr = find(kNamespaces[kind].uri, m_prefixes[kind].Out());
+    // A ticket may make the framework its default namespace: its elements then carry no prefix.
+    // The root is given the prefix "psf" for it beside the default, so that the expressions
+    // and the elements written later have one.
+    if (FAILED(hr) && kind == kPrefixFramework && DeclareFrameworkPrefix()) {
+      m_prefixes[kind].Attach(CopyBstr(u"psf:"));
+      continue;
+    }
     if (FAILED(hr)) ThrowXD(hr);
   }
   hr = find(QXV_NS_ZVDM, m_prefixes[kPrefixPrivateDevice].Out());
@@ -164,6 +171,23 @@ HRESULT CPrintSchemaDocument::GetPrefix(int kind, BSTR* out) const {
   if (!m_prefixes[kind].Get()) return S_OK;
   *out = SysAllocStringLen(m_prefixes[kind].Get(), m_prefixes[kind].Length());
   return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+bool CPrintSchemaDocument::DeclareFrameworkPrefix() {
+  ComRef<IXMLDOMElement> top;
+  if (m_document->get_documentElement(top.Out()) != S_OK || !top) return false;
+  Bstr uri, name;
+  if (FAILED(top->get_namespaceURI(uri.Out())) || !Same(uri.Get(), QXV_NS_PSF)) return false;
+  if (FAILED(top->get_nodeName(name.Out())) || !name.Get() || std::u16string(name.Get()).find(u':') != std::u16string::npos)
+    return false;  // the root has a prefix of its own: not a default namespace
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_BSTR;
+  v.bstrVal = SysAllocString(QXV_NS_PSF);
+  Bstr attribute(u"xmlns:psf");
+  HRESULT hr = top->setAttribute(attribute, v);
+  VariantClear(&v);
+  return SUCCEEDED(hr);
 }
 
 bool CPrintSchemaDocument::DocumentElementIs(const WCHAR* localName, IXMLDOMElement** out) {

@@ -164,14 +164,18 @@ TEST(TicketDocument, PrivateDefaultNamespacesTakeTheFallbackPrefixes) {
   EXPECT_EQ(PrefixOf(doc, kPrefixPrivateDevice), u"");
 }
 
+// A ticket whose framework is its default namespace is a ticket like any other: the root gets
+// the prefix "psf" beside its default, and the document finds and writes its elements with it.
+TEST(TicketDocument, FrameworkDefaultNamespaceGetsAPrefix) {
+  ComRef<IXMLDOMDocument2> dom = Load(kDefaultFrameworkTicket);
+  CPTDocument doc(dom.Get());
+  EXPECT_EQ(PrefixOf(doc, kPrefixFramework), u"psf:");
+  ComRef<IXMLDOMElement> root;
+  EXPECT_EQ(doc.GetRootElement(root.Out(), false), S_OK);
+  EXPECT_TRUE(root);
+}
+
 TEST(TicketDocument, ConstructionFailuresAreThrown) {
-  try {
-    ComRef<IXMLDOMDocument2> dom = Load(kDefaultFrameworkTicket);
-    CPTDocument doc(dom.Get());
-    ADD_FAILURE() << "a framework default namespace was accepted";
-  } catch (const CXDException& e) {
-    EXPECT_EQ(e.GetHResult(), E_FAIL);
-  }
   try {
     CPCDocument doc(nullptr);
     ADD_FAILURE();

@@ -120,7 +120,7 @@ TEST_F(ShippedWalkTest, PostcardWithStapleAsksAndYesTakesTheStapleOff) {
   qxvui::Script script;
   script.AnswerMessageBox(IDYES);
   qxvui::ScopedScript running(script);
-  ASSERT_TRUE(qxvui::ChooseText(GetDlgItem(page, 1000), u"Postcard"));
+  ASSERT_TRUE(qxvui::ChooseText(GetDlgItem(page, 1000), u"JpnPostcard"));
   EXPECT_EQ(log.lastResult, CONSTRAINT_NOTHING_REFUSED);
   EXPECT_EQ(sheet.doc.bStaple, 0);
   EXPECT_EQ(IsDlgButtonChecked(page, 1026), static_cast<UINT>(BST_UNCHECKED));
@@ -139,7 +139,7 @@ TEST_F(ShippedWalkTest, PostcardWithStapleAnsweredNoRestoresThePage) {
   qxvui::Script script;
   script.AnswerMessageBox(IDNO);
   qxvui::ScopedScript running(script);
-  ASSERT_TRUE(qxvui::ChooseText(GetDlgItem(page, 1000), u"Postcard"));
+  ASSERT_TRUE(qxvui::ChooseText(GetDlgItem(page, 1000), u"JpnPostcard"));
   EXPECT_EQ(log.lastResult, CONSTRAINT_REFUSED);
   EXPECT_EQ(sheet.doc.nPaperSize, paper);
   EXPECT_EQ(sheet.doc.bStaple, 1);
