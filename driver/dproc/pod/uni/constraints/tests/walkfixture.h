@@ -194,11 +194,13 @@ class TestIcons : public WalkIcons {
   std::vector<std::pair<LONG, BOOL>> shown;  // icon control, shown (last state wins)
   std::vector<std::pair<LONG, LONG>> hints;  // page, message number
   int resets = 0;
+  int tipClears = 0;
   BOOL IconShown(LONG control) const;
   void ResetInfoIconFlags(HWND) override { ++resets; }
   void SetInfoIconShown(LONG control, BOOL on) override { shown.push_back({control, on}); }
   void ResetHintLists() override { hints.clear(); }
   void AddHintMessages(LONG page, const LONG* numbers, LONG count) override;
+  void ClearDropListTipTexts() override { ++tipClears; }
   void UpdateInfoIcons(HWND, HWND, UINT, BOOL) override {}
 };
 

@@ -588,6 +588,7 @@ class DialogWalkIcons : public WalkIcons {
   void AddHintMessages(LONG pageId, const LONG* numbers, LONG count) override {
     for (LONG i = 0; numbers && i < count; ++i) AddHintMessage(pageId, numbers[i]);
   }
+  void ClearDropListTipTexts() override { ClearComboItemTipTexts(); }
   void UpdateInfoIcons(HWND dialog, HWND tooltip, UINT changedControl, BOOL printerSheet) override {
     g_insideRun = true;
     ::UpdateInfoIcons(dialog, tooltip, changedControl, printerSheet, GetInfoIconTable());
