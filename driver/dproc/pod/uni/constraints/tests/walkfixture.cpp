@@ -212,6 +212,7 @@ namespace {
 struct PageState {
   TestHost* host;
   PageLog* log;
+  LONG pageId = TEST_PAGE_ID;
   bool inChange = false;
 };
 
@@ -278,7 +279,7 @@ INT_PTR CALLBACK TestPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPa
   if (message == WM_INITDIALOG) {
     state = reinterpret_cast<PageState*>(lParam);
     SetWindowLongPtrW(page, DWLP_USER, lParam);
-    SetWindowLongPtrW(page, GWLP_ID, TEST_PAGE_ID);
+    SetWindowLongPtrW(page, GWLP_ID, state->pageId);
     WalkItems& items = *state->host->items;
     for (LONG i = 0; i < items.ItemCount(); ++i) {
       if (items.ControlType(i) != ITEM_TYPE_COMBO) continue;
@@ -328,10 +329,10 @@ INT_PTR CALLBACK TestPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
-HWND OpenTestPage(HMODULE templates, TestHost* host, PageLog* log, int templateId) {
+HWND OpenTestPage(HMODULE templates, TestHost* host, PageLog* log, int templateId, LONG pageId) {
   if (auto* fixture = dynamic_cast<TestItems*>(host->items)) fixture->Attach(&host->sheet->doc, &host->sheet->dev);
   static std::vector<std::unique_ptr<PageState>> states;  // one per page the tests open
-  states.push_back(std::make_unique<PageState>(PageState{host, log}));
+  states.push_back(std::make_unique<PageState>(PageState{host, log, pageId}));
   PageState* state = states.back().get();
   HWND page = CreateDialogParamW(templates, MAKEINTRESOURCEW(templateId), nullptr, TestPageProc,
                                  reinterpret_cast<LPARAM>(state));

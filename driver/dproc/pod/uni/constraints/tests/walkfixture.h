@@ -235,4 +235,6 @@ struct PageLog {
 // text is its option key), sets the page id, binds the items and shows the block's values, and
 // runs the full pass. Each user change writes the
 // control's value into the block, runs a change pass and answers the result as a page does.
-HWND OpenTestPage(HMODULE templates, TestHost* host, PageLog* log, int templateId = TEST_PAGE_TEMPLATE);
+// `pageId` is the page the template stands for (the walk finds the changed control's item by it).
+HWND OpenTestPage(HMODULE templates, TestHost* host, PageLog* log, int templateId = TEST_PAGE_TEMPLATE,
+                  LONG pageId = TEST_PAGE_ID);
