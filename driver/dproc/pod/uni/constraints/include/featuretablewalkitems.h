@@ -53,6 +53,8 @@ class FeatureTableWalkItems : public WalkItems {
   DWORD MediaSourceMask(LPCWSTR f, LONG op, LONG item, LONG code, BOOL* without) const override {
     return view_->MediaSourceMask(f, op, item, code, without);
   }
+  BOOL RelevanceMode() const override;
+  void NoteMediaMismatch() const override;
 
   // WalkItems, answered by the item table.
   const LONG* PartnerControls(LONG i) const override { return table_->items[i].partners; }

@@ -1,6 +1,7 @@
 #include "featuretablewalkitems.h"
 
 #include "ddprocbind.h"
+#include "perpagerecheck.h"
 #include "walkrun.h"
 #include "winnls.h"
 #include "wstr.h"
@@ -50,6 +51,9 @@ void FeatureTableWalkItems::BindToSheet(HWND dialog, UINT changedControl, LONG d
   // A new run starts without locks: the run recomputes them for its dialog.
   for (LONG i = 0; i < table_->count; ++i) table_->items[i].locked = 0;
 }
+
+BOOL FeatureTableWalkItems::RelevanceMode() const { return PerPageRelevanceMode(); }
+void FeatureTableWalkItems::NoteMediaMismatch() const { SetPerPageMediaMismatch(); }
 
 LONG FeatureTableWalkItems::DeviceOptionItem(LONG code) const {
   if (!options_ || code < 0) return -1;
