@@ -224,6 +224,9 @@ TEST_F(ShippedView, OneSidedMediaLockTheDuplexChoice) {
   EXPECT_EQ(log.lastResult, CONSTRAINT_NOTHING_REFUSED);
   EXPECT_EQ(sheet.doc.nDuplex, ValueOf(u"DoubleSides", "Simplex"));
   EXPECT_EQ(SelectedText(1286), u"Simplex");
+  // The 2-sided list carries print types, as the layout page fills it: 1 is one-sided.
+  HWND duplex = GetDlgItem(page, 1286);
+  EXPECT_EQ(SendMessageW(duplex, CB_GETITEMDATA, SendMessageW(duplex, CB_GETCURSEL, 0, 0), 0), 1);
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1286)));
   ASSERT_TRUE(qxvui::ChooseText(GetDlgItem(page, 1003), u"Plain"));
   EXPECT_EQ(log.lastResult, CONSTRAINT_NOTHING_REFUSED);
