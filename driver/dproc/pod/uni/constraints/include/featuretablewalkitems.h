@@ -16,6 +16,10 @@ class WalkSheetQueries : public SheetConstraintQueries {
   explicit WalkSheetQueries(WalkSheet* sheet) : sheet_(sheet) {}
   BOOL IsFixedSettingKey(LPCWSTR feature) const override;
   BOOL ListPaperSize(LPCWSTR paperFeature, LONG code, LONG* width, LONG* length) const override;
+  // While the default-media-type dialog is open: the input tray is not the one it opened for.
+  BOOL TrayDiffersFromMediaDialog() const override;
+  // The media of the paper profile the edited per-page entry names.
+  BOOL PerPageProfileValue(LPCWSTR feature, LONG* value) const override;
 
  private:
   WalkSheet* sheet_;

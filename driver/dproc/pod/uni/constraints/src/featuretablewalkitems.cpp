@@ -22,6 +22,27 @@ BOOL WalkSheetQueries::ListPaperSize(LPCWSTR paperFeature, LONG code, LONG* widt
   return TRUE;
 }
 
+BOOL WalkSheetQueries::TrayDiffersFromMediaDialog() const {
+  DocDMode* doc = sheet_ ? sheet_->Doc() : nullptr;
+  return doc && sheet_->DefaultMediaTypeDialogOpen() && doc->nDefaultSource != MediaDialog().tray;
+}
+
+BOOL WalkSheetQueries::PerPageProfileValue(LPCWSTR feature, LONG* value) const {
+  const PerPageEntry& entry = PerPageState().editedEntry;
+  if (entry.nTabPaperProfile == 0 || !feature) return FALSE;
+  LONG v;
+  if (wcscmp(feature, u"PerPageListMediaType") == 0)
+    v = entry.nPPFType;
+  else if (wcscmp(feature, u"PerPageListMediaWeight") == 0)
+    v = entry.nPPFWeight;
+  else if (wcscmp(feature, u"PerPageListMediaPrePunched") == 0)
+    v = entry.nPPFHole;
+  else
+    return FALSE;
+  if (value) *value = v;
+  return TRUE;
+}
+
 FeatureTableWalkItems::FeatureTableWalkItems(FeatureItemTable* table, const FeatureRecord* record,
                                              const DeviceOptionTable* options)
     : table_(table), record_(record), options_(options) {

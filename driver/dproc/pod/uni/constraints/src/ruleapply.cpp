@@ -438,6 +438,12 @@ constexpr ColumnField kColumnFields[] = {
     {u"PerPageListOutPaperSize", offsetof(PerPageEntry, nTabOutPaperSize), 5},
     {u"PerPageListPaperProfile", offsetof(PerPageEntry, nTabPaperProfile), 5},
 };
+// The media of an entry's paper profile, with entry papers on and a profile chosen.
+constexpr ColumnField kProfileMediaFields[] = {
+    {u"PerPageListMediaType", offsetof(PerPageEntry, nPPFType), 5},
+    {u"PerPageListMediaWeight", offsetof(PerPageEntry, nPPFWeight), 5},
+    {u"PerPageListMediaPrePunched", offsetof(PerPageEntry, nPPFHole), 4},
+};
 }  // namespace
 
 void* GetPerPageColumnField(LONG item, PerPageEntry* entry, LONG* widthCode, BOOL* found) {
@@ -445,6 +451,14 @@ void* GetPerPageColumnField(LONG item, PerPageEntry* entry, LONG* widthCode, BOO
   if (!entry || item < 0) return nullptr;
   LPCWSTR feature = Items().ItemFeature(item);
   for (const ColumnField& f : kColumnFields) {
+    if (wcscmp(feature, f.feature) != 0) continue;
+    if (widthCode) *widthCode = f.width;
+    if (found) *found = TRUE;
+    return reinterpret_cast<BYTE*>(entry) + f.offset;
+  }
+  const FeatureRecord* record = CurrentRun().record;
+  if (!record || !record->EntryPaperName || entry->nTabPaperProfile == 0) return nullptr;
+  for (const ColumnField& f : kProfileMediaFields) {
     if (wcscmp(feature, f.feature) != 0) continue;
     if (widthCode) *widthCode = f.width;
     if (found) *found = TRUE;
