@@ -326,6 +326,22 @@ TEST_F(ShippedView, StapledSetsStayCollated) {
   EXPECT_TRUE(IconSays(1111, 133));
 }
 
+// Zooming to 200 % leaves no margin for full bleed: it is taken off, locked and explained.
+TEST_F(ShippedView, LargeZoomTakesFullBleedOff) {
+  sheet.doc.bScaleAuto = 0;
+  sheet.doc.nScale = 200;
+  sheet.doc.nFullBleed = 1;
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(sheet.doc.nFullBleed, 0);
+  EXPECT_EQ(IsDlgButtonChecked(page, 2500), static_cast<UINT>(BST_UNCHECKED));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 2500)));
+  EXPECT_TRUE(IconSays(2600, 136));
+  sheet.doc.nScale = 100;
+  DoConstraints(0, page, nullptr, 0, -1, 0);
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, 2500)));
+  EXPECT_FALSE(IconSays(2600, 136));
+}
+
 // The per-page re-check: taking the document's staple off adjusts a per-page entry that ends
 // a stapled set, and the user is told so.
 TEST_F(ShippedView, PerPageEntriesFollowTheDocumentsStaple) {
