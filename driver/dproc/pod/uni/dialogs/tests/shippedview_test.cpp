@@ -326,6 +326,23 @@ TEST_F(ShippedView, StapledSetsStayCollated) {
   EXPECT_TRUE(IconSays(1111, 133));
 }
 
+// N-up scales by itself: the zoom becomes automatic and manual zoom cannot be chosen.
+TEST_F(ShippedView, NupMakesTheZoomAutomatic) {
+  sheet.doc.bNup = 1;
+  sheet.doc.bScaleAuto = 0;
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(sheet.doc.bScaleAuto, 1);
+  EXPECT_EQ(IsDlgButtonChecked(page, 1227), static_cast<UINT>(BST_CHECKED));
+  EXPECT_EQ(IsDlgButtonChecked(page, 1228), static_cast<UINT>(BST_UNCHECKED));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1227)));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1228)));
+  // N-up off frees both.
+  sheet.doc.bNup = 0;
+  DoConstraints(0, page, nullptr, 0, -1, 0);
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, 1227)));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, 1228)));
+}
+
 // Zooming to 200 % leaves no margin for full bleed: it is taken off, locked and explained.
 TEST_F(ShippedView, LargeZoomTakesFullBleedOff) {
   sheet.doc.bScaleAuto = 0;
