@@ -41,8 +41,8 @@ bool IsKnownOperator(LONG op) {
 }
 
 bool IsKnownAction(LONG code) {
-  return code == RULE_ACTION_LOCK || code == RULE_ACTION_MESSAGE || code == RULE_ACTION_INFO_ICON ||
-         code == RULE_ACTION_EVALUATE;
+  return code == RULE_ACTION_LOCK || code == RULE_ACTION_MESSAGE || code == RULE_ACTION_WARNING ||
+         code == RULE_ACTION_INFO_ICON || code == RULE_ACTION_EVALUATE;
 }
 
 // Media conditions are matched against the entry papers of the sources, by equality only.
@@ -149,14 +149,21 @@ class RuleChecker {
   }
 
   void CheckActions(const ConstraintRule& r) {
-    bool evaluate = false;
+    bool evaluate = false, warning = false;
     for (LONG a = 0; a < r.actionCount; ++a) {
-      if (!IsKnownAction(r.actions[a].code))
-        Add(RuleFinding::kUnknownKeyword, "action code " + std::to_string(r.actions[a].code) + " is no action");
-      evaluate = evaluate || r.actions[a].code == RULE_ACTION_EVALUATE;
+      const LONG code = r.actions[a].code;
+      if (!IsKnownAction(code))
+        Add(RuleFinding::kUnknownKeyword, "action code " + std::to_string(code) + " is no action");
+      if (code == RULE_ACTION_WARNING && r.kind != RULE_KIND_RESTRICTION)
+        Add(RuleFinding::kUnreachableRule, "a warning action is read only in a restriction rule");
+      evaluate = evaluate || code == RULE_ACTION_EVALUATE;
+      warning = warning || code == RULE_ACTION_WARNING;
     }
     if (r.kind == RULE_KIND_HINT && !evaluate)
       Add(RuleFinding::kUnreachableRule, "a hint without an evaluate action is never shown");
+    // The greyed option stays selectable; only the warning stops the user from choosing it.
+    if (r.kind == RULE_KIND_RESTRICTION && !warning)
+      Add(RuleFinding::kUnreachableRule, "a restriction without a warning action lets its greyed option be chosen unwarned");
   }
 
   // The expression as the evaluation runs it: every token inside the rule, a bounded stack, one
@@ -360,6 +367,7 @@ bool LoadMessageNumbers(const std::filesystem::path& deviceFile, MessageNumbers*
   AllocateMessageTables();
   LoadAllMessageTables(file.get());
   out->conflicts = EntriesWithText(GetChgMessageStrTable(), nullptr, 0);
+  out->warnings = EntriesWithText(GetCstMessageStrTable(), nullptr, 0);
   out->tips = EntriesWithText(GetToolChipStrTable(), GetToolChipStrLongText(), 340);
   out->hints = EntriesWithText(GetHintStrTable(), GetHintStrLongText(), 307);
   FreeMessageTables();
@@ -377,8 +385,12 @@ std::vector<RuleFinding> CheckMessages(const ConstraintRuleTable& rules, const M
       const RuleAction& action = r.actions[a];
       const std::string n = std::to_string(action.value);
       if (r.kind == RULE_KIND_HINT) {
-        if (action.code != RULE_ACTION_EVALUATE && !has(messages.hints, action.value))
+        // Every action's value of a hint, the evaluate action's too, is a number of its hint
+        // list, and the list ends at the first 0.
+        if (!has(messages.hints, action.value))
           out.push_back({RuleFinding::kTableInconsistency, i, "hint message " + n + " is not in \"HintStr\""});
+      } else if (action.code == RULE_ACTION_WARNING && !has(messages.warnings, action.value)) {
+        out.push_back({RuleFinding::kTableInconsistency, i, "warning " + n + " is not in \"CstMessageStr\""});
       } else if (action.code == RULE_ACTION_MESSAGE && !has(messages.conflicts, action.value)) {
         out.push_back({RuleFinding::kTableInconsistency, i, "conflict message " + n + " is not in \"ChgMessageStr\""});
       } else if (action.code == RULE_ACTION_INFO_ICON && !has(messages.tips, action.value)) {

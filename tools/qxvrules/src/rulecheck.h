@@ -34,9 +34,10 @@ std::vector<RuleFinding> CheckRules(const ConstraintRuleTable& rules, FeatureIte
 const char* RuleFindingKindName(RuleFinding::Kind kind);
 
 // The numbers of the message texts a model's device data file holds, per table the rules use:
-// conflict questions ("ChgMessageStr"), tool tips ("ToolChipStr") and hints ("HintStr").
+// conflict questions ("ChgMessageStr"), restriction warnings ("CstMessageStr"), tool tips
+// ("ToolChipStr") and hints ("HintStr").
 struct MessageNumbers {
-  std::vector<bool> conflicts, tips, hints;
+  std::vector<bool> conflicts, warnings, tips, hints;
 };
 // FALSE when the file cannot be opened.
 bool LoadMessageNumbers(const std::filesystem::path& deviceFile, MessageNumbers* out);

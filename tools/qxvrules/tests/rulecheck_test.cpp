@@ -83,8 +83,12 @@ TEST(RuleCheck, EachFaultIsReported) {
        "operator 1007"},
       {"media compared", "rule forcing Staple - Staple StapleOFF\n if MediaWeight Weight210_244 gt\n expr 0\n",
        RuleFinding::kUnreachableRule, "holds only after a change of the paper source"},
-      {"action", "rule forcing Staple - Staple StapleOFF\n if PaperSize A4 eq\n expr 0\n action 1030 1\n",
-       RuleFinding::kUnknownKeyword, "action code 1030"},
+      {"action", "rule forcing Staple - Staple StapleOFF\n if PaperSize A4 eq\n expr 0\n action 1027 1\n",
+       RuleFinding::kUnknownKeyword, "action code 1027"},
+      {"warning outside a restriction", "rule forcing Staple - Staple StapleOFF\n if PaperSize A4 eq\n expr 0\n action 1030 10\n",
+       RuleFinding::kUnreachableRule, "read only in a restriction rule"},
+      {"restriction without warning", "rule restriction Staple_op - Staple_op TwoStaplesCenter\n if PaperSize A5 eq\n expr 0\n",
+       RuleFinding::kUnreachableRule, "chosen unwarned"},
       {"hint without evaluate", "rule hint Staple - - -\n if Staple StapleON eq\n expr 0\n action message 11\n",
        RuleFinding::kUnreachableRule, "never shown"},
       {"restriction of nothing", "rule restriction Staple_op - Staple_op -\n if PaperSize A4 eq\n expr 0\n",
@@ -111,7 +115,8 @@ TEST(RuleCheck, SoundRulesAreClean) {
       " expr 0 1 or 2 and\n action message 10\n"
       "rule forcing HolePunch - HolePunch HolePunchOFF\n if OpPunchUnit DisOpPunchUnit eq\n if Copies 100 1014\n"
       " if UserPaper_Width 1000 lt\n expr 0 1 or 2 or\n action lock 0\n"
-      "rule hint Staple - - -\n if Staple StapleON eq\n expr 0\n action evaluate 0\n action message 11\n");
+      "rule restriction Staple_op - Staple_op TwoStaplesCenter\n if PaperSize A5 eq\n expr 0\n action 1030 10\n"
+      "rule hint Staple - - -\n if Staple StapleON eq\n expr 0\n action evaluate 11\n");
   for (const RuleFinding& f : findings) ADD_FAILURE() << f.rule << ": " << f.text;
 }
 
@@ -172,6 +177,7 @@ TEST(RuleCheck, MessagesTheModelLacks) {
   MessageNumbers messages;
   ASSERT_TRUE(LoadMessageNumbers(std::filesystem::path(bin) / "QXVDDPRC.QDT", &messages));
   EXPECT_TRUE(messages.conflicts[10]);
+  EXPECT_TRUE(messages.warnings[10]);
   EXPECT_TRUE(messages.hints[307]);  // the long hint
   EXPECT_FALSE(messages.conflicts[998]);
 
@@ -180,6 +186,8 @@ TEST(RuleCheck, MessagesTheModelLacks) {
   ASSERT_TRUE(qdt::CompileSources({"format rules\n"
                                    "rule forcing Staple - Staple StapleOFF\n if PaperSize A5 eq\n expr 0\n"
                                    " action message 10\n action message 998\n action icon 997\n"
+                                   "rule restriction Staple_op - Staple_op TwoStaplesCenter\n if PaperSize A5 eq\n"
+                                   " expr 0\n action 1030 10\n action 1030 995\n"
                                    "rule hint Staple - - -\n if Staple StapleON eq\n expr 0\n action evaluate 0\n"
                                    " action message 307\n action message 996\n"},
                                   &image, &error))
@@ -197,6 +205,9 @@ TEST(RuleCheck, MessagesTheModelLacks) {
   for (const RuleFinding& f : findings) texts.push_back(std::to_string(f.rule) + " " + f.text);
   const std::vector<std::string> expected = {"0 conflict message 998 is not in \"ChgMessageStr\"",
                                              "0 info-icon tip 997 is not in \"ToolChipStr\"",
-                                             "1 hint message 996 is not in \"HintStr\""};
+                                             "1 warning 995 is not in \"CstMessageStr\"",
+                                             // A hint's evaluate value is the first number of its list: 0 ends it.
+                                             "2 hint message 0 is not in \"HintStr\"",
+                                             "2 hint message 996 is not in \"HintStr\""};
   EXPECT_EQ(texts, expected);
 }

@@ -58,4 +58,11 @@ class ConstraintItems {
   // `sourceWithoutPaper` is set when some source has no entry paper chosen.
   virtual DWORD MediaSourceMask(LPCWSTR feature, LONG op, LONG item, LONG optionCode,
                                 BOOL* sourceWithoutPaper) const = 0;
+
+  // The per-page re-check's relevance mode: on while it evaluates a dependent-setting rule for a
+  // change; every evaluation then asks whether the change concerns the rule's source of paper.
+  virtual BOOL RelevanceMode() const { return FALSE; }
+  // In that mode: the change was made for another paper source than the one the media dialogs
+  // hold, so the re-check's correction does not count as caused by the change.
+  virtual void NoteMediaMismatch() const {}
 };

@@ -33,6 +33,8 @@
 // Action codes.
 #define RULE_ACTION_LOCK 1028
 #define RULE_ACTION_MESSAGE 1029
+// A restriction rule's warning when its greyed option is chosen (a "CstMessageStr" entry).
+#define RULE_ACTION_WARNING 1030
 #define RULE_ACTION_INFO_ICON 1031
 #define RULE_ACTION_EVALUATE 1032
 

@@ -172,8 +172,11 @@ BOOL IsUserPaperKindSelected(const ConstraintItems& items, LPCWSTR feature, LONG
 namespace {
 
 // Whether the change concerns the rule: RULE_EVAL_DONE when it does, else the answer to give.
+// With `conditionTest` the change must name one of the first n conditions; in the re-check's
+// relevance mode a change for another paper source is noted instead of refused.
 LONG RelevanceOfChange(const ConstraintItems& items, const RuleItemIndex& index, const ConstraintRule& rule,
-                       LONG ruleIndex, LONG n, LONG pageId, UINT changedControl) {
+                       LONG ruleIndex, LONG n, LONG pageId, UINT changedControl, bool conditionTest,
+                       bool relevanceMode) {
   const LONG changed = FindChangedItem(items, pageId, changedControl);
   if (changed == RULE_EVAL_NO_ITEM) return RULE_EVAL_NO_ITEM;
   LPCWSTR feature = items.ItemFeature(changed);
@@ -183,10 +186,14 @@ LONG RelevanceOfChange(const ConstraintItems& items, const RuleItemIndex& index,
 
   if (trayMode && items.TrayDiffersFromMediaDialog()) {
     const LONG target = GetRuleTargetItem(index, items, FALSE, ruleIndex);
-    if (target >= 0 && !OneOf(items.ItemFeature(target), kMediaFeatures) &&
-        !Contains(kEntryPaperControls, changedControl & 0xFFFF))
-      return RULE_EVAL_NOT_CONCERNED;
+    if (target >= 0 && !OneOf(items.ItemFeature(target), kMediaFeatures)) {
+      if (relevanceMode)
+        items.NoteMediaMismatch();
+      else if (!Contains(kEntryPaperControls, changedControl & 0xFFFF))
+        return RULE_EVAL_NOT_CONCERNED;
+    }
   }
+  if (!conditionTest) return RULE_EVAL_DONE;
 
   const bool entryPapers = items.EntryPaperNameSwitch() != FALSE;
   for (LONG c = 0; c < n; ++c) {
@@ -213,8 +220,10 @@ LONG EvaluateRuleConditions(const ConstraintItems& items, const ConstraintRuleTa
   const ConstraintRule& rule = table.rules[ruleIndex];
   n = std::clamp<LONG>(n, 0, rule.conditionCount);
 
-  if (relevance) {
-    const LONG answer = RelevanceOfChange(items, index, rule, ruleIndex, n, pageId, changedControl);
+  const bool relevanceMode = items.RelevanceMode() != FALSE;
+  if (relevance || relevanceMode) {
+    const LONG answer =
+        RelevanceOfChange(items, index, rule, ruleIndex, n, pageId, changedControl, relevance != FALSE, relevanceMode);
     if (answer != RULE_EVAL_DONE) return answer;
   }
   const UINT id = changedControl & 0xFFFF;

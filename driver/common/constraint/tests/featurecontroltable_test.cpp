@@ -2,6 +2,7 @@
 // whose every field is known, and the shape of every row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -112,6 +113,54 @@ TEST(FeatureControlTable, RowsKnownInFull) {
       EXPECT_EQ(FeatureControlTable[i].partners[0], 1616);
     }
   EXPECT_EQ(columns, 14);
+}
+
+// Rows as the dialogs' own control lists give them (control, feature, info icon): the colour
+// setting dialog's catalogue, the booklet dialog's order list, and the copy-guard dialog, whose
+// settings live on its two pages rather than on the frame.
+TEST(FeatureControlTable, RowsOfTheDialogsControlLists) {
+  struct Listed {
+    LONG page;
+    LONG control;
+    const char* feature;
+    LONG icon;
+  };
+  const Listed listed[] = {
+      {122, 1504, "Img_RGBProf", 1503},        {122, 1509, "Text_RGBProf", 1508},
+      {122, 1513, "Graph_RGBProf", 1512},      {122, 1634, "RGBProf", 1636},
+      {122, 1353, "Text_RGBColorMatch", 1400}, {122, 1354, "Img_RGBColorMatch", 1402},
+      {122, 1516, "Graph_RGBColorMatch", 1515}, {122, 1334, "Text_RGBGray", 1401},
+      {122, 1335, "Img_RGBGray", 1403},        {122, 1519, "Graph_RGBGray", 1518},
+      {122, 1330, "Text_Halftone", 1510},      {122, 1332, "Img_Halftone", 1505},
+      {122, 1522, "Graph_Halftone", 1521},     {122, 1524, "SimulationProf", 1482},
+      {122, 1627, "Simu_CMYKGray", 1629},      {122, 1525, "DestinationProf", 1486},
+      {122, 1592, "Text_Destination", 1594},   {122, 1599, "Img_Destination", 1601},
+      {122, 1584, "Graph_Destination", 1587},  {122, 1526, "MatchPaperColor", 1527},
+      {122, 2510, "Text_Edge", 2514},          {122, 2509, "Img_Edge", 2513},
+      {122, 2511, "Graph_Edge", 2515},         {134, 1590, "BookletBinding", 0},
+      {213, 3180, "CSE_String", 0},            {213, 3181, "CSE_String_op", 0},
+      {213, 3188, "CSE_DistributionNumber", 3187}, {214, 3195, "CSE_TextAngle", 3261},
+      {214, 3200, "CSE_CP_Color", 3198},       {214, 3204, "CSE_CP_Placement", 0},
+      {214, 3210, "CSE_CP_Effect", 3208},      {215, 3175, "CopyProtect_op", 3176},
+  };
+  for (const Listed& l : listed) {
+    SCOPED_TRACE(l.feature);
+    const FeatureControlRow* r = Find(l.control, l.feature);
+    ASSERT_NE(r, nullptr);
+    const std::vector<LONG> pages = Ids(r->pageIds, FEATURE_PAGE_IDS);
+    EXPECT_NE(std::find(pages.begin(), pages.end(), l.page), pages.end());
+    EXPECT_EQ(r->infoIconControl, l.icon);
+  }
+  // Info-icon ids are not controls of a feature, and the copy-protect dialog's date and time
+  // rows are not its stamp lists.
+  for (LONG i = 0; i < FEATURE_CONTROL_ROWS; ++i) {
+    const FeatureControlRow& r = FeatureControlTable[i];
+    SCOPED_TRACE(r.feature);
+    EXPECT_NE(r.controlId, 1587);
+    bool copyProtectDialog = r.pageIds[0] == 144;
+    EXPECT_FALSE(copyProtectDialog && (r.controlId == 1724 || r.controlId == 1725));
+    EXPECT_FALSE(strncmp(r.feature, "CSE_", 4) == 0 && r.pageIds[0] == 215) << "on the pages, not the frame";
+  }
 }
 
 TEST(FeatureControlTable, FindControlRowIndex) {

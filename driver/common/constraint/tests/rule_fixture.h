@@ -62,6 +62,8 @@ class FixtureItems : public ConstraintItems {
   // Per condition feature: the sources whose entry paper matches a media condition.
   std::vector<std::pair<std::u16string, DWORD>> mediaMasks;
   BOOL sourceWithoutPaper = TRUE;
+  BOOL relevanceMode = FALSE;         // the per-page re-check's relevance mode
+  mutable int mismatchesNoted = 0;
 
   LONG Add(FixtureItem item);
   // Rebuilds the option lists from the items' keys (after a test changed them).
@@ -87,6 +89,8 @@ class FixtureItems : public ConstraintItems {
   BOOL EntryPaperNameSwitch() const override { return entryPaperName; }
   BOOL TrayMediaFlag() const override { return trayMediaFlag; }
   BOOL TrayDiffersFromMediaDialog() const override { return trayDiffers; }
+  BOOL RelevanceMode() const override { return relevanceMode; }
+  void NoteMediaMismatch() const override { ++mismatchesNoted; }
   const void* OptionList(LONG i, DWORD* rowSize) const override;
   // The stored value of an option is ten times its position plus one, so that tests see the
   // position and the code apart.

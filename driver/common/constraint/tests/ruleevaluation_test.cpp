@@ -265,6 +265,26 @@ TEST_F(RuleEvaluation, MediaAndEntryPaperChangesConcernTheirRules) {
   }
 }
 
+// The per-page re-check's relevance mode: every evaluation needs the changed control's item,
+// a change for another paper source is noted instead of refused, and the rule need not name
+// the changed feature.
+TEST_F(RuleEvaluation, RelevanceModeOfThePerPageRecheck) {
+  items.Add({u"MediaWeight", u"", {"W1", "W2"}, 1, true, 1, false, false, 1095, 7});
+  Load("rule forcing Staple - Staple StapleOFF\n  if MediaWeight W2 eq\n  expr 0\n"
+       "rule forcing Staple - Staple StapleOFF\n  if PaperSize A4 eq\n  expr 0\n");
+  LONG truth = -7;
+  items.trayDiffers = TRUE;
+  EXPECT_EQ(Evaluate(0, 1, &truth, 1095, TRUE), RULE_EVAL_NOT_CONCERNED) << "plain relevance refuses";
+  EXPECT_EQ(items.mismatchesNoted, 0);
+  items.relevanceMode = TRUE;
+  EXPECT_EQ(Evaluate(0, 1, &truth, 1095, FALSE), RULE_EVAL_DONE);
+  EXPECT_EQ(items.mismatchesNoted, 1);
+  EXPECT_EQ(Evaluate(1, 1, &truth, 1095, FALSE), RULE_EVAL_DONE) << "no condition test without the flag";
+  EXPECT_EQ(Evaluate(1, 1, &truth, 4242, FALSE), RULE_EVAL_NO_ITEM) << "a change without item";
+  items.relevanceMode = FALSE;
+  EXPECT_EQ(Evaluate(1, 1, &truth, 4242, FALSE), RULE_EVAL_DONE);
+}
+
 TEST_F(RuleEvaluation, PerPageColumnChangesCompareThePaperProfile) {
   const LONG column = items.Add({u"PerPageListMediaType", u"", {"Plain", "Labels"}, 1, true, 1, false, false, 1610, 7});
   Load("rule forcing Staple - Staple StapleOFF\n  if PerPageListMediaType Labels eq\n  expr 0\n");

@@ -41,8 +41,18 @@ struct PerPageEntry {
   int32_t nTabUserPaperHeightMM;     // 1059
   int32_t nTabUserPaperWidthInch;    // 1063
   int32_t nTabUserPaperHeightInch;   // 1067
-  int16_t nTabPaperProfile;   // 1071
-  uint8_t reserved1073[151];  // 1073
+  int16_t nTabPaperProfile;   // 1071: the chosen paper profile, 0 none
+  // 1073: the chosen paper profile's values, copied when it was chosen.
+  WCHAR szPPFName[64];        // 1073
+  int16_t nPPFIndex;          // 1201
+  int16_t nPPFPaper;          // 1203
+  int32_t szPPFPaperSize[2];  // 1205
+  int16_t nPPFFeedDirection;  // 1213
+  int16_t nPPFType;           // 1215: media type
+  int16_t nPPFWeightUnit;     // 1217
+  int16_t nPPFWeight;         // 1219: media weight
+  int16_t nPPFColor;          // 1221
+  uint8_t nPPFHole;           // 1223: pre-punched
   int32_t nGlossyMode;        // 1224
   int16_t nElement;           // 1228
   uint8_t reserved1230[2];    // 1230
@@ -65,6 +75,10 @@ static_assert(offsetof(PerPageEntry, szTabTextFontName) == 708 && offsetof(PerPa
               "entry");
 static_assert(offsetof(PerPageEntry, nTabOutPaperSize) == 1052 && offsetof(PerPageEntry, nTabPaperProfile) == 1071,
               "entry");
+static_assert(offsetof(PerPageEntry, szPPFName) == 1073 && offsetof(PerPageEntry, nPPFIndex) == 1201 &&
+                  offsetof(PerPageEntry, nPPFType) == 1215 && offsetof(PerPageEntry, nPPFWeight) == 1219 &&
+                  offsetof(PerPageEntry, nPPFHole) == 1223,
+              "entry's paper profile");
 static_assert(offsetof(PerPageEntry, nGlossyMode) == 1224 && offsetof(PerPageEntry, nElement) == 1228, "entry");
 static_assert(offsetof(PerPageEntryList, nCount) == 34 && offsetof(PerPageEntryList, pEntries) == 38, "header");
 

@@ -7,6 +7,7 @@
 #include "attach.h"
 #include "attachitems.h"
 #include "bindingrules.h"
+#include "commonuipush.h"
 #include "ddprocbind.h"
 #include "deviceoptions.h"
 #include "dlgutils.h"
@@ -103,7 +104,7 @@ class PageContextSheet : public WalkSheet {
     return doc ? GetEffectiveBindingEdge(GetFeatureRecord(), doc->nOrientation, doc) : 0;
   }
   void* PageContext() override { return context_; }
-  void PushPaperSettingsToCommonUi(HWND) override {}
+  void PushPaperSettingsToCommonUi(HWND dialog) override { ::PushPaperSettingsToCommonUi(dialog, context_); }
 
  private:
   ::PageContext* context_;

@@ -7,9 +7,6 @@
 #include "forcedchanges.h"
 #include "walkhost.h"
 
-// A restriction rule's warning message (its value is a "CstMessageStr" entry).
-#define RULE_ACTION_WARNING 1030
-
 LONG PrecheckMediaPaperChange(HWND dialog, UINT changedControl, BOOL printerSheet, LPWSTR text, int size);
 // At a change (collect 1) gathers availability warnings; at the end of a run (no buffer,
 // collect 0) only marks the options restricted.

@@ -46,3 +46,18 @@ BOOL IsPerPageKind6CodeBad(const FeatureRecord* record, const PerPageEntry& entr
 // Per-page: the output-paper code chosen for the edited entry (column kind 11).
 BOOL CheckPerPageEntryCode(const FeatureRecord* record, LONG code, LONG entryType, LONG* message);
 BOOL IsPerPageKind14Free(const FeatureRecord* record);
+// Per-page paper profile column (kind 12) with entry papers of kind 2: the entry's profile is
+// fixed while a code is chosen or the entry is fed from an inserter tray.
+BOOL IsPerPageKind12Locked(const FeatureRecord* record);
+// Per-page paper source or tab paper column (kind 2 or 6): another entry of the current list in
+// the edited entry's (nonzero) tab group is fed from another tray.
+BOOL IsPerPageKind2or6Mismatch(WalkSheet& sheet);
+// Per-page: bit 1 (group 1) and bit 2 (group 2) for the groups of the current list that hold an
+// entry whose output paper does not go with its type (type 9 with 2500, type 1 with 2499).
+LONG GetPerPageEntryConflictMask(WalkSheet& sheet, const FeatureRecord* record);
+
+// Redraws row `row` of the per-page list view 1539 through the list page's row painter (the
+// per-page dialog sets it; without one the row is left as it is).
+using PerPageRowRefresher = void (*)(HWND dialog, LONG row);
+void SetPerPageRowRefresher(PerPageRowRefresher refresher);
+void RefreshPerPageListRow(HWND dialog, LONG row);

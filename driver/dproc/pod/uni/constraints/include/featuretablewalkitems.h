@@ -16,6 +16,10 @@ class WalkSheetQueries : public SheetConstraintQueries {
   explicit WalkSheetQueries(WalkSheet* sheet) : sheet_(sheet) {}
   BOOL IsFixedSettingKey(LPCWSTR feature) const override;
   BOOL ListPaperSize(LPCWSTR paperFeature, LONG code, LONG* width, LONG* length) const override;
+  // While the default-media-type dialog is open: the input tray is not the one it opened for.
+  BOOL TrayDiffersFromMediaDialog() const override;
+  // The media of the paper profile the edited per-page entry names.
+  BOOL PerPageProfileValue(LPCWSTR feature, LONG* value) const override;
 
  private:
   WalkSheet* sheet_;
@@ -53,6 +57,8 @@ class FeatureTableWalkItems : public WalkItems {
   DWORD MediaSourceMask(LPCWSTR f, LONG op, LONG item, LONG code, BOOL* without) const override {
     return view_->MediaSourceMask(f, op, item, code, without);
   }
+  BOOL RelevanceMode() const override;
+  void NoteMediaMismatch() const override;
 
   // WalkItems, answered by the item table.
   const LONG* PartnerControls(LONG i) const override { return table_->items[i].partners; }

@@ -15,3 +15,5 @@ LONG RecheckPerPageLists(HWND dialog, UINT changedControl, BOOL changeTest);
 // Process-wide flags the rule evaluation reads during the re-check.
 BOOL PerPageRelevanceMode();
 BOOL PerPageMediaMismatch();
+// Set by the rule evaluation in relevance mode when the change is for another paper source.
+void SetPerPageMediaMismatch();

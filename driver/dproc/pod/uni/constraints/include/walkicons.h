@@ -15,6 +15,9 @@ class WalkIcons {
   virtual void ResetHintLists() = 0;
   // Adds message numbers to every hint row of the page (no repeats, at most 100 a row).
   virtual void AddHintMessages(LONG pageId, const LONG* numbers, LONG count) = 0;
+  // Forgets the tips of the dropped-list entries; the run's icon texts register them again for
+  // the options that are still restricted.
+  virtual void ClearDropListTipTexts() = 0;
   // Recomputes and draws the icons of the dialog after the run.
   virtual void UpdateInfoIcons(HWND dialog, HWND tooltip, UINT changedControl, BOOL printerSheet) = 0;
 };

@@ -280,6 +280,7 @@ LONG RunConstraintRules(const ConstraintRunRecord& record) {
       if (record.printerSheet && !items.IsPrinterSideItem(target)) continue;
       LONG option = RunOptionNumber(RunRule(rule).second.option, target);
       if (option == OPTION_NUMBER_UNKNOWN) continue;
+      if (icons) icons->ClearDropListTipTexts();
       if (items.ControlType(target) == ITEM_TYPE_PERPAGE_COLUMN) BindPerPageColumns(&g_perPage.editedEntry);
       LONG truth = 0, firstItem = -1;
       if (RunEvaluate(rule, RunRule(rule).conditionCount, FALSE, &firstItem, &truth) == RULE_EVAL_DONE)

@@ -3,6 +3,7 @@
 #include "custompaperlimits.h"
 #include "walkitems.h"
 #include "walkrun.h"
+#include "winuser.h"
 
 namespace {
 
@@ -219,6 +220,50 @@ BOOL IsPerPageKind6CodeBad(const FeatureRecord* record, const PerPageEntry& entr
 BOOL IsPerPageKind14Free(const FeatureRecord* record) {
   const PerPageDialogState& state = PerPageState();
   return record && record->PerPageSetting && state.columnKind == 14 && state.selectedCode == 0;
+}
+
+BOOL IsPerPageKind12Locked(const FeatureRecord* record) {
+  const PerPageDialogState& state = PerPageState();
+  if (!record || !record->PerPageSetting || record->EntryPaperType != 2 || state.columnKind != 12) return FALSE;
+  const LONG source = state.editedEntry.nPaperSource;
+  return state.selectedCode != 0 || source == 1001 || source == 1002;
+}
+
+BOOL IsPerPageKind2or6Mismatch(WalkSheet& sheet) {
+  const PerPageDialogState& state = PerPageState();
+  if (state.columnKind != 2 && state.columnKind != 6) return FALSE;
+  const PerPageEntry& edited = state.editedEntry;
+  PerPageEntryList* list = sheet.PerPageList(state.currentList);
+  if (!list || edited.bEntrySet == 0) return FALSE;
+  for (DWORD i = 0; i < list->nCount; ++i) {
+    const PerPageEntry& e = list->pEntries[i];
+    if (static_cast<LONG>(i) != state.entryIndex && e.bEntrySet == edited.bEntrySet &&
+        e.nPaperSource != edited.nPaperSource)
+      return TRUE;
+  }
+  return FALSE;
+}
+
+LONG GetPerPageEntryConflictMask(WalkSheet& sheet, const FeatureRecord* record) {
+  if (!record || !record->PerPageSetting) return 0;
+  PerPageEntryList* list = sheet.PerPageList(PerPageState().currentList);
+  LONG mask = 0;
+  for (DWORD i = 0; list && i < list->nCount; ++i) {
+    const PerPageEntry& e = list->pEntries[i];
+    const bool conflicts = (e.nPrintType == 9 && e.nTabOutPaperSize != 2500) ||
+                           (e.nPrintType == 1 && e.nTabOutPaperSize != 2499);
+    if (conflicts && (e.bEntrySet == 1 || e.bEntrySet == 2)) mask |= e.bEntrySet;
+  }
+  return mask;
+}
+
+namespace {
+PerPageRowRefresher g_rowRefresher = nullptr;
+}  // namespace
+
+void SetPerPageRowRefresher(PerPageRowRefresher refresher) { g_rowRefresher = refresher; }
+void RefreshPerPageListRow(HWND dialog, LONG row) {
+  if (g_rowRefresher && dialog && GetDlgItem(dialog, 1539)) g_rowRefresher(dialog, row);
 }
 
 BOOL CollectEnvironmentForcedChanges(HWND dialog, UINT changedControl, ForcedChangeList* list) {

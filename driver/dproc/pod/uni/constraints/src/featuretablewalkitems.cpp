@@ -1,6 +1,7 @@
 #include "featuretablewalkitems.h"
 
 #include "ddprocbind.h"
+#include "perpagerecheck.h"
 #include "walkrun.h"
 #include "winnls.h"
 #include "wstr.h"
@@ -18,6 +19,27 @@ BOOL WalkSheetQueries::ListPaperSize(LPCWSTR paperFeature, LONG code, LONG* widt
   if (!sheet_ || !sheet_->FindSheetPaper(paperFeature, code, &size)) return FALSE;
   if (width) *width = size.width;
   if (length) *length = size.length;
+  return TRUE;
+}
+
+BOOL WalkSheetQueries::TrayDiffersFromMediaDialog() const {
+  DocDMode* doc = sheet_ ? sheet_->Doc() : nullptr;
+  return doc && sheet_->DefaultMediaTypeDialogOpen() && doc->nDefaultSource != MediaDialog().tray;
+}
+
+BOOL WalkSheetQueries::PerPageProfileValue(LPCWSTR feature, LONG* value) const {
+  const PerPageEntry& entry = PerPageState().editedEntry;
+  if (entry.nTabPaperProfile == 0 || !feature) return FALSE;
+  LONG v;
+  if (wcscmp(feature, u"PerPageListMediaType") == 0)
+    v = entry.nPPFType;
+  else if (wcscmp(feature, u"PerPageListMediaWeight") == 0)
+    v = entry.nPPFWeight;
+  else if (wcscmp(feature, u"PerPageListMediaPrePunched") == 0)
+    v = entry.nPPFHole;
+  else
+    return FALSE;
+  if (value) *value = v;
   return TRUE;
 }
 
@@ -50,6 +72,9 @@ void FeatureTableWalkItems::BindToSheet(HWND dialog, UINT changedControl, LONG d
   // A new run starts without locks: the run recomputes them for its dialog.
   for (LONG i = 0; i < table_->count; ++i) table_->items[i].locked = 0;
 }
+
+BOOL FeatureTableWalkItems::RelevanceMode() const { return PerPageRelevanceMode(); }
+void FeatureTableWalkItems::NoteMediaMismatch() const { SetPerPageMediaMismatch(); }
 
 LONG FeatureTableWalkItems::DeviceOptionItem(LONG code) const {
   if (!options_ || code < 0) return -1;

@@ -1,5 +1,6 @@
 #include "forcedchanges.h"
 
+#include "environmentchecks.h"
 #include "walkitems.h"
 #include "walkrun.h"
 #include "winuser.h"
@@ -45,7 +46,7 @@ BOOL SelectComboItemData(HWND combo, LONG value) {
 namespace {
 
 enum class ForcedAction { WriteSelect, WriteSelectCopyProtect, WriteCheck, WriteZoom, StoreByteSelect,
-                          EntryPaper, ProfileName, None };
+                          EntryPaper, ProfileName, PerPageGroupTray, None };
 
 struct ForcedActionRow {
   LONG control;
@@ -69,6 +70,7 @@ constexpr ForcedActionRow kForcedActions[] = {
     {3014, ForcedAction::EntryPaper}, {3017, ForcedAction::EntryPaper}, {3020, ForcedAction::EntryPaper},
     {3023, ForcedAction::EntryPaper},
     {3339, ForcedAction::ProfileName},
+    {1539, ForcedAction::PerPageGroupTray},
 };
 
 ForcedAction ActionOf(LONG control) {
@@ -128,6 +130,19 @@ BOOL ApplyForcedChanges(HWND dialog, UINT changedControl, const ForcedChangeList
         if (row.target) ZeroMemory(row.target, kProfileNameBytes);
         updated |= SelectComboItemData(control, row.value);
         break;
+      case ForcedAction::PerPageGroupTray: {
+        // Every entry of the edited entry's tab group takes the edited entry's tray.
+        auto* list = static_cast<PerPageEntryList*>(row.target);
+        const PerPageEntry& edited = PerPageState().editedEntry;
+        for (DWORD i = 0; edited.bEntrySet && i < list->nCount; ++i) {
+          PerPageEntry& e = list->pEntries[i];
+          if (e.bEntrySet != edited.bEntrySet || e.nPaperSource == row.value) continue;
+          e.nPaperSource = row.value;
+          RefreshPerPageListRow(dialog, static_cast<LONG>(i));
+          updated = TRUE;
+        }
+        break;
+      }
       case ForcedAction::None:
         break;
     }

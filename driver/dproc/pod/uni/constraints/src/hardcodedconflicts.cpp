@@ -324,6 +324,26 @@ LONG CollectHardCodedConflicts(HWND dialog, UINT changedControl, ForcedChangeLis
     rows.AddDirect(1227, &doc->bScaleAuto, 4, 1, FindItemOfControl(items, 1227));
   }
 
+  // A tab group of the per-page list is fed from one tray: the other entries of the edited
+  // entry's group take its tray.
+  if (changed == 1610 && IsPerPageKind2or6Mismatch(*sheet)) {
+    const PerPageDialogState& state = PerPageState();
+    PerPageEntryList* current = sheet->PerPageList(state.currentList);
+    if (current && state.entryIndex >= 0 && static_cast<DWORD>(state.entryIndex) < current->nCount) {
+      LPCWSTR tray = nullptr;
+      for (LONG i = 0; record->InTrayList && record->InTrayList[i].head.key[0]; ++i)
+        if (record->InTrayList[i].head.value == state.editedEntry.nPaperSource) tray = record->InTrayList[i].name;
+      if (!tray && record->InTrayList && record->InTrayList[0].head.key[0]) tray = record->InTrayList[0].name;
+      out.AddTrimmedHeading();
+      ++lines.counted;
+      if (out.HasBuffer()) {
+        out.AddFormattedEntry(180, tray ? tray : u"");
+        lines.collected = true;
+      }
+      rows.AddDirect(1539, current, 0, state.editedEntry.nPaperSource);
+    }
+  }
+
   BOOL collected = lines.collected;
   if (lines.counted == 0 && !collected) return collected;
   if (list) {

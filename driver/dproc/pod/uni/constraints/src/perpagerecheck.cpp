@@ -123,6 +123,7 @@ LONG RecheckEntryStaple(UINT changedControl, PerPageEntry* entry, DWORD list, DW
 
 BOOL PerPageRelevanceMode() { return g_relevanceMode; }
 BOOL PerPageMediaMismatch() { return g_mediaMismatch; }
+void SetPerPageMediaMismatch() { g_mediaMismatch = TRUE; }
 
 LONG RecheckPerPageLists(HWND dialog, UINT changedControl, BOOL changeTest) {
   const WalkRun& run = CurrentRun();

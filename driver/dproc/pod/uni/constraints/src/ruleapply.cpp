@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "builtin_option_lists.h"
 #include "custompaperlimits.h"
 #include "forcedchanges.h"
 #include "walkicons.h"
@@ -134,6 +135,23 @@ void EnableDialogControl(HWND dialog, LONG control, BOOL enable, UINT changedCon
   EnableWindow(window, enable);
 }
 
+// The 2-sided combo's entries carry print types: the entry of the print type of the option that
+// has the value and is available for its print type is selected. A list without print types
+// (rows of another size) is shown by its options.
+static void SelectDoubleSidesPrintType(const WalkItems& items, LONG item, HWND combo, LONG value) {
+  DWORD rowSize = 0;
+  if (!items.OptionList(item, &rowSize) || rowSize != sizeof(BuiltinRow53)) {
+    SelectComboOptionValue(combo, value);
+    return;
+  }
+  for (LONG p = 0, n = ItemOptionCount(items, item); p < n; ++p) {
+    const auto* row = reinterpret_cast<const BuiltinRow53*>(ItemOptionRow(items, item, p));
+    if (row->head.value != value || !row->available) continue;
+    SelectComboItemData(combo, row->printType);
+    return;
+  }
+}
+
 LONG ApplyRuleToItem(HWND dialog, LONG item, LONG* conflictFlag) {
   if (!conflictFlag || *conflictFlag != 1) return 1;
   WalkItems& items = Items();
@@ -146,7 +164,10 @@ LONG ApplyRuleToItem(HWND dialog, LONG item, LONG* conflictFlag) {
       HWND control = GetDlgItem(dialog, items.ControlId(item));
       switch (items.ControlType(item)) {
         case ITEM_TYPE_COMBO:
-          SelectComboOptionValue(control, pending);
+          if (wcscmp(items.ItemFeature(item), u"DoubleSides") == 0)
+            SelectDoubleSidesPrintType(items, item, control, pending);
+          else
+            SelectComboOptionValue(control, pending);
           break;
         case ITEM_TYPE_LISTBOX:
           SelectListBoxOptionValue(control, pending);
@@ -417,6 +438,12 @@ constexpr ColumnField kColumnFields[] = {
     {u"PerPageListOutPaperSize", offsetof(PerPageEntry, nTabOutPaperSize), 5},
     {u"PerPageListPaperProfile", offsetof(PerPageEntry, nTabPaperProfile), 5},
 };
+// The media of an entry's paper profile, with entry papers on and a profile chosen.
+constexpr ColumnField kProfileMediaFields[] = {
+    {u"PerPageListMediaType", offsetof(PerPageEntry, nPPFType), 5},
+    {u"PerPageListMediaWeight", offsetof(PerPageEntry, nPPFWeight), 5},
+    {u"PerPageListMediaPrePunched", offsetof(PerPageEntry, nPPFHole), 4},
+};
 }  // namespace
 
 void* GetPerPageColumnField(LONG item, PerPageEntry* entry, LONG* widthCode, BOOL* found) {
@@ -424,6 +451,14 @@ void* GetPerPageColumnField(LONG item, PerPageEntry* entry, LONG* widthCode, BOO
   if (!entry || item < 0) return nullptr;
   LPCWSTR feature = Items().ItemFeature(item);
   for (const ColumnField& f : kColumnFields) {
+    if (wcscmp(feature, f.feature) != 0) continue;
+    if (widthCode) *widthCode = f.width;
+    if (found) *found = TRUE;
+    return reinterpret_cast<BYTE*>(entry) + f.offset;
+  }
+  const FeatureRecord* record = CurrentRun().record;
+  if (!record || !record->EntryPaperName || entry->nTabPaperProfile == 0) return nullptr;
+  for (const ColumnField& f : kProfileMediaFields) {
     if (wcscmp(feature, f.feature) != 0) continue;
     if (widthCode) *widthCode = f.width;
     if (found) *found = TRUE;

@@ -5,7 +5,9 @@
 
 #include <functional>
 #include <thread>
+#include <vector>
 
+#include "environmentchecks.h"
 #include "messagetables.h"
 #include "perpageslots.h"
 #include "qxvui.h"
@@ -433,6 +435,56 @@ TEST_F(PerPageWalkTest, UnarmedQuestionIsNotAsked) {
   qxvui::ScopedScript running(script);
   EXPECT_EQ(DoConstraints(0, page, nullptr, 1539, -1, 0), CONSTRAINT_NOTHING_REFUSED);
   EXPECT_EQ(MessageBoxes(script), 0);
+}
+
+// A tab group of the per-page list is fed from one tray: changing the edited entry's tray asks,
+// and Yes gives the other entries of its group that tray and redraws their rows.
+std::vector<LONG> g_refreshedRows;
+
+TEST_F(PerPageWalkTest, TabGroupFollowsTheEditedEntrysTray) {
+  SetMessage(GetChgMessageStrTable(), 180, u"The entries of the group are fed from %s.");
+  OptionRowS256 trays[3]{};
+  strcpy(trays[0].head.key, "InTray1");
+  trays[0].head.value = 257;
+  lstrcpynW(trays[0].name, u"Tray 1", 32);
+  strcpy(trays[1].head.key, "InTray2");
+  trays[1].head.value = 258;
+  lstrcpynW(trays[1].name, u"Tray 2", 32);
+  record->InTrayList = trays;
+  PerPageEntry entry{};
+  entry.bEntrySet = 1;
+  entry.nPaperSource = 257;
+  list->pEntries[0] = entry;
+  AppendPerPageEntry(list, &entry);  // the same group, the old tray
+  entry.bEntrySet = 2;
+  AppendPerPageEntry(list, &entry);  // another group
+  SetPerPageRowRefresher([](HWND, LONG row) { g_refreshedRows.push_back(row); });
+  Open(TEST_PERPAGE_TEMPLATE);
+  PerPageDialogState& state = PerPageState();
+  state.editedEntry = list->pEntries[0];
+  state.editedEntry.nPaperSource = 258;
+  state.columnKind = 2;
+  state.questionArmed = FALSE;
+
+  qxvui::Script script;
+  script.AnswerMessageBox(IDNO);
+  script.AnswerMessageBox(IDYES);
+  qxvui::ScopedScript running(script);
+  EXPECT_EQ(DoConstraints(0, page, nullptr, 1610, -1, 0), CONSTRAINT_REFUSED);
+  EXPECT_EQ(list->pEntries[1].nPaperSource, 257);
+  const qxvui::Event* box = LastBox(script);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->text, u"The settings conflict:\r\nThe entries of the group are fed from Tray 2.");
+
+  g_refreshedRows.clear();
+  PerPageState().columnKind = 2;
+  EXPECT_EQ(DoConstraints(0, page, nullptr, 1610, -1, 0), CONSTRAINT_NOTHING_REFUSED);
+  EXPECT_EQ(list->pEntries[0].nPaperSource, 258);
+  EXPECT_EQ(list->pEntries[1].nPaperSource, 258);
+  EXPECT_EQ(list->pEntries[2].nPaperSource, 257) << "another group keeps its tray";
+  EXPECT_EQ(g_refreshedRows, (std::vector<LONG>{0, 1}));
+  SetPerPageRowRefresher(nullptr);
+  record->InTrayList = nullptr;
 }
 
 }  // namespace

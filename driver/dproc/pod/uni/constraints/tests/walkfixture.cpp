@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "builtin_option_lists.h"
 #include "commctrl.h"
 #include "qxvui.h"
 #include "forcedchanges.h"
@@ -212,6 +213,7 @@ namespace {
 struct PageState {
   TestHost* host;
   PageLog* log;
+  LONG pageId = TEST_PAGE_ID;
   bool inChange = false;
 };
 
@@ -226,6 +228,29 @@ LONG RadioValue(const WalkItems& items, LONG item) {
   return -1;
 }
 
+// The 2-sided combo of a layout page carries the print types of its options as item data.
+const BuiltinRow53* PrintTypeRows(const WalkItems& items, LONG item) {
+  DWORD rowSize = 0;
+  if (wcscmp(items.ItemFeature(item), u"DoubleSides") != 0 || !items.OptionList(item, &rowSize) ||
+      rowSize != sizeof(BuiltinRow53))
+    return nullptr;
+  return static_cast<const BuiltinRow53*>(items.OptionList(item, &rowSize));
+}
+LONG PrintTypeOfValue(const WalkItems& items, LONG item, LONG value) {
+  for (LONG p = 0, n = ItemOptionCount(items, item); p < n; ++p) {
+    const auto* row = reinterpret_cast<const BuiltinRow53*>(ItemOptionRow(items, item, p));
+    if (row->head.value == value && row->available) return row->printType;
+  }
+  return -1;
+}
+LONG ValueOfPrintType(const WalkItems& items, LONG item, LONG printType) {
+  for (LONG p = 0, n = ItemOptionCount(items, item); p < n; ++p) {
+    const auto* row = reinterpret_cast<const BuiltinRow53*>(ItemOptionRow(items, item, p));
+    if (row->printType == printType) return row->head.value;
+  }
+  return -1;
+}
+
 // Shows the bound values in the page's controls.
 void ShowValues(HWND page, WalkItems& items) {
   for (LONG i = 0; i < items.ItemCount(); ++i) {
@@ -235,7 +260,10 @@ void ShowValues(HWND page, WalkItems& items) {
     LONG value = ReadBoundValue(field, items.WidthCode(i));
     switch (items.ControlType(i)) {
       case ITEM_TYPE_COMBO:
-        SelectComboOptionValue(control, value);
+        if (PrintTypeRows(items, i))
+          SelectComboItemData(control, PrintTypeOfValue(items, i, value));
+        else
+          SelectComboOptionValue(control, value);
         break;
       case ITEM_TYPE_CHECKBOX:
         CheckDlgButton(page, items.ControlId(i), value ? BST_CHECKED : BST_UNCHECKED);
@@ -259,6 +287,10 @@ bool ValueOfControl(HWND page, WalkItems& items, LONG item, LONG* value) {
     case ITEM_TYPE_COMBO: {
       LRESULT sel = SendMessageW(control, CB_GETCURSEL, 0, 0);
       if (sel == CB_ERR) return false;
+      if (PrintTypeRows(items, item)) {
+        *value = ValueOfPrintType(items, item, static_cast<LONG>(SendMessageW(control, CB_GETITEMDATA, sel, 0)));
+        return *value != -1;
+      }
       *value = reinterpret_cast<const OptionEntry*>(SendMessageW(control, CB_GETITEMDATA, sel, 0))->value;
       return true;
     }
@@ -278,7 +310,7 @@ INT_PTR CALLBACK TestPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPa
   if (message == WM_INITDIALOG) {
     state = reinterpret_cast<PageState*>(lParam);
     SetWindowLongPtrW(page, DWLP_USER, lParam);
-    SetWindowLongPtrW(page, GWLP_ID, TEST_PAGE_ID);
+    SetWindowLongPtrW(page, GWLP_ID, state->pageId);
     WalkItems& items = *state->host->items;
     for (LONG i = 0; i < items.ItemCount(); ++i) {
       if (items.ControlType(i) != ITEM_TYPE_COMBO) continue;
@@ -289,7 +321,9 @@ INT_PTR CALLBACK TestPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPa
         WCHAR text[33];
         WidenKeyword(row->key, text);
         LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-        SendMessageW(combo, CB_SETITEMDATA, at, reinterpret_cast<LPARAM>(row));
+        LPARAM data = PrintTypeRows(items, i) ? reinterpret_cast<const BuiltinRow53*>(row)->printType
+                                              : reinterpret_cast<LPARAM>(row);
+        SendMessageW(combo, CB_SETITEMDATA, at, data);
       }
     }
     DoConstraints(1, page, nullptr, 0, -1, 0);
@@ -328,10 +362,10 @@ INT_PTR CALLBACK TestPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
-HWND OpenTestPage(HMODULE templates, TestHost* host, PageLog* log, int templateId) {
+HWND OpenTestPage(HMODULE templates, TestHost* host, PageLog* log, int templateId, LONG pageId) {
   if (auto* fixture = dynamic_cast<TestItems*>(host->items)) fixture->Attach(&host->sheet->doc, &host->sheet->dev);
   static std::vector<std::unique_ptr<PageState>> states;  // one per page the tests open
-  states.push_back(std::make_unique<PageState>(PageState{host, log}));
+  states.push_back(std::make_unique<PageState>(PageState{host, log, pageId}));
   PageState* state = states.back().get();
   HWND page = CreateDialogParamW(templates, MAKEINTRESOURCEW(templateId), nullptr, TestPageProc,
                                  reinterpret_cast<LPARAM>(state));

@@ -194,11 +194,13 @@ class TestIcons : public WalkIcons {
   std::vector<std::pair<LONG, BOOL>> shown;  // icon control, shown (last state wins)
   std::vector<std::pair<LONG, LONG>> hints;  // page, message number
   int resets = 0;
+  int tipClears = 0;
   BOOL IconShown(LONG control) const;
   void ResetInfoIconFlags(HWND) override { ++resets; }
   void SetInfoIconShown(LONG control, BOOL on) override { shown.push_back({control, on}); }
   void ResetHintLists() override { hints.clear(); }
   void AddHintMessages(LONG page, const LONG* numbers, LONG count) override;
+  void ClearDropListTipTexts() override { ++tipClears; }
   void UpdateInfoIcons(HWND, HWND, UINT, BOOL) override {}
 };
 
@@ -233,4 +235,6 @@ struct PageLog {
 // text is its option key), sets the page id, binds the items and shows the block's values, and
 // runs the full pass. Each user change writes the
 // control's value into the block, runs a change pass and answers the result as a page does.
-HWND OpenTestPage(HMODULE templates, TestHost* host, PageLog* log, int templateId = TEST_PAGE_TEMPLATE);
+// `pageId` is the page the template stands for (the walk finds the changed control's item by it).
+HWND OpenTestPage(HMODULE templates, TestHost* host, PageLog* log, int templateId = TEST_PAGE_TEMPLATE,
+                  LONG pageId = TEST_PAGE_ID);

@@ -94,6 +94,12 @@ void DispHintControl(HWND dialog, const PageContext* context, LONG id);
 // What the conditions of some icons ask of pages built elsewhere (the watermark and preset
 // stores, the overlay form list, the option acquisition, the paper-name and paper-profile
 // dialogs). The pages install them; an absent one answers as a sheet without that store.
+// A device option (and value) the device did not confirm, by display name.
+struct InfoIconOptionRow {
+  WCHAR option[48];
+  WCHAR value[48];
+};
+
 struct InfoIconHooks {
   int (*countPrinterWatermarks)(const PageContext* context);
   int (*countUserWatermarks)(const PageContext* context);
@@ -110,6 +116,13 @@ struct InfoIconHooks {
   // The watermark list 1681: 0 when none is selected; else whether it has a key and its kind
   // (the kind of the watermark at the document's list position).
   int (*selectedWatermark)(HWND dialog, const PageContext* context, BOOL* hasKey, int* kind);
+  // The device options of the acquisition list that the device has not confirmed: up to `max`
+  // rows of an option's display name and, for an option of kind 1 with values, the name of the
+  // value not confirmed (empty when the whole option is not). Answers the number of rows.
+  int (*unconfirmedDeviceOptions)(const PageContext* context, InfoIconOptionRow* rows, int max);
+  // The kind of the selected row of the form list 1326: -1 when the list is empty or has no
+  // selection.
+  int (*selectedFormRowKind)(HWND dialog);
 };
 void SetInfoIconHooks(const InfoIconHooks& hooks);
 

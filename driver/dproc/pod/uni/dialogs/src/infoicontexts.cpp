@@ -1,5 +1,6 @@
 // The texts of the info icons after a constraint run: the rule-driven texts (action code 1031
 // of rules of kinds 1022, 1023 and 1025) and the conditions written per icon control.
+#include <algorithm>
 #include <cstring>
 
 #include "attach.h"
@@ -531,12 +532,42 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
       case 3221:
         if (rec->CopyProtect == 2 && dm && dm->nCSE_CopyProtectOp == 4) ShowHeadingLine(e, 1, 231);
         break;
+      case 3283:
+        // Device options the printer did not confirm while they have not been acquired again.
+        if (rec->VXLKDriverUserPassword && !(ui && ui->bAcquisitionDone) && g_hooks.unconfirmedDeviceOptions) {
+          constexpr int kRows = 64;
+          InfoIconOptionRow rows[kRows] = {};
+          const int n = std::min(g_hooks.unconfirmedDeviceOptions(context, rows, kRows), kRows);
+          for (int i = 0; i < n; ++i) {
+            AddInfoIconHeading(e, 0, FALSE);
+            if (rows[i].value[0])
+              ShowFormatLine(e, 331, static_cast<LPCWSTR>(rows[i].option), static_cast<LPCWSTR>(rows[i].value));
+            else
+              ShowFormatLine(e, 330, static_cast<LPCWSTR>(rows[i].option));
+          }
+        }
+        break;
       case 3286:
         if (rec->Overlay_Shared && dev && dev->nOverlayShared && !IsServerFormFolderWritable(dev)) {
           WCHAR folder[261];
           lstrcpynW(folder, dev->szServerFormFolder, 261);
           ShowFormatLine(e, 334, static_cast<LPCWSTR>(folder));
         }
+        break;
+      case 3289:
+        // A form of the shared folder is selected: the icon says where it is kept.
+        if (rec->Overlay_Shared && dev && dev->nOverlayShared && g_hooks.selectedFormRowKind &&
+            g_hooks.selectedFormRowKind(dialog) == 1) {
+          WCHAR folder[261];
+          lstrcpynW(folder, dev->szServerFormFolder, 261);
+          ShowFormatLine(e, 335, static_cast<LPCWSTR>(folder));
+        } else {
+          e->shown = 0;
+        }
+        break;
+      case 3463:
+        // The per-page feed-direction column with no paper chosen for the entry.
+        if (PerPageState().columnKind == 14 && PerPageState().selectedCode == 0) ShowLine(e, 767);
         break;
       case 3340:
         if (g_hooks.needsPaperProfileChoice && g_hooks.needsPaperProfileChoice(dialog, context)) ShowLine(e, 337);
@@ -588,6 +619,7 @@ class DialogWalkIcons : public WalkIcons {
   void AddHintMessages(LONG pageId, const LONG* numbers, LONG count) override {
     for (LONG i = 0; numbers && i < count; ++i) AddHintMessage(pageId, numbers[i]);
   }
+  void ClearDropListTipTexts() override { ClearComboItemTipTexts(); }
   void UpdateInfoIcons(HWND dialog, HWND tooltip, UINT changedControl, BOOL printerSheet) override {
     g_insideRun = true;
     ::UpdateInfoIcons(dialog, tooltip, changedControl, printerSheet, GetInfoIconTable());

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "commonuipush.h"
 #include "coreoptitems.h"
 #include "prcomoem.h"
 #include "testsupport.h"
@@ -66,6 +67,47 @@ struct CoreItems : ::testing::Test {
   }
   void TearDown() override { QxvSetOsVersion(nullptr); }
 };
+
+// After a run the core's items and the public device mode follow the private settings.
+TEST_F(CoreItems, PaperSettingsArePushedToTheCoreAndThePublicDevMode) {
+  sheetcore::OptParam orientations[2]{}, forms[3]{}, duplexes[3]{};
+  orientations[0].pData = u"Portrait";
+  orientations[1].pData = u"Landscape";
+  forms[0].pData = u"A4";
+  forms[1].pData = u"A3";
+  forms[2].pData = u"Custom Size";
+  duplexes[0].pData = MAKEINTRESOURCEW(9015);
+  duplexes[1].pData = MAKEINTRESOURCEW(9016);
+  duplexes[2].pData = MAKEINTRESOURCEW(9017);
+  sheetcore::OptType orientationType{}, formType{}, duplexType{};
+  orientationType.Count = 2, orientationType.pOptParam = orientations;
+  formType.Count = 3, formType.pOptParam = forms;
+  duplexType.Count = 3, duplexType.pOptParam = duplexes;
+  CoreOptItem core[4]{};
+  core[0].DMPubID = 1, core[0].pOptType = &orientationType;   // orientation
+  core[1].DMPubID = 9, core[1].pOptType = &formType;          // form
+  core[2].DMPubID = 7, core[2].pOptType = &duplexType;        // duplex
+  core[3].DMPubID = 3;                                        // copies and collation
+  common.pDrvOptItems = core;
+  common.cDrvOptItems = 4;
+  sheet.block->nOrientation = 2;
+  sheet.block->nPaperSize = 256;
+  sheet.block->nDuplex = 1;
+  sheet.block->nCopies = 3;
+  sheet.block->bCollate = 1;
+  sheet.block->nDefaultSource = 257;
+  PushPaperSettingsToCommonUi(nullptr, sheet.context());
+  EXPECT_EQ(core[0].Sel, 1) << "landscape";
+  EXPECT_EQ(core[1].Sel, 2) << "the custom size is the last form";
+  EXPECT_EQ(core[2].Sel, 0) << "one-sided";
+  EXPECT_EQ(core[3].Sel, 3);
+  EXPECT_EQ(core[3].Flags & 0x40, 0x40u) << "collated";
+  EXPECT_EQ(publicDm.dmOrientation, 2);
+  EXPECT_EQ(publicDm.dmPaperSize, 256);
+  EXPECT_EQ(publicDm.dmDefaultSource, 257);
+  EXPECT_FALSE(driverUi.updates.empty()) << "the core is told";
+  PushPaperSettingsToCommonUi(nullptr, nullptr);  // no sheet: nothing
+}
 
 TEST_F(CoreItems, LookupsByIdNameAndParameter) {
   EXPECT_EQ(FindOptItemByDMPubID(items, 3, 12), &items[1]);

@@ -6,6 +6,7 @@
 #include "infoicons.h"
 #include "messagetables.h"
 #include "testsupport.h"
+#include "walkrun.h"
 #include "wstr.h"
 
 namespace {
@@ -19,7 +20,9 @@ struct HardCodedIcons : ::testing::Test {
     ClearMessageTables();
     SetMessage(GetToolChipStrTable, 1, u"Note:\\n");
     SetMessage(GetToolChipStrTable, 2, u"Colour:\\n");
-    for (int n : {4, 20, 21, 22, 90, 91, 132, 151, 164, 171, 184, 185, 254, 300, 611})
+    SetMessage(GetToolChipStrTable, 330, u"%s unconfirmed");
+    SetMessage(GetToolChipStrTable, 331, u"%s: %s unconfirmed");
+    for (int n : {4, 20, 21, 22, 90, 91, 132, 151, 164, 171, 184, 185, 254, 300, 611, 767})
       SetMessage(GetToolChipStrTable, n, n == 164 ? u"Resolution %d x %d" : u"entry " + Utf8ToUtf16(std::to_string(n)));
     dialog = OpenTestDialog(620, sheet.context());
     ASSERT_NE(dialog, nullptr);
@@ -116,6 +119,40 @@ struct WatermarkState {
   BOOL hasKey = FALSE;
   int kind = 0;
 } g_watermark;
+
+// The device options the printer did not confirm, until they are acquired again; the
+// per-page feed-direction column without a paper; a shared form needs its list's selection.
+TEST_F(HardCodedIcons, UnconfirmedOptionsPerPageFeedAndSharedForms) {
+  InfoIconHooks hooks{};
+  hooks.unconfirmedDeviceOptions = [](const PageContext*, InfoIconOptionRow* rows, int max) {
+    if (max < 2) return 0;
+    lstrcpynW(rows[0].option, u"Finisher", 48);
+    lstrcpynW(rows[1].option, u"Punch Unit", 48);
+    lstrcpynW(rows[1].value, u"2/4 Holes", 48);
+    return 2;
+  };
+  SetInfoIconHooks(hooks);
+  Run();
+  EXPECT_EQ(Row(3283)->shown, 0) << "the switch is off";
+  model.record->VXLKDriverUserPassword = 1;
+  Run();
+  EXPECT_EQ(Text(3283), u"Note:\r\nFinisher unconfirmed\r\nPunch Unit: 2/4 Holes unconfirmed");
+  sheet.doc->uiState.state.bAcquisitionDone = 1;
+  Run();
+  EXPECT_EQ(Row(3283)->shown, 0) << "acquired again";
+
+  PerPageState().columnKind = 14;
+  PerPageState().selectedCode = 0;
+  Run();
+  EXPECT_EQ(Text(3463), u"entry 767");
+  PerPageState().selectedCode = 3;
+  Run();
+  EXPECT_EQ(Row(3463)->shown, 0);
+  PerPageState() = PerPageDialogState{};
+  Run();
+  EXPECT_EQ(Row(3289)->shown, 0) << "no shared overlay folder here";
+  SetInfoIconHooks(InfoIconHooks{});
+}
 
 TEST_F(HardCodedIcons, PresetAndWatermarkIconsFromTheirStores) {
   InfoIconHooks hooks{};

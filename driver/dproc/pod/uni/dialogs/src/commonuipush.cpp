@@ -1,0 +1,113 @@
+// After a constraint run the driver core's own items (form, orientation, media, source, copies,
+// duplex, colour matching, fonts, quality) and the public device mode follow the private
+// settings, so that the core's pages and the job's public fields show what the run decided.
+#include "commonuipush.h"
+
+#include "bindingrules.h"
+#include "coreoptitems.h"
+#include "dialogmodel.h"
+#include "publicmerge.h"
+#include "sheetpaperlist.h"
+#include "winnls.h"
+#include "winuser.h"
+
+namespace {
+
+// The core's published item identifiers.
+constexpr BYTE kPubOrientation = 1;
+constexpr BYTE kPubCopiesCollate = 3;
+constexpr BYTE kPubDefaultSource = 4;
+constexpr BYTE kPubPrintQuality = 5;
+constexpr BYTE kPubDuplex = 7;
+constexpr BYTE kPubTrueTypeOption = 8;
+constexpr BYTE kPubFormName = 9;
+constexpr BYTE kPubIcmMethod = 10;
+constexpr BYTE kPubIcmIntent = 11;
+constexpr BYTE kPubMediaType = 12;
+
+// The core's duplex parameters, by their string ids.
+constexpr UINT kNoDuplexString = 9015;
+constexpr UINT kLongEdgeString = 9016;
+constexpr UINT kShortEdgeString = 9017;
+
+constexpr DWORD kDmDuplex = 0x1000;
+constexpr LONG kUserPaperCode = 256;
+
+template <typename Row>
+LPCWSTR NameOfCode(const Row* rows, LONG code) {
+  for (LONG i = 0; rows && rows[i].head.key[0]; ++i)
+    if (rows[i].head.value == code) return rows[i].name;
+  return nullptr;
+}
+
+LPCWSTR SheetPaperName(const PageContext* context, LONG code) {
+  SheetUiState* ui = GetSheetUiState(context);
+  if (!ui || !ui->pPaperSizeList) return nullptr;
+  for (LONG i = 0; i < ui->nPaperSizeCount; ++i)
+    if (ui->pPaperSizeList->entries[i].code == code) return ui->pPaperSizeList->entries[i].name;
+  return nullptr;
+}
+
+void SelectDuplex(const PageContext* context, const FeatureRecord* record, const DocDMode* doc) {
+  UINT id = 0;
+  const LONG orientation = doc->nOrientation;
+  if (doc->nDuplex == 1) {
+    id = kNoDuplexString;
+  } else if ((record && record->BookletPrint != 1 && (doc->nDuplex == 3 || doc->nDuplex == 4)) ||
+             (record && record->AdhesiveBind && doc->bMusenToji) ||
+             IsDuplexLongEdgeBinding(record, orientation, doc) || IsBookletLongEdgeBinding(record, orientation, doc)) {
+    id = kLongEdgeString;
+  } else if (IsDuplexShortEdgeBinding(record, orientation, doc) || IsBookletShortEdgeBinding(record, orientation, doc)) {
+    id = kShortEdgeString;
+  }
+  // The core's duplex parameters carry these string ids as their names.
+  if (id) SelectCoreOptItemParam(context, kPubDuplex, MAKEINTRESOURCEW(id));
+}
+
+}  // namespace
+
+void PushPaperSettingsToCommonUi(HWND dialog, const PageContext* context) {
+  (void)dialog;
+  DocDMode* doc = GetDocDMode(context);
+  if (!doc) return;
+  const FeatureRecord* record = DialogRecord();
+  DEVMODEW* publicDm = reinterpret_cast<DEVMODEW*>(GetPublicDevMode(context));
+
+  // 1. The form: the custom size is the core's last form.
+  if (doc->nPaperSize == kUserPaperCode) {
+    SelectCoreOptItemLastParam(context, kPubFormName);
+  } else if (LPCWSTR name = SheetPaperName(context, doc->nPaperSize)) {
+    SelectCoreOptItemParam(context, kPubFormName, name);
+  }
+  if (publicDm) publicDm->dmPaperSize = doc->nPaperSize;
+
+  // 2. Orientation.
+  SelectCoreOptItemParam(context, kPubOrientation, doc->nOrientation == 1 ? u"Portrait" : u"Landscape");
+  if (publicDm) publicDm->dmOrientation = doc->nOrientation;
+
+  // 3. and 4. Media type and paper source by their display names.
+  if (LPCWSTR name = record ? NameOfCode(record->MediaTypeList, doc->nMediaType) : nullptr) {
+    SelectCoreOptItemParam(context, kPubMediaType, name);
+    if (publicDm) publicDm->dmMediaType = static_cast<DWORD>(doc->nMediaType);
+  }
+  if (LPCWSTR name = record ? NameOfCode(record->InTrayList, doc->nDefaultSource) : nullptr)
+    SelectCoreOptItemParam(context, kPubDefaultSource, name);
+  if (publicDm) publicDm->dmDefaultSource = doc->nDefaultSource;
+
+  // 5. Copies and collation.
+  SetCoreOptItemSel(context, kPubCopiesCollate, doc->nCopies);
+  SetCoreOptItemExtChecked(context, kPubCopiesCollate, doc->bCollate != 0);
+
+  // 8. and 9. Duplex, left alone for the spreadsheet host with its job control on.
+  SheetUiState* ui = GetSheetUiState(context);
+  const BOOL excelJobs = IsExcelProcess() && ui && ui->nExcelJobCtrl == 1;
+  if (!excelJobs) SelectDuplex(context, record, doc);
+  if (publicDm && (publicDm->dmFields & kDmDuplex) && record)
+    UpdateCmnDuplexFromDoc(record, publicDm, doc, excelJobs, &BuiltinDocDMode());
+
+  // 10. to 13. Colour matching, fonts and quality.
+  SetCoreOptItemSel(context, kPubIcmMethod, 0);
+  SetCoreOptItemSel(context, kPubIcmIntent, doc->ColorICM_nIntent - 1);
+  SetCoreOptItemSel(context, kPubTrueTypeOption, doc->nTTFont ? 1 : 0);
+  SetCoreOptItemSel(context, kPubPrintQuality, doc->byResolution);
+}
