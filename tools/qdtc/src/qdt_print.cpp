@@ -214,6 +214,15 @@ void PrintSectioned(std::ostream& o, const SectionedFile& f) {
       case BodyKind::Block:
         o << "data " << Hex(s.body.data(), s.body.size()) << '\n';
         break;
+      case BodyKind::Raw:
+        o << "# a body none of the readers takes, shown as it stands\n";
+        if (s.rawWords.size() == 4) {
+          o << "words";
+          for (uint32_t w : s.rawWords) o << ' ' << static_cast<int32_t>(w);
+          o << '\n';
+        }
+        if (!s.body.empty()) o << "data " << Hex(s.body.data(), s.body.size()) << '\n';
+        break;
       case BodyKind::EditRule:
         PrintEditRule(o, s.body);
         break;

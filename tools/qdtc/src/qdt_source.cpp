@@ -502,6 +502,19 @@ class Parser {
       case BodyKind::Block: {
         Expect(toks.size() == 2 && w == "data", "data HEX");
         sec.body = ParseHex(toks[1].text);
+        Expect(BlockSize(sec.name) != 0, "a block section is known by its name (Purvex)");
+        Expect(sec.body.size() == BlockSize(sec.name), "the block of this section has its own size");
+        return;
+      }
+      case BodyKind::Raw: {
+        if (w == "words") {
+          Expect(toks.size() == 5, "words FIRSTNODE COUNT DEFAULT ENTRIES");
+          sec.rawWords.clear();
+          for (size_t i = 1; i < 5; ++i) sec.rawWords.push_back(static_cast<uint32_t>(ParseInt(toks[i].text)));
+          return;
+        }
+        Expect(toks.size() == 2 && w == "data", "words N N N N / data HEX");
+        sec.body = ParseHex(toks[1].text);
         return;
       }
       case BodyKind::EditRule:
