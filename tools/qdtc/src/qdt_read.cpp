@@ -3,6 +3,8 @@
 // reported as damage rather than guessed at.
 #include <strings.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -121,20 +123,26 @@ std::optional<BodyKind> KindByStructure(const View& v, uint32_t at, uint32_t nex
   if (arr && count) {
     if (uint64_t(arr) + 4ull * count > v.size()) return std::nullopt;
     const uint32_t first = v.U32(arr);
-    uint32_t stride = 0;
-    if (count >= 2) {
-      stride = v.U32(arr + 4) - first;
-    } else if (firstNode > first) {
-      stride = firstNode - first;  // records are followed by their node chain
-    }
-    static const std::pair<uint32_t, BodyKind> kStrides[] = {
-        {148, BodyKind::Options}, {1136, BodyKind::Paper},    {324, BodyKind::OutPaper},
-        {156, BodyKind::ExtOption}, {36, BodyKind::Resolution}, {28, BodyKind::TabPaper},
-        {80, BodyKind::Watermark},
-    };
-    if (firstNode)
+    if (firstNode) {
+      // Records with their node chain. The fixed-record sections are bound by name; under
+      // another name a list is told by the distance between its records, and a single record,
+      // or records spread wider than any fixed size, are option records.
+      static const std::pair<uint32_t, BodyKind> kStrides[] = {
+          {148, BodyKind::Options},   {1136, BodyKind::Paper},     {324, BodyKind::OutPaper},
+          {156, BodyKind::ExtOption}, {36, BodyKind::Resolution}, {28, BodyKind::TabPaper},
+          {80, BodyKind::Watermark},
+      };
+      if (count == 1) return BodyKind::Options;
+      const uint32_t stride = v.U32(arr + 4) - first;
       for (auto [size, kind] : kStrides)
         if (stride == size) return kind;
+      uint32_t least = UINT32_MAX;
+      for (uint32_t k = 0; k + 1 < count && k < 4096; ++k) {
+        const uint32_t a = v.U32(arr + 4 * k), b = v.U32(arr + 4 * k + 4);
+        least = std::min(least, b > a ? b - a : 0u);
+      }
+      return least >= 148 ? std::optional(BodyKind::Options) : std::nullopt;
+    }
     if (!firstNode && count == 1) {
       // A setting block: {record count, reserved, first record right behind the block}.
       if (uint64_t(first) + 12 <= v.size()) {
@@ -396,6 +404,11 @@ void ReadRules(const View& v, RuleFile* f) {
     for (uint32_t k = 0; k < nt; ++k, ++t) r.tokens.push_back(static_cast<int32_t>(v.U32(tokAt + 4 * t)));
     for (uint32_t k = 0; k < na; ++k, ++a)
       r.actions.emplace_back(static_cast<int32_t>(v.U32(actAt + 8 * a)), static_cast<int32_t>(v.U32(actAt + 8 * a + 4)));
+    // The four kinds of rule, each kind's rules in one run (the rule walk finds them so): any
+    // other kind, or a file out of kind order, is damaged.
+    if (r.kind < 1022 || r.kind > 1025) throw Damage("rule " + std::to_string(i) + " has no known kind");
+    if (!f->rules.empty() && r.kind < f->rules.back().kind)
+      throw Damage("rule " + std::to_string(i) + " breaks the order of kinds");
     f->rules.push_back(std::move(r));
   }
   if (c != conds || t != toks || a != acts) throw Damage("the header's counts do not match the rules");

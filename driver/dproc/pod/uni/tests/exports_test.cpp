@@ -77,7 +77,7 @@ TEST_F(UiprcExports, DeviceModeResetsAndTheLocator) {
   EXPECT_EQ(word(0), 2);
   EXPECT_EQ(word(4), 7);
   EXPECT_EQ(word(8), 6810);
-  EXPECT_EQ(word(56), 65534);  // cyan's Y, a 32-bit value
+  EXPECT_EQ(word(52), 65534);  // cyan's Y (the twelfth colour value), a 32-bit value
   EXPECT_EQ(word(128), 0);
   for (size_t i = 6816; i < 6960; ++i) ASSERT_EQ(dev[i], 0) << i;
   std::vector<uint8_t> option(sizeof(DevOption), 0xEE);

@@ -2,6 +2,7 @@
 // the printer-side block and the locator of the document block inside a DEVMODE.
 #pragma once
 
+#include "devmode.h"
 #include "exportdecl.h"
 #include "privatedevmode.h"
 #include "windows.h"
