@@ -89,6 +89,37 @@ inline std::vector<uint8_t> Mutate(const std::vector<uint8_t>& image, std::mt199
   return b;
 }
 
+// A damaged copy of a sectioned data file in which one section's key/text chain turns back on
+// itself (a node names an earlier node as its next), and half the time the section's count
+// claims far more nodes than the file has: what a reader that trusts the chain never leaves.
+inline std::vector<uint8_t> LoopAChain(const std::vector<uint8_t>& image, std::mt19937& rng, std::string* what) {
+  std::vector<uint8_t> b = image;
+  if (b.size() < 72) return b;
+  const uint32_t end = Word(b, 4);
+  std::vector<uint32_t> chained;
+  for (uint32_t at = 8; at + 64 <= b.size() && at < end && chained.size() < 4096;) {
+    const uint32_t first = Word(b, at + 32);
+    if (first && first + 16 <= b.size()) chained.push_back(at);
+    const uint32_t next = Word(b, at + 48);
+    if (next <= at) break;
+    at = next;
+  }
+  if (chained.empty()) return b;
+  const uint32_t header = chained[rng() % chained.size()];
+  std::vector<uint32_t> nodes;
+  for (uint32_t node = Word(b, header + 32); node && node + 16 <= b.size() && nodes.size() < 64; node = Word(b, node + 12))
+    nodes.push_back(node);
+  if (nodes.empty()) return b;
+  const size_t from = rng() % nodes.size(), to = rng() % (from + 1);
+  SetWord(b, nodes[from] + 12, nodes[to]);
+  const bool huge = rng() % 2 == 0;
+  if (huge) SetWord(b, header + 52, 0x7FFFFFFF);
+  char note[96];
+  std::snprintf(note, sizeof note, "loop@%u node %zu->%zu%s ", header, from, to, huge ? " count=huge" : "");
+  *what += note;
+  return b;
+}
+
 // Runs `work`; when it has not ended after `limit`, the test fails and the process stops (a
 // parse that does not end cannot be stopped from outside).
 inline void WithinTime(std::chrono::milliseconds limit, const std::string& what, std::function<void()> work) {

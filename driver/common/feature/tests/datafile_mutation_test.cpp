@@ -48,7 +48,9 @@ TEST(DataFileMutations, EveryDamagedCopyEndsInTime) {
   AllocateMessageTables();
   for (int i = 0; i < 90; ++i) {
     std::string what = "mutation " + std::to_string(i) + ": ";
-    const std::vector<uint8_t> image = mutation::Mutate(shipped, rng, headersEnd, &what);
+    // One copy in four has a chain that loops; the rest are drawn from every kind of damage.
+    const std::vector<uint8_t> image =
+        i % 4 == 0 ? mutation::LoopAChain(shipped, rng, &what) : mutation::Mutate(shipped, rng, headersEnd, &what);
     mutation::WithinTime(std::chrono::seconds(20), what, [&] {
       FilePtr file = OpenModel("mutated.qdt", image);
       ASSERT_TRUE(file) << what;
