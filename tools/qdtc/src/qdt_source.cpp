@@ -577,16 +577,18 @@ class Parser {
       auto& cr = r.classes[c];
       cr.type = ParseInt(toks[2].text);
       cr.list.clear();
-      if (c == 2) {
-        Expect(toks[3].quoted, "the symbol list is a quoted text");
+      if (!toks[3].quoted) {
+        // A list that holds a zero byte or unit is written as bytes.
+        Expect(toks[3].text.rfind("hex:", 0) == 0, "the list is a quoted text or hex:BYTES");
+        cr.list = ParseHex(toks[3].text);
+      } else if (c == 2) {
         for (char16_t u : DecodeWide(toks[3].text)) {
           cr.list.push_back(static_cast<uint8_t>(u & 0xFF));
           cr.list.push_back(static_cast<uint8_t>(u >> 8));
         }
       } else if (c == 3) {
-        cr.list = ParseHex(toks[3].text);
+        Fail("the double-byte list is written as hex:BYTES");
       } else {
-        Expect(toks[3].quoted, "the list is a quoted text");
         std::string s = DecodeNarrow(toks[3].text);
         cr.list.assign(s.begin(), s.end());
       }
