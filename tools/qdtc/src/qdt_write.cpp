@@ -29,7 +29,9 @@ class Image {
     while (bytes_.size() % a) bytes_.push_back(0);
   }
   void Set32(size_t at, uint32_t v) { Put32(bytes_, at, v); }
-  void SetBytes(size_t at, const void* p, size_t n) { std::memcpy(bytes_.data() + at, p, n); }
+  void SetBytes(size_t at, const void* p, size_t n) {
+    if (n) std::memcpy(bytes_.data() + at, p, n);
+  }
   std::vector<uint8_t>& bytes() { return bytes_; }
 
   // String references are patched once the pools are placed.
