@@ -133,8 +133,8 @@ TEST(DocDefaultsSteps, FontNumbersAreTheByteSumsOfTheFaceNames) {
     int32_t sum = 0;
     for (int b = 0; b < 32; ++b) sum += static_cast<unsigned char>(BuiltinDocDMode().SubTTFontName[i][b]);
     EXPECT_EQ(sum, i < 9 ? sums[i] : 0) << i;
-    EXPECT_EQ(BuiltinDocDMode().SubTTFontNameNumber[i], i < 9 ? sums[i] : 0) << i;
-    EXPECT_EQ(image.SubTTFontNameNumber[i], i < 9 ? sums[i] : 0) << i;
+    EXPECT_EQ(int32_t{BuiltinDocDMode().SubTTFontNameNumber[i]}, i < 9 ? sums[i] : 0) << i;
+    EXPECT_EQ(int32_t{image.SubTTFontNameNumber[i]}, i < 9 ? sums[i] : 0) << i;
   }
-  EXPECT_EQ(image.SubFontEntryNum, 9);
+  EXPECT_EQ(int{image.SubFontEntryNum}, 9);
 }

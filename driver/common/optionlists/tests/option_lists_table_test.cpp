@@ -3,7 +3,9 @@
 // order, each list's row size, and every row's keyword and value.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -129,16 +131,23 @@ TEST(BuiltinOptionListTable, EveryRowOfEveryList) {
     EXPECT_EQ(BuiltinOptionRowStride(list), stride);
     ASSERT_EQ(CountBuiltinOptionRows(list), static_cast<int>(e.rows.size()));
     for (size_t r = 0; r < e.rows.size(); ++r) {
-      OptionEntry* row = BuiltinOptionRow(list, static_cast<int>(r));
-      EXPECT_EQ(row->rowSize, e.rowSize < 0 ? 144 : e.rowSize) << r;
-      EXPECT_EQ(std::string(row->key), e.rows[r].key) << r;
-      EXPECT_EQ(row->value, e.rows[r].value) << e.rows[r].key;
-      EXPECT_EQ(row->iconShown, 0) << e.rows[r].key;
-      EXPECT_EQ(row->iconId, 32515) << e.rows[r].key;
-      if (e.rowSize < 0)
-        EXPECT_EQ(std::u16string(reinterpret_cast<SelectViewColumnRow*>(row)->heading), e.rows[r].heading);
+      // Rows of odd sizes lie at odd addresses: each is copied out before its fields are read.
+      const BYTE* at = reinterpret_cast<const BYTE*>(BuiltinOptionRow(list, static_cast<int>(r)));
+      OptionEntry row;
+      std::memcpy(&row, at, sizeof row);
+      EXPECT_EQ(row.rowSize, e.rowSize < 0 ? 144 : e.rowSize) << r;
+      EXPECT_EQ(std::string(row.key), e.rows[r].key) << r;
+      EXPECT_EQ(row.value, e.rows[r].value) << e.rows[r].key;
+      EXPECT_EQ(row.iconShown, 0) << e.rows[r].key;
+      EXPECT_EQ(row.iconId, 32515) << e.rows[r].key;
+      if (e.rowSize < 0) {
+        char16_t heading[48];
+        std::memcpy(heading, at + offsetof(SelectViewColumnRow, heading), sizeof heading);
+        heading[47] = 0;
+        EXPECT_EQ(std::u16string(heading), e.rows[r].heading);
+      }
     }
     // The end row has an empty keyword.
-    EXPECT_EQ(BuiltinOptionRow(list, static_cast<int>(e.rows.size()))->key[0], 0);
+    EXPECT_EQ(reinterpret_cast<const BYTE*>(BuiltinOptionRow(list, static_cast<int>(e.rows.size())))[4], 0);
   }
 }

@@ -185,11 +185,12 @@ TEST(MergeShippedModel, ResolutionRowsKeepTheColourDepth) {
     in.dmFields = DM_PRINTQUALITY | DM_YRESOLUTION;
     in.dmPrintQuality = c.h, in.dmYResolution = c.v;
     MergeDMode(record, &out, doc.get(), nullptr, &in, nullptr, &option);
-    EXPECT_EQ(doc->nResoH, to->horizontal);
-    EXPECT_EQ(doc->nResoV, to->vertical);
-    EXPECT_EQ(doc->nResoHV, to->third);
-    EXPECT_EQ(doc->byResolution, to->head.value) << to->head.key;
-    EXPECT_EQ(out.dmPrintQuality, to->horizontal);
+    // Packed fields are read into values before they are compared.
+    EXPECT_EQ(int{doc->nResoH}, int{to->horizontal});
+    EXPECT_EQ(int{doc->nResoV}, int{to->vertical});
+    EXPECT_EQ(int{doc->nResoHV}, int{to->third});
+    EXPECT_EQ(LONG{doc->byResolution}, LONG{to->head.value}) << to->head.key;
+    EXPECT_EQ(int{out.dmPrintQuality}, int{to->horizontal});
   }
   FreeFeatureRecord(record);
   CloseDriverDataFile(file);
