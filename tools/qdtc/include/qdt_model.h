@@ -9,8 +9,8 @@
 
 namespace qdt {
 
-// Body kinds of a sectioned file. The compiler records the kind in the section header's first
-// reserved word so the dumper can print the body back without guessing.
+// Body kinds of a sectioned file. The file does not record them: a reader knows the kind of a
+// section from its name or from the structure of its body.
 enum class BodyKind : uint32_t {
   KeyText = 1,      // key/text node chain
   Options = 2,      // 148-byte option records
@@ -29,8 +29,9 @@ enum class BodyKind : uint32_t {
   Machines = 15,    // machine list: 40-byte machine records, each with its 160-byte items
   SeparatorPage = 16,  // one 128-byte record reached through the descriptor's default word
   Watermark = 17,   // 80-byte watermark records (key, title, text and font are text offsets)
+  Raw = 18,         // a body no reader takes: header words and the bytes at header + 64, as they are
 };
-constexpr uint32_t kLastBodyKind = 17;
+constexpr uint32_t kLastBodyKind = 18;
 
 // One entry of a key/text, option or record section, or one record of a setting block.
 struct Entry {
@@ -53,6 +54,8 @@ struct Section {
   std::vector<uint8_t> body;  // Range, Pair, Value, Block, EditRule and SeparatorPage bodies
   // SeparatorPage: narrow texts referenced by offset words of the record, by record offset.
   std::vector<std::pair<uint32_t, std::string>> narrowFields;
+  // Raw: the first-node word and the three descriptor words as the file holds them.
+  std::vector<uint32_t> rawWords;
 };
 
 struct SectionedFile {
@@ -133,9 +136,8 @@ uint32_t RecordSize(BodyKind kind);
 const char* BodyKindName(BodyKind kind);
 std::optional<BodyKind> BodyKindFromName(const std::string& name);
 
-// Marks the compiler writes into fields the readers leave alone.
-constexpr uint32_t kSectionedMark = 0x31544451;  // "QDT1" in the head's reserved word
-constexpr uint32_t kCompactMark = 0x43544451;    // "QDTC"
-constexpr char kRuleMark[8] = {'Q', 'D', 'T', 'R', 'U', 'L', 'E', 'S'};  // rule header +232
+// The size of the one block of a block section, by section name ("Purvex": 20 bytes); 0 for a
+// name that has no block.
+uint32_t BlockSize(const std::string& sectionName);
 
 }  // namespace qdt

@@ -146,9 +146,14 @@ const KindName kKindNames[] = {
     {BodyKind::Settings, "settings"},   {BodyKind::LongSettings, "longsettings"},
     {BodyKind::Block, "block"},         {BodyKind::EditRule, "editrule"},
     {BodyKind::Machines, "machines"},   {BodyKind::SeparatorPage, "separatorpage"},
-    {BodyKind::Watermark, "watermark"},
+    {BodyKind::Watermark, "watermark"}, {BodyKind::Raw, "raw"},
 };
 }  // namespace
+
+uint32_t BlockSize(const std::string& sectionName) {
+  // The one block section the readers know: "Purvex", of which one byte is read.
+  return strcasecmp(sectionName.c_str(), "Purvex") == 0 ? 20 : 0;
+}
 
 const char* BodyKindName(BodyKind kind) {
   for (const auto& k : kKindNames)

@@ -1,4 +1,5 @@
 // Prints the model as source text, in the form ParseSource reads.
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -139,12 +140,16 @@ void PrintEditRule(std::ostream& o, const std::vector<uint8_t>& body) {
     const auto& cr = r.classes[c];
     if (!cr.type && cr.list.empty()) continue;
     o << "class " << kClasses[c] << ' ' << cr.type << ' ';
-    if (c == 2) {
+    const bool holdsZero = std::find(cr.list.begin(), cr.list.end(), 0) != cr.list.end();
+    if (c == 3 || (holdsZero && c != 2)) {
+      o << Hex(cr.list.data(), cr.list.size());
+    } else if (c == 2) {
       std::u16string w;
       for (size_t k = 0; k + 1 < cr.list.size(); k += 2) w += static_cast<char16_t>(cr.list[k] | (cr.list[k + 1] << 8));
-      o << QuoteWide(w);
-    } else if (c == 3) {
-      o << Hex(cr.list.data(), cr.list.size());
+      if (w.find(u'\0') != std::u16string::npos || cr.list.size() % 2)
+        o << Hex(cr.list.data(), cr.list.size());
+      else
+        o << QuoteWide(w);
     } else {
       o << QuoteNarrow(std::string(cr.list.begin(), cr.list.end()));
     }
@@ -213,6 +218,15 @@ void PrintSectioned(std::ostream& o, const SectionedFile& f) {
         break;
       case BodyKind::Block:
         o << "data " << Hex(s.body.data(), s.body.size()) << '\n';
+        break;
+      case BodyKind::Raw:
+        o << "# a body none of the readers takes, shown as it stands\n";
+        if (s.rawWords.size() == 4) {
+          o << "words";
+          for (uint32_t w : s.rawWords) o << ' ' << static_cast<int32_t>(w);
+          o << '\n';
+        }
+        if (!s.body.empty()) o << "data " << Hex(s.body.data(), s.body.size()) << '\n';
         break;
       case BodyKind::EditRule:
         PrintEditRule(o, s.body);

@@ -3,8 +3,12 @@
 // reported as damage rather than guessed at.
 #include <strings.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <unordered_set>
 
 #include "qdt_binary.h"
 #include "qdt_bytes.h"
@@ -24,6 +28,7 @@ class View {
  public:
   explicit View(const std::vector<uint8_t>& b) : b_(b) {}
   size_t size() const { return b_.size(); }
+  uint8_t Byte(uint64_t at) const { return at < b_.size() ? b_[at] : 0; }
   void Need(uint64_t at, uint64_t n, const char* what) const {
     if (at + n > b_.size() || at + n < at)
       throw Damage(std::string(what) + " at " + std::to_string(at) + " lies beyond the file");
@@ -83,23 +88,90 @@ class View {
   const std::vector<uint8_t>& b_;
 };
 
-// Section names whose kind is known when the header carries no kind mark.
-BodyKind GuessKind(const std::string& name, uint32_t firstNode) {
-  static const std::pair<const char*, BodyKind> kKnown[] = {
-      {"PaperSize", BodyKind::Paper},         {"OutPaperSize", BodyKind::OutPaper},
-      {"MediaType", BodyKind::ExtOption},     {"InTray", BodyKind::ExtOption},
-      {"ALL_InTray", BodyKind::ExtOption},    {"Collate", BodyKind::ExtOption},
-      {"Resolution", BodyKind::Resolution},   {"TabPaperPaperSize", BodyKind::TabPaper},
-      {"DeviceOption", BodyKind::TabPaper},   {"FeatureSetting", BodyKind::Settings},
-      {"ConsumSetting", BodyKind::LongSettings}, {"DLManagerSetting", BodyKind::LongSettings},
-      {"RegistryKeySetting", BodyKind::LongSettings}, {"Purvex", BodyKind::Block},
-      {"Country", BodyKind::Value},           {"MachineInfo", BodyKind::Machines},
-      {"SeparatorPage", BodyKind::SeparatorPage}, {"Watermark", BodyKind::Watermark},
-  };
-  for (auto& k : kKnown)
-    if (strcasecmp(k.first, name.c_str()) == 0) return k.second;
-  (void)firstNode;
-  throw Damage("section '" + name + "' carries no kind mark; its body cannot be told");
+// Sections whose body the data-file readers know by the section's name: the record lists whose
+// record size is fixed per section, the setting blocks, and the one-value and one-block sections.
+struct KnownSection {
+  const char* name;
+  BodyKind kind;
+};
+const KnownSection kKnownSections[] = {
+    {"PaperSize", BodyKind::Paper},           {"OutPaperSize", BodyKind::OutPaper},
+    {"MediaType", BodyKind::ExtOption},       {"InTray", BodyKind::ExtOption},
+    {"ALL_InTray", BodyKind::ExtOption},      {"Collate", BodyKind::ExtOption},
+    {"Resolution", BodyKind::Resolution},     {"TabPaperPaperSize", BodyKind::TabPaper},
+    {"DeviceOption", BodyKind::TabPaper},     {"FeatureSetting", BodyKind::Settings},
+    {"DevInfo", BodyKind::Settings},          {"PaperSizeFigure", BodyKind::Settings},
+    {"ConsumSetting", BodyKind::LongSettings}, {"DLManagerSetting", BodyKind::LongSettings},
+    {"RegistryKeySetting", BodyKind::LongSettings}, {"Purvex", BodyKind::Block},
+    {"Country", BodyKind::Value},             {"MachineInfo", BodyKind::Machines},
+    {"SeparatorPage", BodyKind::SeparatorPage}, {"Watermark", BodyKind::Watermark},
+};
+
+std::optional<BodyKind> KindByName(const std::string& name) {
+  for (const KnownSection& k : kKnownSections)
+    if (strcasecmp(k.name, name.c_str()) == 0) return k.kind;
+  return std::nullopt;
+}
+
+// The body kind of a section whose name the readers do not bind, told from its structure: a
+// record list by the stride of its records, a key/text chain by its first node, a setting block
+// by its 12-byte head, and the bodies at header + 64 (range, pair, edit rule) by the room they
+// take before the next header. Null when nothing fits: the section is then shown as bytes.
+std::optional<BodyKind> KindByStructure(const View& v, uint32_t at, uint32_t next) {
+  const uint32_t firstNode = v.U32(at + 32);
+  const uint32_t count = v.U32(at + 52), defaultAt = v.U32(at + 56), arr = v.U32(at + 60);
+  if (arr && count) {
+    if (uint64_t(arr) + 4ull * count > v.size()) return std::nullopt;
+    const uint32_t first = v.U32(arr);
+    if (firstNode) {
+      // Records with their node chain. The fixed-record sections are bound by name; under
+      // another name a list is told by the distance between its records, and a single record,
+      // or records spread wider than any fixed size, are option records.
+      static const std::pair<uint32_t, BodyKind> kStrides[] = {
+          {148, BodyKind::Options},   {1136, BodyKind::Paper},     {324, BodyKind::OutPaper},
+          {156, BodyKind::ExtOption}, {36, BodyKind::Resolution}, {28, BodyKind::TabPaper},
+          {80, BodyKind::Watermark},
+      };
+      if (count == 1) return BodyKind::Options;
+      const uint32_t stride = v.U32(arr + 4) - first;
+      for (auto [size, kind] : kStrides)
+        if (stride == size) return kind;
+      uint32_t least = UINT32_MAX;
+      for (uint32_t k = 0; k + 1 < count && k < 4096; ++k) {
+        const uint32_t a = v.U32(arr + 4 * k), b = v.U32(arr + 4 * k + 4);
+        least = std::min(least, b > a ? b - a : 0u);
+      }
+      return least >= 148 ? std::optional(BodyKind::Options) : std::nullopt;
+    }
+    if (!firstNode && count == 1) {
+      // A setting block: {record count, reserved, first record right behind the block}.
+      if (uint64_t(first) + 12 <= v.size()) {
+        const uint32_t n = v.U32(first), rec = v.U32(first + 8);
+        if ((n == 0 && rec == 0) || rec == first + 12) {
+          // 64-byte records hold their second key at +64; in 288-byte ones that is value text.
+          if (n >= 2 && uint64_t(rec) + 65 <= v.size() && v.Byte(rec + 64) && v.Byte(rec + 32 + 31) == 0)
+            return BodyKind::Settings;
+          if (n >= 1 && uint64_t(rec) + 288 * uint64_t(n) <= v.size()) return BodyKind::LongSettings;
+          return BodyKind::Settings;
+        }
+      }
+      return BodyKind::Value;
+    }
+    return std::nullopt;
+  }
+  if (firstNode) return BodyKind::KeyText;  // a node chain and no entry array
+  if (count || defaultAt || arr) return std::nullopt;
+  // Nothing behind the descriptor but what lies at header + 64.
+  const uint64_t room = next > at + 64 ? next - (at + 64) : 0;
+  if (room == 0) return BodyKind::KeyText;  // an empty section
+  if (room == 48) return BodyKind::Range;
+  if (room == 8) return BodyKind::Pair;
+  EditRuleBody rule;
+  size_t used = 0;
+  std::vector<uint8_t> body = v.Bytes(at + 64, std::min<uint64_t>(room, v.size() - (at + 64)), "a body");
+  if (DecodeEditRule(body.data(), body.size(), &rule, &used) && ((used + 3) & ~size_t(3)) == room)
+    return BodyKind::EditRule;
+  return std::nullopt;
 }
 
 void ReadSectioned(const View& v, SectionedFile* f) {
@@ -110,12 +182,25 @@ void ReadSectioned(const View& v, SectionedFile* f) {
     Section s;
     s.name = v.Field(at, 32, "a section name");
     const uint32_t firstNode = v.U32(at + 32);
-    const uint32_t kindWord = v.U32(at + 36);
     s.flags = v.U32(at + 44);
-    const uint32_t next = v.U32(at + 48);
-    s.kind = (kindWord >= 1 && kindWord <= kLastBodyKind) ? static_cast<BodyKind>(kindWord)
-                                                          : GuessKind(s.name, firstNode);
+    uint32_t next = v.U32(at + 48);
+    if (next == 0 || next > end) next = end;  // the last header
+    if (next <= at) throw Damage("the section chain does not advance at '" + s.name + "'");
     const uint32_t count = v.U32(at + 52), defaultAt = v.U32(at + 56), arr = v.U32(at + 60);
+    std::optional<BodyKind> kind = KindByName(s.name);
+    if (!kind) kind = KindByStructure(v, at, next);
+    if (!kind) {
+      // A body none of the readers would take: shown as the words of its header and descriptor
+      // and the bytes up to the next header.
+      s.kind = BodyKind::Raw;
+      s.rawWords = {firstNode, count, defaultAt, arr};
+      const uint64_t stop = std::min<uint64_t>(std::min<uint64_t>(next, end), v.size());
+      if (stop > uint64_t(at) + 64) s.body = v.Bytes(at + 64, stop - (at + 64), "a body");
+      f->sections.push_back(std::move(s));
+      at = next;
+      continue;
+    }
+    s.kind = *kind;
     switch (s.kind) {
       case BodyKind::Range: s.body = v.Bytes(at + 64, 48, "a range record"); break;
       case BodyKind::Pair: s.body = v.Bytes(at + 64, 8, "a value pair"); break;
@@ -132,9 +217,7 @@ void ReadSectioned(const View& v, SectionedFile* f) {
       case BodyKind::Block: {
         if (count != 1) throw Damage("section '" + s.name + "' should hold one entry");
         uint32_t blk = v.U32(arr);
-        // The writer records a block's length in the header's second reserved word.
-        uint32_t size = s.kind == BodyKind::Value ? 4 : v.U32(at + 40);
-        s.body = v.Bytes(blk, size, "a block");
+        s.body = v.Bytes(blk, s.kind == BodyKind::Value ? 4 : BlockSize(s.name), "a block");
         break;
       }
       case BodyKind::Settings:
@@ -180,8 +263,12 @@ void ReadSectioned(const View& v, SectionedFile* f) {
         break;
       }
       case BodyKind::KeyText: {
+        // A chain holds no more nodes than the file has room for, and never meets a node twice.
+        if (count > v.size() / 16) throw Damage("section '" + s.name + "' claims more nodes than the file holds");
+        std::unordered_set<uint32_t> seen;
         uint32_t node = firstNode;
         for (uint32_t k = 0; k < count; ++k) {
+          if (!seen.insert(node).second) throw Damage("the node chain of '" + s.name + "' loops");
           Entry e;
           e.key = v.Narrow(v.U32(node, "a node"), "a key");
           uint32_t val = v.U32(node + 8);
@@ -215,7 +302,6 @@ void ReadSectioned(const View& v, SectionedFile* f) {
       }
     }
     f->sections.push_back(std::move(s));
-    if (next <= at) throw Damage("the section chain does not advance at '" + f->sections.back().name + "'");
     at = next;
   }
 }
@@ -227,12 +313,17 @@ void ReadCompact(const View& v, CompactFile* f) {
   while (at < end) {
     CompactSection s;
     s.name = v.Field(at, 32, "a section name");
-    const uint32_t firstNode = v.U32(at + 32), next = v.U32(at + 36);
+    const uint32_t firstNode = v.U32(at + 32);
+    uint32_t next = v.U32(at + 36);
+    if (next == 0 || next > end) next = end;  // the last header
     const uint32_t count = v.U32(at + 40), offsets = v.U32(at + 44);
     if (firstNode) {
       s.kind = CompactKind::KeyText;
+      if (count > v.size() / 16) throw Damage("section '" + s.name + "' claims more nodes than the file holds");
+      std::unordered_set<uint32_t> seen;
       uint32_t node = firstNode;
       for (uint32_t k = 0; k < count; ++k) {
+        if (!seen.insert(node).second) throw Damage("the node chain of '" + s.name + "' loops");
         std::string key = v.Narrow(v.U32(node, "a node"), "a key");
         s.nodes.emplace_back(key, v.Wide(v.U32(node + 8)));
         node = v.U32(node + 12);
@@ -255,7 +346,10 @@ void ReadCompact(const View& v, CompactFile* f) {
         grp.name = v.Field(g, 32, "a group name");
         if (end && grp.name.empty()) throw Damage("group " + std::to_string(gi) + " of '" + s.name + "' has no name");
         uint32_t rows = v.U32(g + 32), e = v.U32(g + 36);
+        if (rows > v.size() / 44) throw Damage("group '" + grp.name + "' claims more rows than the file holds");
+        std::unordered_set<uint32_t> seenRows;
         for (uint32_t r = 0; r < rows; ++r) {
+          if (!seenRows.insert(e).second) throw Damage("the rows of group '" + grp.name + "' loop");
           CommandRow row;
           row.key = v.Field(e, 32, "a row key");
           if (end && row.key.empty()) throw Damage("a row of group '" + grp.name + "' has no key");
@@ -281,7 +375,7 @@ void ReadRules(const View& v, RuleFile* f) {
                  toks = v.U32(24), tokAt = v.U32(28), acts = v.U32(36), actAt = v.U32(40);
   f->versionKey = v.Field(48, 64, "the version key");
   {
-    std::vector<uint8_t> t = v.Bytes(112, 120, "the version text");
+    std::vector<uint8_t> t = v.Bytes(112, 128, "the version text");
     const void* nul = std::memchr(t.data(), 0, t.size());
     if (!nul) throw Damage("the version text is not terminated");
     f->versionText.assign(reinterpret_cast<const char*>(t.data()), static_cast<const uint8_t*>(nul) - t.data());
@@ -310,9 +404,57 @@ void ReadRules(const View& v, RuleFile* f) {
     for (uint32_t k = 0; k < nt; ++k, ++t) r.tokens.push_back(static_cast<int32_t>(v.U32(tokAt + 4 * t)));
     for (uint32_t k = 0; k < na; ++k, ++a)
       r.actions.emplace_back(static_cast<int32_t>(v.U32(actAt + 8 * a)), static_cast<int32_t>(v.U32(actAt + 8 * a + 4)));
+    // The four kinds of rule, each kind's rules in one run (the rule walk finds them so): any
+    // other kind, or a file out of kind order, is damaged.
+    if (r.kind < 1022 || r.kind > 1025) throw Damage("rule " + std::to_string(i) + " has no known kind");
+    if (!f->rules.empty() && r.kind < f->rules.back().kind)
+      throw Damage("rule " + std::to_string(i) + " breaks the order of kinds");
     f->rules.push_back(std::move(r));
   }
   if (c != conds || t != toks || a != acts) throw Damage("the header's counts do not match the rules");
+}
+
+
+// Whether the header chain from offset 8 walks to the head's end with headers of `headerSize`
+// bytes whose next offset lies at `nextAt`, each named by a terminated text of printable
+// characters. Sectioned and compact files differ in exactly this; a compact header's word at
+// +36 is its next offset, where a sectioned header holds a reserved zero, so only a sectioned
+// chain may end with a zero.
+bool ChainFits(const View& v, uint32_t headerSize, uint32_t nextAt, bool zeroEnds) {
+  if (v.size() < 8) return false;
+  const uint32_t end = v.U32(4);
+  if (end > v.size() || end < 8 + headerSize) return false;
+  uint32_t at = 8;
+  while (at < end) {
+    if (uint64_t(at) + headerSize > v.size()) return false;
+    size_t n = 0;
+    while (n < 32 && v.Byte(at + n)) {
+      const uint8_t c = v.Byte(at + n);
+      if (c < 0x20 || c >= 0x7F) return false;
+      ++n;
+    }
+    if (n == 0 || n == 32) return false;
+    // The last header names the head's end (or, in a sectioned file, nothing).
+    const uint32_t next = v.U32(at + nextAt);
+    if (next == end || (zeroEnds && next == 0)) return true;
+    if (next <= at || next > end || next - at < headerSize) return false;
+    at = next;
+  }
+  return true;
+}
+
+// A rule file: the 240-byte header's four arrays lie behind it inside the file and the version
+// key is a terminated text.
+bool RuleHeaderFits(const View& v) {
+  if (v.size() < 240) return false;
+  const uint32_t sizes[4] = {292, 132, 4, 8};
+  for (int k = 0; k < 4; ++k) {
+    const uint64_t count = v.U32(12 * k), at = v.U32(12 * k + 4);
+    if (at < 240 || at + count * sizes[k] > v.size()) return false;
+  }
+  for (uint32_t i = 48; i < 112; ++i)
+    if (!v.Byte(i)) return true;
+  return false;
 }
 
 }  // namespace
@@ -321,13 +463,18 @@ bool ReadDataFile(const std::vector<uint8_t>& image, DataFile* out, std::string*
   *out = DataFile();
   try {
     View v(image);
-    if (image.size() >= 240 && std::memcmp(&image[232], kRuleMark, 8) == 0) {
-      out->format = Format::Rules;
-      ReadRules(v, &out->rules);
-    } else if (v.U32(0, "the head") == kCompactMark) {
+    // The kind of file is told from its structure alone: the reserved words hold nothing.
+    if (ChainFits(v, 52 + 12, 48, true)) {
+      out->format = Format::Sectioned;
+      ReadSectioned(v, &out->sectioned);
+    } else if (ChainFits(v, 40 + 8, 36, false)) {
       out->format = Format::Compact;
       ReadCompact(v, &out->compact);
+    } else if (RuleHeaderFits(v)) {
+      out->format = Format::Rules;
+      ReadRules(v, &out->rules);
     } else {
+      // Neither chain walks to the end: report the damage the sectioned reading meets.
       out->format = Format::Sectioned;
       ReadSectioned(v, &out->sectioned);
     }

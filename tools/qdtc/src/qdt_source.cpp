@@ -502,6 +502,19 @@ class Parser {
       case BodyKind::Block: {
         Expect(toks.size() == 2 && w == "data", "data HEX");
         sec.body = ParseHex(toks[1].text);
+        Expect(BlockSize(sec.name) != 0, "a block section is known by its name (Purvex)");
+        Expect(sec.body.size() == BlockSize(sec.name), "the block of this section has its own size");
+        return;
+      }
+      case BodyKind::Raw: {
+        if (w == "words") {
+          Expect(toks.size() == 5, "words FIRSTNODE COUNT DEFAULT ENTRIES");
+          sec.rawWords.clear();
+          for (size_t i = 1; i < 5; ++i) sec.rawWords.push_back(static_cast<uint32_t>(ParseInt(toks[i].text)));
+          return;
+        }
+        Expect(toks.size() == 2 && w == "data", "words N N N N / data HEX");
+        sec.body = ParseHex(toks[1].text);
         return;
       }
       case BodyKind::EditRule:
@@ -564,16 +577,18 @@ class Parser {
       auto& cr = r.classes[c];
       cr.type = ParseInt(toks[2].text);
       cr.list.clear();
-      if (c == 2) {
-        Expect(toks[3].quoted, "the symbol list is a quoted text");
+      if (!toks[3].quoted) {
+        // A list that holds a zero byte or unit is written as bytes.
+        Expect(toks[3].text.rfind("hex:", 0) == 0, "the list is a quoted text or hex:BYTES");
+        cr.list = ParseHex(toks[3].text);
+      } else if (c == 2) {
         for (char16_t u : DecodeWide(toks[3].text)) {
           cr.list.push_back(static_cast<uint8_t>(u & 0xFF));
           cr.list.push_back(static_cast<uint8_t>(u >> 8));
         }
       } else if (c == 3) {
-        cr.list = ParseHex(toks[3].text);
+        Fail("the double-byte list is written as hex:BYTES");
       } else {
-        Expect(toks[3].quoted, "the list is a quoted text");
         std::string s = DecodeNarrow(toks[3].text);
         cr.list.assign(s.begin(), s.end());
       }

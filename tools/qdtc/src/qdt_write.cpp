@@ -29,7 +29,9 @@ class Image {
     while (bytes_.size() % a) bytes_.push_back(0);
   }
   void Set32(size_t at, uint32_t v) { Put32(bytes_, at, v); }
-  void SetBytes(size_t at, const void* p, size_t n) { std::memcpy(bytes_.data() + at, p, n); }
+  void SetBytes(size_t at, const void* p, size_t n) {
+    if (n) std::memcpy(bytes_.data() + at, p, n);
+  }
   std::vector<uint8_t>& bytes() { return bytes_; }
 
   // String references are patched once the pools are placed.
@@ -88,7 +90,8 @@ size_t InlineBodySize(const Section& s) {
   switch (s.kind) {
     case BodyKind::Range:
     case BodyKind::Pair:
-    case BodyKind::EditRule: return (s.body.size() + 3) & ~size_t(3);
+    case BodyKind::EditRule:
+    case BodyKind::Raw: return (s.body.size() + 3) & ~size_t(3);
     default: return 0;
   }
 }
@@ -104,15 +107,14 @@ bool WriteSectioned(const SectionedFile& f, std::vector<uint8_t>* out, std::stri
     }
     hdr.push_back(img.Reserve(64 + InlineBodySize(s)));
   }
+  // The head's first word and the headers' words at +36 and +40 are reserved: left zero.
   const uint32_t end = static_cast<uint32_t>(img.size());
-  img.Set32(0, kSectionedMark);
   img.Set32(4, end);
 
   for (size_t i = 0; i < f.sections.size(); ++i) {
     const Section& s = f.sections[i];
     const size_t h = hdr[i];
     img.SetBytes(h, s.name.data(), s.name.size());
-    img.Set32(h + 36, static_cast<uint32_t>(s.kind));
     img.Set32(h + 44, s.flags);
     img.Set32(h + 48, i + 1 < hdr.size() ? static_cast<uint32_t>(hdr[i + 1]) : end);
     const size_t desc = h + 52;
@@ -132,7 +134,14 @@ bool WriteSectioned(const SectionedFile& f, std::vector<uint8_t>* out, std::stri
         img.Set32(arr, static_cast<uint32_t>(blk));
         img.Set32(desc, 1);
         img.Set32(desc + 8, static_cast<uint32_t>(arr));
-        if (s.kind == BodyKind::Block) img.Set32(h + 40, static_cast<uint32_t>(s.body.size()));
+        break;
+      }
+      case BodyKind::Raw: {
+        img.SetBytes(h + 64, s.body.data(), s.body.size());
+        if (s.rawWords.size() == 4) {
+          img.Set32(h + 32, s.rawWords[0]);
+          for (int k = 0; k < 3; ++k) img.Set32(desc + 4 * k, s.rawWords[1 + k]);
+        }
         break;
       }
       case BodyKind::Settings:
@@ -272,7 +281,6 @@ bool WriteCompact(const CompactFile& f, std::vector<uint8_t>* out, std::string* 
   std::vector<size_t> hdr;
   for (size_t i = 0; i < f.sections.size(); ++i) hdr.push_back(img.Reserve(48));
   const uint32_t end = static_cast<uint32_t>(img.size());
-  img.Set32(0, kCompactMark);
   img.Set32(4, end);
   std::vector<std::pair<size_t, std::string>> texts;  // command texts, placed after the records
   for (size_t i = 0; i < f.sections.size(); ++i) {
@@ -380,13 +388,12 @@ bool WriteRules(const RuleFile& f, std::vector<uint8_t>* out, std::string* error
   Put32(b, 28, tokAt);
   Put32(b, 36, acts);
   Put32(b, 40, actAt);
-  if (f.versionKey.size() >= 64 || f.versionText.size() >= 120) {
+  if (f.versionKey.size() >= 64 || f.versionText.size() >= 128) {
     *error = "version key or text too long";
     return false;
   }
   std::memcpy(&b[48], f.versionKey.data(), f.versionKey.size());
   std::memcpy(&b[112], f.versionText.data(), f.versionText.size());
-  std::memcpy(&b[232], kRuleMark, 8);
   uint32_t c = condAt, t = tokAt, a = actAt;
   for (uint32_t i = 0; i < rules; ++i) {
     const Rule& r = f.rules[i];

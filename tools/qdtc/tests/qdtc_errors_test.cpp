@@ -5,6 +5,7 @@
 
 #include "qdt_binary.h"
 #include "qdt_bytes.h"
+#include "qdt_source.h"
 
 namespace {
 
@@ -190,3 +191,124 @@ TEST(DumpErrors, DamagedEndCommandSectionsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<uint8_t> CompileText(const std::string& text) {
+  std::vector<uint8_t> out;
+  std::string error;
+  EXPECT_TRUE(qdt::CompileSources({text}, &out, &error)) << error;
+  return out;
+}
+
+std::string DumpText(const std::vector<uint8_t>& image, std::string* error) {
+  qdt::DataFile file;
+  if (!qdt::ReadDataFile(image, &file, error)) return {};
+  return qdt::PrintSource(file);
+}
+
+}  // namespace
+
+TEST(DumpErrors, ChainsThatLoopOrClaimTooMuchEnd) {
+  // Three nodes in one key/text section; the damage makes the chain come back to a node it met.
+  const std::vector<uint8_t> good = CompileText("section A keytext\nK1 \"one\"\nK2 \"two\"\nK3 \"three\"\n");
+  const uint32_t first = qdt::Get32(good, 8 + 32);
+  struct Damage {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> apply;
+    const char* reason;
+  };
+  const Damage damages[] = {
+      {"the last node points back at the first and the count asks for one more",
+       [&](std::vector<uint8_t>& b) {
+         qdt::Put32(b, first + 32 + 12, first);
+         qdt::Put32(b, 8 + 52, 4);
+       },
+       "loops"},
+      {"a node points at itself", [&](std::vector<uint8_t>& b) { qdt::Put32(b, first + 16 + 12, first + 16); }, "loops"},
+      {"a looping chain with a huge count",
+       [&](std::vector<uint8_t>& b) {
+         qdt::Put32(b, first + 32 + 12, first);
+         qdt::Put32(b, 8 + 52, 0x7FFFFFFF);
+       },
+       "more nodes"},
+  };
+  for (const auto& d : damages) {
+    std::vector<uint8_t> bad = good;
+    d.apply(bad);
+    std::string error;
+    EXPECT_TRUE(DumpText(bad, &error).empty()) << d.what;
+    EXPECT_NE(error.find(d.reason), std::string::npos) << d.what << ": " << error;
+  }
+  // The same in a compact file's key/text section.
+  std::vector<uint8_t> compact = CompileText("format compact\nsection Version keytext\nA \"1\"\nB \"2\"\n");
+  const uint32_t node = qdt::Get32(compact, 8 + 32);
+  qdt::Put32(compact, node + 16 + 12, node);
+  qdt::Put32(compact, 8 + 40, 3);
+  std::string error;
+  EXPECT_TRUE(DumpText(compact, &error).empty());
+  EXPECT_NE(error.find("loops"), std::string::npos) << error;
+}
+
+TEST(Dump, ReservedWordsDoNotDecideTheKind) {
+  // Whatever another writer leaves in the reserved words (the head's first word, each header's
+  // +36 and +40), the kinds are told from names and structure and the dump is the same.
+  const std::string source =
+      "section Version keytext\nVer_Basic \"6\"\n"
+      "section OutputMethod options\ndefault Secure\nNormal \"Print\" value=0\nSecure \"Secure\" value=3\n"
+      "section Lonely options\nOnly \"Only\" value=4 text=\"ONLY\"\n"
+      "section Copies range\nminimum 1\nmaximum 999\ndefault 1\n"
+      "section UserLargePaper_Width pair\nminimum 10\nmaximum 20\n"
+      "section Purvex block\ndata hex:0000000000000000000000000000000001000000\n"
+      "section Country value\nvalue 81\n"
+      "section FeatureSetting settings\nStaple \"Enable\"\nHolePunch \"TYPE2\"\n"
+      "section ConsumSetting longsettings\nURL \"https://example.com/\"\n"
+      "section Paper_Name editrule\nlength 101 1 4\nlimits 1 none\n"
+      "section Empty keytext\n";
+  const std::vector<uint8_t> clean = CompileText(source);
+  EXPECT_EQ(qdt::Get32(clean, 0), 0u);  // the compiler leaves the reserved words zero
+  for (uint32_t at = 8; at < qdt::Get32(clean, 4); at = qdt::Get32(clean, at + 48)) {
+    EXPECT_EQ(qdt::Get32(clean, at + 36), 0u) << at;
+    EXPECT_EQ(qdt::Get32(clean, at + 40), 0u) << at;
+  }
+  std::string error;
+  const std::string expected = DumpText(clean, &error);
+  ASSERT_FALSE(expected.empty()) << error;
+  EXPECT_NE(expected.find("section Lonely options"), std::string::npos) << expected;
+  EXPECT_NE(expected.find("section Paper_Name editrule"), std::string::npos) << expected;
+  EXPECT_NE(expected.find("section UserLargePaper_Width pair"), std::string::npos) << expected;
+  std::vector<uint8_t> noisy = clean;
+  qdt::Put32(noisy, 0, 0xDEADBEEF);
+  uint32_t k = 1;
+  for (uint32_t at = 8; at < qdt::Get32(noisy, 4); at = qdt::Get32(noisy, at + 48), ++k) {
+    qdt::Put32(noisy, at + 36, 0x01010101u * k);
+    qdt::Put32(noisy, at + 40, 0xFFFFFFFFu - k);
+  }
+  EXPECT_EQ(DumpText(noisy, &error), expected) << error;
+  // The last header may name no next header at all.
+  std::vector<uint8_t> zeroEnd = clean;
+  uint32_t last = 8;
+  while (qdt::Get32(zeroEnd, last + 48) < qdt::Get32(zeroEnd, 4)) last = qdt::Get32(zeroEnd, last + 48);
+  qdt::Put32(zeroEnd, last + 48, 0);
+  EXPECT_EQ(DumpText(zeroEnd, &error), expected) << error;
+}
+
+TEST(Dump, UnknownBodiesAreShownAsBytes) {
+  // A section with an entry array whose records no reader takes (a stride of 12 bytes).
+  std::vector<uint8_t> image = CompileText("section Version keytext\nVer_Basic \"6\"\nsection Odd keytext\nA \"a\"\nB \"b\"\n");
+  const uint32_t odd = qdt::Get32(image, 8 + 48);
+  const uint32_t arr = static_cast<uint32_t>(image.size());
+  image.resize(image.size() + 8 + 24, 0);
+  qdt::Put32(image, arr, arr + 8);
+  qdt::Put32(image, arr + 4, arr + 20);
+  qdt::Put32(image, odd + 52 + 8, arr);
+  std::string error;
+  const std::string dumped = DumpText(image, &error);
+  ASSERT_FALSE(dumped.empty()) << error;
+  EXPECT_NE(dumped.find("section Odd raw"), std::string::npos) << dumped;
+  EXPECT_NE(dumped.find("words"), std::string::npos) << dumped;
+  EXPECT_NE(dumped.find("Ver_Basic \"6\""), std::string::npos) << dumped;
+  // The dump compiles again.
+  std::vector<uint8_t> again;
+  EXPECT_TRUE(qdt::CompileSources({dumped}, &again, &error)) << error;
+}

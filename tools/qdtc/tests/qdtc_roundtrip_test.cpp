@@ -56,6 +56,8 @@ const KindCase kKinds[] = {
     {"editrule", "section Copies editrule\nunused 1 2 3 4 5 6\nlength 101 1 4\nlimits 1 none\nfurther 7\n"
                  "class letters 108 \"abc\"\nclass digits 107 \"0123456789\"\nclass symbols 107 \"-_\\u00E9\"\n"
                  "class double 108 hex:81408141\nvalue-error 113 8 120 121 122\nlength-error 114 8 123 124 0\n"},
+    {"editrule-bytes", "section Paper_Name editrule\nclass letters 108 hex:41004200\nclass digits 107 hex:0800003435\n"
+                       "class symbols 107 hex:2D0000004100\n"},
     {"machines", "section MachineInfo machines\nmachine \"QX C9500\"\n  PrintableWidth \"3150\"\n  machine \"a key named machine\"\n"
                  "machine Bare\nmachine Last\n  Empty \"\"\n"},
     {"separatorpage", "section SeparatorPage separatorpage\ntitletext \"Job Header\"\ntitlefont \"Arial\"\ntitlesize 36\n"

@@ -120,6 +120,17 @@ TEST(RuleCheck, SoundRulesAreClean) {
   for (const RuleFinding& f : findings) ADD_FAILURE() << f.rule << ": " << f.text;
 }
 
+TEST(RuleCheck, OptionsOfTheEmbossAndTextAngleListsAreKnown) {
+  ASSERT_NE(Model::Get().items, nullptr);
+  // The copy guard's emboss effect and text angle have built-in lists: rules may name their
+  // options, as conditions and as targets.
+  const std::vector<RuleFinding> findings = CheckSource(
+      "rule forcing CSE_TextAngle - CSE_TextAngle CSE_TextAngle_0\n if CSE_CP_Effect CSE_CP_EmbossBackground eq\n"
+      " expr 0\n"
+      "rule forcing CSE_CP_Effect - CSE_CP_Effect CSE_CP_EmbossText\n if CSE_TextAngle CSE_TextAngle_M45 eq\n expr 0\n");
+  for (const RuleFinding& f : findings) ADD_FAILURE() << f.rule << ": " << f.text;
+}
+
 TEST(RuleCheck, ControlTableFaults) {
   auto row = [](LONG page, LONG control, LONG type, const char* feature, const char* option = "", LONG icon = 0,
                 LONG partner = 0) {

@@ -149,20 +149,30 @@ static_assert(sizeof(DriverDataCompactDescriptor) == 8);
 
 #pragma pack(pop)
 
-// The reader object. Its field order is shared by every library that carries the reader (an
-// open object is handed from one library to another); handle and buffer are native pointers.
+// The reader object, 4,632 bytes, handed as it is from one deliverable to another, so its layout
+// is fixed: the file handle is kept as its 32-bit value (kernel handles always fit 32 bits), and
+// the whole-file buffer's native address, which does not fit the 32-bit field at +4624, lives at
+// the start of the reserved area beside the section index; +4624 then holds 1.
+#pragma pack(push, 4)
 struct DriverDataFile {
-  HANDLE file;
+  DWORD file;  // handle value; 0 when closed
   union {
     WCHAR wide[260];
     CHAR narrow[260];
     BYTE bytes[520];
   } path;
   LONG wide;  // 1 when the path is wide
-  BYTE reserved[4096];
-  BYTE* buffer;  // the whole file, or null when reads go through the handle
+  BYTE reserved[4096];  // +0: buffer address, +8: section index address; the rest zero
+  DWORD buffer;  // 1 while the whole-file buffer exists, 0 when reads go through the handle
   DWORD size;    // file size in bytes (valid while the buffer exists)
 };
+#pragma pack(pop)
+static_assert(sizeof(DriverDataFile) == 4632);
+static_assert(offsetof(DriverDataFile, path) == 4);
+static_assert(offsetof(DriverDataFile, wide) == 524);
+static_assert(offsetof(DriverDataFile, reserved) == 528);
+static_assert(offsetof(DriverDataFile, buffer) == 4624);
+static_assert(offsetof(DriverDataFile, size) == 4628);
 
 // Capacities of the string readers.
 #define DRIVERDATA_MAX_STRING 291       // bytes, terminator included
@@ -178,6 +188,10 @@ void CloseDriverDataFile(DriverDataFile* file);
 // The size of the open file in bytes (0 when it cannot be told); the bound of every count and
 // offset taken from the file.
 DWORD GetDriverDataFileSize(DriverDataFile* file);
+// The whole-file buffer (GetDriverDataFileSize bytes), or null when reads go through the handle.
+const BYTE* GetDriverDataBuffer(const DriverDataFile* file);
+// Frees the whole-file buffer; every later read goes through the handle with the same results.
+void ReleaseDriverDataBuffer(DriverDataFile* file);
 
 // Raw reads at absolute offsets: bytes read, 0 at or past the end (or a failed seek), -1 on a
 // read error.

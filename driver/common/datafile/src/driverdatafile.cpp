@@ -9,12 +9,29 @@ namespace {
 
 constexpr DWORD kMaxPathChars = 260;
 
+// Places of the native addresses inside the reserved area (which need not be pointer-aligned).
+constexpr size_t kBufferSlot = 0;
+constexpr size_t kIndexSlot = 8;
+
+BYTE* BufferOf(const DriverDataFile* file) {
+  BYTE* buffer = nullptr;
+  if (file->buffer) std::memcpy(&buffer, file->reserved + kBufferSlot, sizeof buffer);
+  return buffer;
+}
+
+void SetBuffer(DriverDataFile* file, BYTE* buffer) {
+  std::memcpy(file->reserved + kBufferSlot, &buffer, sizeof buffer);
+  file->buffer = buffer ? 1 : 0;
+}
+
+HANDLE HandleOf(const DriverDataFile* file) { return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(file->file)); }
+
 DriverDataFile* AllocateObject() {
   return static_cast<DriverDataFile*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(DriverDataFile)));
 }
 
 void FreeObject(DriverDataFile* file) {
-  if (file->buffer) HeapFree(GetProcessHeap(), 0, file->buffer);
+  if (BYTE* buffer = BufferOf(file)) HeapFree(GetProcessHeap(), 0, buffer);
   HeapFree(GetProcessHeap(), 0, file);
 }
 
@@ -34,19 +51,19 @@ LONG ReadThroughHandle(HANDLE h, BYTE* dest, DWORD length) {
 // Loads the whole file into one buffer; on any failure the object stays without a buffer.
 void LoadWholeFile(DriverDataFile* file) {
   DWORD high = 0;
-  DWORD size = GetFileSize(file->file, &high);
+  DWORD size = GetFileSize(HandleOf(file), &high);
   if ((size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) || high != 0 || size == 0) return;
   BYTE* buffer = static_cast<BYTE*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size));
   if (!buffer) return;
-  LONG got = ReadThroughHandle(file->file, buffer, size);
+  LONG got = ReadThroughHandle(HandleOf(file), buffer, size);
   if (got < 0) {
     HeapFree(GetProcessHeap(), 0, buffer);
   } else {
     // A file that shrank since its size was taken keeps only what was read.
-    file->buffer = buffer;
+    SetBuffer(file, buffer);
     file->size = static_cast<DWORD>(got);
   }
-  SetFilePointer(file->file, 0, nullptr, FILE_BEGIN);
+  SetFilePointer(HandleOf(file), 0, nullptr, FILE_BEGIN);
 }
 
 size_t BoundedLength(const CHAR* s, size_t cap) {
@@ -73,27 +90,33 @@ DriverDataFile* OpenDriverDataFile(LPCVOID path, BOOL wide) {
   DriverDataFile* file = AllocateObject();
   if (!file) return nullptr;
   file->wide = wide ? 1 : 0;
+  HANDLE h = INVALID_HANDLE_VALUE;
   if (wide) {
     const WCHAR* p = static_cast<const WCHAR*>(path);
     for (DWORD i = 0; i + 1 < kMaxPathChars && p[i]; ++i) file->path.wide[i] = p[i];
-    file->file = CreateFileW(file->path.wide, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    h = CreateFileW(file->path.wide, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                    nullptr);
   } else {
     const CHAR* p = static_cast<const CHAR*>(path);
     for (DWORD i = 0; i + 1 < kMaxPathChars && p[i]; ++i) file->path.narrow[i] = p[i];
     // Narrow paths are in the system code page.
     WCHAR widePath[kMaxPathChars] = {};
     if (MultiByteToWideChar(CP_ACP, 0, file->path.narrow, -1, widePath, kMaxPathChars) > 0)
-      file->file = CreateFileW(widePath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    else
-      file->file = INVALID_HANDLE_VALUE;
+      h = CreateFileW(widePath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                      nullptr);
   }
-  if (file->file == INVALID_HANDLE_VALUE || file->file == nullptr) {
-    file->file = nullptr;
+  if (h == INVALID_HANDLE_VALUE || h == nullptr) {
     FreeObject(file);
     return nullptr;
   }
+  const uintptr_t value = reinterpret_cast<uintptr_t>(h);
+  if (value > 0xFFFFFFFFu) {  // a handle the object's field cannot carry
+    CloseHandle(h);
+    FreeObject(file);
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  file->file = static_cast<DWORD>(value);
   LoadWholeFile(file);
   return file;
 }
@@ -120,15 +143,24 @@ static void FreeSectionIndex(DriverDataFile* file);
 void CloseDriverDataFile(DriverDataFile* file) {
   if (!file) return;
   FreeSectionIndex(file);
-  if (file->file) CloseHandle(file->file);
+  if (file->file) CloseHandle(HandleOf(file));
   FreeObject(file);
+}
+
+const BYTE* GetDriverDataBuffer(const DriverDataFile* file) { return file ? BufferOf(file) : nullptr; }
+
+void ReleaseDriverDataBuffer(DriverDataFile* file) {
+  if (!file) return;
+  if (BYTE* buffer = BufferOf(file)) HeapFree(GetProcessHeap(), 0, buffer);
+  SetBuffer(file, nullptr);
+  file->size = 0;
 }
 
 DWORD GetDriverDataFileSize(DriverDataFile* file) {
   if (!file) return 0;
   if (file->buffer) return file->size;
   DWORD high = 0;
-  DWORD size = GetFileSize(file->file, &high);
+  DWORD size = GetFileSize(HandleOf(file), &high);
   if (size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return 0;
   return high ? 0xFFFFFFFFu : size;
 }
@@ -136,17 +168,17 @@ DWORD GetDriverDataFileSize(DriverDataFile* file) {
 LONG ReadDriverDataBytes(DriverDataFile* file, LPVOID dest, DWORD length, DWORD offset) {
   if (!file || (!dest && length)) return 0;
   if (length > 0x7FFFFFFFu) length = 0x7FFFFFFFu;
-  if (file->buffer) {
+  if (const BYTE* buffer = BufferOf(file)) {
     if (offset >= file->size) return 0;
     DWORD n = file->size - offset;
     if (n > length) n = length;
-    std::memcpy(dest, file->buffer + offset, n);
+    std::memcpy(dest, buffer + offset, n);
     return static_cast<LONG>(n);
   }
-  if (SetFilePointer(file->file, static_cast<LONG>(offset), nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER &&
+  if (SetFilePointer(HandleOf(file), static_cast<LONG>(offset), nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER &&
       GetLastError() != NO_ERROR)
     return 0;
-  return ReadThroughHandle(file->file, static_cast<BYTE*>(dest), length);
+  return ReadThroughHandle(HandleOf(file), static_cast<BYTE*>(dest), length);
 }
 
 BOOL ReadDriverDataBlock(DriverDataFile* file, DWORD offset, DWORD size, LPVOID dest) {
@@ -162,8 +194,8 @@ namespace {
 // Section lookup index, built on the first lookup of a file loaded whole: the sections of the
 // header chain by the hash of their upper-cased names, in chain order for equal hashes, so a
 // lookup answers what the walk of the chain answers without walking it. Its address is kept
-// in the first bytes of the reader object's reserved area (every copy of the reader shares
-// this code, so the layout stays one).
+// in the reader object's reserved area (every copy of the reader shares this code, so the
+// layout stays one).
 struct SectionIndexEntry {
   DWORD hash;
   DWORD offset;
@@ -186,10 +218,10 @@ DWORD NameHash(const CHAR* s, size_t n) {
 // The index pointer lives in the object's reserved bytes, which need not be pointer-aligned.
 SectionIndex* IndexOf(const DriverDataFile* file) {
   SectionIndex* index = nullptr;
-  std::memcpy(&index, file->reserved, sizeof index);
+  std::memcpy(&index, file->reserved + kIndexSlot, sizeof index);
   return index;
 }
-void SetIndex(DriverDataFile* file, SectionIndex* index) { std::memcpy(file->reserved, &index, sizeof index); }
+void SetIndex(DriverDataFile* file, SectionIndex* index) { std::memcpy(file->reserved + kIndexSlot, &index, sizeof index); }
 
 // Walks the chain as the lookup does, calling visit(offset, header) until it returns true.
 template <class Visit>
@@ -245,8 +277,9 @@ DWORD FindDriverDataSection(DriverDataFile* file, LPCSTR name) {
           static_cast<const SectionIndexEntry*>(index->entries), end, hash,
           [](const SectionIndexEntry& a, DWORD h) { return a.hash < h; });
       for (; e != end && e->hash == hash; ++e) {
-        const auto* header = reinterpret_cast<const DriverDataSectionHeader*>(file->buffer + e->offset);
-        if (EqualNoCase(header->name, BoundedLength(header->name, sizeof header->name), name, wantLen)) return e->offset;
+        CHAR headerName[32];
+        std::memcpy(headerName, BufferOf(file) + e->offset, sizeof headerName);
+        if (EqualNoCase(headerName, BoundedLength(headerName, sizeof headerName), name, wantLen)) return e->offset;
       }
       return 0;
     }
@@ -393,7 +426,9 @@ void ParseNumberPair(LPCSTR text, SHORT* first, SHORT* second) {
   int stored = 0;
   while (*text && stored < 2) {
     if (*text >= '0' && *text <= '9') {
-      SHORT value = static_cast<SHORT>(ParseSignedDecimal(text));
+      // A number beyond the 16-bit destination is held at its largest value, never wrapped.
+      LONG parsed = ParseSignedDecimal(text);
+      SHORT value = static_cast<SHORT>(parsed > 32767 ? 32767 : parsed);
       SHORT* out = stored == 0 ? first : second;
       if (out) *out = value;
       ++stored;

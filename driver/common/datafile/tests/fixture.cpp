@@ -29,10 +29,6 @@ std::u16string WriteFixture(const std::string& name, const std::vector<uint8_t>&
 DriverDataFile* OpenFixture(const std::string& name, const std::vector<uint8_t>& bytes, bool throughHandle) {
   std::u16string path = WriteFixture(name, bytes);
   DriverDataFile* f = OpenDriverDataFileW(path.c_str());
-  if (f && throughHandle && f->buffer) {
-    HeapFree(GetProcessHeap(), 0, f->buffer);
-    f->buffer = nullptr;
-    f->size = 0;
-  }
+  if (f && throughHandle) ReleaseDriverDataBuffer(f);
   return f;
 }

@@ -175,13 +175,47 @@ TEST(Numbers, ParseNumberPairTakesTwoRunsOfDigits) {
   const struct {
     const char* text;
     SHORT first, second;
-  } cases[] = {{"12x34", 12, 34}, {"1,2", 1, 2}, {"PS 600-1200", 600, 1200}, {"7", 7, -1}};
+  } cases[] = {{"12x34", 12, 34},        {"1,2", 1, 2},           {"PS 600-1200", 600, 1200}, {"7", 7, -1},
+               // numbers past the 16-bit range are held at its top, never wrapped to negatives
+               {"40000.2", 32767, 2},    {"3.99999999999", 3, 32767}, {"32767 32768", 32767, 32767}};
   for (const auto& c : cases) {
     SHORT a = -1, b = -1;
     ParseNumberPair(c.text, &a, &b);
     EXPECT_EQ(a, c.first) << c.text;
     EXPECT_EQ(b, c.second) << c.text;
   }
+}
+
+TEST(ReaderObject, KeepsItsLayoutAndWorksThroughTheHandleAfterRelease) {
+  // The object crosses from one deliverable to another: its fields stay where they are.
+  static_assert(sizeof(DriverDataFile) == 4632);
+  std::vector<uint8_t> bytes = CompileFixture(kSource);
+  DriverDataFile* f = OpenFixture("layout.qdt", bytes, false);
+  ASSERT_NE(f, nullptr);
+  const BYTE* raw = reinterpret_cast<const BYTE*>(f);
+  DWORD handle, wide, held, size;
+  std::memcpy(&handle, raw + 0, 4);
+  std::memcpy(&wide, raw + 524, 4);
+  std::memcpy(&held, raw + 4624, 4);
+  std::memcpy(&size, raw + 4628, 4);
+  EXPECT_NE(handle, 0u);
+  EXPECT_EQ(wide, 1u);
+  EXPECT_EQ(held, 1u);
+  EXPECT_EQ(size, bytes.size());
+  EXPECT_EQ(GetDriverDataBuffer(f) != nullptr, true);
+  // The path sits at +4 as wide characters.
+  std::u16string path(reinterpret_cast<const char16_t*>(raw + 4));
+  EXPECT_NE(path.find(u"layout.qdt"), std::u16string::npos);
+  // Past the two address slots the reserved area is zero.
+  for (size_t i = 528 + 16; i < 4624; ++i) ASSERT_EQ(raw[i], 0) << i;
+  const DWORD version = FindDriverDataSection(f, "Version");
+  ReleaseDriverDataBuffer(f);
+  std::memcpy(&held, raw + 4624, 4);
+  EXPECT_EQ(held, 0u);
+  EXPECT_EQ(GetDriverDataBuffer(f), nullptr);
+  EXPECT_EQ(FindDriverDataSection(f, "Version"), version);
+  EXPECT_EQ(GetDriverDataFileSize(f), bytes.size());
+  CloseDriverDataFile(f);
 }
 
 }  // namespace

@@ -20,6 +20,11 @@ check('checksum', struct.unpack_from('<I', data, 11304)[0], sum(words) & 0xFFFFF
 check('header', struct.unpack_from('<I4sII', data, 0), (11312, b'SPLX', 1, 11312))
 check('model id', data[16:32].rstrip(b'\0'), b'DQM5200')
 check('language', data[32:52].rstrip(b'\0'), b'PS')
+# Each font-substitution face name's number is the sum of the name's 32 bytes (the face names
+# of entries 5-8 are code page 932 bytes).
+for i in range(27):
+    face = data[6992 + 32 * i:6992 + 32 * (i + 1)]
+    check('face-name number %d' % i, struct.unpack_from('<i', data, 8752 + 4 * i)[0], sum(face))
 
 spots = [  # (offset, struct format, value)
     (72, '<B', 1), (74, '<h', 9), (76, '<h', 2100), (78, '<h', 2970), (80, '<h', 43),
@@ -30,7 +35,8 @@ spots = [  # (offset, struct format, value)
     (3187, '<B', 0), (3188, '<B', 1), (3240, '<h', 1), (4686, '<h', 102), (4784, '<h', 101),
     (5481, '<B', 1), (5522, '<b', 1), (5539, '<B', 1), (5540, '<B', 2), (5542, '<h', 600),
     (5546, '<h', 848), (5548, '<h', 24), (6988, '<B', 95), (7856 + 5, '<B', 29),
-    (8748, '<H', 9), (8752 + 4 * 2, '<i', 1405), (8752 + 4 * 9, '<i', 0), (8864, '<i', 1),
+    (8748, '<H', 9), (8752 + 4 * 1, '<i', 1059), (8752 + 4 * 2, '<i', 1385), (8752 + 4 * 9, '<i', 0),
+    (8864, '<i', 1),
     (8871, '<B', 75), (9538, '<h', 2100), (9543, '<B', 128), (11290, '<B', 1),
     (11292, '<H', 1),
 ]

@@ -16,7 +16,7 @@ bool OpenSection(DriverDataFile* file, LPCSTR name, SectionInfo* out) {
 }
 
 DWORD BoundedCount(const DriverDataFile* file, DWORD count, DWORD start, DWORD stride) {
-  if (!file || !file->buffer || stride == 0) return count;
+  if (!file || !GetDriverDataBuffer(file) || stride == 0) return count;
   if (start >= file->size) return 0;
   DWORD room = (file->size - start) / stride;
   return count < room ? count : room;

@@ -5,18 +5,16 @@ import struct
 import subprocess
 import sys
 
-RECORD_KINDS = {2, 6, 7, 8, 9, 10}  # options and the fixed-record kinds carry a node chain
-
-
 def read_qdt(data):
     end = struct.unpack_from('<I', data, 4)[0]
     at, sections = 8, []
     while at < end:
         name = data[at:at + 32].split(b'\0')[0].decode('ascii')
-        first, kind, _, _, nxt = struct.unpack_from('<5I', data, at + 32)
+        first, _, _, _, nxt = struct.unpack_from('<5I', data, at + 32)
         count = struct.unpack_from('<I', data, at + 52)[0]
         entries = []
-        if kind == 1 or kind in RECORD_KINDS:
+        # Key/text sections, option sections and the fixed-record lists all carry a node chain.
+        if first:
             node = first
             for _ in range(count):
                 key_off, _, val_off, node_next = struct.unpack_from('<4I', data, node)
@@ -71,7 +69,7 @@ def read_dump(text):
             cur = (parts[1].strip('"'), parts[2], [])
             sections.append(cur)
             continue
-        if cur[1] not in ('keytext', 'options', 'paper', 'outpaper', 'extoption', 'resolution', 'tabpaper'):
+        if cur[1] not in ('keytext', 'options', 'paper', 'outpaper', 'extoption', 'resolution', 'tabpaper', 'watermark'):
             continue
         if line.startswith('default '):
             continue

@@ -231,6 +231,10 @@ HRESULT CDeviceModel::ReadKeyTextSection(DWORD firstNode, DWORD count, DWORD nod
                                          LPCSTR pageName) {
   if (!firstNode || !out) return E_INVALIDARG;
   std::vector<std::pair<std::string, std::string>> pairs;
+  // A chain names no more nodes than the file holds: a damaged count or a chain that loops ends
+  // after at most that many reads.
+  const DWORD fit = GetDriverDataFileSize(dataFile_) / sizeof(DriverDataListNode);
+  if (count > fit) count = fit;
   DWORD at = firstNode;
   DriverDataListNode node{};
   for (DWORD i = 0; i < count; ++i) {

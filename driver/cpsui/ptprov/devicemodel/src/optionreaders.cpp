@@ -107,6 +107,10 @@ const ModelOptionList* FindList(const std::map<std::string, ModelOptionList>& li
 HRESULT CDeviceModel::ReadOptionRecords(DWORD positions, DWORD count, DWORD size, ModelOptionList* out, int kind) {
   if (!positions || !out) return E_INVALIDARG;
   if (!dataFile_) return S_OK;
+  // The entry-offset array ends inside the file, whatever count the descriptor claims.
+  const DWORD fileSize = GetDriverDataFileSize(dataFile_);
+  const DWORD room = positions < fileSize ? (fileSize - positions) / 4 : 0;
+  if (count > room) count = room;
   for (DWORD i = 0; i < count; ++i) {
     LONG at = 0;
     if (!ReadDriverDataInt(dataFile_, positions + 4 * i, &at)) continue;

@@ -2,11 +2,16 @@
 // accelerators, setting-driven adjustments, tray lists and the merge into keyword records.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "fixture.h"
 #include "modeltables.h"
+#include "qdt_binary.h"
 
 namespace {
 
@@ -217,3 +222,42 @@ TEST(ModelOptionLists, GetMediaWeightCode) {
 }
 
 }  // namespace
+
+TEST(ModelOptionLists, DamagedCountsAndLoopingChainsEnd) {
+  // A key/text chain that turns back on itself and an entry-offset array, both under a count far
+  // beyond the file: the lists end at what the file holds.
+  std::vector<uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(qdt::CompileSources({"section WM_Color keytext\nWM_Red \"Red\"\nWM_Black \"Black\"\n"
+                                   "section Smoothing_op options\nSmooth_None \"None\" value=0\nSmooth_TYPE12x \"Type 12\" value=1\n"},
+                                  &bytes, &error))
+      << error;
+  auto put = [&](size_t at, uint32_t v) { std::memcpy(bytes.data() + at, &v, 4); };
+  auto get = [&](size_t at) {
+    uint32_t v;
+    std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+  };
+  const uint32_t keytext = 8, options = get(keytext + 48);
+  const uint32_t node = get(keytext + 32);
+  put(node + 16 + 12, node);  // the second node names the first as its next
+  put(keytext + 52, 0x7FFFFFFF);
+  put(options + 52, 0xFFFFFFF0);
+  const char* root = std::getenv("QXV_ROOT");
+  std::filesystem::path p = std::filesystem::path(root ? root : "/tmp") / "looping.QDT";
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const std::string path = p.string();
+  CDeviceModel model(std::u16string(path.begin(), path.end()).c_str());
+  ModelOptionList colours;
+  model.GetOptionList("WM_Color", &colours);
+  EXPECT_LE(colours.size(), bytes.size() / 16);
+  ASSERT_GE(colours.size(), 2u);
+  EXPECT_EQ(colours[0].key, "WM_Red");
+  EXPECT_EQ(colours[1].key, "WM_Black");
+  ModelOptionList smoothing;
+  model.GetOptionList("Smoothing_op", &smoothing);
+  EXPECT_LE(smoothing.size(), bytes.size() / 4);
+  ASSERT_GE(smoothing.size(), 2u);
+  EXPECT_EQ(smoothing[0].key, "Smooth_None");
+}

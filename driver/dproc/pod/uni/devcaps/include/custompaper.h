@@ -49,8 +49,13 @@ const CustomPaperEntry* CustomPaperDeviceEntry(const CustomPaperData* list, DWOR
 BOOL UsesStoredDevicePapers(const FeatureRecord* record);
 
 // 1 when printer data "CustomPaperData" was read into the list (zero-filled first; a value
-// longer than the list is refused); 0 otherwise and for a null list.
+// longer than the list is refused; the counts are cut to the papers the value holds); 0
+// otherwise and for a null list.
 BOOL ReadCustomPaperData(HANDLE printer, CustomPaperData* list);
+// Cuts the two counts of a list read from `bytes` bytes of stored data to the papers the data
+// holds: whole entries inside those bytes, up to the first slot that was never written (all
+// zero). ReadCustomPaperData applies it; the entries themselves are left as they are.
+void KeepWholeCustomPapers(CustomPaperData* list, DWORD bytes);
 BOOL WriteCustomPaperData(HANDLE printer, const CustomPaperData* list);
 // Writes the device's papers behind the user papers (unless "DeviceCustomPaperDlgOpen" is 2).
 void MergeDeviceCustomPapers(const FeatureRecord* record, CustomPaperData* list,

@@ -132,17 +132,37 @@ bool ListHasValue(const Row* list, LONG value) {
   return false;
 }
 
+// The colour depth of the document's current resolution row (1 black and white, 24 colour): the
+// row byResolution names among the rows of the current pair, else the first row of that pair.
+SHORT CurrentResolutionDepth(const FeatureRecord* record, const DocDMode* doc) {
+  const ResolutionRow* pairRow = nullptr;
+  for (const ResolutionRow* r = record->ResolutionList; r && r->head.key[0]; ++r) {
+    if (r->horizontal != doc->nResoH || r->vertical != doc->nResoV) continue;
+    if (r->head.value == doc->byResolution) return r->colorDepth;
+    if (!pairRow) pairRow = r;
+  }
+  return pairRow ? pairRow->colorDepth : 24;
+}
+
+// A new resolution pair from the public DEVMODE. Several rows may offer the same pair (600 dpi
+// in colour and 600 dpi black and white): the row of the document's current colour depth is
+// taken, so a colour job stays in colour; without such a row, the last row of the pair.
 void MergeResolution(const FeatureRecord* record, const DEVMODEW& in, DocDMode* doc) {
+  if (in.dmPrintQuality == doc->nResoH && in.dmYResolution == doc->nResoV) return;
+  const SHORT depth = CurrentResolutionDepth(record, doc);
+  const ResolutionRow* last = nullptr;
+  const ResolutionRow* sameDepth = nullptr;
   for (const ResolutionRow* row = record->ResolutionList; row && row->head.key[0]; ++row) {
     if (row->horizontal != in.dmPrintQuality || row->vertical != in.dmYResolution) continue;
-    if (row->horizontal == doc->nResoH && row->vertical == doc->nResoV) continue;
-    doc->nResoH = row->horizontal;
-    doc->nResoV = row->vertical;
-    doc->nResoHV = row->third;
-    for (const ResolutionRow* r = record->ResolutionList; r->head.key[0]; ++r) {
-      if (r->horizontal == doc->nResoH && r->vertical == doc->nResoV) doc->byResolution = static_cast<uint8_t>(r->head.value);
-    }
+    last = row;
+    if (!sameDepth && row->colorDepth == depth) sameDepth = row;
   }
+  const ResolutionRow* row = sameDepth ? sameDepth : last;
+  if (!row) return;  // a pair the model does not offer is ignored
+  doc->nResoH = row->horizontal;
+  doc->nResoV = row->vertical;
+  doc->nResoHV = row->third;
+  doc->byResolution = static_cast<uint8_t>(row->head.value);
 }
 
 bool IsExcelParent(const DocDMode* doc) {

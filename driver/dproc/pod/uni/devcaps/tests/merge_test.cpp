@@ -121,13 +121,79 @@ TEST_F(Merge, FieldsOfAForeignDevModeMergedOneByOne) {
     MergeIn(c);
     EXPECT_EQ(doc->nCopies, 1);
   }
-  // The pair 600 x 600 has two rows: the resolution value is the last one's.
+  // The pair 600 x 600 has a colour and a black-and-white row: a colour document (at 1200 dpi
+  // now) takes the colour one.
   DEVMODEW r = Foreign(DM_PRINTQUALITY);
   r.dmPrintQuality = 600, r.dmYResolution = 600;
   MergeIn(r);
   EXPECT_EQ(doc->nResoH, 600);
   EXPECT_EQ(doc->nResoHV, 600);
-  EXPECT_EQ(doc->byResolution, 2);
+  EXPECT_EQ(doc->byResolution, 0);
+}
+
+// Every move between the resolution rows of the shipped model: the rows that share a pair differ
+// in colour depth, and the merge keeps the document's depth where the new pair offers it.
+TEST(MergeShippedModel, ResolutionRowsKeepTheColourDepth) {
+  const char* bin = std::getenv("QXV_BIN_DIR");
+  std::u16string path;
+  for (char c : std::string(bin ? bin : ".") + "/QXVDDPRC.QDT") path += static_cast<char16_t>(c);
+  DriverDataFile* file = OpenDriverDataFileW(path.c_str());
+  ASSERT_NE(file, nullptr);
+  FeatureRecord* record = LoadFeatureRecord(file);
+  ASSERT_NE(record, nullptr);
+  DevOption option = BuiltinDevOption();
+  auto rowOf = [&](SHORT h, SHORT v, SHORT depth) -> const ResolutionRow* {
+    for (const ResolutionRow* r = record->ResolutionList; r && r->head.key[0]; ++r)
+      if (r->horizontal == h && r->vertical == v && r->colorDepth == depth) return r;
+    return nullptr;
+  };
+  // The model's rows: 600 and 1200 dpi, 1200 x 2400 dpi in colour, 600 dpi black and white.
+  struct Res {
+    SHORT h, v, depth;
+  };
+  const Res kRows[] = {{600, 600, 24}, {1200, 1200, 24}, {1200, 2400, 24}, {600, 600, 1}};
+  for (const Res& r : kRows) ASSERT_NE(rowOf(r.h, r.v, r.depth), nullptr) << r.h << "x" << r.v << "/" << r.depth;
+  const struct Case {
+    Res from;
+    SHORT h, v;  // the public DEVMODE's pair
+    Res to;
+  } cases[] = {
+      {{1200, 1200, 24}, 600, 600, {600, 600, 24}},    // a colour job stays in colour
+      {{1200, 2400, 24}, 600, 600, {600, 600, 24}},
+      {{600, 600, 24}, 1200, 1200, {1200, 1200, 24}},
+      {{600, 600, 24}, 1200, 2400, {1200, 2400, 24}},
+      {{600, 600, 1}, 1200, 1200, {1200, 1200, 24}},    // no black-and-white 1200 row: the pair's own
+      {{600, 600, 1}, 1200, 2400, {1200, 2400, 24}},
+      {{600, 600, 1}, 600, 600, {600, 600, 1}},        // the same pair changes nothing
+      {{600, 600, 24}, 600, 600, {600, 600, 24}},
+      {{1200, 1200, 24}, 300, 300, {1200, 1200, 24}},  // a pair the model does not offer
+      {{1200, 1200, 24}, 2400, 1200, {1200, 1200, 24}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from.h << "x" << c.from.v << "/" << c.from.depth << " <- " << c.h << "x"
+                                    << c.v);
+    const ResolutionRow* from = rowOf(c.from.h, c.from.v, c.from.depth);
+    const ResolutionRow* to = rowOf(c.to.h, c.to.v, c.to.depth);
+    auto doc = DefaultDoc();
+    doc->nResoH = from->horizontal, doc->nResoV = from->vertical, doc->nResoHV = from->third;
+    doc->byResolution = static_cast<uint8_t>(from->head.value);
+    DEVMODEW out{};
+    out.dmSize = sizeof(DEVMODEW);
+    DEVMODEW in{};
+    in.dmSpecVersion = DM_SPECVERSION;
+    in.dmSize = sizeof(DEVMODEW);
+    in.dmFields = DM_PRINTQUALITY | DM_YRESOLUTION;
+    in.dmPrintQuality = c.h, in.dmYResolution = c.v;
+    MergeDMode(record, &out, doc.get(), nullptr, &in, nullptr, &option);
+    // Packed fields are read into values before they are compared.
+    EXPECT_EQ(int{doc->nResoH}, int{to->horizontal});
+    EXPECT_EQ(int{doc->nResoV}, int{to->vertical});
+    EXPECT_EQ(int{doc->nResoHV}, int{to->third});
+    EXPECT_EQ(LONG{doc->byResolution}, LONG{to->head.value}) << to->head.key;
+    EXPECT_EQ(int{out.dmPrintQuality}, int{to->horizontal});
+  }
+  FreeFeatureRecord(record);
+  CloseDriverDataFile(file);
 }
 
 TEST_F(Merge, CutShortDevModesAreReadOnlyAsFarAsTheirSize) {

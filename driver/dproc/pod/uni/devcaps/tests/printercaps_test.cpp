@@ -233,7 +233,32 @@ TEST_F(PrinterCaps, DamagedCustomPaperValues) {
   list->deviceCount = 30000;
   PutCustomPapers(*list);
   size_t plain = Papers(&dev, nullptr).size();
-  EXPECT_EQ(Papers(&dev, printer).size(), plain + 509);
+  EXPECT_EQ(Papers(&dev, printer).size(), plain + 509);  // 509 written entries: the list is full
+
+  // Two papers written and a damaged count: only the written entries are papers, however many
+  // the count claims, and the empty slots behind them never appear as nameless papers of id 0.
+  std::memset(list.get(), 0, sizeof(CustomPaperData));
+  std::memcpy(list->entries[0].name, u"Flyer", 12);
+  list->entries[0].width = 123456, list->entries[0].length = 234549, list->entries[0].paperId = 512;
+  std::memcpy(list->entries[1].name, u"Banner", 14);
+  list->entries[1].width = 300000, list->entries[1].length = 900000, list->entries[1].paperId = 514;
+  for (SHORT claimed : {SHORT(2), SHORT(40), SHORT(509), SHORT(30000)}) {
+    list->userCount = claimed;
+    list->deviceCount = claimed;
+    PutCustomPapers(*list);
+    std::vector<Paper> papers = Papers(&dev, printer);
+    ASSERT_EQ(papers.size(), plain + 2) << claimed;
+    for (const Paper& p : papers) EXPECT_NE(p.id, 0) << claimed;
+    EXPECT_EQ(papers[plain].name, u"Flyer");
+    EXPECT_EQ(papers[plain + 1].id, 514);
+  }
+  // A value that stops inside the second entry holds one whole paper.
+  list->userCount = 30000;
+  list->deviceCount = 0;
+  ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"CustomPaperData"), REG_BINARY,
+                            reinterpret_cast<LPBYTE>(list.get()), 4 + 164 + 100),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(Papers(&dev, printer).size(), plain + 1);
   std::vector<BYTE> tooLong(sizeof(CustomPaperData) + 10, 0);
   reinterpret_cast<CustomPaperData*>(tooLong.data())->userCount = 1;
   ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"CustomPaperData"), REG_BINARY, tooLong.data(),
