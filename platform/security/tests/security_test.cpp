@@ -177,12 +177,18 @@ class Impersonation : public ::testing::Test {
     user_ = "qxvsec" + std::to_string(getpid());
     ASSERT_EQ(system(("useradd -M -N -s /usr/sbin/nologin " + user_ + " 2>/dev/null").c_str()), 0);
     ASSERT_TRUE(QxvIdentityForUser(user_, false, &identity_));
-    dir_ = QxvRootDir() + "/shared-" + user_;
-    fs::create_directories(dir_);
+    // Below /tmp, which the test user can reach wherever the build folder lies.
+    char dir[] = "/tmp/qxv-shared-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    dir_ = dir;
     chmod(dir_.c_str(), 0777);
   }
   void TearDown() override {
     RevertToSelf();
+    if (!dir_.empty()) {
+      std::error_code ec;
+      fs::remove_all(dir_, ec);
+    }
     if (!user_.empty()) system(("userdel " + user_ + " 2>/dev/null").c_str());
   }
   std::string user_, dir_;

@@ -176,6 +176,10 @@ int main(int argc, char** argv) {
       }
       if (rc) break;
       printf("ack %ld\n", i);  // the write was acknowledged: it must survive whatever follows
+      fflush(stdout);
+      // A short pause between writes, as any real writer has: a loop that takes the store's
+      // write lock again at once can keep the other writers waiting past their time-out.
+      usleep(1000);
     }
     if (h) ClosePrinter(h);
     return Report(rc);

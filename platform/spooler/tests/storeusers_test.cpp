@@ -58,7 +58,31 @@ Who Other() { return {NobodyUid() - 1, NobodyUid() - 1, {}}; }        // another
 Who Third() { return {NobodyUid() - 2, NobodyUid() - 2, {}}; }        // and one more
 Who Member() { return {NobodyUid() - 3, NobodyUid() - 3, {LpadminGid()}}; }  // of the group lpadmin
 
-std::string Probe() { return std::string(getenv("QXV_BIN_DIR") ? getenv("QXV_BIN_DIR") : ".") + "/store_probe"; }
+std::string BinDir() { return getenv("QXV_BIN_DIR") ? getenv("QXV_BIN_DIR") : "."; }
+
+// The probe runs as users who may not reach the build folder (a checkout under /root, say): it
+// and the libraries beside it are copied to a folder below /tmp that every user can read.
+std::string& ProbeDir() {
+  static std::string d;
+  return d;
+}
+bool CopyProbe() {
+  char dir[] = "/tmp/qxv-probe-XXXXXX";
+  if (!mkdtemp(dir)) return false;
+  ProbeDir() = dir;
+  chmod(dir, 0755);
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(BinDir(), ec)) {
+    const std::string name = e.path().filename().string();
+    if (name == "store_probe" || (name.rfind("libqxv_", 0) == 0 && e.path().extension() == ".so")) {
+      fs::copy_file(e.path(), ProbeDir() + "/" + name, fs::copy_options::overwrite_existing, ec);
+      if (ec) return false;
+      chmod((ProbeDir() + "/" + name).c_str(), 0755);
+    }
+  }
+  return fs::exists(ProbeDir() + "/store_probe");
+}
+std::string Probe() { return ProbeDir() + "/store_probe"; }
 
 // A started probe: its pid and the read end of its output (standard output and error).
 struct Running {
@@ -186,6 +210,7 @@ class StoreUsers : public ::testing::Test {
   static void SetUpTestSuite() {
     ASSERT_EQ(geteuid(), 0u) << "these tests run as root";
     ASSERT_NE(LpadminGid(), (gid_t)-1) << "the group lpadmin is missing: run scripts/setup";
+    ASSERT_TRUE(CopyProbe()) << "cannot copy store_probe from " << BinDir() << " to a folder below /tmp";
     char dir[] = "/tmp/qxv-users-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     root() = dir;
@@ -217,6 +242,7 @@ class StoreUsers : public ::testing::Test {
     QxvStoreClose();
     std::error_code ec;
     fs::remove_all(root(), ec);
+    if (!ProbeDir().empty()) fs::remove_all(ProbeDir(), ec);
   }
   static std::string& root() {
     static std::string r;
