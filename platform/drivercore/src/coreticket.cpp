@@ -369,6 +369,7 @@ HRESULT QxvDriverCore::NewDocument(IXMLDOMDocument2** out) {
 }
 
 HRESULT QxvDriverCore::LoadDocument(const std::vector<char>& xml, IXMLDOMDocument2** out) {
+  if (xml.size() > kMaxTicketSize) return E_PRINTTICKET_FORMAT;
   ComRef<IStream> stream;
   HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, stream.Out());
   if (FAILED(hr)) return hr;
@@ -444,7 +445,10 @@ HRESULT QxvDriverCore::TicketToDevMode(IXMLDOMDocument2* ticket, std::vector<BYT
   DEVMODEW* dm = reinterpret_cast<DEVMODEW*>(devMode->data());
   BYTE* block = PluginBlock(dm, devMode->size());
   if (!block) return E_INVALIDARG;
-  HRESULT hr = ReadCoreTicketFeatures(ticket, dm);
+  // A document that is no ticket is refused, not read as one without settings.
+  HRESULT hr = CheckTicketRoot(ticket, nullptr);
+  if (FAILED(hr)) return hr;
+  hr = ReadCoreTicketFeatures(ticket, dm);
   if (FAILED(hr)) return hr;
   if (!provider_) return S_OK;
   return provider_->ConvertPrintTicketToDevMode(ticket, (ULONG)devMode->size(), dm, pluginSize_, block);
@@ -460,6 +464,9 @@ HRESULT QxvDriverCore::Capabilities(IXMLDOMDocument2* ticket, IXMLDOMDocument2**
     if (SUCCEEDED(hr)) hr = DevModeToTicket(def, base.Out());
     if (FAILED(hr)) return hr;
     ticket = base.Get();
+  } else {
+    HRESULT hr = CheckTicketRoot(ticket, nullptr);
+    if (FAILED(hr)) return hr;
   }
   ComRef<IXMLDOMDocument2> caps;
   HRESULT hr = NewDocument(caps.Out());
@@ -475,6 +482,8 @@ HRESULT QxvDriverCore::Capabilities(IXMLDOMDocument2* ticket, IXMLDOMDocument2**
 
 HRESULT QxvDriverCore::ValidateTicket(IXMLDOMDocument2* ticket) {
   if (!ticket) return E_POINTER;
+  HRESULT hr = CheckTicketRoot(ticket, nullptr);
+  if (FAILED(hr)) return hr;
   if (!provider_) return S_PT_NO_CONFLICT;
   return provider_->ValidatePrintTicket(ticket);
 }
@@ -487,13 +496,13 @@ HRESULT QxvDriverCore::DevModeToTicketStream(std::vector<BYTE>& devMode, IStream
 
 HRESULT QxvDriverCore::TicketStreamToDevMode(IStream* in, std::vector<BYTE>* devMode) {
   ComRef<IXMLDOMDocument2> ticket;
-  HRESULT hr = LoadDocument(in, ticket.Out());
+  HRESULT hr = LoadTicket(in, ticket.Out(), nullptr);
   return FAILED(hr) ? hr : TicketToDevMode(ticket.Get(), devMode);
 }
 
 HRESULT QxvDriverCore::CapabilitiesStream(IStream* in, IStream* out) {
   ComRef<IXMLDOMDocument2> ticket, caps;
-  HRESULT hr = in ? LoadDocument(in, ticket.Out()) : S_OK;
+  HRESULT hr = in ? LoadTicket(in, ticket.Out(), nullptr) : S_OK;
   if (SUCCEEDED(hr)) hr = Capabilities(ticket.Get(), caps.Out());
   return FAILED(hr) ? hr : SaveDocument(caps.Get(), out);
 }

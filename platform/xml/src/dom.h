@@ -24,7 +24,7 @@
 
 #include "comref.h"
 #include "msxml6.h"
-#include "secureparse.h"
+#include "xmlsecureparse.h"
 
 namespace qxvxml {
 
@@ -235,7 +235,6 @@ class Document final : public IXMLDOMDocument2, public IQxvDomNode {
   bool hadDeclaration_ = false;
   bool validateOnParse_ = true;
   bool resolveExternals_ = false;
-  bool prohibitDtd_ = true;
   std::u16string selNsText_;
   std::vector<std::pair<std::string, std::string>> selNs_;
   void DropSelectionCache();

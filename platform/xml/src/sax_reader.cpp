@@ -13,7 +13,7 @@
 #include "comref.h"
 #include "msxml6.h"
 #include "qxvroot.h"
-#include "secureparse.h"
+#include "xmlsecureparse.h"
 #include "wstr.h"
 #include "xmltext.h"
 
@@ -279,7 +279,7 @@ class Reader final : public ISAXXMLReader {
     std::u16string n(name);
     if (n == kFeatureNamespaces) *value = VARIANT_TRUE;
     else if (n == kFeaturePrefixes) *value = prefixes_ ? VARIANT_TRUE : VARIANT_FALSE;
-    else if (n == kFeatureProhibitDtd) *value = prohibitDtd_ ? VARIANT_TRUE : VARIANT_FALSE;
+    else if (n == kFeatureProhibitDtd) *value = VARIANT_TRUE;
     else if (n == kFeatureGeneralEntities || n == kFeatureParameterEntities) *value = VARIANT_FALSE;
     else return E_INVALIDARG;
     return S_OK;
@@ -288,10 +288,11 @@ class Reader final : public ISAXXMLReader {
     if (!name) return E_POINTER;
     std::u16string n(name);
     if (n == kFeaturePrefixes) prefixes_ = value != VARIANT_FALSE;
-    else if (n == kFeatureProhibitDtd) prohibitDtd_ = value != VARIANT_FALSE;  // entity declarations are refused either way
-    else if (n == kFeatureNamespaces || n == kFeatureGeneralEntities || n == kFeatureParameterEntities) {
-      // Namespace processing is always on; external entities are never read.
-      bool fixed = n == kFeatureNamespaces;
+    else if (n == kFeatureNamespaces || n == kFeatureProhibitDtd || n == kFeatureGeneralEntities ||
+             n == kFeatureParameterEntities) {
+      // Namespace processing is always on, a document type declaration is always refused and
+      // external entities are never read.
+      bool fixed = n == kFeatureNamespaces || n == kFeatureProhibitDtd;
       if ((value != VARIANT_FALSE) != fixed) return E_INVALIDARG;
     } else {
       return E_INVALIDARG;
@@ -460,7 +461,6 @@ class Reader final : public ISAXXMLReader {
   ComRef<ISAXDTDHandler> dtd_;
   std::u16string baseUrl_, secureBaseUrl_;
   bool prefixes_ = true;
-  bool prohibitDtd_ = true;
 };
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "secureparse.h"
+#include "xmlsecureparse.h"
 
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
@@ -10,7 +10,8 @@
 namespace qxvxml {
 namespace {
 
-constexpr const char* kEntityRefused = "document type declarations with entities are not allowed";
+constexpr const char* kEntityRefused = "entity declarations are not allowed";
+constexpr const char* kDoctypeRefused = "document type declarations (DOCTYPE) are not allowed";
 
 // The failure record of the parse running on this thread (parses may nest: a SAX handler may
 // load a document, so each parse keeps and restores the one outside it).
@@ -29,6 +30,14 @@ void Record(ParseFailure* f, HRESULT code, const std::string& reason, long line,
 void RefuseEntity(void* ctx, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
   auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
   Record(FailureOf(ctx), XMLPARSE_E_DTD_PROHIBITED, kEntityRefused, xmlSAX2GetLineNumber(ctx),
+         xmlSAX2GetColumnNumber(ctx));
+  xmlStopParser(ctxt);
+}
+
+// Called for every DOCTYPE, before any of its declarations: the document is refused whole.
+void RefuseDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+  auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  Record(FailureOf(ctx), XMLPARSE_E_DTD_PROHIBITED, kDoctypeRefused, xmlSAX2GetLineNumber(ctx),
          xmlSAX2GetColumnNumber(ctx));
   xmlStopParser(ctxt);
 }
@@ -62,6 +71,7 @@ FailureScope::FailureScope(ParseFailure* failure) : outer_(t_failure) { t_failur
 FailureScope::~FailureScope() { t_failure = outer_; }
 
 void SecureContext(xmlParserCtxtPtr ctxt) {
+  ctxt->sax->internalSubset = RefuseDoctype;
   ctxt->sax->entityDecl = RefuseEntity;
   ctxt->sax->unparsedEntityDecl = RefuseUnparsedEntity;
   ctxt->sax->externalSubset = NoExternalSubset;

@@ -27,8 +27,15 @@ std::vector<Hostile> HostileDocuments() {
        XMLPARSE_E_DTD_PROHIBITED},
       {"unparsed entity", "<!DOCTYPE r [<!NOTATION n SYSTEM \"x\"><!ENTITY u SYSTEM \"y\" NDATA n>]><r/>",
        XMLPARSE_E_DTD_PROHIBITED},
-      // An external DTD is never read, so what it would declare stays undeclared.
-      {"external DTD", "<!DOCTYPE r SYSTEM \"file:///tmp/qxv-secret.txt\"><r>&e;</r>", XMLPARSE_E_MALFORMED},
+      // A document type declaration of any form is refused before anything it names is read.
+      {"external DTD", "<!DOCTYPE r SYSTEM \"file:///tmp/qxv-secret.txt\"><r>&e;</r>", XMLPARSE_E_DTD_PROHIBITED},
+      {"external DTD, no reference", "<!DOCTYPE r SYSTEM \"file:///tmp/qxv-secret.txt\"><r/>", XMLPARSE_E_DTD_PROHIBITED},
+      {"public DTD over the network",
+       "<?xml version=\"1.0\"?>\n<!DOCTYPE r PUBLIC \"-//X//DTD X//EN\" \"http://127.0.0.1:9/x.dtd\"><r/>",
+       XMLPARSE_E_DTD_PROHIBITED},
+      {"plain DOCTYPE", "<!DOCTYPE r><r>x</r>", XMLPARSE_E_DTD_PROHIBITED},
+      {"empty internal subset", "<!DOCTYPE r []><r/>", XMLPARSE_E_DTD_PROHIBITED},
+      {"attribute defaults", "<!DOCTYPE r [<!ATTLIST r a CDATA \"x\">]><r/>", XMLPARSE_E_DTD_PROHIBITED},
       {"undeclared entity", "<r>&nothing;</r>", XMLPARSE_E_MALFORMED},
   };
 }
@@ -68,24 +75,38 @@ TEST(SecureParsing, SaxRefusesTheSame) {
   }
 }
 
-TEST(SecureParsing, PlainDoctypeAndSafeSettings) {
-  // A document type without declarations is harmless and loads.
-  ComRef<IXMLDOMDocument2> doc = LoadDocument("<!DOCTYPE r><r>x</r>");
+TEST(SecureParsing, UnsafeSettingsCannotBeTurnedOn) {
+  ComRef<IXMLDOMDocument2> doc = LoadDocument("<r>x</r>");
   ASSERT_TRUE(doc);
   EXPECT_EQ(doc->put_resolveExternals(VARIANT_TRUE), E_INVALIDARG);
-  VARIANT on;
+  VARIANT on, off;
   VariantInit(&on);
   on.vt = VT_BOOL;
   on.boolVal = VARIANT_TRUE;
-  Bstr resolve(u"ResolveExternals");
+  VariantInit(&off);
+  off.vt = VT_BOOL;
+  off.boolVal = VARIANT_FALSE;
+  Bstr resolve(u"ResolveExternals"), prohibit(u"ProhibitDTD");
   EXPECT_EQ(doc->setProperty(resolve, on), E_INVALIDARG);
+  EXPECT_EQ(doc->setProperty(prohibit, off), E_INVALIDARG);
+  EXPECT_EQ(doc->setProperty(prohibit, on), S_OK);
+  VARIANT value;
+  VariantInit(&value);
+  ASSERT_EQ(doc->getProperty(prohibit, &value), S_OK);
+  EXPECT_EQ(value.boolVal, VARIANT_TRUE);
+  // After the refused attempt a DOCTYPE is still refused.
+  VARIANT_BOOL ok = VARIANT_TRUE;
+  Bstr text(u"<!DOCTYPE r><r/>");
+  EXPECT_EQ(doc->loadXML(text, &ok), S_FALSE);
   ComRef<ISAXXMLReader> reader;
   ASSERT_EQ(CoCreateInstance(CLSID_SAXXMLReader60, nullptr, CLSCTX_ALL, IID_ISAXXMLReader, reader.OutVoid()), S_OK);
   EXPECT_EQ(reader->putFeature(u"http://xml.org/sax/features/external-general-entities", VARIANT_TRUE), E_INVALIDARG);
   EXPECT_EQ(reader->putFeature(u"http://xml.org/sax/features/external-parameter-entities", VARIANT_TRUE),
             E_INVALIDARG);
-  // Turning DTD prohibition off still refuses entity declarations.
-  ASSERT_EQ(reader->putFeature(u"prohibit-dtd", VARIANT_FALSE), S_OK);
+  EXPECT_EQ(reader->putFeature(u"prohibit-dtd", VARIANT_FALSE), E_INVALIDARG);
+  VARIANT_BOOL prohibited = VARIANT_FALSE;
+  ASSERT_EQ(reader->getFeature(u"prohibit-dtd", &prohibited), S_OK);
+  EXPECT_EQ(prohibited, VARIANT_TRUE);
   VARIANT input;
   VariantInit(&input);
   input.vt = VT_BSTR;

@@ -1,5 +1,7 @@
 // The one parser set-up of the layer: no network, no DTD loading, no external entities, and a
-// refusal of any document whose document type declares an entity (so nothing is expanded).
+// refusal of any document that carries a document type declaration (DOCTYPE), with or without
+// an internal subset, so no entity is ever declared, expanded or fetched. The DOM, the SAX
+// reader and the XPS package layer parse through it.
 #pragma once
 
 #include <libxml/parser.h>
@@ -34,7 +36,7 @@ class FailureScope {
   ParseFailure* outer_;
 };
 
-// Hooks a parser context so that entity declarations stop the parse with
+// Hooks a parser context so that a document type declaration stops the parse with
 // XMLPARSE_E_DTD_PROHIBITED, no external subset or entity is resolved, and every error is
 // recorded into the current failure record (the first one wins) instead of being printed.
 void SecureContext(xmlParserCtxtPtr ctxt);
