@@ -24,6 +24,29 @@ struct ParseFailure {
 // The libxml2 options every parse uses.
 int SecureParseOptions();
 
+// The most attributes and namespace declarations one element may carry. The parser compares
+// each with all before it on the element (a cost that grows with their square), so a document
+// whose element has more is refused before the parser sees it.
+inline constexpr size_t kMaxAttributesPerElement = 16384;
+
+// Scans markup as it comes, chunk by chunk, and finds the first element that carries more than
+// kMaxAttributesPerElement attributes and declarations. Comments, CDATA sections, processing
+// instructions and quoted values are skipped; NUL bytes (of UTF-16 text) are ignored.
+class AttributeCountGuard {
+ public:
+  // False, with the failure filled in, once an element is over the bound.
+  bool Feed(const char* bytes, size_t size, ParseFailure& failure);
+
+ private:
+  enum class State { Text, Open, Bang, Comment, CData, Pi, Declaration, Tag, Quoted };
+  State state_ = State::Text;
+  char quote_ = 0;
+  int matched_ = 0;  // how much of an opening or closing sequence has been seen
+  char bang_[8] = {};
+  size_t count_ = 0;
+  long line_ = 1;
+};
+
 // Makes a failure record the one that the parses of this thread report into, for its lifetime.
 class FailureScope {
  public:

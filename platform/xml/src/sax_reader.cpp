@@ -404,6 +404,8 @@ class Reader final : public ISAXXMLReader {
       failure.reason = "the document is empty";
       return Fail(failure, nullptr);
     }
+    AttributeCountGuard guard;
+    guard.Feed(buf.data(), got, failure);
     xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&sax, nullptr, buf.data(), int(got), nullptr);
     if (!ctxt) return E_OUTOFMEMORY;
     ctxt->_private = &run;
@@ -424,6 +426,7 @@ class Reader final : public ISAXXMLReader {
       hr = read(buf.data(), buf.size(), got);
       if (FAILED(hr)) break;
       bool last = got == 0;
+      if (!guard.Feed(buf.data(), got, failure)) break;
       xmlParseChunk(ctxt, buf.data(), int(got), last ? 1 : 0);
       if (FAILED(run.handlerResult) || FAILED(failure.code) || ctxt->disableSAX || last) break;
     }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "xmlsecureparse.h"
 #include "xmltest_util.h"
 
 namespace {
@@ -113,6 +115,61 @@ TEST(SecureParsing, UnsafeSettingsCannotBeTurnedOn) {
   input.bstrVal = SysAllocString(u"<!DOCTYPE r [<!ENTITY e \"x\">]><r>&e;</r>");
   EXPECT_EQ(reader->parse(input), XMLPARSE_E_DTD_PROHIBITED);
   VariantClear(&input);
+}
+
+// An element with more attributes and declarations than the bound is refused before the parser
+// compares them with each other; markup that only looks like attributes (in comments, CDATA
+// sections, processing instructions and values) does not count.
+TEST(SecureParsing, ElementsWithTooManyAttributesAreRefused) {
+  auto attributes = [](size_t n, const char* form) {
+    std::string out;
+    char one[64];
+    for (size_t i = 0; i < n; ++i) {
+      std::snprintf(one, sizeof one, form, i, i);
+      out += one;
+    }
+    return out;
+  };
+  const size_t bound = qxvxml::kMaxAttributesPerElement;
+  std::string lookalikes = std::string(bound + 10, '=');
+  struct Case {
+    const char* what;
+    std::string markup;
+    bool loads;
+  } cases[] = {
+      {"declarations at the bound", "<r" + attributes(bound, " xmlns:p%zu='urn:%zu'") + "/>", true},
+      {"declarations above the bound", "<r" + attributes(bound + 1, " xmlns:p%zu='urn:%zu'") + "/>", false},
+      {"attributes above the bound", "<r><c" + attributes(bound + 1, " a%zu=\"%zu\"") + "/></r>", false},
+      {"both, above the bound", "<r" + attributes(bound / 2 + 1, " xmlns:p%zu='u%zu'") + attributes(bound / 2, " a%zu='%zu'") + "/>",
+       false},
+      {"look-alikes in a comment, CDATA, a PI and a value",
+       "<r a='" + lookalikes + "'><!-- <x " + lookalikes + "> --><![CDATA[<x " + lookalikes + ">]]><?pi <x " + lookalikes +
+           "?></r>",
+       true},
+  };
+  for (const Case& c : cases) {
+    ComRef<IXMLDOMDocument2> doc = NewDocument();
+    std::u16string wide(c.markup.begin(), c.markup.end());
+    Bstr text(wide.c_str(), UINT(wide.size()));
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    doc->loadXML(text, &ok);
+    EXPECT_EQ(ok == VARIANT_TRUE, c.loads) << c.what;
+    if (!c.loads) {
+      ComRef<IXMLDOMParseError> error;
+      doc->get_parseError(error.Out());
+      Bstr reason;
+      error->get_reason(reason.Out());
+      EXPECT_NE(Utf8(reason.Get()).find("more than " + std::to_string(bound) + " attributes"), std::string::npos) << c.what;
+    }
+    ComRef<ISAXXMLReader> reader;
+    ASSERT_EQ(CoCreateInstance(CLSID_SAXXMLReader60, nullptr, CLSCTX_ALL, IID_ISAXXMLReader, reader.OutVoid()), S_OK);
+    VARIANT input;
+    VariantInit(&input);
+    input.vt = VT_BSTR;
+    input.bstrVal = SysAllocStringLen(wide.c_str(), UINT(wide.size()));
+    EXPECT_EQ(reader->parse(input), c.loads ? S_OK : XMLPARSE_E_MALFORMED) << c.what;
+    VariantClear(&input);
+  }
 }
 
 }  // namespace
