@@ -32,7 +32,7 @@ DWORD Done(Stmt& s) {
 std::u16string TextOf(DWORD type, const std::vector<BYTE>& data) {
   if (type != REG_SZ && type != REG_EXPAND_SZ) return u"";
   std::u16string t(data.size() / 2, u'\0');
-  memcpy(t.data(), data.data(), t.size() * 2);
+  if (!t.empty()) memcpy(t.data(), data.data(), t.size() * 2);  // an empty value has no bytes at all
   size_t nul = t.find(u'\0');
   if (nul != std::u16string::npos) t.resize(nul);
   return t;

@@ -11,6 +11,7 @@
 #include FT_FONT_FORMATS_H
 
 #include <algorithm>
+#include <memory>
 #include <cstring>
 #include <set>
 
@@ -20,6 +21,9 @@ namespace {
 
 std::mutex gCatalogueLock;
 std::vector<FaceInfo>* gCatalogue = nullptr;
+// Lists replaced by a rebuild stay alive to the end of the process (callers may still hold
+// pointers into them); kept here, they are owned rather than leaked.
+std::vector<std::unique_ptr<std::vector<FaceInfo>>> gRetiredCatalogues;
 std::vector<std::string> gPrivateFiles;
 
 char16_t Fold(char16_t c) {
@@ -197,6 +201,7 @@ int AddPrivateFontFile(const std::string& path) {
   std::lock_guard<std::mutex> g(gCatalogueLock);
   if (std::find(gPrivateFiles.begin(), gPrivateFiles.end(), path) == gPrivateFiles.end()) gPrivateFiles.push_back(path);
   // Rebuilt on next use. The old list is kept alive: callers may still hold pointers into it.
+  if (gCatalogue) gRetiredCatalogues.emplace_back(gCatalogue);
   gCatalogue = nullptr;
   return n;
 }
@@ -206,6 +211,7 @@ bool RemovePrivateFontFile(const std::string& path) {
   auto it = std::find(gPrivateFiles.begin(), gPrivateFiles.end(), path);
   if (it == gPrivateFiles.end()) return false;
   gPrivateFiles.erase(it);
+  if (gCatalogue) gRetiredCatalogues.emplace_back(gCatalogue);
   gCatalogue = nullptr;
   return true;
 }

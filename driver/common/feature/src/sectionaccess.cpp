@@ -67,7 +67,7 @@ bool ReadNameText(DriverDataFile* file, DWORD offset, LPWSTR dest, DWORD capacit
   if (offset == 0 || !ReadDriverDataWString(file, offset, name, DRIVERDATA_MAX_WSTRING))
     return false;
   CopyWText(dest, capacity, name);
-  return dest[0] != 0;
+  return capacity > 1 && name[0] != 0;
 }
 
 bool KeyEqualsNoCase(LPCSTR a, LPCSTR b) { return _stricmp(a, b) == 0; }
