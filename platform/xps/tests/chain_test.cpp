@@ -184,7 +184,10 @@ TEST(Chain, PagesAFilterAddsAreWrittenWithTheirResourcesAndTickets) {
     auto ticket = pkg->PrintTicketOf(turned);
     ASSERT_TRUE(ticket) << turned;
     EXPECT_EQ(pkg->ContentType(*ticket), xpspkg::ctype::kPrintTicket);
-    EXPECT_NE(*ticket, *pkg->PrintTicketOf(original)) << "a ticket of its own";
+    // Only the first page of the input has a ticket; the copy's is a new one either way.
+    auto originalTicket = pkg->PrintTicketOf(original);
+    EXPECT_EQ(originalTicket.has_value(), k == 0) << original;
+    if (originalTicket) EXPECT_NE(*ticket, *originalTicket) << "a ticket of its own";
   }
 
   auto a = RenderPages(in, "adding-in"), b = RenderPages(out, "adding-out");
