@@ -12,6 +12,8 @@
 #include <fstream>
 #include <thread>
 
+#include "jobstate.h"
+#include "parts.h"
 #include "testpackages.h"
 #include "xpspackage.h"
 #include "xpspipeline.h"
@@ -322,6 +324,32 @@ TEST(Chain, LargePagesAreStreamedAndCompressionBombsFailTheJob) {
   EXPECT_EQ(r.part, "/" + page);
   EXPECT_NE(r.reason.find("compression ratio above"), std::string::npos) << r.reason;
   EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// A part a filter writes is held until it is sent; past the bound the write fails and the job
+// learns the part's name and the reason.
+TEST(HostParts, AWrittenPartAboveTheHeldBoundFailsWithItsName) {
+  auto job = std::make_shared<xpshost::JobState>();
+  IUnknown* part = nullptr;
+  IPrintWriteStream* stream = nullptr;
+  ASSERT_EQ(xpshost::MakeEmptyPart(u"/Documents/1/Pages/9.fpage", IID_IFixedPage, reinterpret_cast<void**>(&part), &stream, job),
+            S_OK);
+  std::vector<uint8_t> block(1 << 20, ' ');
+  ULONG written = 0;
+  HRESULT hr = S_OK;
+  uint64_t total = 0;
+  while (SUCCEEDED(hr) && total <= xpspkg::kMaxHeldPartSize) {
+    hr = stream->WriteBytes(block.data(), ULONG(block.size()), &written);
+    if (SUCCEEDED(hr)) total += written;
+  }
+  EXPECT_EQ(hr, HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE));
+  EXPECT_EQ(total, xpspkg::kMaxHeldPartSize) << "everything up to the bound is taken";
+  job->Fail(hr);
+  EXPECT_EQ(job->part(), "/Documents/1/Pages/9.fpage");
+  EXPECT_NE(job->reason().find("above the bound of 256 MiB for a part held in memory"), std::string::npos) << job->reason();
+  stream->Close();
+  stream->Release();
+  part->Release();
 }
 
 TEST(Chain, AFailingFilterStopsTheJobWithItsResult) {
