@@ -63,7 +63,7 @@ bool ReadKeyText(DriverDataFile* file, DWORD offset, LPSTR dest, DWORD capacity)
 
 bool ReadNameText(DriverDataFile* file, DWORD offset, LPWSTR dest, DWORD capacity) {
   WCHAR name[DRIVERDATA_MAX_WSTRING] = {};
-  if (capacity) dest[0] = 0;
+  CopyWText(dest, capacity, name);  // empty first, by bytes: the field may sit at an odd address
   if (offset == 0 || !ReadDriverDataWString(file, offset, name, DRIVERDATA_MAX_WSTRING))
     return false;
   CopyWText(dest, capacity, name);
