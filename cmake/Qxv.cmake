@@ -123,6 +123,12 @@ function(qxv_test name)
   cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;DEPENDS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(QXV_SANITIZE)
+    # Tests compare fields of byte-exact (packed) records through GoogleTest's reference
+    # parameters, which the alignment check reports although nothing is read misaligned. The
+    # check stays on in every library, deliverable and tool, where the driver's reads happen.
+    target_compile_options(${name} PRIVATE -fno-sanitize=alignment)
+  endif()
   if(A_DEPENDS)
     add_dependencies(${name} ${A_DEPENDS})
   endif()

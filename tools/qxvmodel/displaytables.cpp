@@ -1,6 +1,7 @@
 #include "displaytables.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "attach.h"
@@ -12,7 +13,18 @@
 
 namespace {
 
-std::string Utf8(const WCHAR* text) { return text ? Utf16ToUtf8(text) : std::string(); }
+// Texts of the tables sit in packed rows, often at odd addresses: read by bytes.
+std::string Utf8(const WCHAR* text) {
+  if (!text) return std::string();
+  std::u16string out;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  for (WCHAR c;; bytes += sizeof c) {
+    std::memcpy(&c, bytes, sizeof c);
+    if (!c) break;
+    out += c;
+  }
+  return Utf16ToUtf8(out);
+}
 
 bool Wanted(const char* only, const char* name) { return !only || _stricmp(only, name) == 0; }
 

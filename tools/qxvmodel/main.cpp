@@ -28,6 +28,18 @@ namespace {
 
 std::string Utf8(const WCHAR* text) { return text ? Utf16ToUtf8(text) : std::string(); }
 
+// A wide text at any address inside a row (rows lay texts out at odd offsets), read by bytes.
+std::string Utf8At(const BYTE* bytes, size_t maxChars) {
+  std::u16string text;
+  for (size_t i = 0; i < maxChars; ++i) {
+    WCHAR c;
+    std::memcpy(&c, bytes + 2 * i, sizeof c);
+    if (!c) break;
+    text += c;
+  }
+  return Utf16ToUtf8(text);
+}
+
 std::string ProgramFolder() {
   char path[PATH_MAX] = {};
   ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
@@ -96,7 +108,7 @@ void PrintList(FeatureRecord* record, const SectionReaderRow& row) {
     if (!head->key[0]) break;
     const BYTE* bytes = reinterpret_cast<const BYTE*>(head);
     std::string name = layout.nameChars
-                           ? Utf8(reinterpret_cast<const WCHAR*>(bytes + layout.nameOffset))
+                           ? Utf8At(bytes + layout.nameOffset, layout.nameChars)
                            : std::string();
     std::string text =
         layout.textBytes ? std::string(reinterpret_cast<const char*>(bytes + layout.textOffset))

@@ -10,6 +10,7 @@
 // what was refused (the reason is on standard error).
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -60,14 +61,24 @@ int Print(IXMLDOMDocument2* doc) {
 }
 
 int LoadTicket(const std::string& path, ComRef<IXMLDOMDocument2>* ticket) {
+  // A file above the bound is refused before it is read.
+  std::error_code error;
+  uintmax_t size = std::filesystem::file_size(path, error);
+  if (!error && size > kMaxTicketSize) {
+    fprintf(stderr, "qxvticket: %s is refused: the ticket is %ju bytes, above the bound of %zu bytes (0x%08X)\n",
+            path.c_str(), size, kMaxTicketSize, (unsigned)E_PRINTTICKET_FORMAT);
+    return 2;
+  }
   std::vector<char> xml;
   if (!ReadFile(path, &xml)) {
     fprintf(stderr, "qxvticket: cannot read %s\n", path.c_str());
     return 2;
   }
-  HRESULT hr = QxvDriverCore::LoadDocument(xml, ticket->Out());
+  std::string reason;
+  HRESULT hr = QxvDriverCore::LoadTicket(xml, ticket->Out(), &reason);
   if (FAILED(hr)) {
-    fprintf(stderr, "qxvticket: %s is not a well-formed ticket (0x%08X)\n", path.c_str(), (unsigned)hr);
+    fprintf(stderr, "qxvticket: %s is refused: %s (0x%08X)\n", path.c_str(), reason.empty() ? "not a ticket" : reason.c_str(),
+            (unsigned)hr);
     return 2;
   }
   return 0;

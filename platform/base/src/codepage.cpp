@@ -66,6 +66,14 @@ std::string IconvName(UINT cp) {
 
 // Conversions of single characters, cached per code page.
 struct PageCache {
+  PageCache() = default;
+  PageCache(const PageCache&) = delete;
+  PageCache& operator=(const PageCache&) = delete;
+  // The converters are closed with the cache (at exit), so none is left open.
+  ~PageCache() {
+    if (toWide != (iconv_t)-1) iconv_close(toWide);
+    if (fromWide != (iconv_t)-1) iconv_close(fromWide);
+  }
   iconv_t toWide = (iconv_t)-1, fromWide = (iconv_t)-1;
   std::map<std::string, char32_t> decoded;   // 0xFFFFFFFF: undefined
   std::map<char32_t, std::string> encoded;   // empty: unmappable
@@ -75,7 +83,8 @@ std::map<UINT, PageCache> g_caches;
 
 PageCache* CacheFor(UINT cp) {
   auto it = g_caches.find(cp);
-  if (it != g_caches.end()) return it->second.toWide == (iconv_t)-1 ? nullptr : &it->second;
+  if (it != g_caches.end())
+    return it->second.toWide == (iconv_t)-1 || it->second.fromWide == (iconv_t)-1 ? nullptr : &it->second;
   PageCache& c = g_caches[cp];
   c.toWide = iconv_open("UTF-32LE", IconvName(cp).c_str());
   c.fromWide = iconv_open(IconvName(cp).c_str(), "UTF-32LE");

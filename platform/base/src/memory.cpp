@@ -21,15 +21,27 @@ struct Block {
   UINT locks = 0;
 };
 
-std::mutex g_lock;
-std::unordered_map<uintptr_t, Block*> g_blocks;  // handle value -> block
-std::unordered_map<void*, uintptr_t> g_byData;   // movable data address -> handle value
+// The tables are made on first use and never destroyed: blocks are freed by modules' detach
+// code and by other objects' destructors at exit, after this file's statics would be gone, and
+// blocks held to the end stay reachable from them.
+std::mutex& Lock() {
+  static std::mutex* m = new std::mutex;
+  return *m;
+}
+std::unordered_map<uintptr_t, Block*>& Blocks() {  // handle value -> block
+  static auto* m = new std::unordered_map<uintptr_t, Block*>;
+  return *m;
+}
+std::unordered_map<void*, uintptr_t>& ByData() {  // movable data address -> handle value
+  static auto* m = new std::unordered_map<void*, uintptr_t>;
+  return *m;
+}
 
 uintptr_t HandleOf(Block* b) { return (b->flags & GMEM_MOVEABLE) ? reinterpret_cast<uintptr_t>(b) + 2 : reinterpret_cast<uintptr_t>(b->data); }
 
 Block* Find(HGLOBAL h) {
-  auto it = g_blocks.find(reinterpret_cast<uintptr_t>(h));
-  return it == g_blocks.end() ? nullptr : it->second;
+  auto it = Blocks().find(reinterpret_cast<uintptr_t>(h));
+  return it == Blocks().end() ? nullptr : it->second;
 }
 
 void* AllocData(SIZE_T bytes, bool zero) {
@@ -55,15 +67,15 @@ HGLOBAL Alloc(UINT flags, SIZE_T bytes) {
       return nullptr;
     }
   }
-  std::lock_guard<std::mutex> lock(g_lock);
+  std::lock_guard<std::mutex> lock(Lock());
   uintptr_t h = HandleOf(b);
-  g_blocks[h] = b;
-  if ((b->flags & GMEM_MOVEABLE) && b->data) g_byData[b->data] = h;
+  Blocks()[h] = b;
+  if ((b->flags & GMEM_MOVEABLE) && b->data) ByData()[b->data] = h;
   return reinterpret_cast<HGLOBAL>(h);
 }
 
 HGLOBAL ReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
-  std::lock_guard<std::mutex> lock(g_lock);
+  std::lock_guard<std::mutex> lock(Lock());
   Block* b = Find(mem);
   if (!b) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -96,21 +108,21 @@ HGLOBAL ReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
   }
   if ((flags & GMEM_ZEROINIT) && bytes > b->size) memset(static_cast<char*>(nd) + b->size, 0, bytes - b->size);
   uintptr_t oldHandle = HandleOf(b);
-  if (movable && b->data) g_byData.erase(b->data);
+  if (movable && b->data) ByData().erase(b->data);
   b->data = nd;
   b->size = bytes;
   uintptr_t h = HandleOf(b);
   if (movable) {
-    g_byData[nd] = h;
+    ByData()[nd] = h;
   } else if (h != oldHandle) {
-    g_blocks.erase(oldHandle);
-    g_blocks[h] = b;
+    Blocks().erase(oldHandle);
+    Blocks()[h] = b;
   }
   return reinterpret_cast<HGLOBAL>(h);
 }
 
 LPVOID Lock(HGLOBAL mem) {
-  std::lock_guard<std::mutex> lock(g_lock);
+  std::lock_guard<std::mutex> lock(Lock());
   Block* b = Find(mem);
   if (!b) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -125,7 +137,7 @@ LPVOID Lock(HGLOBAL mem) {
 }
 
 BOOL Unlock(HGLOBAL mem) {
-  std::lock_guard<std::mutex> lock(g_lock);
+  std::lock_guard<std::mutex> lock(Lock());
   Block* b = Find(mem);
   if (!b) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -146,14 +158,14 @@ HGLOBAL Free(HGLOBAL mem) {
   if (!mem) return nullptr;
   Block* b;
   {
-    std::lock_guard<std::mutex> lock(g_lock);
+    std::lock_guard<std::mutex> lock(Lock());
     b = Find(mem);
     if (!b) {
       SetLastError(ERROR_INVALID_HANDLE);
       return mem;
     }
-    g_blocks.erase(reinterpret_cast<uintptr_t>(mem));
-    if (b->data && (b->flags & GMEM_MOVEABLE)) g_byData.erase(b->data);
+    Blocks().erase(reinterpret_cast<uintptr_t>(mem));
+    if (b->data && (b->flags & GMEM_MOVEABLE)) ByData().erase(b->data);
   }
   free(b->data);
   delete b;
@@ -161,7 +173,7 @@ HGLOBAL Free(HGLOBAL mem) {
 }
 
 SIZE_T Size(HGLOBAL mem) {
-  std::lock_guard<std::mutex> lock(g_lock);
+  std::lock_guard<std::mutex> lock(Lock());
   Block* b = Find(mem);
   if (!b) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -171,7 +183,7 @@ SIZE_T Size(HGLOBAL mem) {
 }
 
 UINT Flags(HGLOBAL mem) {
-  std::lock_guard<std::mutex> lock(g_lock);
+  std::lock_guard<std::mutex> lock(Lock());
   Block* b = Find(mem);
   if (!b) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -184,10 +196,10 @@ UINT Flags(HGLOBAL mem) {
 }
 
 HGLOBAL HandleFor(LPCVOID p) {
-  std::lock_guard<std::mutex> lock(g_lock);
-  auto it = g_byData.find(const_cast<void*>(p));
-  if (it != g_byData.end()) return reinterpret_cast<HGLOBAL>(it->second);
-  if (g_blocks.count(reinterpret_cast<uintptr_t>(p))) return const_cast<HGLOBAL>(p);
+  std::lock_guard<std::mutex> lock(Lock());
+  auto it = ByData().find(const_cast<void*>(p));
+  if (it != ByData().end()) return reinterpret_cast<HGLOBAL>(it->second);
+  if (Blocks().count(reinterpret_cast<uintptr_t>(p))) return const_cast<HGLOBAL>(p);
   SetLastError(ERROR_INVALID_HANDLE);
   return nullptr;
 }

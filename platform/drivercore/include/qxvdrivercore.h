@@ -19,6 +19,9 @@
 
 constexpr WORD kCorePrivateSize = 16;
 
+// The largest PrintTicket the core takes (16 MiB); a larger one is refused before it is parsed.
+constexpr size_t kMaxTicketSize = size_t(16) << 20;
+
 class QxvDriverCore {
  public:
   // Opens the printer (use rights) and loads its plug-in; null with the reason in *result.
@@ -75,6 +78,13 @@ class QxvDriverCore {
   static HRESULT LoadDocument(IStream* stream, IXMLDOMDocument2** out);
   static HRESULT SaveDocument(IXMLDOMDocument2* document, std::vector<char>* xml);
   static HRESULT SaveDocument(IXMLDOMDocument2* document, IStream* stream);
+  // A PrintTicket from outside: refused with E_PRINTTICKET_FORMAT and a reason (the parser's,
+  // with line and column) when it is above kMaxTicketSize, not well-formed, carries a DOCTYPE, or
+  // its root is not a Print Schema PrintTicket. `reason` may be null.
+  static HRESULT LoadTicket(const std::vector<char>& xml, IXMLDOMDocument2** out, std::string* reason);
+  static HRESULT LoadTicket(IStream* stream, IXMLDOMDocument2** out, std::string* reason);
+  // S_OK when the document's root is a Print Schema PrintTicket, else E_PRINTTICKET_FORMAT.
+  static HRESULT CheckTicketRoot(IXMLDOMDocument2* ticket, std::string* reason);
 
  private:
   QxvDriverCore() = default;

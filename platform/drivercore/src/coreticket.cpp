@@ -407,6 +407,7 @@ HRESULT QxvDriverCore::NewDocument(IXMLDOMDocument2** out) {
 }
 
 HRESULT QxvDriverCore::LoadDocument(const std::vector<char>& xml, IXMLDOMDocument2** out) {
+  if (xml.size() > kMaxTicketSize) return E_PRINTTICKET_FORMAT;
   ComRef<IStream> stream;
   HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, stream.Out());
   if (FAILED(hr)) return hr;
@@ -500,7 +501,10 @@ HRESULT QxvDriverCore::TicketToDevMode(IXMLDOMDocument2* ticket, std::vector<BYT
   DEVMODEW* dm = reinterpret_cast<DEVMODEW*>(devMode->data());
   BYTE* block = PluginBlock(dm, devMode->size());
   if (!block) return E_INVALIDARG;
-  HRESULT hr = PrepareTicket(ticket);
+  // A document that is no ticket is refused, not read as one without settings.
+  HRESULT hr = CheckTicketRoot(ticket, nullptr);
+  if (FAILED(hr)) return hr;
+  hr = PrepareTicket(ticket);
   if (SUCCEEDED(hr)) hr = ReadCoreTicketFeatures(ticket, dm);
   if (FAILED(hr)) return hr;
   if (!provider_) return S_OK;
@@ -512,7 +516,8 @@ HRESULT QxvDriverCore::Capabilities(IXMLDOMDocument2* ticket, IXMLDOMDocument2**
   *capabilities = nullptr;
   ComRef<IXMLDOMDocument2> base;
   if (ticket) {
-    HRESULT hr = PrepareTicket(ticket);
+    HRESULT hr = CheckTicketRoot(ticket, nullptr);
+    if (SUCCEEDED(hr)) hr = PrepareTicket(ticket);
     if (FAILED(hr)) return hr;
   } else {
     std::vector<BYTE> def;
@@ -535,8 +540,10 @@ HRESULT QxvDriverCore::Capabilities(IXMLDOMDocument2* ticket, IXMLDOMDocument2**
 
 HRESULT QxvDriverCore::ValidateTicket(IXMLDOMDocument2* ticket) {
   if (!ticket) return E_POINTER;
+  HRESULT hr = CheckTicketRoot(ticket, nullptr);
+  if (FAILED(hr)) return hr;
   if (!provider_) return S_PT_NO_CONFLICT;
-  HRESULT hr = PrepareTicket(ticket);
+  hr = PrepareTicket(ticket);
   if (FAILED(hr)) return hr;
   return provider_->ValidatePrintTicket(ticket);
 }
@@ -549,13 +556,13 @@ HRESULT QxvDriverCore::DevModeToTicketStream(std::vector<BYTE>& devMode, IStream
 
 HRESULT QxvDriverCore::TicketStreamToDevMode(IStream* in, std::vector<BYTE>* devMode) {
   ComRef<IXMLDOMDocument2> ticket;
-  HRESULT hr = LoadDocument(in, ticket.Out());
+  HRESULT hr = LoadTicket(in, ticket.Out(), nullptr);
   return FAILED(hr) ? hr : TicketToDevMode(ticket.Get(), devMode);
 }
 
 HRESULT QxvDriverCore::CapabilitiesStream(IStream* in, IStream* out) {
   ComRef<IXMLDOMDocument2> ticket, caps;
-  HRESULT hr = in ? LoadDocument(in, ticket.Out()) : S_OK;
+  HRESULT hr = in ? LoadTicket(in, ticket.Out(), nullptr) : S_OK;
   if (SUCCEEDED(hr)) hr = Capabilities(ticket.Get(), caps.Out());
   return FAILED(hr) ? hr : SaveDocument(caps.Get(), out);
 }

@@ -191,6 +191,80 @@ TEST_F(DriverCoreTest, CoreTicketFeaturesAreReadFromUnderTheRoot) {
   EXPECT_EQ(dm.dmCopies, SHRT_MAX);  // clamped
 }
 
+// Tickets from outside: what the core takes and what it refuses, each refusal with its reason.
+TEST_F(DriverCoreTest, OutsideTicketsAreCheckedBeforeUse) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  const std::string psf = "http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework";
+  const std::string psk = "http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords";
+  struct Case {
+    const char* what;
+    std::string xml;
+    const char* reason;  // null: taken
+  } cases[] = {
+      {"other prefixes", "<t:PrintTicket xmlns:t='" + psf + "' xmlns:k='" + psk +
+                             "' version='1'><t:Feature name='k:PageOrientation'><t:Option name='k:Landscape'/></t:Feature></t:PrintTicket>",
+       nullptr},
+      {"framework as the default namespace", "<PrintTicket xmlns='" + psf + "' version='1'/>", nullptr},
+      {"not well-formed", "<?xml version='1.0'?>\n<psf:PrintTicket xmlns:psf='" + psf + "'>\n  <psf:Feature name='a'>\n</psf:PrintTicket>",
+       "line 4, column"},
+      {"not XML", "PageOrientation=Landscape", "line 1, column"},
+      {"empty", "", "empty"},
+      {"external DTD", "<!DOCTYPE t SYSTEM 'file:///etc/passwd'><psf:PrintTicket xmlns:psf='" + psf + "'/>", "DOCTYPE"},
+      {"capabilities instead", "<psf:PrintCapabilities xmlns:psf='" + psf + "' version='1'/>",
+       "PrintCapabilities, not a Print Schema PrintTicket"},
+      {"no namespace", "<PrintTicket version='1'/>", "{}PrintTicket, not a Print Schema PrintTicket"},
+      {"another namespace", "<p:PrintTicket xmlns:p='urn:example:tickets'/>", "{urn:example:tickets}PrintTicket"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string reason;
+    ComRef<IXMLDOMDocument2> ticket;
+    HRESULT hr = QxvDriverCore::LoadTicket(std::vector<char>(c.xml.begin(), c.xml.end()), ticket.Out(), &reason);
+    if (!c.reason) {
+      EXPECT_EQ(hr, S_OK) << reason;
+      EXPECT_TRUE(ticket);
+      continue;
+    }
+    EXPECT_EQ(hr, E_PRINTTICKET_FORMAT);
+    EXPECT_FALSE(ticket);
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+  }
+
+  // Above the bound, a stream is refused by its size, before a byte is parsed (this one is not
+  // even XML).
+  ComRef<IStream> stream;
+  ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, stream.Out()), S_OK);
+  std::vector<char> blank(kMaxTicketSize + 1, ' ');
+  ASSERT_EQ(stream->Write(blank.data(), ULONG(blank.size()), nullptr), S_OK);
+  LARGE_INTEGER zero{};
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  std::string reason;
+  ComRef<IXMLDOMDocument2> ticket;
+  EXPECT_EQ(QxvDriverCore::LoadTicket(stream.Get(), ticket.Out(), &reason), E_PRINTTICKET_FORMAT);
+  EXPECT_NE(reason.find("above the bound of 16777216 bytes"), std::string::npos) << reason;
+  EXPECT_EQ(QxvDriverCore::LoadTicket(blank, ticket.Out(), &reason), E_PRINTTICKET_FORMAT);
+
+  // A document that is not a ticket, handed over as a DOM, gives no DEVMODE, no validation and
+  // no capabilities; the DEVMODE stays as it was.
+  HRESULT hr = S_OK;
+  auto core = QxvDriverCore::Open(u"Core Printer", &hr);
+  ASSERT_TRUE(core) << std::hex << hr;
+  ComRef<IXMLDOMDocument2> caps;
+  ASSERT_EQ(QxvDriverCore::NewDocument(caps.Out()), S_OK);
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  std::u16string text = u"<psf:PrintCapabilities xmlns:psf='http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework'/>";
+  Bstr markup(text.c_str());
+  ASSERT_EQ(caps->loadXML(markup, &ok), S_OK);
+  std::vector<BYTE> dm;
+  ASSERT_EQ(core->DefaultDevMode(&dm), S_OK);
+  std::vector<BYTE> before = dm;
+  EXPECT_EQ(core->TicketToDevMode(caps.Get(), &dm), E_PRINTTICKET_FORMAT);
+  EXPECT_EQ(dm, before);
+  EXPECT_EQ(core->ValidateTicket(caps.Get()), E_PRINTTICKET_FORMAT);
+  ComRef<IXMLDOMDocument2> answer;
+  EXPECT_EQ(core->Capabilities(caps.Get(), answer.Out()), E_PRINTTICKET_FORMAT);
+}
+
 }  // namespace
 
 namespace {

@@ -28,7 +28,12 @@ struct Owned {
   }
 };
 
-bool HasTable(hb_face_t* face, hb_tag_t tag) { return hb_face_reference_table(face, tag) != hb_blob_get_empty(); }
+bool HasTable(hb_face_t* face, hb_tag_t tag) {
+  hb_blob_t* table = hb_face_reference_table(face, tag);  // a reference of our own: given back
+  bool present = table != hb_blob_get_empty();
+  hb_blob_destroy(table);
+  return present;
+}
 
 }  // namespace
 

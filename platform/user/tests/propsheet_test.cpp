@@ -56,7 +56,7 @@ struct Sheet : ::testing::Test {
   DriverPage pages[2];
   PageLog log;
   PROPSHEETHEADERW hdr{};
-  HPROPSHEETPAGE handles[2];
+  HPROPSHEETPAGE handles[2] = {};
 
   void SetUp() override {
     for (int i = 0; i < 2; ++i) {
@@ -76,6 +76,11 @@ struct Sheet : ::testing::Test {
     hdr.pszCaption = u"Printing Preferences";
     hdr.nPages = 2;
     hdr.phpage = handles;
+  }
+  // Pages handed over by handle stay the caller's: the sheet does not destroy them.
+  void TearDown() override {
+    for (HPROPSHEETPAGE& h : handles)
+      if (h) DestroyPropertySheetPage(h);
   }
   std::vector<int> Codes(int page) {
     std::vector<int> out;

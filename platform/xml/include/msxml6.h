@@ -2,8 +2,10 @@
 // DOM documents with XPath selection and selection namespaces, and a SAX2 reader with content
 // handlers. Objects are created with CoCreateInstance (CLSID_DOMDocument60, CLSID_SAXXMLReader60).
 //
-// Parsing is always secure: no network, no DTD loading, no external entities; a document whose
-// document type declares entities is refused with a parse error, so no entity is ever expanded.
+// Parsing is always secure: no network, no DTD loading, no external entities; a document that
+// carries a document type declaration (DOCTYPE) is refused with XMLPARSE_E_DTD_PROHIBITED, so
+// no entity is ever declared, expanded or fetched. ProhibitDTD / "prohibit-dtd" cannot be
+// turned off.
 #pragma once
 
 #include "objbase.h"
@@ -344,8 +346,8 @@ interface ISAXErrorHandler : public IUnknown {
 
 // Features (names as in SAX2): "http://xml.org/sax/features/namespaces" (on),
 // "http://xml.org/sax/features/namespace-prefixes" (on here: namespace declarations are
-// delivered as attributes, besides the prefix-mapping events), "prohibit-dtd" (on; a DTD that
-// declares entities is refused even when off), "http://xml.org/sax/features/external-general-entities"
+// delivered as attributes, besides the prefix-mapping events), "prohibit-dtd" (on; cannot be
+// turned off: a document with a DOCTYPE is refused), "http://xml.org/sax/features/external-general-entities"
 // and "http://xml.org/sax/features/external-parameter-entities" (off; cannot be turned on).
 interface ISAXXMLReader : public IUnknown {
   STDMETHOD(getFeature)(const WCHAR* name, VARIANT_BOOL* value) PURE;

@@ -24,7 +24,7 @@
 
 #include "comref.h"
 #include "msxml6.h"
-#include "secureparse.h"
+#include "xmlsecureparse.h"
 
 namespace qxvxml {
 
@@ -59,6 +59,11 @@ DOMNodeType TypeOf(NodeRef ref);
 std::string NodeName(NodeRef ref);
 // Attributes of an element in the order the DOM shows them: declarations, then attributes.
 std::vector<NodeRef> AttributesOf(xmlNodePtr element);
+// A count every change to any element's attribute or declaration list moves on (adding,
+// unlinking, declaring). Attribute maps keep the list they built while it stands still, so a
+// walk over an element's n attributes by index costs n, not n squared.
+uint64_t AttributeListsVersion();
+void AttributeListsChanged();
 // The element's attribute (or declaration) of a qualified name.
 bool FindAttribute(xmlNodePtr element, std::string_view qname, NodeRef& found);
 
@@ -235,7 +240,6 @@ class Document final : public IXMLDOMDocument2, public IQxvDomNode {
   bool hadDeclaration_ = false;
   bool validateOnParse_ = true;
   bool resolveExternals_ = false;
-  bool prohibitDtd_ = true;
   std::u16string selNsText_;
   std::vector<std::pair<std::string, std::string>> selNs_;
   void DropSelectionCache();

@@ -724,8 +724,7 @@ STDMETHODIMP Document::setProperty(BSTR name, VARIANT value) {
   bool flag = false;
   if (n == "ProhibitDTD") {
     if (!BoolOf(value, flag)) return E_INVALIDARG;
-    prohibitDtd_ = flag;  // a DTD that declares entities is refused either way
-    return S_OK;
+    return flag ? S_OK : E_INVALIDARG;  // a document type declaration is always refused
   }
   if (n == "NewParser" || n == "AllowDocumentFunction" || n == "AllowXsltScript" || n == "UseInlineSchema" ||
       n == "MultipleErrorMessages" || n == "ValidateOnParse") {
@@ -754,7 +753,7 @@ STDMETHODIMP Document::getProperty(BSTR name, VARIANT* value) {
   }
   if (n == "ProhibitDTD") {
     value->vt = VT_BOOL;
-    value->boolVal = prohibitDtd_ ? VARIANT_TRUE : VARIANT_FALSE;
+    value->boolVal = VARIANT_TRUE;
     return S_OK;
   }
   if (n == "ResolveExternals" || n == "ServerHTTPRequest") {

@@ -25,6 +25,7 @@ HRESULT Declare(xmlNodePtr element, const std::string& qname, const std::string&
       return S_OK;
     }
   }
+  AttributeListsChanged();
   return xmlNewNs(element, X(uri), p) ? S_OK : E_OUTOFMEMORY;
 }
 
@@ -297,6 +298,7 @@ class DomNode final : public IXMLDOMElement,
       UnlinkDeclaration(doc_.Get(), a.node, a.ns);
       return;
     }
+    AttributeListsChanged();
     xmlUnlinkNode(a.node);
     doc_->Orphan(a.node);
   }
@@ -398,13 +400,13 @@ class AttributeMap final : public IXMLDOMNamedNodeMap {
   STDMETHODIMP get_item(LONG index, IXMLDOMNode** item) override {
     if (!item) return E_INVALIDARG;
     *item = nullptr;
-    std::vector<NodeRef> all = AttributesOf(element_);
+    const std::vector<NodeRef>& all = All();
     if (index < 0 || size_t(index) >= all.size()) return S_FALSE;
     return Wrap(doc_.Get(), all[size_t(index)], item);
   }
   STDMETHODIMP get_length(LONG* length) override {
     if (!length) return E_INVALIDARG;
-    *length = LONG(AttributesOf(element_).size());
+    *length = LONG(All().size());
     return S_OK;
   }
   STDMETHODIMP getQualifiedItem(BSTR baseName, BSTR uri, IXMLDOMNode** item) override {
@@ -423,7 +425,7 @@ class AttributeMap final : public IXMLDOMNamedNodeMap {
   STDMETHODIMP nextNode(IXMLDOMNode** next) override {
     if (!next) return E_INVALIDARG;
     *next = nullptr;
-    std::vector<NodeRef> all = AttributesOf(element_);
+    const std::vector<NodeRef>& all = All();
     if (cursor_ >= all.size()) return S_FALSE;
     return Wrap(doc_.Get(), all[cursor_++], next);
   }
@@ -438,6 +440,17 @@ class AttributeMap final : public IXMLDOMNamedNodeMap {
 
  private:
   ~AttributeMap() = default;
+
+  // The element's attributes, built again only when some attribute list has changed since.
+  const std::vector<NodeRef>& All() {
+    uint64_t version = AttributeListsVersion();
+    if (!built_ || version != builtAt_) {
+      all_ = AttributesOf(element_);
+      builtAt_ = version;
+      built_ = true;
+    }
+    return all_;
+  }
 
   HRESULT ElementFace(ComRef<IXMLDOMElement>& element) {
     ComRef<IXMLDOMNode> n;
@@ -462,7 +475,7 @@ class AttributeMap final : public IXMLDOMNamedNodeMap {
   }
 
   bool FindQualified(const std::string& local, const std::string& uri, NodeRef& found) {
-    for (const NodeRef& r : AttributesOf(element_)) {
+    for (const NodeRef& r : All()) {
       std::string rLocal, rUri;
       if (r.IsDeclaration()) {
         rLocal = r.ns->prefix ? C(r.ns->prefix) : "xmlns";
@@ -483,6 +496,9 @@ class AttributeMap final : public IXMLDOMNamedNodeMap {
   ComRef<Document> doc_;
   xmlNodePtr element_;
   size_t cursor_ = 0;
+  std::vector<NodeRef> all_;
+  uint64_t builtAt_ = 0;
+  bool built_ = false;
 };
 
 }  // namespace

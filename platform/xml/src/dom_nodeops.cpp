@@ -139,8 +139,10 @@ HRESULT InsertOne(Document* doc, xmlNodePtr parent, xmlNodePtr child, xmlNodePtr
     }
   }
   if (ref == child) return S_OK;
-  if (child->parent)
+  if (child->parent) {
+    if (child->type == XML_ATTRIBUTE_NODE) AttributeListsChanged();
     xmlUnlinkNode(child);
+  }
   LinkChild(parent, child, ref);  // an orphan no more: it has a parent
   FixNamespaces(child);
   DropRedundantDeclarations(doc, child);

@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "dom.h"
+
+#include <atomic>
+#include <unordered_set>
 #include "xmltext.h"
 
 namespace qxvxml {
@@ -43,6 +46,13 @@ std::string NodeName(NodeRef ref) {
     default: return n->name ? C(n->name) : "";
   }
 }
+
+namespace {
+std::atomic<uint64_t> g_attributeListsVersion{0};
+}  // namespace
+
+uint64_t AttributeListsVersion() { return g_attributeListsVersion.load(std::memory_order_acquire); }
+void AttributeListsChanged() { g_attributeListsVersion.fetch_add(1, std::memory_order_acq_rel); }
 
 std::vector<NodeRef> AttributesOf(xmlNodePtr element) {
   std::vector<NodeRef> out;
@@ -133,6 +143,7 @@ xmlNsPtr DeclareGenerated(xmlNodePtr on, xmlNodePtr scope, const xmlChar* href) 
     char prefix[16];
     std::snprintf(prefix, sizeof prefix, "ns%d", i);
     if (InScopeByPrefix(scope, BAD_CAST prefix)) continue;
+    AttributeListsChanged();
     return xmlNewNs(on, href, BAD_CAST prefix);
   }
   return nullptr;
@@ -141,11 +152,21 @@ xmlNsPtr DeclareGenerated(xmlNodePtr on, xmlNodePtr scope, const xmlChar* href) 
 // Rebinds one element or attribute whose namespace record is not declared in scope. owner is
 // the element the node is or belongs to; new declarations go on top (the subtree being fixed)
 // unless a declaration below it would hide them.
-void FixOne(xmlNodePtr node, xmlNodePtr owner, xmlNodePtr top) {
+//
+// `scope`, when given, holds every declaration in scope at owner (kept by FixTree as it walks),
+// so the check costs one lookup instead of a walk over every declaration of every ancestor.
+void FixOne(xmlNodePtr node, xmlNodePtr owner, xmlNodePtr top, std::unordered_set<xmlNsPtr>* scope = nullptr) {
   xmlNsPtr ns = node->ns;
   if (!ns) return;
   const bool attribute = node->type == XML_ATTRIBUTE_NODE;
-  if (DeclaredInScope(owner, ns) && (ns->prefix || !attribute)) return;
+  bool inScope = scope ? (scope->count(ns) != 0 || (ns->prefix && xmlStrEqual(ns->prefix, BAD_CAST "xml")))
+                       : DeclaredInScope(owner, ns);
+  if (inScope && (ns->prefix || !attribute)) return;
+  // Declarations made below are on top or owner, both in scope for the rest of owner's subtree.
+  auto keep = [scope](xmlNsPtr d) {
+    if (scope && d) scope->insert(d);
+    return d;
+  };
   if (attribute && !ns->prefix) {
     // An attribute is in a namespace only through a prefix: one bound to the URI in scope,
     // else a generated one.
@@ -155,7 +176,7 @@ void FixOne(xmlNodePtr node, xmlNodePtr owner, xmlNodePtr top) {
           node->ns = d;
           return;
         }
-    if (xmlNsPtr d = DeclareGenerated(top, owner, ns->href)) node->ns = d;
+    if (xmlNsPtr d = keep(DeclareGenerated(top, owner, ns->href))) node->ns = d;
     return;
   }
   xmlNsPtr same = InScopeByPrefix(owner, ns->prefix);
@@ -164,6 +185,7 @@ void FixOne(xmlNodePtr node, xmlNodePtr owner, xmlNodePtr top) {
     return;
   }
   xmlNsPtr declared = nullptr;
+  AttributeListsChanged();
   if (!same) {
     declared = xmlNewNs(top, ns->href, ns->prefix);  // nothing between top and owner hides it
   } else {
@@ -171,14 +193,25 @@ void FixOne(xmlNodePtr node, xmlNodePtr owner, xmlNodePtr top) {
     declared = xmlNewNs(owner, ns->href, ns->prefix);
     if (!declared) declared = DeclareGenerated(owner, owner, ns->href);
   }
-  if (declared) node->ns = declared;
+  if (declared) node->ns = keep(declared);
 }
 
-void FixTree(xmlNodePtr node, xmlNodePtr top) {
+void FixTree(xmlNodePtr node, xmlNodePtr top, std::unordered_set<xmlNsPtr>& scope) {
   if (node->type != XML_ELEMENT_NODE) return;
-  FixOne(node, node, top);
-  for (xmlAttrPtr a = node->properties; a; a = a->next) FixOne(reinterpret_cast<xmlNodePtr>(a), node, top);
-  for (xmlNodePtr c = node->children; c; c = c->next) FixTree(c, top);
+  for (xmlNsPtr d = node->nsDef; d; d = d->next) scope.insert(d);
+  FixOne(node, node, top, &scope);
+  for (xmlAttrPtr a = node->properties; a; a = a->next) FixOne(reinterpret_cast<xmlNodePtr>(a), node, top, &scope);
+  for (xmlNodePtr c = node->children; c; c = c->next) FixTree(c, top, scope);
+  // Leaving the element: its declarations (with any made on it above) go out of scope.
+  for (xmlNsPtr d = node->nsDef; d; d = d->next) scope.erase(d);
+}
+
+// Fixes an element's subtree with the declarations of its ancestors already in scope.
+void FixTree(xmlNodePtr top) {
+  std::unordered_set<xmlNsPtr> scope;
+  for (xmlNodePtr n = top->parent; n && n->type == XML_ELEMENT_NODE; n = n->parent)
+    for (xmlNsPtr d = n->nsDef; d; d = d->next) scope.insert(d);
+  FixTree(top, top, scope);
 }
 
 // Makes every element and attribute of the subtree that uses one declaration use another.
@@ -210,10 +243,10 @@ void FixSubtree(xmlNodePtr subtree) {
     case XML_ATTRIBUTE_NODE:
       if (subtree->parent) FixOne(subtree, subtree->parent, subtree->parent);
       return;
-    case XML_ELEMENT_NODE: FixTree(subtree, subtree); return;
+    case XML_ELEMENT_NODE: FixTree(subtree); return;
     case XML_DOCUMENT_NODE:
     case XML_DOCUMENT_FRAG_NODE:
-      for (xmlNodePtr c = subtree->children; c; c = c->next) FixTree(c, c);
+      for (xmlNodePtr c = subtree->children; c; c = c->next) FixTree(c);
       return;
     default: return;
   }
@@ -243,6 +276,7 @@ void LinkChild(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref) {
 }
 
 void LinkAttribute(xmlNodePtr element, xmlAttrPtr attr) {
+  AttributeListsChanged();
   attr->parent = element;
   attr->doc = element->doc;
   attr->next = nullptr;
@@ -259,6 +293,7 @@ void LinkAttribute(xmlNodePtr element, xmlAttrPtr attr) {
 
 // Unlinks a namespace declaration from its element; the record stays alive with the document.
 void UnlinkDeclaration(Document* doc, xmlNodePtr element, xmlNsPtr ns) {
+  AttributeListsChanged();
   xmlNsPtr* link = &element->nsDef;
   while (*link && *link != ns) link = &(*link)->next;
   if (!*link) return;

@@ -13,7 +13,7 @@
 #include "comref.h"
 #include "msxml6.h"
 #include "qxvroot.h"
-#include "secureparse.h"
+#include "xmlsecureparse.h"
 #include "wstr.h"
 #include "xmltext.h"
 
@@ -279,7 +279,7 @@ class Reader final : public ISAXXMLReader {
     std::u16string n(name);
     if (n == kFeatureNamespaces) *value = VARIANT_TRUE;
     else if (n == kFeaturePrefixes) *value = prefixes_ ? VARIANT_TRUE : VARIANT_FALSE;
-    else if (n == kFeatureProhibitDtd) *value = prohibitDtd_ ? VARIANT_TRUE : VARIANT_FALSE;
+    else if (n == kFeatureProhibitDtd) *value = VARIANT_TRUE;
     else if (n == kFeatureGeneralEntities || n == kFeatureParameterEntities) *value = VARIANT_FALSE;
     else return E_INVALIDARG;
     return S_OK;
@@ -288,10 +288,11 @@ class Reader final : public ISAXXMLReader {
     if (!name) return E_POINTER;
     std::u16string n(name);
     if (n == kFeaturePrefixes) prefixes_ = value != VARIANT_FALSE;
-    else if (n == kFeatureProhibitDtd) prohibitDtd_ = value != VARIANT_FALSE;  // entity declarations are refused either way
-    else if (n == kFeatureNamespaces || n == kFeatureGeneralEntities || n == kFeatureParameterEntities) {
-      // Namespace processing is always on; external entities are never read.
-      bool fixed = n == kFeatureNamespaces;
+    else if (n == kFeatureNamespaces || n == kFeatureProhibitDtd || n == kFeatureGeneralEntities ||
+             n == kFeatureParameterEntities) {
+      // Namespace processing is always on, a document type declaration is always refused and
+      // external entities are never read.
+      bool fixed = n == kFeatureNamespaces || n == kFeatureProhibitDtd;
       if ((value != VARIANT_FALSE) != fixed) return E_INVALIDARG;
     } else {
       return E_INVALIDARG;
@@ -403,6 +404,8 @@ class Reader final : public ISAXXMLReader {
       failure.reason = "the document is empty";
       return Fail(failure, nullptr);
     }
+    AttributeCountGuard guard;
+    guard.Feed(buf.data(), got, failure);
     xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&sax, nullptr, buf.data(), int(got), nullptr);
     if (!ctxt) return E_OUTOFMEMORY;
     ctxt->_private = &run;
@@ -423,6 +426,7 @@ class Reader final : public ISAXXMLReader {
       hr = read(buf.data(), buf.size(), got);
       if (FAILED(hr)) break;
       bool last = got == 0;
+      if (!guard.Feed(buf.data(), got, failure)) break;
       xmlParseChunk(ctxt, buf.data(), int(got), last ? 1 : 0);
       if (FAILED(run.handlerResult) || FAILED(failure.code) || ctxt->disableSAX || last) break;
     }
@@ -460,7 +464,6 @@ class Reader final : public ISAXXMLReader {
   ComRef<ISAXDTDHandler> dtd_;
   std::u16string baseUrl_, secureBaseUrl_;
   bool prefixes_ = true;
-  bool prohibitDtd_ = true;
 };
 
 }  // namespace

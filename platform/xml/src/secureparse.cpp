@@ -1,16 +1,19 @@
-#include "secureparse.h"
+#include "xmlsecureparse.h"
 
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "msxml6.h"
 
 namespace qxvxml {
 namespace {
 
-constexpr const char* kEntityRefused = "document type declarations with entities are not allowed";
+constexpr const char* kEntityRefused = "entity declarations are not allowed";
+constexpr const char* kDoctypeRefused = "document type declarations (DOCTYPE) are not allowed";
 
 // The failure record of the parse running on this thread (parses may nest: a SAX handler may
 // load a document, so each parse keeps and restores the one outside it).
@@ -29,6 +32,14 @@ void Record(ParseFailure* f, HRESULT code, const std::string& reason, long line,
 void RefuseEntity(void* ctx, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
   auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
   Record(FailureOf(ctx), XMLPARSE_E_DTD_PROHIBITED, kEntityRefused, xmlSAX2GetLineNumber(ctx),
+         xmlSAX2GetColumnNumber(ctx));
+  xmlStopParser(ctxt);
+}
+
+// Called for every DOCTYPE, before any of its declarations: the document is refused whole.
+void RefuseDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+  auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  Record(FailureOf(ctx), XMLPARSE_E_DTD_PROHIBITED, kDoctypeRefused, xmlSAX2GetLineNumber(ctx),
          xmlSAX2GetColumnNumber(ctx));
   xmlStopParser(ctxt);
 }
@@ -58,10 +69,90 @@ int SecureParseOptions() {
   return XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 }
 
+bool AttributeCountGuard::Feed(const char* bytes, size_t size, ParseFailure& failure) {
+  for (size_t i = 0; i < size; ++i) {
+    char c = bytes[i];
+    if (c == 0) continue;
+    if (c == '\n') ++line_;
+    switch (state_) {
+      case State::Text:
+        if (c == '<') state_ = State::Open;
+        break;
+      case State::Open:
+        if (c == '!') {
+          state_ = State::Bang;
+          matched_ = 0;
+        } else if (c == '?') {
+          state_ = State::Pi;
+          matched_ = 0;
+        } else {
+          // An end tag has no attributes; a start tag's name begins here.
+          state_ = State::Tag;
+          count_ = 0;
+        }
+        break;
+      case State::Bang: {
+        // "<!--" opens a comment, "<![CDATA[" a section; anything else is a declaration.
+        bang_[matched_++] = c;
+        std::string_view seen(bang_, size_t(matched_));
+        if (seen == "--") {
+          state_ = State::Comment;
+          matched_ = 0;
+        } else if (seen == "[CDATA[") {
+          state_ = State::CData;
+          matched_ = 0;
+        } else if (std::string_view("--").substr(0, seen.size()) != seen &&
+                   std::string_view("[CDATA[").substr(0, seen.size()) != seen) {
+          state_ = c == '>' ? State::Text : State::Declaration;
+        }
+        break;
+      }
+      case State::Comment:  // ends at "-->"
+        if (c == '-') ++matched_;
+        else if (c == '>' && matched_ >= 2) state_ = State::Text;
+        else matched_ = 0;
+        break;
+      case State::CData:  // ends at "]]>"
+        if (c == ']') ++matched_;
+        else if (c == '>' && matched_ >= 2) state_ = State::Text;
+        else matched_ = 0;
+        break;
+      case State::Pi:  // ends at "?>"
+        if (c == '>' && matched_) state_ = State::Text;
+        matched_ = c == '?';
+        break;
+      case State::Declaration:
+        if (c == '>') state_ = State::Text;
+        break;
+      case State::Tag:
+        if (c == '"' || c == '\'') {
+          quote_ = c;
+          state_ = State::Quoted;
+        } else if (c == '=') {
+          if (++count_ > kMaxAttributesPerElement) {
+            failure.code = XMLPARSE_E_MALFORMED;
+            failure.reason = "an element carries more than " + std::to_string(kMaxAttributesPerElement) +
+                             " attributes and namespace declarations";
+            failure.line = line_;
+            return false;
+          }
+        } else if (c == '>') {
+          state_ = State::Text;
+        }
+        break;
+      case State::Quoted:
+        if (c == quote_) state_ = State::Tag;
+        break;
+    }
+  }
+  return true;
+}
+
 FailureScope::FailureScope(ParseFailure* failure) : outer_(t_failure) { t_failure = failure; }
 FailureScope::~FailureScope() { t_failure = outer_; }
 
 void SecureContext(xmlParserCtxtPtr ctxt) {
+  ctxt->sax->internalSubset = RefuseDoctype;
   ctxt->sax->entityDecl = RefuseEntity;
   ctxt->sax->unparsedEntityDecl = RefuseUnparsedEntity;
   ctxt->sax->externalSubset = NoExternalSubset;
@@ -87,6 +178,8 @@ xmlDocPtr ParseDocument(const char* bytes, size_t size, bool forceUtf8, ParseFai
     failure.reason = "the document is too large";
     return nullptr;
   }
+  AttributeCountGuard guard;
+  if (!guard.Feed(bytes, size, failure)) return nullptr;
   xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
   if (!ctxt) {
     failure.code = E_OUTOFMEMORY;

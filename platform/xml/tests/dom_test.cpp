@@ -161,6 +161,74 @@ TEST(Dom, AttributesShowDeclarationsAndAreEditable) {
   EXPECT_EQ(XmlOf(doc.Get()).find("xmlns:zv"), std::string::npos);
 }
 
+// One attribute map held while its element changes (through the map, the element, other nodes)
+// always shows the element's attributes as they are now.
+TEST(Dom, AHeldAttributeMapFollowsEveryChange) {
+  ComRef<IXMLDOMDocument2> doc = LoadDocument("<r xmlns:a='urn:a' x='1'><c y='2'/></r>");
+  ASSERT_TRUE(doc);
+  ComRef<IXMLDOMElement> root;
+  ASSERT_EQ(doc->get_documentElement(root.Out()), S_OK);
+  ComRef<IXMLDOMNamedNodeMap> map;
+  ASSERT_EQ(root->get_attributes(map.Out()), S_OK);
+  auto names = [&] {
+    std::vector<std::string> out;
+    LONG n = -1;
+    map->get_length(&n);
+    for (LONG i = 0; i < n; ++i) {
+      ComRef<IXMLDOMNode> item;
+      EXPECT_EQ(map->get_item(i, item.Out()), S_OK);
+      Bstr name;
+      item->get_nodeName(name.Out());
+      out.push_back(Utf8(name.Get()));
+    }
+    ComRef<IXMLDOMNode> past;
+    EXPECT_EQ(map->get_item(n, past.Out()), S_FALSE);
+    return out;
+  };
+  using V = std::vector<std::string>;
+  EXPECT_EQ(names(), (V{"xmlns:a", "x"}));
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_BSTR;
+  v.bstrVal = SysAllocString(u"3");
+  Bstr z(u"z"), x(u"x"), b(u"xmlns:b");
+  ASSERT_EQ(root->setAttribute(z, v), S_OK);
+  EXPECT_EQ(names(), (V{"xmlns:a", "x", "z"}));
+  ASSERT_EQ(root->removeAttribute(x), S_OK);
+  EXPECT_EQ(names(), (V{"xmlns:a", "z"}));
+  VariantClear(&v);
+  v.vt = VT_BSTR;
+  v.bstrVal = SysAllocString(u"urn:b");
+  ASSERT_EQ(root->setAttribute(b, v), S_OK);
+  VariantClear(&v);
+  EXPECT_EQ(names(), (V{"xmlns:a", "xmlns:b", "z"}));
+  ComRef<IXMLDOMNode> removed;
+  ASSERT_EQ(map->removeNamedItem(z, removed.Out()), S_OK);
+  EXPECT_EQ(names(), (V{"xmlns:a", "xmlns:b"}));
+  // The child's attribute moved onto the root leaves the child and joins the root.
+  ComRef<IXMLDOMNode> child = Select(doc.Get(), u"/r/c");
+  ASSERT_TRUE(child);
+  ComRef<IXMLDOMElement> c;
+  ASSERT_EQ(child.As(c, IID_IXMLDOMElement), S_OK);
+  ComRef<IXMLDOMAttribute> y, old;
+  Bstr yName(u"y");
+  ASSERT_EQ(c->getAttributeNode(yName, y.Out()), S_OK);
+  ASSERT_EQ(c->removeAttributeNode(y.Get(), nullptr), S_OK);
+  ASSERT_EQ(root->setAttributeNode(y.Get(), old.Out()), S_OK);
+  EXPECT_EQ(names(), (V{"xmlns:a", "xmlns:b", "y"}));
+  // The cursor walk sees the same list.
+  map->reset();
+  std::vector<std::string> walked;
+  for (;;) {
+    ComRef<IXMLDOMNode> item;
+    if (map->nextNode(item.Out()) != S_OK) break;
+    Bstr name;
+    item->get_nodeName(name.Out());
+    walked.push_back(Utf8(name.Get()));
+  }
+  EXPECT_EQ(walked, (V{"xmlns:a", "xmlns:b", "y"}));
+}
+
 TEST(Dom, CreatedNodesInNamespacesSerialiseWellFormed) {
   ComRef<IXMLDOMDocument2> doc = LoadDocument(kTicket);
   ASSERT_TRUE(doc);

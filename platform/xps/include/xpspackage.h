@@ -49,6 +49,30 @@ inline constexpr std::string_view kResourceDictionary = "application/vnd.ms-pack
 inline constexpr std::string_view kColorProfile = "application/vnd.ms-color.iccprofile";
 }  // namespace ctype
 
+// The largest part held whole in memory (package markup the layer parses, a part a filter
+// reads or writes as one block): 256 MiB. A larger one fails with the part's name and this
+// reason. Parts that are only passed on are streamed from the input to the output and are not
+// held, so this bound does not apply to them.
+inline constexpr uint64_t kMaxHeldPartSize = uint64_t(256) << 20;
+// The largest ratio of a ZIP item's inflated size to its stored size, checked against the sizes
+// the archive declares when a part is opened and against the bytes as they are inflated. The
+// first kRatioFreeBytes of an item are not checked, so small parts of any ratio pass.
+inline constexpr uint64_t kMaxCompressionRatio = 200;
+inline constexpr uint64_t kRatioFreeBytes = uint64_t(1) << 20;
+
+// A part read in order, a block at a time, from its own handle on the archive (readers of
+// several parts, on several threads, do not disturb each other). Pieces are joined, sizes,
+// compression ratio and CRC are checked as the bytes come. Every failure throws PackageError
+// with the part's name.
+class PartReader {
+ public:
+  virtual ~PartReader() = default;
+  // Up to `size` bytes; 0 only at the end of the part.
+  virtual size_t Read(uint8_t* data, size_t size) = 0;
+  // The part's size as the archive declares it (the reader fails when the bytes differ).
+  virtual uint64_t size() const = 0;
+};
+
 struct Relationship {
   std::string id;
   std::string type;
@@ -93,8 +117,11 @@ class InputPackage {
   bool HasPart(std::string_view name) const;
   // The content type of a part (Override, else Default by extension); "" when none applies.
   std::string ContentType(std::string_view name) const;
-  // The stored bytes of a part, pieces joined, CRC checked. Throws PackageError.
+  // The stored bytes of a part, pieces joined, CRC checked. Throws PackageError, also when the
+  // part is larger than kMaxHeldPartSize.
   Bytes ReadPart(std::string_view name) const;
+  // A reader of the part's stored bytes, for parts of any size. Throws PackageError.
+  std::unique_ptr<PartReader> OpenPart(std::string_view name) const;
   // The part's relationships (empty when it has no relationships part). Throws PackageError.
   std::vector<Relationship> Relationships(std::string_view name) const;
   // The first relationship of a type, resolved, that names a part present in the package.
@@ -131,6 +158,9 @@ class OutputPackage {
                const std::vector<Relationship>& rels = {}) {
     AddPart(name, contentType, reinterpret_cast<const uint8_t*>(text.data()), text.size(), rels);
   }
+  // The same with the bytes streamed from a reader, a block at a time (nothing is held whole).
+  void AddPart(std::string_view name, std::string_view contentType, PartReader& bytes,
+               const std::vector<Relationship>& rels = {});
   bool HasPart(std::string_view name) const;
   // Writes [Content_Types].xml and the package relationships (the fixed representation pointing
   // at the sequence part), closes the archive and moves it into place.
@@ -139,6 +169,12 @@ class OutputPackage {
 
  private:
   void WriteItem(std::string_view name, const uint8_t* data, size_t size);
+  void WriteItem(std::string_view name, PartReader& bytes);
+  void OpenItem(std::string_view name, bool zip64);
+  void WriteBlock(std::string_view name, const uint8_t* data, size_t size);
+  void CloseItem(std::string_view name);
+  void CheckNewPart(std::string_view name, std::string_view contentType, const std::vector<Relationship>& rels);
+  void Remember(std::string_view name, std::string_view contentType, const std::vector<Relationship>& rels);
   std::string path_;
   std::string tempPath_;
   void* zip_ = nullptr;

@@ -13,12 +13,91 @@ namespace {
 
 constexpr std::string_view kContentTypesNs = "http://schemas.openxmlformats.org/package/2006/content-types";
 constexpr std::string_view kXpsNs = "http://schemas.microsoft.com/xps/2005/06";
-constexpr uint64_t kMaxPartSize = uint64_t(1) << 31;  // 2 GiB: larger parts are refused, not allocated
-
 // One ZIP item of a part (a part is one item, or several pieces in order).
 struct ZipItem {
   unz64_file_pos pos{};
-  uint64_t size = 0;
+  uint64_t size = 0;        // inflated, as the central directory declares it
+  uint64_t stored = 0;      // compressed
+};
+
+std::string MiB(uint64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
+
+// True when `inflated` bytes from `stored` compressed ones exceed the ratio bound.
+bool RatioExceeded(uint64_t inflated, uint64_t stored) {
+  if (inflated <= kRatioFreeBytes) return false;
+  return stored == 0 || inflated / kMaxCompressionRatio > stored;
+}
+
+std::string RatioReason(uint64_t inflated, uint64_t stored) {
+  return "compression ratio above " + std::to_string(kMaxCompressionRatio) + ":1 (" + std::to_string(stored) +
+         " stored bytes inflate to " + std::to_string(inflated) + " or more); refused as a compression bomb";
+}
+
+// The items of one part, read in order through an archive handle of the reader's own.
+class ItemReader final : public PartReader {
+ public:
+  ItemReader(const std::string& path, std::string name, std::vector<ZipItem> items)
+      : name_(std::move(name)), items_(std::move(items)) {
+    for (const auto& it : items_) {
+      declared_ += it.size;
+      if (RatioExceeded(it.size, it.stored)) throw PackageError(name_, RatioReason(it.size, it.stored));
+    }
+    zip_ = unzOpen64(path.c_str());
+    if (!zip_) throw PackageError(name_, "cannot open the archive again to read the part");
+  }
+  ~ItemReader() override {
+    if (open_) unzCloseCurrentFile(zip_);
+    if (zip_) unzClose(zip_);
+  }
+
+  uint64_t size() const override { return declared_; }
+
+  size_t Read(uint8_t* data, size_t size) override {
+    size_t done = 0;
+    while (done < size) {
+      if (!open_ && !OpenNext()) break;
+      const ZipItem& item = items_[index_];
+      unsigned want = static_cast<unsigned>(std::min<size_t>(size - done, 1u << 20));
+      int rc = unzReadCurrentFile(zip_, data + done, want);
+      if (rc < 0) throw PackageError(name_, "compressed data is damaged");
+      if (rc == 0) {
+        FinishItem();
+        continue;
+      }
+      got_ += static_cast<uint64_t>(rc);
+      done += static_cast<size_t>(rc);
+      if (got_ > item.size) throw PackageError(name_, "item size does not match its header");
+      if (RatioExceeded(got_, item.stored)) throw PackageError(name_, RatioReason(got_, item.stored));
+    }
+    return done;
+  }
+
+ private:
+  bool OpenNext() {
+    if (index_ >= items_.size()) return false;
+    unz64_file_pos pos = items_[index_].pos;
+    if (unzGoToFilePos64(zip_, &pos) != UNZ_OK || unzOpenCurrentFile(zip_) != UNZ_OK)
+      throw PackageError(name_, "cannot open the part's ZIP item");
+    open_ = true;
+    got_ = 0;
+    return true;
+  }
+  void FinishItem() {
+    open_ = false;
+    int close = unzCloseCurrentFile(zip_);
+    if (got_ != items_[index_].size) throw PackageError(name_, "item size does not match its header");
+    if (close == UNZ_CRCERROR) throw PackageError(name_, "CRC check failed");
+    if (close != UNZ_OK) throw PackageError(name_, "cannot read the part's ZIP item");
+    ++index_;
+  }
+
+  std::string name_;
+  std::vector<ZipItem> items_;
+  unzFile zip_ = nullptr;
+  uint64_t declared_ = 0;
+  size_t index_ = 0;
+  uint64_t got_ = 0;  // of the current item
+  bool open_ = false;
 };
 
 // "[3].piece" -> 3, "[4].last.piece" -> 4 with last set; -1 when the segment is no piece name.
@@ -59,8 +138,8 @@ bool IsSafeItemName(std::string_view name) {
 }  // namespace
 
 struct InputPackage::Impl {
-  unzFile zip = nullptr;
-  mutable std::mutex lock;  // minizip keeps one read position per archive
+  std::string path;
+  unzFile zip = nullptr;    // the index is built from it; parts are read through handles of their own
   std::map<std::string, std::vector<ZipItem>> parts;  // part key -> items in order
   std::map<std::string, std::string> names;           // part key -> part name as stored
   std::map<std::string, std::string> defaults;        // extension -> content type
@@ -75,34 +154,30 @@ struct InputPackage::Impl {
     return it == parts.end() ? nullptr : &it->second;
   }
 
-  Bytes Read(std::string_view name) const {
+  std::unique_ptr<PartReader> Open(std::string_view name) const {
     const auto* items = Find(name);
     if (!items) throw PackageError(std::string(name), "part is missing from the package");
-    uint64_t total = 0;
-    for (const auto& it : *items) total += it.size;
-    if (total > kMaxPartSize) throw PackageError(std::string(name), "part is too large");
-    Bytes out;
-    out.reserve(static_cast<size_t>(total));
-    std::lock_guard<std::mutex> g(lock);
-    for (const auto& item : *items) {
-      unz64_file_pos pos = item.pos;
-      if (unzGoToFilePos64(zip, &pos) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK)
-        throw PackageError(std::string(name), "cannot open the part's ZIP item");
-      size_t start = out.size();
-      out.resize(start + static_cast<size_t>(item.size));
-      size_t got = 0;
-      int rc = 1;
-      while (got < item.size && (rc = unzReadCurrentFile(zip, out.data() + start + got, static_cast<unsigned>(std::min<uint64_t>(item.size - got, 1u << 20)))) > 0)
-        got += static_cast<size_t>(rc);
-      // One more read tells a clean end from an item longer than its header says.
-      uint8_t extra;
-      int tail = rc < 0 ? rc : unzReadCurrentFile(zip, &extra, 1);
-      int close = unzCloseCurrentFile(zip);
-      if (rc < 0 || tail < 0) throw PackageError(std::string(name), "compressed data is damaged");
-      if (got != item.size || tail > 0) throw PackageError(std::string(name), "item size does not match its header");
-      if (close == UNZ_CRCERROR) throw PackageError(std::string(name), "CRC check failed");
-      if (close != UNZ_OK) throw PackageError(std::string(name), "cannot read the part's ZIP item");
+    auto stored = names.find(PartKey(name));
+    return std::make_unique<ItemReader>(path, stored == names.end() ? std::string(name) : stored->second, *items);
+  }
+
+  Bytes Read(std::string_view name) const {
+    auto reader = Open(name);
+    uint64_t total = reader->size();
+    if (total > kMaxHeldPartSize)
+      throw PackageError(std::string(name), "part of " + MiB(total) + " is above the bound of " + MiB(kMaxHeldPartSize) +
+                                                " for a part held in memory");
+    Bytes out(static_cast<size_t>(total));
+    size_t got = 0;
+    while (got < out.size()) {
+      size_t n = reader->Read(out.data() + got, out.size() - got);
+      if (n == 0) break;
+      got += n;
     }
+    // One more read checks the CRC of the last item (and that nothing follows).
+    uint8_t extra;
+    if (got != out.size() || reader->Read(&extra, 1) != 0)
+      throw PackageError(std::string(name), "item size does not match its header");
     return out;
   }
 
@@ -126,6 +201,7 @@ struct InputPackage::Impl {
         ZipItem zi;
         unzGetFilePos64(zip, &zi.pos);
         zi.size = info.uncompressed_size;
+        zi.stored = info.compressed_size;
         std::string part = "/" + item;
         size_t slash = part.rfind('/');
         bool last = false;
@@ -187,6 +263,7 @@ std::unique_ptr<InputPackage> InputPackage::Open(const std::string& path) {
   FILE* probe = fopen(path.c_str(), "rb");
   if (!probe) throw PackageError("", "cannot open the file (" + std::string(strerror(errno)) + ")");
   fclose(probe);
+  impl.path = path;
   impl.zip = unzOpen64(path.c_str());
   if (!impl.zip) throw PackageError("", "not a ZIP archive, or the archive is truncated");
   impl.BuildIndex();
@@ -259,6 +336,7 @@ std::string InputPackage::ContentType(std::string_view name) const {
 }
 
 Bytes InputPackage::ReadPart(std::string_view name) const { return impl_->Read(name); }
+std::unique_ptr<PartReader> InputPackage::OpenPart(std::string_view name) const { return impl_->Open(name); }
 
 uint64_t InputPackage::PartSize(std::string_view name) const {
   const auto* items = impl_->Find(name);

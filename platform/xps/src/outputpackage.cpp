@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "xmlread.h"
 #include "xpspackage.h"
@@ -35,17 +36,20 @@ OutputPackage::~OutputPackage() {
   }
 }
 
-void OutputPackage::WriteItem(std::string_view name, const uint8_t* data, size_t size) {
+void OutputPackage::OpenItem(std::string_view name, bool zip64) {
   zipFile zf = static_cast<zipFile>(zip_);
   if (!zf) throw PackageError(std::string(name), "the output archive is closed");
   std::string item(name.substr(name.front() == '/' ? 1 : 0));
   zip_fileinfo info{};
   info.tmz_date.tm_year = 1980;
   info.tmz_date.tm_mday = 1;  // a fixed date keeps the output reproducible
-  int zip64 = size >= 0xffffffffu ? 1 : 0;
   if (zipOpenNewFileInZip3_64(zf, item.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0,
-                              -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, zip64) != ZIP_OK)
+                              -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, zip64 ? 1 : 0) != ZIP_OK)
     throw PackageError(std::string(name), "cannot add the part to the output archive");
+}
+
+void OutputPackage::WriteBlock(std::string_view name, const uint8_t* data, size_t size) {
+  zipFile zf = static_cast<zipFile>(zip_);
   size_t done = 0;
   while (done < size) {
     unsigned chunk = static_cast<unsigned>(std::min<size_t>(size - done, 1u << 30));
@@ -55,19 +59,46 @@ void OutputPackage::WriteItem(std::string_view name, const uint8_t* data, size_t
     }
     done += chunk;
   }
-  if (zipCloseFileInZip(zf) != ZIP_OK) throw PackageError(std::string(name), "cannot finish the part in the output archive");
 }
 
-void OutputPackage::AddPart(std::string_view name, std::string_view contentType, const uint8_t* data, size_t size,
-                            const std::vector<Relationship>& rels) {
+void OutputPackage::CloseItem(std::string_view name) {
+  if (zipCloseFileInZip(static_cast<zipFile>(zip_)) != ZIP_OK)
+    throw PackageError(std::string(name), "cannot finish the part in the output archive");
+}
+
+void OutputPackage::WriteItem(std::string_view name, const uint8_t* data, size_t size) {
+  OpenItem(name, size >= 0xffffffffu);
+  WriteBlock(name, data, size);
+  CloseItem(name);
+}
+
+void OutputPackage::WriteItem(std::string_view name, PartReader& bytes) {
+  OpenItem(name, bytes.size() >= 0xffffffffu);
+  std::vector<uint8_t> block(size_t(1) << 20);
+  for (;;) {
+    size_t n;
+    try {
+      n = bytes.Read(block.data(), block.size());
+    } catch (...) {
+      zipCloseFileInZip(static_cast<zipFile>(zip_));
+      throw;
+    }
+    if (n == 0) break;
+    WriteBlock(name, block.data(), n);
+  }
+  CloseItem(name);
+}
+
+void OutputPackage::CheckNewPart(std::string_view name, std::string_view contentType, const std::vector<Relationship>& rels) {
   if (!IsValidPartName(name)) throw PackageError(std::string(name), "invalid part name");
-  std::string key = PartKey(name);
-  if (written_.count(key)) throw PackageError(std::string(name), "part written twice");
+  if (written_.count(PartKey(name))) throw PackageError(std::string(name), "part written twice");
   if (contentType.empty()) throw PackageError(std::string(name), "part without content type");
   std::string relsName = RelationshipsPartName(name);
   if (!rels.empty() && written_.count(PartKey(relsName))) throw PackageError(relsName, "part written twice");
-  WriteItem(name, data, size);
-  written_.insert(key);
+}
+
+void OutputPackage::Remember(std::string_view name, std::string_view contentType, const std::vector<Relationship>& rels) {
+  written_.insert(PartKey(name));
   std::string ext = PartExtension(name);
   auto d = defaults_.find(ext);
   if (!ext.empty() && d == defaults_.end()) {
@@ -76,10 +107,25 @@ void OutputPackage::AddPart(std::string_view name, std::string_view contentType,
     overrides_.emplace_back(std::string(name), std::string(contentType));
   }
   if (!rels.empty()) {
+    std::string relsName = RelationshipsPartName(name);
     std::string xml = WriteRelationships(rels);
     WriteItem(relsName, reinterpret_cast<const uint8_t*>(xml.data()), xml.size());
     written_.insert(PartKey(relsName));
   }
+}
+
+void OutputPackage::AddPart(std::string_view name, std::string_view contentType, const uint8_t* data, size_t size,
+                            const std::vector<Relationship>& rels) {
+  CheckNewPart(name, contentType, rels);
+  WriteItem(name, data, size);
+  Remember(name, contentType, rels);
+}
+
+void OutputPackage::AddPart(std::string_view name, std::string_view contentType, PartReader& bytes,
+                            const std::vector<Relationship>& rels) {
+  CheckNewPart(name, contentType, rels);
+  WriteItem(name, bytes);
+  Remember(name, contentType, rels);
 }
 
 bool OutputPackage::HasPart(std::string_view name) const { return written_.count(PartKey(name)) != 0; }

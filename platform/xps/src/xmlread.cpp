@@ -1,24 +1,23 @@
 #include "xmlread.h"
 
+#include "msxml6.h"
+#include "xmlsecureparse.h"
 #include "xpspackage.h"
 
 namespace xpspkg {
 
+// Every part's markup goes through the XML layer's one secure set-up: no network, no DTD, no
+// entity of any kind (a DOCTYPE refuses the part).
 XmlDocPtr ParsePartXml(std::string_view partName, const void* data, size_t size) {
-  if (size > static_cast<size_t>(INT32_MAX)) throw PackageError(std::string(partName), "markup too large");
-  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
-  if (!ctxt) throw PackageError(std::string(partName), "out of memory");
-  int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-  xmlDoc* doc = xmlCtxtReadMemory(ctxt, static_cast<const char*>(data), static_cast<int>(size), nullptr, nullptr, options);
-  std::string message;
-  if (!doc) {
-    const xmlError* err = xmlCtxtGetLastError(ctxt);
-    message = err && err->message ? err->message : "not well-formed";
-    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
-  }
-  xmlFreeParserCtxt(ctxt);
-  if (!doc) throw PackageError(std::string(partName), "markup is not well-formed XML (" + message + ")");
-  return XmlDocPtr(doc);
+  qxvxml::ParseFailure failure;
+  xmlDoc* doc = qxvxml::ParseDocument(static_cast<const char*>(data), size, false, failure);
+  if (doc) return XmlDocPtr(doc);
+  std::string where;
+  if (failure.line > 0) where = ", line " + std::to_string(failure.line) + " column " + std::to_string(failure.linepos);
+  std::string reason = failure.reason.empty() ? "not well-formed" : failure.reason;
+  if (failure.code == XMLPARSE_E_DTD_PROHIBITED)
+    throw PackageError(std::string(partName), "markup refused: " + reason + where);
+  throw PackageError(std::string(partName), "markup is not well-formed XML (" + reason + where + ")");
 }
 
 bool GetAttribute(const xmlNode* node, const char* name, std::string& out) {

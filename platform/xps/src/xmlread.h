@@ -1,5 +1,5 @@
 // Small helpers over libxml2 for the package layer's own markup (content types, relationships,
-// sequence and document parts): safe parse options and attribute access.
+// sequence and document parts): the secure parse and attribute access.
 #pragma once
 
 #include <libxml/parser.h>
@@ -16,8 +16,8 @@ struct XmlDocFree {
 };
 using XmlDocPtr = std::unique_ptr<xmlDoc, XmlDocFree>;
 
-// Parses without network access, DTD loading or entity expansion; throws PackageError with the
-// part name and the parser's message when the markup is not well-formed.
+// Parses with the XML layer's secure set-up (no network, no DTD, a DOCTYPE refuses the part);
+// throws PackageError with the part name, the parser's reason, line and column.
 XmlDocPtr ParsePartXml(std::string_view partName, const void* data, size_t size);
 
 // The attribute value of an element without namespace, or nothing.

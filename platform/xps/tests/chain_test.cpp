@@ -2,13 +2,19 @@
 
 #include <zip.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "fontpackages.h"
+#include "jobstate.h"
+#include "parts.h"
 #include "testpackages.h"
 #include "xpspackage.h"
 #include "xpspipeline.h"
@@ -185,7 +191,10 @@ TEST(Chain, PagesAFilterAddsAreWrittenWithTheirResourcesAndTickets) {
     auto ticket = pkg->PrintTicketOf(turned);
     ASSERT_TRUE(ticket) << turned;
     EXPECT_EQ(pkg->ContentType(*ticket), xpspkg::ctype::kPrintTicket);
-    EXPECT_NE(*ticket, *pkg->PrintTicketOf(original)) << "a ticket of its own";
+    // Only the first page of the input has a ticket; the copy's is a new one either way.
+    auto originalTicket = pkg->PrintTicketOf(original);
+    EXPECT_EQ(originalTicket.has_value(), k == 0) << original;
+    if (originalTicket) EXPECT_NE(*ticket, *originalTicket) << "a ticket of its own";
   }
 
   auto a = RenderPages(in, "adding-in"), b = RenderPages(out, "adding-out");
@@ -237,6 +246,115 @@ TEST(Chain, DamagedPackagesEndWithAClearErrorAndNoOutput) {
     EXPECT_NE(r.Message(c.path).find(c.path), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(out)) << c.label;
   }
+}
+
+namespace {
+
+// A page whose markup is `total` bytes: a FixedPage with a comment of mostly blank lines, each
+// with a few digits that differ, so it is stored at a ratio of about 1:60, within the bound.
+std::function<bool(std::string&)> LongPage(uint64_t total) {
+  const std::string head = "<FixedPage Width=\"816\" Height=\"1056\" xmlns=\"http://schemas.microsoft.com/xps/2005/06\"><!--";
+  const std::string tail = "--></FixedPage>";
+  auto left = std::make_shared<uint64_t>(total - head.size() - tail.size());
+  auto first = std::make_shared<bool>(true);
+  auto line = std::make_shared<uint64_t>(0);
+  return [=](std::string& block) {
+    if (*first) {
+      block = head;
+      *first = false;
+    }
+    while (block.size() < (1u << 20) && *left > 0) {
+      std::string l = std::to_string((*line)++ * 2654435761u % 1000003u);
+      l.resize(std::min<uint64_t>(512, *left), ' ');
+      l.back() = '\n';
+      *left -= l.size();
+      block += l;
+    }
+    if (*left > 0) return true;
+    block += tail;
+    return false;
+  };
+}
+
+}  // namespace
+
+// A page only passed on is streamed from the input archive to the output, so one far larger than
+// the bound for a held part goes through without being held; a page that inflates like a
+// compression bomb fails the job with the page's name and the reason, and no output is left.
+TEST(Chain, LargePagesAreStreamedAndCompressionBombsFailTheJob) {
+  const std::string page = "Documents/1/Pages/2.fpage";
+  auto items = SmallPackageItems(2, true);
+  std::erase_if(items, [&](auto& i) { return i.first == page; });
+
+  const uint64_t large = xpspkg::kMaxHeldPartSize + (uint64_t(16) << 20);
+  std::string in = ScratchDir() + "/large-in.xps", out = ScratchDir() + "/large-out.xps";
+  std::filesystem::remove(in);
+  WriteZip(in, items, {{page, LongPage(large)}});
+  JobResult r = RunJob(PassThrough(2, "large"), in, out);
+  ASSERT_TRUE(r.ok()) << r.Message(in);
+  EXPECT_EQ(r.pagesWritten, 2u);
+#ifndef QXV_SANITIZE  // the sanitizer's quarantine keeps freed blocks resident
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  EXPECT_LT(uint64_t(usage.ru_maxrss) * 1024, xpspkg::kMaxHeldPartSize) << "the large page was held in memory";
+#endif
+  auto source = xpspkg::InputPackage::Open(in), written = xpspkg::InputPackage::Open(out);
+  EXPECT_EQ(written->PartSize("/" + page), large);
+  auto a = source->OpenPart("/" + page), b = written->OpenPart("/" + page);
+  std::vector<uint8_t> x(1 << 20), y(1 << 20);
+  uint64_t same = 0;
+  for (;;) {
+    size_t n = a->Read(x.data(), x.size()), m = b->Read(y.data(), y.size());
+    ASSERT_EQ(n, m);
+    if (n == 0) break;
+    ASSERT_TRUE(std::equal(x.begin(), x.begin() + n, y.begin())) << "at " << same;
+    same += n;
+  }
+  EXPECT_EQ(same, large);
+  EXPECT_THROW(written->ReadPart("/" + page), xpspkg::PackageError) << "too large to hold";
+  std::filesystem::remove(in);
+  std::filesystem::remove(out);
+
+  // 64 MiB of blanks stored in about 64 KiB.
+  std::string bomb = ScratchDir() + "/bomb-in.xps";
+  std::filesystem::remove(bomb);
+  auto blanks = std::make_shared<uint64_t>(uint64_t(64) << 20);
+  WriteZip(bomb, items, {{page, [blanks](std::string& block) {
+                            block.assign(1 << 20, ' ');
+                            *blanks -= block.size();
+                            return *blanks > 0;
+                          }}});
+  r = RunJob(PassThrough(2, "bomb"), bomb, out);
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.part, "/" + page);
+  EXPECT_NE(r.reason.find("compression ratio above"), std::string::npos) << r.reason;
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// A part a filter writes is held until it is sent; past the bound the write fails and the job
+// learns the part's name and the reason.
+TEST(HostParts, AWrittenPartAboveTheHeldBoundFailsWithItsName) {
+  auto job = std::make_shared<xpshost::JobState>();
+  IUnknown* part = nullptr;
+  IPrintWriteStream* stream = nullptr;
+  ASSERT_EQ(xpshost::MakeEmptyPart(u"/Documents/1/Pages/9.fpage", IID_IFixedPage, reinterpret_cast<void**>(&part), &stream, job),
+            S_OK);
+  std::vector<uint8_t> block(1 << 20, ' ');
+  ULONG written = 0;
+  HRESULT hr = S_OK;
+  uint64_t total = 0;
+  while (SUCCEEDED(hr) && total <= xpspkg::kMaxHeldPartSize) {
+    hr = stream->WriteBytes(block.data(), ULONG(block.size()), &written);
+    if (SUCCEEDED(hr)) total += written;
+  }
+  EXPECT_EQ(hr, HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE));
+  EXPECT_EQ(total, xpspkg::kMaxHeldPartSize) << "everything up to the bound is taken";
+  job->Fail(hr);
+  EXPECT_EQ(job->part(), "/Documents/1/Pages/9.fpage");
+  EXPECT_NE(job->reason().find("above the bound of 256 MiB for a part held in memory"), std::string::npos) << job->reason();
+  stream->Close();
+  stream->Release();
+  part->Release();
 }
 
 TEST(Chain, AFailingFilterStopsTheJobWithItsResult) {

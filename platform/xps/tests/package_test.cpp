@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <random>
+
 #include <filesystem>
 #include <fstream>
 
@@ -114,6 +117,20 @@ TEST(InputPackage, DamagedPackagesNameThePartAndTheReason) {
       {"no sequence named", replaced("_rels/.rels", "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"/>"), "/_rels/.rels",
        "no fixed document sequence"},
       {"piece missing", plus("Documents/1/Pages/9.fpage/[1].last.piece", "x"), "/Documents/1/Pages/9.fpage", "pieces"},
+      // Markup the package layer parses refuses any document type declaration.
+      {"external DTD in a document", replaced("Documents/1/FixedDocument.fdoc",
+                                              "<!DOCTYPE FixedDocument SYSTEM \"file:///etc/passwd\"><FixedDocument "
+                                              "xmlns=\"http://schemas.microsoft.com/xps/2005/06\"><PageContent Source=\"Pages/1.fpage\"/></FixedDocument>"),
+       "/Documents/1/FixedDocument.fdoc", "DOCTYPE"},
+      {"entities in the content types",
+       replaced("[Content_Types].xml", "<!DOCTYPE Types [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]>" +
+                                           types.substr(types.find("<Types"))),
+       "/[Content_Types].xml", "DOCTYPE"},
+      {"internal subset in the relationships",
+       replaced("_rels/.rels", "<!DOCTYPE Relationships []><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                               "<Relationship Id=\"R1\" Type=\"http://schemas.microsoft.com/xps/2005/06/fixedrepresentation\" "
+                               "Target=\"/FixedDocumentSequence.fdseq\"/></Relationships>"),
+       "/_rels/.rels", "DOCTYPE"},
   };
   for (auto& c : cases) {
     std::string path = Write(std::string("damaged-") + std::to_string(&c - cases) + ".xps", c.items);
@@ -151,6 +168,111 @@ TEST(InputPackage, TruncatedAndCorruptArchivesAreErrors) {
   } catch (const PackageError& e) {
     EXPECT_EQ(e.part(), "/Documents/1/Pages/1.fpage");
   }
+}
+
+namespace {
+
+// Blocks of one byte repeated (a compression bomb's content), `total` bytes in all.
+std::function<bool(std::string&)> Repeated(char c, uint64_t total) {
+  auto left = std::make_shared<uint64_t>(total);
+  return [left, c](std::string& block) {
+    size_t n = static_cast<size_t>(std::min<uint64_t>(*left, 1 << 20));
+    block.assign(n, c);
+    *left -= n;
+    return *left > 0;
+  };
+}
+
+// Blocks of bytes that do not compress, the same on every run.
+std::function<bool(std::string&)> Noise(uint64_t total, uint32_t seed) {
+  auto left = std::make_shared<uint64_t>(total);
+  auto rng = std::make_shared<std::mt19937>(seed);
+  return [left, rng](std::string& block) {
+    size_t n = static_cast<size_t>(std::min<uint64_t>(*left, 1 << 20));
+    block.resize(n);
+    for (auto& ch : block) ch = static_cast<char>((*rng)() & 0xff);
+    *left -= n;
+    return *left > 0;
+  };
+}
+
+std::string ReadAll(PartReader& r) {
+  std::string out;
+  char buf[65536];
+  for (size_t n; (n = r.Read(reinterpret_cast<uint8_t*>(buf), sizeof buf)) > 0;) out.append(buf, n);
+  return out;
+}
+
+}  // namespace
+
+// The layer never holds more than its bound, and a part that inflates far beyond its stored
+// size is refused as it is opened, whatever its headers say.
+TEST(InputPackage, HeldPartsAreBoundedAndCompressionBombsRefused) {
+  const std::string page = "Documents/1/Pages/1.fpage";
+  auto items = SmallPackageItems(1, false);
+  std::erase_if(items, [&](auto& i) { return i.first == page; });
+  struct Case {
+    const char* label;
+    StreamedItem item;
+    const char* readReason;    // ReadPart's failure, or null when it reads
+    const char* streamReason;  // the same through OpenPart and Read
+  } cases[] = {
+      // 64 MiB of one byte is stored in about 64 KiB: a ratio near 1000.
+      {"bomb", {page, Repeated(' ', uint64_t(64) << 20)}, "compression ratio above 200:1", "compression ratio above 200:1"},
+      // Headers that claim 1 GiB for a few stored bytes are refused before anything is inflated.
+      {"bomb by header", {page, Repeated(' ', 4096), uint64_t(1) << 30}, "compression ratio above 200:1",
+       "compression ratio above 200:1"},
+      // 2 MiB that do not compress, declared as 300 MiB: too large to hold; streamed, the bytes
+      // end before the declared size.
+      {"declared above the held bound", {page, Noise(uint64_t(2) << 20, 7), uint64_t(300) << 20},
+       "above the bound of 256 MiB for a part held in memory", "item size does not match its header"},
+      // The inflater stops at the declared size, so the bytes read do not match the stored CRC.
+      {"declared below its bytes", {page, Noise(uint64_t(2) << 20, 8), 1000}, "CRC check failed", "CRC check failed"},
+      // Below the ratio-free size any ratio is fine.
+      {"small and very compressible", {page, Repeated(' ', 900 << 10)}, nullptr, nullptr},
+  };
+  for (auto& c : cases) {
+    std::string path = ScratchDir() + "/bounded-" + std::to_string(&c - cases) + ".xps";
+    std::filesystem::remove(path);
+    WriteZip(path, items, {c.item});
+    auto pkg = InputPackage::Open(path);
+    auto expectFailure = [&](const char* how, const char* reason, auto read) {
+      try {
+        read();
+        EXPECT_EQ(reason, nullptr) << c.label << " " << how << ": read";
+      } catch (const PackageError& e) {
+        ASSERT_NE(reason, nullptr) << c.label << " " << how << ": " << e.what();
+        EXPECT_EQ(e.part(), "/" + page) << c.label;
+        EXPECT_NE(e.reason().find(reason), std::string::npos) << c.label << " " << how << ": " << e.reason();
+      }
+    };
+    expectFailure("whole", c.readReason, [&] { EXPECT_EQ(pkg->ReadPart("/" + page).size(), size_t(900 << 10)); });
+    expectFailure("streamed", c.streamReason, [&] {
+      auto reader = pkg->OpenPart("/" + page);
+      EXPECT_EQ(ReadAll(*reader), std::string(900 << 10, ' '));
+    });
+  }
+}
+
+// A part read through its own reader gives the same bytes as a whole read, also with another
+// reader of the same package interleaved (each has its own handle on the archive).
+TEST(InputPackage, PartReadersAreIndependent) {
+  std::string path = Write("readers.xps", SmallPackageItems(3, true));
+  auto pkg = InputPackage::Open(path);
+  auto a = pkg->OpenPart("/Documents/1/Pages/1.fpage"), b = pkg->OpenPart("/Documents/1/Resources/check.png");
+  std::string fromA, fromB;
+  for (;;) {
+    uint8_t x[7], y[3];
+    size_t n = a->Read(x, sizeof x), m = b->Read(y, sizeof y);
+    fromA.append(reinterpret_cast<char*>(x), n);
+    fromB.append(reinterpret_cast<char*>(y), m);
+    if (n == 0 && m == 0) break;
+  }
+  auto wholeA = pkg->ReadPart("/Documents/1/Pages/1.fpage"), wholeB = pkg->ReadPart("/Documents/1/Resources/check.png");
+  EXPECT_EQ(fromA, std::string(wholeA.begin(), wholeA.end()));
+  EXPECT_EQ(fromB, std::string(wholeB.begin(), wholeB.end()));
+  EXPECT_EQ(a->size(), wholeA.size());
+  EXPECT_THROW(pkg->OpenPart("/Documents/1/Pages/9.fpage"), PackageError);
 }
 
 TEST(OutputPackage, WritesAPackageThatReadsBackAndRemovesAnUncommittedOne) {

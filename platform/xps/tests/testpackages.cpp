@@ -32,6 +32,42 @@ void WriteZip(const std::string& path, const std::vector<std::pair<std::string, 
   zipClose(zf, nullptr);
 }
 
+void WriteZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& items,
+              const std::vector<StreamedItem>& streamed) {
+  WriteZip(path, items);
+  zipFile zf = zipOpen64(path.c_str(), APPEND_STATUS_ADDINZIP);
+  if (!zf) throw std::runtime_error("cannot reopen " + path);
+  for (const auto& item : streamed) {
+    zip_fileinfo info{};
+    if (zipOpenNewFileInZip2_64(zf, item.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 1, 1, 1) != ZIP_OK)
+      throw std::runtime_error("cannot add " + item.name);
+    z_stream z{};
+    deflateInit2(&z, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::string block, packed(1 << 20, '\0');
+    uLong crc = crc32(0, nullptr, 0);
+    uint64_t size = 0;
+    bool more = true;
+    while (more) {
+      block.clear();
+      more = item.next(block);
+      crc = crc32(crc, reinterpret_cast<const Bytef*>(block.data()), static_cast<uInt>(block.size()));
+      size += block.size();
+      z.next_in = reinterpret_cast<Bytef*>(block.data());
+      z.avail_in = static_cast<uInt>(block.size());
+      int rc;
+      do {
+        z.next_out = reinterpret_cast<Bytef*>(packed.data());
+        z.avail_out = static_cast<uInt>(packed.size());
+        rc = deflate(&z, more ? Z_NO_FLUSH : Z_FINISH);
+        zipWriteInFileInZip(zf, packed.data(), static_cast<unsigned>(packed.size() - z.avail_out));
+      } while (z.avail_out == 0 || (!more && rc != Z_STREAM_END));
+    }
+    deflateEnd(&z);
+    zipCloseFileInZipRaw64(zf, item.declaredSize ? item.declaredSize : size, crc);
+  }
+  zipClose(zf, nullptr);
+}
+
 namespace {
 void PutChunk(std::string& png, const char* type, const std::string& data) {
   auto be32 = [&](uint32_t v) {

@@ -2,6 +2,8 @@
 // well-formed package builder, and real packages made by Ghostscript from PostScript.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +15,18 @@ std::string ScratchDir();
 
 // Writes a ZIP with exactly these items (name, bytes), in order.
 void WriteZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& items);
+
+// An item whose bytes come a block at a time from `next` (it fills the block and answers false
+// once there is nothing more), deflated as they come, so a large item is never held whole.
+// declaredSize, when not zero, is the inflated size the ZIP headers claim instead of the true one.
+struct StreamedItem {
+  std::string name;
+  std::function<bool(std::string& block)> next;
+  uint64_t declaredSize = 0;
+};
+// Writes these items, then the streamed ones; answers nothing, throws on a write failure.
+void WriteZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& items,
+              const std::vector<StreamedItem>& streamed);
 
 // The items of a small package: one document of `pages` pages, each page with a Path and, when
 // withResources is set, an image brush over a PNG and a page PrintTicket.

@@ -80,10 +80,32 @@ set -e
 xmllint --noout "$root/valid.xml"
 
 # Wrong input: a ticket that is not XML, a missing file, an unknown printer, wrong usage.
-echo '<psf:PrintTicket' > "$root/bad.xml"
+psf=http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework
+printf '<?xml version="1.0"?>\n<psf:PrintTicket xmlns:psf="%s" version="1">\n  <psf:Feature name="a">\n</psf:PrintTicket>\n' \
+  "$psf" > "$root/bad.xml"
+printf '<!DOCTYPE x SYSTEM "file:///etc/passwd"><psf:PrintTicket xmlns:psf="%s" version="1"/>\n' "$psf" > "$root/dtd.xml"
+printf '<psf:PrintCapabilities xmlns:psf="%s" version="1"/>\n' "$psf" > "$root/caps-root.xml"
+printf '<PrintTicket version="1"/>\n' > "$root/no-ns.xml"
 set +e
-"$t" validate --printer "Ticket Printer" --ticket "$root/bad.xml" 2> "$root/err.txt"; rc=$?
-[ $rc -eq 2 ] && grep -q 'not a well-formed ticket' "$root/err.txt" || { echo "bad ticket: $rc"; exit 1; }
+# Each refusal names the file and the reason; for malformed XML the parser's, with line and column.
+refused() {  # FILE EXPECTED-TEXT
+  for cmd in validate to-devmode caps; do
+    extra=()
+    [ $cmd != to-devmode ] || extra=(-o "$root/refused.dm")
+    "$t" $cmd --printer "Ticket Printer" --ticket "$1" "${extra[@]}" > "$root/out.txt" 2> "$root/err.txt"; rc=$?
+    [ $rc -eq 2 ] && grep -q "$1 is refused: .*$2" "$root/err.txt" && [ ! -s "$root/out.txt" ] ||
+      { echo "$cmd $1: status $rc, $(cat "$root/err.txt")"; exit 1; }
+  done
+  [ ! -e "$root/refused.dm" ] || { echo "$1: a DEVMODE was written"; exit 1; }
+}
+refused "$root/bad.xml" 'line 4, column'
+refused "$root/dtd.xml" 'DOCTYPE'
+refused "$root/caps-root.xml" 'PrintCapabilities, not a Print Schema PrintTicket'
+refused "$root/no-ns.xml" '{}PrintTicket, not a Print Schema PrintTicket'
+# Above the size bound: refused without being parsed (it is not even well-formed).
+head -c $((16 * 1024 * 1024 + 1)) /dev/zero | tr '\0' ' ' > "$root/huge.xml"
+refused "$root/huge.xml" 'above the bound of 16777216 bytes'
+rm -f "$root/huge.xml"
 "$t" to-devmode --printer "Ticket Printer" --ticket "$root/none.xml" -o "$root/x.dm" 2>/dev/null; rc=$?
 [ $rc -eq 2 ] || { echo "missing ticket: $rc"; exit 1; }
 "$t" caps --printer "No Printer" 2>/dev/null; rc=$?

@@ -359,8 +359,10 @@ BOOL ReadWide(DriverDataFile* file, DWORD offset, LPWSTR dest, DWORD capacity, W
   DWORD n = 0;
   while (n < whole && scratch[n]) ++n;
   if (n == capacity || n == 0) return FALSE;  // no terminator in reach, or an empty text
+  // The destination may be a field at an odd address of a packed record: bytes are copied.
+  const WCHAR zero = 0;
   std::memcpy(dest, scratch, n * sizeof(WCHAR));
-  dest[n] = 0;
+  std::memcpy(reinterpret_cast<unsigned char*>(dest) + n * sizeof(WCHAR), &zero, sizeof zero);
   return TRUE;
 }
 }  // namespace

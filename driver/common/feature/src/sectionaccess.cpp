@@ -40,12 +40,17 @@ void CopyText(LPSTR dest, DWORD capacity, LPCSTR src, DWORD srcBytes) {
   dest[n] = 0;
 }
 
+// Either text may sit at an odd address (a field of a packed record, a text inside file bytes),
+// so characters are moved and tested as byte pairs, never through a misaligned WCHAR access.
 void CopyWText(LPWSTR dest, DWORD capacity, LPCWSTR src) {
   if (capacity == 0) return;
+  const auto* from = reinterpret_cast<const unsigned char*>(src);
+  auto* to = reinterpret_cast<unsigned char*>(dest);
   DWORD n = 0;
-  while (n + 1 < capacity && src[n]) ++n;
-  std::memcpy(dest, src, n * sizeof(WCHAR));
-  dest[n] = 0;
+  while (n + 1 < capacity && (from[2 * n] | from[2 * n + 1]) != 0) ++n;
+  std::memmove(to, from, n * sizeof(WCHAR));
+  to[2 * n] = 0;
+  to[2 * n + 1] = 0;
 }
 
 bool ReadKeyText(DriverDataFile* file, DWORD offset, LPSTR dest, DWORD capacity) {
@@ -58,11 +63,11 @@ bool ReadKeyText(DriverDataFile* file, DWORD offset, LPSTR dest, DWORD capacity)
 
 bool ReadNameText(DriverDataFile* file, DWORD offset, LPWSTR dest, DWORD capacity) {
   WCHAR name[DRIVERDATA_MAX_WSTRING] = {};
-  if (capacity) dest[0] = 0;
+  CopyWText(dest, capacity, name);  // empty first, by bytes: the field may sit at an odd address
   if (offset == 0 || !ReadDriverDataWString(file, offset, name, DRIVERDATA_MAX_WSTRING))
     return false;
   CopyWText(dest, capacity, name);
-  return dest[0] != 0;
+  return capacity > 1 && name[0] != 0;
 }
 
 bool KeyEqualsNoCase(LPCSTR a, LPCSTR b) { return _stricmp(a, b) == 0; }

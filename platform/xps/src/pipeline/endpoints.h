@@ -31,7 +31,7 @@ struct QueueHandle {
   IXpsDocumentProvider* reader;    // one reference
   Abortable* control;              // lives as long as either end
 };
-QueueHandle NewPartQueue(size_t capacity);
+QueueHandle NewPartQueue(size_t capacity, std::shared_ptr<JobState> job);
 
 struct SinkHandle {
   IXpsDocumentConsumer* consumer;  // one reference

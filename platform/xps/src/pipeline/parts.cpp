@@ -23,6 +23,41 @@ std::string FromWide(LPCWSTR text) { return text ? Utf16ToUtf8(std::u16string_vi
 PartCore::PartCore(PartKind kind, std::string uri, std::string contentType, std::shared_ptr<const xpspkg::InputPackage> source)
     : kind_(kind), uri_(std::move(uri)), source_(std::move(source)), contentType_(std::move(contentType)) {
   obfuscated_ = kind_ == PartKind::Font && contentType_ == xpspkg::ctype::kObfuscatedFont;
+  sourceObfuscated_ = obfuscated_;
+}
+
+void PartCore::setJob(std::shared_ptr<JobState> job) {
+  std::lock_guard<std::mutex> g(lock_);
+  job_ = std::move(job);
+}
+
+void PartCore::Report(const std::string& reason) const {
+  std::shared_ptr<JobState> job;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    job = job_;
+  }
+  if (job) job->Detail(uri_, reason);
+}
+
+bool PartCore::readsFromInput() const {
+  std::lock_guard<std::mutex> g(lock_);
+  return !written_ && source_ && !(kind_ == PartKind::Font && sourceObfuscated_);
+}
+
+bool PartCore::passesThrough() const {
+  std::lock_guard<std::mutex> g(lock_);
+  return !written_ && source_ && (kind_ != PartKind::Font || obfuscated_ == sourceObfuscated_);
+}
+
+std::unique_ptr<xpspkg::PartReader> PartCore::OpenInput() const {
+  std::shared_ptr<const xpspkg::InputPackage> source;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    source = source_;
+  }
+  if (!source) throw xpspkg::PackageError(uri_, "the part has no content in the input package");
+  return source->OpenPart(uri_);
 }
 
 std::string PartCore::contentType() const {
@@ -58,7 +93,7 @@ std::shared_ptr<const xpspkg::Bytes> PartCore::Content() const {
     std::lock_guard<std::mutex> g(lock_);
     if (written_) return written_;
     source = source_;
-    restore = kind_ == PartKind::Font && contentType_ == xpspkg::ctype::kObfuscatedFont;
+    restore = kind_ == PartKind::Font && sourceObfuscated_;  // the stored bytes are obfuscated
   }
   if (!source) return std::make_shared<const xpspkg::Bytes>();
   auto bytes = std::make_shared<xpspkg::Bytes>(source->ReadPart(uri_));
@@ -126,6 +161,87 @@ class ReadStream final : public IPrintReadStream {
   size_t pos_ = 0;
 };
 
+// Reads a part of the input package from the archive as the filter reads, so a part that is
+// larger than anything held in memory can be read through. A seek forward skips; a seek back
+// starts the part again.
+class InputReadStream final : public IPrintReadStream {
+  XPSHOST_REFCOUNT
+  explicit InputReadStream(IQxvHostPart* part) : part_(part) {}
+  STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
+    return AnswerInterface(riid, out, {{&IID_IPrintReadStream, static_cast<IPrintReadStream*>(this)}});
+  }
+  STDMETHODIMP Seek(LONGLONG offset, DWORD origin, ULONGLONG* newPosition) override {
+    return Guard([&] {
+      Start();
+      LONGLONG base = origin == STREAM_SEEK_SET ? 0 : origin == STREAM_SEEK_CUR ? static_cast<LONGLONG>(pos_)
+                      : origin == STREAM_SEEK_END ? static_cast<LONGLONG>(reader_->size()) : -1;
+      if (base < 0) return STG_E_INVALIDFUNCTION;
+      LONGLONG target = base + offset;
+      if (target < 0) return STG_E_INVALIDFUNCTION;
+      uint64_t to = static_cast<uint64_t>(target);
+      if (to < pos_) {
+        reader_.reset();
+        pos_ = 0;
+        Start();
+      }
+      std::vector<uint8_t> skip(std::min<uint64_t>(to - pos_, 1u << 16));
+      while (pos_ < to && pos_ < reader_->size()) {
+        size_t n = reader_->Read(skip.data(), static_cast<size_t>(std::min<uint64_t>(to - pos_, skip.size())));
+        if (n == 0) break;
+        pos_ += n;
+      }
+      pos_ = to;  // past the end reads nothing
+      if (newPosition) *newPosition = pos_;
+      return S_OK;
+    });
+  }
+  STDMETHODIMP ReadBytes(void* buffer, ULONG count, ULONG* read, BOOL* endOfFile) override {
+    if (!buffer && count) return E_POINTER;
+    if (read) *read = 0;
+    return Guard([&] {
+      Start();
+      size_t n = pos_ < reader_->size() ? reader_->Read(static_cast<uint8_t*>(buffer), count) : 0;
+      pos_ += n;
+      bool end = pos_ >= reader_->size();
+      if (end && !checked_) {
+        // The first read at the end finishes the last item: its size and CRC are checked.
+        uint8_t extra;
+        if (reader_->Read(&extra, 1) != 0) throw xpspkg::PackageError(part_->Core().uri(), "item size does not match its header");
+        checked_ = true;
+      }
+      if (read) *read = static_cast<ULONG>(n);
+      if (endOfFile) *endOfFile = end;
+      return S_OK;
+    });
+  }
+
+ private:
+  ~InputReadStream() = default;
+  void Start() {
+    if (!reader_) {
+      reader_ = part_->Core().OpenInput();
+      checked_ = false;
+    }
+  }
+  template <class Fn>
+  HRESULT Guard(Fn fn) {
+    try {
+      return fn();
+    } catch (const xpspkg::PackageError& e) {
+      part_->Core().Report(e.reason());
+      reader_.reset();
+      pos_ = 0;
+      return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+  }
+  ComRef<IQxvHostPart> part_;
+  std::unique_ptr<xpspkg::PartReader> reader_;
+  uint64_t pos_ = 0;
+  bool checked_ = false;
+};
+
 class PartWriteStream final : public IPrintWriteStream {
   XPSHOST_REFCOUNT
   explicit PartWriteStream(IQxvHostPart* part) : part_(part) {}
@@ -135,6 +251,11 @@ class PartWriteStream final : public IPrintWriteStream {
   STDMETHODIMP WriteBytes(const void* buffer, ULONG count, ULONG* written) override {
     if (!buffer && count) return E_POINTER;
     if (closed_) return E_UNEXPECTED;
+    if (bytes_.size() + count > xpspkg::kMaxHeldPartSize) {
+      part_->Core().Report("the part written is above the bound of " + std::to_string(xpspkg::kMaxHeldPartSize >> 20) +
+                           " MiB for a part held in memory");
+      return HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE);
+    }
     auto p = static_cast<const uint8_t*>(buffer);
     bytes_.insert(bytes_.end(), p, p + count);
     if (written) *written = count;
@@ -157,6 +278,7 @@ class PartWriteStream final : public IPrintWriteStream {
 
 IPrintReadStream* NewReadStream(std::shared_ptr<const xpspkg::Bytes> bytes) { return new ReadStream(std::move(bytes)); }
 IPrintWriteStream* NewPartWriteStream(IQxvHostPart* part) { return new PartWriteStream(part); }
+IPrintReadStream* NewInputReadStream(IQxvHostPart* part) { return new InputReadStream(part); }
 
 // --- part objects -----------------------------------------------------------------------------
 
@@ -179,9 +301,13 @@ class PartObject : public Iface, public IQxvHostPart {
     if (!stream) return E_POINTER;
     *stream = nullptr;
     try {
-      *stream = NewReadStream(core_.Content());
+      // Input parts are read from the archive as the filter reads; written parts (and fonts whose
+      // obfuscation is removed on the way) are held.
+      if (core_.readsFromInput()) *stream = NewInputReadStream(this);
+      else *stream = NewReadStream(core_.Content());
       return S_OK;
-    } catch (const xpspkg::PackageError&) {
+    } catch (const xpspkg::PackageError& e) {
+      core_.Report(e.reason());
       return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
     } catch (const std::bad_alloc&) {
       return E_OUTOFMEMORY;
@@ -450,7 +576,7 @@ std::string ImageTypeOf(const std::string& uri) {
 }
 }  // namespace
 
-HRESULT MakeEmptyPart(LPCWSTR uri, REFIID riid, void** part, IPrintWriteStream** stream) {
+HRESULT MakeEmptyPart(LPCWSTR uri, REFIID riid, void** part, IPrintWriteStream** stream, std::shared_ptr<JobState> job) {
   if (!part || !stream) return E_POINTER;
   *part = nullptr;
   *stream = nullptr;
@@ -477,6 +603,7 @@ HRESULT MakeEmptyPart(LPCWSTR uri, REFIID riid, void** part, IPrintWriteStream**
   ComRef<IUnknown> holder(made, false);
   ComRef<IQxvHostPart> host;
   HostPart(made, host);
+  host->Core().setJob(std::move(job));
   HRESULT hr = made->QueryInterface(riid, part);
   if (FAILED(hr)) return hr;
   *stream = NewPartWriteStream(host.Get());

@@ -10,6 +10,7 @@
 
 #include "comobject.h"
 #include "filterpipeline.h"
+#include "jobstate.h"
 #include "xpspackage.h"
 
 namespace xpshost {
@@ -24,9 +25,21 @@ class PartCore {
   const std::string& uri() const { return uri_; }
   std::string contentType() const;
   void setContentType(std::string type);
-  // The plain bytes: written content, else the input package's (obfuscated fonts restored).
-  // Throws xpspkg::PackageError.
+  // The plain bytes held whole: written content, else the input package's (obfuscated fonts
+  // restored; at most xpspkg::kMaxHeldPartSize). Throws xpspkg::PackageError.
   std::shared_ptr<const xpspkg::Bytes> Content() const;
+  // True when the bytes to write are the input package's stored bytes as they are (nothing was
+  // written and a font keeps its obfuscation): they are then streamed, not held.
+  bool passesThrough() const;
+  // True when a reader gets the input package's stored bytes as they are (not written, not an
+  // obfuscated font, whose bytes are restored first): read streams then read the archive.
+  bool readsFromInput() const;
+  // A reader of the input package's stored bytes. Throws xpspkg::PackageError.
+  std::unique_ptr<xpspkg::PartReader> OpenInput() const;
+  // The job the part belongs to (null for parts made outside a job); a failure of the part's
+  // streams is recorded there with the part's name and reason.
+  void setJob(std::shared_ptr<JobState> job);
+  void Report(const std::string& reason) const;
   void SetContent(std::shared_ptr<const xpspkg::Bytes> bytes);
   bool fromInput() const;
   bool obfuscated() const;
@@ -40,7 +53,9 @@ class PartCore {
   mutable std::mutex lock_;
   std::string contentType_;
   std::shared_ptr<const xpspkg::Bytes> written_;
+  std::shared_ptr<JobState> job_;
   bool obfuscated_ = false;
+  bool sourceObfuscated_ = false;
 };
 
 // The host's view of its own part objects, answered to IID_IQxvHostPart.
@@ -69,10 +84,13 @@ PartKind KindOfContentType(const std::string& contentType);
 
 // A read stream over bytes (kept alive by the stream).
 IPrintReadStream* NewReadStream(std::shared_ptr<const xpspkg::Bytes> bytes);
-// A write stream that sets the part's content when closed.
+// A read stream over a part of the input package, read from the archive as it is read.
+IPrintReadStream* NewInputReadStream(IQxvHostPart* part);
+// A write stream that sets the part's content when closed. It holds what is written, up to
+// xpspkg::kMaxHeldPartSize; a larger part fails with ERROR_FILE_TOO_LARGE and the reason in the job.
 IPrintWriteStream* NewPartWriteStream(IQxvHostPart* part);
 
-// GetNewEmptyPart of every consumer of the host.
-HRESULT MakeEmptyPart(LPCWSTR uri, REFIID riid, void** part, IPrintWriteStream** stream);
+// GetNewEmptyPart of every consumer of the host; the part belongs to `job` (may be null).
+HRESULT MakeEmptyPart(LPCWSTR uri, REFIID riid, void** part, IPrintWriteStream** stream, std::shared_ptr<JobState> job);
 
 }  // namespace xpshost

@@ -12,7 +12,7 @@ namespace {
 
 class PartQueue final : public IXpsDocumentConsumer, public IXpsDocumentProvider, public Abortable {
   XPSHOST_REFCOUNT
-  explicit PartQueue(size_t capacity) : capacity_(capacity ? capacity : 1) {}
+  PartQueue(size_t capacity, std::shared_ptr<JobState> job) : capacity_(capacity ? capacity : 1), job_(std::move(job)) {}
   STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
     return AnswerInterface(riid, out, {{&IID_IXpsDocumentConsumer, static_cast<IXpsDocumentConsumer*>(this)},
                                        {&IID_IXpsDocumentProvider, static_cast<IXpsDocumentProvider*>(this)}});
@@ -36,7 +36,7 @@ class PartQueue final : public IXpsDocumentConsumer, public IXpsDocumentProvider
     return S_OK;
   }
   STDMETHODIMP GetNewEmptyPart(LPCWSTR uri, REFIID riid, void** part, IPrintWriteStream** stream) override {
-    return MakeEmptyPart(uri, riid, part, stream);
+    return MakeEmptyPart(uri, riid, part, stream, job_);
   }
 
   STDMETHODIMP GetXpsPart(IUnknown** part) override {
@@ -67,6 +67,7 @@ class PartQueue final : public IXpsDocumentConsumer, public IXpsDocumentProvider
   }
 
   const size_t capacity_;
+  std::shared_ptr<JobState> job_;
   std::mutex lock_;
   std::condition_variable changed_;
   std::deque<ComRef<IUnknown>> items_;
@@ -76,8 +77,8 @@ class PartQueue final : public IXpsDocumentConsumer, public IXpsDocumentProvider
 
 }  // namespace
 
-QueueHandle NewPartQueue(size_t capacity) {
-  auto* q = new PartQueue(capacity);
+QueueHandle NewPartQueue(size_t capacity, std::shared_ptr<JobState> job) {
+  auto* q = new PartQueue(capacity, std::move(job));
   q->AddRef();
   return {q, q, q};
 }

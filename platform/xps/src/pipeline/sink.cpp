@@ -77,7 +77,7 @@ class PackageSink final : public IXpsDocumentConsumer, public Abortable {
     }
   }
   STDMETHODIMP GetNewEmptyPart(LPCWSTR uri, REFIID riid, void** part, IPrintWriteStream** stream) override {
-    return MakeEmptyPart(uri, riid, part, stream);
+    return MakeEmptyPart(uri, riid, part, stream, job_);
   }
 
   void Discard() {
@@ -126,8 +126,16 @@ class PackageSink final : public IXpsDocumentConsumer, public Abortable {
   void WriteContent(IQxvHostPart* part, const std::vector<xpspkg::Relationship>& rels = {}) {
     PartCore& c = part->Core();
     if (out_->HasPart(c.uri())) return;
-    auto content = c.Content();
     std::string type = c.contentType();
+    if (c.passesThrough()) {
+      // Bytes the filters did not change go from the input archive to the output a block at a
+      // time, whatever their size.
+      if (type.empty()) throw xpspkg::PackageError(c.uri(), "part without a content type");
+      auto reader = c.OpenInput();
+      out_->AddPart(c.uri(), type, *reader, rels);
+      return;
+    }
+    auto content = c.Content();
     if (c.kind() == PartKind::Font && c.obfuscated()) {
       xpspkg::Bytes copy(*content);
       if (!xpspkg::ObfuscateFont(c.uri(), copy.data(), copy.size())) throw xpspkg::PackageError(c.uri(), "obfuscated font without a GUID name");

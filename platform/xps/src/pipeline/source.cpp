@@ -46,6 +46,7 @@ class PackageSource final : public IXpsDocumentProvider, public Abortable {
     if (step_ == 1) {
       step_ = 2;
       ComRef<IFixedDocumentSequence> seq(NewSequencePart(pkg_->sequenceName(), pkg_), false);
+      Own(seq.Get());
       AttachTicket(seq.Get(), pkg_->sequenceName());
       *part = seq.Detach();
       return S_OK;
@@ -56,6 +57,7 @@ class PackageSource final : public IXpsDocumentProvider, public Abortable {
       if (page_ == kDocumentItself) {
         page_ = 0;
         ComRef<IFixedDocument> doc(NewDocumentPart(d.name, pkg_), false);
+        Own(doc.Get());
         AttachTicket(doc.Get(), d.name);
         *part = doc.Detach();
         return S_OK;
@@ -63,6 +65,7 @@ class PackageSource final : public IXpsDocumentProvider, public Abortable {
       if (page_ < d.pages.size()) {
         const std::string& name = d.pages[page_++].name;
         ComRef<IFixedPage> page(NewPagePart(name, pkg_), false);
+        Own(page.Get());
         for (const auto& r : pkg_->Relationships(name)) {
           if (r.external) continue;
           if (r.type == xpspkg::rel::kPrintTicket) {
@@ -79,6 +82,12 @@ class PackageSource final : public IXpsDocumentProvider, public Abortable {
       page_ = kDocumentItself;
     }
     return S_OK;  // no part: the parts have ended
+  }
+
+  // The part's stream failures are recorded in this job.
+  void Own(IUnknown* part) {
+    ComRef<IQxvHostPart> h;
+    if (HostPart(part, h)) h->Core().setJob(job_);
   }
 
   template <class T>
@@ -114,6 +123,7 @@ class PackageSource final : public IXpsDocumentProvider, public Abortable {
     auto it = cache_.find(key);
     if (it != cache_.end()) return it->second;
     ComRef<IUnknown> made(make(), false);
+    Own(made.Get());
     cache_[key] = made;
     return made;
   }

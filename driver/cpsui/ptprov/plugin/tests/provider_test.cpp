@@ -184,12 +184,13 @@ TEST_F(ProviderTest, HostileTicketValuesAreRefusedOrCut) {
   xml.replace(xml.find(off), off.size(), "JobZVdmCollate\"><psf:Option name=\"ns0000:ON\"");
   // Every integer ParameterInit value becomes a huge number, every string one a quoted text,
   // and one string a text of 10 MB.
-  auto replaceValues = [](std::string x, const std::string& type, const std::string& with) {
+  auto replaceValues = [](std::string x, const std::string& type, const std::string& with, bool onlyFirst = false) {
     std::string open = "<psf:Value xsi:type=\"xsd:" + type + "\">";
     for (size_t at = 0; (at = x.find(open, at)) != std::string::npos;) {
       size_t start = at + open.size(), end = x.find("</psf:Value>", start);
       x.replace(start, end - start, with);
       at = start + with.size();
+      if (onlyFirst) break;
     }
     return x;
   };
@@ -200,8 +201,16 @@ TEST_F(ProviderTest, HostileTicketValuesAreRefusedOrCut) {
       {"huge integers", replaceValues(xml, "integer", "99999999999999999999")},
       {"negative integers", replaceValues(xml, "integer", "-2147483648")},
       {"quoted texts", replaceValues(xml, "string", "a &quot;quoted&quot; &lt;text&gt; ' \\")},
-      {"10 MB text", replaceValues(xml, "string", std::string(10 * 1024 * 1024, 'x'))},
+      {"10 MB text", replaceValues(xml, "string", std::string(10 * 1024 * 1024, 'x'), true)},
   };
+  // Every string a text of 10 MB is a ticket above the size bound: refused before parsing.
+  {
+    std::string huge = replaceValues(xml, "string", std::string(10 * 1024 * 1024, 'x'));
+    ASSERT_GT(huge.size(), kMaxTicketSize);
+    ComRef<IXMLDOMDocument2> refused;
+    EXPECT_EQ(QxvDriverCore::LoadDocument(std::vector<char>(huge.begin(), huge.end()), refused.Out()), E_PRINTTICKET_FORMAT);
+    EXPECT_FALSE(refused);
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ComRef<IXMLDOMDocument2> hostile;

@@ -49,8 +49,9 @@ BOOL ReadOptionDisplayName(DriverDataFile* file, DWORD valueOffset, const Option
   WCHAR text[DRIVERDATA_MAX_WSTRING] = {};
   if (!ReadDriverDataWString(file, valueOffset, text, DRIVERDATA_MAX_WSTRING) || text[0] == 0)
     return FALSE;
-  // A name longer than the field is cut to it: nothing is written beyond the name.
-  StringCchCopyNW(OptionRowName(row), list.nameChars, text, list.nameChars - 1);
+  // A name longer than the field is cut to it: nothing is written beyond the name. The field
+  // may sit at an odd offset of the row, so the characters go in as bytes.
+  feature::CopyWText(OptionRowName(row), list.nameChars, text);
   return TRUE;
 }
 

@@ -265,10 +265,10 @@ TEST(FontPartCache, OneFontUsedOnThreePagesIsWrittenOnceAndAttachedToAll) {
     EXPECT_EQ(p->resources[0].Get(), static_cast<IUnknown*>(static_cast<IPartFont*>(writer->fonts[0].Get())));
   }
   Bstr name, none;
-  Bstr key(SysAllocString(u"Arial|Regular"));
+  Bstr key(u"Arial|Regular");
   ASSERT_EQ(cache.GetPartName(key.Get(), name.Out()), S_OK);
   EXPECT_EQ(std::u16string(name.Get()), font.name);
-  Bstr other(SysAllocString(u"Other"));
+  Bstr other(u"Other");
   EXPECT_EQ(cache.GetPartName(other.Get(), none.Out()), E_FAIL);
   EXPECT_EQ(none.Get(), nullptr);
   EXPECT_EQ(cache.AddFontPart(writer.Get(), nullptr, &font), E_POINTER);
