@@ -77,11 +77,6 @@ struct Sheet : ::testing::Test {
     hdr.nPages = 2;
     hdr.phpage = handles;
   }
-  // Pages handed over by handle stay the caller's: the sheet does not destroy them.
-  void TearDown() override {
-    for (HPROPSHEETPAGE& h : handles)
-      if (h) DestroyPropertySheetPage(h);
-  }
   std::vector<int> Codes(int page) {
     std::vector<int> out;
     for (auto& e : log.events)

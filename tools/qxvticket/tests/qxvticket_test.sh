@@ -69,8 +69,8 @@ for bad in empty cut damaged; do
   [ $rc -eq 3 ] && grep -q "$bad.dm: the DEVMODE was refused" "$root/err.txt" || { echo "$bad: $rc"; exit 1; }
   xmllint --noout "$root/refused.xml" || { echo "$bad: no ticket"; exit 1; }
   "$t" to-devmode --printer "Ticket Printer" --ticket "$root/copies.xml" --devmode "$root/$bad.dm" \
-    -o "$root/refused.dm" 2> "$root/err.txt"; rc=$?
-  [ $rc -eq 3 ] && grep -q 'checksum correct' <("$bin/qxvdevmode" dump "$root/refused.dm") || { echo "$bad base: $rc"; exit 1; }
+    -o "$root/onto-refused.dm" 2> "$root/err.txt"; rc=$?
+  [ $rc -eq 3 ] && grep -q 'checksum correct' <("$bin/qxvdevmode" dump "$root/onto-refused.dm") || { echo "$bad base: $rc"; exit 1; }
 done
 "$t" to-ticket --printer "Ticket Printer" --devmode "$root/default.dm" > /dev/null 2> "$root/err.txt"; rc=$?
 [ $rc -eq 0 ] && [ ! -s "$root/err.txt" ] || { echo "a sound DEVMODE: $rc"; exit 1; }
