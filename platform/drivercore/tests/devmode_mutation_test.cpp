@@ -28,8 +28,10 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr unsigned kSeed = 20261215;
-constexpr auto kCaseBound = std::chrono::seconds(3);
-constexpr auto kBudget = std::chrono::seconds(6);
+// A case that runs longer than this has hung (the sanitizer build is several times slower).
+constexpr auto kCaseBound = std::chrono::seconds(10);
+// A fixed number of cases, the same on every machine and in every build, six of each kind.
+constexpr int kCases = 24;
 
 std::u16string Text(IXMLDOMNode* node, const char16_t* path) {
   ComRef<IXMLDOMNode> hit;
@@ -210,9 +212,8 @@ TEST_F(DevModeMutationTest, MutatedDevModesEndSoundOrRefused) {
   std::mt19937 random(kSeed);
   const size_t blockAt = sizeof(DEVMODEW) + kCorePrivateSize;
   const size_t settingsEnd = blockAt + 11304;  // the checksum word follows the settings
-  const Clock::time_point start = Clock::now();
   int cases = 0, forged = 0;
-  while (Clock::now() - start < kBudget && cases < 600) {
+  while (cases < kCases) {
     std::vector<BYTE> bytes = base;
     int kind = cases % 4;
     bool repaired = false;

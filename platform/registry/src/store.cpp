@@ -84,7 +84,9 @@ struct Conn {
 };
 
 std::recursive_mutex g_lock;
-std::map<std::string, Conn> g_conns;  // by SID, "" for the machine store
+// By SID, "" for the machine store. Never destroyed: libraries and static objects may still use
+// the store while the process exits, and the open connections stay reachable to the end.
+std::map<std::string, Conn>& g_conns = *new std::map<std::string, Conn>;
 Conn* g_lastFound = nullptr;          // the connection the last lookup by handle found
 uint64_t g_nextGeneration = 0;
 Conn* g_running = nullptr;            // the connection whose call runs now, for QxvStoreError
