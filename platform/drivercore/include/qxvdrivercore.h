@@ -72,10 +72,12 @@ class QxvDriverCore {
   HRESULT TicketStreamToDevMode(IStream* ticket, std::vector<BYTE>* devMode);
   HRESULT CapabilitiesStream(IStream* ticket, IStream* out);
 
-  // XML helpers: a new DOM document, loading (refusing DTDs) and serialising.
+  // XML helpers: a new DOM document, loading (refusing DTDs) and serialising. A text that does
+  // not load answers E_PRINTTICKET_FORMAT, with the parser's reason (line and column) in `reason`
+  // when it is not null.
   static HRESULT NewDocument(IXMLDOMDocument2** out);
-  static HRESULT LoadDocument(const std::vector<char>& xml, IXMLDOMDocument2** out);
-  static HRESULT LoadDocument(IStream* stream, IXMLDOMDocument2** out);
+  static HRESULT LoadDocument(const std::vector<char>& xml, IXMLDOMDocument2** out, std::string* reason = nullptr);
+  static HRESULT LoadDocument(IStream* stream, IXMLDOMDocument2** out, std::string* reason = nullptr);
   static HRESULT SaveDocument(IXMLDOMDocument2* document, std::vector<char>* xml);
   static HRESULT SaveDocument(IXMLDOMDocument2* document, IStream* stream);
   // A PrintTicket from outside: refused with E_PRINTTICKET_FORMAT and a reason (the parser's,

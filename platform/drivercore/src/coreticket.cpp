@@ -406,36 +406,6 @@ HRESULT QxvDriverCore::NewDocument(IXMLDOMDocument2** out) {
   return hr;
 }
 
-HRESULT QxvDriverCore::LoadDocument(const std::vector<char>& xml, IXMLDOMDocument2** out) {
-  if (xml.size() > kMaxTicketSize) return E_PRINTTICKET_FORMAT;
-  ComRef<IStream> stream;
-  HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, stream.Out());
-  if (FAILED(hr)) return hr;
-  ULONG written = 0;
-  hr = stream->Write(xml.data(), (ULONG)xml.size(), &written);
-  if (FAILED(hr)) return hr;
-  LARGE_INTEGER zero{};
-  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-  return LoadDocument(stream.Get(), out);
-}
-
-HRESULT QxvDriverCore::LoadDocument(IStream* stream, IXMLDOMDocument2** out) {
-  if (!stream || !out) return E_POINTER;
-  *out = nullptr;
-  ComRef<IXMLDOMDocument2> doc;
-  HRESULT hr = NewDocument(doc.Out());
-  if (FAILED(hr)) return hr;
-  VARIANT source;
-  source.vt = VT_UNKNOWN;
-  source.punkVal = stream;
-  VARIANT_BOOL ok = VARIANT_FALSE;
-  hr = doc->load(source, &ok);
-  if (FAILED(hr)) return hr;
-  if (!ok) return E_PRINTTICKET_FORMAT;
-  *out = doc.Detach();
-  return S_OK;
-}
-
 HRESULT QxvDriverCore::SaveDocument(IXMLDOMDocument2* document, IStream* stream) {
   if (!document || !stream) return E_POINTER;
   VARIANT destination;

@@ -61,7 +61,7 @@ HRESULT QxvDriverCore::CheckTicketRoot(IXMLDOMDocument2* ticket, std::string* re
   return E_PRINTTICKET_FORMAT;
 }
 
-HRESULT QxvDriverCore::LoadTicket(const std::vector<char>& xml, IXMLDOMDocument2** out, std::string* reason) {
+HRESULT QxvDriverCore::LoadDocument(const std::vector<char>& xml, IXMLDOMDocument2** out, std::string* reason) {
   if (!out) return E_POINTER;
   *out = nullptr;
   if (xml.size() > kMaxTicketSize) {
@@ -75,7 +75,36 @@ HRESULT QxvDriverCore::LoadTicket(const std::vector<char>& xml, IXMLDOMDocument2
   if (FAILED(hr)) return hr;
   LARGE_INTEGER zero{};
   stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-  return LoadTicket(stream.Get(), out, reason);
+  return LoadDocument(stream.Get(), out, reason);
+}
+
+HRESULT QxvDriverCore::LoadDocument(IStream* stream, IXMLDOMDocument2** out, std::string* reason) {
+  if (!stream || !out) return E_POINTER;
+  *out = nullptr;
+  ComRef<IXMLDOMDocument2> doc;
+  HRESULT hr = NewDocument(doc.Out());
+  if (FAILED(hr)) return hr;
+  VARIANT source;
+  source.vt = VT_UNKNOWN;
+  source.punkVal = stream;
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  hr = doc->load(source, &ok);
+  if (FAILED(hr) || !ok) {
+    Say(reason, ParseProblem(doc.Get()));
+    return E_PRINTTICKET_FORMAT;
+  }
+  *out = doc.Detach();
+  return S_OK;
+}
+
+// The ticket loads as any document, then its root must be a Print Schema ticket.
+HRESULT QxvDriverCore::LoadTicket(const std::vector<char>& xml, IXMLDOMDocument2** out, std::string* reason) {
+  if (!out) return E_POINTER;
+  ComRef<IXMLDOMDocument2> doc;
+  HRESULT hr = LoadDocument(xml, doc.Out(), reason);
+  if (SUCCEEDED(hr)) hr = CheckTicketRoot(doc.Get(), reason);
+  if (SUCCEEDED(hr)) *out = doc.Detach();
+  return hr;
 }
 
 HRESULT QxvDriverCore::LoadTicket(IStream* stream, IXMLDOMDocument2** out, std::string* reason) {
@@ -94,19 +123,8 @@ HRESULT QxvDriverCore::LoadTicket(IStream* stream, IXMLDOMDocument2** out, std::
     }
   }
   ComRef<IXMLDOMDocument2> doc;
-  HRESULT hr = NewDocument(doc.Out());
-  if (FAILED(hr)) return hr;
-  VARIANT source;
-  source.vt = VT_UNKNOWN;
-  source.punkVal = stream;
-  VARIANT_BOOL ok = VARIANT_FALSE;
-  hr = doc->load(source, &ok);
-  if (FAILED(hr) || !ok) {
-    Say(reason, ParseProblem(doc.Get()));
-    return E_PRINTTICKET_FORMAT;
-  }
-  hr = CheckTicketRoot(doc.Get(), reason);
-  if (FAILED(hr)) return hr;
-  *out = doc.Detach();
-  return S_OK;
+  HRESULT hr = LoadDocument(stream, doc.Out(), reason);
+  if (SUCCEEDED(hr)) hr = CheckTicketRoot(doc.Get(), reason);
+  if (SUCCEEDED(hr)) *out = doc.Detach();
+  return hr;
 }

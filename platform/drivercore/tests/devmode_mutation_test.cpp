@@ -20,6 +20,7 @@
 #include "qxvdrivercore.h"
 #include "qxvroot.h"
 #include "qxvstore.h"
+#include "testprinter.h"
 #include "wstr.h"
 
 namespace {
@@ -121,37 +122,37 @@ void RepairChecksum(std::vector<BYTE>* bytes) {
   if (DocDMode* block = FindOEMDevPtrBounded(bytes->data(), bytes->size())) UpdateDModeChecksum(block);
 }
 
+// The printer, its default DEVMODE and capabilities, and what the default ticket already carries
+// outside them (no mutation's doing).
 class DevModeMutationTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    QxvStoreClose();
-    for (const auto& e : fs::directory_iterator(QxvRootDir())) fs::remove_all(e.path());
-    std::string bin = getenv("QXV_BIN_DIR"), drv = QxvRootDir() + "/mutation-driver";
-    fs::create_directories(drv);
-    for (const char* f : {"QXVPSUIP.so", "QXVDDPRC.QDT"}) fs::copy_file(bin + "/" + f, drv + "/" + f);
-    std::string cmd = bin + "/qxvadmin add-printer 'Mutation Printer' --driver-dir '" + drv +
-                      "' --config-file QXVPSUIP.so --file '" + QxvRootDir() + "/m.prn' >/dev/null";
-    int status = system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::string why;
+    ASSERT_TRUE(InstallShippedModelPrinter("Mutation Printer", &why)) << why;
   }
+  void SetUp() override {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    HRESULT hr = S_OK;
+    core = QxvDriverCore::Open(u"Mutation Printer", &hr);
+    ASSERT_TRUE(core) << std::hex << hr;
+    ASSERT_EQ(core->DefaultDevMode(&base), S_OK);
+    ComRef<IXMLDOMDocument2> caps, plain;
+    ASSERT_EQ(core->Capabilities(nullptr, caps.Out()), S_OK);
+    offer = ReadOffer(caps.Get());
+    std::vector<BYTE> copy = base;
+    ASSERT_EQ(core->DevModeToTicket(copy, plain.Out()), S_OK);
+    already = Names(Outside(plain.Get(), offer));
+  }
+  std::unique_ptr<QxvDriverCore> core;
+  std::vector<BYTE> base;
+  Offer offer;
+  std::set<std::string> already;
 };
 
 // Every integer setting of the block forged to the largest value its field holds (2147483647 in
 // a 32-bit field), the checksum repaired: the ticket carries only what the capabilities offer,
 // and the DEVMODE that comes back from it agrees with itself.
 TEST_F(DevModeMutationTest, EveryIntegerAtItsMaximumIsBroughtInsideTheModel) {
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  HRESULT hr = S_OK;
-  std::unique_ptr<QxvDriverCore> core = QxvDriverCore::Open(u"Mutation Printer", &hr);
-  ASSERT_TRUE(core) << std::hex << hr;
-  std::vector<BYTE> base;
-  ASSERT_EQ(core->DefaultDevMode(&base), S_OK);
-  ComRef<IXMLDOMDocument2> caps, plain;
-  ASSERT_EQ(core->Capabilities(nullptr, caps.Out()), S_OK);
-  const Offer offer = ReadOffer(caps.Get());
-  std::vector<BYTE> copy = base;
-  ASSERT_EQ(core->DevModeToTicket(copy, plain.Out()), S_OK);
-  const std::set<std::string> already = Names(Outside(plain.Get(), offer));
 
   for (bool viaConvert : {false, true}) {
     SCOPED_TRACE(viaConvert ? "converted first" : "given to the provider as it is");
@@ -195,19 +196,6 @@ TEST_F(DevModeMutationTest, EveryIntegerAtItsMaximumIsBroughtInsideTheModel) {
 }
 
 TEST_F(DevModeMutationTest, MutatedDevModesEndSoundOrRefused) {
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  HRESULT hr = S_OK;
-  std::unique_ptr<QxvDriverCore> core = QxvDriverCore::Open(u"Mutation Printer", &hr);
-  ASSERT_TRUE(core) << std::hex << hr;
-  std::vector<BYTE> base;
-  ASSERT_EQ(core->DefaultDevMode(&base), S_OK);
-  ComRef<IXMLDOMDocument2> caps, plain;
-  ASSERT_EQ(core->Capabilities(nullptr, caps.Out()), S_OK);
-  const Offer offer = ReadOffer(caps.Get());
-  std::vector<BYTE> copy = base;
-  ASSERT_EQ(core->DevModeToTicket(copy, plain.Out()), S_OK);
-  // What the default ticket itself carries outside the offer is no mutation's doing.
-  const std::set<std::string> already = Names(Outside(plain.Get(), offer));
 
   std::mt19937 random(kSeed);
   const size_t blockAt = sizeof(DEVMODEW) + kCorePrivateSize;
@@ -241,7 +229,7 @@ TEST_F(DevModeMutationTest, MutatedDevModesEndSoundOrRefused) {
     SCOPED_TRACE("case " + std::to_string(cases) + " kind " + std::to_string(kind));
     const Clock::time_point begin = Clock::now();
     std::vector<BYTE> converted;
-    hr = core->ConvertDevMode(bytes.data(), bytes.size(), &converted);
+    HRESULT hr = core->ConvertDevMode(bytes.data(), bytes.size(), &converted);
     if (SUCCEEDED(hr)) {
       ComRef<IXMLDOMDocument2> ticket;
       ASSERT_EQ(core->DevModeToTicket(converted, ticket.Out()), S_OK);

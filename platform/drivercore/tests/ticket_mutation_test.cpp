@@ -16,6 +16,7 @@
 #include "qxvdrivercore.h"
 #include "qxvroot.h"
 #include "qxvstore.h"
+#include "testprinter.h"
 
 namespace {
 
@@ -97,21 +98,11 @@ class Mutator {
   std::mt19937 rng_;
 };
 
-int Shell(const std::string& cmd) {
-  int status = system(cmd.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 class TicketMutationTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    QxvStoreClose();
-    for (const auto& e : fs::directory_iterator(QxvRootDir())) fs::remove_all(e.path());
-    std::string bin = getenv("QXV_BIN_DIR"), drv = QxvRootDir() + "/mutation-driver";
-    fs::create_directories(drv);
-    for (const char* f : {"QXVPSUIP.so", "QXVDDPRC.QDT"}) fs::copy_file(bin + "/" + f, drv + "/" + f);
-    ASSERT_EQ(Shell(bin + "/qxvadmin add-printer 'Mutation Printer' --driver-dir '" + drv +
-                  "' --config-file QXVPSUIP.so --file '" + QxvRootDir() + "/m.prn' >/dev/null"), 0);
+    std::string why;
+    ASSERT_TRUE(InstallShippedModelPrinter("Mutation Printer", &why)) << why;
   }
 };
 
