@@ -588,14 +588,13 @@ HRESULT CPTValidator::RunWith(IXMLDOMDocument2* ticket, CDriverContext* context,
                               const std::vector<EndCommandGroup>& groups) {
   // The model of a given context is the same model of the same data file while that file is
   // open; a run without a context, or over a context whose model has closed its file (the
-  // provider's, after set-up), reads the model afresh: the paper, tray and media lists it
-  // matches the standard options against come from the file.
-  std::unique_ptr<CDeviceModel> own;
+  // provider's, after set-up), uses the validator's own model of the printer's data file: the
+  // paper, tray and media lists it matches the standard options against come from the file.
   std::unique_ptr<CDriverContext> ownContext;
   CDeviceModel* model = context ? context->DeviceModel() : nullptr;
   if (!model || !model->HasDataFile()) {
-    own = std::make_unique<CDeviceModel>();
-    model = own.get();
+    if (!ownModel_ || !ownModel_->HasDataFile()) ownModel_ = std::make_unique<CDeviceModel>();
+    model = ownModel_.get();
   }
   if (!context) {
     ownContext = std::make_unique<CDriverContext>(model);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <memory>
 #include <vector>
 
 #include "drivercontext.h"
@@ -30,6 +31,11 @@ class CPTValidator {
   HRESULT Run(IXMLDOMDocument2* ticket, CDriverContext* context);
   // The same with the groups given (tests and the benchmark).
   HRESULT RunWith(IXMLDOMDocument2* ticket, CDriverContext* context, const std::vector<EndCommandGroup>& groups);
+
+ private:
+  // The model read from the printer's data file when the context's model has closed its file
+  // (the provider's does after set-up): read at the first run, kept for the validator's life.
+  std::unique_ptr<CDeviceModel> ownModel_;
 };
 
 // The media-size property list of a custom size (micrometres in, 600-dpi dots out), whole or
