@@ -63,27 +63,13 @@ const char* NameOf(const NamedValue (&table)[N], short value) {
   return table[0].name;
 }
 
-// A namespace URI as attribute text; the characters XML gives a meaning are escaped.
-std::string AttributeText(const std::u16string& uri) {
-  std::string out;
-  for (char c : Utf16ToUtf8(uri)) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 std::string Head(const char* root, const std::vector<std::u16string>& namespaces) {
   std::string head = std::string("<psf:") + root + " xmlns:psf=\"" + kPsf + "\" xmlns:psk=\"" + kPsk +
                      "\" xmlns:xsi=\"" + kXsi + "\" xmlns:xsd=\"" + kXsd + "\"";
   for (size_t i = 0; i < namespaces.size(); ++i) {
     char prefix[16];
     snprintf(prefix, sizeof(prefix), "ns%04u", (unsigned)i);
-    head += std::string(" xmlns:") + prefix + "=\"" + AttributeText(namespaces[i]) + "\"";
+    head += std::string(" xmlns:") + prefix + "=\"" + coreticket::Escaped(namespaces[i], true) + "\"";
   }
   return head + " version=\"1\">";
 }

@@ -32,20 +32,6 @@ bool IsDeclaration(const std::u16string& name) {
   return name == u"xmlns" || name.compare(0, 6, u"xmlns:") == 0;
 }
 
-std::string Escaped(const std::u16string& text, bool attribute) {
-  std::string out;
-  for (char c : Utf16ToUtf8(text)) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += attribute ? "&quot;" : "\""; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 // The prefixes of the canonical form, handed out by namespace as the walk meets them.
 class PrefixTable {
  public:
@@ -170,6 +156,20 @@ void Write(IXMLDOMNode* node, PrefixTable& prefixes, std::string* out, bool root
 }
 
 }  // namespace
+
+std::string Escaped(const std::u16string& text, bool attribute) {
+  std::string out;
+  for (char c : Utf16ToUtf8(text)) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += attribute ? "&quot;" : "\""; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
 
 std::u16string NamespaceOfPrefix(IXMLDOMNode* node, const std::u16string& prefix) {
   if (prefix == u"xml") return kXml;

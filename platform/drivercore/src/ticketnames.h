@@ -32,4 +32,7 @@ bool NeedsCanonicalForm(IXMLDOMDocument2* ticket, const std::vector<std::u16stri
 // document's selection properties are left for the caller to set again.
 HRESULT CanonicalizeTicket(IXMLDOMDocument2* ticket, const std::vector<std::u16string>& known);
 
+// `text` as UTF-8 markup: &, < and > escaped, and " too when it stands in an attribute.
+std::string Escaped(const std::u16string& text, bool attribute);
+
 }  // namespace coreticket
