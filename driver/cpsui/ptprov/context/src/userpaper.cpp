@@ -8,6 +8,7 @@
 #include <new>
 
 #include "contextutil.h"
+#include "custompapercounts.h"
 #include "ptfeaturemodel.h"
 #include "winnls.h"
 #include "winspool.h"
@@ -63,13 +64,9 @@ HRESULT UserPaperSource::ReadCustomPaperData(BYTE* buffer) {
     std::memset(buffer, 0, sizeof(CustomPaperRecord));
     return E_FAIL;
   }
-  // Counts that claim more entries than the record holds are cut to it.
+  // Only the whole, written entries the value holds count.
   auto* record = reinterpret_cast<CustomPaperRecord*>(buffer);
-  if (record->userCount < 0) record->userCount = 0;
-  if (record->deviceCount < 0) record->deviceCount = 0;
-  if (size_t(record->userCount) > kCustomPaperEntries) record->userCount = SHORT(kCustomPaperEntries);
-  if (size_t(record->userCount) + size_t(record->deviceCount) > kCustomPaperEntries)
-    record->deviceCount = SHORT(kCustomPaperEntries - size_t(record->userCount));
+  KeepWrittenCustomPapers(record, needed < sizeof(CustomPaperRecord) ? needed : sizeof(CustomPaperRecord));
   for (CustomPaperEntry& e : record->entries) e.name[67] = 0;
   return S_OK;
 }

@@ -185,6 +185,37 @@ TEST_F(BoundPrinter, UserPapersFromCustomPaperData) {
   EXPECT_EQ(source.GetUserPaperSize(0x1003, size, USER_PAPER_WHOLE, 600), E_FAIL);  // device-defined
 }
 
+// A damaged "CustomPaperData": counts that claim more papers than were written, and a value cut
+// inside its second entry. Only the whole, written entries count.
+TEST_F(BoundPrinter, DamagedCustomPaperCountsGiveOnlyTheWrittenPapers) {
+  auto record = std::make_unique<CustomPaperRecord>();
+  std::memset(record.get(), 0, sizeof(CustomPaperRecord));
+  record->userCount = 400;
+  record->deviceCount = 100;
+  Entry(&record->entries[0], u"Banner A", 210000, 297000, 0x1001);
+  Entry(&record->entries[1], u"Card", 100000, 150000, 0x1002);
+  const struct {
+    const char* what;
+    size_t bytes;
+    size_t papers;
+  } cases[] = {
+      {"whole value, counts too large", sizeof(CustomPaperRecord), 2},
+      {"cut inside the second entry", offsetof(CustomPaperRecord, entries) + sizeof(CustomPaperEntry) + 40, 1},
+      {"only the counts", offsetof(CustomPaperRecord, entries), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetData(printer_, u"CustomPaperData", REG_BINARY, record.get(), DWORD(c.bytes));
+    CDriverContext context(nullptr);
+    ASSERT_EQ(context.BindPrinter(printer_), S_OK);
+    UserPaperSource source(printer_, context.PrinterKey(), nullptr, record_);
+    ASSERT_EQ(source.SetPdlName("PCL"), S_OK);
+    UserPaperList list;
+    source.CollectUserPapers(&list, false);
+    EXPECT_EQ(list.size(), c.papers);
+  }
+}
+
 TEST_F(BoundPrinter, UserPapersFromTheSpoolerForms) {
   WriteCustomPaperData();
   for (const char16_t* n : {u"Ctx A4 Form", u"Banner A"}) {

@@ -1,5 +1,7 @@
 #include "custompaper.h"
 
+#include "custompapercounts.h"
+
 #include <cstring>
 
 #include "winnls.h"
@@ -21,32 +23,9 @@ bool SameName(const WCHAR* a, const WCHAR* b, size_t bChars) {
   return a && wcscmp(a, copy) == 0;
 }
 
-// A slot that was never written: every byte zero.
-bool IsUnwritten(const CustomPaperEntry& e) {
-  const BYTE* p = reinterpret_cast<const BYTE*>(&e);
-  for (size_t i = 0; i < sizeof e; ++i)
-    if (p[i]) return false;
-  return true;
-}
-
-// The first `claimed` entries from `first` that are papers: the count ends at the first slot
-// that was never written, so a damaged count never turns empty slots into papers.
-SHORT WrittenRun(const CustomPaperData* list, DWORD first, LONG claimed, DWORD held) {
-  DWORD n = 0;
-  while (claimed > 0 && n < static_cast<DWORD>(claimed) && first + n < held && !IsUnwritten(list->entries[first + n])) ++n;
-  return static_cast<SHORT>(n);
-}
-
 }  // namespace
 
-void KeepWholeCustomPapers(CustomPaperData* list, DWORD bytes) {
-  if (!list) return;
-  const DWORD header = offsetof(CustomPaperData, entries);
-  DWORD held = bytes > header ? (bytes - header) / sizeof(CustomPaperEntry) : 0;
-  if (held > CUSTOM_PAPER_ENTRIES) held = CUSTOM_PAPER_ENTRIES;
-  list->userCount = WrittenRun(list, 0, list->userCount, held);
-  list->deviceCount = WrittenRun(list, static_cast<DWORD>(list->userCount), list->deviceCount, held);
-}
+void KeepWholeCustomPapers(CustomPaperData* list, DWORD bytes) { KeepWrittenCustomPapers(list, bytes); }
 
 DWORD CustomPaperUserCount(const CustomPaperData* list) {
   if (!list || list->userCount <= 0) return 0;
