@@ -75,11 +75,6 @@ void AddMediaTypeHoleEntries(DriverDataFile* file, const FeatureRecord* record, 
 MediaTypeLists* BuildMediaTypeLists(DriverDataFile* file, const FeatureRecord* record);
 void FreeMediaTypeLists(MediaTypeLists* lists);
 
-// Sets the control's text to the display text of the weight unit whose row in the weight-unit
-// option list has value `unitValue`; only while "MediaType_WeightUnit" is on.
-void SetWeightUnitLabel(const FeatureRecord* record, HWND dialog, LONG unitValue, int controlId,
-                        const OptionRowS144* unitList, DWORD rowSize);
-
 // One line of a media-type list view, written into `text` of `capacity` characters:
 // "%03d-%s" for numbers 1 to 500; for -2 six blanks and the name of the media-type list entry
 // whose value is `typeValue` (text untouched when none has it); otherwise six blanks and

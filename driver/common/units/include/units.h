@@ -64,6 +64,3 @@ LONG ParseEditUnitText(int unit, LPCWSTR text);
 // is none of 1-4 while the value has a unit, or the buffer length is below 1.
 BOOL FormatEditUnitText(LONG value, int cch, int sourceUnit, int displayUnit, LPWSTR out);
 int GetMaxNumberTextLength(LONG a, LONG b);
-// Cuts the control's text at its first character that is not a digit (nor "-" / "." when
-// allowed), writes it back and puts the caret at the cut; a valid text is left alone.
-void TrimEditToNumber(HWND dialog, int controlId, LPCWSTR text, BOOL allowMinus, BOOL allowPoint);

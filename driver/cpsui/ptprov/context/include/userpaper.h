@@ -8,37 +8,12 @@
 #include <vector>
 
 #include "contexttypes.h"
+#include "custompaperdata.h"
 #include "privatedevmode.h"
 #include "settingstore.h"
 #include "windows.h"
 
 struct FeatureRecord;
-
-#pragma pack(push, 1)
-// One custom paper (164 bytes); the bytes not named are the writer's.
-struct CustomPaperEntry {
-  WCHAR name[68];
-  LONG width;   // micrometres
-  LONG length;  // micrometres
-  BYTE reserved[16];
-  SHORT paperId;
-  BYTE reserved2[2];
-};
-static_assert(sizeof(CustomPaperEntry) == 164);
-static_assert(offsetof(CustomPaperEntry, width) == 136);
-static_assert(offsetof(CustomPaperEntry, length) == 140);
-static_assert(offsetof(CustomPaperEntry, paperId) == 160);
-
-constexpr size_t kCustomPaperEntries = 509;
-// Printer data "CustomPaperData" (REG_BINARY, 83,480 bytes): the user-defined entries first,
-// then the device-defined ones.
-struct CustomPaperRecord {
-  SHORT userCount;
-  SHORT deviceCount;
-  CustomPaperEntry entries[kCustomPaperEntries];
-};
-static_assert(sizeof(CustomPaperRecord) == 83480);
-#pragma pack(pop)
 
 class UserPaperSource : public CPTSettingStore {
  public:

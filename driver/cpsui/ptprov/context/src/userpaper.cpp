@@ -2,13 +2,14 @@
 // sizes by id, and the conversion helpers of narrow display names.
 #include "userpaper.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 
 #include "contextutil.h"
-#include "custompapercounts.h"
+#include "privatedevmode.h"
 #include "ptfeaturemodel.h"
 #include "winnls.h"
 #include "winspool.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr size_t kDevOptionFormsWordAt = 6116;
+constexpr size_t kDevOptionFormsWordAt = offsetof(DevOption, nUseServerForm);
 
 // micrometres -> whole tenths of a millimetre, as hundredths (0 for values below 1).
 LONG MicronsToHundredths(LONG v) { return v < 1 ? 0 : (v / 100) * 10; }
@@ -57,16 +58,16 @@ HRESULT UserPaperSource::ReadCustomPaperData(BYTE* buffer) {
   if (!buffer) return E_INVALIDARG;
   if (!printer_) return E_FAIL;
   DWORD type = 0, needed = 0;
-  std::memset(buffer, 0, sizeof(CustomPaperRecord));
+  std::memset(buffer, 0, sizeof(CustomPaperData));
   const DWORD status = GetPrinterDataW(printer_, const_cast<LPWSTR>(u"CustomPaperData"), &type, buffer,
-                                       sizeof(CustomPaperRecord), &needed);
+                                       sizeof(CustomPaperData), &needed);
   if (status != ERROR_SUCCESS) {
-    std::memset(buffer, 0, sizeof(CustomPaperRecord));
+    std::memset(buffer, 0, sizeof(CustomPaperData));
     return E_FAIL;
   }
   // Only the whole, written entries the value holds count.
-  auto* record = reinterpret_cast<CustomPaperRecord*>(buffer);
-  KeepWrittenCustomPapers(record, needed < sizeof(CustomPaperRecord) ? needed : sizeof(CustomPaperRecord));
+  auto* record = reinterpret_cast<CustomPaperData*>(buffer);
+  KeepWrittenCustomPapers(record, needed < sizeof(CustomPaperData) ? needed : sizeof(CustomPaperData));
   for (CustomPaperEntry& e : record->entries) e.name[67] = 0;
   return S_OK;
 }
@@ -82,7 +83,7 @@ bool UserPaperSource::UsesSpoolerForms() const { return !hasPdl_ || pdl_ == "PS"
 
 bool UserPaperSource::IsCustomPaperName(const WCHAR* name) {
   if (!name) return false;
-  std::unique_ptr<CustomPaperRecord> record(new (std::nothrow) CustomPaperRecord);
+  std::unique_ptr<CustomPaperData> record(new (std::nothrow) CustomPaperData);
   if (!record || FAILED(ReadCustomPaperData(reinterpret_cast<BYTE*>(record.get())))) return false;
   const int used = record->userCount + record->deviceCount;
   for (int i = 0; i < used; ++i)
@@ -121,7 +122,7 @@ HRESULT UserPaperSource::GetUserPaperSize(LONG paperId, LONG out[4], LONG mode, 
       found = true;
     }
   } else {
-    std::unique_ptr<CustomPaperRecord> record(new (std::nothrow) CustomPaperRecord);
+    std::unique_ptr<CustomPaperData> record(new (std::nothrow) CustomPaperData);
     if (!record || FAILED(ReadCustomPaperData(reinterpret_cast<BYTE*>(record.get())))) return E_FAIL;
     for (int i = 0; i < record->userCount; ++i)
       if (record->entries[i].paperId == paperId) {
@@ -150,7 +151,7 @@ HRESULT UserPaperSource::GetUserPaperSize(LONG paperId, LONG out[4], LONG mode, 
 HRESULT UserPaperSource::CollectUserPapers(UserPaperList* list, bool half) {
   if (!list) return E_FAIL;
   if (UsesSpoolerForms()) return CollectFormUserPapers(list, half);
-  std::unique_ptr<CustomPaperRecord> record(new (std::nothrow) CustomPaperRecord);
+  std::unique_ptr<CustomPaperData> record(new (std::nothrow) CustomPaperData);
   if (!record) return E_FAIL;
   HRESULT hr = ReadCustomPaperData(reinterpret_cast<BYTE*>(record.get()));
   if (FAILED(hr)) return hr;

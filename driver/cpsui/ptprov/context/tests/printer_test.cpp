@@ -100,14 +100,14 @@ class BoundPrinter : public ::testing::Test {
   }
   // Two user papers (an A4-size banner and a 100 x 150 mm card) and one device paper.
   void WriteCustomPaperData() {
-    auto record = std::make_unique<CustomPaperRecord>();
-    std::memset(record.get(), 0, sizeof(CustomPaperRecord));
+    auto record = std::make_unique<CustomPaperData>();
+    std::memset(record.get(), 0, sizeof(CustomPaperData));
     record->userCount = 2;
     record->deviceCount = 1;
     Entry(&record->entries[0], u"Banner A", 210000, 297000, 0x1001);
     Entry(&record->entries[1], u"Card", 100000, 150000, 0x1002);
     Entry(&record->entries[2], u"Ctx Device Paper", 200000, 300000, 0x1003);
-    SetData(printer_, u"CustomPaperData", REG_BINARY, record.get(), sizeof(CustomPaperRecord));
+    SetData(printer_, u"CustomPaperData", REG_BINARY, record.get(), sizeof(CustomPaperData));
   }
 
   static FeatureRecord* record_;
@@ -188,8 +188,8 @@ TEST_F(BoundPrinter, UserPapersFromCustomPaperData) {
 // A damaged "CustomPaperData": counts that claim more papers than were written, and a value cut
 // inside its second entry. Only the whole, written entries count.
 TEST_F(BoundPrinter, DamagedCustomPaperCountsGiveOnlyTheWrittenPapers) {
-  auto record = std::make_unique<CustomPaperRecord>();
-  std::memset(record.get(), 0, sizeof(CustomPaperRecord));
+  auto record = std::make_unique<CustomPaperData>();
+  std::memset(record.get(), 0, sizeof(CustomPaperData));
   record->userCount = 400;
   record->deviceCount = 100;
   Entry(&record->entries[0], u"Banner A", 210000, 297000, 0x1001);
@@ -199,9 +199,9 @@ TEST_F(BoundPrinter, DamagedCustomPaperCountsGiveOnlyTheWrittenPapers) {
     size_t bytes;
     size_t papers;
   } cases[] = {
-      {"whole value, counts too large", sizeof(CustomPaperRecord), 2},
-      {"cut inside the second entry", offsetof(CustomPaperRecord, entries) + sizeof(CustomPaperEntry) + 40, 1},
-      {"only the counts", offsetof(CustomPaperRecord, entries), 0},
+      {"whole value, counts too large", sizeof(CustomPaperData), 2},
+      {"cut inside the second entry", offsetof(CustomPaperData, entries) + sizeof(CustomPaperEntry) + 40, 1},
+      {"only the counts", offsetof(CustomPaperData, entries), 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

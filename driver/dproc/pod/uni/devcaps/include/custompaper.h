@@ -2,40 +2,11 @@
 // the device reported), and the test that admits a spooler form as a paper.
 #pragma once
 
+#include "custompaperdata.h"
 #include "devicecustompaper.h"
 #include "featurerecord.h"
 #include "windows.h"
 #include "winspool.h"
-
-#pragma pack(push, 1)
-
-// One paper of the list. Name and the five size fields form the spooler's level-1 form record.
-struct CustomPaperEntry {
-  WCHAR name[68];
-  LONG width;   // 0.001 mm
-  LONG length;  // 0.001 mm
-  LONG areaLeft;
-  LONG areaTop;
-  LONG areaRight;  // for device papers: the width again
-  LONG areaBottom; // for device papers: the length again
-  WORD paperId;    // 512..520 user papers, 521..1021 device papers
-  BYTE unit;       // unit shown to the user: 0 mm, 1 inch
-  BYTE zero;
-};
-static_assert(sizeof(CustomPaperEntry) == 164);
-static_assert(offsetof(CustomPaperEntry, width) == 136);
-static_assert(offsetof(CustomPaperEntry, paperId) == 160);
-
-#define CUSTOM_PAPER_ENTRIES 509
-
-struct CustomPaperData {
-  SHORT userCount;
-  SHORT deviceCount;
-  CustomPaperEntry entries[CUSTOM_PAPER_ENTRIES];
-};
-static_assert(sizeof(CustomPaperData) == 83480);
-
-#pragma pack(pop)
 
 // The number of user and device papers a list may be trusted with: each count is cut to what
 // the 509 entries hold (negative counts are 0; device papers come after the user papers).
@@ -52,10 +23,6 @@ BOOL UsesStoredDevicePapers(const FeatureRecord* record);
 // longer than the list is refused; the counts are cut to the papers the value holds); 0
 // otherwise and for a null list.
 BOOL ReadCustomPaperData(HANDLE printer, CustomPaperData* list);
-// Cuts the two counts of a list read from `bytes` bytes of stored data to the papers the data
-// holds: whole entries inside those bytes, up to the first slot that was never written (all
-// zero). ReadCustomPaperData applies it; the entries themselves are left as they are.
-void KeepWholeCustomPapers(CustomPaperData* list, DWORD bytes);
 BOOL WriteCustomPaperData(HANDLE printer, const CustomPaperData* list);
 // Writes the device's papers behind the user papers (unless "DeviceCustomPaperDlgOpen" is 2).
 void MergeDeviceCustomPapers(const FeatureRecord* record, CustomPaperData* list,

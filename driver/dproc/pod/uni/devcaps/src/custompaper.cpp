@@ -1,6 +1,5 @@
 #include "custompaper.h"
 
-#include "custompapercounts.h"
 
 #include <cstring>
 
@@ -24,8 +23,6 @@ bool SameName(const WCHAR* a, const WCHAR* b, size_t bChars) {
 }
 
 }  // namespace
-
-void KeepWholeCustomPapers(CustomPaperData* list, DWORD bytes) { KeepWrittenCustomPapers(list, bytes); }
 
 DWORD CustomPaperUserCount(const CustomPaperData* list) {
   if (!list || list->userCount <= 0) return 0;
@@ -57,7 +54,7 @@ BOOL ReadCustomPaperData(HANDLE printer, CustomPaperData* list) {
     std::memset(list, 0, sizeof(*list));
     return FALSE;
   }
-  KeepWholeCustomPapers(list, needed);
+  KeepWrittenCustomPapers(list, needed);
   return TRUE;
 }
 

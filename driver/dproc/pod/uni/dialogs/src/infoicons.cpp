@@ -19,8 +19,6 @@ namespace {
 
 DialogServiceHooks g_hooks{};
 
-bool IconOnDialog(HWND dialog, const InfoIconEntry& e) { return GetDlgItem(dialog, e.controlId) != nullptr; }
-
 // A "HintStr" entry as a line of the hint text, the whole text kept within `bound` characters.
 bool AddHintLine(LPWSTR text, int bound, int entry) {
   WCHAR line[MESSAGE_TABLE_STRIDE] = {};
