@@ -6,10 +6,12 @@
 #include <cstring>
 #include <vector>
 
-#include "duplexmerge.h"
-#include "publicmerge.h"
+#include "monodriver.h"
+#include "custompaperdata.h"
 #include "custompaperlimits.h"
 #include "devmodecheck.h"
+#include "bindingrules.h"
+#include "duplexrules.h"
 #include "deviceoptions.h"
 #include "hostnames.h"
 #include "inputtrays.h"
@@ -19,10 +21,6 @@
 #include "wstr.h"
 
 namespace {
-
-constexpr DWORD kCustomPaperRecordSize = 83480;
-constexpr DWORD kCustomPaperEntrySize = 164;
-constexpr DWORD kCustomPaperEntries = 509;
 
 const FeatureRecord* Record() { return Plugin().record; }
 
@@ -49,7 +47,7 @@ bool AnyFormsOffered(HANDLE printer) {
   std::vector<BYTE> devOption;
   if (!ReadDevOption(printer, &devOption)) return false;
   WORD word;
-  std::memcpy(&word, devOption.data() + 6116, 2);
+  std::memcpy(&word, devOption.data() + offsetof(DevOption, nUseServerForm), sizeof word);
   return word != 0;
 }
 
@@ -99,18 +97,13 @@ const PaperSizeRow* PaperRowBySize(LONG width, LONG length, LONG tolerance) {
 
 bool CustomPaperListHas(HANDLE printer, SHORT id) {
   std::vector<BYTE> rec;
-  if (!printer || !ReadPrinterBlob(printer, u"CustomPaperData", &rec, kCustomPaperRecordSize)) return false;
-  SHORT users, devices;
-  std::memcpy(&users, rec.data(), 2);
-  std::memcpy(&devices, rec.data() + 2, 2);
+  if (!printer || !ReadPrinterBlob(printer, u"CustomPaperData", &rec, sizeof(CustomPaperData))) return false;
+  const auto* list = reinterpret_cast<const CustomPaperData*>(rec.data());
   // Counts from printer data are bounded by the entries the record can hold.
-  DWORD used = (DWORD)std::max<SHORT>(users, 0) + (DWORD)std::max<SHORT>(devices, 0);
-  used = std::min(used, kCustomPaperEntries);
-  for (DWORD i = 0; i < used; ++i) {
-    SHORT entryId;
-    std::memcpy(&entryId, rec.data() + 4 + i * kCustomPaperEntrySize + 160, 2);
-    if (entryId == id) return true;
-  }
+  DWORD used = (DWORD)std::max<SHORT>(list->userCount, 0) + (DWORD)std::max<SHORT>(list->deviceCount, 0);
+  used = std::min<DWORD>(used, CUSTOM_PAPER_ENTRIES);
+  for (DWORD i = 0; i < used; ++i)
+    if (static_cast<SHORT>(list->entries[i].paperId) == id) return true;
   return false;
 }
 
@@ -199,7 +192,7 @@ void PublishDefaults(const DocDMode& b, DEVMODEW* pub) {
   }
   if (b.nOrientation == DMORIENT_PORTRAIT || b.nOrientation == DMORIENT_LANDSCAPE) pub->dmOrientation = b.nOrientation;
   if (b.nCopies > 0) pub->dmCopies = (short)std::min<LONG>(b.nCopies, MaxCopies());
-  PublishDuplex(Record(), pub, b, false, nullptr, false);
+  UpdateCmnDuplex(Record(), pub, &b, FALSE, nullptr, FALSE);
   pub->dmMediaType = (DWORD)(LONG)b.nMediaType;
   pub->dmDefaultSource = b.nDefaultSource;
   pub->dmPrintQuality = b.nResoH;
@@ -340,30 +333,30 @@ void MergeDuplex(POEMDMPARAM p, DocDMode* out, const DocDMode* in, bool excelHos
     pubOut.dmDuplex = pubIn.dmDuplex;
     out->nDuplex = in->nDuplex;
     out->nBinding = in->nBinding;
-    if (BookletRuleHolds(r, *out)) AdjustBindingForOrientation(out, out->nOrientation);
-    PublishDuplex(r, &pubOut, *out, true, &def, true);
+    if (IsBookletRule(r, out)) AdjustBindingForDocOrientation(out);
+    UpdateCmnDuplex(r, &pubOut, out, TRUE, &def, TRUE);
     return;
   }
   if (!(pubIn.dmFields & DM_DUPLEX)) return;
   int kind = (pubIn.dmDuplex == 2 || pubIn.dmDuplex == 3) ? pubIn.dmDuplex : 1;
   BYTE target = kind == 1 ? 1 : 2;
-  if (BookletRuleHolds(r, *out)) {
+  if (IsBookletRule(r, out)) {
     if (kind == 1) {
       out->nDuplex = target;
     } else {
-      AdjustBindingForOrientation(out, pubIn.dmOrientation);
+      AdjustBindingForCmnOrientation(out, pubIn.dmOrientation);
     }
   } else if (out->nDuplex != 3 && out->nDuplex != 4) {
     out->nDuplex = target;
     if (r && r->BindingEdge == 1) {
-      MergeFourEdgeBinding(out, kind);
+      MergeDuplexBindingEdge(out, kind);
     } else if (kind == 1) {
-      MergeOneSided(out);
+      MergeDuplexOneSided(out);
     } else {
-      MergeTwoSided(r, out, pubIn);
+      MergeDuplexTwoSided(r, out, &pubIn);
     }
   }
-  PublishDuplex(r, &pubOut, *out, false, &def, true);
+  UpdateCmnDuplex(r, &pubOut, out, FALSE, &def, TRUE);
 }
 
 void MergeResolution(const DEVMODEW& in, DocDMode* out) {

@@ -1,39 +1,19 @@
 // The public DEVMODE and the private document block: merging the public fields an application
 // changed into the block, publishing the block's settings in the public fields, resetting a
-// block to the defaults, and the duplex and binding rules between the platform's two-sided
-// kinds and the driver's binding positions.
+// block to the defaults. The duplex and binding rules it applies are the shared ones of
+// duplexrules.h.
 #pragma once
 
 #include "devmode.h"
+#include "duplexrules.h"
 #include "exportdecl.h"
 #include "featurerecord.h"
+#include "monodriver.h"
 #include "privatedevmode.h"
 #include "windows.h"
 
 // Driver version answered to the core.
 #define DRIVER_VERSION_NUMBER 0x0100
-
-// The N-up kind of the binding rules: nNup while bNup is 1, 0 while it is 0, the posters counted
-// as 0; -1 for a bNup other than 0 or 1. Kinds 1 and 3 turn the sheet.
-LONG GetBindingNupKind(const DocDMode* doc);
-// 1 rotated, 0 unrotated, -1 outside both classes.
-LONG GetNupRotationClass(LONG kind);
-// The booklet rule: booklet kinds the device makes, or perfect binding of a booklet.
-BOOL IsBookletRule(const FeatureRecord* record, const DocDMode* doc);
-
-BOOL IsMonoDriver(HANDLE printer, LPCWSTR printerName);
-void ApplyMonoDriverDefaults(DocDMode* doc, HANDLE printer, LPCWSTR printerName);
-BOOL ReadEasySetFirstOEMDev(HANDLE printer, DocDMode* block);
-
-BOOL UpdateCmnDuplex(const FeatureRecord* record, DEVMODEW* devMode, const DocDMode* doc, BOOL useOther,
-                     const DocDMode* other, BOOL keep);
-BOOL UpdateCmnDuplexFromDoc(const FeatureRecord* record, DEVMODEW* devMode, const DocDMode* doc, BOOL useOther,
-                            const DocDMode* other);
-BOOL AdjustBindingForCmnOrientation(DocDMode* doc, LONG orientation);
-BOOL AdjustBindingForDocOrientation(DocDMode* doc);
-BOOL MergeDuplexTwoSided(const FeatureRecord* record, DocDMode* doc, const DEVMODEW* in);
-BOOL MergeDuplexBindingEdge(DocDMode* doc, LONG kind);
-BOOL MergeDuplexOneSided(DocDMode* doc);
 
 // Whether the running program is EXCEL.EXE (name and extension compared without case).
 BOOL IsExcelProcess();

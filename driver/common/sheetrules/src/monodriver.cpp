@@ -1,7 +1,8 @@
 // Monochrome drivers of the series and the first easy-set block stored with a printer.
+#include "monodriver.h"
+
 #include <cstring>
 
-#include "publicmerge.h"
 #include "winspool.h"
 #include "wstr.h"
 
