@@ -1,16 +1,18 @@
 // The keywords the pipeline filters read: collate, the effective binding edge, overlay
 // creation, print with black and its target, and the resolution class, written into a ticket
 // (one option each) or into the capabilities (their option lists).
+#include <cstddef>
 #include <cstring>
 #include <string>
 
 #include "contextutil.h"
 #include "drivercontext.h"
+#include "privatedevmode.h"
 #include "ptfeaturemodel.h"
 
 namespace {
 
-constexpr size_t kOrientationAt = 72;
+constexpr size_t kOrientationAt = offsetof(DocDMode, nOrientation);
 constexpr LONG kBindingAuto = 14;
 
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }

@@ -1,11 +1,13 @@
 // Reading keyword values: the raw copy from the private block or the DEVMODE with the
 // adjustments of the scaled, signed and model-dependent keywords, and the derived keywords
 // computed from the stores and the model.
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
 #include "contextutil.h"
 #include "drivercontext.h"
+#include "privatedevmode.h"
 #include "ptfeaturemodel.h"
 #include "secretkeywords.h"
 #include "settingstore.h"
@@ -72,7 +74,10 @@ const TabKeyword kTabKeywords[] = {
     {"JobZVdmPerPageSettingTabAdjustTextPositionIndex2", &CPTListStore::GetTabTextPosition, 2},
 };
 
-constexpr size_t kPaperSizeAt = 74, kOutPaperSizeAt = 104, kProfileIndexAt = 780, kProfilePaperAt = 782;
+constexpr size_t kPaperSizeAt = offsetof(DocDMode, nPaperSize);
+constexpr size_t kOutPaperSizeAt = offsetof(DocDMode, nOutPaperSize);
+constexpr size_t kProfileIndexAt = offsetof(DocDMode, InTrayPPFValue.nPPFIndex);
+constexpr size_t kProfilePaperAt = offsetof(DocDMode, InTrayPPFValue.nPPFPaper);
 constexpr LONG kUsePaperSize = 357, kUsePaperProfile = 2359;
 
 LONG ReadWidth(const void* buffer, LONG size) {

@@ -1,19 +1,28 @@
 // Media-size properties of the paper keywords: the model's geometry at the resolution class,
 // user papers with their printable areas, the special output paper options, the full-bleed and
 // hard-disk borderless rule, capability property sets, and the separator page's properties.
+#include <cstddef>
 #include <cstring>
 
 #include "contextutil.h"
 #include "drivercontext.h"
 #include "optionfamilies.h"
+#include "privatedevmode.h"
 #include "userpaper.h"
 #include "wstr.h"
 
 namespace {
 
-constexpr size_t kPaperSizeAt = 74, kUserWidthAt = 89, kUserLengthAt = 91, kOutPaperSizeAt = 104;
-constexpr size_t kOutUserWidthAt = 111, kOutUserLengthAt = 113;
-constexpr size_t kProfileIndexAt = 780, kProfilePaperAt = 782, kProfileWidthAt = 784, kProfileLengthAt = 788;
+constexpr size_t kPaperSizeAt = offsetof(DocDMode, nPaperSize);
+constexpr size_t kUserWidthAt = offsetof(DocDMode, sizInUserDefPaperMM_cx);
+constexpr size_t kUserLengthAt = offsetof(DocDMode, sizInUserDefPaperMM_cy);
+constexpr size_t kOutPaperSizeAt = offsetof(DocDMode, nOutPaperSize);
+constexpr size_t kOutUserWidthAt = offsetof(DocDMode, sizOutUserDefPaperMM_cx);
+constexpr size_t kOutUserLengthAt = offsetof(DocDMode, sizOutUserDefPaperMM_cy);
+constexpr size_t kProfileIndexAt = offsetof(DocDMode, InTrayPPFValue.nPPFIndex);
+constexpr size_t kProfilePaperAt = offsetof(DocDMode, InTrayPPFValue.nPPFPaper);
+constexpr size_t kProfileWidthAt = offsetof(DocDMode, InTrayPPFValue.szPPFPaperSize_cx);
+constexpr size_t kProfileLengthAt = offsetof(DocDMode, InTrayPPFValue.szPPFPaperSize_cy);
 constexpr LONG kUsePaperSize = 357, kUsePaperProfile = 2359, kUserSize = 256;
 constexpr LONG kSaveHdd = 15, kSaveHddAndPrint = 16, kHddController = 1;
 

@@ -1,19 +1,23 @@
 // Value to ticket option name and back, for the keyword families that build their names in
 // code and, for every other keyword, through the keyword tables; storing a ticket option.
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
 #include "contextutil.h"
 #include "drivercontext.h"
 #include "optionfamilies.h"
+#include "privatedevmode.h"
 #include "userpaper.h"
 
 namespace {
 
 constexpr LONG kEntryTrayValue = 0x7FFF;
 constexpr LONG kUsePaperProfile = 2359;
-constexpr size_t kPaperSizeAt = 74, kProfileIndexAt = 780, kProfilePaperAt = 782;
-constexpr size_t kCopyProtectMachineByteAt = 4329;
+constexpr size_t kPaperSizeAt = offsetof(DocDMode, nPaperSize);
+constexpr size_t kProfileIndexAt = offsetof(DocDMode, InTrayPPFValue.nPPFIndex);
+constexpr size_t kProfilePaperAt = offsetof(DocDMode, InTrayPPFValue.nPPFPaper);
+constexpr size_t kCopyProtectMachineByteAt = offsetof(DocDMode, nStampType);
 constexpr const char kCustomMediaSize[] = "psk:CustomMediaSize";
 constexpr const char kMachineSetting[] = "MachineSetting";
 

@@ -1,16 +1,19 @@
 // Paper size checks: large custom and long-length papers, papers beyond every limit, the
 // printable width limit of custom papers and the country's default paper.
+#include <cstddef>
 #include <cstring>
 
 #include "contextutil.h"
 #include "drivercontext.h"
 #include "driverdatafile.h"
+#include "privatedevmode.h"
 #include "ptfeaturemodel.h"
 #include "userpaper.h"
 
 namespace {
 
-constexpr size_t kUserWidthAt = 89, kUserLengthAt = 91;
+constexpr size_t kUserWidthAt = offsetof(DocDMode, sizInUserDefPaperMM_cx);
+constexpr size_t kUserLengthAt = offsetof(DocDMode, sizInUserDefPaperMM_cy);
 constexpr const char kWidthKeyword[] = "PageZVdmOrgUserPaperSettingWidthMM";
 constexpr const char kLengthKeyword[] = "PageZVdmOrgUserPaperSettingLengthMM";
 

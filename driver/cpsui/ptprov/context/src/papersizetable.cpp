@@ -1,21 +1,30 @@
 // The paper-size resolver: the page as laid on the sheet and the output paper's printable area,
 // compared for the full-bleed check. Sizes in 0.1 mm.
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
 #include "blockbytes.h"
+#include "privatedevmode.h"
 #include "ptfeaturemodel.h"
 #include "userpaper.h"
 
 namespace {
 
 // Private-block fields read here.
-constexpr size_t kPaperSizeAt = 74, kOutPaperSizeAt = 104;
-constexpr size_t kUserWidthAt = 89, kUserLengthAt = 91, kOutUserWidthAt = 111, kOutUserLengthAt = 113;
-constexpr size_t kProfileIndexAt = 780, kProfileWidthAt = 784, kProfileLengthAt = 788;
-constexpr size_t kFullBleedAt = 2094;
-constexpr size_t kDuplexAt = 3130, kAdhesiveAt = 3131;
-constexpr size_t kCombinationAt = 3234, kCombinationTypeAt = 3235;
+constexpr size_t kPaperSizeAt = offsetof(DocDMode, nPaperSize);
+constexpr size_t kOutPaperSizeAt = offsetof(DocDMode, nOutPaperSize);
+constexpr size_t kUserWidthAt = offsetof(DocDMode, sizInUserDefPaperMM_cx);
+constexpr size_t kUserLengthAt = offsetof(DocDMode, sizInUserDefPaperMM_cy);
+constexpr size_t kOutUserWidthAt = offsetof(DocDMode, sizOutUserDefPaperMM_cx);
+constexpr size_t kOutUserLengthAt = offsetof(DocDMode, sizOutUserDefPaperMM_cy);
+constexpr size_t kProfileIndexAt = offsetof(DocDMode, InTrayPPFValue.nPPFIndex);
+constexpr size_t kProfileWidthAt = offsetof(DocDMode, InTrayPPFValue.szPPFPaperSize_cx);
+constexpr size_t kProfileLengthAt = offsetof(DocDMode, InTrayPPFValue.szPPFPaperSize_cy);
+constexpr size_t kFullBleedAt = offsetof(DocDMode, nFullBleed);
+constexpr size_t kDuplexAt = offsetof(DocDMode, nDuplex), kAdhesiveAt = offsetof(DocDMode, bMusenToji);
+constexpr size_t kCombinationAt = offsetof(DocDMode, bLayout);
+constexpr size_t kCombinationTypeAt = offsetof(DocDMode, nLayoutMode);
 
 using blockbytes::I16;
 using blockbytes::I32;

@@ -2,11 +2,13 @@
 // edge of the printed sheet.
 #include "ptfeaturemodel.h"
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 
 #include "blockbytes.h"
 #include "featurerecord.h"
+#include "privatedevmode.h"
 #include "sectionaccess.h"
 #include "winnls.h"
 #include "wstr.h"
@@ -37,10 +39,19 @@ BYTE FieldU8(const DocDMode* block, size_t offset) { return blockbytes::U8(block
 SHORT FieldI16(const DocDMode* block, size_t offset) { return blockbytes::I16(block, offset); }
 
 // Private-block fields read here.
-constexpr size_t kOrientationAt = 72, kPaperSizeAt = 74, kOutPaperSizeAt = 104, kFeedDirectionAt = 132;
-constexpr size_t kProfileIndexAt = 780, kProfilePaperAt = 782, kProfileFeedDirectionAt = 792;
-constexpr size_t kNupOnAt = 2097, kNupAt = 2098, kDuplexAt = 3130, kAdhesiveAt = 3131, kBindingAt = 3147;
-constexpr size_t kLayoutOnAt = 3234, kLayoutModeAt = 3235;
+constexpr size_t kOrientationAt = offsetof(DocDMode, nOrientation);
+constexpr size_t kPaperSizeAt = offsetof(DocDMode, nPaperSize);
+constexpr size_t kOutPaperSizeAt = offsetof(DocDMode, nOutPaperSize);
+constexpr size_t kFeedDirectionAt = offsetof(DocDMode, nFeedDirection);
+constexpr size_t kProfileIndexAt = offsetof(DocDMode, InTrayPPFValue.nPPFIndex);
+constexpr size_t kProfilePaperAt = offsetof(DocDMode, InTrayPPFValue.nPPFPaper);
+constexpr size_t kProfileFeedDirectionAt = offsetof(DocDMode, InTrayPPFValue.nPPFFeedDirection);
+constexpr size_t kNupOnAt = offsetof(DocDMode, bNup);
+constexpr size_t kNupAt = offsetof(DocDMode, nNup);
+constexpr size_t kDuplexAt = offsetof(DocDMode, nDuplex);
+constexpr size_t kAdhesiveAt = offsetof(DocDMode, bMusenToji);
+constexpr size_t kBindingAt = offsetof(DocDMode, nBinding);
+constexpr size_t kLayoutOnAt = offsetof(DocDMode, bLayout), kLayoutModeAt = offsetof(DocDMode, nLayoutMode);
 
 constexpr BYTE kBindingAuto = 14, kBindingLeft = 15, kBindingTop = 17;
 

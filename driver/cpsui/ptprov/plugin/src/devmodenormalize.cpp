@@ -7,12 +7,12 @@
 #include "featurerecord.h"
 #include "keywordtables.h"
 #include "pluginmodule.h"
+#include "privatedevmode.h"
 
 namespace {
 
 // The private block's header and checksum are the checks' business, not the normaliser's.
-constexpr uint32_t kFirstSetting = 52;
-constexpr uint32_t kChecksumOffset = 11304;
+constexpr uint32_t kFirstSetting = offsetof(DocDMode, bPassthruOff);
 constexpr int32_t kUserPaperValue = 256;
 
 // Fields that belong to a paper id: when the id is put back to the default, its geometry goes
@@ -53,7 +53,7 @@ CDevModeNormalizer::CDevModeNormalizer(CDriverContext* context) : context_(conte
   if (!context_) return;
   for (const auto& [keyword, place] : context_->LocationMap()) {
     if (place.size <= 0 || place.size > 4 || place.offset < (int32_t)kFirstSetting ||
-        (uint32_t)place.offset + (uint32_t)place.size > kChecksumOffset) {
+        (uint32_t)place.offset + (uint32_t)place.size > kDocDModeChecksumOffset) {
       continue;  // texts, records and the header are not ranged values
     }
     LONG kind = 0, type = 0;

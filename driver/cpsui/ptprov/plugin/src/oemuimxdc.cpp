@@ -88,7 +88,8 @@ HRESULT COemUIMXDC::ImageableArea(HANDLE printer, const DEVMODEW& dm, const DocD
 
   if (SettingIs(*model_, "FullBleed", "Enable")) {
     SHORT fullBleed;
-    std::memcpy(&fullBleed, reinterpret_cast<const BYTE*>(&block) + 2094, 2);
+    std::memcpy(&fullBleed, reinterpret_cast<const BYTE*>(&block) + offsetof(DocDMode, nFullBleed),
+                sizeof fullBleed);
     LPCSTR depend = nullptr;
     HRESULT dependHr = model_->GetFeatureSetting("FullBleedDepend", &depend);
     if (depend && strcmp(depend, "Enable") == 0) {

@@ -10,12 +10,14 @@
 namespace {
 
 constexpr size_t kOemPdevSize = 704;
-constexpr size_t kWatermarkListOffset = 3764;
-constexpr size_t kWatermarkRecordOffset = 3766;
-constexpr size_t kRecordNameOffset = 32;
-constexpr size_t kRecordNameChars = 32;
-constexpr size_t kRecordTextOffset = 96;
-constexpr size_t kRecordTextChars = 129;
+// The selected watermark's record is kept in the block from WmkInfo_szKey on, laid out as the
+// store's record: its title and text stand where the block's fields put them.
+constexpr size_t kWatermarkListOffset = offsetof(DocDMode, wWmkListPos);
+constexpr size_t kWatermarkRecordOffset = offsetof(DocDMode, WmkInfo_szKey);
+constexpr size_t kRecordNameOffset = offsetof(DocDMode, WmkInfo_szWmkTitle) - kWatermarkRecordOffset;
+constexpr size_t kRecordNameChars = sizeof(DocDMode::WmkInfo_szWmkTitle) / sizeof(WCHAR);
+constexpr size_t kRecordTextOffset = offsetof(DocDMode, WmkInfo_szWmkStr) - kWatermarkRecordOffset;
+constexpr size_t kRecordTextChars = sizeof(DocDMode::WmkInfo_szWmkStr) / sizeof(WCHAR);
 
 typedef void (*DeletePrintTicketFn)(IXMLDOMDocument2*);
 typedef void (*OutputPjlStartCommandFn)(DEVOBJ*, DWORD, IXMLDOMDocument2*);
