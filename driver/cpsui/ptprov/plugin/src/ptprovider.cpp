@@ -24,16 +24,6 @@ bool HostIs(const WCHAR* name, std::initializer_list<const WCHAR*> hosts) {
   return false;
 }
 
-// The methods whose answer for any exception is E_FAIL.
-template <class Body>
-HRESULT FailOnThrow(Body&& body) noexcept {
-  try {
-    return body();
-  } catch (...) {
-    return E_FAIL;
-  }
-}
-
 }  // namespace
 
 ProviderLock::ProviderLock(HANDLE mutex) : mutex_(mutex) {
@@ -126,7 +116,7 @@ STDMETHODIMP COemPTProvider::BindPrinter(HANDLE printer, INT version, POEMPTOPTS
 
 STDMETHODIMP COemPTProvider::PublishPrintTicketHelper(IUnknown* unknown) {
   if (!unknown) return E_POINTER;
-  return FailOnThrow([&]() -> HRESULT {
+  return XDBoundary([&]() -> HRESULT {
     if (!helper_) {
       HRESULT hr = unknown->QueryInterface(IID_IPrintCoreHelper, helper_.OutVoid());
       if (hr == E_NOINTERFACE) return S_OK;
@@ -138,7 +128,7 @@ STDMETHODIMP COemPTProvider::PublishPrintTicketHelper(IUnknown* unknown) {
       if (FAILED(hr)) break;
     }
     return hr;
-  });
+  }, E_FAIL);
 }
 
 STDMETHODIMP COemPTProvider::QueryDeviceDefaultNamespace(BSTR* out) {
@@ -176,8 +166,10 @@ HRESULT COemPTProvider::WriteTicket(ULONG cbDevmode, PDEVMODEW devMode, ULONG cb
   {
     CPTDocument document(ticket);
     // The stored host name is a fixed field that need not be ended.
-    WCHAR parent[21] = {};
-    std::memcpy(parent, static_cast<const BYTE*>(block) + 9610, 20 * sizeof(WCHAR));
+    constexpr size_t kParentChars = sizeof(DocDMode::szParentProcessName) / sizeof(WCHAR);
+    WCHAR parent[kParentChars + 1] = {};
+    std::memcpy(parent, static_cast<const BYTE*>(block) + offsetof(DocDMode, szParentProcessName),
+                kParentChars * sizeof(WCHAR));
     document.WriteParentProcessName(parent);
     document.WriteParentProcessVersion();
     hr = document.WritePrinterName(printer_);
@@ -214,7 +206,7 @@ STDMETHODIMP COemPTProvider::ConvertDevModeToPrintTicket(ULONG cbDevmode, PDEVMO
     }
     return WriteTicket(cbDevmode, devMode, cbPrivate, block, ticket);
   });
-  return S_OK;
+  return S_OK;  // a conversion answers S_OK whatever became of it: the core goes on with its own part
 }
 
 STDMETHODIMP COemPTProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticket, ULONG cbDevmode,
@@ -245,14 +237,14 @@ STDMETHODIMP COemPTProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticke
     UpdateDModeChecksum(block);
     return hr;
   });
-  return S_OK;
+  return S_OK;  // a conversion answers S_OK whatever became of it: the core goes on with its own part
 }
 
 STDMETHODIMP COemPTProvider::CompletePrintCapabilities(IXMLDOMDocument2* ticket, IXMLDOMDocument2* capabilities) {
   ProviderLock lock(mutex_);
   if (!capabilities) return E_POINTER;
   CPTSettingKeyScope keys;
-  return FailOnThrow([&]() -> HRESULT {
+  return XDBoundary([&]() -> HRESULT {
     if (capabilitiesBinding_) capabilitiesBinding_->WriteCapabilities(ticket, capabilities, printer_);
     const WCHAR* host = nullptr;
     HRESULT r = HostName(&host);
@@ -268,7 +260,7 @@ STDMETHODIMP COemPTProvider::CompletePrintCapabilities(IXMLDOMDocument2* ticket,
       r = g->CompleteCapabilities(ticket, capabilities);
     }
     return r;
-  });
+  }, E_FAIL);
 }
 
 STDMETHODIMP COemPTProvider::ExpandIntentOptions(IXMLDOMDocument2*) { return S_OK; }
@@ -276,6 +268,6 @@ STDMETHODIMP COemPTProvider::ExpandIntentOptions(IXMLDOMDocument2*) { return S_O
 STDMETHODIMP COemPTProvider::ValidatePrintTicket(IXMLDOMDocument2* ticket) {
   ProviderLock lock(mutex_);
   if (!ticket) return E_POINTER;
-  HRESULT hr = FailOnThrow([&] { return validator_ ? validator_->Run(ticket, context_.get()) : S_OK; });
+  HRESULT hr = XDBoundary([&] { return validator_ ? validator_->Run(ticket, context_.get()) : S_OK; }, E_FAIL);
   return FAILED(hr) ? E_FAIL : S_PT_NO_CONFLICT;
 }

@@ -33,3 +33,14 @@ HRESULT XDBoundary(Body&& body) noexcept {
     return E_FAIL;
   }
 }
+
+// The same boundary for the methods whose contract answers every exception with one result,
+// `onThrow`, whatever the exception carries.
+template <class Body>
+HRESULT XDBoundary(Body&& body, HRESULT onThrow) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    return onThrow;
+  }
+}
