@@ -223,7 +223,7 @@ TEST_F(Controls, ListViewItemChangesCanBeVetoedAndSingleSelectionMoves) {
 
 TEST_F(Controls, ListViewCheckBoxesAndCustomDrawStages) {
   HWND lv = Make(WC_LISTVIEWW, LVS_REPORT, 1716, 300, 200);
-  ListView_SetExtendedListViewStyle(lv, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+  (void)ListView_SetExtendedListViewStyle(lv, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
   LVCOLUMNW col{LVCF_WIDTH};
   col.cx = 80;
   SendMessageW(lv, LVM_INSERTCOLUMNW, 0, (LPARAM)&col);
@@ -431,7 +431,7 @@ TEST_F(Controls, ProgressTrackBarAndAnimation) {
   EXPECT_TRUE(Animate_OpenEx(an, nullptr, MAKEINTRESOURCEW(11141)));
   EXPECT_TRUE(Animate_Play(an, 0, -1, -1));
   EXPECT_TRUE(Animate_IsPlaying(an));
-  Animate_Stop(an);
+  (void)Animate_Stop(an);
   EXPECT_EQ(Codes(WM_COMMAND, 11141), (std::vector<int>{ACN_START, ACN_STOP}));
 }
 
