@@ -1,5 +1,6 @@
 #include "privatedevmode.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -87,8 +88,10 @@ bool IsValidPrivateBlock(const void* devMode, size_t totalSize, const DocDMode**
   if (dmDriverExtra > 10) coreSize = ReadU16(dm + dmSize + 8);
   if ((uint32_t)dmDriverExtra != kDocDModeSize + coreSize) return false;
   const uint8_t* block = dm + dmSize + coreSize;
-  if (ReadU32(block) != kDocDModeSize || ReadU32(block + 4) != kDocDModeSignature ||
-      ReadU32(block + 8) != kDocDModeVersion || ReadU32(block + 12) != kDocDModeSize) {
+  if (ReadU32(block + offsetof(DocDMode, dwSize)) != kDocDModeSize ||
+      ReadU32(block + offsetof(DocDMode, signature)) != kDocDModeSignature ||
+      ReadU32(block + offsetof(DocDMode, dwVersion)) != kDocDModeVersion ||
+      ReadU32(block + offsetof(DocDMode, dwSize2)) != kDocDModeSize) {
     return false;
   }
   const DocDMode* doc = reinterpret_cast<const DocDMode*>(block);

@@ -1,6 +1,7 @@
 // Writing keyword values into the private block: the companion fields of the image and binding
 // shifts, the coarser unit of user paper sizes on printer models, the DEVMODE's own paper and
 // tray fields, and the paper-profile records looked up by id.
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -8,6 +9,7 @@
 #include "blockbytes.h"
 #include "contextutil.h"
 #include "drivercontext.h"
+#include "privatedevmode.h"
 #include "secretkeywords.h"
 #include "settingstore.h"
 #include "winnls.h"
@@ -20,6 +22,9 @@ namespace {
 LONG PlainMm(LONG v) { return LONG((int64_t(v) * 254 + 500) / 1000); }
 LONG SignedMm(LONG v) { return v >= 0 ? PlainMm(v) : -PlainMm(-v); }
 
+// A field named in the private block's field table; a name the table lacks fails the build.
+#define DOC_FIELD(name) static_cast<int>(offsetof(DocDMode, name))
+
 struct ShiftCompanion {
   const char* keyword;
   int directionOffset;  // -1: none
@@ -28,26 +33,26 @@ struct ShiftCompanion {
 
 // The four signed shifts with a direction byte, then the intervals and offsets.
 constexpr ShiftCompanion kDirectedShifts[] = {
-    {"PageZVdmImageShiftLengthFrontHorizontal", 3162, 3164},
-    {"PageZVdmImageShiftLengthFrontVertical", 3163, 3166},
-    {"PageZVdmImageShiftLengthBackHorizontal", 3187, 3189},
-    {"PageZVdmImageShiftLengthBackVertical", 3188, 3191},
+    {"PageZVdmImageShiftLengthFrontHorizontal", DOC_FIELD(ImgShiftFronSide.byHShift), DOC_FIELD(ImgShiftFronSide.nX)},
+    {"PageZVdmImageShiftLengthFrontVertical", DOC_FIELD(ImgShiftFronSide.byVShift), DOC_FIELD(ImgShiftFronSide.nY)},
+    {"PageZVdmImageShiftLengthBackHorizontal", DOC_FIELD(ImgShiftBackSide.byHShift), DOC_FIELD(ImgShiftBackSide.nX)},
+    {"PageZVdmImageShiftLengthBackVertical", DOC_FIELD(ImgShiftBackSide.byVShift), DOC_FIELD(ImgShiftBackSide.nY)},
 };
 constexpr ShiftCompanion kIntervals[] = {
-    {"PageZVdmImageShiftLengthFrontInterval", -1, 3168},
-    {"PageZVdmImageShiftLengthBackInterval", -1, 3193},
+    {"PageZVdmImageShiftLengthFrontInterval", -1, DOC_FIELD(ImgShiftFronSide.nInterval)},
+    {"PageZVdmImageShiftLengthBackInterval", -1, DOC_FIELD(ImgShiftBackSide.nInterval)},
 };
 constexpr ShiftCompanion kOffsets[] = {
-    {"PageZVdmImageShiftLengthFrontOffset", -1, 3170},
-    {"PageZVdmImageShiftLengthBackOffset", -1, 3195},
+    {"PageZVdmImageShiftLengthFrontOffset", -1, DOC_FIELD(ImgShiftFronSide.nOffset)},
+    {"PageZVdmImageShiftLengthBackOffset", -1, DOC_FIELD(ImgShiftBackSide.nOffset)},
 };
 constexpr ShiftCompanion kIntervals2[] = {
-    {"PageZVdmImageShiftLengthFrontInterval2", -1, 3181},
-    {"PageZVdmImageShiftLengthBackInterval2", -1, 3206},
+    {"PageZVdmImageShiftLengthFrontInterval2", -1, DOC_FIELD(ImgShiftFronSide.nInterval2)},
+    {"PageZVdmImageShiftLengthBackInterval2", -1, DOC_FIELD(ImgShiftBackSide.nInterval2)},
 };
 constexpr ShiftCompanion kBindShifts[] = {
-    {"PageZVdmBindShiftLengthFront", -1, 3150},
-    {"PageZVdmBindShiftLengthBack", -1, 3152},
+    {"PageZVdmBindShiftLengthFront", -1, DOC_FIELD(nBindingUp)},
+    {"PageZVdmBindShiftLengthBack", -1, DOC_FIELD(nBindingDown)},
 };
 
 struct ProfileRecordPlace {
@@ -55,10 +60,10 @@ struct ProfileRecordPlace {
   size_t recordOffset;
 };
 constexpr ProfileRecordPlace kProfileRecords[] = {
-    {"PageZVdmPaperProfile", 652},
-    {"JobZVdmFrontCoverPaperProfileID", 3428},
-    {"JobZVdmBackCoverPaperProfileID", 3584},
-    {"JobZVdmPerfectBindingCoverSize", 3250},
+    {"PageZVdmPaperProfile", DOC_FIELD(InTrayPPFValue)},
+    {"JobZVdmFrontCoverPaperProfileID", DOC_FIELD(FCoverPPFValue)},
+    {"JobZVdmBackCoverPaperProfileID", DOC_FIELD(BCoverPPFValue)},
+    {"JobZVdmPerfectBindingCoverSize", DOC_FIELD(PBCoverPPFValue)},
 };
 constexpr LONG kPerfectBindingCoverSizeFromModel = 510;
 
