@@ -98,7 +98,9 @@ TEST(FeatureBinding, FixedOffsetsLieOnFieldsOfTheirBlocks) {
     SCOPED_TRACE(b->feature);
     const StoredField* f = FindStoredFieldAt(kDocDModeFields, kDocDModeFieldCount, b->offset);
     ASSERT_NE(f, nullptr) << "offset " << b->offset;
-    if (f->IsInteger()) EXPECT_EQ(static_cast<LONG>(f->size), FieldSize(b->widthCode)) << f->cname;
+    if (f->IsInteger()) {
+      EXPECT_EQ(static_cast<LONG>(f->size), FieldSize(b->widthCode)) << f->cname;
+    }
     EXPECT_LE(b->offset + FieldSize(b->widthCode), static_cast<LONG>(kDocDModeSize));
   }
   for (const DocumentBinding* b = PrinterSideBindings(); b->feature; ++b) {
@@ -136,7 +138,9 @@ TEST(FeatureBinding, EveryDocumentBindingHasTheWidthOfItsField) {
       SCOPED_TRACE(Utf16ToUtf8(item.feature));
       const StoredField* f = FindStoredFieldAt(kDocDModeFields, kDocDModeFieldCount, static_cast<size_t>(at));
       ASSERT_NE(f, nullptr) << "offset " << at;
-      if (f->IsInteger()) EXPECT_EQ(static_cast<LONG>(f->size), FieldSize(item.widthCode)) << f->cname;
+      if (f->IsInteger()) {
+        EXPECT_EQ(static_cast<LONG>(f->size), FieldSize(item.widthCode)) << f->cname;
+      }
       ++checked;
     }
   }

@@ -53,7 +53,9 @@ TEST(ShippedModel, LoadsTheWholeRecord) {
   const SectionReaderRow* readers = SectionReaderTable(&count);
   for (DWORD i = 0; i < count; ++i) {
     void** list = SectionReaderListMember(record.get(), readers[i]);
-    if (list) EXPECT_NE(*list, nullptr) << readers[i].section;
+    if (list) {
+      EXPECT_NE(*list, nullptr) << readers[i].section;
+    }
   }
   EXPECT_GT(record->UserPaperMaxWidth, record->UserPaperMinWidth);
   EXPECT_EQ(record->ColorKind, 1);

@@ -178,7 +178,9 @@ TEST_F(CoreItems, Item419AndTheLayoutAdjusters) {
   publicDm.dmDuplex = 2;
   EXPECT_EQ(ResetBookletIfUnavailable(sheet.doc.get()), 1);
   EXPECT_EQ(sheet.block->nDuplex, DefaultDocDMode().nDuplex);
-  if (DefaultDocDMode().nDuplex == 1) EXPECT_EQ(publicDm.dmDuplex, 1);
+  if (DefaultDocDMode().nDuplex == 1) {
+    EXPECT_EQ(publicDm.dmDuplex, 1);
+  }
 }
 
 TEST(CoreLayouts, NupClassesPosterFactorsAndTables) {
