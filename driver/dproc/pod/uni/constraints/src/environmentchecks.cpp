@@ -73,7 +73,8 @@ BOOL IsPunchUsedAnywhere(WalkSheet& sheet, const FeatureRecord* record) {
   DocDMode* doc = sheet.Doc();
   if (!doc) return FALSE;
   if (doc->bPunch) return TRUE;
-  if (!record || !record->PerPageSetting || !record->PPS_Staple || !doc->CoverMFP_bUsePerPageSet) return FALSE;
+  // Per-page entries punch only where the per-page lists carry a hole-punch column.
+  if (!record || !record->PerPageSetting || !record->PPS_HolePunch || !doc->CoverMFP_bUsePerPageSet) return FALSE;
   PerPageEntryList* list = sheet.PerPageList(doc->CoverMFP_nPerPageList);
   for (uint32_t i = 0; list && i < list->nCount; ++i)
     if (list->pEntries[i].nHolePunch == 1) return TRUE;

@@ -56,7 +56,6 @@ struct ConflictLines {
   }
 };
 
-
 }  // namespace
 
 LONG FinishingEdgeMessage(const OptionRowS288* list, LONG code, LONG edge) {

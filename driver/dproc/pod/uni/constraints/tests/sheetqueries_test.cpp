@@ -201,4 +201,80 @@ TEST_F(SheetQueries, EntryPapersOfThePaperSourcesMatchMediaConditions) {
   EXPECT_TRUE(without);
 }
 
+// The per-page queries of the dialog's columns and the full-bleed and punching queries, each
+// over the states that change its answer.
+TEST_F(SheetQueries, PerPageColumnFullBleedAndPunchQueries) {
+  std::unique_ptr<FeatureRecord> record = EmptyFeatureRecord();
+  record->PerPageSetting = 1;
+  PerPageDialogState& state = PerPageState();
+
+  // The feed-direction column is free while the dialog has no code chosen.
+  state.columnKind = 14;
+  EXPECT_TRUE(IsPerPageKind14Free(record.get()));
+  state.selectedCode = 3;
+  EXPECT_FALSE(IsPerPageKind14Free(record.get()));
+  state.selectedCode = 0;
+  state.columnKind = 12;
+  EXPECT_FALSE(IsPerPageKind14Free(record.get()));
+
+  // An output-paper code for the edited entry: 2500 goes with type 9, 2499 with type 1.
+  state.columnKind = 11;
+  state.entryIndex = 0;
+  struct Code {
+    LONG code, type;
+    BOOL bad;
+    LONG message;
+  } codes[] = {{2500, 9, FALSE, 0}, {2499, 1, FALSE, 0}, {2500, 1, TRUE, 161}, {2499, 4, TRUE, 161},
+               {9, 9, TRUE, 157}};
+  for (const Code& c : codes) {
+    LONG message = 0;
+    EXPECT_EQ(CheckPerPageEntryCode(record.get(), c.code, c.type, &message), c.bad) << c.code << "/" << c.type;
+    EXPECT_EQ(message, c.message);
+  }
+  state.entryIndex = -1;
+  EXPECT_FALSE(CheckPerPageEntryCode(record.get(), 9, 9, nullptr)) << "no entry edited";
+
+  // Full bleed: active with its switch and the setting on; allowed unless the zoom is automatic
+  // at 100 %.
+  sheet.doc.nFullBleed = 1;
+  sheet.doc.bScaleAuto = 0;
+  sheet.doc.nScale = 150;
+  EXPECT_FALSE(IsFullBleedDependActive(sheet, record.get()));
+  record->FullBleedDepend = 1;
+  EXPECT_TRUE(IsFullBleedDependActive(sheet, record.get()));
+  EXPECT_TRUE(IsFullBleedAllowed(sheet, record.get()));
+  sheet.doc.bScaleAuto = 1;
+  sheet.doc.nScale = 100;
+  EXPECT_FALSE(IsFullBleedAllowed(sheet, record.get()));
+
+  // The printable output area against the document image (N-up doubles the image's width).
+  sheet.papers = {{9, SheetPaperSize{2100, 2970, 50, 50, 50, 50}}, {8, SheetPaperSize{2970, 4200, 50, 50, 50, 50}}};
+  sheet.doc.nPaperSize = 9;
+  sheet.doc.nOutPaperSize = 8;
+  EXPECT_FALSE(IsOutputAreaSmaller(sheet, record.get()));
+  sheet.doc.bLayout = 1;
+  EXPECT_TRUE(IsOutputAreaSmaller(sheet, record.get())) << "two A4 side by side are wider than A3's printable area";
+  EXPECT_TRUE(IsFullBleedAreaTooSmall(sheet, record.get()));
+  sheet.doc.bLayout = 0;
+
+  // Punching is used by the document or, with per-page hole punching, by an entry of the list.
+  EXPECT_FALSE(IsPunchUsedAnywhere(sheet, record.get()));
+  PerPageEntryList* list = CreatePerPageEntryList();
+  PerPageEntry e{};
+  e.nHolePunch = 1;
+  AppendPerPageEntry(list, &e);
+  sheet.perPage[1] = list;
+  sheet.doc.CoverMFP_nPerPageList = 2;
+  sheet.doc.CoverMFP_bUsePerPageSet = 1;
+  EXPECT_FALSE(IsPunchUsedAnywhere(sheet, record.get())) << "the lists carry no hole-punch column";
+  record->PPS_HolePunch = 1;
+  EXPECT_TRUE(IsPunchUsedAnywhere(sheet, record.get()));
+  list->pEntries[0].nHolePunch = 0;
+  EXPECT_FALSE(IsPunchUsedAnywhere(sheet, record.get()));
+  sheet.doc.bPunch = 1;
+  EXPECT_TRUE(IsPunchUsedAnywhere(sheet, record.get()));
+  sheet.perPage[1] = nullptr;
+  FreePerPageEntryList(list);
+}
+
 }  // namespace
