@@ -571,6 +571,17 @@ TEST_F(DeviceChecksTest, PerPageEntryPaperTheDeviceRefusesIsTakenOff) {
     FreePerPageEntryList(perPage);
     state = PerPageDialogState{};
   }
+  // The forced change of 1610 belongs to the tray and entry-paper columns: another column's
+  // run leaves the entry paper.
+  PerPageDialogState& state = PerPageState();
+  state.columnKind = 3;
+  state.editedEntry.nTabEntryPaperTray = 3;
+  BeginRun(1610);
+  ForcedChangeList list;
+  list.AddDirect(1610, &state.editedEntry, 0, 0);
+  ApplyForcedChanges(nullptr, 1610, list);
+  EXPECT_EQ(state.editedEntry.nTabEntryPaperTray, 3);
+  state = PerPageDialogState{};
 }
 
 TEST_F(DeviceChecksTest, PerfectBindingCoverTrayFollowsTheDevice) {
