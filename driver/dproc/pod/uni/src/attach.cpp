@@ -25,6 +25,8 @@ FeatureRecord* g_record = nullptr;
 DeviceOptionTable* g_deviceOptions = nullptr;
 MediaTypeLists* g_mediaTypeLists = nullptr;
 ConstraintRuleTable g_rules = {};
+// The data file's default tab paper, read while the file is open for the start-up defaults.
+CHAR g_defaultTabPaperKey[32] = {};
 }  // namespace
 
 FeatureRecord* GetFeatureRecord() { return g_record; }
@@ -75,12 +77,14 @@ void LoadDeviceDataFrom(DriverDataFile* file) {
   if (LoadRangeGlobals) LoadRangeGlobals(file);
   g_mediaTypeLists = BuildMediaTypeLists(file, g_record);
   LoadModelMessageTexts(file);
+  g_defaultTabPaperKey[0] = 0;
+  ReadSectionDefaultKey(file, "TabPaperPaperSize", g_defaultTabPaperKey, sizeof g_defaultTabPaperKey);
 }
 
 // After the data file is closed: the country's default paper over the document defaults.
 static void ApplyDefaultsAfterLoad() {
   if (g_record && ApplyCountryDefaultPaper) ApplyCountryDefaultPaper();
-  if (g_record && InitDefaultTabTextFaceName) InitDefaultTabTextFaceName();
+  if (g_record && InitFontAndTabPaperDefaults) InitFontAndTabPaperDefaults(g_defaultTabPaperKey);
   if (SetPageNumberSampleTotal) {
     // The total-pages sample of the page-number dialog's preview.
     if (const DispStringRow* row = FindDispStringRow(g_Disp_Dlg_PageNumStartNum, "DPE_PN_Preview"))

@@ -29,4 +29,4 @@ QXV_PART_WEAK void LoadEditFieldRules(DriverDataFile* file);
 QXV_PART_WEAK void FreeEditFieldRules();
 QXV_PART_WEAK void LoadRangeGlobals(DriverDataFile* file);
 QXV_PART_WEAK void SetPageNumberSampleTotal(LPCWSTR text);
-QXV_PART_WEAK void InitDefaultTabTextFaceName();
+QXV_PART_WEAK void InitFontAndTabPaperDefaults(LPCSTR defaultKey);

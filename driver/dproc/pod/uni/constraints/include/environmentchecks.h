@@ -34,6 +34,9 @@ BOOL IsPrintableAreaTooSmall(WalkSheet& sheet, const FeatureRecord* record);
 BOOL IsFullBleedAreaTooSmall(WalkSheet& sheet, const FeatureRecord* record);
 BOOL IsFullBleedDependActive(WalkSheet& sheet, const FeatureRecord* record);
 BOOL IsFullBleedAllowed(WalkSheet& sheet, const FeatureRecord* record);
+// With the print-position switches on: the document paper is not smaller than the output paper
+// in both directions, so the image cannot be moved on the sheet.
+BOOL IsCustomPaperLargerThanOutput(WalkSheet& sheet, const FeatureRecord* record);
 
 // The per-page staple check of an entry for the list kind (3 staple, 10 entry paper): the
 // message and the entry's new value; FALSE when nothing is to change.
@@ -52,8 +55,8 @@ BOOL IsPerPageKind12Locked(const FeatureRecord* record);
 // Per-page paper source or tab paper column (kind 2 or 6): another entry of the current list in
 // the edited entry's (nonzero) tab group is fed from another tray.
 BOOL IsPerPageKind2or6Mismatch(WalkSheet& sheet);
-// Per-page: bit 1 (group 1) and bit 2 (group 2) for the groups of the current list that hold an
-// entry whose output paper does not go with its type (type 9 with 2500, type 1 with 2499).
+// Per-page: bit 1 (group 1) and bit 2 (group 2) for the tab groups of the current list that hold
+// an entry whose output paper does not go with the group's tab paper (TabGroupOutputPaper).
 LONG GetPerPageEntryConflictMask(WalkSheet& sheet, const FeatureRecord* record);
 
 // Redraws row `row` of the per-page list view 1539 through the list page's row painter (the
@@ -61,3 +64,10 @@ LONG GetPerPageEntryConflictMask(WalkSheet& sheet, const FeatureRecord* record);
 using PerPageRowRefresher = void (*)(HWND dialog, LONG row);
 void SetPerPageRowRefresher(PerPageRowRefresher refresher);
 void RefreshPerPageListRow(HWND dialog, LONG row);
+
+// The tab paper of tab group 1 or 2 of a per-page list (its first tab setting's paper code),
+// 0 for another group.
+LONG TabGroupPaper(const PerPageEntryList& list, LONG group);
+// The output paper that goes with a tab paper: 2500 with tab paper 9, 2499 with tab paper 1,
+// none (0) with any other.
+LONG TabGroupOutputPaper(LONG tabPaper);

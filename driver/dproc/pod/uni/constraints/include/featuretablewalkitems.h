@@ -10,19 +10,25 @@
 #include "featureitems.h"
 #include "walkhost.h"
 
-// What the sheet answers the rule engine: its fixed settings and its paper lists.
+// What the sheet answers the rule engine: its fixed settings, its paper lists, the media
+// dialog's tray, the edited per-page entry and the entry papers of its paper sources.
 class WalkSheetQueries : public SheetConstraintQueries {
  public:
-  explicit WalkSheetQueries(WalkSheet* sheet) : sheet_(sheet) {}
+  explicit WalkSheetQueries(WalkSheet* sheet, const FeatureRecord* record = nullptr)
+      : sheet_(sheet), record_(record) {}
   BOOL IsFixedSettingKey(LPCWSTR feature) const override;
   BOOL ListPaperSize(LPCWSTR paperFeature, LONG code, LONG* width, LONG* length) const override;
   // While the default-media-type dialog is open: the input tray is not the one it opened for.
   BOOL TrayDiffersFromMediaDialog() const override;
   // The media of the paper profile the edited per-page entry names.
   BOOL PerPageProfileValue(LPCWSTR feature, LONG* value) const override;
+  // The paper sources whose chosen entry paper matches a media condition.
+  DWORD MediaSourceMask(LPCWSTR feature, LONG op, LONG item, LONG optionCode,
+                        BOOL* sourceWithoutPaper) const override;
 
  private:
   WalkSheet* sheet_;
+  const FeatureRecord* record_;
 };
 
 class FeatureTableWalkItems : public WalkItems {

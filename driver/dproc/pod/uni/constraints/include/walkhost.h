@@ -79,6 +79,15 @@ struct SheetPaperSize {
   LONG marginLeft = 0, marginTop = 0, marginRight = 0, marginBottom = 0;
 };
 
+// The paper-profile fields of a per-page entry (name to weight as one block, then its colour
+// and pre-punched values), as a paper-profile selection is copied into the entry.
+#define PERPAGE_PROFILE_BLOCK_BYTES 148
+struct PerPageProfileFields {
+  BYTE block[PERPAGE_PROFILE_BLOCK_BYTES] = {};
+  SHORT color = 0;
+  BYTE prePunched = 0;
+};
+
 #define SHEET_KIND_STANDALONE 0
 #define SHEET_KIND_DOCUMENT 1
 #define SHEET_KIND_PRINTER 2
@@ -123,6 +132,20 @@ class WalkSheet {
   virtual void* PageContext() = 0;
   // Copies the paper settings into the common-UI items and the public device mode.
   virtual void PushPaperSettingsToCommonUi(HWND dialog) = 0;
+
+  // What the entry-paper and paper-profile dialogs keep in the sheet; a sheet without them
+  // answers that nothing is there.
+  // The media weight stored with entry paper `index` of the sheet's entry-paper list.
+  virtual BOOL FindEntryPaper(LONG index, SHORT* mediaWeight) {
+    (void)index;
+    (void)mediaWeight;
+    return FALSE;
+  }
+  // The sheet's current paper-profile selection, in the form a per-page entry keeps it.
+  virtual BOOL CurrentPaperProfile(PerPageProfileFields* fields) {
+    (void)fields;
+    return FALSE;
+  }
 };
 
 // The host gives the walk the sheet of a dialog and the item table; none: the walk answers 0.

@@ -32,6 +32,15 @@ WalkRun& CurrentRun();
 
 // What the per-page settings dialog tells the run about the entry it edits.
 #define PERPAGE_COLUMN_NONE (-2)
+// Kinds of the per-page columns the per-page dialog edits.
+#define PERPAGE_COLUMN_PRINT_TYPE 1
+#define PERPAGE_COLUMN_PAPER_SOURCE 2
+#define PERPAGE_COLUMN_STAPLE 3
+#define PERPAGE_COLUMN_TAB_PAPER 6
+#define PERPAGE_COLUMN_ENTRY_PAPER 10
+#define PERPAGE_COLUMN_OUT_PAPER 11
+// The tray of a per-page entry that takes the document's own tray.
+#define PERPAGE_SAME_TRAY 0x7FFF
 struct PerPageDialogState {
   LONG columnKind = PERPAGE_COLUMN_NONE;  // kind of the column being edited (PerPageColumnKindList)
   LONG selectedCode = 0;                  // the dialog's selected option code

@@ -1,5 +1,7 @@
 #include "environmentchecks.h"
 
+#include <cstring>
+
 #include "custompaperlimits.h"
 #include "walkitems.h"
 #include "walkrun.h"
@@ -71,7 +73,8 @@ BOOL IsPunchUsedAnywhere(WalkSheet& sheet, const FeatureRecord* record) {
   DocDMode* doc = sheet.Doc();
   if (!doc) return FALSE;
   if (doc->bPunch) return TRUE;
-  if (!record || !record->PerPageSetting || !record->PPS_Staple || !doc->CoverMFP_bUsePerPageSet) return FALSE;
+  // Per-page entries punch only where the per-page lists carry a hole-punch column.
+  if (!record || !record->PerPageSetting || !record->PPS_HolePunch || !doc->CoverMFP_bUsePerPageSet) return FALSE;
   PerPageEntryList* list = sheet.PerPageList(doc->CoverMFP_nPerPageList);
   for (uint32_t i = 0; list && i < list->nCount; ++i)
     if (list->pEntries[i].nHolePunch == 1) return TRUE;
@@ -177,6 +180,13 @@ BOOL IsFullBleedAllowed(WalkSheet& sheet, const FeatureRecord* record) {
   return IsFullBleedDependActive(sheet, record) && !(doc->bScaleAuto && doc->nScale == 100);
 }
 
+BOOL IsCustomPaperLargerThanOutput(WalkSheet& sheet, const FeatureRecord* record) {
+  if (!record || !record->PrintPosition || !record->PrintPositionDepend) return FALSE;
+  SheetPaperSize document, output;
+  if (!GetSheetPaperSize(sheet, &document) || !GetOutputPaperSize(sheet, &output)) return FALSE;
+  return !(document.width < output.width && document.length < output.length);
+}
+
 BOOL CheckPerPageEntryCode(const FeatureRecord* record, LONG code, LONG entryType, LONG* message) {
   const PerPageDialogState& state = PerPageState();
   if (!record || !record->PerPageSetting || state.columnKind != 11 || state.entryIndex < 0) return FALSE;
@@ -244,15 +254,29 @@ BOOL IsPerPageKind2or6Mismatch(WalkSheet& sheet) {
   return FALSE;
 }
 
+LONG TabGroupPaper(const PerPageEntryList& list, LONG group) {
+  if (group != 1 && group != 2) return 0;
+  int32_t paper = 0;
+  memcpy(&paper, list.byTabSetting[group - 1], sizeof paper);
+  return paper;
+}
+
+LONG TabGroupOutputPaper(LONG tabPaper) {
+  if (tabPaper == 9) return 2500;
+  if (tabPaper == 1) return 2499;
+  return 0;
+}
+
 LONG GetPerPageEntryConflictMask(WalkSheet& sheet, const FeatureRecord* record) {
   if (!record || !record->PerPageSetting) return 0;
   PerPageEntryList* list = sheet.PerPageList(PerPageState().currentList);
   LONG mask = 0;
   for (DWORD i = 0; list && i < list->nCount; ++i) {
     const PerPageEntry& e = list->pEntries[i];
-    const bool conflicts = (e.nPrintType == 9 && e.nTabOutPaperSize != 2500) ||
-                           (e.nPrintType == 1 && e.nTabOutPaperSize != 2499);
-    if (conflicts && (e.bEntrySet == 1 || e.bEntrySet == 2)) mask |= e.bEntrySet;
+    if (e.bEntrySet != 1 && e.bEntrySet != 2) continue;
+    const LONG tabPaper = TabGroupPaper(*list, e.bEntrySet);
+    const bool conflicts = (tabPaper == 9 && e.nTabOutPaperSize != 2500) || (tabPaper == 1 && e.nTabOutPaperSize != 2499);
+    if (conflicts) mask |= e.bEntrySet;
   }
   return mask;
 }

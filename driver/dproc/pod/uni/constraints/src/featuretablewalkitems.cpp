@@ -1,6 +1,7 @@
 #include "featuretablewalkitems.h"
 
 #include "ddprocbind.h"
+#include "entrypapermatch.h"
 #include "perpagerecheck.h"
 #include "walkrun.h"
 #include "winnls.h"
@@ -43,6 +44,12 @@ BOOL WalkSheetQueries::PerPageProfileValue(LPCWSTR feature, LONG* value) const {
   return TRUE;
 }
 
+DWORD WalkSheetQueries::MediaSourceMask(LPCWSTR feature, LONG op, LONG item, LONG optionCode,
+                                        BOOL* sourceWithoutPaper) const {
+  (void)item;
+  return EntryPaperSourceMask(record_, sheet_ ? sheet_->Doc() : nullptr, feature, op, optionCode, sourceWithoutPaper);
+}
+
 FeatureTableWalkItems::FeatureTableWalkItems(FeatureItemTable* table, const FeatureRecord* record,
                                              const DeviceOptionTable* options)
     : table_(table), record_(record), options_(options) {
@@ -51,7 +58,7 @@ FeatureTableWalkItems::FeatureTableWalkItems(FeatureItemTable* table, const Feat
 
 void FeatureTableWalkItems::UseSheet(WalkSheet* sheet) {
   sheet_ = sheet;
-  queries_ = std::make_unique<WalkSheetQueries>(sheet);
+  queries_ = std::make_unique<WalkSheetQueries>(sheet, record_);
   view_ = std::make_unique<FeatureItemConstraints>(table_, record_, sheet ? sheet->Doc() : nullptr, queries_.get());
 }
 

@@ -1,5 +1,8 @@
 #include "forcedchanges.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "environmentchecks.h"
 #include "walkitems.h"
 #include "walkrun.h"
@@ -46,7 +49,8 @@ BOOL SelectComboItemData(HWND combo, LONG value) {
 namespace {
 
 enum class ForcedAction { WriteSelect, WriteSelectCopyProtect, WriteCheck, WriteZoom, StoreByteSelect,
-                          EntryPaper, ProfileName, PerPageGroupTray, None };
+                          EntryPaper, ProfileName, PerPageGroupTray, PerPageEntryPaper, PerPageCode,
+                          PerPageProfile, None };
 
 struct ForcedActionRow {
   LONG control;
@@ -71,6 +75,9 @@ constexpr ForcedActionRow kForcedActions[] = {
     {3023, ForcedAction::EntryPaper},
     {3339, ForcedAction::ProfileName},
     {1539, ForcedAction::PerPageGroupTray},
+    {1610, ForcedAction::PerPageEntryPaper},
+    {3459, ForcedAction::PerPageCode},
+    {3460, ForcedAction::PerPageProfile},
 };
 
 ForcedAction ActionOf(LONG control) {
@@ -83,6 +90,24 @@ ForcedAction ActionOf(LONG control) {
 constexpr size_t kEntryPaperRecordBytes = sizeof(TrayEntryName);
 // The paper-profile selection of the input tray (its name, index, paper and media values).
 constexpr size_t kProfileNameBytes = sizeof(PPFValue);
+
+// The entry paper of a per-page entry: its index and, after it, its name.
+constexpr size_t kPerPageEntryPaperName = offsetof(PerPageEntry, nTabEntryPaperTray) + sizeof(int16_t);
+constexpr size_t kPerPageEntryPaperNameBytes = offsetof(PerPageEntry, nTabOutPaperSize) - kPerPageEntryPaperName;
+static_assert(kPerPageEntryPaperNameBytes == 256, "the entry-paper name is 128 wide characters");
+static_assert(offsetof(PerPageEntry, nPPFColor) - offsetof(PerPageEntry, szPPFName) == PERPAGE_PROFILE_BLOCK_BYTES,
+              "the paper-profile block runs from the name to the weight");
+
+void SetPerPageEntryPaper(PerPageEntry& entry, LONG index) {
+  entry.nTabEntryPaperTray = static_cast<int16_t>(index);
+  ZeroMemory(reinterpret_cast<BYTE*>(&entry) + kPerPageEntryPaperName, kPerPageEntryPaperNameBytes);
+}
+
+// The per-page column kinds whose checks reset the edited entry's entry paper: a new tray, or
+// a new entry paper under perfect binding.
+bool ResetsEntryPaper(LONG columnKind) {
+  return columnKind == PERPAGE_COLUMN_PAPER_SOURCE || columnKind == PERPAGE_COLUMN_ENTRY_PAPER;
+}
 
 }  // namespace
 
@@ -141,6 +166,30 @@ BOOL ApplyForcedChanges(HWND dialog, UINT changedControl, const ForcedChangeList
           RefreshPerPageListRow(dialog, static_cast<LONG>(i));
           updated = TRUE;
         }
+        break;
+      }
+      case ForcedAction::PerPageEntryPaper: {
+        // The edited entry and its row of the current list lose their entry paper.
+        PerPageDialogState& state = PerPageState();
+        if (!ResetsEntryPaper(state.columnKind)) break;
+        SetPerPageEntryPaper(state.editedEntry, row.value);
+        PerPageEntryList* current = run.sheet ? run.sheet->PerPageList(state.currentList) : nullptr;
+        if (current && state.entryIndex >= 0 && static_cast<DWORD>(state.entryIndex) < current->nCount)
+          SetPerPageEntryPaper(current->pEntries[state.entryIndex], row.value);
+        break;
+      }
+      case ForcedAction::PerPageCode:
+        static_cast<PerPageEntry*>(row.target)->nTabOutPaperSize = static_cast<int16_t>(row.value);
+        break;
+      case ForcedAction::PerPageProfile: {
+        // The output paper of the tab group carries the paper profile the sheet has chosen.
+        auto* entry = static_cast<PerPageEntry*>(row.target);
+        entry->nTabPaperProfile = static_cast<int16_t>(row.value);
+        PerPageProfileFields fields;
+        if (run.sheet) run.sheet->CurrentPaperProfile(&fields);
+        memcpy(reinterpret_cast<BYTE*>(entry) + offsetof(PerPageEntry, szPPFName), fields.block, PERPAGE_PROFILE_BLOCK_BYTES);
+        entry->nPPFColor = fields.color;
+        entry->nPPFHole = fields.prePunched;
         break;
       }
       case ForcedAction::None:

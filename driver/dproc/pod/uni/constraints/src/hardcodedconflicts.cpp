@@ -199,6 +199,23 @@ LONG CollectHardCodedConflicts(HWND dialog, UINT changedControl, ForcedChangeLis
     rows.AddForItem(items, 2190, 0);
   }
 
+  // The entry paper of the edited per-page entry that the device refuses for the entry's tray
+  // (a new tray chosen for it, or a new entry paper chosen while perfect binding is on).
+  auto perPageEntryPaper = [&](LONG kind, LONG listMode) {
+    const PerPageDialogState& state = PerPageState();
+    if (changed != 1610 || !record->EntryPaperName || state.columnKind != kind) return;
+    PerPageEntry& edited = PerPageState().editedEntry;
+    SHORT weight = 0;
+    if (edited.nTabEntryPaperTray == 0 || !sheet->FindEntryPaper(edited.nTabEntryPaperTray, &weight)) return;
+    SHORT tray = edited.nPaperSource == PERPAGE_SAME_TRAY ? doc->nDefaultSource : static_cast<SHORT>(edited.nPaperSource);
+    LONG message = 0;
+    if (!DDCheckStopEntryPaper(weight, tray, 1610, 2, &message, doc->bPerfectBinding, doc->byWeightUnitDoc)) return;
+    lines.Line(message > 0 ? message : 640);
+    if (DDCheckStopEntryPaper(weight, tray, 1610, listMode, nullptr, doc->bPerfectBinding, doc->byWeightUnitDoc))
+      rows.AddDirect(1610, &edited, 0, 0);
+  };
+  perPageEntryPaper(PERPAGE_COLUMN_PAPER_SOURCE, 2);
+
   // Entry papers of the trays that the device refuses.
   if (record->EntryPaperName) {
     struct Source {
@@ -227,6 +244,8 @@ LONG CollectHardCodedConflicts(HWND dialog, UINT changedControl, ForcedChangeLis
         rows.AddDirect(s.control, s.record, 0, 0);
     }
   }
+
+  if (doc->bPerfectBinding == 1) perPageEntryPaper(PERPAGE_COLUMN_ENTRY_PAPER, 4);
 
   // The perfect-binding cover tray: the media of the default-media-type dialog, the perfect
   // binding itself and its cover mode.
@@ -324,23 +343,36 @@ LONG CollectHardCodedConflicts(HWND dialog, UINT changedControl, ForcedChangeLis
     rows.AddDirect(1227, &doc->bScaleAuto, 4, 1, FindItemOfControl(items, 1227));
   }
 
-  // A tab group of the per-page list is fed from one tray: the other entries of the edited
-  // entry's group take its tray.
-  if (changed == 1610 && IsPerPageKind2or6Mismatch(*sheet)) {
-    const PerPageDialogState& state = PerPageState();
-    PerPageEntryList* current = sheet->PerPageList(state.currentList);
-    if (current && state.entryIndex >= 0 && static_cast<DWORD>(state.entryIndex) < current->nCount) {
-      LPCWSTR tray = nullptr;
-      for (LONG i = 0; record->InTrayList && record->InTrayList[i].head.key[0]; ++i)
-        if (record->InTrayList[i].head.value == state.editedEntry.nPaperSource) tray = record->InTrayList[i].name;
-      if (!tray && record->InTrayList && record->InTrayList[0].head.key[0]) tray = record->InTrayList[0].name;
-      out.AddTrimmedHeading();
-      ++lines.counted;
-      if (out.HasBuffer()) {
-        out.AddFormattedEntry(180, tray ? tray : u"");
-        lines.collected = true;
-      }
-      rows.AddDirect(1539, current, 0, state.editedEntry.nPaperSource);
+  // The tab groups of the per-page list. Both checks share one heading and count only while
+  // the edited entry lies in the current list.
+  const PerPageDialogState& perPage = PerPageState();
+  PerPageEntryList* current = changed == 1610 ? sheet->PerPageList(perPage.currentList) : nullptr;
+  const bool editedInList =
+      current && perPage.entryIndex >= 0 && static_cast<DWORD>(perPage.entryIndex) < current->nCount;
+  // A tab group is fed from one tray: the other entries of the edited entry's group take its tray.
+  if (editedInList && IsPerPageKind2or6Mismatch(*sheet)) {
+    const LONG source = perPage.editedEntry.nPaperSource;
+    LPCWSTR tray = nullptr;
+    for (LONG i = 0; record->InTrayList && record->InTrayList[i].head.key[0]; ++i)
+      if (record->InTrayList[i].head.value == source) tray = record->InTrayList[i].name;
+    if (!tray && record->InTrayList && record->InTrayList[0].head.key[0]) tray = record->InTrayList[0].name;
+    out.AddTrimmedHeading();
+    ++lines.counted;
+    if (out.HasBuffer()) {
+      out.AddFormattedEntry(180, tray ? tray : u"");
+      lines.collected = true;
+    }
+    rows.AddDirect(1539, current, 0, source);
+  }
+  // A tab group's tab paper fixes the output paper of its entries.
+  if (editedInList && record->PPS_OutPaperSize && perPage.columnKind == PERPAGE_COLUMN_TAB_PAPER &&
+      perPage.editedEntry.bEntrySet != 0) {
+    PerPageEntry& edited = PerPageState().editedEntry;
+    const LONG code = TabGroupOutputPaper(TabGroupPaper(*current, edited.bEntrySet));
+    if (edited.nTabOutPaperSize != code) {
+      lines.Line(179);
+      rows.AddDirect(3459, &edited, 0, code);
+      rows.AddDirect(3460, &edited, 0, 0);
     }
   }
 

@@ -3,7 +3,9 @@
 // paper-profile finishing tables; forced changes applied to the test page's controls.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -11,6 +13,7 @@
 #include "constraintchecks.h"
 #include "ddprocbind.h"
 #include "environmentchecks.h"
+#include "forcedchanges.h"
 #include "messagetables.h"
 #include "profilefinishing.h"
 #include "qxvui.h"
@@ -506,6 +509,79 @@ TEST_F(DeviceChecksTest, EntryPapersAndCoverTraysTheDeviceRefusesAreReset) {
     EXPECT_EQ(list.Rows()[0].control, row.control);
     EXPECT_EQ(list.Rows()[0].target, row.target(sheet.doc));
   }
+}
+
+// The entry paper of the edited per-page entry: the device refuses it for a new tray, or for a
+// new entry paper under perfect binding; the forced change takes the entry paper off the edited
+// entry and its row of the list.
+TEST_F(DeviceChecksTest, PerPageEntryPaperTheDeviceRefusesIsTakenOff) {
+  struct Row {
+    const char* name;
+    LONG columnKind;
+    BYTE perfectBinding;
+    LONG entryPaperSwitch;
+    int16_t entryPaper;  // the edited entry's entry paper (5 is not in the sheet's list)
+    std::u16string text;
+  };
+  const std::vector<Row> rows = {
+      {"new tray", 2, 0, 1, 3, u"Heading:\r\n" + T(602)},
+      {"new entry paper under perfect binding", 10, 1, 1, 3, u"Heading:\r\n" + T(602)},
+      {"new entry paper without perfect binding", 10, 0, 1, 3, u""},
+      {"another column", 3, 1, 1, 3, u""},
+      {"no entry paper chosen", 2, 0, 1, 0, u""},
+      {"entry paper not in the sheet's list", 2, 0, 1, 5, u""},
+      {"entry papers off", 2, 0, 0, 3, u""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Reset();
+    record->EntryPaperName = row.entryPaperSwitch;
+    sheet.doc.bPerfectBinding = row.perfectBinding;
+    sheet.entryPapers = {{3, 265}};
+    PerPageEntryList* perPage = CreatePerPageEntryList();
+    PerPageEntry entry{};
+    entry.nPaperSource = 0x7FFF;
+    entry.nTabEntryPaperTray = row.entryPaper;
+    const char16_t name[] = u"Heavy 3";
+    memcpy(reinterpret_cast<BYTE*>(&entry) + offsetof(PerPageEntry, nTabEntryPaperTray) + 2, name, sizeof name);
+    AppendPerPageEntry(perPage, &entry);
+    sheet.perPage[0] = perPage;
+    PerPageDialogState& state = PerPageState();
+    state = PerPageDialogState{};
+    state.columnKind = row.columnKind;
+    state.currentList = 1;
+    state.entryIndex = 0;
+    state.editedEntry = entry;
+    BeginRun(1610);
+    ForcedChangeList list;
+    WCHAR text[COLLECTED_TEXT_CHARS] = {};
+    BOOL listed = FALSE;
+    CollectHardCodedConflicts(nullptr, 1610, &list, text, COLLECTED_TEXT_CHARS, TRUE, &listed);
+    EXPECT_EQ(std::u16string(text), row.text);
+    const bool fires = !row.text.empty();
+    ASSERT_EQ(list.Rows().size(), fires ? 1u : 0u);
+    ApplyForcedChanges(nullptr, 1610, list);
+    const int16_t left = fires ? 0 : row.entryPaper;
+    EXPECT_EQ(state.editedEntry.nTabEntryPaperTray, left);
+    EXPECT_EQ(perPage->pEntries[0].nTabEntryPaperTray, left);
+    const char16_t* kept = reinterpret_cast<const char16_t*>(reinterpret_cast<const BYTE*>(&perPage->pEntries[0]) +
+                                                             offsetof(PerPageEntry, nTabEntryPaperTray) + 2);
+    EXPECT_EQ(std::u16string(kept), fires ? u"" : u"Heavy 3");
+    sheet.perPage[0] = nullptr;
+    FreePerPageEntryList(perPage);
+    state = PerPageDialogState{};
+  }
+  // The forced change of 1610 belongs to the tray and entry-paper columns: another column's
+  // run leaves the entry paper.
+  PerPageDialogState& state = PerPageState();
+  state.columnKind = 3;
+  state.editedEntry.nTabEntryPaperTray = 3;
+  BeginRun(1610);
+  ForcedChangeList list;
+  list.AddDirect(1610, &state.editedEntry, 0, 0);
+  ApplyForcedChanges(nullptr, 1610, list);
+  EXPECT_EQ(state.editedEntry.nTabEntryPaperTray, 3);
+  state = PerPageDialogState{};
 }
 
 TEST_F(DeviceChecksTest, PerfectBindingCoverTrayFollowsTheDevice) {

@@ -3,6 +3,8 @@
 // a run that is asked for during another answers 0.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <functional>
 #include <thread>
 #include <vector>
@@ -485,6 +487,64 @@ TEST_F(PerPageWalkTest, TabGroupFollowsTheEditedEntrysTray) {
   EXPECT_EQ(g_refreshedRows, (std::vector<LONG>{0, 1}));
   SetPerPageRowRefresher(nullptr);
   record->InTrayList = nullptr;
+}
+
+// A tab group's tab paper fixes the output paper of its entries: an entry put in a group of
+// tab paper 9 is asked about, and Yes gives it output paper 2500 and the sheet's paper profile.
+TEST_F(PerPageWalkTest, TabGroupTabPaperFixesTheEntrysOutputPaper) {
+  SetMessage(GetChgMessageStrTable(), 179, u"The entry prints on the output paper of its tab paper.");
+  record->PPS_OutPaperSize = 1;
+  const int32_t tab1 = 9, tab2 = 1;
+  memcpy(list->byTabSetting[0], &tab1, sizeof tab1);
+  memcpy(list->byTabSetting[1], &tab2, sizeof tab2);
+  sheet.hasProfile = true;
+  const char16_t name[] = u"Coated 2";
+  memcpy(sheet.profile.block, name, sizeof name);
+  sheet.profile.color = 3;
+  sheet.profile.prePunched = 1;
+  Open(TEST_PERPAGE_TEMPLATE);
+  PerPageDialogState& state = PerPageState();
+  state.questionArmed = FALSE;
+  auto edit = [&](LONG group, int16_t code) {
+    state.editedEntry = list->pEntries[0];
+    state.editedEntry.bEntrySet = group;
+    state.editedEntry.nTabOutPaperSize = code;
+    state.editedEntry.nTabPaperProfile = 4;
+    state.columnKind = 6;
+  };
+
+  edit(1, 0);
+  qxvui::Script script;
+  script.AnswerMessageBox(IDNO);
+  script.AnswerMessageBox(IDYES);
+  qxvui::ScopedScript running(script);
+  EXPECT_EQ(DoConstraints(0, page, nullptr, 1610, -1, 0), CONSTRAINT_REFUSED);
+  const qxvui::Event* box = LastBox(script);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->text, u"The settings conflict:\r\nThe entry prints on the output paper of its tab paper.");
+  EXPECT_EQ(state.editedEntry.nTabOutPaperSize, 0) << "No leaves the entry";
+  EXPECT_EQ(state.editedEntry.nTabPaperProfile, 4);
+
+  state.columnKind = 6;
+  EXPECT_EQ(DoConstraints(0, page, nullptr, 1610, -1, 0), CONSTRAINT_NOTHING_REFUSED);
+  EXPECT_EQ(state.editedEntry.nTabOutPaperSize, 2500);
+  EXPECT_EQ(state.editedEntry.nTabPaperProfile, 0);
+  EXPECT_EQ(std::u16string(state.editedEntry.szPPFName), u"Coated 2");
+  EXPECT_EQ(state.editedEntry.nPPFColor, 3);
+  EXPECT_EQ(state.editedEntry.nPPFHole, 1);
+  EXPECT_EQ(MessageBoxes(script), 2);
+
+  // Entries that go with their group's tab paper, or that are in no group, are not asked about.
+  struct Case {
+    LONG group;
+    int16_t code;
+  } quiet[] = {{1, 2500}, {2, 2499}, {0, 7}};
+  for (const Case& c : quiet) {
+    edit(c.group, c.code);
+    EXPECT_EQ(DoConstraints(0, page, nullptr, 1610, -1, 0), CONSTRAINT_NOTHING_REFUSED);
+    EXPECT_EQ(state.editedEntry.nTabOutPaperSize, c.code);
+  }
+  EXPECT_EQ(MessageBoxes(script), 2);
 }
 
 }  // namespace

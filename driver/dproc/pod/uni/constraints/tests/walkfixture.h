@@ -186,6 +186,23 @@ class TestSheet : public WalkSheet {
   LONG EffectiveBindingEdge() override { return doc.nBinding == 14 ? 15 : doc.nBinding; }
   void* PageContext() override { return this; }
   void PushPaperSettingsToCommonUi(HWND) override { ++pushes; }
+  // The sheet's entry-paper list (index, media weight) and its paper-profile selection.
+  std::vector<std::pair<LONG, SHORT>> entryPapers;
+  bool hasProfile = false;
+  PerPageProfileFields profile;
+  BOOL FindEntryPaper(LONG index, SHORT* weight) override {
+    for (const auto& e : entryPapers)
+      if (e.first == index) {
+        if (weight) *weight = e.second;
+        return TRUE;
+      }
+    return FALSE;
+  }
+  BOOL CurrentPaperProfile(PerPageProfileFields* fields) override {
+    if (!hasProfile) return FALSE;
+    if (fields) *fields = profile;
+    return TRUE;
+  }
 };
 
 // Icons and hints as the walk leaves them.

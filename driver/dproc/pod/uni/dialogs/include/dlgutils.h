@@ -3,6 +3,8 @@
 // owner-draw helpers and the TrueType font list.
 #pragma once
 
+#include <cstdint>
+
 #include "deviceoptions.h"
 #include "pagecontext.h"
 #include "wingdi.h"
@@ -22,6 +24,32 @@ LPCWSTR GetDriverNameStatic(HANDLE printer);
 // The default face of the tab-text dialog: the Japanese gothic face for language 17, else "Arial".
 void InitDefaultTabTextFaceName();
 LPCWSTR GetDefaultTabTextFaceName();
+
+// A tab-paper setting of a per-page list (one of its two 36-byte tab settings): the tab paper,
+// its sizes in 0.1 mm, the number of tab positions, the spaces above and below the tabs and the
+// gap in millimetres, and the text position.
+#pragma pack(push, 1)
+struct TabPaperSetting {
+  int32_t nPaperSize;
+  int32_t sizPaper_cx;
+  int32_t sizPaper_cy;
+  int32_t ofsHorzTab;
+  int32_t nNumberOfTab;
+  int32_t nSpaceAbove;
+  int32_t nSpaceBelow;
+  int32_t nGap;
+  int32_t nTextPosition;
+};
+#pragma pack(pop)
+static_assert(sizeof(TabPaperSetting) == 36, "a per-page list's tab setting");
+// The tab paper a new tab setting starts from when the data file names none.
+#define DEFAULT_TAB_PAPER_CODE 9
+// Start-up: the tab-text face and the default tab setting, from the model's tab-paper row of
+// `defaultKey` (the data file's default of "TabPaperPaperSize"; empty: the row of code 9).
+// Without such a row the default setting stays unset.
+void InitFontAndTabPaperDefaults(LPCSTR defaultKey);
+// The default tab setting, or null when the model has no row for the default tab paper.
+const TabPaperSetting* GetDefaultTabPaperSetting();
 int CanAdministerPrinter(LPCWSTR printerName);
 // CanAdministerPrinter for the sheet's printer; 0 without a printer.
 int HasAdministerAccess(const PageContext* context);

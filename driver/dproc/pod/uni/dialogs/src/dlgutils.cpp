@@ -75,6 +75,42 @@ void InitDefaultTabTextFaceName() {
 
 LPCWSTR GetDefaultTabTextFaceName() { return g_tabTextFace; }
 
+namespace {
+TabPaperSetting g_defaultTabPaper{};
+bool g_hasDefaultTabPaper = false;
+
+const TabPaperRow* FindTabPaperRow(const TabPaperRow* list, LPCSTR key, LONG code) {
+  for (const TabPaperRow* r = list; r && r->head.key[0]; ++r) {
+    if (key && key[0] ? strcmp(r->head.key, key) == 0 : r->head.value == code) return r;
+  }
+  return nullptr;
+}
+}  // namespace
+
+void InitFontAndTabPaperDefaults(LPCSTR defaultKey) {
+  InitDefaultTabTextFaceName();
+  g_hasDefaultTabPaper = false;
+  const FeatureRecord* rec = DialogRecord();
+  const TabPaperRow* row = rec ? FindTabPaperRow(rec->TabPaperPaperSizeList, defaultKey, DEFAULT_TAB_PAPER_CODE) : nullptr;
+  if (!row) return;
+  TabPaperSetting& d = g_defaultTabPaper;
+  d = TabPaperSetting{};
+  d.nPaperSize = row->head.value;
+  d.sizPaper_cx = row->values[0];
+  d.sizPaper_cy = row->values[1];
+  d.ofsHorzTab = row->values[2];
+  d.nNumberOfTab = 5;
+  // Tab paper 1 has narrow margins around its tabs.
+  const bool narrow = d.nPaperSize == 1;
+  d.nSpaceAbove = narrow ? 15 : 34;
+  d.nSpaceBelow = narrow ? 15 : 34;
+  d.nGap = narrow ? 5 : 10;
+  d.nTextPosition = 0;
+  g_hasDefaultTabPaper = true;
+}
+
+const TabPaperSetting* GetDefaultTabPaperSetting() { return g_hasDefaultTabPaper ? &g_defaultTabPaper : nullptr; }
+
 int CanAdministerPrinter(LPCWSTR printerName) {
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};
   HANDLE printer = nullptr;

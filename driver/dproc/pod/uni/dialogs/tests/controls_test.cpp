@@ -255,6 +255,57 @@ TEST(Identity, LanguageTextCompanyAndDefaultPaperKey) {
   CloseDriverDataFile(file);
 }
 
+// The tab setting a new per-page list starts from: the data file's default tab paper with its
+// row's sizes, five tabs, and the spaces and gap of its kind; the tab-text face by language.
+TEST(StartUpDefaults, TabPaperFromTheDataFilesDefaultAndTheTabTextFace) {
+  std::string path = std::string(std::getenv("QXV_BIN_DIR") ? std::getenv("QXV_BIN_DIR") : ".") + "/QXVDDPRC.QDT";
+  DriverDataFile* file = OpenDriverDataFileW(Utf8ToUtf16(path).c_str());
+  ASSERT_NE(file, nullptr) << path;
+  FeatureRecord* shipped = LoadFeatureRecord(file);
+  ASSERT_NE(shipped, nullptr);
+  CHAR key[32] = {};
+  ASSERT_TRUE(ReadSectionDefaultKey(file, "TabPaperPaperSize", key, sizeof key));
+  CloseDriverDataFile(file);
+  UseDialogModel(shipped, TestModule(), TestModule());
+
+  // The shipped default is the letter tab sheet, tab paper 1 (9 x 11 inch, tabs 12.7 mm out).
+  InitFontAndTabPaperDefaults(key);
+  const TabPaperSetting* d = GetDefaultTabPaperSetting();
+  ASSERT_NE(d, nullptr);
+  const TabPaperSetting shippedDefault{1, 2286, 2794, 127, 5, 15, 15, 5, 0};
+  EXPECT_EQ(memcmp(d, &shippedDefault, sizeof shippedDefault), 0);
+  EXPECT_EQ(std::u16string(GetDefaultTabTextFaceName()), u"Arial");
+
+  // A model of its own: without a default key the row of code 9; tab paper 1 has narrow margins;
+  // a default the list does not hold leaves no default.
+  ModelFixture model;
+  TabPaperRow rows[3]{};
+  lstrcpynA(rows[0].head.key, "TabNarrow", 32);
+  rows[0].head.value = 1;
+  rows[0].values[0] = 2230, rows[0].values[1] = 2970, rows[0].values[2] = 130;
+  lstrcpynA(rows[1].head.key, "TabA4", 32);
+  rows[1].head.value = 9;
+  rows[1].values[0] = 2230, rows[1].values[1] = 2970, rows[1].values[2] = 125;
+  model.record->TabPaperPaperSizeList = rows;
+  model.record->Country = 17;
+  UseDialogModel(model.record.get(), TestModule(), TestModule());
+  InitFontAndTabPaperDefaults("");
+  ASSERT_NE(GetDefaultTabPaperSetting(), nullptr);
+  const TabPaperSetting a4{9, 2230, 2970, 125, 5, 34, 34, 10, 0};
+  EXPECT_EQ(memcmp(GetDefaultTabPaperSetting(), &a4, sizeof a4), 0);
+  EXPECT_EQ(std::u16string(GetDefaultTabTextFaceName()), u"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF");
+  InitFontAndTabPaperDefaults("TabNarrow");
+  const TabPaperSetting narrow{1, 2230, 2970, 130, 5, 15, 15, 5, 0};
+  ASSERT_NE(GetDefaultTabPaperSetting(), nullptr);
+  EXPECT_EQ(memcmp(GetDefaultTabPaperSetting(), &narrow, sizeof narrow), 0);
+  InitFontAndTabPaperDefaults("TabLetter");
+  EXPECT_EQ(GetDefaultTabPaperSetting(), nullptr);
+  model.record->TabPaperPaperSizeList = nullptr;
+  InitFontAndTabPaperDefaults("");
+  EXPECT_EQ(GetDefaultTabPaperSetting(), nullptr) << "no tab papers";
+  FreeFeatureRecord(shipped);
+}
+
 TEST(Options, CollateAvailabilityLocationsAndKeyedRecords) {
   ModelFixture model;
   CollateRow collate[4]{};

@@ -233,6 +233,32 @@ TEST_F(ShippedView, OneSidedMediaLockTheDuplexChoice) {
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, 1286)));
 }
 
+// The media of a paper source is its entry paper's: heavy stock chosen as the input tray's
+// entry paper turns 2-sided printing off although the document's own weight is light, and a
+// light entry paper leaves it on.
+TEST_F(ShippedView, HeavyEntryPaperInTheTrayTurnsDuplexOff) {
+  TrayEntryName& paper = sheet.doc.TrayEntryNameSetInfo_InTaryEntryName;
+  paper.nEntryNameIndex = 2;
+  const char16_t name[] = u"Heavy board";
+  memcpy(paper.szValueEntryName, name, sizeof name);
+  paper.nValueMediaWeight = static_cast<int16_t>(ValueOf(u"MediaWeight", "Weight245_300"));
+  ASSERT_GT(paper.nValueMediaWeight, 0);
+  sheet.doc.nDuplex = static_cast<uint8_t>(ValueOf(u"DoubleSides", "Duplex"));
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(log.lastResult, CONSTRAINT_NOTHING_REFUSED);
+  EXPECT_EQ(sheet.doc.nDuplex, ValueOf(u"DoubleSides", "Simplex"));
+  EXPECT_EQ(SelectedText(1286), u"Simplex");
+  DestroyWindow(page);
+  page = nullptr;
+
+  paper.nValueMediaWeight = static_cast<int16_t>(ValueOf(u"MediaWeight", "Weight72_91"));
+  ASSERT_GT(paper.nValueMediaWeight, 0);
+  sheet.doc.nDuplex = static_cast<uint8_t>(ValueOf(u"DoubleSides", "Duplex"));
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(sheet.doc.nDuplex, ValueOf(u"DoubleSides", "Duplex"));
+  EXPECT_EQ(SelectedText(1286), u"Duplex");
+}
+
 // A hint: secure print adds its hint to the page's hint text, and only while it is chosen.
 TEST_F(ShippedView, SecurePrintShowsItsHint) {
   ASSERT_NE(Open(), nullptr);
