@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "fieldvalues.h"
 #include "wstr.h"
 
 namespace {
@@ -29,12 +30,6 @@ const StoredField& FieldOf(const char* key) {
   static const StoredField kNone{};
   const StoredField* f = FindStoredFieldByKey(kDocDModeFields, kDocDModeFieldCount, key);
   return f ? *f : kNone;
-}
-
-std::u16string Wide(const char* s) {
-  std::u16string w;
-  while (*s) w += (char16_t)(uint8_t)*s++;
-  return w;
 }
 
 bool Type2(LONG v) { return v == 2; }
@@ -81,61 +76,12 @@ bool Readable(const OEMDevKey& k, const BYTE* flags, const FixSettingList* fix) 
   }
 }
 
-struct Outcome {
-  DWORD lastError = 0;
-  bool failed = false;
-  void Record(BOOL ok) {
-    if (ok) return;
-    failed = true;
-    lastError = GetLastError();
-    if (lastError == 0) lastError = ERROR_INVALID_DATA;
-  }
-};
-
 BOOL WriteKey(SettingsDocument* doc, const DocDMode* block, const OEMDevKey& k) {
-  const StoredField& f = *k.field;
-  const uint8_t* p = reinterpret_cast<const uint8_t*>(block) + f.offset;
-  std::u16string key = Wide(k.key);
-  if (f.IsInteger()) {
-    return SetSettingsInt(doc, kOEMDevSectionName, key.c_str(), (LONG)(int32_t)ReadStoredInt(block, f));
-  }
-  if (f.kind == StoredField::kWChar) {
-    std::u16string text;
-    for (size_t i = 0; i + 1 < f.size; i += 2) {
-      char16_t c = (char16_t)(p[i] | (p[i + 1] << 8));
-      if (!c) break;
-      text += c;
-    }
-    return SetSettingsQuotedString(doc, kOEMDevSectionName, key.c_str(), text.c_str());
-  }
-  std::string text(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), f.size));
-  return SetSettingsAnsiString(doc, kOEMDevSectionName, key.c_str(), text.c_str());
+  return WriteFieldValue(doc, kOEMDevSectionName, WideKey(k.key).c_str(), block, *k.field);
 }
 
 BOOL ReadKey(const SettingsDocument* doc, DocDMode* block, const OEMDevKey& k) {
-  const StoredField& f = *k.field;
-  uint8_t* p = reinterpret_cast<uint8_t*>(block) + f.offset;
-  std::u16string key = Wide(k.key);
-  if (!HasSettingsKey(doc, kOEMDevSectionName, key.c_str())) return TRUE;
-  if (f.IsInteger()) {
-    LONG v = 0;
-    if (!GetSettingsInt(doc, kOEMDevSectionName, key.c_str(), &v)) return FALSE;
-    WriteStoredInt(block, f, v);
-    return TRUE;
-  }
-  if (f.kind == StoredField::kWChar) {
-    // Read into an aligned buffer first: the field may start at an odd offset.
-    std::vector<WCHAR> text(f.size / 2);
-    memcpy(text.data(), p, f.size);
-    if (!GetSettingsQuotedString(doc, kOEMDevSectionName, key.c_str(), text.data(), text.size())) return FALSE;
-    memcpy(p, text.data(), f.size);
-    return TRUE;
-  }
-  // An ANSI text that does not fit keeps the field's old bytes.
-  std::vector<char> text(f.size);
-  if (!GetSettingsAnsiString(doc, kOEMDevSectionName, key.c_str(), text.data(), text.size())) return FALSE;
-  memcpy(p, text.data(), strnlen(text.data(), text.size() - 1) + 1);
-  return TRUE;
+  return ReadFieldValue(doc, kOEMDevSectionName, WideKey(k.key).c_str(), block, *k.field);
 }
 
 // Restores the copy-protect pair however the write ends.
@@ -172,7 +118,7 @@ BOOL SerializeOEMDevSection(SettingsDocument* doc, DocDMode* block, BOOL write, 
   size_t count = 0;
   const OEMDevKey* keys = OEMDevKeyTable(&count);
   Switches sw = SwitchesOf(model.features);
-  Outcome outcome;
+  SectionOutcome outcome;
   if (write) {
     const StoredField& protect = FieldOf("bCopyProtect");
     const StoredField& operation = FieldOf("nCSE_CopyProtectOp");
@@ -223,9 +169,5 @@ BOOL SerializeOEMDevSection(SettingsDocument* doc, DocDMode* block, BOOL write, 
       WriteStoredInt(block, FieldOf("sizOutPaper.cy"), ReadStoredInt(block, FieldOf("sizPaper.cy")));
     }
   }
-  if (outcome.failed) {
-    SetLastError(outcome.lastError);
-    return FALSE;
-  }
-  return TRUE;
+  return outcome.Result();
 }

@@ -1,0 +1,165 @@
+// Sections "Overlay", "Watermark_Private", "Watermark_Public" and "Watermark_Order": the
+// user's overlay forms, the two watermark lists and the watermark order.
+#include <string>
+
+#include "fieldvalues.h"
+#include "settingsrecord.h"
+
+namespace {
+
+const StoredField kFormPath = SETTINGS_FIELD(SettingsFormEntry, szPath, "szPath", kWChar);
+const StoredField kFormPrinter[] = {
+    SETTINGS_FIELD(SettingsFormEntry, printer.szFname, "szFname", kChar),
+    SETTINGS_FIELD(SettingsFormEntry, printer.szFormName, "szFormName", kChar),
+    SETTINGS_FIELD(SettingsFormEntry, printer.dwSrcType, "dwSrcType", kInt32),
+};
+
+#define WM(member, key, kind) SETTINGS_FIELD(SettingsWatermark, member, key, kind)
+const StoredField kWatermarkFields[] = {
+    WM(szKey, "szKey", kChar),           WM(szWmkTitle, "szWmkTitle", kWChar),
+    WM(szWmkStr, "szWmkStr", kWChar),    WM(szFontName, "szFontName", kWChar),
+    WM(nStyle, "nStyle", kInt16),        WM(wSize, "wSize", kUInt16),
+    WM(crColor, "crColor", kInt32),      WM(nAngle, "nAngle", kInt16),
+    WM(ptWmkPosX, "ptWmkPos.x", kInt32), WM(ptWmkPosY, "ptWmkPos.y", kInt32),
+    WM(ptStrPosX, "ptStrPOS.x", kInt32), WM(ptStrPosY, "ptStrPOS.y", kInt32),
+    WM(wFrame, "wFrame", kUInt16),       WM(bBkGrnd, "bBkGrnd", kUInt8),
+    WM(bFstPg, "bFstPg", kUInt8),        WM(bMultiStamp, "bMultiStamp", kUInt8),
+};
+
+const StoredField kOrderFields[] = {
+    SETTINGS_FIELD(SettingsWatermarkOrder, szKey, "szKey", kChar),
+    SETTINGS_FIELD(SettingsWatermarkOrder, bPublic, "bPublic", kInt32),
+    SETTINGS_FIELD(SettingsWatermarkOrder, szName, "szName", kWChar),
+};
+
+// Reads a count key; a count above the bound fails the section (ERROR_INVALID_DATA) and reads
+// as absent.
+bool ReadCount(const SettingsDocument* doc, LPCWSTR section, LPCWSTR key, uint32_t bound, uint32_t* count,
+               SectionOutcome* out) {
+  if (!HasSettingsKey(doc, section, key)) return false;
+  LONG v = 0;
+  GetSettingsInt(doc, section, key, &v);
+  if ((uint32_t)v > bound) {
+    out->Fail(ERROR_INVALID_DATA);
+    return false;
+  }
+  *count = (uint32_t)v;
+  return true;
+}
+
+template <typename T>
+T* AllocateArray(uint32_t count) {
+  return static_cast<T*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(T) * (size_t)count));
+}
+
+template <typename T, size_t N>
+void Items(BOOL write, SettingsDocument* doc, LPCWSTR section, const char* prefix, T* items, uint32_t count,
+           const StoredField (&fields)[N], SectionOutcome* out) {
+  for (uint32_t i = 0; items && i < count; ++i) {
+    std::string base = prefix + std::to_string(i + 1) + ".";
+    for (const StoredField& f : fields) {
+      std::u16string key = WideKey(base + f.key);
+      out->Record(write ? WriteFieldValue(doc, section, key.c_str(), &items[i], f)
+                        : ReadFieldValue(doc, section, key.c_str(), &items[i], f));
+    }
+  }
+}
+
+}  // namespace
+
+BOOL SerializeOverlaySection(BOOL write, SettingsDocument* doc, SettingsRecord* record, const BYTE* flags,
+                             LONG overlayDlgType) {
+  if (!doc || !record) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const WCHAR* s = u"Overlay";
+  SectionOutcome out;
+  if (write) {
+    out.Record(SetSettingsInt(doc, s, u"FormListNum", (LONG)record->formCount));
+  } else {
+    if (!flags[kSectionForms]) return TRUE;
+    uint32_t count = 0;
+    if (ReadCount(doc, s, u"FormListNum", kMaxSettingsForms, &count, &out)) {
+      record->formCount = count;
+      record->forms = nullptr;
+      if (count > 0) {
+        record->forms = AllocateArray<SettingsFormEntry>(count);
+        if (!record->forms) {
+          record->formCount = 0;
+          out.Fail(ERROR_NOT_ENOUGH_MEMORY);
+          return out.Result();
+        }
+      }
+    }
+  }
+  bool software = overlayDlgType == 1 || overlayDlgType == 2;
+  if (software) {
+    const StoredField path[] = {kFormPath};
+    Items(write, doc, s, "Form", record->forms, record->formCount, path, &out);
+  } else {
+    Items(write, doc, s, "Form", record->forms, record->formCount, kFormPrinter, &out);
+  }
+  return out.Result();
+}
+
+BOOL SerializeWatermarkSection(BOOL write, SettingsDocument* doc, SettingsRecord* record, const BYTE* flags,
+                               BOOL shared) {
+  if (!doc || !record) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const WCHAR* s = shared ? u"Watermark_Public" : u"Watermark_Private";
+  SettingsWatermark*& list = shared ? record->sharedWatermarks : record->userWatermarks;
+  uint32_t& count = shared ? record->sharedWatermarkCount : record->userWatermarkCount;
+  SectionOutcome out;
+  if (write) {
+    out.Record(SetSettingsInt(doc, s, u"WMInfoCnt", (LONG)count));
+  } else {
+    if (!flags[kSectionWatermarks] || (shared && !flags[kSectionSharedWatermarks])) return TRUE;
+    uint32_t n = 0;
+    bool present = ReadCount(doc, s, u"WMInfoCnt", kMaxSettingsWatermarks, &n, &out);
+    if (out.failed) return out.Result();  // a count beyond the bound leaves the list as it was
+    list = nullptr;
+    count = 0;
+    if (present && n > 0) {
+      list = AllocateArray<SettingsWatermark>(n);
+      if (!list) {
+        out.Fail(ERROR_NOT_ENOUGH_MEMORY);
+        return out.Result();
+      }
+      count = n;
+    }
+  }
+  Items(write, doc, s, "WMInfo", list, count, kWatermarkFields, &out);
+  return out.Result();
+}
+
+BOOL SerializeWatermarkOrderSection(BOOL write, SettingsDocument* doc, SettingsRecord* record, const BYTE* flags) {
+  if (!doc || !record) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const WCHAR* s = u"Watermark_Order";
+  SectionOutcome out;
+  if (write) {
+    out.Record(SetSettingsInt(doc, s, u"WMOrderCnt", (LONG)record->watermarkOrderCount));
+  } else {
+    if (!flags[kSectionWatermarks]) return TRUE;
+    uint32_t n = 0;
+    if (ReadCount(doc, s, u"WMOrderCnt", kMaxSettingsWatermarkOrder, &n, &out)) {
+      record->watermarkOrder = nullptr;
+      record->watermarkOrderCount = n;
+      if (n > 0) {
+        record->watermarkOrder = AllocateArray<SettingsWatermarkOrder>(n);
+        if (!record->watermarkOrder) {
+          record->watermarkOrderCount = 0;
+          out.Fail(ERROR_NOT_ENOUGH_MEMORY);
+          return out.Result();
+        }
+      }
+    }
+  }
+  Items(write, doc, s, "WMOrder", record->watermarkOrder, record->watermarkOrderCount, kOrderFields, &out);
+  return out.Result();
+}
