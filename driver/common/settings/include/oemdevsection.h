@@ -27,6 +27,7 @@ struct OEMDevKey {
   const char* key;
   OEMDevKeyRule rule;
   const StoredField* field;  // the block field the key names
+  const WCHAR* wideKey;      // the key as the document holds it
 };
 
 // The key table in writing order, resolved against the block's field table once.

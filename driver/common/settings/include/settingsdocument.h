@@ -6,6 +6,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "windows.h"
 
@@ -33,11 +35,15 @@ struct SettingsSection {
   SettingsLine* last = nullptr;
   SettingsSection* prev = nullptr;
   SettingsSection* next = nullptr;
+  // The first setting line of each key (views of the lines' own keys).
+  std::unordered_map<std::u16string_view, SettingsLine*> index;
 };
 
 struct SettingsDocument {
   SettingsSection* first = nullptr;
   SettingsSection* last = nullptr;
+  // The first section of each name (views of the sections' own names).
+  std::unordered_map<std::u16string_view, SettingsSection*> index;
 };
 
 SettingsDocument* CreateSettingsDocument();
@@ -68,6 +74,11 @@ BOOL GetSettingsAnsiString(const SettingsDocument* doc, LPCWSTR section, LPCWSTR
 BOOL SetSettingsAnsiString(SettingsDocument* doc, LPCWSTR section, LPCWSTR key, LPCSTR value);
 BOOL GetSettingsInt(const SettingsDocument* doc, LPCWSTR section, LPCWSTR key, LONG* value);
 BOOL SetSettingsInt(SettingsDocument* doc, LPCWSTR section, LPCWSTR key, LONG value);
+
+// The value forms on their own: the decimal reading of GetSettingsInt and the unescaping of
+// GetSettingsQuotedString (destination zeroed, at most size - 1 characters).
+LONG SettingsValueToInt(std::u16string_view raw);
+void UnquoteSettingsValue(std::u16string_view raw, LPWSTR dest, size_t size);
 
 // Escapes a text as a quoted value ("..." with \n \r \" \' \\) and back; the reader's rules
 // (a missing closing quote, unknown escapes) are those of GetSettingsQuotedString.

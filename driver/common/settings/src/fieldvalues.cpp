@@ -31,19 +31,27 @@ BOOL WriteFieldValue(SettingsDocument* doc, LPCWSTR section, LPCWSTR key, const 
 
 BOOL ReadFieldValue(const SettingsDocument* doc, LPCWSTR section, LPCWSTR key, void* base, const StoredField& f) {
   uint8_t* p = static_cast<uint8_t*>(base) + f.offset;
-  if (!HasSettingsKey(doc, section, key)) return TRUE;
+  if (!doc) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  // One lookup: a missing key or an empty value leaves the field.
+  const SettingsLine* line = FindSettingsKey(FindSettingsSection(doc, section), key);
+  if (!line || line->value.empty()) return TRUE;
   if (f.IsInteger()) {
-    LONG v = 0;
-    if (!GetSettingsInt(doc, section, key, &v)) return FALSE;
-    WriteStoredInt(base, f, v);
+    WriteStoredInt(base, f, SettingsValueToInt(line->value));
     return TRUE;
   }
   if (f.kind == StoredField::kWChar) {
     // Through an aligned buffer: the field may start at an odd offset.
-    std::vector<WCHAR> text(f.size / 2);
-    memcpy(text.data(), p, f.size);
-    if (!GetSettingsQuotedString(doc, section, key, text.data(), text.size())) return FALSE;
-    memcpy(p, text.data(), f.size);
+    WCHAR text[kSettingsKeyValueMax + 1];
+    size_t chars = f.size / 2;
+    if (chars == 0 || chars > kSettingsKeyValueMax + 1) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    UnquoteSettingsValue(line->value, text, chars);
+    memcpy(p, text, f.size);
     return TRUE;
   }
   if (f.kind == StoredField::kChar) {

@@ -1,6 +1,7 @@
 #include "oemdevsection.h"
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,15 @@ const struct {
 };
 
 std::vector<OEMDevKey> ResolveKeys() {
+  static std::vector<std::u16string> wide;  // lives as long as the table
+  wide.reserve(std::size(kKeyRows));
   std::vector<OEMDevKey> keys;
   for (const auto& row : kKeyRows) {
     const StoredField* f = FindStoredFieldByKey(kDocDModeFields, kDocDModeFieldCount, row.key);
     // A key without a field is a fault of the two tables, caught by the tests; it is skipped.
-    if (f) keys.push_back({row.key, row.rule, f});
+    if (!f) continue;
+    wide.push_back(WideKey(row.key));
+    keys.push_back({row.key, row.rule, f, wide.back().c_str()});
   }
   return keys;
 }
@@ -77,11 +82,11 @@ bool Readable(const OEMDevKey& k, const BYTE* flags, const FixSettingList* fix) 
 }
 
 BOOL WriteKey(SettingsDocument* doc, const DocDMode* block, const OEMDevKey& k) {
-  return WriteFieldValue(doc, kOEMDevSectionName, WideKey(k.key).c_str(), block, *k.field);
+  return WriteFieldValue(doc, kOEMDevSectionName, k.wideKey, block, *k.field);
 }
 
 BOOL ReadKey(const SettingsDocument* doc, DocDMode* block, const OEMDevKey& k) {
-  return ReadFieldValue(doc, kOEMDevSectionName, WideKey(k.key).c_str(), block, *k.field);
+  return ReadFieldValue(doc, kOEMDevSectionName, k.wideKey, block, *k.field);
 }
 
 // Restores the copy-protect pair however the write ends.

@@ -44,6 +44,24 @@ SettingsLine* MakeLine(const std::u16string& text) {
   return line;
 }
 
+bool PlainKeyOrValue(LPCWSTR t) {
+  size_t n = wcslen(t);
+  return n > 0 && !IsBlank(t[0]) && !IsBlank(t[n - 1]) && n <= kSettingsKeyValueMax;
+}
+
+// The line "key=value" built from parts that need no trimming, as MakeLine would read it.
+SettingsLine* MakeSettingLine(LPCWSTR key, LPCWSTR value) {
+  if (!PlainKeyOrValue(key) || !PlainKeyOrValue(value) || key[0] == u';' || wcschr(key, u'='))
+    return MakeLine(std::u16string(key) + u"=" + value);
+  auto* line = new SettingsLine;
+  line->key = key;
+  line->value = value;
+  line->text.reserve(line->key.size() + 1 + line->value.size());
+  line->text.append(line->key).append(1, u'=').append(line->value);
+  line->kind = kSettingsSetting;
+  return line;
+}
+
 SettingsSection* AppendSection(SettingsDocument* doc, const std::u16string& name) {
   auto* s = new SettingsSection;
   s->name = Cut(name, kSettingsSectionNameMax);
@@ -51,6 +69,7 @@ SettingsSection* AppendSection(SettingsDocument* doc, const std::u16string& name
   if (doc->last) doc->last->next = s;
   else doc->first = s;
   doc->last = s;
+  doc->index.emplace(std::u16string_view(s->name), s);
   return s;
 }
 
@@ -59,6 +78,7 @@ void AppendLine(SettingsSection* s, SettingsLine* line) {
   if (s->last) s->last->next = line;
   else s->first = line;
   s->last = line;
+  if (line->kind == kSettingsSetting) s->index.emplace(std::u16string_view(line->key), line);
 }
 
 // The name of a header line, or false when the line is none.
@@ -174,16 +194,14 @@ LPWSTR SettingsDocumentToText(const SettingsDocument* doc, size_t* byteLength) {
 
 SettingsSection* FindSettingsSection(const SettingsDocument* doc, LPCWSTR name) {
   if (!doc || !name) return nullptr;
-  for (SettingsSection* s = doc->first; s; s = s->next)
-    if (s->name == name) return s;
-  return nullptr;
+  auto it = doc->index.find(std::u16string_view(name));
+  return it == doc->index.end() ? nullptr : it->second;
 }
 
 SettingsLine* FindSettingsKey(const SettingsSection* section, LPCWSTR key) {
   if (!section || Empty(key)) return nullptr;
-  for (SettingsLine* l = section->first; l; l = l->next)
-    if (l->kind == kSettingsSetting && l->key == key) return l;
-  return nullptr;
+  auto it = section->index.find(std::u16string_view(key));
+  return it == section->index.end() ? nullptr : it->second;
 }
 
 BOOL HasSettingsKey(const SettingsDocument* doc, LPCWSTR section, LPCWSTR key) {
@@ -216,8 +234,7 @@ BOOL SetSettingsString(SettingsDocument* doc, LPCWSTR section, LPCWSTR key, LPCW
     return FALSE;
   }
   return Guarded([&] {
-    std::u16string text = std::u16string(key) + u"=" + value;
-    std::unique_ptr<SettingsLine> line(MakeLine(text));
+    std::unique_ptr<SettingsLine> line(MakeSettingLine(key, value));
     SettingsSection* s = FindSettingsSection(doc, section);
     if (!s) s = AppendSection(doc, section);
     SettingsLine* old = FindSettingsKey(s, key);
@@ -232,6 +249,8 @@ BOOL SetSettingsString(SettingsDocument* doc, LPCWSTR section, LPCWSTR key, LPCW
     else s->first = l;
     if (old->next) old->next->prev = l;
     else s->last = l;
+    s->index.erase(std::u16string_view(old->key));
+    s->index.emplace(std::u16string_view(l->key), l);
     delete old;
     return TRUE;
   });
@@ -259,30 +278,22 @@ BOOL SetSettingsQuotedString(SettingsDocument* doc, LPCWSTR section, LPCWSTR key
   return Guarded([&] { return SetSettingsString(doc, section, key, QuoteSettingsText(value).c_str()); });
 }
 
-BOOL GetSettingsQuotedString(const SettingsDocument* doc, LPCWSTR section, LPCWSTR key, LPWSTR dest, size_t size) {
-  if (!dest || size == 0) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  WCHAR raw[kSettingsKeyValueMax + 1];
-  if (!GetSettingsString(doc, section, key, u"", raw, kSettingsKeyValueMax + 1)) return FALSE;
-  size_t len = wcslen(raw);
-  if (len == 0) return TRUE;
-  const WCHAR* p = raw;
-  if (*p == u'"') {
-    ++p;
-    --len;
-    if (len >= 1 && wcslen(raw) >= 2 && p[len - 1] == u'"') --len;
+void UnquoteSettingsValue(std::u16string_view raw, LPWSTR dest, size_t size) {
+  if (raw.size() > kSettingsKeyValueMax) raw = raw.substr(0, kSettingsKeyValueMax);
+  size_t whole = raw.size();
+  if (!raw.empty() && raw[0] == u'"') {
+    raw.remove_prefix(1);
+    if (whole >= 2 && raw.back() == u'"') raw.remove_suffix(1);
   }
   memset(dest, 0, size * sizeof(WCHAR));
   size_t w = 0;
-  for (size_t i = 0; i < len && w < size - 1; ++i) {
-    if (p[i] != u'\\') {
-      dest[w++] = p[i];
+  for (size_t i = 0; i < raw.size() && w < size - 1; ++i) {
+    if (raw[i] != u'\\') {
+      dest[w++] = raw[i];
       continue;
     }
-    if (i + 1 >= len) break;
-    WCHAR n = p[++i];
+    if (i + 1 >= raw.size()) break;
+    WCHAR n = raw[++i];
     switch (n) {
       case u'"': case u'\'': case u'\\': dest[w++] = n; break;
       case u'n': dest[w++] = u'\n'; break;
@@ -290,6 +301,16 @@ BOOL GetSettingsQuotedString(const SettingsDocument* doc, LPCWSTR section, LPCWS
       default: break;
     }
   }
+}
+
+BOOL GetSettingsQuotedString(const SettingsDocument* doc, LPCWSTR section, LPCWSTR key, LPWSTR dest, size_t size) {
+  if (!dest || size == 0 || !doc || Empty(section) || Empty(key)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const SettingsLine* l = FindSettingsKey(FindSettingsSection(doc, section), key);
+  if (!l || l->value.empty()) return TRUE;
+  UnquoteSettingsValue(l->value, dest, size);
   return TRUE;
 }
 
@@ -326,20 +347,24 @@ BOOL GetSettingsAnsiString(const SettingsDocument* doc, LPCWSTR section, LPCWSTR
   return TRUE;
 }
 
+LONG SettingsValueToInt(std::u16string_view raw) {
+  if (raw.size() > 63) raw = raw.substr(0, 63);
+  size_t i = 0;
+  while (i < raw.size() && (raw[i] == u' ' || (raw[i] >= u'\t' && raw[i] <= u'\r'))) ++i;
+  bool negative = false;
+  if (i < raw.size() && (raw[i] == u'+' || raw[i] == u'-')) negative = raw[i++] == u'-';
+  uint32_t v = 0;
+  while (i < raw.size() && raw[i] >= u'0' && raw[i] <= u'9') v = v * 10 + (uint32_t)(raw[i++] - u'0');
+  return (LONG)(negative ? 0u - v : v);
+}
+
 BOOL GetSettingsInt(const SettingsDocument* doc, LPCWSTR section, LPCWSTR key, LONG* value) {
-  if (!value) {
+  if (!value || !doc || Empty(section) || Empty(key)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  WCHAR raw[64];
-  if (!GetSettingsString(doc, section, key, u"0", raw, 64)) return FALSE;
-  const WCHAR* p = raw;
-  while (*p == u' ' || (*p >= u'\t' && *p <= u'\r')) ++p;
-  bool negative = false;
-  if (*p == u'+' || *p == u'-') negative = *p++ == u'-';
-  uint32_t v = 0;
-  while (*p >= u'0' && *p <= u'9') v = v * 10 + (uint32_t)(*p++ - u'0');
-  *value = (LONG)(negative ? 0u - v : v);
+  const SettingsLine* l = FindSettingsKey(FindSettingsSection(doc, section), key);
+  *value = (l && !l->value.empty()) ? SettingsValueToInt(l->value) : 0;
   return TRUE;
 }
 
