@@ -52,6 +52,25 @@ T* AllocateArray(uint32_t count) {
   return static_cast<T*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(T) * (size_t)count));
 }
 
+// Reads a bounded count and, when present, replaces the array with a zero-filled one of that
+// many entries. False when the section must end at once (no memory).
+template <typename T>
+bool ReadArray(const SettingsDocument* doc, LPCWSTR section, LPCWSTR key, uint32_t bound, T** array,
+               uint32_t* count, SectionOutcome* out) {
+  uint32_t n = 0;
+  if (!ReadCount(doc, section, key, bound, &n, out)) return true;
+  *array = nullptr;
+  *count = 0;
+  if (n == 0) return true;
+  *array = AllocateArray<T>(n);
+  if (!*array) {
+    out->Fail(ERROR_NOT_ENOUGH_MEMORY);
+    return false;
+  }
+  *count = n;
+  return true;
+}
+
 template <typename T, size_t N>
 void Items(BOOL write, SettingsDocument* doc, LPCWSTR section, const char* prefix, T* items, uint32_t count,
            const StoredField (&fields)[N], SectionOutcome* out) {
@@ -79,19 +98,8 @@ BOOL SerializeOverlaySection(BOOL write, SettingsDocument* doc, SettingsRecord* 
     out.Record(SetSettingsInt(doc, s, u"FormListNum", (LONG)record->formCount));
   } else {
     if (!flags[kSectionForms]) return TRUE;
-    uint32_t count = 0;
-    if (ReadCount(doc, s, u"FormListNum", kMaxSettingsForms, &count, &out)) {
-      record->formCount = count;
-      record->forms = nullptr;
-      if (count > 0) {
-        record->forms = AllocateArray<SettingsFormEntry>(count);
-        if (!record->forms) {
-          record->formCount = 0;
-          out.Fail(ERROR_NOT_ENOUGH_MEMORY);
-          return out.Result();
-        }
-      }
-    }
+    if (!ReadArray(doc, s, u"FormListNum", kMaxSettingsForms, &record->forms, &record->formCount, &out))
+      return out.Result();
   }
   bool software = overlayDlgType == 1 || overlayDlgType == 2;
   if (software) {
@@ -117,18 +125,12 @@ BOOL SerializeWatermarkSection(BOOL write, SettingsDocument* doc, SettingsRecord
     out.Record(SetSettingsInt(doc, s, u"WMInfoCnt", (LONG)count));
   } else {
     if (!flags[kSectionWatermarks] || (shared && !flags[kSectionSharedWatermarks])) return TRUE;
-    uint32_t n = 0;
-    bool present = ReadCount(doc, s, u"WMInfoCnt", kMaxSettingsWatermarks, &n, &out);
-    if (out.failed) return out.Result();  // a count beyond the bound leaves the list as it was
-    list = nullptr;
-    count = 0;
-    if (present && n > 0) {
-      list = AllocateArray<SettingsWatermark>(n);
-      if (!list) {
-        out.Fail(ERROR_NOT_ENOUGH_MEMORY);
-        return out.Result();
-      }
-      count = n;
+    // Without "WMInfoCnt" the list becomes empty; a count beyond the bound leaves it as it was.
+    if (!HasSettingsKey(doc, s, u"WMInfoCnt")) {
+      list = nullptr;
+      count = 0;
+    } else if (!ReadArray(doc, s, u"WMInfoCnt", kMaxSettingsWatermarks, &list, &count, &out) || out.failed) {
+      return out.Result();
     }
   }
   Items(write, doc, s, "WMInfo", list, count, kWatermarkFields, &out);
@@ -146,19 +148,9 @@ BOOL SerializeWatermarkOrderSection(BOOL write, SettingsDocument* doc, SettingsR
     out.Record(SetSettingsInt(doc, s, u"WMOrderCnt", (LONG)record->watermarkOrderCount));
   } else {
     if (!flags[kSectionWatermarks]) return TRUE;
-    uint32_t n = 0;
-    if (ReadCount(doc, s, u"WMOrderCnt", kMaxSettingsWatermarkOrder, &n, &out)) {
-      record->watermarkOrder = nullptr;
-      record->watermarkOrderCount = n;
-      if (n > 0) {
-        record->watermarkOrder = AllocateArray<SettingsWatermarkOrder>(n);
-        if (!record->watermarkOrder) {
-          record->watermarkOrderCount = 0;
-          out.Fail(ERROR_NOT_ENOUGH_MEMORY);
-          return out.Result();
-        }
-      }
-    }
+    if (!ReadArray(doc, s, u"WMOrderCnt", kMaxSettingsWatermarkOrder, &record->watermarkOrder,
+                   &record->watermarkOrderCount, &out))
+      return out.Result();
   }
   Items(write, doc, s, "WMOrder", record->watermarkOrder, record->watermarkOrderCount, kOrderFields, &out);
   return out.Result();
