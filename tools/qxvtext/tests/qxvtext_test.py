@@ -74,6 +74,54 @@ for cmd in (["mutool", "draw", "-q", "-o", os.path.join(work, "m.png"), "-r", "4
     r = subprocess.run(cmd, capture_output=True, text=True)
     check(r.returncode == 0, "%s renders: %s" % (cmd[0], r.stderr))
 
+# Fonts made with fontTools, found through a fontconfig configuration of this test's own: a
+# restricted-licence copy of DejaVu Sans and a collection of two renamed faces.
+fontdir = os.path.join(work, "fonts")
+os.makedirs(fontdir)
+def renamed(src, family):
+    f = TTFont(src)
+    for rec in f["name"].names:
+        if rec.nameID in (1, 4, 16):
+            rec.string = family
+        if rec.nameID == 6:
+            rec.string = family.replace(" ", "")
+    return f
+restricted = renamed("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "Qxv Restricted")
+restricted["OS/2"].fsType = 0x0002
+restricted.save(os.path.join(fontdir, "restricted.ttf"))
+from fontTools.ttLib.ttCollection import TTCollection
+coll = TTCollection()
+coll.fonts = [renamed("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "Qxv First"),
+              renamed("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", "Qxv Second")]
+coll.save(os.path.join(fontdir, "pair.ttc"))
+conf = os.path.join(work, "fonts.conf")
+with open(conf, "w") as f:
+    f.write('<?xml version="1.0"?><fontconfig><include ignore_missing="yes">/etc/fonts/fonts.conf</include>'
+            '<dir>%s</dir><cachedir>%s</cachedir></fontconfig>' % (fontdir, os.path.join(work, "fccache")))
+env = dict(os.environ, FONTCONFIG_FILE=conf, XDG_CACHE_HOME=os.path.join(work, "cache"))
+
+r = subprocess.run([tool, "page", "-o", os.path.join(work, "r.xps"), "--run", "Qxv Restricted:12:0:abc"],
+                   capture_output=True, text=True, env=env)
+check(r.returncode == 0 and "face DejaVu Sans style 0" in r.stdout, "restricted font falls back: %s %s" % (r.stdout, r.stderr))
+r = subprocess.run([tool, "page", "-o", os.path.join(work, "r2.xps"), "--run", "Qxv Restricted:12:0:abc"],
+                   capture_output=True, text=True, env=dict(env, QXV_ICONTITLEFACE="Qxv Restricted"))
+check(r.returncode == 2 and not os.path.exists(os.path.join(work, "r2.xps")),
+      "restricted icon-title face too: refused (%d %s)" % (r.returncode, r.stderr))
+
+r = subprocess.run([tool, "page", "-o", os.path.join(work, "c.xps"), "--run", "Qxv Second:12:0:abc"],
+                   capture_output=True, text=True, env=env)
+check(r.returncode == 0 and "face Qxv Second" in r.stdout, "collection face used: %s %s" % (r.stdout, r.stderr))
+if r.returncode == 0:
+    zc = zipfile.ZipFile(os.path.join(work, "c.xps"))
+    name = [l.split()[1] for l in r.stdout.splitlines() if l.startswith("part ")][0]
+    data = bytearray(zc.read(name[1:]))
+    key = bytes.fromhex(name[1:-6].replace("-", ""))[::-1]
+    for i in range(32):
+        data[i] ^= key[i % 16]
+    check(bytes(data[:4]) in (b"\x00\x01\x00\x00", b"OTTO", b"true"), "a stand-alone font, not a collection")
+    face = TTFont(io.BytesIO(bytes(data)))
+    check("Qxv Second" in str(face["name"].getDebugName(1)), "the second face's tables")
+
 # A bad run is refused with usage status 1.
 r = subprocess.run([tool, "page", "-o", out, "--run", "nosize"], capture_output=True, text=True)
 check(r.returncode == 1, "bad run refused")

@@ -42,12 +42,16 @@ HRESULT BuildStandaloneFont(const std::function<DWORD(DWORD, DWORD, void*, DWORD
   const uint32_t directorySize = 12 + 16 * tables;
   std::vector<BYTE> directory(directorySize);
   if (reader(0, 0, directory.data(), directorySize) != directorySize) return LastErrorResult();
-  // The total in 64 bits: lengths from a damaged directory must not wrap the sum.
+  // The total in 64 bits: lengths from a damaged directory must not wrap the sum. The tables
+  // of a sound face lie in the data the face has, so with the padding the new file adds
+  // between them it is no larger than that data plus 3 bytes a table.
+  const uint64_t limit = available + 3 * uint64_t(tables);
   uint64_t total = directorySize;
   for (uint32_t i = 0; i < tables; ++i) {
     uint64_t length = Be32(directory.data() + 12 + 16 * i + 12);
+    if (length > available) return E_FAIL;
     total += i + 1 < tables ? (length + 3) & ~uint64_t(3) : length;
-    if (total > available) return E_FAIL;
+    if (total > limit) return E_FAIL;
   }
   try {
     out->assign(size_t(total), 0);
