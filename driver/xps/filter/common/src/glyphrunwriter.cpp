@@ -1,6 +1,7 @@
 #include "glyphrunwriter.h"
 
 #include "formatdouble.h"
+#include "markupwriter.h"
 #include "wingdi.h"
 #include "wstr.h"
 #include "xdexception.h"
@@ -15,18 +16,9 @@ constexpr const char16_t* kSimulationNames[] = {u"None", u"BoldSimulation", u"It
 }  // namespace
 
 std::u16string EscapeGlyphsText(const std::u16string& text) {
-  std::u16string out;
-  if (!text.empty() && text[0] == u'{') out = u"{}";
-  for (char16_t c : text) {
-    switch (c) {
-      case u'&': out += u"&amp;"; break;
-      case u'<': out += u"&lt;"; break;
-      case u'>': out += u"&gt;"; break;
-      case u'"': out += u"&quot;"; break;
-      case u'\'': out += u"&apos;"; break;
-      default: out.push_back(c);
-    }
-  }
+  std::u16string out = text;
+  EscapeXml(&out);
+  if (!text.empty() && text[0] == u'{') out.insert(0, u"{}");
   return out;
 }
 

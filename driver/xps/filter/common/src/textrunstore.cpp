@@ -15,16 +15,6 @@ size_t Length(const WCHAR* s) {
   return n;
 }
 
-template <class T>
-HRESULT CopyOut(const std::vector<T>& from, UINT count, T** out, UINT* n) {
-  if (!out || !n) return E_POINTER;
-  T* p = static_cast<T*>(CoTaskMemAlloc(count ? count * sizeof(T) : 1));
-  if (!p) return E_OUTOFMEMORY;
-  if (count) memcpy(p, from.data(), count * sizeof(T));
-  *out = p;
-  *n = count;
-  return S_OK;
-}
 
 // Runs an operation and turns the exceptions inside it into HRESULTs.
 template <class Body>
@@ -232,7 +222,7 @@ HRESULT CTextRunStore::GetRunGlyphIndices(const WCHAR* key, WORD** glyphs, UINT*
   TextRun* run = nullptr;
   HRESULT hr = Lookup(key, &run);
   if (FAILED(hr)) return hr;
-  return CopyOut(run->glyphs, run->glyphCount, glyphs, count);
+  return CopyToCaller(run->glyphs, run->glyphCount, glyphs, count);
 }
 
 HRESULT CTextRunStore::GetRunClusterMap(const WCHAR* key, ClusterEntry** clusters, UINT* count) {
@@ -240,7 +230,7 @@ HRESULT CTextRunStore::GetRunClusterMap(const WCHAR* key, ClusterEntry** cluster
   TextRun* run = nullptr;
   HRESULT hr = Lookup(key, &run);
   if (FAILED(hr)) return hr;
-  return CopyOut(run->clusters, run->clusterCount, clusters, count);
+  return CopyToCaller(run->clusters, run->clusterCount, clusters, count);
 }
 
 HRESULT CTextRunStore::GetRunVertical(const WCHAR* key, bool* vertical) {

@@ -11,18 +11,6 @@ constexpr OPENTYPE_TAG Tag(char a, char b, char c, char d) {
          OPENTYPE_TAG(uint8_t(d)) << 24;
 }
 
-template <class T>
-HRESULT CopyOut(const std::vector<T>& from, size_t count, T** out, UINT* n) {
-  if (!out || !n) return E_POINTER;
-  *out = nullptr;
-  *n = 0;
-  T* p = static_cast<T*>(CoTaskMemAlloc(count ? count * sizeof(T) : 1));
-  if (!p) return E_OUTOFMEMORY;
-  if (count) memcpy(p, from.data(), count * sizeof(T));
-  *out = p;
-  *n = static_cast<UINT>(count);
-  return S_OK;
-}
 
 // Fills tags by a call that answers E_OUTOFMEMORY while the buffer is too small.
 template <class Call>
@@ -248,12 +236,12 @@ void CUniscribeShaper::BuildClusters(const WORD* logical, int characters, int gl
 
 HRESULT CUniscribeShaper::GetGlyphs(WORD** glyphs, UINT* count) const {
   if (!m_shaped) return kTextPending;
-  return CopyOut(m_glyphs, size_t(m_glyphCount), glyphs, count);
+  return CopyToCaller(m_glyphs, size_t(m_glyphCount), glyphs, count);
 }
 
 HRESULT CUniscribeShaper::GetClusters(ClusterEntry** clusters, UINT* count) const {
   if (!m_shaped) return kTextPending;
-  return CopyOut(m_clusters, m_clusters.size(), clusters, count);
+  return CopyToCaller(m_clusters, m_clusters.size(), clusters, count);
 }
 
 HRESULT CUniscribeShaper::GetMissingGlyphs(bool* missing, UINT* found) const {
