@@ -16,6 +16,7 @@ constexpr double kBoldShare = 0.02;
 // GDI+ objects freed at scope end.
 struct GdiplusObjects {
   GpGraphics* graphics = nullptr;
+  GpStringFormat* generic = nullptr;  // the generic format handed out, cloned before use
   GpStringFormat* format = nullptr;
   GpFont* font = nullptr;
   GpFontFamily* family = nullptr;
@@ -23,6 +24,7 @@ struct GdiplusObjects {
     if (family) GdipDeleteFontFamily(family);
     if (font) GdipDeleteFont(font);
     if (format) GdipDeleteStringFormat(format);
+    if (generic) GdipDeleteStringFormat(generic);
     if (graphics) GdipDeleteGraphics(graphics);
   }
 };
@@ -45,14 +47,13 @@ HRESULT CFontEmbedder::MeasureHorizontal(const WCHAR* text, const WORD* glyphs, 
   HRESULT hr = CreateGdiFont(m_face.c_str(), m_style, size);
   if (FAILED(hr)) return hr;
   GdiplusObjects g;
-  GpStringFormat* generic = nullptr;
   LOGFONTA lf{};
   INT flags = 0;
   INT length = 0;
   while (text[length]) ++length;
   GpRectF layout{0, 0, 0, 0}, box{};
-  bool ok = GdipCreateFromHDC(m_dc, &g.graphics) == Ok && GdipStringFormatGetGenericTypographic(&generic) == Ok &&
-            GdipCloneStringFormat(generic, &g.format) == Ok && GdipGetStringFormatFlags(g.format, &flags) == Ok &&
+  bool ok = GdipCreateFromHDC(m_dc, &g.graphics) == Ok && GdipStringFormatGetGenericTypographic(&g.generic) == Ok &&
+            GdipCloneStringFormat(g.generic, &g.format) == Ok && GdipGetStringFormatFlags(g.format, &flags) == Ok &&
             GdipSetStringFormatFlags(g.format, (flags & ~(StringFormatFlagsLineLimit | StringFormatFlagsNoClip)) |
                                                    StringFormatFlagsNoFontFallback |
                                                    StringFormatFlagsMeasureTrailingSpaces) == Ok;
