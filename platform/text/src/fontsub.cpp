@@ -1,5 +1,6 @@
 // CreateFontPackage over HarfBuzz's subsetter, glyph ids retained.
 #include "fontsub.h"
+#include "winmodule.h"
 
 #include <hb-subset.h>
 #include <hb.h>
@@ -156,3 +157,12 @@ extern "C" unsigned long CreateFontPackage(const unsigned char* source, const un
   *bytesWritten = len;
   return NO_ERROR;
 }
+
+namespace {
+// The family answers for the system library's name ("C:\Windows\System32\fontsub.dll"), for
+// callers that bind CreateFontPackage by name at each use.
+[[maybe_unused]] const bool g_registered = [] {
+  QxvRegisterSystemModule(u"fontsub.dll", reinterpret_cast<const void*>(&CreateFontPackage));
+  return true;
+}();
+}  // namespace

@@ -3,7 +3,12 @@
 #include "paint_internal.h"
 #include "qxvui.h"
 
+#include <cstdlib>
 #include <map>
+#include <string>
+
+#include "wingdi.h"
+#include "wstr.h"
 
 namespace qxvu {
 namespace {
@@ -67,7 +72,28 @@ BOOL SetSysColors(int n, const INT* which, const COLORREF* values) {
   return TRUE;
 }
 
-BOOL SystemParametersInfoW(UINT action, UINT, PVOID p, UINT) {
+// The icon-title font: the face is a platform setting (QXV_ICONTITLEFACE, default "DejaVu Sans"),
+// 9 points at the display's 96 dpi, regular.
+static BOOL IconTitleLogFont(UINT size, LOGFONTW* lf) {
+  if (!lf || (size != 0 && size < sizeof(LOGFONTW))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *lf = LOGFONTW{};
+  lf->lfHeight = -12;
+  lf->lfWeight = 400;
+  lf->lfCharSet = DEFAULT_CHARSET;
+  lf->lfOutPrecision = OUT_DEFAULT_PRECIS;
+  lf->lfQuality = DEFAULT_QUALITY;
+  const char* env = getenv("QXV_ICONTITLEFACE");
+  std::u16string face = env && *env ? Utf8ToUtf16(env) : std::u16string(u"DejaVu Sans");
+  if (face.size() >= LF_FACESIZE) face.resize(LF_FACESIZE - 1);
+  for (size_t i = 0; i < face.size(); ++i) lf->lfFaceName[i] = face[i];
+  return TRUE;
+}
+
+BOOL SystemParametersInfoW(UINT action, UINT param, PVOID p, UINT) {
+  if (action == SPI_GETICONTITLELOGFONT) return IconTitleLogFont(param, static_cast<LOGFONTW*>(p));
   if (action == SPI_GETWORKAREA && p) {
     *static_cast<RECT*>(p) = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) - 40};
     return TRUE;
