@@ -270,50 +270,59 @@ void InitPersonalInfo(PersonalInfoRecord* record) {
   record->outputMethod = DefaultDocDMode().nOutputMethod;
 }
 
+namespace {
+
+// The record's fields and the private block's fields they travel to and from.
+struct FieldPair {
+  size_t record;
+  size_t block;
+  size_t size;
+};
+
+// Both sides of a pair have one size.
+template <size_t RecordSize, size_t BlockSize>
+constexpr size_t SameSize() {
+  static_assert(RecordSize == BlockSize, "a personal-information field and its block field differ in size");
+  return RecordSize;
+}
+
+#define PAIR(r, b) \
+  {offsetof(PersonalInfoRecord, r), offsetof(DocDMode, b), SameSize<sizeof(PersonalInfoRecord::r), sizeof(DocDMode::b)>()}
+const FieldPair kPersonalInfoFields[] = {
+    PAIR(userKind, bRecipientUser),
+    PAIR(userName, szRecipientUserName),
+    PAIR(userPass, byRecipientPassword),
+    PAIR(userPassLen, nRecipientPasswordLen),
+    PAIR(departmentName, szDepartmentName),
+    PAIR(departmentPass, byDepartmentPassword),
+    PAIR(departmentPassLen, nDepartmentPasswordLen),
+    PAIR(authServerNumber, nServerSetting),
+    PAIR(securePrintId, szSecurePrintId),
+    PAIR(securePrintPass, bySecPassword),
+    PAIR(securePrintPassLen, nSecPasswordLen),
+    PAIR(passCopyPass, byCopyPassword),
+    PAIR(passCopyPassLen, nCopyPasswordLen),
+    PAIR(outputMethod, nOutputMethod),
+    PAIR(boxFileName, szBoxFileName),
+    PAIR(boxNumber, szBoxNum),
+    PAIR(hddSave, bHDDSave),
+    PAIR(popupDocNameDlg, bPopupDocNameDlg),
+    PAIR(reserved, bAuthReserved),
+};
+#undef PAIR
+
+}  // namespace
+
 void ApplyPersonalInfoToDMode(DocDMode* block, const PersonalInfoRecord* record) {
   if (!block || !record) return;
-  block->bRecipientUser = record->userKind;
-  std::memcpy(block->szRecipientUserName, record->userName, sizeof record->userName);
-  std::memcpy(block->byRecipientPassword, record->userPass, sizeof record->userPass);
-  block->nRecipientPasswordLen = record->userPassLen;
-  std::memcpy(block->szDepartmentName, record->departmentName, sizeof record->departmentName);
-  std::memcpy(block->byDepartmentPassword, record->departmentPass, sizeof record->departmentPass);
-  block->nDepartmentPasswordLen = record->departmentPassLen;
-  block->nServerSetting = static_cast<uint16_t>(record->authServerNumber);
-  std::memcpy(block->szSecurePrintId, record->securePrintId, sizeof record->securePrintId);
-  std::memcpy(block->bySecPassword, record->securePrintPass, sizeof record->securePrintPass);
-  block->nSecPasswordLen = record->securePrintPassLen;
-  std::memcpy(block->byCopyPassword, record->passCopyPass, sizeof record->passCopyPass);
-  block->nCopyPasswordLen = record->passCopyPassLen;
-  block->nOutputMethod = record->outputMethod;
-  std::memcpy(block->szBoxFileName, record->boxFileName, sizeof record->boxFileName);
-  std::memcpy(block->szBoxNum, record->boxNumber, sizeof record->boxNumber);
-  block->bHDDSave = record->hddSave;
-  block->bPopupDocNameDlg = record->popupDocNameDlg;
-  block->bAuthReserved = record->reserved;
+  for (const FieldPair& f : kPersonalInfoFields)
+    std::memcpy(reinterpret_cast<BYTE*>(block) + f.block, reinterpret_cast<const BYTE*>(record) + f.record, f.size);
 }
 
 void CopyPersonalInfoFromDMode(PersonalInfoRecord* record, const DocDMode* block) {
   if (!block || !record) return;
-  record->userKind = block->bRecipientUser;
-  std::memcpy(record->userName, block->szRecipientUserName, sizeof record->userName);
-  std::memcpy(record->userPass, block->byRecipientPassword, sizeof record->userPass);
-  record->userPassLen = block->nRecipientPasswordLen;
-  std::memcpy(record->departmentName, block->szDepartmentName, sizeof record->departmentName);
-  std::memcpy(record->departmentPass, block->byDepartmentPassword, sizeof record->departmentPass);
-  record->departmentPassLen = block->nDepartmentPasswordLen;
-  record->authServerNumber = static_cast<int16_t>(block->nServerSetting);
-  std::memcpy(record->securePrintId, block->szSecurePrintId, sizeof record->securePrintId);
-  std::memcpy(record->securePrintPass, block->bySecPassword, sizeof record->securePrintPass);
-  record->securePrintPassLen = block->nSecPasswordLen;
-  std::memcpy(record->passCopyPass, block->byCopyPassword, sizeof record->passCopyPass);
-  record->passCopyPassLen = block->nCopyPasswordLen;
-  record->outputMethod = block->nOutputMethod;
-  std::memcpy(record->boxFileName, block->szBoxFileName, sizeof record->boxFileName);
-  std::memcpy(record->boxNumber, block->szBoxNum, sizeof record->boxNumber);
-  record->hddSave = block->bHDDSave;
-  record->popupDocNameDlg = block->bPopupDocNameDlg;
-  record->reserved = block->bAuthReserved;
+  for (const FieldPair& f : kPersonalInfoFields)
+    std::memcpy(reinterpret_cast<BYTE*>(record) + f.record, reinterpret_cast<const BYTE*>(block) + f.block, f.size);
 }
 
 BOOL LoadPersonalInfo(HANDLE printer, LPCWSTR company, DocDMode* block, BOOL, int, void*, const FeatureRecord* feature,

@@ -173,6 +173,15 @@ TEST_F(Interim, HostileSettingRecordIsBounded) {
   EXPECT_GT(Length(e, 438), 0);
   EXPECT_EQ(Read(e, InterimTextSlot(1)), huge.substr(0, 398));
 
+  // The same record cached and read back: ten entries, twenty list items, nothing past a field.
+  ASSERT_TRUE(SaveControlInfo(printer, kCompany, 3, w.Record()));
+  auto back = std::make_unique<MsSettingRecord>();
+  ASSERT_TRUE(LoadControlInfo(printer, kCompany, back.get()));
+  EXPECT_EQ(back->count, 32000);
+  EXPECT_EQ(back->fields[5].k6.list.count, 20);
+  EXPECT_EQ(std::string(back->fields[0].k1.text), std::string(255, 'a'));
+  EXPECT_EQ(back->fields[10].kind, 0);
+
   w.Count(-3);
   EXPECT_EQ(BuildFieldNodes(w.Record()), nullptr);
   EXPECT_TRUE(RebuildInterimUi(printer, kCompany, w.Record()));

@@ -27,8 +27,8 @@ struct UiEncryptionSettings {
   int modelId;  // default 0
 };
 
-// The DES form always gives 72 bytes (eight text blocks and the block of eights) and needs a
-// field of 73 bytes; it carries texts of at most 63 bytes without "+".
+// The DES form always gives 72 bytes (eight text blocks and the block of eights) in a field of
+// at least 72 bytes (73 as stored); it carries texts of at most 64 bytes without "+".
 constexpr int kUiDesCipherLength = 72;
 constexpr int kUiDesMinCapacity = 72;
 constexpr int kUiDesTextBlock = 64;
@@ -49,7 +49,7 @@ void SetUiEncryptionSettings(const UiEncryptionSettings& settings);
 int EncryptUiText(HANDLE printer, char* text, int capacity);
 int DecryptUiText(HANDLE printer, char* text, int length, int capacity);
 
-// Always AES: mode 2 takes the configured key, modes 1 and 0 the table key of key id 1, model 0
+// Always AES: modes 2 and 0 take the configured key, mode 1 the table key of key id 1, model 0
 // (mode 0 also reads a legacy plain field as in DecryptUiText).
 int EncryptUiTextAes(HANDLE printer, char* text, int capacity);
 int DecryptUiTextAes(HANDLE printer, char* text, int length, int capacity);
@@ -63,13 +63,14 @@ int DecryptUiTextAesWithKey(const char* keyText, char* text, int length, int cap
 // text or one holding "+" answers 0 and is left as it was, never cut. Capacity at least 72.
 int EncryptUiTextDes(int capacity, int keyId, int modelId, char* text);
 int DecryptUiTextDes(char* text, int length, int capacity, int keyId, int modelId);
-// Whether the DES form gives this text back whole: at most 63 bytes and no "+".
+// Whether the DES form gives this text back whole: at most 64 bytes and no "+".
 BOOL CanCarryDes(const char* text);
 
 // With key id 0: makes the printer's key information (printer data "InitDataBackup", 64 bytes
 // from a cryptographic random source) when it is missing or at most 41 bytes long; an existing
 // value is kept, so the ciphers made under it stay readable. With another key id nothing.
-void SetUIAesKeyInfo(HANDLE printer);
+// QXVUIPRC exports it by this name.
+extern "C" void SetUIAesKeyInfo(HANDLE printer);
 // The printer's key text (20 upper-case hex digits and a zero) into out; FALSE with key id not 0
 // or when the key information is missing or short. Kept per printer for the process.
 BOOL GetPrinterUiKeyText(HANDLE printer, char out[kUiPrinterKeyTextSize]);

@@ -251,19 +251,24 @@ int DecryptUiTextAes(HANDLE printer, char* text, int length, int capacity) {
   return DecryptWith(printer, AesFormSource(), text, length, capacity);
 }
 
+namespace {
+
+// The explicit key choice: key id not 0 the AES table row; key id 0 the given key text (20
+// characters) or, without one, the default key.
+bool ExplicitKey(const char* keyText, int keyId, int modelId, BYTE material[kUiKeyMaterialSize]) {
+  if (keyId != 0) return LookupAesTableKey(keyId, modelId, material);
+  if (!keyText) return LookupDefaultKey(material);
+  if (strnlen(keyText, kUiKeyMaterialSize) != kUiKeyMaterialSize) return false;
+  std::memcpy(material, keyText, kUiKeyMaterialSize);
+  return true;
+}
+
+}  // namespace
+
 int EncryptUiTextAesWithKey(const char* keyText, char* text, int capacity, int keyId, int modelId) {
   if (!text) return 0;
   BYTE material[kUiKeyMaterialSize];
-  bool haveKey;
-  if (keyId != 0) {
-    haveKey = LookupAesTableKey(keyId, modelId, material);
-  } else if (keyText) {
-    haveKey = strnlen(keyText, kUiKeyMaterialSize) == kUiKeyMaterialSize;
-    if (haveKey) std::memcpy(material, keyText, kUiKeyMaterialSize);
-  } else {
-    haveKey = LookupDefaultKey(material);
-  }
-  int result = haveKey ? AesEncrypt(material, text, capacity) : 0;
+  int result = ExplicitKey(keyText, keyId, modelId, material) ? AesEncrypt(material, text, capacity) : 0;
   WipeSecret(material, sizeof material);
   return result;
 }
@@ -271,17 +276,8 @@ int EncryptUiTextAesWithKey(const char* keyText, char* text, int capacity, int k
 int DecryptUiTextAesWithKey(const char* keyText, char* text, int length, int capacity, int keyId, int modelId) {
   if (!text) return 0;
   BYTE material[kUiKeyMaterialSize];
-  bool haveKey;
-  if (keyId != 0) {
-    haveKey = LookupAesTableKey(keyId, modelId, material);
-  } else if (keyText) {
-    haveKey = strnlen(keyText, kUiKeyMaterialSize) == kUiKeyMaterialSize;
-    if (haveKey) std::memcpy(material, keyText, kUiKeyMaterialSize);
-  } else {
-    haveKey = LookupDefaultKey(material);
-  }
   int result = 0;
-  if (haveKey)
+  if (ExplicitKey(keyText, keyId, modelId, material))
     result = AesDecrypt(material, text, length, capacity);
   else if (capacity > 0)
     WipeSecret(text, capacity);
