@@ -31,9 +31,13 @@ bool RunCipher(const EVP_CIPHER* cipher, const BYTE* key, const BYTE* iv, bool e
 // Freed when the library that holds this code is unloaded.
 struct DesContext {
   OSSL_LIB_CTX* libctx = nullptr;
+  OSSL_PROVIDER* legacy = nullptr;
+  OSSL_PROVIDER* base = nullptr;
   EVP_CIPHER* cipher = nullptr;
   ~DesContext() {
     EVP_CIPHER_free(cipher);
+    if (legacy) OSSL_PROVIDER_unload(legacy);
+    if (base) OSSL_PROVIDER_unload(base);
     OSSL_LIB_CTX_free(libctx);
   }
 };
@@ -44,7 +48,9 @@ DesContext& Des() {
   std::call_once(once, [] {
     context.libctx = OSSL_LIB_CTX_new();
     if (!context.libctx) return;
-    if (!OSSL_PROVIDER_load(context.libctx, "legacy") || !OSSL_PROVIDER_load(context.libctx, "default")) return;
+    context.legacy = OSSL_PROVIDER_load(context.libctx, "legacy");
+    context.base = OSSL_PROVIDER_load(context.libctx, "default");
+    if (!context.legacy || !context.base) return;
     context.cipher = EVP_CIPHER_fetch(context.libctx, "DES-ECB", nullptr);
   });
   return context;
