@@ -117,3 +117,7 @@ std::u16string PrinterUserKeyPath(HANDLE printer);
 int ReadEncryptionKeyRegistry(HANDLE printer, DWORD jobId, SHORT* check, BYTE* keyData, SHORT* keyLength);
 int LoadEncryptionKeyIntoDevOption(PDEVOBJ devobj, DevOption* devOption);
 int ReadOptionIdList(PDEVOBJ devobj, DevOption* devOption);
+// Printer data "DevOption" into a zero-filled block; 1 when read.
+int ReadDevOptionPrinterData(DevOption* buffer, HANDLE printer);
+// The user's stored personal information of the printer into the call's private block. Answers 0.
+int LoadJobPersonalInfo(PDEVOBJ devobj);

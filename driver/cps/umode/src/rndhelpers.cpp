@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "rndmodule.h"
-#include "storedfield.h"
+#include "authstore.h"
 #include "winenv.h"
 #include "winnls.h"
 #include "winreg.h"
@@ -264,4 +264,28 @@ int FindColorSettingPair(const ColorSettingPair* pairs, LPCSTR name) {
   for (; pairs[i].key[0]; ++i)
     if (name && std::strcmp(pairs[i].key, name) == 0) return i;
   return i;
+}
+
+int ReadDevOptionPrinterData(DevOption* buffer, HANDLE printer) {
+  if (!buffer) return 0;
+  std::memset(buffer, 0, sizeof(DevOption));
+  DWORD type = 0, needed = 0;
+  WCHAR name[] = u"DevOption";
+  return GetPrinterDataW(printer, name, &type, reinterpret_cast<LPBYTE>(buffer), sizeof(DevOption), &needed) ==
+                 ERROR_SUCCESS
+             ? 1
+             : 0;
+}
+
+int LoadJobPersonalInfo(PDEVOBJ devobj) {
+  if (!devobj || !devobj->pOEMDM) return 0;
+  RenderModule& m = Render();
+  DevOption devOption;
+  ReadDevOptionPrinterData(&devOption, devobj->hPrinter);
+  BOOL middleServer = FALSE;
+  if (m.record && m.record->InterimAuthenticSetting)
+    middleServer = IsDeviceOptionSet(&devOption, m.deviceOptions, "DevUserAuthentication", "DevUserAuthentic_InterSV");
+  LoadPersonalInfo(devobj->hPrinter, m.vendorName, static_cast<DocDMode*>(devobj->pOEMDM), middleServer,
+                   m.record ? m.record->InterimAuthenticSetting : 0, nullptr, m.record, &devOption, m.deviceOptions);
+  return 0;
 }

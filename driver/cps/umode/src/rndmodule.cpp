@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "docdefaults.h"
+#include "uicipher.h"
 #include "vendorname.h"
 #include "winnls.h"
 #include "winspool.h"
@@ -105,6 +106,7 @@ int GetDefaultInputPaperKey() {
                         &DefaultDevOption());
   LoadVendorName(file, m.vendorName);
   m.colorSettings = LoadColorSettingCommands(file);
+  LoadUiEncryptionSettings(file);
   CloseDriverDataFile(file);
   return 1;
 }
