@@ -101,3 +101,8 @@ int FindJobCommandRow(const JobCommandRow* rows, LPCSTR name);
 LPCSTR JobCommandRowText(const JobCommandRow* rows, LPCSTR name);
 // The group of a table whose name equals `name` (whole, case-sensitive), or null.
 const JobCommandGroup* FindJobCommandGroup(const JobCommandTable* table, LPCSTR name);
+
+// Writes the text of the "BeginPage" row `key` of the group named `group` (both whole,
+// case-sensitive) with WriteValueText, at most 128 bytes; "Undefined" for a missing "Weight",
+// "None" for any other missing row. Answers 1.
+int LookUpBeginPageText(const JobCommandTable* beginPage, LPSTR dest, LPCWSTR group, LPCSTR key);

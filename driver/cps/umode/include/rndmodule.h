@@ -95,7 +95,7 @@ void FreeColorSettingCommands(ColorSettingGroup* groups);
 // Index of the first pair whose key equals name, or of the terminating pair.
 int FindColorSettingPair(const ColorSettingPair* pairs, LPCSTR name);
 
-// Value of the leading decimal digits of text, saturating at LONG_MAX; no digit (or null) gives 0.
+// Value of the leading decimal digits of text, saturating at the largest LONG; no digit (or null) gives 0.
 LONG ParseDecimalDigits(LPCSTR text);
 // The switch for a small kind number (only the low byte counts); any other kind answers 1.
 LONG GetFeatureSwitchByKind(LONG kind);

@@ -37,9 +37,10 @@ void ClearNamespacePrefixes();
 
 void ReplaceNamespacePlaceholders(std::u16string& text);
 void StripNamespacePlaceholders(std::u16string& text);
-// Escapes "&", "<", ">", '"' and "'" and drops what XML 1.0 does not allow in a document
-// (controls other than TAB, LF and CR, unpaired surrogates, U+FFFE and U+FFFF), so a value can
-// neither end an attribute nor make the markup ill-formed.
+// Escapes "&", "<", ">", '"' and "'", writes TAB, LF and CR as character references (which an
+// attribute value keeps) and drops what XML 1.0 does not allow in a document (the other controls,
+// unpaired surrogates, U+FFFE and U+FFFF), so a value can neither end an attribute nor make the
+// markup ill-formed, and reads back as it was written.
 void XmlEscapeText(std::u16string& text);
 void CutAtAccelerator(std::u16string& text);
 

@@ -1,6 +1,6 @@
 // Small readers of the job ticket generator: numbers, switches, names of the job's user and
 // host, the colour-setting commands and the per-user registry values.
-#include <climits>
+#include <limits>
 #include <cstring>
 #include <vector>
 
@@ -17,7 +17,7 @@ LONG ParseDecimalDigits(LPCSTR text) {
   long long value = 0;
   for (const char* p = text; *p >= '0' && *p <= '9'; ++p) {
     value = value * 10 + (*p - '0');
-    if (value > LONG_MAX) return LONG_MAX;
+    if (value > std::numeric_limits<LONG>::max()) return std::numeric_limits<LONG>::max();
   }
   return (LONG)value;
 }
@@ -221,7 +221,7 @@ ColorSettingGroup* LoadColorSettingCommands(DriverDataFile* file) {
   if (!section) return nullptr;
   DWORD size = GetDriverDataFileSize(file);
   DriverDataSectionDescriptor desc{};
-  if (!ReadSectionDescriptor(file, section, &desc)) return nullptr;
+  if (!ReadSectionDescriptor(file, section + sizeof(DriverDataSectionHeader), &desc)) return nullptr;
   DWORD count = desc.count > 512 ? 512 : desc.count;
   DWORD array = desc.entryOffsets;
   auto* groups = new ColorSettingGroup[count + 1]();

@@ -213,3 +213,15 @@ bool ExpandJobCommand(PDEVOBJ devobj, DWORD formatterArg, IUnknown* ticket, JobC
   ExpandTemplateText(devobj, formatterArg, ticket, text.c_str(), stream, context);
   return true;
 }
+
+int LookUpBeginPageText(const JobCommandTable* beginPage, LPSTR dest, LPCWSTR group, LPCSTR key) {
+  std::string name = group ? ToCodePage(CP_UTF8, std::u16string(group)) : std::string();
+  const JobCommandGroup* g = FindJobCommandGroup(beginPage, name.c_str());
+  const char* text = nullptr;
+  if (g && g->rows && key) {
+    const JobCommandRow& row = g->rows[FindJobCommandRow(g->rows, key)];
+    if (row.key[0]) text = row.text;
+  }
+  if (!text) text = key && std::strcmp(key, "Weight") == 0 ? "Undefined" : "None";
+  return WriteValueText(text, FALSE, dest, 128);
+}
