@@ -16,6 +16,7 @@
 #include "qxv_namespaces.h"
 #include "rndmodule.h"
 #include "templateexpand.h"
+#include "ticketaccess.h"
 #include "winbase.h"
 #include "winmodule.h"
 #include "winspool.h"
@@ -127,20 +128,6 @@ int SetValueFormatter(PDEVOBJ, LPCSTR placeholder, LPSTR out, int size, int* len
   return 1;
 }
 
-// A stream that collects what the expansion writes.
-std::string StreamText(IStream* stream) {
-  LARGE_INTEGER zero{};
-  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    ULONG read = 0;
-    if (FAILED(stream->Read(buffer, sizeof(buffer), &read)) || read == 0) break;
-    text.append(buffer, read);
-  }
-  return text;
-}
-
 int Expand(int argc, char** argv) {
   const char *printer = nullptr, *devmodeFile = nullptr, *group = nullptr, *key = nullptr, *row = nullptr;
   for (int i = 2; i < argc; ++i) {
@@ -228,7 +215,8 @@ int Expand(int argc, char** argv) {
     }
   }
   if (result == 0) {
-    std::string text = StreamText(stream.Get());
+    std::string text;
+    ReadStreamText(stream.Get(), (size_t)-1, &text);
     if (text.empty()) std::fprintf(stderr, "dropped\n");
     else std::printf("%s\n", text.c_str());
   }

@@ -24,10 +24,15 @@ std::u16string ChoosePrivateKeywordPrefix(const RootDeclarations& root, bool* de
 // Fills the current prefixes from the document's declarations.
 void ResolveNamespacePrefixes(CPrintSchemaDocument& document, IXMLDOMDocument2* dom);
 
+// Reads a stream from its start into text; false on a read error or when it holds more than
+// `limit` bytes (then `text` holds the first limit + 1 bytes at most).
+bool ReadStreamText(IStream* stream, size_t limit, std::string* text);
+
 // The result of reopening: the closing tag to write after the fragments.
 struct ReopenResult {
   bool reopened = false;
   std::string closingTag;  // "</" + the root's own qualified name + ">"
+  std::string original;    // the markup as it was read
 };
 #define TICKET_MARKUP_LIMIT (1024 * 1024)
 // Writes the ticket's markup into `out` without its closing root tag, declaring the private
@@ -35,6 +40,9 @@ struct ReopenResult {
 // ones the markup uses. A ticket larger than 1 MiB, unreadable or without a PrintTicket root is
 // refused: nothing is written, the ticket stays as it was.
 ReopenResult ReopenTicketForAppend(IUnknown* ticket, IStream* out);
+// Writes the markup that was read back over the stream: a writer that fails after reopening
+// leaves the ticket as it found it, never without its closing tag.
+void RestoreTicketMarkup(IStream* out, const ReopenResult& reopened);
 // The same over markup text; false when refused.
 bool ReopenMarkup(const std::string& markup, std::string* reopened, std::string* closingTag);
 

@@ -125,6 +125,7 @@ int GetUserNameText(HANDLE printer, LPSTR dest, int size, int encoding, DWORD jo
 }
 
 int GetHostNameText(HANDLE printer, int size, LPSTR dest, int encoding) {
+  if (dest && size > 0 && (encoding == 1 || encoding == 2)) dest[0] = 0;
   BYTE buffer[34] = {};
   DWORD type = 0, needed = 0;
   WCHAR value[] = u"Host";

@@ -198,34 +198,52 @@ bool ReopenMarkup(const std::string& markup, std::string* reopened, std::string*
   return true;
 }
 
+bool ReadStreamText(IStream* stream, size_t limit, std::string* text) {
+  text->clear();
+  if (!stream) return false;
+  LARGE_INTEGER zero{};
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  std::vector<char> chunk(64 * 1024);
+  for (;;) {
+    ULONG read = 0;
+    HRESULT hr = stream->Read(chunk.data(), (ULONG)chunk.size(), &read);
+    if (FAILED(hr)) return false;
+    text->append(chunk.data(), read);
+    // One byte more than the limit tells a text that is too large from one that just fits.
+    if (text->size() > limit) return false;
+    if (read == 0 || hr == S_FALSE) return true;
+  }
+}
+
 ReopenResult ReopenTicketForAppend(IUnknown* ticket, IStream* out) {
   ReopenResult result;
   if (!ticket || !out) return result;
   ComRef<IStream> source;
   if (FAILED(ticket->QueryInterface(IID_IStream, source.OutVoid())) || !source) return result;
-  LARGE_INTEGER zero{};
-  source->Seek(zero, STREAM_SEEK_SET, nullptr);
-  // One byte more than the limit tells a ticket that is too large from one that just fits.
   std::string markup;
-  std::vector<char> chunk(64 * 1024);
-  for (;;) {
-    ULONG read = 0;
-    HRESULT hr = source->Read(chunk.data(), (ULONG)chunk.size(), &read);
-    if (FAILED(hr)) return result;
-    markup.append(chunk.data(), read);
-    if (markup.size() > TICKET_MARKUP_LIMIT) return result;
-    if (read == 0 || hr == S_FALSE) break;
-  }
+  if (!ReadStreamText(source.Get(), TICKET_MARKUP_LIMIT, &markup)) return result;
   source.Reset();
   std::string reopened, closing;
   if (!ReopenMarkup(markup, &reopened, &closing)) return result;
+  LARGE_INTEGER zero{};
   out->Seek(zero, STREAM_SEEK_SET, nullptr);
   ULONG written = 0;
   if (FAILED(out->Write(reopened.data(), (ULONG)reopened.size(), &written)) || written != reopened.size())
     return result;
   result.reopened = true;
   result.closingTag = closing;
+  result.original = std::move(markup);
   return result;
+}
+
+void RestoreTicketMarkup(IStream* out, const ReopenResult& reopened) {
+  if (!out || !reopened.reopened) return;
+  LARGE_INTEGER zero{};
+  out->Seek(zero, STREAM_SEEK_SET, nullptr);
+  ULARGE_INTEGER size{};
+  size.QuadPart = reopened.original.size();
+  out->SetSize(size);
+  out->Write(reopened.original.data(), (ULONG)reopened.original.size(), nullptr);
 }
 
 HRESULT DeleteElementsByName(CPrintSchemaDocument& document, IXMLDOMDocument2* dom, const WCHAR* uri,

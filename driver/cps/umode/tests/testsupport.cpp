@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "qdt_binary.h"
+#include "ticketaccess.h"
 #include "wstr.h"
 
 namespace jobcmdtest {
@@ -53,15 +54,8 @@ ComRef<IStream> MemoryStream() {
 }
 
 std::string StreamText(IStream* stream) {
-  LARGE_INTEGER zero{};
-  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
   std::string text;
-  std::vector<char> buffer(65536);
-  for (;;) {
-    ULONG read = 0;
-    if (FAILED(stream->Read(buffer.data(), (ULONG)buffer.size(), &read)) || read == 0) break;
-    text.append(buffer.data(), read);
-  }
+  EXPECT_TRUE(ReadStreamText(stream, (size_t)-1, &text));
   return text;
 }
 

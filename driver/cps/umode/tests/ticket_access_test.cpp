@@ -105,6 +105,25 @@ TEST(ReopenTicket, ThroughTheDocumentsOwnStream) {
   EXPECT_NE(markup.find("zv:Padding"), std::string::npos);
 }
 
+// A writer that fails after reopening puts the markup it read back: the ticket keeps its end.
+TEST(ReopenTicket, AFailedWriterRestoresTheTicket) {
+  ExpansionScope scope;
+  ComRef<IXMLDOMDocument2> doc = LoadDom(BigTicket(500));
+  std::string before = DomMarkup(doc.Get());
+  {
+    ComRef<IStream> stream;
+    ASSERT_EQ(doc->QueryInterface(IID_IStream, stream.OutVoid()), S_OK);
+    ReopenResult r = ReopenTicketForAppend(doc.Get(), stream.Get());
+    ASSERT_TRUE(r.reopened);
+    std::string partial = "<psf:Feature name=\"zv:Half";
+    stream->Write(partial.data(), (ULONG)partial.size(), nullptr);
+    RestoreTicketMarkup(stream.Get(), r);
+  }
+  std::string after = DomMarkup(doc.Get());
+  ASSERT_NE(after.find("<psf:PrintTicket"), std::string::npos);
+  EXPECT_EQ(after.substr(after.find("<psf:PrintTicket")), before.substr(before.find("<psf:PrintTicket")));
+}
+
 TEST(ReopenTicket, ATicketAboveOneMebibyteIsLeftWhole) {
   ExpansionScope scope;
   ComRef<IXMLDOMDocument2> doc = LoadDom(BigTicket(2 * 1024 * 1024));
