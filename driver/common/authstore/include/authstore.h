@@ -10,6 +10,7 @@
 #pragma once
 
 #include "authrecords.h"
+#include "userkey.h"
 #include "windows.h"
 #include "winreg.h"
 
@@ -19,10 +20,6 @@ struct FeatureRecord;
 struct DeviceOptionRow;
 
 constexpr DWORD kAuthPathChars = 520;
-
-// Opens the user's hive key below the calling identity (HKEY_USERS\<SID> while the thread
-// impersonates, else HKEY_CURRENT_USER), creating it when create is set.
-LSTATUS OpenAuthUserKey(BOOL create, LPCWSTR subKey, HKEY* key);
 
 // "Software\<company>\<driver>\<printer>" into path (kAuthPathChars); FALSE when a name cannot
 // be read or a pointer is null.

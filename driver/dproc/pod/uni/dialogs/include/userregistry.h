@@ -5,24 +5,17 @@
 #pragma once
 
 #include "pagecontext.h"
+#include "userkey.h"
 #include "winreg.h"
 #include "winsecurity.h"
 
 struct DriverDataFile;
 struct FeatureRecord;
 
-// Opens (or creates) the key with the access the caller needs.
-LSTATUS OpenUserRegKey(BOOL create, LPCWSTR subKey, HKEY* key, REGSAM access);
-DWORD GetTokenUserSidText(HANDLE token, LPWSTR buffer, DWORD* length);
-BOOL ConvertSidToText(PSID sid, LPWSTR* text);
-// The SID text built by hand ("S-1-" authority, then "-%lu" per sub-authority).
-void FormatSidText(PSID sid, LPWSTR buffer, DWORD count);
 int OpenPrinterUserRegKey(HANDLE printer, HKEY* key, REGSAM access);
 // "Software\<company>\<driver>\<printer>" (+ "\" sub) for the printer's names; 0 when it does
 // not fit.
 int BuildPrinterUserKeyPath(HANDLE printer, LPCWSTR sub, LPWSTR path, DWORD count);
-int GetPrinterNameOfHandle(HANDLE printer, LPWSTR buffer, DWORD length);
-int GetPrinterDriverName(HANDLE printer, LPWSTR buffer, DWORD length);
 int IsPrinterKeyMissing(HANDLE printer);
 int IsPrinterRawOnly(HANDLE printer);
 

@@ -1,0 +1,92 @@
+// Paths and value access of the authentication store.
+#include "storevalues.h"
+
+#include <cstring>
+#include <vector>
+
+#include "uicipher.h"
+#include "winformat.h"
+#include "wstr.h"
+
+namespace authstore {
+
+namespace {
+
+LPCWSTR SkipBackslashes(LPCWSTR name) {
+  while (*name == u'\\') ++name;
+  return name;
+}
+
+}  // namespace
+
+bool BuildPath(HANDLE printer, LPCWSTR company, LPCWSTR sub, LPWSTR path) {
+  if (!printer || !company || !path) return false;
+  WCHAR driver[260] = {}, name[260] = {};
+  if (!GetPrinterDriverName(printer, driver, 260) || !GetPrinterNameOfHandle(printer, name, 260)) return false;
+  HRESULT hr = sub ? StringCchPrintfW(path, kAuthPathChars, u"Software\\%s\\%s\\%s\\%s", company, driver,
+                                      SkipBackslashes(name), sub)
+                   : StringCchPrintfW(path, kAuthPathChars, u"Software\\%s\\%s\\%s", company, driver,
+                                      SkipBackslashes(name));
+  return SUCCEEDED(hr);
+}
+
+bool OpenStoreKey(HANDLE printer, LPCWSTR company, LPCWSTR sub, HKEY* key) {
+  if (!key) return false;
+  *key = nullptr;
+  WCHAR path[kAuthPathChars];
+  if (!BuildPath(printer, company, sub, path)) return false;
+  return OpenUserRegKey(TRUE, path, key, KEY_ALL_ACCESS) == ERROR_SUCCESS;
+}
+
+bool ReadValue(HKEY key, LPCWSTR name, void* dest, DWORD size, DWORD* got) {
+  DWORD type = 0, needed = 0;
+  if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &needed) != ERROR_SUCCESS || needed > size) return false;
+  std::vector<BYTE> data(needed ? needed : 1);
+  DWORD length = needed;
+  bool ok = RegQueryValueExW(key, name, nullptr, &type, data.data(), &length) == ERROR_SUCCESS && length <= size;
+  if (ok) {
+    std::memcpy(dest, data.data(), length);
+    if (got) *got = length;
+  }
+  WipeSecret(data.data(), data.size());
+  return ok;
+}
+
+bool ReadExactValue(HKEY key, LPCWSTR name, void* dest, DWORD size) {
+  DWORD type = 0, needed = 0;
+  if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &needed) != ERROR_SUCCESS || needed != size) return false;
+  DWORD got = 0;
+  return ReadValue(key, name, dest, size, &got) && got == size;
+}
+
+bool WriteValue(HKEY key, LPCWSTR name, DWORD type, const void* data, DWORD size) {
+  return RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
+}
+
+bool ReadText(HKEY key, LPCWSTR name, WCHAR* field, DWORD size) {
+  std::vector<WCHAR> text(size / 2 + 1, 0);
+  DWORD got = 0;
+  if (!ReadValue(key, name, text.data(), size, &got)) return false;
+  text[size / 2 - 1] = 0;
+  std::memcpy(field, text.data(), size / 2 * sizeof(WCHAR));
+  return true;
+}
+
+bool WriteText(HKEY key, LPCWSTR name, const WCHAR* field, DWORD units) {
+  DWORD length = 0;
+  while (length < units - 1 && field[length]) ++length;
+  std::vector<WCHAR> text(field, field + length);
+  text.push_back(0);
+  return WriteValue(key, name, REG_SZ, text.data(), static_cast<DWORD>(text.size() * sizeof(WCHAR)));
+}
+
+bool ReadDword(HKEY key, LPCWSTR name, DWORD* value) {
+  DWORD data = 0;
+  if (!ReadExactValue(key, name, &data, sizeof data)) return false;
+  if (value) *value = data;
+  return true;
+}
+
+bool WriteDword(HKEY key, LPCWSTR name, DWORD value) { return WriteValue(key, name, REG_DWORD, &value, sizeof value); }
+
+}  // namespace authstore

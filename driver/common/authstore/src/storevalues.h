@@ -1,0 +1,23 @@
+// Value access shared by the store's files: keys are opened per operation and closed at once.
+#pragma once
+
+#include "authstore.h"
+
+namespace authstore {
+
+// "Software\<company>\<driver>\<printer>" plus "\sub" when given.
+bool BuildPath(HANDLE printer, LPCWSTR company, LPCWSTR sub, LPWSTR path);
+bool OpenStoreKey(HANDLE printer, LPCWSTR company, LPCWSTR sub, HKEY* key);
+
+// A value read whole into dest only when it has at most size bytes; got is its size. dest is
+// left as it was on any failure.
+bool ReadValue(HKEY key, LPCWSTR name, void* dest, DWORD size, DWORD* got);
+bool ReadExactValue(HKEY key, LPCWSTR name, void* dest, DWORD size);
+bool WriteValue(HKEY key, LPCWSTR name, DWORD type, const void* data, DWORD size);
+// A REG_SZ of at most size bytes into a UTF-16 field of size / 2 units, always terminated.
+bool ReadText(HKEY key, LPCWSTR name, WCHAR* field, DWORD size);
+bool WriteText(HKEY key, LPCWSTR name, const WCHAR* field, DWORD units);
+bool ReadDword(HKEY key, LPCWSTR name, DWORD* value);
+bool WriteDword(HKEY key, LPCWSTR name, DWORD value);
+
+}  // namespace authstore
