@@ -6,6 +6,7 @@
 
 #include "rndmodule.h"
 #include "authstore.h"
+#include "userkey.h"
 #include "winenv.h"
 #include "winnls.h"
 #include "winreg.h"
@@ -82,20 +83,6 @@ int EncodeName(const std::u16string& name, LPSTR dest, int size, int encoding) {
   return 1;
 }
 
-std::u16string PrinterInfoName(HANDLE printer, bool driver) {
-  DWORD needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
-  if (needed == 0) return {};
-  std::vector<BYTE> buffer(needed, 0);
-  if (!GetPrinterW(printer, 2, buffer.data(), needed, &needed)) return {};
-  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
-  LPCWSTR name = driver ? info->pDriverName : info->pPrinterName;
-  if (!name) return {};
-  std::u16string text(name);
-  if (text.size() > 260) text.resize(260);
-  return text;
-}
-
 }  // namespace
 
 int GetJobDocumentName(HANDLE printer, DWORD jobId, LPWSTR dest, DWORD size) {
@@ -137,8 +124,9 @@ int GetHostNameText(HANDLE printer, int size, LPSTR dest, int encoding) {
 }
 
 std::u16string PrinterUserKeyPath(HANDLE printer) {
-  std::u16string driver = PrinterInfoName(printer, true);
-  std::u16string name = PrinterInfoName(printer, false);
+  WCHAR driverName[261] = {}, printerName[261] = {};
+  if (!GetPrinterDriverName(printer, driverName, 261) || !GetPrinterNameOfHandle(printer, printerName, 261)) return {};
+  std::u16string driver = driverName, name = printerName;
   size_t skip = name.find_first_not_of(u'\\');
   name = skip == std::u16string::npos ? std::u16string() : name.substr(skip);
   if (driver.empty() || name.empty()) return {};
@@ -151,9 +139,7 @@ HKEY OpenPrinterUserKey(HANDLE printer) {
   std::u16string path = PrinterUserKeyPath(printer);
   if (path.empty()) return nullptr;
   HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
-      ERROR_SUCCESS)
-    return nullptr;
+  if (OpenUserRegKey(TRUE, path.c_str(), &key, KEY_ALL_ACCESS) != ERROR_SUCCESS) return nullptr;
   return key;
 }
 
