@@ -121,3 +121,5 @@ int ReadOptionIdList(PDEVOBJ devobj, DevOption* devOption);
 int ReadDevOptionPrinterData(DevOption* buffer, HANDLE printer);
 // The user's stored personal information of the printer into the call's private block. Answers 0.
 int LoadJobPersonalInfo(PDEVOBJ devobj);
+// The local date as "YYYYMMDD", in the API form only (0 and nothing written otherwise).
+int FormatCurrentDate(PDEVOBJ devobj, BOOL api, BOOL utf8, LPSTR out, int capacity);

@@ -1,6 +1,7 @@
 // Small readers of the job ticket generator: numbers, switches, names of the job's user and
 // host, the colour-setting commands and the per-user registry values.
 #include <limits>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "winnls.h"
 #include "winreg.h"
 #include "winspool.h"
+#include "templateexpand.h"
+#include "wintime.h"
 #include "wstr.h"
 
 LONG ParseDecimalDigits(LPCSTR text) {
@@ -275,4 +278,14 @@ int LoadJobPersonalInfo(PDEVOBJ devobj) {
   LoadPersonalInfo(devobj->hPrinter, m.vendorName, static_cast<DocDMode*>(devobj->pOEMDM), middleServer,
                    m.record ? m.record->InterimAuthenticSetting : 0, nullptr, m.record, &devOption, m.deviceOptions);
   return 0;
+}
+
+int FormatCurrentDate(PDEVOBJ devobj, BOOL api, BOOL utf8, LPSTR out, int capacity) {
+  (void)devobj;
+  if (!api) return 0;
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  char text[16];
+  std::snprintf(text, sizeof(text), "%04d%02d%02d", now.wYear, now.wMonth, now.wDay);
+  return WriteValueText(text, utf8, out, capacity);
 }

@@ -8,6 +8,8 @@
 #include "rndmodule.h"
 #include "testsupport.h"
 #include "winmodule.h"
+#include "wintime.h"
+#include <cstdio>
 
 using namespace jobcmdtest;
 
@@ -48,6 +50,28 @@ TEST(Startup, TheLoadedLibraryRemovesTheEntriesOfItsShippedTemplates) {
   EXPECT_NE(markup.find("my:SomethingElse"), std::string::npos);
   deleteTicket(nullptr);  // nothing happens
   EXPECT_TRUE(FreeLibrary(lib));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Startup, FormatCurrentDateServesTheApiFormOnly) {
+  char out[16] = "untouched";
+  EXPECT_EQ(FormatCurrentDate(nullptr, FALSE, FALSE, out, sizeof(out)), 0);
+  EXPECT_STREQ(out, "untouched");
+  SYSTEMTIME before{}, after{};
+  GetLocalTime(&before);
+  EXPECT_EQ(FormatCurrentDate(nullptr, TRUE, FALSE, out, sizeof(out)), 1);
+  GetLocalTime(&after);
+  char expected[2][16];
+  std::snprintf(expected[0], 16, "%04d%02d%02d", before.wYear, before.wMonth, before.wDay);
+  std::snprintf(expected[1], 16, "%04d%02d%02d", after.wYear, after.wMonth, after.wDay);
+  EXPECT_TRUE(std::string(out) == expected[0] || std::string(out) == expected[1]) << out;
+  // Cut at the capacity.
+  char small[4] = {};
+  FormatCurrentDate(nullptr, TRUE, FALSE, small, 4);
+  EXPECT_EQ(std::string(small, 4), std::string(expected[1], 4));
 }
 
 }  // namespace
