@@ -29,12 +29,18 @@ std::string Ticket(const std::string& fragment) {
          fragment + "</psf:PrintTicket>";
 }
 
-bool XmllintAccepts(const std::string& markup) {
+// xmllint's exit status for the markup; a failure to start it (-1) is tried once more.
+int Xmllint(const std::string& markup) {
   const char* root = std::getenv("QXV_ROOT");
   std::string path = std::string(root ? root : "/tmp") + "/hostile_ticket.xml";
-  std::ofstream(path, std::ios::binary) << markup;
-  std::string command = "xmllint --noout '" + path + "' 2>/dev/null";
-  return std::system(command.c_str()) == 0;
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << markup;
+  }
+  std::string command = "xmllint --noout '" + path + "'";
+  int rc = std::system(command.c_str());
+  if (rc == -1) rc = std::system(command.c_str());
+  return rc;
 }
 
 // The attribute "v" of the first element named "a" and the text of the first "psf:Value".
@@ -85,7 +91,7 @@ TEST(HostileValues, StayInsideTheirAttributeOrText) {
                               &answer);
     ASSERT_EQ(answer, 1) << c.what;
     std::string ticket = Ticket(attribute + text);
-    EXPECT_TRUE(XmllintAccepts(ticket)) << c.what << ": " << ticket.substr(0, 400);
+    EXPECT_EQ(Xmllint(ticket), 0) << c.what << ": " << ticket.substr(0, 400);
     std::string readAttribute = "<none>", readText = "<none>";
     ReadBack(ticket, &readAttribute, &readText);
     EXPECT_EQ(readAttribute, c.readBack) << c.what;
