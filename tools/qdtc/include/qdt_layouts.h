@@ -33,6 +33,12 @@ const std::vector<FieldDef>& SeparatorPageFields();
 // Field limits of a machine list.
 constexpr uint32_t kMachineRecordSize = 40, kMachineItemSize = 160;
 constexpr uint32_t kMachineNameCap = 32, kMachineKeyCap = 32, kMachineValueCap = 128;
+// Grouped sections (machine lists and colour-setting commands) share the 40-byte group record
+// {name[32], item count, first item}; their items differ in size.
+constexpr uint32_t kColorPairSize = 64, kColorValueCap = 32;
+inline uint32_t GroupItemSize(BodyKind kind) { return kind == BodyKind::ColorCommands ? kColorPairSize : kMachineItemSize; }
+inline uint32_t GroupValueCap(BodyKind kind) { return kind == BodyKind::ColorCommands ? kColorValueCap : kMachineValueCap; }
+inline const char* GroupWord(BodyKind kind) { return kind == BodyKind::ColorCommands ? "group" : "machine"; }
 // Longest narrow text the data-file reader takes (without its terminator).
 constexpr uint32_t kNarrowTextMax = 290;
 

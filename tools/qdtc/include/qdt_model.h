@@ -30,8 +30,9 @@ enum class BodyKind : uint32_t {
   SeparatorPage = 16,  // one 128-byte record reached through the descriptor's default word
   Watermark = 17,   // 80-byte watermark records (key, title, text and font are text offsets)
   Raw = 18,         // a body no reader takes: header words and the bytes at header + 64, as they are
+  ColorCommands = 19,  // colour-setting commands: 40-byte group records, each with its 64-byte pairs
 };
-constexpr uint32_t kLastBodyKind = 18;
+constexpr uint32_t kLastBodyKind = 19;
 
 // One entry of a key/text, option or record section, or one record of a setting block.
 struct Entry {

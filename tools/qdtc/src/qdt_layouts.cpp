@@ -147,6 +147,7 @@ const KindName kKindNames[] = {
     {BodyKind::Block, "block"},         {BodyKind::EditRule, "editrule"},
     {BodyKind::Machines, "machines"},   {BodyKind::SeparatorPage, "separatorpage"},
     {BodyKind::Watermark, "watermark"}, {BodyKind::Raw, "raw"},
+    {BodyKind::ColorCommands, "colorcommands"},
 };
 }  // namespace
 

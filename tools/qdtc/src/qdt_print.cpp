@@ -232,8 +232,9 @@ void PrintSectioned(std::ostream& o, const SectionedFile& f) {
         PrintEditRule(o, s.body);
         break;
       case BodyKind::Machines:
+      case BodyKind::ColorCommands:
         for (const Entry& e : s.entries) {
-          o << "machine " << Word(e.key) << '\n';
+          o << GroupWord(s.kind) << ' ' << Word(e.key) << '\n';
           for (const auto& [key, value] : e.items) o << "  " << Word(key) << ' ' << QuoteNarrow(value) << '\n';
         }
         break;

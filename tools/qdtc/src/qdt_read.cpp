@@ -104,6 +104,7 @@ const KnownSection kKnownSections[] = {
     {"ConsumSetting", BodyKind::LongSettings}, {"DLManagerSetting", BodyKind::LongSettings},
     {"RegistryKeySetting", BodyKind::LongSettings}, {"Purvex", BodyKind::Block},
     {"Country", BodyKind::Value},             {"MachineInfo", BodyKind::Machines},
+    {"ColorSettingCommand", BodyKind::ColorCommands},
     {"SeparatorPage", BodyKind::SeparatorPage}, {"Watermark", BodyKind::Watermark},
 };
 
@@ -235,18 +236,20 @@ void ReadSectioned(const View& v, SectionedFile* f) {
         }
         break;
       }
-      case BodyKind::Machines: {
+      case BodyKind::Machines:
+      case BodyKind::ColorCommands: {
+        const uint32_t itemSize = GroupItemSize(s.kind);
         v.Need(arr, static_cast<uint64_t>(count) * 4, "a machine-offset array");
         for (uint32_t k = 0; k < count; ++k) {
           const uint32_t r = v.U32(arr + 4 * k);
           Entry e;
           e.key = v.Field(r, kMachineNameCap, "a machine name");
           const uint32_t items = v.U32(r + 32), first = v.U32(r + 36);
-          if (items) v.Need(first, static_cast<uint64_t>(items) * kMachineItemSize, "machine items");
+          if (items) v.Need(first, static_cast<uint64_t>(items) * itemSize, "group items");
           for (uint32_t i = 0; i < items; ++i) {
-            const uint64_t it = first + uint64_t(i) * kMachineItemSize;
-            e.items.emplace_back(v.Field(it, kMachineKeyCap, "a machine item key"),
-                                 v.Field(it + kMachineKeyCap, kMachineValueCap, "a machine item value"));
+            const uint64_t it = first + uint64_t(i) * itemSize;
+            e.items.emplace_back(v.Field(it, kMachineKeyCap, "a group item key"),
+                                 v.Field(it + kMachineKeyCap, GroupValueCap(s.kind), "a group item value"));
           }
           s.entries.push_back(std::move(e));
         }

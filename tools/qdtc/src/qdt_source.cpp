@@ -424,20 +424,23 @@ class Parser {
         sec.entries.push_back(std::move(e));
         return;
       }
-      case BodyKind::Machines: {
-        if (!toks[0].quoted && w == "machine") {
-          Expect(toks.size() == 2, "machine NAME");
+      case BodyKind::Machines:
+      case BodyKind::ColorCommands: {
+        const std::string word = GroupWord(sec.kind);
+        if (!toks[0].quoted && w == word) {
+          Expect(toks.size() == 2, word + " NAME");
           Entry e;
           e.key = NarrowArg(toks[1]);
-          Expect(!e.key.empty() && e.key.size() < kMachineNameCap, "a machine name has 1 to 31 characters");
+          Expect(!e.key.empty() && e.key.size() < kMachineNameCap, "a " + word + " name has 1 to 31 characters");
           sec.entries.push_back(std::move(e));
           return;
         }
-        Expect(!sec.entries.empty(), "items must follow a machine statement");
+        Expect(!sec.entries.empty(), "items must follow a " + word + " statement");
         Expect(toks.size() == 2 && toks[1].quoted, "KEY \"VALUE\"");
         std::string key = NarrowArg(toks[0]), value = DecodeNarrow(toks[1].text);
-        Expect(key.size() < kMachineKeyCap, "a machine item key has at most 31 characters");
-        Expect(value.size() < kMachineValueCap, "a machine item value has at most 127 characters");
+        Expect(key.size() < kMachineKeyCap, "an item key has at most 31 characters");
+        Expect(value.size() < GroupValueCap(sec.kind),
+               "an item value has at most " + std::to_string(GroupValueCap(sec.kind) - 1) + " characters");
         sec.entries.back().items.emplace_back(std::move(key), std::move(value));
         return;
       }

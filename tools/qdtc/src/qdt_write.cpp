@@ -166,8 +166,10 @@ bool WriteSectioned(const SectionedFile& f, std::vector<uint8_t>* out, std::stri
         img.Set32(desc + 8, static_cast<uint32_t>(arr));
         break;
       }
-      case BodyKind::Machines: {
-        // Offset array, then each machine record followed by its items.
+      case BodyKind::Machines:
+      case BodyKind::ColorCommands: {
+        // Offset array, then each group record followed by its items.
+        const uint32_t itemSize = GroupItemSize(s.kind), valueCap = GroupValueCap(s.kind);
         size_t arr = count ? img.Reserve(4 * count) : 0;
         for (uint32_t k = 0; k < count; ++k) {
           const Entry& e = s.entries[k];
@@ -181,11 +183,11 @@ bool WriteSectioned(const SectionedFile& f, std::vector<uint8_t>* out, std::stri
           img.Set32(r + 32, items);
           if (items) img.Set32(r + 36, static_cast<uint32_t>(img.size()));
           for (const auto& [key, value] : e.items) {
-            if (key.size() >= kMachineKeyCap || value.size() >= kMachineValueCap) {
+            if (key.size() >= kMachineKeyCap || value.size() >= valueCap) {
               *error = "item '" + key + "' of machine '" + e.key + "' does not fit its record";
               return false;
             }
-            size_t it = img.Reserve(kMachineItemSize);
+            size_t it = img.Reserve(itemSize);
             img.SetBytes(it, key.data(), key.size());
             img.SetBytes(it + kMachineKeyCap, value.data(), value.size());
           }

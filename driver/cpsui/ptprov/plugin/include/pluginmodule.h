@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "privatedevmode.h"
+#include "vendorname.h"
 #include "windows.h"
 
 // The model records are declared only: this header is shared with the ticket side, whose own
@@ -50,9 +51,6 @@ PluginModule& Plugin();
 void PluginAttach(HINSTANCE instance);
 void PluginDetach();
 
-// Reads the vendor name of "RegistryKeySetting" into `name` (256 units); unchanged when the
-// section has no entry keyed exactly "VendorName" (letter case aside).
-void LoadVendorName(DriverDataFile* file, WCHAR* name);
 
 // The path of a file in the module's own folder.
 bool ModuleSiblingPath(LPCWSTR fileName, WCHAR* path, DWORD capacity);

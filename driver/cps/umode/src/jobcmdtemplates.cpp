@@ -1,0 +1,197 @@
+// Reader of the job-command template file. The file is taken as untrusted: each record is read
+// whole and inside the file, counts are capped, and a failure ends the group or section that it
+// concerns with what was read so far.
+#include "jobcmdtemplates.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+// True when `size` bytes at `offset` lie inside the file and were read.
+bool ReadExact(DriverDataFile* file, DWORD fileSize, DWORD offset, DWORD size, void* dest) {
+  if (offset == 0 || offset >= fileSize || size > fileSize - offset) return false;
+  return ReadDriverDataBytes(file, dest, size, offset) == (LONG)size;
+}
+
+void CopyName(CHAR* dest, const CHAR* src, size_t srcSize) {
+  std::memset(dest, 0, JOBCMD_NAME_CHARS);
+  size_t n = strnlen(src, srcSize);
+  if (n > JOBCMD_NAME_CHARS - 1) n = JOBCMD_NAME_CHARS - 1;
+  std::memcpy(dest, src, n);
+}
+
+void Note(std::vector<std::string>* damage, LPCSTR section, const std::string& why) {
+  if (damage) damage->push_back(std::string(section) + ": " + why);
+}
+
+}  // namespace
+
+DWORD FindJobCommandSection(DriverDataFile* file, LPCSTR name) {
+  if (!file || !name) return 0;
+  DWORD size = GetDriverDataFileSize(file);
+  JobCmdFileHead head{};
+  if (size < sizeof(head) || ReadDriverDataBytes(file, &head, sizeof(head), 0) != (LONG)sizeof(head)) return 0;
+  DWORD end = head.end < size ? head.end : size;
+  DWORD offset = 8;
+  // Each record is visited once: a chain that loops back ends the walk.
+  for (DWORD steps = 0; offset < end && steps < 4096; ++steps) {
+    JobCmdSectionRecord record{};
+    if (!ReadExact(file, size, offset, sizeof(record), &record)) return 0;
+    record.name[sizeof(record.name) - 1] = 0;
+    if (strcasecmp(record.name, name) == 0) return offset;
+    if (record.next <= offset || record.next >= end) return 0;
+    offset = record.next;
+  }
+  return 0;
+}
+
+JobCommandTable* LoadJobCommandSection(DriverDataFile* file, LPCSTR name, DWORD textCapacity,
+                                       std::vector<std::string>* damage) {
+  DWORD section = FindJobCommandSection(file, name);
+  if (!section) return nullptr;
+  DWORD size = GetDriverDataFileSize(file);
+  auto* table = new JobCommandTable;
+  table->textCapacity = textCapacity;
+  DWORD desc[2] = {};
+  DWORD count = 0;
+  std::vector<DWORD> groupOffsets;
+  if (!ReadExact(file, size, section + sizeof(JobCmdSectionRecord), sizeof(desc), desc)) {
+    Note(damage, name, "group descriptor outside the file");
+  } else {
+    count = desc[0];
+    if (count > JOBCMD_MAX_GROUPS) {
+      Note(damage, name, "group count " + std::to_string(count) + " above 512");
+      count = JOBCMD_MAX_GROUPS;
+    }
+    groupOffsets.resize(count);
+    for (DWORD i = 0; i < count; ++i) {
+      if (!ReadExact(file, size, desc[1] + i * 4, 4, &groupOffsets[i])) {
+        Note(damage, name, "group offsets end after " + std::to_string(i) + " of " + std::to_string(count));
+        groupOffsets.resize(i);
+        break;
+      }
+    }
+  }
+  table->rows.reserve(groupOffsets.size());
+  table->texts.reserve(groupOffsets.size());
+  for (size_t g = 0; g < groupOffsets.size(); ++g) {
+    JobCmdGroupRecord record{};
+    if (!ReadExact(file, size, groupOffsets[g], sizeof(record), &record)) {
+      Note(damage, name, "group " + std::to_string(g) + " record outside the file");
+      break;
+    }
+    JobCommandGroup group{};
+    CopyName(group.name, record.name, sizeof(record.name));
+    // Each entry takes 44 bytes of the file, so a count above what the file can hold is damage.
+    DWORD entries = record.entryCount;
+    if (entries > size / sizeof(JobCmdEntryRecord)) {
+      Note(damage, name, std::string("group ") + group.name + ": entry count " + std::to_string(entries) +
+                             " larger than the file");
+      entries = size / sizeof(JobCmdEntryRecord);
+    }
+    std::vector<JobCommandRow> rows;
+    DWORD entry = record.firstEntry;
+    for (DWORD e = 0; e < entries; ++e) {
+      JobCmdEntryRecord er{};
+      if (!ReadExact(file, size, entry, sizeof(er), &er)) {
+        Note(damage, name, std::string("group ") + group.name + ": entry " + std::to_string(e) +
+                               " outside the file, group ends after " + std::to_string(e) + " rows");
+        break;
+      }
+      std::vector<CHAR> text(textCapacity, 0);
+      DWORD length = er.textLength < textCapacity ? er.textLength : textCapacity;
+      if (length > 1) {
+        if (!ReadExact(file, size, er.textOffset, length - 1, text.data())) {
+          er.key[31] = 0;
+          Note(damage, name, std::string("group ") + group.name + ": text of " + er.key +
+                                 " outside the file, taken as empty");
+          std::fill(text.begin(), text.end(), 0);
+        }
+      }
+      text[textCapacity - 1] = 0;
+      table->texts.push_back(std::move(text));
+      JobCommandRow row{};
+      CopyName(row.key, er.key, sizeof(er.key));
+      row.text = table->texts.back().data();
+      rows.push_back(row);
+      entry = er.next;
+    }
+    rows.push_back(JobCommandRow{{}, nullptr});
+    table->texts.emplace_back(textCapacity, 0);
+    rows.back().text = table->texts.back().data();
+    table->rows.push_back(std::move(rows));
+    group.rows = table->rows.back().data();
+    table->groups.push_back(group);
+  }
+  table->groups.push_back(JobCommandGroup{});
+  return table;
+}
+
+void FreeJobCommandTable(JobCommandTable* table) { delete table; }
+
+namespace {
+
+void LoadEncryption(DriverDataFile* file, JobCommandTemplates* out) {
+  DWORD section = FindJobCommandSection(file, "PJL_Encryption");
+  if (!section) return;
+  DWORD size = GetDriverDataFileSize(file);
+  DWORD pair[2] = {}, group = 0, head[2] = {};
+  if (!ReadExact(file, size, section + sizeof(JobCmdSectionRecord), sizeof(pair), pair) ||
+      !ReadExact(file, size, pair[1], 4, &group) || !ReadExact(file, size, group, sizeof(head), head)) {
+    out->damage.push_back("PJL_Encryption: header outside the file");
+    return;
+  }
+  for (DWORD i = 0; i < head[0] && i < 64; ++i) {
+    JobCmdPairRecord p{};
+    if (!ReadExact(file, size, head[1] + i * sizeof(p), sizeof(p), &p)) {
+      out->damage.push_back("PJL_Encryption: pairs end after " + std::to_string(i));
+      break;
+    }
+    p.key[31] = 0;
+    p.value[31] = 0;
+    if (strcasecmp(p.key, "EncKeyID") == 0) out->encKeyId = std::atoi(p.value);
+    else if (strcasecmp(p.key, "ModelID") == 0) out->modelId = std::atoi(p.value);
+  }
+}
+
+}  // namespace
+
+void LoadJobCommandTemplatesFrom(DriverDataFile* file, JobCommandTemplates* out) {
+  out->damage.clear();
+  out->beginPage = LoadJobCommandSection(file, "BeginPage", JOBCMD_BEGINPAGE_TEXT_CHARS, &out->damage);
+  out->start = LoadJobCommandSection(file, "PJL_StartCommand", JOBCMD_START_TEXT_CHARS, &out->damage);
+  LoadEncryption(file, out);
+}
+
+void FreeJobCommandTemplatesOf(JobCommandTemplates* templates) {
+  FreeJobCommandTable(templates->start);
+  FreeJobCommandTable(templates->beginPage);
+  templates->start = nullptr;
+  templates->beginPage = nullptr;
+}
+
+int FindJobCommandRow(const JobCommandRow* rows, LPCSTR name) {
+  if (!rows) return 0;
+  int i = 0;
+  for (; rows[i].key[0]; ++i) {
+    if (name && std::strcmp(rows[i].key, name) == 0) return i;
+  }
+  return i;
+}
+
+LPCSTR JobCommandRowText(const JobCommandRow* rows, LPCSTR name) {
+  if (!rows) return "";
+  const JobCommandRow& row = rows[FindJobCommandRow(rows, name)];
+  return row.text ? row.text : "";
+}
+
+const JobCommandGroup* FindJobCommandGroup(const JobCommandTable* table, LPCSTR name) {
+  if (!table || !name) return nullptr;
+  for (const JobCommandGroup& g : table->groups) {
+    if (!g.name[0]) break;
+    if (std::strcmp(g.name, name) == 0) return &g;
+  }
+  return nullptr;
+}

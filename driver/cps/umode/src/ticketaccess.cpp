@@ -1,0 +1,357 @@
+// Prefixes, reopening and removal of the job-command entries of a ticket.
+#include "ticketaccess.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "comref.h"
+#include "qxv_namespaces.h"
+#include "rndmodule.h"
+#include "templateexpand.h"
+#include "winnls.h"
+
+namespace {
+
+std::u16string Widen(const std::string& s) {
+  if (s.empty()) return {};
+  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), (int)s.size(), nullptr, 0);
+  std::u16string out(n > 0 ? (size_t)n : 0, u'\0');
+  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, s.data(), (int)s.size(), out.data(), n);
+  return out;
+}
+
+std::string Narrow(const std::u16string& s) {
+  if (s.empty()) return {};
+  int n = WideCharToMultiByte(CP_UTF8, 0, s.data(), (int)s.size(), nullptr, 0, nullptr, nullptr);
+  std::string out(n > 0 ? (size_t)n : 0, '\0');
+  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, s.data(), (int)s.size(), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+const std::u16string* UriOf(const RootDeclarations& root, const std::u16string& prefix) {
+  for (const auto& p : root.prefixes)
+    if (p.first == prefix) return &p.second;
+  return nullptr;
+}
+
+const std::u16string* PrefixOf(const RootDeclarations& root, const char16_t* uri) {
+  for (const auto& p : root.prefixes)
+    if (p.second == uri && !p.first.empty()) return &p.first;
+  return nullptr;
+}
+
+bool IsNameChar(char c) { return c && c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '/' && c != '>' && c != '='; }
+
+// Parses the attributes of a start tag (text between the name and ">"), keeping xmlns ones.
+void ParseDeclarations(const std::string& tag, size_t from, RootDeclarations* root) {
+  size_t i = from;
+  while (i < tag.size()) {
+    while (i < tag.size() && !IsNameChar(tag[i])) ++i;
+    size_t nameStart = i;
+    while (i < tag.size() && IsNameChar(tag[i])) ++i;
+    std::string name = tag.substr(nameStart, i - nameStart);
+    while (i < tag.size() && (tag[i] == ' ' || tag[i] == '\t' || tag[i] == '\r' || tag[i] == '\n' || tag[i] == '=')) ++i;
+    if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) continue;
+    char quote = tag[i++];
+    size_t valueStart = i;
+    while (i < tag.size() && tag[i] != quote) ++i;
+    std::string value = tag.substr(valueStart, i - valueStart);
+    ++i;
+    if (name == "xmlns") root->prefixes.emplace_back(u"", Widen(value));
+    else if (name.rfind("xmlns:", 0) == 0) root->prefixes.emplace_back(Widen(name.substr(6)), Widen(value));
+  }
+}
+
+// Finds the root start tag of markup: [start, end) where end is just past its ">"; false when
+// there is no element.
+bool FindRootTag(const std::string& m, size_t* start, size_t* end) {
+  size_t i = 0;
+  while ((i = m.find('<', i)) != std::string::npos) {
+    if (m.compare(i, 4, "<!--") == 0) {
+      size_t e = m.find("-->", i + 4);
+      if (e == std::string::npos) return false;
+      i = e + 3;
+      continue;
+    }
+    if (m.compare(i, 2, "<?") == 0) {
+      size_t e = m.find("?>", i + 2);
+      if (e == std::string::npos) return false;
+      i = e + 2;
+      continue;
+    }
+    if (m.compare(i, 2, "<!") == 0) {
+      size_t e = m.find('>', i + 2);
+      if (e == std::string::npos) return false;
+      i = e + 1;
+      continue;
+    }
+    // An element: its tag ends at the first ">" outside quotes.
+    char quote = 0;
+    for (size_t j = i + 1; j < m.size(); ++j) {
+      if (quote) {
+        if (m[j] == quote) quote = 0;
+      } else if (m[j] == '"' || m[j] == '\'') {
+        quote = m[j];
+      } else if (m[j] == '>') {
+        *start = i;
+        *end = j + 1;
+        return true;
+      }
+    }
+    return false;
+  }
+  return false;
+}
+
+void SetPrefixesFrom(const RootDeclarations& root) {
+  struct Known {
+    int kind;
+    const char16_t* uri;
+  };
+  static const Known kKnown[] = {{kNsMspsk, QXV_NS_PSK}, {kNsMspsf, QXV_NS_PSF}, {kNsW3xsi, QXV_NS_XSI},
+                                 {kNsW3xs, QXV_NS_XSD},  {kNsZvpsd, QXV_NS_ZVDM}};
+  for (const Known& k : kKnown) {
+    const std::u16string* p = PrefixOf(root, k.uri);
+    SetNamespacePrefix(k.kind, p ? *p + u":" : std::u16string());
+  }
+  bool declare = false;
+  SetNamespacePrefix(kNsZvpse, ChoosePrivateKeywordPrefix(root, &declare) + u":");
+}
+
+}  // namespace
+
+std::u16string ChoosePrivateKeywordPrefix(const RootDeclarations& root, bool* declare) {
+  if (const std::u16string* own = PrefixOf(root, QXV_NS_ZV)) {
+    if (declare) *declare = false;
+    return *own;
+  }
+  if (declare) *declare = true;
+  if (!UriOf(root, u"zv")) return u"zv";
+  for (unsigned n = 0; n <= 0xFFFF; ++n) {
+    char name[8];
+    std::snprintf(name, sizeof(name), "ns%.4X", n);
+    std::u16string candidate = Widen(name);
+    if (!UriOf(root, candidate)) return candidate;
+  }
+  return u"zv";
+}
+
+void ResolveNamespacePrefixes(CPrintSchemaDocument& document, IXMLDOMDocument2* dom) {
+  (void)document;
+  RootDeclarations root;
+  ComRef<IXMLDOMElement> element;
+  if (dom && SUCCEEDED(dom->get_documentElement(element.Out())) && element) {
+    ComRef<IXMLDOMNamedNodeMap> attributes;
+    if (SUCCEEDED(element->get_attributes(attributes.Out())) && attributes) {
+      LONG count = 0;
+      attributes->get_length(&count);
+      for (LONG i = 0; i < count; ++i) {
+        ComRef<IXMLDOMNode> attr;
+        if (FAILED(attributes->get_item(i, attr.Out())) || !attr) continue;
+        Bstr name, value;
+        attr->get_nodeName(name.Out());
+        attr->get_text(value.Out());
+        std::u16string n(name.Get() ? name.Get() : u"");
+        std::u16string v(value.Get() ? value.Get() : u"");
+        if (n == u"xmlns") root.prefixes.emplace_back(u"", v);
+        else if (n.rfind(u"xmlns:", 0) == 0) root.prefixes.emplace_back(n.substr(6), v);
+      }
+    }
+  }
+  SetPrefixesFrom(root);
+}
+
+bool ReopenMarkup(const std::string& markup, std::string* reopened, std::string* closingTag) {
+  size_t start = 0, end = 0;
+  if (!FindRootTag(markup, &start, &end)) return false;
+  std::string tag = markup.substr(start, end - start);
+  size_t nameEnd = 1;
+  while (nameEnd < tag.size() && IsNameChar(tag[nameEnd])) ++nameEnd;
+  std::string qname = tag.substr(1, nameEnd - 1);
+  size_t colon = qname.find(':');
+  std::string local = colon == std::string::npos ? qname : qname.substr(colon + 1);
+  if (local != "PrintTicket") return false;
+  RootDeclarations root;
+  root.rootPrefix = colon == std::string::npos ? u"" : Widen(qname.substr(0, colon + 1));
+  ParseDeclarations(tag, nameEnd, &root);
+
+  bool selfClosing = tag.size() >= 2 && tag[tag.size() - 2] == '/';
+  std::string body;
+  if (selfClosing) {
+    tag.erase(tag.size() - 2, 1);
+  } else {
+    std::string closing = "</" + qname;
+    size_t at = markup.rfind(closing);
+    if (at == std::string::npos || at < end) return false;  // a root that is never closed
+    body = markup.substr(end, at - end);
+  }
+  bool declare = false;
+  std::u16string prefix = ChoosePrivateKeywordPrefix(root, &declare);
+  if (declare) {
+    tag.insert(tag.size() - 1, " xmlns:" + Narrow(prefix) + "=\"" QXV_NS_ZV_A "\"");
+  }
+  SetPrefixesFrom(root);
+  SetNamespacePrefix(kNsZvpse, prefix + u":");
+  *reopened = markup.substr(0, start) + tag + body;
+  *closingTag = "</" + qname + ">";
+  return true;
+}
+
+bool ReadStreamText(IStream* stream, size_t limit, std::string* text) {
+  text->clear();
+  if (!stream) return false;
+  LARGE_INTEGER zero{};
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  std::vector<char> chunk(64 * 1024);
+  for (;;) {
+    ULONG read = 0;
+    HRESULT hr = stream->Read(chunk.data(), (ULONG)chunk.size(), &read);
+    if (FAILED(hr)) return false;
+    text->append(chunk.data(), read);
+    // One byte more than the limit tells a text that is too large from one that just fits.
+    if (text->size() > limit) return false;
+    if (read == 0 || hr == S_FALSE) return true;
+  }
+}
+
+ReopenResult ReopenTicketForAppend(IUnknown* ticket, IStream* out) {
+  ReopenResult result;
+  if (!ticket || !out) return result;
+  ComRef<IStream> source;
+  if (FAILED(ticket->QueryInterface(IID_IStream, source.OutVoid())) || !source) return result;
+  std::string markup;
+  if (!ReadStreamText(source.Get(), TICKET_MARKUP_LIMIT, &markup)) return result;
+  source.Reset();
+  std::string reopened, closing;
+  if (!ReopenMarkup(markup, &reopened, &closing)) return result;
+  LARGE_INTEGER zero{};
+  out->Seek(zero, STREAM_SEEK_SET, nullptr);
+  ULONG written = 0;
+  if (FAILED(out->Write(reopened.data(), (ULONG)reopened.size(), &written)) || written != reopened.size())
+    return result;
+  result.reopened = true;
+  result.closingTag = closing;
+  result.original = std::move(markup);
+  return result;
+}
+
+void RestoreTicketMarkup(IStream* out, const ReopenResult& reopened) {
+  if (!out || !reopened.reopened) return;
+  LARGE_INTEGER zero{};
+  out->Seek(zero, STREAM_SEEK_SET, nullptr);
+  ULARGE_INTEGER size{};
+  size.QuadPart = reopened.original.size();
+  out->SetSize(size);
+  out->Write(reopened.original.data(), (ULONG)reopened.original.size(), nullptr);
+}
+
+HRESULT DeleteElementsByName(CPrintSchemaDocument& document, IXMLDOMDocument2* dom, const WCHAR* uri,
+                             const std::u16string& localName, const std::u16string& kind) {
+  if (!uri || !*uri) return E_INVALIDARG;
+  if (!dom || localName.empty() || kind.empty()) return E_INVALIDARG;
+  Bstr prefix, framework;
+  HRESULT hr = document.FindNamespacePrefix(uri, prefix.Out());
+  if (hr != S_OK) return FAILED(hr) ? hr : E_FAIL;
+  hr = document.FindNamespacePrefix(QXV_NS_PSF, framework.Out());
+  if (hr != S_OK) return FAILED(hr) ? hr : E_FAIL;
+  for (char16_t c : kind)
+    if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))) return E_INVALIDARG;
+  std::u16string wanted = std::u16string(prefix.Get()) + localName;
+  Bstr xpath((u"//" + std::u16string(framework.Get()) + kind).c_str());
+  ComRef<IXMLDOMNodeList> list;
+  hr = dom->selectNodes(xpath.Get(), list.Out());
+  if (FAILED(hr) || !list) return FAILED(hr) ? hr : E_FAIL;
+  std::vector<ComRef<IXMLDOMNode>> doomed;
+  for (;;) {
+    ComRef<IXMLDOMNode> node;
+    hr = list->nextNode(node.Out());
+    if (hr != S_OK || !node) break;
+    Bstr name;
+    if (document.GetAttributeText(node.Get(), u"name", name.Out()) != S_OK || !name.Get()) continue;
+    std::u16string n(name.Get());
+    if (n.compare(0, wanted.size(), wanted) == 0) doomed.push_back(node);
+  }
+  for (auto& node : doomed) {
+    hr = document.RemoveNode(node.Get());
+    if (FAILED(hr)) return hr;
+  }
+  return S_OK;
+}
+
+HRESULT DeleteNamedEntries(const std::string& entryText, LONG number, CPrintSchemaDocument& document,
+                           IXMLDOMDocument2* dom) {
+  std::vector<std::string> tokens;
+  std::string current;
+  for (char c : entryText) {
+    if (std::strchr("< :'\\\"%}", c)) {
+      if (!current.empty()) tokens.push_back(current);
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!current.empty()) tokens.push_back(current);
+  if (tokens.size() < 5) return E_INVALIDARG;
+  std::string kind = tokens[1], prefix = tokens[3], local = tokens[4];
+  if (number >= 0) local += std::to_string((unsigned long)number);
+  // The private keyword prefix is "zv" or the one this document gave it.
+  std::string own = Narrow(GetNamespacePrefix(kNsZvpse));
+  if (!own.empty() && own.back() == ':') own.pop_back();
+  const WCHAR* uri = prefix.rfind("zv", 0) == 0 || prefix == own ? QXV_NS_ZV : QXV_NS_PSK;
+  return DeleteElementsByName(document, dom, uri, Widen(local), Widen(kind));
+}
+
+LONG GroupCopyCount(const JobCommandGroup& group, LONG perPageLines) {
+  if (std::strcmp(group.name, "Embeded_2") == 0) return perPageLines > 0 ? perPageLines : 20;
+  if (!group.rows) return -1;
+  for (const JobCommandRow* r = group.rows; r->key[0]; ++r) {
+    if (std::strncmp(r->key, "PC_01", 5) == 0) break;
+    if (std::strncmp(r->key, "MAX", 3) == 0) return ParseDecimalDigits(r->text);
+  }
+  return -1;
+}
+
+void DeletePrivateEntries(CPrintSchemaDocument& document, IXMLDOMDocument2* dom, const JobCommandTable* table,
+                          LONG perPageLines) {
+  ResolveNamespacePrefixes(document, dom);
+  if (!table) return;
+  for (const JobCommandGroup& group : table->groups) {
+    if (!group.name[0]) break;
+    if (!group.rows) continue;
+    LONG count = GroupCopyCount(group, perPageLines);
+    const JobCommandRow* featureRow = nullptr;
+    for (const JobCommandRow* r = group.rows; r->key[0]; ++r)
+      if (std::strncmp(r->key, "FeatureName", 11) == 0) {
+        featureRow = r;
+        break;
+      }
+    if (!featureRow) continue;
+    std::vector<std::string> keys;
+    std::string list = featureRow->text ? featureRow->text : "";
+    size_t s = 0;
+    while (s <= list.size()) {
+      size_t c = list.find(',', s);
+      std::string k = list.substr(s, c == std::string::npos ? std::string::npos : c - s);
+      if (!k.empty()) keys.push_back(k);
+      if (c == std::string::npos) break;
+      s = c + 1;
+    }
+    size_t cursor = 0;
+    for (const JobCommandRow* r = group.rows; r->key[0] && cursor < keys.size(); ++r) {
+      if (std::strncmp(r->key, keys[cursor].c_str(), keys[cursor].size()) != 0) continue;
+      std::u16string wide = Widen(r->text ? r->text : "");
+      ReplaceNamespacePlaceholders(wide);
+      std::string text = Narrow(wide);
+      std::vector<char> entry(1024, 0);
+      UnquoteTemplateText(text.c_str(), entry.data(), 1024);
+      std::string e(entry.data());
+      if (count < 0) {
+        DeleteNamedEntries(e, -1, document, dom);
+      } else {
+        for (LONG n = 0; n <= count; ++n) DeleteNamedEntries(e, n, document, dom);
+      }
+      ++cursor;
+    }
+  }
+}

@@ -1,0 +1,147 @@
+// The template language: key rows, quoting and escapes, placeholders, the omit marker, the
+// escaping of values and the buffer limits, as one table of cases.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "testsupport.h"
+
+using namespace jobcmdtest;
+
+namespace {
+
+struct Case {
+  const char* what;
+  std::string text;
+  std::vector<std::pair<std::string, std::string>> values;
+  std::string failing;  // a NAME whose formatter answers 0
+  std::string written;
+  int answer;
+};
+
+const std::string k400Amp(400, '&');
+
+TEST(TemplateLanguage, Table) {
+  const std::vector<Case> cases = {
+      {"escaped quotes around a value", "\"<a v=\\\"%s{UI(X),,,}\\\"/>\"", {{"X", "hi"}}, "", "<a v=\"hi\"/>", 1},
+      {"hex escape 41", "\"\\x41\"", {}, "", "A", 1},
+      {"hex escape with a non-digit half", "\"\\x4G\"", {}, "", "@", 1},
+      {"line feed, carriage return, backslash and another character", "\"a\\nb\\rc\\\\d\\qe\"", {}, "", "a\nb\rc\\dqe", 1},
+      {"text without quotes", "abc", {}, "", "abc", 1},
+      {"a backslash at the very end ends the copy", "\"ab\\", {}, "", "ab", 1},
+      {"what follows the closing quote is not body", "\"ab\"cd", {}, "", "ab", 1},
+      {"omit marker and an empty value", "\"<a>%s{UI(E),,,}</a>\"/OMIT", {}, "", "", 1},
+      {"no omit marker and an empty value", "\"<a>%s{UI(E),,,}</a>\"", {}, "", "<a></a>", 1},
+      {"omit marker and a value", "\"<a>%s{UI(X),,,}</a>\"/OMIT", {{"X", "v"}}, "", "<a>v</a>", 1},
+      {"a slash inside the body does not start the marker", "\"a\\/b%s{UI(E),,,}\"/OMIT", {}, "", "", 1},
+      {"the first slash after the quote decides", "\"a%s{UI(E),,,}\" /x /OMIT", {}, "", "a", 1},
+      {"a leading placeholder with an empty value", "\"%s{UI(E),,,}rest\"", {}, "", "rest", 1},
+      {"less-than, ampersand and greater-than", "\"%s{UI(X),,,}\"", {{"X", "a<b&c>d"}}, "", "a&lt;b&amp;c&gt;d", 1},
+      {"quotes and apostrophes are escaped", "\"%s{UI(X),,,}\"", {{"X", "say \"hi\" it's"}}, "",
+       "say &quot;hi&quot; it&apos;s", 1},
+      {"controls are dropped, tab, line feed and return kept as references", "\"%s{UI(X),,,}\"",
+       {{"X", "a\x01\x1f\tb\nc\rd\x7f"}}, "", "a&#9;b&#10;c&#13;d\x7f", 1},
+      {"U+FFFE and U+FFFF are dropped", "\"%s{UI(X),,,}\"", {{"X", "a\xEF\xBF\xBE" "b\xEF\xBF\xBF" "c"}}, "", "abc", 1},
+      {"an empty job id drops the whole fragment", "\"<a>%s{UI(DriverJobId_XPS),,,}</a>\"", {}, "", "", 0},
+      {"a job id is written", "\"<a>%s{UI(DriverJobId_XPS),,,}</a>\"", {{"DriverJobId_XPS", "42"}}, "", "<a>42</a>", 1},
+      {"a lone percent sign ends expansion", "\"50% %s{UI(X),,,}\"", {{"X", "v"}}, "", "50% %s{UI(X),,,}", 1},
+      {"a percent sign after a placeholder", "\"%s{UI(X),,,} 5%\"", {{"X", "v"}}, "", "v 5%", 1},
+      {"an unknown namespace placeholder is empty", "\"<%s{NS(other)}a/>\"", {}, "", "<a/>", 1},
+      {"a placeholder without its brace fails", "\"<a>%s{UI(X),,,</a>\"", {{"X", "v"}}, "", "", 0},
+      {"a failing formatter with a value fails", "\"<a>%s{UI(X),,,}</a>\"", {{"X", "v"}}, "X", "", 0},
+      {"a failing formatter without a value is empty", "\"<a>%s{UI(X),,,}</a>\"", {}, "X", "<a></a>", 1},
+      {"a value of 511 characters is kept", "\"[%s{UI(X),,,}]\"", {{"X", std::string(511, 'x')}}, "",
+       "[" + std::string(511, 'x') + "]", 1},
+      {"a value of 600 characters becomes empty", "\"[%s{UI(X),,,}]\"", {{"X", std::string(600, 'x')}}, "", "[]", 1},
+      {"a value that escapes beyond 2,047 bytes fails", "\"[%s{UI(X),,,}]\"", {{"X", std::string(410, '&')}}, "", "", 0},
+      {"an escaped value of 2,000 bytes fits", "\"%s{UI(X),,,}\"", {{"X", k400Amp}}, "",
+       [] { std::string s; for (int i = 0; i < 400; ++i) s += "&amp;"; return s; }(), 1},
+      {"the expanded fragment may not pass 4,095 bytes", "\"%s{UI(X),,,}%s{UI(X),,,}%s{UI(X),,,}\"", {{"X", k400Amp}}, "",
+       "", 0},
+      {"two placeholders", "\"<a x=\\\"%s{UI(X),,,}\\\" y=\\\"%s{UI(Y),,,}\\\"/>\"", {{"X", "1"}, {"Y", "2"}}, "",
+       "<a x=\"1\" y=\"2\"/>", 1},
+      {"namespace placeholders in a value are replaced", "\"%s{UI(X),,,}\"", {{"X", "%s{NS(mspsk)}A"}}, "", "psk:A", 1},
+      {"an empty text writes nothing", "", {}, "", "", 1},
+  };
+  for (const Case& c : cases) {
+    ExpansionScope scope;
+    for (const auto& [name, value] : c.values) Values().values[name] = value;
+    if (!c.failing.empty()) Values().failing[c.failing] = true;
+    int answer = -1;
+    std::string written = Expand(c.text, &answer);
+    EXPECT_EQ(written, c.written) << c.what;
+    EXPECT_EQ(answer, c.answer) << c.what;
+  }
+}
+
+TEST(TemplateLanguage, NullTextAnswersZero) {
+  ExpansionScope scope;
+  ComRef<IStream> stream = MemoryStream();
+  EXPECT_EQ(ExpandTemplateText(nullptr, 0, nullptr, nullptr, stream.Get(), nullptr), 0);
+}
+
+TEST(TemplateLanguage, KeyRowsJoinTheirRows) {
+  ExpansionScope scope;
+  char a[64] = "\"<a>", b[64] = "%s{UI(X),,,}", c[64] = "</a>\"", list[64] = "A,,B, C,C", blank[64] = "never";
+  char empty[1] = "";
+  JobCommandRow rows[] = {{"A", a}, {"B", b}, {"C", c}, {"K", list}, {" C", blank}, {"", empty}};
+  Values().values["X"] = "v";
+  // The empty item is skipped; " C" is a key of its own, looked up with its blank.
+  EXPECT_EQ(JoinKeyRow(rows, "K"), std::string("\"<a>%s{UI(X),,,}never</a>\""));
+  ComRef<IStream> stream = MemoryStream();
+  EXPECT_TRUE(ExpandJobCommand(nullptr, 0, nullptr, rows, "K", stream.Get(), nullptr));
+  EXPECT_EQ(StreamText(stream.Get()), "<a>vnever</a>");
+  // The row texts are left as they were.
+  EXPECT_STREQ(rows[3].text, "A,,B, C,C");
+  // A missing key writes nothing.
+  ComRef<IStream> none = MemoryStream();
+  EXPECT_TRUE(ExpandJobCommand(nullptr, 0, nullptr, rows, "k", none.Get(), nullptr));
+  EXPECT_EQ(StreamText(none.Get()), "");
+}
+
+TEST(TemplateLanguage, NamespacePlaceholdersInRowsTakeTheDocumentPrefixes) {
+  ExpansionScope scope;
+  SetNamespacePrefix(kNsMspsf, u"p1:");
+  SetNamespacePrefix(kNsZvpse, u"ns0001:");
+  char row[128] = "\"<%s{NS(mspsf)}Feature name=\\\"%s{NS(zvpse)}G\\\"/>\"";
+  char empty[1] = "";
+  JobCommandRow rows[] = {{"r", row}, {"K", (char*)"r"}, {"", empty}};
+  ComRef<IStream> stream = MemoryStream();
+  ExpandJobCommand(nullptr, 0, nullptr, rows, "K", stream.Get(), nullptr);
+  EXPECT_EQ(StreamText(stream.Get()), "<p1:Feature name=\"ns0001:G\"/>");
+}
+
+TEST(TemplateLanguage, WriteValueText) {
+  char out[32];
+  std::memset(out, 'z', sizeof(out));
+  WriteValueText("a\\\\b\\c", FALSE, out, sizeof(out));
+  EXPECT_STREQ(out, "a\r\nb\\c");
+  // Cut at the size; not terminated when the text fills it.
+  std::memset(out, 'z', sizeof(out));
+  WriteValueText("abcdef", FALSE, out, 3);
+  EXPECT_EQ(std::string(out, 4), "abcz");
+  // Code page 1252 to UTF-8.
+  WriteValueText("caf\xE9", TRUE, out, sizeof(out));
+  EXPECT_STREQ(out, "caf\xC3\xA9");
+}
+
+TEST(TemplateLanguage, UnquoteReportsTheEndOfTheBody) {
+  char out[16];
+  size_t end = 0;
+  EXPECT_EQ(UnquoteTemplateText("\"a\\\"b\"/OMIT", out, sizeof(out), &end), 3);
+  EXPECT_STREQ(out, "a\"b");
+  EXPECT_EQ(end, 6u);
+  // The destination holds at most capacity - 1 characters.
+  EXPECT_EQ(UnquoteTemplateText("\"abcdefgh\"", out, 4, &end), 3);
+  EXPECT_STREQ(out, "abc");
+}
+
+TEST(TemplateLanguage, CutAtAccelerator) {
+  std::u16string s = u"Staple (&S)";
+  CutAtAccelerator(s);
+  EXPECT_EQ(s, u"Staple ");
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+// qxvjobcmd: shows the job-command templates of a QXVPJLMC.QDT and expands one fragment.
+//
+//   qxvjobcmd templates [FILE.QDT]
+//   qxvjobcmd expand [--printer P] [--devmode F] (--group G --key K | --row TEXT) [--set NAME=VALUE]...
+//
+// `--set` makes value placeholder NAME answer VALUE. Exit 0 done, 1 usage, 2 failure.
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "comref.h"
+#include "objidl.h"
+#include "privatedevmode.h"
+#include "qxv_namespaces.h"
+#include "rndmodule.h"
+#include "templateexpand.h"
+#include "ticketaccess.h"
+#include "winbase.h"
+#include "winmodule.h"
+#include "winspool.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: qxvjobcmd templates [FILE.QDT]\n"
+               "       qxvjobcmd expand [--printer P] [--devmode F] (--group G --key K | --row TEXT) "
+               "[--set NAME=VALUE]...\n");
+  return 1;
+}
+
+std::u16string Widen(const std::string& s) {
+  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), (int)s.size(), nullptr, 0);
+  std::u16string out(n > 0 ? (size_t)n : 0, u'\0');
+  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, s.data(), (int)s.size(), out.data(), n);
+  return out;
+}
+
+std::u16string ToolFolder() {
+  WCHAR self[MAX_PATH] = {};
+  DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::u16string path(self, n < MAX_PATH ? n : 0);
+  size_t cut = path.find_last_of(u"\\/");
+  return cut == std::u16string::npos ? std::u16string() : path.substr(0, cut + 1);
+}
+
+DriverDataFile* OpenTemplates(const char* file) {
+  std::u16string path = file ? Widen(file) : ToolFolder() + u"QXVPJLMC.QDT";
+  return OpenDriverDataFileW(path.c_str());
+}
+
+void PrintQuoted(const char* text) {
+  std::putchar('"');
+  for (const char* p = text; *p; ++p) {
+    unsigned char c = (unsigned char)*p;
+    if (c == '"' || c == '\\') std::printf("\\%c", c);
+    else if (c < 0x20) std::printf("\\x%02X", c);
+    else std::putchar(c);
+  }
+  std::putchar('"');
+}
+
+void PrintTable(const char* name, const JobCommandTable* table) {
+  if (!table) return;
+  std::printf("section %s\n", name);
+  for (const JobCommandGroup& g : table->groups) {
+    if (!g.name[0]) break;
+    std::printf("group %s\n", g.name);
+    if (!g.rows) continue;
+    for (const JobCommandRow* r = g.rows; r->key[0]; ++r) {
+      std::printf("  %s ", r->key);
+      PrintQuoted(r->text ? r->text : "");
+      std::putchar('\n');
+    }
+  }
+}
+
+int Templates(int argc, char** argv) {
+  if (argc > 3) return Usage();
+  DriverDataFile* file = OpenTemplates(argc == 3 ? argv[2] : nullptr);
+  if (!file) {
+    std::fprintf(stderr, "qxvjobcmd: cannot open the template file\n");
+    return 2;
+  }
+  JobCommandTemplates t;
+  LoadJobCommandTemplatesFrom(file, &t);
+  CloseDriverDataFile(file);
+  PrintTable("PJL_StartCommand", t.start);
+  PrintTable("BeginPage", t.beginPage);
+  std::printf("section PJL_Encryption\n  EncKeyID %ld\n  ModelID %ld\n", (long)t.encKeyId, (long)t.modelId);
+  for (const std::string& d : t.damage) std::printf("damaged: %s\n", d.c_str());
+  FreeJobCommandTemplatesOf(&t);
+  return 0;
+}
+
+std::map<std::string, std::string>& SetValues() {
+  static std::map<std::string, std::string> values;
+  return values;
+}
+
+// The placeholder grammar "%s{HEAD(NAME),LEN,ENC,CIPHER}": NAME answers its --set value, cut
+// at LEN when LEN is given; a malformed placeholder is not understood.
+int SetValueFormatter(PDEVOBJ, LPCSTR placeholder, LPSTR out, int size, int* length, BYTE* cipher, void*) {
+  out[0] = 0;
+  *length = 0;
+  *cipher = 0;
+  std::string text(placeholder);
+  size_t close = text.find('}');
+  size_t open = text.find('(');
+  size_t end = open == std::string::npos ? std::string::npos : text.find(')', open);
+  if (close == std::string::npos || open == std::string::npos || end == std::string::npos || end > close) return 0;
+  std::string name = text.substr(open + 1, end - open - 1);
+  if (name.size() >= 32) return 0;
+  size_t c1 = text.find(',', end), c2 = c1 == std::string::npos ? c1 : text.find(',', c1 + 1);
+  size_t c3 = c2 == std::string::npos ? c2 : text.find(',', c2 + 1);
+  if (c3 == std::string::npos || c3 > close || c2 - c1 - 1 > 3) return 0;
+  long len = std::atol(text.substr(c1 + 1, c2 - c1 - 1).c_str());
+  auto it = SetValues().find(name);
+  if (it == SetValues().end()) return 1;
+  size_t n = it->second.size();
+  if (n > (size_t)size - 1) n = (size_t)size - 1;
+  if (len > 0 && (size_t)len < n) n = (size_t)len;
+  std::memcpy(out, it->second.data(), n);
+  out[n] = 0;
+  *length = (int)n;
+  return 1;
+}
+
+int Expand(int argc, char** argv) {
+  const char *printer = nullptr, *devmodeFile = nullptr, *group = nullptr, *key = nullptr, *row = nullptr;
+  for (int i = 2; i < argc; ++i) {
+    std::string a = argv[i];
+    if (i + 1 >= argc) return Usage();
+    const char* v = argv[++i];
+    if (a == "--printer") printer = v;
+    else if (a == "--devmode") devmodeFile = v;
+    else if (a == "--group") group = v;
+    else if (a == "--key") key = v;
+    else if (a == "--row") row = v;
+    else if (a == "--set") {
+      const char* eq = std::strchr(v, '=');
+      if (!eq || eq == v) return Usage();
+      SetValues()[std::string(v, eq)] = eq + 1;
+    } else {
+      return Usage();
+    }
+  }
+  if (row ? (group || key) : !(group && key)) return Usage();
+
+  DEVOBJ devobj{};
+  std::vector<BYTE> pdev(OEMPDEV_SIZE, 0);
+  devobj.dwSize = sizeof(devobj);
+  devobj.pdevOEM = pdev.data();
+  HANDLE handle = nullptr;
+  if (printer) {
+    std::u16string name = Widen(printer);
+    if (!OpenPrinterW(name.data(), &handle, nullptr)) {
+      std::fprintf(stderr, "qxvjobcmd: cannot open printer %s\n", printer);
+      return 2;
+    }
+    devobj.hPrinter = handle;
+  }
+  std::vector<BYTE> devmode;
+  if (devmodeFile) {
+    FILE* f = std::fopen(devmodeFile, "rb");
+    if (!f) {
+      std::fprintf(stderr, "qxvjobcmd: cannot read %s\n", devmodeFile);
+      return 2;
+    }
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) devmode.insert(devmode.end(), buffer, buffer + n);
+    std::fclose(f);
+    DocDMode* doc = FindOEMDevPtrBounded(devmode.data(), devmode.size());
+    if (!doc) {
+      std::fprintf(stderr, "qxvjobcmd: %s holds no private device mode\n", devmodeFile);
+      return 2;
+    }
+    devobj.pPublicDM = reinterpret_cast<PDEVMODEW>(devmode.data());
+    devobj.pOEMDM = doc;
+  }
+
+  // The prefixes of a ticket written with the usual ones.
+  SetNamespacePrefix(kNsMspsk, u"psk:");
+  SetNamespacePrefix(kNsMspsf, u"psf:");
+  SetNamespacePrefix(kNsW3xsi, u"xsi:");
+  SetNamespacePrefix(kNsW3xs, u"xsd:");
+  SetNamespacePrefix(kNsZvpsd, u"zvdm:");
+  SetNamespacePrefix(kNsZvpse, u"zv:");
+  SetPlaceholderFormatter(SetValueFormatter);
+
+  ComRef<IStream> stream;
+  if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.Out()))) return 2;
+  int result = 2;
+  JobCommandTemplates t;
+  if (row) {
+    ExpandTemplateText(&devobj, 0, nullptr, row, stream.Get(), nullptr);
+    result = 0;
+  } else {
+    DriverDataFile* file = OpenTemplates(nullptr);
+    if (!file) {
+      std::fprintf(stderr, "qxvjobcmd: cannot open the template file\n");
+    } else {
+      LoadJobCommandTemplatesFrom(file, &t);
+      CloseDriverDataFile(file);
+      const JobCommandGroup* g = FindJobCommandGroup(t.start, group);
+      if (!g) {
+        std::fprintf(stderr, "qxvjobcmd: no group %s\n", group);
+      } else {
+        ExpandJobCommand(&devobj, 0, nullptr, g->rows, key, stream.Get(), nullptr);
+        result = 0;
+      }
+    }
+  }
+  if (result == 0) {
+    std::string text;
+    ReadStreamText(stream.Get(), (size_t)-1, &text);
+    if (text.empty()) std::fprintf(stderr, "dropped\n");
+    else std::printf("%s\n", text.c_str());
+  }
+  FreeJobCommandTemplatesOf(&t);
+  if (handle) ClosePrinter(handle);
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  std::string command = argv[1];
+  if (command == "templates") return Templates(argc, argv);
+  if (command == "expand") return Expand(argc, argv);
+  return Usage();
+}
