@@ -281,6 +281,22 @@ void MakeFolders(const std::string& path) {
     mkdir(path.substr(0, slash).c_str(), 0700);
 }
 
+// A cache file written whole: a temporary file renamed over the old one, with its folders made.
+// Another process may write the same file at the same time: the last rename wins whole.
+bool WriteWhole(const std::string& path, const std::string& bytes) {
+  MakeFolders(path);
+  std::string temp = path + "." + std::to_string(getpid()) + ".tmp";
+  FILE* f = fopen(temp.c_str(), "wb");
+  if (!f) return false;
+  bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = fclose(f) == 0 && ok;
+  if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
+    unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
 // ---- the listing cache: fontconfig's list kept with the state of what it was made from ----
 
 constexpr char kListMagic[8] = {'Q', 'X', 'V', 'F', 'L', 'I', 'S', 'T'};
@@ -391,13 +407,7 @@ void SaveListing(const std::string& path, const std::vector<std::string>& watche
     w.Str(f.file);
     w.I32(f.index);
   }
-  MakeFolders(path);
-  std::string temp = path + "." + std::to_string(getpid()) + ".tmp";
-  FILE* f = fopen(temp.c_str(), "wb");
-  if (!f) return;
-  bool ok = fwrite(w.out.data(), 1, w.out.size(), f) == w.out.size();
-  ok = fclose(f) == 0 && ok;
-  if (!ok || rename(temp.c_str(), path.c_str()) != 0) unlink(temp.c_str());
+  WriteWhole(path, w.out);
 }
 
 // The installed faces: from the listing cache when it is current, else from fontconfig (and the
@@ -461,18 +471,7 @@ bool SaveFaceCache(const std::string& path, const std::vector<CachedFace>& faces
   w.U32(kVersion);
   w.U32(uint32_t(faces.size()));
   for (const CachedFace& c : faces) WriteFace(w, c);
-  MakeFolders(path);
-  std::string temp = path + "." + std::to_string(getpid()) + ".tmp";
-  FILE* f = fopen(temp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = fwrite(w.out.data(), 1, w.out.size(), f) == w.out.size();
-  ok = fclose(f) == 0 && ok;
-  // Another process may write the same file at the same time: the last rename wins whole.
-  if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
-    unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  return WriteWhole(path, w.out);
 }
 
 bool DescribeFace(FT_Library lib, const std::string& path, int index, FaceInfo& f, int* faceCount) {
