@@ -38,7 +38,10 @@ class QxvDriverCore {
   HANDLE Printer() const { return printer_; }
   IPrintOemUI2* UI() const { return ui_; }
   IPrintOemPrintTicketProvider* Provider() const { return provider_; }
-  IPrintOemUIMXDC* Converter() const { return converter_; }
+  // The plug-in's XPS-converter object, asked for at the first call (a conversion through it is
+  // rare, and the plug-in's factory builds a ticket provider on the way to it); null when the
+  // plug-in has none.
+  IPrintOemUIMXDC* Converter();
   DWORD PluginSize() const { return pluginSize_; }
   DWORD DevModeSize() const { return sizeof(DEVMODEW) + kCorePrivateSize + pluginSize_; }
 
@@ -105,6 +108,7 @@ class QxvDriverCore {
   IPrintOemUI2* ui_ = nullptr;
   IPrintOemPrintTicketProvider* provider_ = nullptr;
   IPrintOemUIMXDC* converter_ = nullptr;
+  bool converterAsked_ = false;
   IUnknown* helper_ = nullptr;
   DWORD pluginSize_ = 0;
   std::vector<std::u16string> namespaces_;

@@ -146,8 +146,15 @@ HRESULT QxvDriverCore::BindPlugin() {
     }
     provider_->PublishPrintTicketHelper(helper_);
   }
-  CreateObject(get, CLSID_OEMUIMXDC, IID_IPrintOemUIMXDC, &converter_);
   return S_OK;
+}
+
+IPrintOemUIMXDC* QxvDriverCore::Converter() {
+  if (converterAsked_ || !plugin_) return converter_;
+  converterAsked_ = true;
+  GetClassObjectFn get = reinterpret_cast<GetClassObjectFn>(GetProcAddress(plugin_, "DllGetClassObject"));
+  if (get) CreateObject(get, CLSID_OEMUIMXDC, IID_IPrintOemUIMXDC, &converter_);
+  return converter_;
 }
 
 QxvDriverCore::~QxvDriverCore() {

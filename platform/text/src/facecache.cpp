@@ -12,6 +12,7 @@
 #include FT_FONT_FORMATS_H
 
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -229,8 +230,9 @@ struct ListedFace {
 };
 
 // The scalable TrueType and CFF faces fontconfig lists (its own cache answers without opening
-// font files).
-std::vector<ListedFace> ListInstalledFaces() {
+// font files). `watched` receives the files and folders the list depends on: fontconfig's
+// configuration files and their folders, its font folders and the user's places for either.
+std::vector<ListedFace> ListInstalledFaces(std::vector<std::string>* watched) {
   std::vector<ListedFace> files;
   FcConfig* config = FcInitLoadConfigAndFonts();
   FcPattern* pat = FcPatternCreate();
@@ -249,6 +251,21 @@ std::vector<ListedFace> ListInstalledFaces() {
       continue;  // Type 1 and bitmap formats are not offered, as GDI offers only outline sfnt faces here
     files.push_back({reinterpret_cast<const char*>(file), index & 0xFFFF});
   }
+  if (watched && config) {
+    auto add = [&](FcStrList* list, bool withFolder) {
+      if (!list) return;
+      while (FcChar8* item = FcStrListNext(list)) {
+        std::string path = reinterpret_cast<const char*>(item);
+        watched->push_back(path);
+        size_t slash = path.rfind('/');
+        if (withFolder && slash != std::string::npos && slash > 0) watched->push_back(path.substr(0, slash));
+      }
+      FcStrListDone(list);
+    };
+    add(FcConfigGetConfigFiles(config), true);
+    add(FcConfigGetConfigDirs(config), false);
+    add(FcConfigGetFontDirs(config), false);
+  }
   if (set) FcFontSetDestroy(set);
   FcObjectSetDestroy(os);
   FcPatternDestroy(pat);
@@ -256,6 +273,156 @@ std::vector<ListedFace> ListInstalledFaces() {
   std::sort(files.begin(), files.end());
   files.erase(std::unique(files.begin(), files.end()), files.end());
   return files;
+}
+
+// The folders up to a cache file, made private to the user as a cache folder is.
+void MakeFolders(const std::string& path) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+    mkdir(path.substr(0, slash).c_str(), 0700);
+}
+
+// A cache file written whole: a temporary file renamed over the old one, with its folders made.
+// Another process may write the same file at the same time: the last rename wins whole.
+bool WriteWhole(const std::string& path, const std::string& bytes) {
+  MakeFolders(path);
+  std::string temp = path + "." + std::to_string(getpid()) + ".tmp";
+  FILE* f = fopen(temp.c_str(), "wb");
+  if (!f) return false;
+  bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = fclose(f) == 0 && ok;
+  if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
+    unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+// ---- the listing cache: fontconfig's list kept with the state of what it was made from ----
+
+constexpr char kListMagic[8] = {'Q', 'X', 'V', 'F', 'L', 'I', 'S', 'T'};
+constexpr uint32_t kListVersion = 1;
+constexpr uint32_t kMaxWatched = 1u << 16;
+
+// What else decides fontconfig's answer: its version and the variables it reads.
+std::string ListingEnvironment() {
+  std::string key = "fontconfig " + std::to_string(FcGetVersion()) + "\n";
+  for (const char* name : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "HOME", "XDG_CONFIG_HOME",
+                           "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CACHE_HOME"}) {
+    const char* value = getenv(name);
+    key += name;
+    key += value ? "=" + std::string(value) : std::string(" unset");
+    key += "\n";
+  }
+  return key;
+}
+
+// The user's places that fontconfig reads when they exist: watched whether they exist or not, so
+// that a configuration or font folder made later is noticed.
+void AddUserPlaces(std::vector<std::string>* watched) {
+  const char* home = getenv("HOME");
+  const char* config = getenv("XDG_CONFIG_HOME");
+  const char* data = getenv("XDG_DATA_HOME");
+  std::string h = home && *home == '/' ? home : "";
+  std::string c = config && *config == '/' ? config : (h.empty() ? "" : h + "/.config");
+  std::string d = data && *data == '/' ? data : (h.empty() ? "" : h + "/.local/share");
+  if (!c.empty()) {
+    watched->push_back(c + "/fontconfig");
+    watched->push_back(c + "/fontconfig/conf.d");
+    watched->push_back(c + "/fontconfig/fonts.conf");
+  }
+  if (!d.empty()) watched->push_back(d + "/fonts");
+  if (!h.empty()) {
+    watched->push_back(h + "/.fonts");
+    watched->push_back(h + "/.fonts.conf");
+    watched->push_back(h + "/.fonts.conf.d");
+  }
+}
+
+// A missing path has its own stamp, so that its coming into being is a change.
+FileStamp WatchStamp(const std::string& path) {
+  FileStamp stamp;
+  if (!StampOf(path, &stamp)) stamp = FileStamp{UINT64_MAX, -1};
+  return stamp;
+}
+
+std::string ListCachePath(const std::string& faceCachePath) {
+  return faceCachePath.empty() ? std::string() : faceCachePath + ".list";
+}
+
+// The cached listing, when it was made under the same environment and nothing it depends on
+// changed since; false otherwise.
+bool LoadListing(const std::string& path, std::vector<ListedFace>* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Reader r(bytes);
+  char magic[8];
+  if (!r.Take(magic, 8) || memcmp(magic, kListMagic, 8) != 0 || r.U32() != kListVersion) return false;
+  if (r.Raw() != ListingEnvironment() || !r.ok) return false;
+  uint32_t watched = r.U32();
+  if (!r.ok || watched > kMaxWatched) return false;
+  for (uint32_t i = 0; i < watched; i++) {
+    std::string file = r.Raw();
+    FileStamp was;
+    was.size = r.U64();
+    was.mtimeNs = int64_t(r.U64());
+    if (!r.ok || !(WatchStamp(file) == was)) return false;
+  }
+  uint32_t n = r.U32();
+  if (!r.ok || n > kMaxFaces) return false;
+  std::vector<ListedFace> faces;
+  for (uint32_t i = 0; i < n && r.ok; i++) {
+    std::string file = r.Raw();
+    int index = r.I32();
+    faces.push_back({file, index});
+  }
+  if (!r.ok || r.at != bytes.size()) return false;
+  *out = std::move(faces);
+  return true;
+}
+
+void SaveListing(const std::string& path, const std::vector<std::string>& watched, const std::vector<ListedFace>& faces) {
+  Writer w;
+  w.out.append(kListMagic, 8);
+  w.U32(kListVersion);
+  w.Str(ListingEnvironment());
+  std::vector<std::string> unique = watched;
+  std::sort(unique.begin(), unique.end());
+  unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
+  w.U32(uint32_t(unique.size()));
+  // A folder changed within the last seconds may change again within the same time stamp: the
+  // listing is then not kept, and the next process asks fontconfig again.
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const int64_t recent = (int64_t(now.tv_sec) - 2) * 1000000000;
+  for (const std::string& file : unique) {
+    FileStamp stamp = WatchStamp(file);
+    if (stamp.mtimeNs > recent) return;
+    w.Str(file);
+    w.U64(stamp.size);
+    w.U64(uint64_t(stamp.mtimeNs));
+  }
+  w.U32(uint32_t(faces.size()));
+  for (const ListedFace& f : faces) {
+    w.Str(f.file);
+    w.I32(f.index);
+  }
+  WriteWhole(path, w.out);
+}
+
+// The installed faces: from the listing cache when it is current, else from fontconfig (and the
+// listing cache written again).
+std::vector<ListedFace> CurrentListing(const std::string& faceCachePath) {
+  const std::string listPath = ListCachePath(faceCachePath);
+  std::vector<ListedFace> listed;
+  if (!listPath.empty() && LoadListing(listPath, &listed)) return listed;
+  std::vector<std::string> watched;
+  listed = ListInstalledFaces(listPath.empty() ? nullptr : &watched);
+  if (!listPath.empty()) {
+    AddUserPlaces(&watched);
+    SaveListing(listPath, watched, listed);
+  }
+  return listed;
 }
 
 }  // namespace
@@ -304,20 +471,7 @@ bool SaveFaceCache(const std::string& path, const std::vector<CachedFace>& faces
   w.U32(kVersion);
   w.U32(uint32_t(faces.size()));
   for (const CachedFace& c : faces) WriteFace(w, c);
-  // The folders up to the file, made private to the user as a cache folder is.
-  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-    mkdir(path.substr(0, slash).c_str(), 0700);
-  std::string temp = path + "." + std::to_string(getpid()) + ".tmp";
-  FILE* f = fopen(temp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = fwrite(w.out.data(), 1, w.out.size(), f) == w.out.size();
-  ok = fclose(f) == 0 && ok;
-  // Another process may write the same file at the same time: the last rename wins whole.
-  if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
-    unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  return WriteWhole(path, w.out);
 }
 
 bool DescribeFace(FT_Library lib, const std::string& path, int index, FaceInfo& f, int* faceCount) {
@@ -386,7 +540,7 @@ bool DescribeFace(FT_Library lib, const std::string& path, int index, FaceInfo& 
 }
 
 std::vector<FaceInfo> DescribeInstalledFaces(const std::string& cachePath, size_t* describedFromFiles) {
-  std::vector<ListedFace> listed = ListInstalledFaces();
+  std::vector<ListedFace> listed = CurrentListing(cachePath);
   std::map<std::pair<std::string, int>, CachedFace> cached;
   if (!cachePath.empty()) {
     std::vector<CachedFace> entries;

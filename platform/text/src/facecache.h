@@ -3,6 +3,10 @@
 // process builds its catalogue without opening the font files. Each entry carries the size and
 // modification time of its font file; an entry whose file changed, or that fontconfig no longer
 // lists, is not used. A damaged or foreign cache file is ignored as a whole and written again.
+// Beside it (the same name with ".list") lies fontconfig's list of faces with the state of what
+// the list was made from (configuration files, font folders, the user's places for either, the
+// variables fontconfig reads): while none of that changed, the list is taken from there and
+// fontconfig's configuration is not loaded at all.
 #pragma once
 
 #include <cstdint>
@@ -41,7 +45,8 @@ bool SaveFaceCache(const std::string& path, const std::vector<CachedFace>& faces
 // sfnt face with a family name. `faceCount` receives the number of faces in the file.
 bool DescribeFace(FT_Library lib, const std::string& path, int index, FaceInfo& f, int* faceCount);
 
-// The installed faces fontconfig lists, described from the cache at `cachePath` where it holds
+// The installed faces fontconfig lists (the list from the listing cache beside `cachePath` when it
+// is current), described from the cache at `cachePath` where it holds
 // a current entry and from the font files otherwise; the cache is written again when anything
 // had to be read from a file ("" uses no cache). `describedFromFiles` receives the number of
 // faces read from their files.

@@ -190,6 +190,47 @@ TEST(FaceCache, AnEntryWhoseFileChangedOrThatFontconfigNoLongerListsIsNotUsed) {
   }
 }
 
+// fontconfig's list is kept beside the cache with the state of what it was made from; a font
+// folder that comes into being afterwards makes the next process ask fontconfig again.
+TEST(FaceCache, TheKeptListOfFacesFollowsAFontFolderMadeLater) {
+  const std::string home = Scratch("listing-home");
+  fs::remove_all(home);
+  fs::create_directories(home);
+  const char* was = getenv("HOME");
+  const std::string oldHome = was ? was : "";
+  setenv("HOME", home.c_str(), 1);
+  const std::string cache = Scratch("listing.cache");
+  fs::remove(cache);
+  fs::remove(cache + ".list");
+
+  std::vector<FaceInfo> first = qxvfonts::DescribeInstalledFaces(cache);
+  ASSERT_FALSE(first.empty());
+  const std::string kept = ReadAll(cache + ".list");
+  ASSERT_GT(kept.size(), 16u);
+  EXPECT_EQ(kept.substr(0, 8), "QXVFLIST");
+  std::vector<FaceInfo> again = qxvfonts::DescribeInstalledFaces(cache);
+  ExpectSameList(again, first);
+  EXPECT_EQ(ReadAll(cache + ".list"), kept);  // current: taken as it is
+
+  // A damaged listing is not used: the faces are the same as fontconfig lists them.
+  WriteAll(cache + ".list", kept.substr(0, kept.size() - 3));
+  ExpectSameList(qxvfonts::DescribeInstalledFaces(cache), first);
+
+  // The user's font folder made now, with a font in it.
+  fs::create_directories(home + "/.fonts");
+  const std::string font = home + "/.fonts/KeptListSans.ttf";
+  fs::copy_file("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", font);
+  std::vector<FaceInfo> later = qxvfonts::DescribeInstalledFaces(cache);
+  bool listed = false;
+  for (const FaceInfo& f : later) listed = listed || f.path == font;
+  EXPECT_TRUE(listed) << "the new font folder was not noticed";
+  EXPECT_EQ(later.size(), first.size() + 1);
+
+  if (was) setenv("HOME", oldHome.c_str(), 1);
+  else unsetenv("HOME");
+  fs::remove_all(home);
+}
+
 TEST(Catalogue, ListsReplacedByPrivateFontChangesAreFreedWhenNobodyHoldsThem) {
   std::string font = Scratch("private-sans.ttf");
   fs::copy_file("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", font,

@@ -171,6 +171,9 @@ class CDeviceModel {
   PaperGeometryList paperGeometry600_[GEOMETRY_LISTS];
   std::map<std::string, std::vector<std::pair<std::string, std::string>>> displayNameTables_;
   std::map<std::string, ModelOptionList> optionLists_;
+  // The key-and-text lists read straight from their own sections, with the result of the read,
+  // so that the many keywords sharing one list (the trays' media lists) read it once.
+  std::map<std::string, std::pair<HRESULT, ModelOptionList>> keyTextLists_;
   std::string trailerTitleText_;
   LONG trayCount_ = 0;
   std::string pdlType_;

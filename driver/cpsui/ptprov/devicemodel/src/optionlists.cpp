@@ -86,8 +86,13 @@ HRESULT CDeviceModel::GetOptionList(LPCSTR requested, ModelOptionList* out) {
     if (SUCCEEDED(GetCopyProtectAlias(name.c_str(), &alias)) && alias) name = alias;
 
     auto kept = optionLists_.find(name);
+    const bool startsEmpty = out->empty();
+    auto read = startsEmpty ? keyTextLists_.find(name) : keyTextLists_.end();
     if (kept != optionLists_.end()) {
       *out = kept->second;
+    } else if (read != keyTextLists_.end()) {
+      *out = read->second.second;
+      result = read->second.first;
     } else {
       std::string section = name;
       if (section == "BindingEdge") {
@@ -128,6 +133,7 @@ HRESULT CDeviceModel::GetOptionList(LPCSTR requested, ModelOptionList* out) {
         }
         result = ReadKeyTextSection(h.firstNode, d.count, 16, out, fallbackPage.empty() ? nullptr : fallbackPage.c_str());
         AdjustOptionList(section, out, &result);
+        if (fallbackPage.empty() && startsEmpty) keyTextLists_.emplace(name, std::make_pair(result, *out));
       } else {
         HRESULT read = ReadOptionSection(kind, h, d, out);
         result = read;

@@ -7,6 +7,7 @@
 #include "devmodemerge.h"
 #include "hostinfo.h"
 #include "settingstore.h"
+#include "ticketusersize.h"
 #include "objbase.h"
 #include "qxv_namespaces.h"
 #include "wstr.h"
@@ -231,6 +232,7 @@ STDMETHODIMP COemPTProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticke
       }
     }
     // The paper codes may have changed: the sizes that follow from them follow too.
+    AgreeOnCustomPaperSize(devMode, static_cast<DocDMode*>(block), before);
     RecomputePaperFields(static_cast<DocDMode*>(block));
     // The core's public copies and orientation and the block's say the same, inside the model.
     CDevModeNormalizer::ReconcilePublicFields(devMode, static_cast<DocDMode*>(block), &before);

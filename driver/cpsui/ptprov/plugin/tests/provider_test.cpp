@@ -123,6 +123,18 @@ TEST_F(ProviderTest, CapabilitiesNameEveryKeywordOfTheTicket) {
   EXPECT_EQ(PrivateNames(Xml(second.Get())), inCaps);
 }
 
+// The host asks for the converter object only when it is first needed; it is the plug-in's, and
+// the same object at every later call.
+TEST_F(ProviderTest, TheConverterIsTheSameObjectAtEveryAsk) {
+  IPrintOemUIMXDC* converter = core->Converter();
+  ASSERT_TRUE(converter);
+  EXPECT_EQ(core->Converter(), converter);
+  IUnknown* asked = nullptr;
+  ASSERT_EQ(converter->QueryInterface(IID_IPrintOemUIMXDC, reinterpret_cast<void**>(&asked)), S_OK);
+  EXPECT_EQ(static_cast<void*>(asked), static_cast<void*>(converter));
+  asked->Release();
+}
+
 TEST_F(ProviderTest, ArgumentRulesOfTheProvider) {
   IPrintOemPrintTicketProvider* p = core->Provider();
   ASSERT_TRUE(p);

@@ -128,7 +128,8 @@ std::vector<TicketCase> Cases() {
       {"custom size 150 x 250 mm",
        Feature("PageMediaSize", "CustomMediaSize") + Integer("PageMediaSizeMediaSizeWidth", 150000) +
            Integer("PageMediaSizeMediaSizeHeight", 250000),
-       {{"dmPaperSize", 256}, {"nPaperSize", 256}}},
+       {{"dmPaperSize", 256}, {"nPaperSize", 256}, {"sizInUserDefPaperMM_cx", 1500}, {"sizInUserDefPaperMM_cy", 2500},
+        {"sizPaper_cx", 1500}, {"sizPaper_cy", 2500}, {"sizOutPaper_cx", 1500}, {"sizOutPaper_cy", 2500}}},
       {"bypass tray", Feature("JobInputBin", "Manual"), {{"dmDefaultSource", 4}, {"nDefaultSource", 4}}},
       {"tray 1", Feature("JobInputBin", "Cassette"), {{"dmDefaultSource", 257}, {"nDefaultSource", 257}}},
       {"transparencies", Feature("PageMediaType", "Transparency"), {{"nMediaType", 10}}},
