@@ -11,6 +11,7 @@
 #include "printticketaccessor.h"
 #include "qxv_namespaces.h"
 #include "xdexception.h"
+#include "xpathbuilder.h"
 
 namespace {
 
@@ -368,7 +369,10 @@ class Merge {
   bool Node(IXMLDOMNode* delta, const Path& parentPath) {
     int kind = KindOf(delta);
     if (kind == kOther) return false;
-    Path path = KeyedPath(parentPath, kind, Attribute(delta, u"name"));
+    // A name that is not a QName names nothing of the Print Schema: such an element is left out.
+    std::optional<std::u16string> name = Attribute(delta, u"name");
+    if (name && !IsSafeXPathName(name->c_str(), false)) return false;
+    Path path = KeyedPath(parentPath, kind, name);
     std::vector<ComRef<IXMLDOMNode>> children = Children(delta);
     bool absent = false;
     if (kind != kValue)
@@ -491,6 +495,13 @@ HRESULT MergeDocuments(IXMLDOMDocument2* base, IXMLDOMDocument2* delta, int scop
     ApplyRenames(delta, deltaRoot.Get(), renames);
     for (const Rename& r : renames)
       if (!UriOf(baseList, r.newName)) SetAttr(base, baseRoot.Get(), r.newName, {}, r.uri);
+    // A namespace only the delta declares is declared on the base too, so that the names copied
+    // from the delta resolve in the result.
+    for (const auto& [d, u] : Declarations(deltaRoot.Get())) {
+      std::u16string name = Str(d.Get()), uri = Str(u.Get());
+      if (uri == QXV_NS_PSF || NameOf(Declarations(baseRoot.Get()), uri)) continue;
+      if (!UriOf(Declarations(baseRoot.Get()), name)) SetAttr(base, baseRoot.Get(), name, {}, uri);
+    }
 
     CTicketDomBase baseDom(u"PrintTicket", base);
     CTicketDomBase deltaDom(u"PrintTicket", delta);
