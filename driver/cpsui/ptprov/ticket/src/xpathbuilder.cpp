@@ -105,7 +105,16 @@ HRESULT CXPathBuilder::AppendProperty(const WCHAR* p, const WCHAR* n) { return A
 
 HRESULT CXPathBuilder::AppendOptionSelector(const WCHAR* prefix) {
   if (SysStringLen(m_prefix) == 0) return E_FAIL;
-  if (prefix && *prefix && !IsSafeXPathName(prefix, true)) return E_INVALIDARG;
+  try {
+    // The prefix is checked as part of the name it forms.
+    HeapStringW qualified;
+    qualified.EnsureBuffer();
+    if (prefix) qualified.Append(prefix);
+    qualified.Append(u"OptionName");
+    if (!IsSafeXPathName(qualified.Get(), false)) return E_INVALIDARG;
+  } catch (const CXDException& e) {
+    return e.GetHResult();
+  }
   Bstr path(m_path, SysStringLen(m_path));
   if (m_path && !path.Get()) return E_OUTOFMEMORY;
   HRESULT hr = AppendStep(5, nullptr, nullptr);
