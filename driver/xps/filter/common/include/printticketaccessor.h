@@ -156,8 +156,11 @@ class CPrintTicketAccessor : public CTicketDomBase {
  private:
   HRESULT CreateNamed(const WCHAR* element, const std::u16string& namePrefix, const WCHAR* name,
                       IXMLDOMElement** out);
-  HRESULT ReadOptionName(const std::u16string& featurePrefix, const WCHAR* feature, const std::u16string& optionPrefix,
-                         bool strip, BSTR* name);
+  // The option of the Feature (or of its sub-feature, when given) named with the prefix.
+  HRESULT ReadOptionName(const std::u16string& featurePrefix, const WCHAR* feature, const WCHAR* subFeature,
+                         const std::u16string& optionPrefix, bool privateStrip, BSTR* name);
+  // The name (or, unless nameOnly, the text) of the node the path selects, without its prefix.
+  HRESULT SelectedOption(const WCHAR* path, bool nameOnly, bool privateStrip, BSTR* name);
   // Reads a two-option private setting into 0 or 1.
   HRESULT ReadTwoOptions(const WCHAR* feature, const WCHAR* first, const WCHAR* second, LONG* value);
   // Removes every node the path selects, one selection at a time.

@@ -27,78 +27,62 @@ CPrintTicketAccessor::CPrintTicketAccessor(IXMLDOMDocument2* document) : CTicket
 CPrintTicketAccessor::~CPrintTicketAccessor() = default;
 CPrintTicketReader::~CPrintTicketReader() = default;
 
+HRESULT CPrintTicketAccessor::SelectedOption(const WCHAR* path, bool nameOnly, bool privateStrip, BSTR* name) {
+  ComRef<IXMLDOMNode> node;
+  HRESULT hr = SelectNode(path, node.Out());
+  if (hr != S_OK) return FAILED(hr) ? hr : kTicketNotFound;
+  Bstr text;
+  hr = GetAttributeText(node.Get(), u"name", text.Out());
+  if (hr == S_FALSE && nameOnly) return kTicketNotFound;
+  if (hr == S_FALSE) hr = NodeText(node.Get(), text.Out());
+  if (FAILED(hr)) return hr;
+  if (text.Empty()) return kTicketNotFound;
+  BSTR raw = text.Detach();
+  hr = privateStrip ? StripPrivatePrefix(&raw) : StripPrefix(&raw);
+  if (FAILED(hr)) {
+    SysFreeString(raw);
+    return hr;
+  }
+  SysFreeString(*name);
+  *name = raw;
+  return S_OK;
+}
+
 HRESULT CPrintTicketAccessor::ReadOptionName(const std::u16string& featurePrefix, const WCHAR* feature,
-                                             const std::u16string& optionPrefix, bool privateStrip, BSTR* name) {
+                                             const WCHAR* subFeature, const std::u16string& optionPrefix,
+                                             bool privateStrip, BSTR* name) {
   if (!name) return E_POINTER;
-  if (Empty(feature)) return E_INVALIDARG;
+  if (Empty(feature) || (subFeature && !*subFeature)) return E_INVALIDARG;
   return XDBoundary([&]() -> HRESULT {
     CXPathBuilder builder(FrameworkPrefix().c_str());
     HRESULT hr = builder.AppendFeature(featurePrefix.c_str(), feature);
+    if (SUCCEEDED(hr) && subFeature) hr = builder.AppendFeature(featurePrefix.c_str(), subFeature);
     if (SUCCEEDED(hr)) hr = builder.AppendOptionSelector(optionPrefix.c_str());
     Bstr path;
     if (SUCCEEDED(hr)) hr = PathOf(builder, &path);
     if (FAILED(hr)) return hr;
-    ComRef<IXMLDOMNode> node;
-    hr = SelectNode(path, node.Out());
-    if (hr != S_OK) return FAILED(hr) ? hr : kTicketNotFound;
-    Bstr text;
-    hr = GetAttributeText(node.Get(), u"name", text.Out());
-    if (hr == S_FALSE) hr = NodeText(node.Get(), text.Out());
-    if (FAILED(hr)) return hr;
-    if (text.Empty()) return kTicketNotFound;
-    BSTR raw = text.Detach();
-    hr = privateStrip ? StripPrivatePrefix(&raw) : StripPrefix(&raw);
-    if (FAILED(hr)) {
-      SysFreeString(raw);
-      return hr;
-    }
-    SysFreeString(*name);
-    *name = raw;
-    return S_OK;
+    // A sub-feature's option counts only as an Option element with its name.
+    return SelectedOption(path, subFeature != nullptr, privateStrip, name);
   });
 }
 
 HRESULT CPrintTicketAccessor::GetPrivateOptionName(const WCHAR* feature, BSTR* name) {
-  return ReadOptionName(DevmodePrefix(), feature, DevmodePrefix(), true, name);
+  return ReadOptionName(DevmodePrefix(), feature, nullptr, DevmodePrefix(), true, name);
 }
 
 HRESULT CPrintTicketAccessor::GetPrivateSubFeatureOptionName(const WCHAR* feature, const WCHAR* subFeature, BSTR* name) {
-  if (!name) return E_POINTER;
-  if (Empty(feature) || Empty(subFeature)) return E_INVALIDARG;
-  return XDBoundary([&]() -> HRESULT {
-    CXPathBuilder builder(FrameworkPrefix().c_str());
-    HRESULT hr = builder.AppendFeature(DevmodePrefix().c_str(), feature);
-    if (SUCCEEDED(hr)) hr = builder.AppendFeature(DevmodePrefix().c_str(), subFeature);
-    if (SUCCEEDED(hr)) hr = builder.AppendOptionSelector(DevmodePrefix().c_str());
-    Bstr path;
-    if (SUCCEEDED(hr)) hr = PathOf(builder, &path);
-    if (FAILED(hr)) return hr;
-    ComRef<IXMLDOMNode> node;
-    hr = SelectNode(path, node.Out());
-    if (hr != S_OK) return FAILED(hr) ? hr : kTicketNotFound;
-    Bstr text;
-    hr = GetAttributeText(node.Get(), u"name", text.Out());
-    if (hr != S_OK) return FAILED(hr) ? hr : kTicketNotFound;
-    BSTR raw = text.Detach();
-    hr = StripPrivatePrefix(&raw);
-    if (FAILED(hr)) {
-      SysFreeString(raw);
-      return hr;
-    }
-    SysFreeString(*name);
-    *name = raw;
-    return S_OK;
-  });
+  if (!subFeature) return E_INVALIDARG;
+  return ReadOptionName(DevmodePrefix(), feature, subFeature, DevmodePrefix(), true, name);
 }
 
 HRESULT CPrintTicketAccessor::GetOptionName(int kind, const WCHAR* feature, BSTR* name) {
   if (kind < 0 || kind > 3) return E_INVALIDARG;
-  return ReadOptionName(PrefixOfKind(kind), feature, std::u16string(), false, name);
+  return ReadOptionName(PrefixOfKind(kind), feature, nullptr, std::u16string(), false, name);
 }
 
 HRESULT CPrintTicketAccessor::GetOptionNameOfKind(int featureKind, const WCHAR* feature, int optionKind, BSTR* name) {
   if (featureKind < 0 || featureKind > 3 || optionKind < 0 || optionKind > 3) return E_INVALIDARG;
-  return ReadOptionName(PrefixOfKind(featureKind), feature, PrefixOfKind(optionKind), false, name);
+  return ReadOptionName(PrefixOfKind(featureKind), feature, nullptr, PrefixOfKind(optionKind), false, name);
 }
 
 HRESULT CPrintTicketAccessor::GetOptionPropertyValue(const WCHAR* feature, const WCHAR* property, BSTR* text) {

@@ -9,6 +9,7 @@
 #include "comref.h"
 #include "objbase.h"
 #include "printticketaccessor.h"
+#include "printticketchain.h"
 #include "qxv_namespaces.h"
 #include "xdexception.h"
 #include "xpathbuilder.h"
@@ -124,20 +125,8 @@ std::u16string TextOf(IXMLDOMNode* n) {
 
 HRESULT Parse(IStream* stream, HRESULT formatError, ComRef<IXMLDOMDocument2>* out) {
   if (!stream) return E_POINTER;
-  ComRef<IXMLDOMDocument2> doc;
-  HRESULT hr = CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument2, doc.OutVoid());
-  if (FAILED(hr)) return hr;
-  LARGE_INTEGER start{};
-  stream->Seek(start, STREAM_SEEK_SET, nullptr);
-  VARIANT source;
-  VariantInit(&source);
-  source.vt = VT_UNKNOWN;
-  source.punkVal = stream;
-  VARIANT_BOOL ok = VARIANT_FALSE;
-  hr = doc->load(source, &ok);
-  if (FAILED(hr) || ok != VARIANT_TRUE) return formatError;
-  *out = doc;
-  return S_OK;
+  HRESULT hr = CPrintTicketChain::LoadDocument(stream, out->Out());
+  return hr == E_FAIL ? formatError : hr;
 }
 
 // The ticket root: the document's first element child, a framework PrintTicket element (the
