@@ -9,6 +9,10 @@
 #include "objidl.h"
 #include "unknownimpl.h"
 
+// The lock kind Stat reports as supported: write locks (LOCK_WRITE, 1; the system headers here
+// give that name to a file-lock flag of their own).
+constexpr DWORD kPrintReadStreamLocks = 1;
+
 class CPrintReadIStream : public CUnknownImpl<IStream> {
  public:
   // A null stream, or a clock that cannot be read, throws CXDException.

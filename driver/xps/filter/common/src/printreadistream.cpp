@@ -53,7 +53,7 @@ STDMETHODIMP CPrintReadIStream::Stat(STATSTG* stat, DWORD flags) {
   stat->ctime = m_created;
   stat->atime = m_accessed;
   stat->grfMode = STGM_SHARE_DENY_WRITE;
-  stat->grfLocksSupported = LOCK_WRITE;
+  stat->grfLocksSupported = kPrintReadStreamLocks;
   return S_OK;
 }
 

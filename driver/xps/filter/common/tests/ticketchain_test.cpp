@@ -207,7 +207,7 @@ TEST(TicketChain, StreamAdapterStat) {
   EXPECT_EQ(Utf16ToUtf8(stat.pwcsName), "PrintReadStream");
   EXPECT_EQ(stat.type, DWORD(STGTY_STREAM));
   EXPECT_EQ(stat.grfMode, DWORD(STGM_SHARE_DENY_WRITE));
-  EXPECT_EQ(stat.grfLocksSupported, DWORD(LOCK_WRITE));
+  EXPECT_EQ(stat.grfLocksSupported, 1u);  // write locks
   CoTaskMemFree(stat.pwcsName);
   EXPECT_EQ(raw->pos, 3u);  // the position is back where it was
   int seeks = raw->seeks;
