@@ -4,6 +4,7 @@
 //   qxvticket to-ticket --printer NAME [--devmode FILE]
 //   qxvticket to-devmode --printer NAME --ticket PT.xml [--devmode BASE] -o FILE
 //   qxvticket validate --printer NAME --ticket PT.xml
+//   and the filter framework's merge, chain, page-paper and page-write (framework.cpp)
 //
 // XML goes to standard output; exit codes: 0 done, 1 wrong usage, 2 the operation failed, 3 done,
 // but the DEVMODE given was refused in whole or in part and the driver's defaults stand in for
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "comref.h"
+#include "framework.h"
 #include "privatedevmode.h"
 #include "qxvdrivercore.h"
 #include "wstr.h"
@@ -29,7 +31,8 @@ int Usage() {
           "usage: qxvticket caps --printer NAME [--ticket PT.xml]\n"
           "       qxvticket to-ticket --printer NAME [--devmode FILE]\n"
           "       qxvticket to-devmode --printer NAME --ticket PT.xml [--devmode BASE] -o FILE\n"
-          "       qxvticket validate --printer NAME --ticket PT.xml\n");
+          "       qxvticket validate --printer NAME --ticket PT.xml\n"
+          "       qxvticket merge|chain|page-paper|page-write ... (see qxvticket merge)\n");
   return 1;
 }
 
@@ -133,6 +136,7 @@ bool LoadDevMode(QxvDriverCore& core, const std::string& path, std::vector<BYTE>
 
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
+  if (int rc = RunFrameworkCommand(argc, argv); rc >= 0) return rc;
   std::string command = argv[1];
   std::map<std::string, std::string> options;
   for (int i = 2; i < argc; ++i) {

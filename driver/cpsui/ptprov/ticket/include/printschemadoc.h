@@ -156,6 +156,11 @@ class CTicketNameIndexScope {
   CTicketNameIndexScope* previous_;
 };
 
+// The attributes of an element (namespace declarations among them) as name and value, in the
+// element's order. The one reader of a ticket root's declarations: the prefix lookups above and
+// the filters' ticket merge both read them through it.
+HRESULT ReadElementAttributes(IXMLDOMElement* element, std::vector<std::pair<Bstr, Bstr>>& out);
+
 // Removes the prefix from the front of the text; E_INVALIDARG when either is empty, E_FAIL when
 // the text does not begin with it or nothing would remain (the text is then unchanged).
 HRESULT StripNamespacePrefix(BSTR* text, const WCHAR* prefix);

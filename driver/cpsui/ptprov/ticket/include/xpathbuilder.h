@@ -25,6 +25,10 @@ class CXPathBuilder {
   HRESULT AppendScoredProperty(const WCHAR* prefix, const WCHAR* name);
   HRESULT AppendParameterRef(const WCHAR* prefix, const WCHAR* name);
   HRESULT AppendParameterInit(const WCHAR* prefix, const WCHAR* name);
+  HRESULT AppendProperty(const WCHAR* prefix, const WCHAR* name);
+  // Turns the path X built so far into "X/Option | X/ScoredProperty[@name = "<prefix>OptionName"]/Value":
+  // the selected option of a Feature written either way. The prefix may be empty.
+  HRESULT AppendOptionSelector(const WCHAR* prefix);
   HRESULT AppendFeatureContains(const WCHAR* prefix, const WCHAR* partialName);
   HRESULT AppendParameterDefContains(const WCHAR* prefix, const WCHAR* partialName);
   HRESULT AppendParameterInitContains(const WCHAR* prefix, const WCHAR* partialName);

@@ -242,27 +242,33 @@ HRESULT CPrintSchemaDocument::SelectRootElement(IXMLDOMElement** out) {
   }
 }
 
+HRESULT ReadElementAttributes(IXMLDOMElement* element, std::vector<std::pair<Bstr, Bstr>>& out) {
+  out.clear();
+  if (!element) return E_POINTER;
+  ComRef<IXMLDOMNamedNodeMap> attributes;
+  HRESULT hr = element->get_attributes(attributes.Out());
+  if (hr != S_OK) return FAILED(hr) ? hr : S_FALSE;
+  LONG count = 0;
+  attributes->get_length(&count);
+  for (LONG i = 0; i < count; ++i) {
+    ComRef<IXMLDOMNode> attr;
+    if (attributes->get_item(i, attr.Out()) != S_OK) continue;
+    Bstr value, name;
+    if (FAILED(Text(attr.Get(), value.Out()))) continue;
+    hr = attr->get_nodeName(name.Out());
+    if (FAILED(hr)) return hr;
+    out.emplace_back(std::move(name), std::move(value));
+  }
+  return S_OK;
+}
+
 HRESULT CPrintSchemaDocument::ReadRootAttributes(std::vector<std::pair<Bstr, Bstr>>& out) {
   out.clear();
   try {
     ComRef<IXMLDOMElement> root;
     HRESULT hr = SelectRootElement(root.Out());
     if (hr != S_OK) return FAILED(hr) ? hr : S_FALSE;
-    ComRef<IXMLDOMNamedNodeMap> attributes;
-    hr = root->get_attributes(attributes.Out());
-    if (hr != S_OK) return FAILED(hr) ? hr : S_FALSE;
-    LONG count = 0;
-    attributes->get_length(&count);
-    for (LONG i = 0; i < count; ++i) {
-      ComRef<IXMLDOMNode> attr;
-      if (attributes->get_item(i, attr.Out()) != S_OK) continue;
-      Bstr value, name;
-      if (FAILED(Text(attr.Get(), value.Out()))) continue;
-      hr = attr->get_nodeName(name.Out());
-      if (FAILED(hr)) return hr;
-      out.emplace_back(std::move(name), std::move(value));
-    }
-    return S_OK;
+    return ReadElementAttributes(root.Get(), out);
   } catch (const CXDException& e) {
     return e.GetHResult();
   }

@@ -101,6 +101,38 @@ HRESULT CXPathBuilder::AppendFeature(const WCHAR* p, const WCHAR* n) { return Ap
 HRESULT CXPathBuilder::AppendScoredProperty(const WCHAR* p, const WCHAR* n) { return AppendNamed(2, p, n, false); }
 HRESULT CXPathBuilder::AppendParameterRef(const WCHAR* p, const WCHAR* n) { return AppendNamed(3, p, n, false); }
 HRESULT CXPathBuilder::AppendParameterInit(const WCHAR* p, const WCHAR* n) { return AppendNamed(4, p, n, false); }
+HRESULT CXPathBuilder::AppendProperty(const WCHAR* p, const WCHAR* n) { return AppendNamed(1, p, n, false); }
+
+HRESULT CXPathBuilder::AppendOptionSelector(const WCHAR* prefix) {
+  if (SysStringLen(m_prefix) == 0) return E_FAIL;
+  try {
+    // The prefix is checked as part of the name it forms.
+    HeapStringW qualified;
+    qualified.EnsureBuffer();
+    if (prefix) qualified.Append(prefix);
+    qualified.Append(u"OptionName");
+    if (!IsSafeXPathName(qualified.Get(), false)) return E_INVALIDARG;
+  } catch (const CXDException& e) {
+    return e.GetHResult();
+  }
+  Bstr path(m_path, SysStringLen(m_path));
+  if (m_path && !path.Get()) return E_OUTOFMEMORY;
+  HRESULT hr = AppendStep(5, nullptr, nullptr);
+  if (SUCCEEDED(hr)) hr = AppendStep(9, nullptr, nullptr);
+  if (SUCCEEDED(hr)) {
+    // The second branch starts again from X.
+    UINT old = SysStringLen(m_path), add = path.Length();
+    BSTR joined = SysAllocStringLen(nullptr, old + add);
+    if (!joined) return E_OUTOFMEMORY;
+    for (UINT i = 0; i < old; ++i) joined[i] = m_path[i];
+    for (UINT i = 0; i < add; ++i) joined[old + i] = path.Get()[i];
+    SysFreeString(m_path);
+    m_path = joined;
+    hr = AppendStep(7, prefix ? prefix : u"", m_prefix);
+  }
+  return hr;
+}
+
 HRESULT CXPathBuilder::AppendFeatureContains(const WCHAR* p, const WCHAR* n) { return AppendNamed(12, p, n, true); }
 HRESULT CXPathBuilder::AppendParameterDefContains(const WCHAR* p, const WCHAR* n) {
   return AppendNamed(13, p, n, true);
