@@ -13,21 +13,25 @@ namespace authstore {
 namespace {
 
 LPCWSTR SkipBackslashes(LPCWSTR name) {
-  while (*name == u'\\') ++name;
-  return name;
+  while (name && *name == u'\\') ++name;
+  return name ? name : u"";
 }
 
 }  // namespace
+
+bool FormatUserKeyPath(LPWSTR path, DWORD count, LPCWSTR company, LPCWSTR driver, LPCWSTR printer, LPCWSTR sub) {
+  HRESULT hr = sub ? StringCchPrintfW(path, count, u"Software\\%s\\%s\\%s\\%s", company, driver,
+                                                SkipBackslashes(printer), sub)
+                             : StringCchPrintfW(path, count, u"Software\\%s\\%s\\%s", company, driver,
+                                                SkipBackslashes(printer));
+  return SUCCEEDED(hr);
+}
 
 bool BuildPath(HANDLE printer, LPCWSTR company, LPCWSTR sub, LPWSTR path) {
   if (!printer || !company || !path) return false;
   WCHAR driver[260] = {}, name[260] = {};
   if (!GetPrinterDriverName(printer, driver, 260) || !GetPrinterNameOfHandle(printer, name, 260)) return false;
-  HRESULT hr = sub ? StringCchPrintfW(path, kAuthPathChars, u"Software\\%s\\%s\\%s\\%s", company, driver,
-                                      SkipBackslashes(name), sub)
-                   : StringCchPrintfW(path, kAuthPathChars, u"Software\\%s\\%s\\%s", company, driver,
-                                      SkipBackslashes(name));
-  return SUCCEEDED(hr);
+  return FormatUserKeyPath(path, kAuthPathChars, company, driver, name, sub);
 }
 
 bool OpenStoreKey(HANDLE printer, LPCWSTR company, LPCWSTR sub, HKEY* key) {

@@ -5,7 +5,10 @@
 
 namespace authstore {
 
-// "Software\<company>\<driver>\<printer>" plus "\sub" when given.
+// "Software\<company>\<driver>\<printer>" plus "\sub" when given, for the names
+// given, into path of count characters; leading backslashes of the printer name are skipped.
+bool FormatUserKeyPath(LPWSTR path, DWORD count, LPCWSTR company, LPCWSTR driver, LPCWSTR printer, LPCWSTR sub);
+// The same for the printer's own names.
 bool BuildPath(HANDLE printer, LPCWSTR company, LPCWSTR sub, LPWSTR path);
 bool OpenStoreKey(HANDLE printer, LPCWSTR company, LPCWSTR sub, HKEY* key);
 

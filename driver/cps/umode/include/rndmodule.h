@@ -121,5 +121,16 @@ int ReadOptionIdList(PDEVOBJ devobj, DevOption* devOption);
 int ReadDevOptionPrinterData(DevOption* buffer, HANDLE printer);
 // The user's stored personal information of the printer into the call's private block. Answers 0.
 int LoadJobPersonalInfo(PDEVOBJ devobj);
+// Copies the user's inter-sheet list numbered by the private block's CoverMFP.nPerPageList (1 to
+// 10) into one zero-filled global block (header, then the entries, the header's entry pointer
+// moved into the block) and hangs it on the OemPdev, replacing an earlier copy; entries marked as
+// in conflict are left out. A missing list gives an empty copy. 1 when copied, else 0 (no list
+// number in range, no printer names, or memory short).
+int CopyUserInterSheetList(PDEVOBJ devobj);
+// Frees the OemPdev's list copy, if any, and clears the pointer.
+void FreeUserInterSheetListCopy(OemPdev* pdev);
+// The per-user state a job's commands start from: clears the OemPdev list copy, then copies the
+// user's inter-sheet list and loads the personal information into the private block.
+void LoadJobUserState(PDEVOBJ devobj);
 // The local date as "YYYYMMDD", in the API form only (0 and nothing written otherwise).
 int FormatCurrentDate(PDEVOBJ devobj, BOOL api, BOOL utf8, LPSTR out, int capacity);

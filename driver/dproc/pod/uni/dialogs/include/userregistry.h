@@ -5,6 +5,7 @@
 #pragma once
 
 #include "pagecontext.h"
+#include "intersheetlists.h"
 #include "userkey.h"
 #include "winreg.h"
 #include "winsecurity.h"
@@ -27,11 +28,7 @@ DWORD ReadDefaultExcelJobCtrl(HANDLE printer, void* ignored);
 int GetEntryPaperNameUpdateFlag(HANDLE printer, void* ignored, BYTE* flag);
 int SetEntryPaperNameUpdateFlag(HANDLE printer, void* ignored, BYTE flag);
 
-// Inter-sheet lists "InterSheetList%d" (1 to 10).
-#define INTER_SHEET_MAX_ENTRIES 1000  // a stored count above this is taken as this many
-HKEY OpenInterSheetListKey(LPCWSTR company, LPCWSTR driverName, LPCWSTR printerName, int listNumber);
-PerPageEntryList* LoadUserInterSheetList(LPCWSTR company, LPCWSTR printerName, LPCWSTR driverName, int listNumber,
-                                         BOOL keepUnmarked);
+// Inter-sheet lists "InterSheetList%d" (1 to 10); the reader and the key are the common store's.
 int SaveUserInterSheetList(LPCWSTR company, LPCWSTR printerName, LPCWSTR driverName, int listNumber,
                            const PerPageEntryList* list);
 

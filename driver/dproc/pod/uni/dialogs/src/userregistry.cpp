@@ -51,13 +51,6 @@ bool WriteDword(HKEY key, LPCWSTR name, DWORD value) {
          ERROR_SUCCESS;
 }
 
-// A binary value read only at its exact size.
-bool ReadExactBinary(HKEY key, LPCWSTR name, void* dest, DWORD size) {
-  DWORD type = 0, got = size;
-  if (RegQueryValueExW(key, name, nullptr, &type, static_cast<BYTE*>(dest), &got) != ERROR_SUCCESS) return false;
-  return got == size;
-}
-
 DWORD DataFileExcelDefault() {
   const FeatureRecord* rec = DialogRecord();
   return rec ? static_cast<DWORD>(rec->ExcelJobCtrlDefault) : 0;
@@ -192,74 +185,18 @@ int SetEntryPaperNameUpdateFlag(HANDLE printer, void*, BYTE flag) {
 
 // ---- inter-sheet lists ----
 
-HKEY OpenInterSheetListKey(LPCWSTR company, LPCWSTR driverName, LPCWSTR printerName, int listNumber) {
-  WCHAR sub[32], path[kPathChars];
-  swprintf(sub, 32, u"InterSheetList%d", listNumber);
-  if (!FormatPath(path, kPathChars, company ? company : CompanyNameText(), driverName ? driverName : u"",
-                  printerName, sub))
-    return nullptr;
-  HKEY key = nullptr;
-  if (OpenUserRegKey(TRUE, path, &key, KEY_READ | KEY_WRITE) != ERROR_SUCCESS) return nullptr;
-  return key;
-}
-
-PerPageEntryList* LoadUserInterSheetList(LPCWSTR company, LPCWSTR printerName, LPCWSTR driverName, int listNumber,
-                                         BOOL keepUnmarked) {
-  PerPageEntryList* list = CreatePerPageEntryList();
-  if (!list) return nullptr;
-  HKEY key = OpenInterSheetListKey(company, driverName, printerName, listNumber);
-  if (!key) return list;
-  DWORD type = 0, size = sizeof list->szListName;
-  RegQueryValueExW(key, u"InterSheetListName", nullptr, &type, reinterpret_cast<BYTE*>(list->szListName), &size);
-  list->szListName[16] = 0;
-  DWORD count = 0;
-  if (!ReadDword(key, u"ISPageListNum", &count)) count = 0;
-  // A damaged count must not decide how much memory is asked for.
-  if (count > INTER_SHEET_MAX_ENTRIES) count = INTER_SHEET_MAX_ENTRIES;
-  if (count > 0) {
-    list->pEntries =
-        static_cast<PerPageEntry*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, count * sizeof(PerPageEntry)));
-    if (!list->pEntries) {
-      RegCloseKey(key);
-      FreePerPageEntryList(list);
-      return nullptr;
-    }
-  }
-  DWORD kept = 0;
-  for (DWORD n = 1; n <= count; ++n) {
-    WCHAR name[32];
-    swprintf(name, 32, u"ISPageListData%u", static_cast<unsigned>(n));
-    PerPageEntry scratch{};
-    PerPageEntry* into = keepUnmarked ? &scratch : &list->pEntries[kept];
-    if (!ReadExactBinary(key, name, into, sizeof(PerPageEntry))) break;
-    if (keepUnmarked) {
-      if (scratch.nElement != 0) continue;
-      list->pEntries[kept] = scratch;
-    }
-    ++kept;
-  }
-  list->nCount = kept;
-  for (int t = 0; t < 2; ++t) {
-    DWORD got = sizeof list->byTabSetting[t];
-    RegQueryValueExW(key, t == 0 ? u"TabSettingData1" : u"TabSettingData2", nullptr, &type, list->byTabSetting[t],
-                     &got);
-  }
-  RegCloseKey(key);
-  return list;
-}
-
 int SaveUserInterSheetList(LPCWSTR company, LPCWSTR printerName, LPCWSTR driverName, int listNumber,
                            const PerPageEntryList* list) {
   if (!list) return 0;
-  HKEY key = OpenInterSheetListKey(company, driverName, printerName, listNumber);
+  HKEY key = OpenInterSheetListKey(company ? company : CompanyNameText(), driverName, printerName, listNumber);
   if (!key) return 0;
   WCHAR name[17];
   lstrcpynW(name, list->szListName, 17);
-  bool ok = RegSetValueExW(key, u"InterSheetListName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name),
+  bool ok = RegSetValueExW(key, INTER_SHEET_NAME_VALUE, 0, REG_SZ, reinterpret_cast<const BYTE*>(name),
                            (lstrlenW(name) + 1) * sizeof(WCHAR)) == ERROR_SUCCESS;
   for (DWORD n = 1; ok && n <= list->nCount; ++n) {
     WCHAR value[32];
-    swprintf(value, 32, u"ISPageListData%u", static_cast<unsigned>(n));
+    swprintf(value, 32, INTER_SHEET_ENTRY_VALUE_FORMAT, static_cast<unsigned>(n));
     ok = RegSetValueExW(key, value, 0, REG_BINARY, reinterpret_cast<const BYTE*>(&list->pEntries[n - 1]),
                         sizeof(PerPageEntry)) == ERROR_SUCCESS;
   }
@@ -267,9 +204,9 @@ int SaveUserInterSheetList(LPCWSTR company, LPCWSTR printerName, LPCWSTR driverN
     RegCloseKey(key);
     return 0;
   }
-  bool a = WriteDword(key, u"ISPageListNum", list->nCount);
-  bool b = RegSetValueExW(key, u"TabSettingData1", 0, REG_BINARY, list->byTabSetting[0], 36) == ERROR_SUCCESS;
-  bool c = RegSetValueExW(key, u"TabSettingData2", 0, REG_BINARY, list->byTabSetting[1], 36) == ERROR_SUCCESS;
+  bool a = WriteDword(key, INTER_SHEET_COUNT_VALUE, list->nCount);
+  bool b = RegSetValueExW(key, INTER_SHEET_TAB_VALUE_1, 0, REG_BINARY, list->byTabSetting[0], 36) == ERROR_SUCCESS;
+  bool c = RegSetValueExW(key, INTER_SHEET_TAB_VALUE_2, 0, REG_BINARY, list->byTabSetting[1], 36) == ERROR_SUCCESS;
   RegCloseKey(key);
   return a && b && c ? 1 : 0;
 }
