@@ -17,6 +17,7 @@
 #include "modules.h"
 #include "optiondisplay.h"
 #include "perpageslots.h"
+#include "uicipher.h"
 #include "vxlkbind.h"
 #include "watermarklists.h"
 
@@ -45,6 +46,7 @@ void LoadDeviceDataFrom(DriverDataFile* file) {
   g_record = LoadFeatureRecord(file);
   if (!g_record) return;
   ReadDeviceDataVersions(file);
+  LoadUiEncryptionSettings(file);
   // The country's default paper comes from the device-capability part of the library; without
   // it the sections' own defaults stand.
   CHAR paperKey[32] = {};

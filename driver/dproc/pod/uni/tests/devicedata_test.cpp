@@ -15,6 +15,7 @@
 #include "featurerecord.h"
 #include "model_texts.h"
 #include "optiondisplay.h"
+#include "uicipher.h"
 #include "watermarklists.h"
 
 namespace {
@@ -71,6 +72,18 @@ TEST_F(DeviceDataLoad, VersionLinesAndServiceSettings) {
   EXPECT_STREQ(v.downloadManager, "SECOND.EXE");
   EXPECT_STREQ(v.consumablesUrl, "");
   EXPECT_EQ(v.consumablesShop, 0);
+}
+
+// The cipher mode and key choice of section "UI_Encryption" are read with the device data.
+TEST_F(DeviceDataLoad, CipherSettingsComeFromTheDataFile) {
+  Load(BinFile("uiprc_devicedata_edge.qdt"));
+  EXPECT_EQ(GetUiEncryptionSettings().mode, kUiCipherDes);
+  EXPECT_EQ(GetUiEncryptionSettings().keyId, 0);
+  EXPECT_EQ(GetUiEncryptionSettings().modelId, 7);
+  Load(ShippedDataFilePath());
+  EXPECT_EQ(GetUiEncryptionSettings().mode, kUiCipherAes);
+  EXPECT_EQ(GetUiEncryptionSettings().keyId, 1);
+  EXPECT_EQ(GetUiEncryptionSettings().modelId, 5200);
 }
 
 TEST_F(DeviceDataLoad, DestinationListsOnlyWithTheThirdColourDialog) {
