@@ -71,6 +71,22 @@ struct SheetProfileList {
   int32_t nCount;
 };
 
+// The device's header/footer settings as the device link reads them for a sheet (20,004 bytes):
+// a loaded flag and the entry count, then up to 20 entries of 1,000 bytes. An entry in use holds
+// the text "On" at 0 and the setting's UTF-8 name (at most 127 bytes, zero-terminated) at 34.
+constexpr size_t kDeviceHeaderFooterBytes = 20004;
+constexpr int kDeviceHeaderFooterEntries = 20;
+constexpr size_t kDeviceHeaderFooterEntryBytes = 1000;
+constexpr size_t kDeviceHeaderFooterNameOffset = 34;
+constexpr size_t kDeviceHeaderFooterNameBytes = 128;
+struct DeviceHeaderFooterRecord {
+  int16_t nLoaded;
+  int16_t nCount;
+  BYTE entries[kDeviceHeaderFooterEntries][kDeviceHeaderFooterEntryBytes];
+};
+static_assert(sizeof(DeviceHeaderFooterRecord) == kDeviceHeaderFooterBytes, "device header/footer record");
+static_assert(offsetof(DeviceHeaderFooterRecord, entries) == 4, "device header/footer entries");
+
 // The per-sheet UI state. Named members are those the dialog services and the plug-in read and
 // write; the rest of the 457,402 bytes is the pages' own working area.
 struct SheetUiState {
@@ -101,6 +117,9 @@ struct SheetUiState {
   int32_t nPostCardStatusEntry;  // the "ToolChipStr" entry of the post-card status (0 none)
   void* pEasySetStore;
   void* pFormList;            // the sheet's overlay form list
+  int32_t bHeaderFooterValid; // the device's header/footer settings were read for this sheet
+  int32_t bNoDeviceHeaderFooter;  // the device holds no header/footer setting
+  DeviceHeaderFooterRecord deviceHeaderFooter;
   BYTE reserved[1];           // the pages' working area (sized below)
 };
 constexpr size_t kSheetUiStateNamedBytes = offsetof(SheetUiState, reserved);

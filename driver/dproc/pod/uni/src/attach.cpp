@@ -59,6 +59,7 @@ void LoadDeviceDataFrom(DriverDataFile* file) {
   // the record's switches, so they come first; the option names keep their own fixed order.
   LoadDispStringTables(file, g_record);
   LoadOptionNameTables(file, g_record);
+  KeepHeaderFooterDeviceRows();
   LoadRangeLimitPairs(file, "BindShift_Front", "PIBInsertPage");
   g_deviceOptions = LoadDeviceOptionTable(file, g_record, &DefaultDevOption());
   LoadVersionInfoTexts(file);
@@ -117,6 +118,7 @@ void FreeDeviceDataTables() {
   ResetDispStringTables();
   ResetDispPickups();
   ResetOptionDisplayTables();
+  KeepHeaderFooterDeviceRows();
   ResetWatermarkLists();
   ResetDeviceDataValues();
 }

@@ -78,3 +78,16 @@ void ApplyFinishingPositions(FeatureRecord* record);
 // Every option-name load of the attach, in its fixed order, with the loads the record's
 // switches gate (optionnameload.cpp). A null file or record loads nothing.
 void LoadOptionNameTables(DriverDataFile* file, FeatureRecord* record);
+
+// The header/footer device-setting table ("HFE_SelectDevSetting": "HFE_DevSetting01" to
+// "HFE_DevSetting20" and the end row). The pages rename its rows after the device of their
+// sheet; the display texts and shown flags it holds after the attach's loads are kept, and put
+// back before every renaming, so that a sheet never shows another device's names
+// (hfdevicerows.cpp).
+constexpr DWORD kHeaderFooterDeviceRows = 21;
+#define OPTION_SHOWN_OFFSET 144  // the shown flag of the header/footer device-setting rows
+const OptionDisplayTable* HeaderFooterDeviceTable();
+// Keeps the table's current texts and flags (at the end of the attach's loads).
+void KeepHeaderFooterDeviceRows();
+// Puts the kept texts and flags back (the built-in rows when nothing was kept yet).
+void RestoreHeaderFooterDeviceRows();

@@ -177,3 +177,42 @@ TEST_F(DeviceDataLoad, OptionNamesResolveFromTheShippedModel) {
 }
 
 }  // namespace
+
+namespace {
+
+std::u16string HfRowText(DWORD i) {
+  const OptionDisplayTable* t = HeaderFooterDeviceTable();
+  WCHAR text[OPTION_NAME_CHARS];
+  std::memcpy(text, t->rows + SIZE_T(i) * t->rowSize + OPTION_NAME_OFFSET, sizeof text);
+  return std::u16string(text, std::char_traits<char16_t>::length(text));
+}
+
+void OverwriteHfRows() {
+  const OptionDisplayTable* t = HeaderFooterDeviceTable();
+  for (DWORD i = 0; i < 20; ++i) {
+    BYTE* row = t->rows + SIZE_T(i) * t->rowSize;
+    std::memcpy(row + OPTION_NAME_OFFSET, u"Device", sizeof u"Device");
+    row[OPTION_SHOWN_OFFSET] = 1;
+  }
+}
+
+// The load keeps the data file's names of the header/footer device-setting rows; a renaming put
+// back goes to them, and after the tables are freed to the built-in (unnamed) rows.
+TEST_F(DeviceDataLoad, HeaderFooterDeviceRowsAreKeptAsTheDataFileNamesThem) {
+  Load(BinFile("uiprc_devicedata_edge.qdt"));
+  OverwriteHfRows();
+  RestoreHeaderFooterDeviceRows();
+  EXPECT_EQ(HfRowText(0), u"Setting one");
+  EXPECT_EQ(HfRowText(1), u"");
+  EXPECT_EQ(HfRowText(2), u"Setting three");
+  const OptionDisplayTable* t = HeaderFooterDeviceTable();
+  for (DWORD i = 0; i < 20; ++i) EXPECT_EQ(t->rows[SIZE_T(i) * t->rowSize + OPTION_SHOWN_OFFSET], 0) << i;
+
+  FreeDeviceDataTables();
+  OverwriteHfRows();
+  RestoreHeaderFooterDeviceRows();
+  EXPECT_EQ(HfRowText(0), u"");
+  EXPECT_EQ(HfRowText(2), u"");
+}
+
+}  // namespace
