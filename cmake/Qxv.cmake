@@ -142,3 +142,15 @@ function(qxv_test name)
     set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
   endif()
 endfunction()
+
+# qxv_std_regex_sources([SANITIZED] SOURCE...)
+# GCC 12 with the sanitizers wrongly reports <regex>'s own automaton states as maybe
+# uninitialised (a false positive in the system header): the sources named here, which use
+# std::regex, build without that one warning, in the sanitizer build only. SANITIZED marks
+# sources that a target of their folder builds with AddressSanitizer in every build.
+function(qxv_std_regex_sources)
+  cmake_parse_arguments(A "SANITIZED" "" "" ${ARGN})
+  if((QXV_SANITIZE OR A_SANITIZED) AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set_property(SOURCE ${A_UNPARSED_ARGUMENTS} APPEND PROPERTY COMPILE_OPTIONS -Wno-maybe-uninitialized)
+  endif()
+endfunction()

@@ -129,7 +129,9 @@ TEST(CodePages, AsciiTextsConvertUnitForUnit) {
     EXPECT_EQ(WideCharToMultiByte(cp, 0, wide, -1, nullptr, 0, nullptr, usedOut), length);
     ASSERT_EQ(WideCharToMultiByte(cp, 0, wide, -1, n, 64, nullptr, usedOut), length);
     EXPECT_STREQ(n, ascii);
-    if (usedOut) EXPECT_FALSE(used);
+    if (usedOut) {
+      EXPECT_FALSE(used);
+    }
     char shortNarrow[4] = {'x', 'x', 'x', 'x'};
     EXPECT_EQ(WideCharToMultiByte(cp, 0, wide, 5, shortNarrow, 4, nullptr, nullptr), 0);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_INSUFFICIENT_BUFFER);

@@ -241,7 +241,9 @@ TEST_F(DevModeMutationTest, MutatedDevModesEndSoundOrRefused) {
       EXPECT_GE(pub->dmCopies, 1);
       EXPECT_LE(pub->dmCopies, 9999);
       EXPECT_EQ(pub->dmOrientation, block->nOrientation);
-      if (pub->dmPaperSize != 0) EXPECT_EQ(pub->dmPaperSize, block->nPaperSize);  // 0 asks for a paper by size
+      if (pub->dmPaperSize != 0) {  // 0 asks for a paper by size
+        EXPECT_EQ(pub->dmPaperSize, block->nPaperSize);
+      }
       if (repaired) {
         std::set<std::string> outside = Outside(ticket.Get(), offer);
         for (const std::string& v : outside)

@@ -89,7 +89,7 @@ void Measure(const DC& dc, const LOGFONTW& lf, Realized& out) {
   out.aveCharWidth = int(std::lround(avg * s * out.hscale));
   out.maxCharWidth = int(std::lround((double(m.bboxXMax) - m.bboxXMin) * s * out.hscale));
   out.angle = (lf.lfEscapement / 10.0) * M_PI / 180.0;
-  if (dc.YScale() < 0 != (dc.XScale() < 0)) out.angle = -out.angle;  // a mirrored mapping turns the other way
+  if ((dc.YScale() < 0) != (dc.XScale() < 0)) out.angle = -out.angle;  // a mirrored mapping turns the other way
   const Bitmap* b = dc.s.bitmap.get();  // a display DC (no bitmap of its own) draws on 32 bits
   out.antialias = lf.lfQuality != NONANTIALIASED_QUALITY && !(b && b->bpp == 1);
 }

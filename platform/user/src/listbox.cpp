@@ -37,9 +37,7 @@ bool OwnerDraw(HWND h) { return (StyleOf(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRA
 bool HasStrings(HWND h) { return !OwnerDraw(h) || (StyleOf(h) & LBS_HASSTRINGS); }
 bool MultiSel(HWND h) { return (StyleOf(h) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
 
-// The window that receives notifications and owner-draw messages: the combo box of a dropped
-// list, else the parent.
-HWND OwnerOf(HWND h, ListState* s) { return s->combo ? s->combo : ParentOf(h); }
+// Owner-draw messages go to the combo box of a dropped list, else to the parent.
 UINT OwnerType(ListState* s) { return s->combo ? ODT_COMBOBOX : ODT_LISTBOX; }
 UINT OwnerId(HWND h, ListState* s) { return s->combo ? (UINT)GetDlgCtrlID(s->combo) : (UINT)GetDlgCtrlID(h); }
 

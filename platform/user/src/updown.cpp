@@ -27,11 +27,14 @@ std::u16string Format(HWND h, UpDownState* s, int v) {
     snprintf(buf, sizeof buf, "0x%04X", (unsigned)v);
     return Utf8ToUtf16(buf);
   }
-  std::string digits = std::to_string(v < 0 ? -(long long)v : (long long)v);
-  if (!(StyleOf(h) & UDS_NOTHOUSANDS)) {
-    for (int i = (int)digits.size() - 3; i > 0; i -= 3) digits.insert((size_t)i, ",");
+  const std::string digits = std::to_string(v < 0 ? -(long long)v : (long long)v);
+  const bool thousands = !(StyleOf(h) & UDS_NOTHOUSANDS);
+  std::string text = v < 0 ? "-" : "";
+  for (size_t k = 0; k < digits.size(); ++k) {
+    if (thousands && k > 0 && (digits.size() - k) % 3 == 0) text += ',';  // a comma before each group of three
+    text += digits[k];
   }
-  return Utf8ToUtf16((v < 0 ? "-" : "") + digits);
+  return Utf8ToUtf16(text);
 }
 
 // The buddy's number; false when its text is not a number in the current radix.

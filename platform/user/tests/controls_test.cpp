@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qxvui.h"
@@ -254,6 +255,15 @@ TEST_F(Controls, UpDownRangesBuddyAndVetoedDelta) {
   EXPECT_EQ(hi, 99999);
   SendMessageW(ud, UDM_SETPOS32, 0, 12345);
   EXPECT_EQ(qxvui::TextOf(edit), u"12,345");
+  // Groups of three from the right; the sign stands before the first group.
+  SendMessageW(ud, UDM_SETRANGE32, (WPARAM)-9999999, 9999999);
+  const std::pair<int, std::u16string> grouped[] = {
+      {0, u"0"}, {999, u"999"}, {1000, u"1,000"}, {-100, u"-100"}, {-1234, u"-1,234"}, {1234567, u"1,234,567"}};
+  for (const auto& [pos, text] : grouped) {
+    SendMessageW(ud, UDM_SETPOS32, 0, pos);
+    EXPECT_EQ(qxvui::TextOf(edit), text) << pos;
+  }
+  SendMessageW(ud, UDM_SETRANGE32, 0, 99999);
   SendMessageW(ud, UDM_SETPOS32, 0, 200000);  // beyond the range it is clamped
   EXPECT_EQ(SendMessageW(ud, UDM_GETPOS32, 0, 0), 99999);
   EXPECT_EQ(SendMessageW(ud, UDM_SETBASE, 16, 0), 10);

@@ -194,7 +194,9 @@ TEST(Chain, PagesAFilterAddsAreWrittenWithTheirResourcesAndTickets) {
     // Only the first page of the input has a ticket; the copy's is a new one either way.
     auto originalTicket = pkg->PrintTicketOf(original);
     EXPECT_EQ(originalTicket.has_value(), k == 0) << original;
-    if (originalTicket) EXPECT_NE(*ticket, *originalTicket) << "a ticket of its own";
+    if (originalTicket) {
+      EXPECT_NE(*ticket, *originalTicket) << "a ticket of its own";
+    }
   }
 
   auto a = RenderPages(in, "adding-in"), b = RenderPages(out, "adding-out");

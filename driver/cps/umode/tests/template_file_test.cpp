@@ -188,9 +188,12 @@ TEST(TemplateFile, FilesCutShortLoadWhatTheyHold) {
       if (!table) continue;
       ASSERT_FALSE(table->groups.empty()) << cut;
       EXPECT_EQ(table->groups.back().name[0], 0) << cut;
-      for (const JobCommandGroup& g : table->groups)
-        if (g.rows)
-          for (const JobCommandRow* r = g.rows; r->key[0]; ++r) EXPECT_LT(std::strlen(r->text), table->textCapacity);
+      for (const JobCommandGroup& g : table->groups) {
+        if (!g.rows) continue;
+        for (const JobCommandRow* r = g.rows; r->key[0]; ++r) {
+          EXPECT_LT(std::strlen(r->text), table->textCapacity);
+        }
+      }
     }
     FreeJobCommandTemplatesOf(&t);
   }

@@ -132,12 +132,13 @@ TEST_F(SettingStores, TabSettingsDefaultsAndStoredValues) {
                             &CPTListStore::GetTabGap,       &CPTListStore::GetTabTextPosition};
   const LONG defaults[] = {9, 2, 34, 34, 10, 0};
   for (size_t i = 0; i < 6; ++i) {
+    const Reader read = readers[i];
     LONG v = -1;
-    EXPECT_EQ((store.*readers[i])(0, &v), S_OK);
+    EXPECT_EQ((store.*read)(0, &v), S_OK);
     EXPECT_EQ(v, defaults[i]) << i;
     // A list without a tab setting: no failure, so no default either.
     v = -1;
-    EXPECT_EQ((store.*readers[i])(1, &v), S_OK);
+    EXPECT_EQ((store.*read)(1, &v), S_OK);
     EXPECT_EQ(v, 0) << i;
   }
   int32_t one[9] = {21, 0, 0, 0, 5, 40, 41, 12, 2};

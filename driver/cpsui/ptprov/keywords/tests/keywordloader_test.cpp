@@ -218,8 +218,11 @@ TEST(KeywordMaps, ShippedModelListing) {
   EXPECT_GT(listed, 450u);
   // Every located keyword is there, and the model's trays carry their paper-source codes.
   EXPECT_EQ(maps.Locations().size(), 450u);
-  for (const KeywordOptionRecord& r : maps.Types().at("PageZVdmInputTray").options)
-    if (r.optionKeyword == "TRAY1") EXPECT_EQ(r.value, 257);
+  for (const KeywordOptionRecord& r : maps.Types().at("PageZVdmInputTray").options) {
+    if (r.optionKeyword == "TRAY1") {
+      EXPECT_EQ(r.value, 257);
+    }
+  }
 }
 
 }  // namespace

@@ -226,7 +226,9 @@ TEST_F(CapabilityTables, ChosenOptionsStoreTheirTableValues) {
       const long want = table.values[row - table.options.begin()];
       std::string edited = xml;
       choose(&edited, place.keyword, option);
-      if (place.twin) ASSERT_TRUE(choose(&edited, place.twin, option));
+      if (place.twin) {
+        ASSERT_TRUE(choose(&edited, place.twin, option));
+      }
       ComRef<IXMLDOMDocument2> changed;
       std::vector<char> in(edited.begin(), edited.end());
       ASSERT_EQ(QxvDriverCore::LoadDocument(in, changed.Out()), S_OK);

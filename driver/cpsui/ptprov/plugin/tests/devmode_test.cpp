@@ -109,8 +109,12 @@ TEST_F(DevModeTest, PublicFieldsAreCorrectedOnTheWay) {
     DocDMode* b = Block(out);
     if (c.field == DM_COPIES) {
       EXPECT_GE(b->nCopies, 1);
-      if (c.copies == 0) EXPECT_EQ(b->nCopies, c.wantCopies);
-      if (c.copies > 9999) EXPECT_LT(b->nCopies, 32000);
+      if (c.copies == 0) {
+        EXPECT_EQ(b->nCopies, c.wantCopies);
+      }
+      if (c.copies > 9999) {
+        EXPECT_LT(b->nCopies, 32000);
+      }
     } else {
       EXPECT_EQ(b->nDefaultSource, c.wantSource);
       EXPECT_EQ(Public(out)->dmDefaultSource, c.wantSource);

@@ -2,6 +2,7 @@
 // shaper's cluster maps, and the stand-alone file of a collection face.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -240,8 +241,10 @@ TEST(FontFile, CollectionFaceBecomesStandalone) {
   std::vector<BYTE> font = ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
   ASSERT_GT(font.size(), 1000u);
   const uint32_t shift = 16;  // ttcf header with one face
-  std::vector<BYTE> ttc = {'t', 't', 'c', 'f', 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 16};
-  ttc.insert(ttc.end(), font.begin(), font.end());
+  const BYTE header[shift] = {'t', 't', 'c', 'f', 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 16};
+  std::vector<BYTE> ttc(shift + font.size());
+  std::copy(std::begin(header), std::end(header), ttc.begin());
+  std::copy(font.begin(), font.end(), ttc.begin() + shift);
   const uint32_t tables = uint32_t(font[4]) << 8 | font[5];
   for (uint32_t i = 0; i < tables; ++i) {
     BYTE* e = ttc.data() + shift + 12 + 16 * i + 8;

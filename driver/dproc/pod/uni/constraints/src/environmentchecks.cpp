@@ -9,8 +9,6 @@
 
 namespace {
 
-bool IsCustomListCode(LONG code) { return (code >= 512 && code <= 1021) || (code & 0x1000); }
-
 // An option row of a finishing list whose value (8-bit) is the code.
 const OptionRowS288* FinishingRow(const OptionRowS288* list, LONG code) {
   for (const OptionRowS288* r = list; r && r->head.key[0]; ++r)
