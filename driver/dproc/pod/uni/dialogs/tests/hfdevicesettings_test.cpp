@@ -37,8 +37,8 @@ void SetEntry(DeviceHeaderFooterRecord& r, int i, const char* state, const std::
   BYTE* e = r.entries[i];
   std::memset(e, 0, kDeviceHeaderFooterEntryBytes);
   std::memcpy(e, state, std::strlen(state) + 1);
-  std::memcpy(e + kDeviceHeaderFooterNameOffset, utf8Name.data(),
-              utf8Name.size() < kDeviceHeaderFooterNameBytes ? utf8Name.size() : kDeviceHeaderFooterNameBytes);
+  const size_t n = utf8Name.size() < kDeviceHeaderFooterNameBytes ? utf8Name.size() : kDeviceHeaderFooterNameBytes;
+  for (size_t k = 0; k < n; ++k) e[kDeviceHeaderFooterNameOffset + k] = static_cast<BYTE>(utf8Name[k]);
 }
 
 class HeaderFooterRows : public ::testing::Test {
