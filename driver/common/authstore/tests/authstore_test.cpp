@@ -9,7 +9,7 @@
 
 #include "authstore.h"
 #include "privatedevmode.h"
-#include "testprinter.h"
+#include "qxvtestprinter.h"
 #include "uicipher.h"
 
 namespace {

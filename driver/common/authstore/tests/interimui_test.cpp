@@ -11,7 +11,7 @@
 #include "authstore.h"
 #include "controlinfo.h"
 #include "interimui.h"
-#include "testprinter.h"
+#include "qxvtestprinter.h"
 #include "uicipher.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "testprinter.h"
+#include "qxvtestprinter.h"
 #include "uicipher.h"
 
 namespace {

@@ -9,38 +9,18 @@
 #include "devicecustompaper.h"
 #include "deviceoptions.h"
 #include "model_fixture.h"
+#include "qxvtestprinter.h"
 #include "winreg.h"
 #include "winspool.h"
 
 namespace {
 
-std::u16string W(const std::string& s) { return Utf8ToUtf16(s); }
-
 class PrinterData : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    std::string drv = QxvRootDir() + "/feature-driver";
-    std::filesystem::create_directories(drv);
-    for (const char* f : {"QXVPSUIP.DLL", "QXVDDPRC.QDT"}) std::ofstream(drv + "/" + f) << f;
-    std::u16string name = u"Feature Test Driver", env = u"Windows x64";
-    std::u16string path = W(drv + "/QXVPSUIP.DLL"), data = W(drv + "/QXVDDPRC.QDT");
-    DRIVER_INFO_3W di{3, name.data(), env.data(), path.data(), data.data(), path.data(),
-                      nullptr, nullptr, nullptr, nullptr};
-    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&di))) << GetLastError();
-    std::string out = QxvRootDir() + "/feature-port.prn";
-    QxvAddPortW(u"FeaturePort", QXV_MONITOR_LOCAL, W(out).c_str(), nullptr);
-    std::u16string printer = u"Feature Printer", port = u"FeaturePort";
-    PRINTER_INFO_2W pi{};
-    pi.pPrinterName = printer.data();
-    pi.pPortName = port.data();
-    pi.pDriverName = name.data();
-    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
-    if (h) ClosePrinter(h);
-  }
+  static void SetUpTestSuite() { InstallTestPrinter(u"Feature Printer", u"Feature Test Driver", u"FeaturePort"); }
   void SetUp() override {
-    std::u16string name = u"Feature Printer";
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &defaults)) << GetLastError();
+    printer = OpenTestPrinter(u"Feature Printer");
+    ASSERT_NE(printer, nullptr) << GetLastError();
     DeletePrinterDataW(printer, const_cast<LPWSTR>(u"DD-FixSetting"));
     DeletePrinterDataW(printer, const_cast<LPWSTR>(u"M-CustomPaperData"));
   }

@@ -10,6 +10,7 @@
 
 #include "perpage.h"
 #include "qxvroot.h"
+#include "qxvtestprinter.h"
 #include "rndmodule.h"
 #include "winmem.h"
 #include "winreg.h"
@@ -20,28 +21,10 @@ namespace {
 
 class PrinterUserData : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    std::string drv = QxvRootDir() + "/psrnd-driver";
-    std::filesystem::create_directories(drv);
-    for (const char* f : {"QXVPSUIP.DLL", "QXVDDPRC.QDT"}) std::ofstream(drv + "/" + f) << f;
-    std::u16string name = u"Render Test Driver", env = u"Windows x64";
-    std::u16string path = Utf8ToUtf16(drv + "/QXVPSUIP.DLL"), data = Utf8ToUtf16(drv + "/QXVDDPRC.QDT");
-    DRIVER_INFO_3W di{3, name.data(), env.data(), path.data(), data.data(), path.data(),
-                      nullptr, nullptr, nullptr, nullptr};
-    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&di))) << GetLastError();
-    QxvAddPortW(u"RenderPort", QXV_MONITOR_LOCAL, Utf8ToUtf16(QxvRootDir() + "/render-port.prn").c_str(), nullptr);
-    std::u16string printer = u"Render Printer", port = u"RenderPort";
-    PRINTER_INFO_2W pi{};
-    pi.pPrinterName = printer.data();
-    pi.pPortName = port.data();
-    pi.pDriverName = name.data();
-    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
-    if (h) ClosePrinter(h);
-  }
+  static void SetUpTestSuite() { InstallTestPrinter(u"Render Printer", u"Render Test Driver", u"RenderPort"); }
   void SetUp() override {
-    std::u16string name = u"Render Printer";
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &defaults)) << GetLastError();
+    printer = OpenTestPrinter(u"Render Printer");
+    ASSERT_NE(printer, nullptr) << GetLastError();
     devobj.hPrinter = printer;
     std::u16string path = PrinterUserKeyPath(printer);
     ASSERT_EQ(path, u"Software\\TERVANE\\Render Test Driver\\Render Printer");

@@ -13,6 +13,7 @@
 #include "dlgutils.h"
 #include "perpage.h"
 #include "qxvroot.h"
+#include "qxvtestprinter.h"
 #include "testsupport.h"
 #include "userregistry.h"
 #include "winspool.h"
@@ -31,28 +32,10 @@ bool KeyExists(HKEY root, const std::u16string& path) {
 
 class UserRegistry : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    std::string drv = QxvRootDir() + "/dlg-driver";
-    std::filesystem::create_directories(drv);
-    for (const char* f : {"QXVPSUIP.DLL", "QXVDDPRC.QDT"}) std::ofstream(drv + "/" + f) << f;
-    std::u16string name = u"Dialog Test Driver", env = u"Windows x64";
-    std::u16string path = W(drv + "/QXVPSUIP.DLL"), data = W(drv + "/QXVDDPRC.QDT");
-    DRIVER_INFO_3W di{3, name.data(), env.data(), path.data(), data.data(), path.data(),
-                      nullptr, nullptr, nullptr, nullptr};
-    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&di))) << GetLastError();
-    QxvAddPortW(u"DlgPort", QXV_MONITOR_LOCAL, W(QxvRootDir() + "/dlg-port.prn").c_str(), nullptr);
-    std::u16string printer = u"Dialog Printer", port = u"DlgPort";
-    PRINTER_INFO_2W pi{};
-    pi.pPrinterName = printer.data();
-    pi.pPortName = port.data();
-    pi.pDriverName = name.data();
-    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
-    if (h) ClosePrinter(h);
-  }
+  static void SetUpTestSuite() { InstallTestPrinter(u"Dialog Printer", u"Dialog Test Driver", u"DlgPort"); }
   void SetUp() override {
-    std::u16string name = u"Dialog Printer";
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &defaults)) << GetLastError();
+    printer = OpenTestPrinter(u"Dialog Printer");
+    ASSERT_NE(printer, nullptr) << GetLastError();
   }
   void TearDown() override {
     if (printer) ClosePrinter(printer);
