@@ -1,0 +1,63 @@
+// The two rewriters that re-serialise a source page's FixedPage markup, element by element, as
+// the SAX reader reports it. CPageMarkupRewriter keeps the page a FixedPage (single pages and
+// poster tiles); CPageCanvasRewriter turns it into a canvas of a sheet (N-in-1 sheets). Both put
+// the page's content inside a canvas whose render transform and clip come from the composer.
+//
+// Markup is written as text chunks in which a start tag is left open: the next chunk (a child's
+// start or an end tag) begins with ">" to close it. Attribute values are escaped again; text
+// content is dropped (fixed-page markup has none); FixedPage.Resources becomes Canvas.Resources.
+#pragma once
+
+#include <string>
+
+#include "comref.h"
+#include "filterpipeline.h"
+#include "markupwriter.h"
+
+class CSheetComposer;
+
+class CPageRewriterBase : public CSaxMarkupWriter {
+ public:
+  STDMETHODIMP endDocument() override;
+
+ protected:
+  CPageRewriterBase(IPrintWriteStream* stream, CSheetComposer* composer) : m_stream(stream), m_composer(composer) {}
+  HRESULT Write(const std::u16string& text);
+  // The element's qualified name as written (FixedPage.Resources renamed).
+  static std::u16string WrittenName(const WCHAR* qName, int cchQName);
+  // " name=\"value\"" of attribute i, the value escaped.
+  static HRESULT AppendAttribute(std::u16string* out, std::u16string_view name, std::u16string value);
+
+  ComRef<IPrintWriteStream> m_stream;
+  std::u16string m_lastElement;
+  bool m_startTagOpen = false;
+  CSheetComposer* m_composer;  // not owned: the composer outlives its rewrite
+};
+
+class CPageMarkupRewriter : public CPageRewriterBase {
+ public:
+  // A null composer throws CXDException (E_POINTER).
+  CPageMarkupRewriter(IPrintWriteStream* stream, CSheetComposer* composer);
+
+  STDMETHODIMP startDocument() override;
+  STDMETHODIMP startElement(const WCHAR* uri, int cchUri, const WCHAR* localName, int cchLocalName, const WCHAR* qName,
+                            int cchQName, ISAXAttributes* attributes) override;
+  STDMETHODIMP endElement(const WCHAR* uri, int cchUri, const WCHAR* localName, int cchLocalName, const WCHAR* qName,
+                          int cchQName) override;
+};
+
+class CPageCanvasRewriter : public CPageRewriterBase {
+ public:
+  // A null stream throws CXDException (E_POINTER); a null composer too.
+  CPageCanvasRewriter(IPrintWriteStream* stream, CSheetComposer* composer);
+
+  STDMETHODIMP startElement(const WCHAR* uri, int cchUri, const WCHAR* localName, int cchLocalName, const WCHAR* qName,
+                            int cchQName, ISAXAttributes* attributes) override;
+  STDMETHODIMP endElement(const WCHAR* uri, int cchUri, const WCHAR* localName, int cchLocalName, const WCHAR* qName,
+                          int cchQName) override;
+};
+
+// Parse the source page's markup (read from where the stream stands) through the rewriter into
+// the target stream; the parse result is returned (a rewriter's failure stops the parse).
+HRESULT RewritePageAsFixedPage(CSheetComposer* composer, IPrintReadStream* source, IPrintWriteStream* target);
+HRESULT RewritePageAsCanvas(CSheetComposer* composer, IPrintReadStream* source, IPrintWriteStream* target);

@@ -1,0 +1,23 @@
+#include "layoutnumbers.h"
+
+#include <cmath>
+
+#include "formatdouble.h"
+#include "winerror.h"
+#include "xdexception.h"
+
+std::u16string FormatFiniteNumber(double value) {
+  if (!std::isfinite(value)) ThrowXD(E_INVALIDARG);
+  return FormatDouble6(value);
+}
+
+std::u16string FormatNumberList(std::initializer_list<double> values, const char16_t* separator) {
+  std::u16string out;
+  bool first = true;
+  for (double v : values) {
+    if (!first) out += separator;
+    out += FormatFiniteNumber(v);
+    first = false;
+  }
+  return out;
+}
