@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string>
 
-// FormatDouble6 of a finite value; a value that is not finite throws CXDException (E_INVALIDARG).
+// FormatDouble6 of a finite value (zero always without a sign); a value that is not finite throws CXDException (E_INVALIDARG).
 std::u16string FormatFiniteNumber(double value);
 // The values formatted and joined by the separator.
 std::u16string FormatNumberList(std::initializer_list<double> values, const char16_t* separator);

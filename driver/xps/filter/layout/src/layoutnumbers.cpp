@@ -8,6 +8,8 @@
 
 std::u16string FormatFiniteNumber(double value) {
   if (!std::isfinite(value)) ThrowXD(E_INVALIDARG);
+  // A product with a zero can give -0, which would be written "-0.000000".
+  if (value == 0) value = 0;
   return FormatDouble6(value);
 }
 
