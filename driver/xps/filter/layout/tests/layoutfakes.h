@@ -99,6 +99,7 @@ struct Writer final : Object<IXpsDocumentConsumer, IID_IXpsDocumentConsumer> {
   std::vector<ComRef<IFixedPage>> sent;  // sent on, in order
   std::vector<std::u16string> names;
   size_t failPageWritesFrom = SIZE_MAX;  // given to the write streams of the pages it makes
+  size_t failNewPagesFrom = SIZE_MAX;    // the page (0-based) from which no new page is made
   STDMETHODIMP SendXpsUnknown(IUnknown*) override { return S_OK; }
   STDMETHODIMP SendXpsDocument(IXpsDocument*) override { return S_OK; }
   STDMETHODIMP SendFixedDocumentSequence(IFixedDocumentSequence*) override { return S_OK; }
@@ -112,6 +113,10 @@ struct Writer final : Object<IXpsDocumentConsumer, IID_IXpsDocumentConsumer> {
     names.emplace_back(uri);
     auto* s = new PageWriteStream();
     if (IsEqualIID(riid, IID_IFixedPage)) {
+      if (pages.size() >= failNewPagesFrom) {
+        s->Release();
+        return E_OUTOFMEMORY;
+      }
       auto* p = new Page();
       p->uri = uri;
       p->failWritesFrom = failPageWritesFrom;
