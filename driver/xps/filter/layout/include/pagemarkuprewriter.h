@@ -48,7 +48,7 @@ class CPageMarkupRewriter : public CPageRewriterBase {
 
 class CPageCanvasRewriter : public CPageRewriterBase {
  public:
-  // A null stream throws CXDException (E_POINTER); a null composer too.
+  // A null stream throws CXDException (0x8000000A, E_PENDING), a null composer E_POINTER.
   CPageCanvasRewriter(IPrintWriteStream* stream, CSheetComposer* composer);
 
   STDMETHODIMP startElement(const WCHAR* uri, int cchUri, const WCHAR* localName, int cchLocalName, const WCHAR* qName,

@@ -174,7 +174,8 @@ STDMETHODIMP CPageMarkupRewriter::endElement(const WCHAR* uri, int cchUri, const
 
 CPageCanvasRewriter::CPageCanvasRewriter(IPrintWriteStream* stream, CSheetComposer* composer)
     : CPageRewriterBase(stream, composer) {
-  if (!stream || !composer) ThrowXD(E_POINTER);
+  if (!stream) ThrowXD(static_cast<HRESULT>(0x8000000AL));
+  if (!composer) ThrowXD(E_POINTER);
 }
 
 STDMETHODIMP CPageCanvasRewriter::startElement(const WCHAR* uri, int cchUri, const WCHAR* localName, int cchLocalName,
