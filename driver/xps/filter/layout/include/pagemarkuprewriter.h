@@ -57,6 +57,10 @@ class CPageCanvasRewriter : public CPageRewriterBase {
                           int cchQName) override;
 };
 
+// Runs the SAX reader over the markup of a part's read stream (from where it stands) with the
+// handler; the parse result is returned.
+HRESULT ParsePageMarkup(ISAXContentHandler* handler, IPrintReadStream* source);
+
 // Parse the source page's markup (read from where the stream stands) through the rewriter into
 // the target stream; the parse result is returned (a rewriter's failure stops the parse).
 HRESULT RewritePageAsFixedPage(CSheetComposer* composer, IPrintReadStream* source, IPrintWriteStream* target);

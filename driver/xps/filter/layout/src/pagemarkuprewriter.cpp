@@ -43,7 +43,10 @@ int AttributeCount(ISAXAttributes* attributes) {
   return count;
 }
 
-HRESULT Rewrite(ISAXContentHandler* handler, IPrintReadStream* source) {
+}  // namespace
+
+HRESULT ParsePageMarkup(ISAXContentHandler* handler, IPrintReadStream* source) {
+  if (!handler || !source) return E_POINTER;
   ComRef<ISAXXMLReader> reader;
   HRESULT hr = CoCreateInstance(CLSID_SAXXMLReader60, nullptr, CLSCTX_INPROC_SERVER, IID_ISAXXMLReader, reader.OutVoid());
   if (FAILED(hr)) return hr;
@@ -56,7 +59,6 @@ HRESULT Rewrite(ISAXContentHandler* handler, IPrintReadStream* source) {
   input.punkVal = static_cast<ISequentialStream*>(markup.Get());
   return reader->parse(input);
 }
-}  // namespace
 
 // --- shared ---------------------------------------------------------------------------------
 
@@ -238,7 +240,7 @@ HRESULT RewritePageAsFixedPage(CSheetComposer* composer, IPrintReadStream* sourc
   if (!composer || !source || !target) return E_POINTER;
   return XDBoundary([&]() -> HRESULT {
     ComRef<CPageMarkupRewriter> rewriter(new CPageMarkupRewriter(target, composer), false);
-    return Rewrite(rewriter.Get(), source);
+    return ParsePageMarkup(rewriter.Get(), source);
   });
 }
 
@@ -246,6 +248,6 @@ HRESULT RewritePageAsCanvas(CSheetComposer* composer, IPrintReadStream* source, 
   if (!composer || !source || !target) return E_POINTER;
   return XDBoundary([&]() -> HRESULT {
     ComRef<CPageCanvasRewriter> rewriter(new CPageCanvasRewriter(target, composer), false);
-    return Rewrite(rewriter.Get(), source);
+    return ParsePageMarkup(rewriter.Get(), source);
   });
 }

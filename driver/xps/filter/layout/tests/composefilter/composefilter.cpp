@@ -14,12 +14,10 @@
 
 #include "filterentry.h"
 #include "markupwriter.h"
-#include "msxml6.h"
 #include "nupsheetcomposer.h"
-#include "objbase.h"
 #include "pageplacement.h"
 #include "postercomposer.h"
-#include "printreadsequentialstream.h"
+#include "pagemarkuprewriter.h"
 #include "winenv.h"
 #include "winprocess.h"
 #include "xdexception.h"
@@ -181,16 +179,7 @@ HRESULT ReadPageSize(IFixedPage* page, CPageSizeReader* sizes) {
   HRESULT hr = page->GetStream(in.Out());
   if (SUCCEEDED(hr) && !in) hr = E_FAIL;
   if (FAILED(hr)) return hr;
-  ComRef<ISAXXMLReader> reader;
-  hr = CoCreateInstance(CLSID_SAXXMLReader60, nullptr, CLSCTX_INPROC_SERVER, IID_ISAXXMLReader, reader.OutVoid());
-  if (SUCCEEDED(hr)) hr = reader->putContentHandler(sizes);
-  if (FAILED(hr)) return hr;
-  ComRef<CPrintReadSequentialStream> markup(new CPrintReadSequentialStream(in.Get()), false);
-  VARIANT input;
-  VariantInit(&input);
-  input.vt = VT_UNKNOWN;
-  input.punkVal = static_cast<ISequentialStream*>(markup.Get());
-  reader->parse(input);
+  ParsePageMarkup(sizes, in.Get());  // the reader stops the parse once it has the page element
   return sizes->width > 0 && sizes->height > 0 ? S_OK : E_INVALIDARG;
 }
 
