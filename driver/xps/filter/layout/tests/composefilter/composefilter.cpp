@@ -247,7 +247,15 @@ class CComposeTestFilter final : public CXpsFilterBase {
         if (firstOfSheet) {
           if (m_firstSheetOrientation < 0) m_firstSheetOrientation = m_sheet->SheetSettings().orientation;
           if (m_sheet->SheetSettings().orientation != settings.orientation) m_sheet->AddFlags(kChangeOrientation);
+          // The sheet's first page starts the output page: the shifts and the rotation act on the
+          // sheet as a whole, which is the current composer meanwhile.
+          CNupSheetComposer* sheet = m_sheet.release();
+          m_state.current.reset(sheet);
           hr = ApplyBindShift(settings, placement, true, &m_state);
+          if (SUCCEEDED(hr)) hr = ApplyImageShift(settings, false, &m_state);
+          if (SUCCEEDED(hr)) hr = ApplyRotate180(settings, &m_state);
+          m_state.current.release();
+          m_sheet.reset(sheet);
         }
         if (SUCCEEDED(hr) && m_sheet->IsFull()) hr = WriteOpenSheet();
         return hr;
@@ -265,15 +273,8 @@ class CComposeTestFilter final : public CXpsFilterBase {
   HRESULT OnEndOfParts() override { return m_sheet ? WriteOpenSheet() : S_OK; }
 
   HRESULT WriteOpenSheet() {
-    // The sheet as a whole takes the image shift and the rotation, as a single page would.
-    LayoutSettings settings;
-    settings.imageShift = m_words.imageShift;
-    settings.rotate180 = m_words.rotate180;
-    m_state.current = std::move(m_sheet);
-    HRESULT hr = ApplyImageShift(settings, false, &m_state);
-    if (SUCCEEDED(hr)) hr = ApplyRotate180(settings, &m_state);
-    if (SUCCEEDED(hr)) hr = m_state.current->WriteSheet(m_writer.Get(), m_context.get());
-    m_state.current.reset();
+    HRESULT hr = m_sheet->WriteSheet(m_writer.Get(), m_context.get());
+    m_sheet.reset();
     return hr;
   }
 

@@ -240,6 +240,22 @@ def main():
     # Twice the size about the printable origin: the top-left quarter fills the page.
     expect_colours("scaled", out, [[(0.1, 0.1, RED), (0.9, 0.9, RED)]])
 
+    r, out = compose("nup=4in1 rotate180=on", four, "nup4turned")
+    check("4in1 turned: runs", r.returncode == 0, r.stderr)
+    # The sheet turns as a whole: page 1 from the top left to the bottom right.
+    expect_colours("nup4turned", out, [[(0.25, 0.25, YELLOW), (0.75, 0.25, BLUE), (0.25, 0.75, GREEN), (0.75, 0.75, RED)]])
+
+    # One inch (1000 x 96 / 1000) to the right: the paper's left inch stays white.
+    for words, name in (("bindshift=Left:1000", "bindshift"), ("imageshift=1000,0", "imageshift"),
+                        ("nup=2in1 bindshift=Left:1000", "nupbindshift")):
+        r, out = compose(words, four, name)
+        check(name + ": runs", r.returncode == 0, r.stderr)
+        if name == "nupbindshift":
+            expect_colours(name, out, [[(0.03, 0.5, WHITE), (0.25, 0.5, RED), (0.75, 0.5, GREEN)],
+                                       [(0.03, 0.5, WHITE), (0.25, 0.5, BLUE), (0.75, 0.5, YELLOW)]])
+        else:
+            expect_colours(name, out, [[(0.05, 0.5, WHITE), (0.5, 0.5, c)] for c in (RED, GREEN, BLUE, YELLOW)])
+
     r, out = compose("scale=0", four, "scale0")
     check("scale 0: a clear failure and no file",
           r.returncode == 1 and not os.path.exists(out) and "0x80070057" in r.stderr and "layout composer" in r.stderr, r.stderr)
