@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "winformat.h"
+#include "winprocess.h"
 #include "xdexception.h"
 
 namespace {
@@ -11,6 +13,13 @@ bool Positive(double v) { return std::isfinite(v) && v > 0; }
 LayoutRect PrintableArea(const PaperSizeInfo& paper, LONG resolution) {
   return {DotsToXps(paper.leftMarginDots, resolution), DotsToXps(paper.topMarginDots, resolution),
           DotsToXps(paper.printableWidthDots, resolution), DotsToXps(paper.printableHeightDots, resolution)};
+}
+
+// A placement that cannot be made says why on the debug trace, and fails with E_INVALIDARG.
+HRESULT Refuse(const WCHAR* why, double value) {
+  WCHAR text[200];
+  if (SUCCEEDED(StringCchPrintfW(text, 200, u"layout: %s (%d)\n", why, static_cast<int>(value)))) OutputDebugStringW(text);
+  return E_INVALIDARG;
 }
 
 LONG MirrorEdge(LONG edge) {
@@ -26,7 +35,9 @@ HRESULT MakePageComposer(IFixedPage* sourcePage, const LayoutSettings& settings,
     LONG res = state->resolutionIndex;
     double w = DotsToXps(out.widthDots, res), h = DotsToXps(out.heightDots, res);
     LayoutRect region = PrintableArea(out, res);
-    if (!Positive(w) || !Positive(h) || !Positive(region.width) || !Positive(region.height)) return E_INVALIDARG;
+    if (!Positive(w) || !Positive(h)) return Refuse(u"the output paper has no size", out.widthDots);
+    if (!Positive(region.width) || !Positive(region.height))
+      return Refuse(u"the output paper has no printable area", out.printableWidthDots);
     state->current = std::make_unique<CPageComposer>(w, h, region, sourcePage);
     return S_OK;
   });
@@ -43,9 +54,10 @@ HRESULT PlacePageOnPaper(const LayoutSettings& settings, LayoutPlacementState* s
   const LayoutRect& P = p.page;
   const LayoutRect& O = p.output;
   // Placement divides by the page's printable size and by the scale: neither may be empty.
-  if (!Positive(P.width) || !Positive(P.height) || !Positive(O.width) || !Positive(O.height)) return E_INVALIDARG;
+  if (!Positive(P.width) || !Positive(P.height)) return Refuse(u"the page paper has no printable area", P.width);
+  if (!Positive(O.width) || !Positive(O.height)) return Refuse(u"the output paper has no printable area", O.width);
   p.manual = settings.manualScaling != 0;
-  if (p.manual && settings.scale <= 0) return E_INVALIDARG;
+  if (p.manual && settings.scale <= 0) return Refuse(u"the manual scale must be a percentage above 0", settings.scale);
   p.fit = state->fullBleed ? 1.0 : std::min(O.width / P.width, O.height / P.height);
   p.scale = p.manual ? settings.scale / 100.0 : 1.0;
   p.autoOffset = {(O.width - p.fit * P.width) / 2, (O.height - p.fit * P.height) / 2};

@@ -29,6 +29,7 @@ namespace {
 
 struct ComposeWords {
   NupSettings nup;
+  LONG manualScaling = 0;
   LONG scale = 0;
   LONG rotate180 = 0;
   BindShiftSettings bindShift;
@@ -109,11 +110,9 @@ HRESULT ParseWords(const std::u16string& text, ComposeWords* w) {
       ok = value == u"on";
       w->nup.posterMarginLine = 1;
     } else if (key == u"scale") {
+      // Any number: the placement itself refuses a scale it cannot use.
       ok = ToLong(value, &w->scale);
-      if (ok && w->scale <= 0) {
-        Report(u"scale=" + value + u": the scale must be a percentage above 0");
-        return E_INVALIDARG;
-      }
+      w->manualScaling = 1;
     } else if (key == u"rotate180") {
       ok = value == u"on";
       w->rotate180 = 1;
@@ -221,7 +220,7 @@ class CComposeTestFilter final : public CXpsFilterBase {
       settings.paper.page = PaperOfPage(*sizes.Get(), &settings.orientation);
       settings.paper.output = settings.paper.page;
       settings.nup = m_words.nup;
-      settings.manualScaling = m_words.scale > 0;
+      settings.manualScaling = m_words.manualScaling;
       settings.scale = m_words.scale;
       settings.rotate180 = m_words.rotate180;
       settings.bindShift = m_words.bindShift;

@@ -94,12 +94,14 @@ def near(a, b):
     return all(abs(x - y) <= 40 for x, y in zip(a, b))
 
 
-def compose(words, source, name):
+def compose(words, source, name, trace=False):
     """Runs the chain; the result, the output's path and the archive checks."""
     target = os.path.join(WORK, name + ".xps")
     if os.path.exists(target):
         os.remove(target)
     env = dict(os.environ, QXV_COMPOSE=words)
+    if trace:
+        env["QXV_DEBUG_TRACE"] = "1"
     r = subprocess.run([QXVPIPE, "--config", CONFIG, source, target], env=env, capture_output=True, text=True)
     if r.returncode == 0:
         t = subprocess.run(["unzip", "-tq", target], capture_output=True)
@@ -256,9 +258,10 @@ def main():
         else:
             expect_colours(name, out, [[(0.05, 0.5, WHITE), (0.5, 0.5, c)] for c in (RED, GREEN, BLUE, YELLOW)])
 
-    r, out = compose("scale=0", four, "scale0")
+    r, out = compose("scale=0", four, "scale0", trace=True)
     check("scale 0: a clear failure and no file",
-          r.returncode == 1 and not os.path.exists(out) and "0x80070057" in r.stderr and "layout composer" in r.stderr, r.stderr)
+          r.returncode == 1 and not os.path.exists(out) and "0x80070057" in r.stderr and "layout composer" in r.stderr and
+          "the manual scale must be a percentage above 0" in r.stderr, r.stderr)
     r, out = compose("nup=5in1", four, "badword")
     check("an unknown layout word fails the job", r.returncode == 1 and not os.path.exists(out), r.stderr)
 
