@@ -114,13 +114,14 @@ STDMETHODIMP CPageMarkupRewriter::startElement(const WCHAR* uri, int cchUri, con
       if (SUCCEEDED(hr)) hr = m_composer->GetContentBoxText(&contentBox);
       if (FAILED(hr)) return hr;
     }
-    bool hadContentBox = false;
+    bool hadContentBox = false, hadDefaultNamespace = false;
     int count = AttributeCount(attributes);
     for (int i = 0; i < count; ++i) {
       Attribute a;
       HRESULT hr = GetAttribute(attributes, i, &a);
       if (FAILED(hr)) return hr;
       if (page) {
+        if (a.name == u"xmlns") hadDefaultNamespace = true;
         const std::u16string* replacement = nullptr;
         if (a.name == u"Width") replacement = &width;
         else if (a.name == u"Height") replacement = &height;
@@ -134,6 +135,12 @@ STDMETHODIMP CPageMarkupRewriter::startElement(const WCHAR* uri, int cchUri, con
       if (FAILED(hr)) return hr;
     }
     if (page) {
+      // A page that names its own element with a prefix gets the default namespace declared, so
+      // that the canvas and the markup written around its content are page markup too.
+      if (!hadDefaultNamespace) {
+        HRESULT hr = AppendAttribute(&text, u"xmlns", std::u16string(View(uri, cchUri)));
+        if (FAILED(hr)) return hr;
+      }
       if (!hadContentBox && !contentBox.empty()) {
         HRESULT hr = AppendAttribute(&text, u"ContentBox", contentBox);
         if (FAILED(hr)) return hr;

@@ -121,6 +121,23 @@ TEST(PageCanvasRewriter, APrefixedPageElementIsRecognisedByItsNamespace) {
             "xmlns:xps=\"http://schemas.microsoft.com/xps/2005/06\"><xps:Path Data=\"M 0,0\"/><xps:Canvas.Resources/></Canvas");
 }
 
+TEST(PageMarkupRewriter, APrefixedPageGetsTheDefaultNamespaceForItsCanvas) {
+  Com com;
+  CPageComposer c(10, 10, {0, 0, 10, 10}, nullptr);
+  std::string out;
+  ASSERT_EQ(Rewrite(false, &c,
+                    "<xps:FixedPage xmlns:xps=\"http://schemas.microsoft.com/xps/2005/06\" Width=\"5\" Height=\"5\">"
+                    "<xps:Path Data=\"M 0,0\"/></xps:FixedPage>",
+                    &out),
+            S_OK);
+  EXPECT_EQ(out,
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?><xps:FixedPage xmlns:xps=\"http://schemas.microsoft.com/xps/2005/06\" "
+            "Width=\"10.000000\" Height=\"10.000000\" xmlns=\"http://schemas.microsoft.com/xps/2005/06\" "
+            "ContentBox=\"0.000000,0.000000,10.000000,10.000000\">"
+            "<Canvas Clip=\"M 0.000000,0.000000 L 10.000000,0.000000 L 10.000000,10.000000 L 0.000000,10.000000 z\">"
+            "<xps:Path Data=\"M 0,0\"/></Canvas>\n</xps:FixedPage>");
+}
+
 TEST(PageRewriters, MarkupThatDoesNotParseOrAFailingStreamFailsTheRewrite) {
   Com com;
   CPageComposer c(10, 10, {0, 0, 10, 10}, nullptr);

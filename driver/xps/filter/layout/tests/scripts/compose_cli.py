@@ -209,6 +209,17 @@ def main():
     check("4in1 Line: exactly the two inner lines, as four segments",
           len(border) == 1 and border[0].split('"')[0].count("M ") == 4, str(border)[:300])
 
+    # A landscape page among portrait ones is turned into its cell.
+    mixed = ghostscript("%!PS\n<< /PageSize [595 842] >> setpagedevice 1 0 0 setrgbcolor 0 0 595 842 rectfill showpage\n"
+                        "<< /PageSize [842 595] >> setpagedevice 0 1 1 setrgbcolor 0 0 421 595 rectfill "
+                        "1 0 1 setrgbcolor 421 0 421 595 rectfill showpage\n"
+                        "<< /PageSize [595 842] >> setpagedevice 0 0 1 setrgbcolor 0 0 595 842 rectfill showpage\n", "mixedsource")
+    r, out = compose("nup=4in1", mixed, "mixed")
+    check("4in1 with a landscape page: runs", r.returncode == 0 and "1 pages" in r.stdout, r.stderr)
+    # Rotate90 direction 1 (270 degrees) for a landscape page: its left half goes to the bottom.
+    expect_colours("mixed", out, [[(0.25, 0.25, RED), (0.75, 0.15, MAGENTA), (0.75, 0.35, CYAN), (0.25, 0.75, BLUE),
+                                   (0.75, 0.75, WHITE)]])
+
     r, out = compose("nup=2in1 order=RightToLeft", four, "nup2")
     check("2in1: two landscape sheets", r.returncode == 0 and "2 pages" in r.stdout, r.stderr)
     expect_colours("nup2", out, [[(0.25, 0.5, GREEN), (0.75, 0.5, RED)], [(0.25, 0.5, YELLOW), (0.75, 0.5, BLUE)]])
