@@ -484,6 +484,11 @@ TEST(Poster, TilesShowTheirPartOfThePrintableAreaEnlarged) {
   EXPECT_EQ(U8(poster.MarginLineMarkup()),
             "<Path Stroke=\"#000000\" StrokeThickness=\"0.160000\" StrokeDashArray=\"2.400000 4.800000\" "
             "Data=\"M 10.320000,20.320000 L 89.680000,20.320000 L 89.680000,179.680000 L 10.320000,179.680000 z\"/>");
+  // At 1200 dpi the same dots are half as long.
+  state.resolutionIndex = 1;
+  EXPECT_EQ(U8(poster.MarginLineMarkup()),
+            "<Path Stroke=\"#000000\" StrokeThickness=\"0.160000\" StrokeDashArray=\"1.200000 2.400000\" "
+            "Data=\"M 10.160000,20.160000 L 89.840000,20.160000 L 89.840000,179.840000 L 10.160000,179.840000 z\"/>");
 }
 
 }  // namespace
