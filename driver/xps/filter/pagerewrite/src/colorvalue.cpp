@@ -3,6 +3,7 @@
 #include <charconv>
 #include <new>
 
+#include "texttokens.h"
 #include "winformat.h"
 #include "xdexception.h"
 
@@ -18,23 +19,11 @@ std::u16string Lowered(std::u16string_view text) {
   return out;
 }
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+bool IsBlank(char16_t c) { return IsBlankChar(c); }
 
-// Tokens between the separators; runs of separators count as one.
+// Tokens between blanks and the given separators.
 std::vector<std::u16string> Tokens(std::u16string_view text, std::u16string_view separators) {
-  std::vector<std::u16string> out;
-  std::u16string current;
-  for (char16_t c : text) {
-    bool separator = separators.find(c) != std::u16string_view::npos || IsBlank(c);
-    if (separator) {
-      if (!current.empty()) out.push_back(std::move(current));
-      current.clear();
-    } else {
-      current += c;
-    }
-  }
-  if (!current.empty()) out.push_back(std::move(current));
-  return out;
+  return SplitTokens(text, [&](char16_t c) { return IsBlank(c) || separators.find(c) != std::u16string_view::npos; });
 }
 
 std::u16string_view Trimmed(std::u16string_view text) {

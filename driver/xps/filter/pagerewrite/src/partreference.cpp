@@ -3,26 +3,15 @@
 #include <vector>
 
 #include "partnamer.h"
+#include "texttokens.h"
 #include "xdexception.h"
 
 namespace {
 
-bool IsSeparator(char16_t c) { return c == u'/' || c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+bool IsBlank(char16_t c) { return IsBlankChar(c); }
 
 std::vector<std::u16string> Segments(std::u16string_view text) {
-  std::vector<std::u16string> out;
-  std::u16string current;
-  for (char16_t c : text) {
-    if (IsSeparator(c)) {
-      if (!current.empty()) out.push_back(std::move(current));
-      current.clear();
-    } else {
-      current += c;
-    }
-  }
-  if (!current.empty()) out.push_back(std::move(current));
-  return out;
+  return SplitTokens(text, [](char16_t c) { return c == u'/' || IsBlank(c); });
 }
 
 std::u16string Joined(const std::vector<std::u16string>& segments) {
