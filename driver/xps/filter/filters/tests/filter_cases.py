@@ -423,6 +423,40 @@ def test_black_chain():
     check(attr_values(read(out, "/Documents/1/Pages/1.fpage"), "Path", "Fill")[0] == "#FF000000", "chain: pages in black")
 
 
+def test_ghostscript_input():
+    """A package Ghostscript writes from PostScript (red text, a blue box, a green line, a white
+    square) through the three filters: every colour black but the white."""
+    if not shutil.which("gs"):
+        print("skip: no gs")
+        return
+    ps = os.path.join(WORK, "gs.ps")
+    with open(ps, "w") as f:
+        f.write("%!PS\n/Helvetica findfont 28 scalefont setfont\n72 700 moveto 1 0 0 setrgbcolor (Red text) show\n"
+                "72 600 moveto 200 0 rlineto 0 -150 rlineto -200 0 rlineto closepath 0.2 0.5 0.8 setrgbcolor fill\n"
+                "72 300 moveto 300 0 rlineto 0 1 0 setrgbcolor 4 setlinewidth stroke\n"
+                "1 1 1 setrgbcolor 100 100 50 50 rectfill\nshowpage\n")
+    src = os.path.join(WORK, "gs-in.xps")
+    out = os.path.join(WORK, "gs-out.xps")
+    subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=xpswrite", "-sOutputFile=" + src, ps], check=True)
+    with open(os.path.join(BIN, "tickets", "black.xml"), encoding="utf-8") as f:
+        jt_path = os.path.join(WORK, "gs-job.xml")
+        with open(jt_path, "w", encoding="utf-8") as g:
+            g.write(f.read())
+    r = subprocess.run([os.path.join(BIN, "qxvpipe"), "--config", BLACK_CHAIN, "--printer", PRINTER,
+                        "--job-ticket", jt_path, src, out], capture_output=True, text=True)
+    check(r.returncode == 0, f"gs: qxvpipe succeeds ({r.stderr.strip()})")
+    if r.returncode != 0:
+        return
+    verify_package(out, "gs")
+    page = read(out, "/Documents/1/Pages/1.fpage")
+    colours = set(attr_values(page, "Path", "Fill") + attr_values(page, "Path", "Stroke"))
+    before = set(attr_values(read(src, "/Documents/1/Pages/1.fpage"), "Path", "Fill") +
+                 attr_values(read(src, "/Documents/1/Pages/1.fpage"), "Path", "Stroke"))
+    check("#FFFFFF" in before and "#FFFFFF" in colours, "gs: white stays as written")
+    check(colours - {"#FFFFFF"} == {"#FF000000"}, f"gs: every other colour is black ({sorted(colours)[:6]})")
+    check(ticket_of(out, "/Documents/1/Pages/1.fpage") is not None, "gs: the page carries a ticket")
+
+
 def main():
     root = os.environ.get("QXV_ROOT")
     if root:
@@ -434,7 +468,7 @@ def main():
     subprocess.run([os.path.join(BIN, "qxvadmin"), "add-printer", PRINTER, "--driver-dir", drv,
                     "--config-file", "QXVPSUIP.so", "--file", os.path.join(WORK, "port.prn")], check=True)
     for test in (test_black_text_and_graphics, test_black_text_only, test_black_unchanged_cases, test_black_bad_source,
-                 test_cleanup_prefixes, test_job_names, test_cleanup_disabled_and_clean, test_inheritance, test_black_chain):
+                 test_cleanup_prefixes, test_job_names, test_cleanup_disabled_and_clean, test_inheritance, test_black_chain, test_ghostscript_input):
         test()
     if FAILURES:
         print(f"{len(FAILURES)} failure(s); work folder {WORK}")
