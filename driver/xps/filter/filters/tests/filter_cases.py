@@ -58,12 +58,14 @@ def run(cfg, package, name, job_ticket=None, user_ticket=None, document=None, pr
     if document is not None:
         args += ["--document", document]
     r = subprocess.run(args + [src, out], capture_output=True, text=True)
+    check("Sanitizer" not in r.stderr and "runtime error" not in r.stderr, f"{name}: no sanitizer report ({r.stderr[-400:]})")
     if expect_ok:
         check(r.returncode == 0, f"{name}: qxvpipe succeeds ({r.stderr.strip()})")
         if r.returncode == 0:
             verify_package(out, name)
     else:
-        check(r.returncode != 0 and not os.path.exists(out), f"{name}: qxvpipe fails and writes nothing")
+        check(r.returncode == 1 and "the job failed" in r.stderr and not os.path.exists(out),
+              f"{name}: qxvpipe fails and writes nothing ({r.stderr.strip()})")
     return src, out, r
 
 
