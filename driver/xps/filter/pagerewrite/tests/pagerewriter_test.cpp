@@ -133,4 +133,19 @@ TEST(PageRewriter, MalformedMarkupFails) {
   EXPECT_EQ(ParseMarkup(in.Get(), noTarget.Get()), E_FAIL);
 }
 
+TEST(DictionaryPartCache, ArgumentsAndConsumerFailures) {
+  CFontPartCache cache;
+  ComRef<fakeparts::Writer> writer(new fakeparts::Writer(), false);
+  ComRef<fakeparts::Page> page(new fakeparts::Page(), false);
+  EXPECT_EQ(cache.BeginResourceDictionary(nullptr, u"/a.dict", u"/ZVBlack_RD_1_1_1.xml"), E_POINTER);
+  EXPECT_EQ(cache.BeginResourceDictionary(writer.Get(), u"", u"/ZVBlack_RD_1_1_1.xml"), E_INVALIDARG);
+  EXPECT_EQ(cache.BeginResourceDictionary(writer.Get(), u"/a.dict", u""), E_INVALIDARG);
+  // The consumer's refusal is returned, and nothing is current afterwards.
+  EXPECT_EQ(cache.BeginResourceDictionary(writer.Get(), u"/a.dict", u"/ZVBlack_RD_1_1_1.xml"), E_NOINTERFACE);
+  EXPECT_EQ(cache.CurrentDictionaryStream(), nullptr);
+  EXPECT_EQ(cache.AttachResourceDictionary(nullptr), E_POINTER);
+  EXPECT_EQ(cache.AttachResourceDictionary(page.Get()), E_FAIL);
+  EXPECT_TRUE(page->resources.empty());
+}
+
 }  // namespace
