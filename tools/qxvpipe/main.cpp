@@ -1,5 +1,9 @@
 // qxvpipe: runs an XPS document through the filter chain of a pipeline configuration.
-//   qxvpipe [--config FILE] [--printer NAME] [--ticket PT.xml] [--job-id N] IN.xps OUT.xps
+//   qxvpipe [--config FILE] [--printer NAME] [--ticket PT.xml] [--job-ticket PT.xml] [--document NAME]
+//           [--job-id N] IN.xps OUT.xps
+// When the printer is installed, the run is a spooler job of that printer (named after the
+// document, IN.xps's file name unless --document gives one): the filters get the printer handle
+// and the job id, and the job is removed again when the run ends.
 #include <unistd.h>
 
 #include <climits>
@@ -10,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "winspool.h"
 #include "wstr.h"
 #include "xpspackage.h"
 #include "xpspipeline.h"
@@ -17,7 +22,9 @@
 namespace {
 
 int Usage() {
-  fprintf(stderr, "usage: qxvpipe [--config FILE] [--printer NAME] [--ticket PT.xml] [--job-id N] IN.xps OUT.xps\n");
+  fprintf(stderr,
+          "usage: qxvpipe [--config FILE] [--printer NAME] [--ticket PT.xml] [--job-ticket PT.xml] [--document NAME]\n"
+          "               [--job-id N] IN.xps OUT.xps\n");
   return 2;
 }
 
@@ -28,21 +35,62 @@ std::string DefaultConfig() {
   return dir + "/qxvpipe.xml";
 }
 
+bool ReadFile(const std::string& path, std::string* text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  *text = ss.str();
+  return true;
+}
+
+// The spooler job the run belongs to; removed when the run ends.
+class SpoolerJob {
+ public:
+  SpoolerJob(const std::u16string& printer, const std::u16string& document) {
+    std::u16string name = printer;
+    if (!OpenPrinterW(name.data(), &printer_, nullptr)) {
+      printer_ = nullptr;
+      return;
+    }
+    std::u16string doc = document, datatype = u"XPS_PASS";
+    DOC_INFO_1W info{doc.data(), nullptr, datatype.data()};
+    job_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info));
+  }
+  ~SpoolerJob() {
+    if (job_) {
+      SetJobW(printer_, job_, 0, nullptr, JOB_CONTROL_DELETE);
+      EndDocPrinter(printer_);
+    }
+    if (printer_) ClosePrinter(printer_);
+  }
+  HANDLE printer() const { return printer_; }
+  DWORD job() const { return job_; }
+
+ private:
+  HANDLE printer_ = nullptr;
+  DWORD job_ = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string config = DefaultConfig(), ticket;
+  std::string config = DefaultConfig(), ticket, jobTicket;
+  std::u16string document;
+  bool jobIdGiven = false;
   xpshost::JobSettings settings;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-    if (a == "--config" || a == "--printer" || a == "--ticket" || a == "--job-id") {
+    if (a == "--config" || a == "--printer" || a == "--ticket" || a == "--job-ticket" || a == "--document" || a == "--job-id") {
       const char* v = value();
       if (!v) return Usage();
       if (a == "--config") config = v;
       else if (a == "--printer") settings.printerName = Utf8ToUtf16(v);
       else if (a == "--ticket") ticket = v;
+      else if (a == "--job-ticket") jobTicket = v;
+      else if (a == "--document") document = Utf8ToUtf16(v);
       else {
         char* end = nullptr;
         unsigned long id = strtoul(v, &end, 10);
@@ -51,6 +99,7 @@ int main(int argc, char** argv) {
           return 2;
         }
         settings.jobId = static_cast<ULONG>(id);
+        jobIdGiven = true;
       }
     } else if (a == "-h" || a == "--help") {
       Usage();
@@ -66,15 +115,13 @@ int main(int argc, char** argv) {
     fprintf(stderr, "qxvpipe: the printer name must not be empty\n");
     return 2;
   }
-  if (!ticket.empty()) {
-    std::ifstream in(ticket, std::ios::binary);
-    if (!in) {
-      fprintf(stderr, "qxvpipe: %s: cannot read the PrintTicket\n", ticket.c_str());
-      return 1;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    settings.userTicket = ss.str();
+  if (!ticket.empty() && !ReadFile(ticket, &settings.userTicket)) {
+    fprintf(stderr, "qxvpipe: %s: cannot read the PrintTicket\n", ticket.c_str());
+    return 1;
+  }
+  if (!jobTicket.empty() && (!ReadFile(jobTicket, &settings.jobTicket) || settings.jobTicket.empty())) {
+    fprintf(stderr, "qxvpipe: %s: cannot read the job PrintTicket\n", jobTicket.c_str());
+    return 1;
   }
 
   xpshost::PipelineConfig pipeline;
@@ -95,6 +142,10 @@ int main(int argc, char** argv) {
   settings.onPage = [&](size_t n) {
     if (terminal) fprintf(stderr, "\rqxvpipe: page %zu of %zu", n, total);
   };
+  if (document.empty()) document = Utf8ToUtf16(std::filesystem::path(files[0]).filename().string());
+  SpoolerJob spooled(settings.printerName, document);
+  if (spooled.printer()) settings.printerHandle = spooled.printer();
+  if (spooled.job() && !jobIdGiven) settings.jobId = spooled.job();
   xpshost::PipelineJob job(pipeline, settings);
   xpshost::JobResult r = job.Run(files[0], files[1]);
   if (terminal && r.pagesWritten) fprintf(stderr, "\n");

@@ -40,6 +40,7 @@ struct PipelineConfig {
 struct JobSettings {
   std::u16string printerName = u"QXV Printer";
   std::string userTicket;  // the per-user default PrintTicket (XML); empty: a minimal ticket
+  std::string jobTicket;   // the job's PrintTicket (XML) in place of the sequence's own; empty: the package's
   ULONG jobId = 1;
   HANDLE printerHandle = nullptr;  // not in the bag when null
   HANDLE userToken = nullptr;      // not in the bag when null

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "filterpipeline.h"
 #include "jobstate.h"
@@ -24,7 +25,9 @@ struct SourceHandle {
   IXpsDocumentProvider* provider;  // one reference
   Abortable* control;              // lives as long as the provider
 };
-SourceHandle NewPackageSource(std::shared_ptr<const xpspkg::InputPackage> package, std::shared_ptr<JobState> job);
+// jobTicket: when not empty, the PrintTicket the sequence is handed with in place of its own.
+SourceHandle NewPackageSource(std::shared_ptr<const xpspkg::InputPackage> package, std::shared_ptr<JobState> job,
+                              std::string jobTicket = {});
 
 struct QueueHandle {
   IXpsDocumentConsumer* writer;    // one reference

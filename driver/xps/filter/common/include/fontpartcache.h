@@ -1,8 +1,11 @@
 // The font parts of one job: each font is written once, as one part, and attached to every page
-// that uses it.
+// that uses it. Re-created resource dictionaries are kept the same way, under the old
+// dictionary's part name (always with its leading "/"), so a dictionary shared by many pages is
+// written once per job.
 #pragma once
 
 #include <map>
+#include <string>
 #include <utility>
 
 #include "comref.h"
@@ -27,9 +30,26 @@ class CFontPartCache {
   HRESULT AddFontPart(IXpsDocumentConsumer* writer, IFixedPage* page, IFontPartSource* font);
   // The part name stored for a key: empty key E_INVALIDARG, null out E_POINTER, none E_FAIL.
   HRESULT GetPartName(BSTR key, BSTR* name) const;
-  void Clear() { m_parts.clear(); }
+  void Clear();
+
+  // Makes the new dictionary part of that name when none is cached for the old name (its stream
+  // is then CurrentDictionaryStream()), and remembers both names as the current ones. null
+  // consumer: E_POINTER; empty name: E_INVALIDARG; the consumer's failure is returned.
+  HRESULT BeginResourceDictionary(IXpsDocumentConsumer* writer, const std::u16string& oldUri, const std::u16string& newName);
+  // The write stream of the dictionary part made by the last Begin, or null when it was cached.
+  IPrintWriteStream* CurrentDictionaryStream() const { return m_currentStream.Get(); }
+  // Closes and caches the part made by the last Begin, attaches the cached part of the current
+  // old name to the page and forgets the current names. null page: E_POINTER; no current name or
+  // nothing cached for it: E_FAIL; otherwise SetPagePart's result.
+  HRESULT AttachResourceDictionary(IFixedPage* page);
+  // Drops the part made by the last Begin without caching it (after its content failed).
+  void AbandonResourceDictionary();
 
  private:
   // Ordered by the key's 16-bit code units.
   std::map<std::u16string, std::pair<std::u16string, ComRef<IPartBase>>> m_parts;
+  // The dictionary between Begin and Attach.
+  std::u16string m_currentOld, m_currentNew;
+  ComRef<IPartBase> m_currentPart;
+  ComRef<IPrintWriteStream> m_currentStream;
 };

@@ -122,6 +122,21 @@ HRESULT CPrintTicketAccessor::GetOptionPropertyInt(const WCHAR* feature, const W
   return S_OK;
 }
 
+HRESULT CPrintTicketAccessor::GetPrivatePropertyValue(const WCHAR* name, BSTR* value) {
+  if (!value) return E_POINTER;
+  if (Empty(name)) return E_INVALIDARG;
+  return XDBoundary([&]() -> HRESULT {
+    CXPathBuilder builder(FrameworkPrefix().c_str());
+    HRESULT hr = builder.AppendProperty(DevmodePrefix().c_str(), name);
+    Bstr path;
+    if (SUCCEEDED(hr)) hr = PathOf(builder, &path);
+    if (FAILED(hr)) return hr;
+    hr = GetNodeValue(path, value);
+    if (hr == S_FALSE) return kTicketNotFound;
+    return hr;
+  });
+}
+
 HRESULT CPrintTicketAccessor::ProbePrivateFeature(const WCHAR* feature) {
   if (Empty(feature)) return S_OK;
   Bstr name;

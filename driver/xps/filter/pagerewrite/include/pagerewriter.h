@@ -1,0 +1,63 @@
+// CPageMarkupRewriter: the SAX content handler that copies the markup of a fixed page or of a
+// resource dictionary element by element while the reader parses it, so that a filter changes
+// only the attribute values it cares about. Every attribute value is written escaped; the
+// Source of a ResourceDictionary is pointed at the dictionary's re-created part; a FixedPage is
+// never written as an empty element. Character data is not copied: XPS markup carries its
+// content in attributes.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "comref.h"
+#include "filterpipeline.h"
+#include "markupwriter.h"
+
+// Old dictionary part name (with its leading "/") to the name of its re-created part.
+using DictionaryRenameTable = std::map<std::u16string, std::u16string>;
+
+class CPageMarkupRewriter : public CSaxMarkupWriter {
+ public:
+  // target: the stream the copy goes to (null: startDocument fails with E_FAIL). pageUri: the page
+  // being processed, against which Source references are resolved. partUri: the part being
+  // copied (the page itself, or the old name of a dictionary); relative image and font references
+  // of a dictionary are made absolute against it, since its copy lives under another name.
+  // renames: the job's table as the filter has it (not owned, may be null).
+  CPageMarkupRewriter(IPrintWriteStream* target, std::u16string pageUri, std::u16string partUri,
+                      const DictionaryRenameTable* renames);
+
+  STDMETHODIMP startDocument() override;
+  STDMETHODIMP startElement(const WCHAR* uri, int cchUri, const WCHAR* localName, int cchLocalName, const WCHAR* qName,
+                            int cchQName, ISAXAttributes* attributes) override;
+  STDMETHODIMP endElement(const WCHAR* uri, int cchUri, const WCHAR* localName, int cchLocalName, const WCHAR* qName,
+                          int cchQName) override;
+
+  // What went wrong when an element failed (the part name or reference), for the job's report.
+  const std::u16string& FailureDetail() const { return m_failure; }
+
+ protected:
+  // The filter's attribute rule: may give a new value for the attribute of the element. A
+  // failure leaves the value as it was read; it never fails the element.
+  virtual HRESULT RewriteAttribute(std::u16string_view element, std::u16string_view name, const std::u16string& value,
+                                   std::u16string* newValue, bool* changed);
+
+ private:
+  HRESULT WriteStartTag(std::u16string_view qName, ISAXAttributes* attributes);
+  HRESULT DictionarySource(const std::u16string& value, std::u16string* newValue);
+
+  ComRef<IPrintWriteStream> m_target;
+  std::u16string m_pageUri, m_partUri;
+  const DictionaryRenameTable* m_renames;
+  std::u16string m_current;  // the element last started
+  bool m_open = false;       // its start tag still waits for ">" or "/>"
+  std::u16string m_failure;
+};
+
+// Appends the value escaped for a double-quoted attribute: the five XML special characters and
+// tab, line feed and carriage return, which a reader would otherwise turn into blanks.
+void AppendAttributeValue(std::u16string* out, std::u16string_view value);
+
+// Parses the read stream with a new SAX reader into the handler (the reader reports namespace
+// declarations as attributes, so they are copied).
+HRESULT ParseMarkup(IPrintReadStream* markup, ISAXContentHandler* handler);
