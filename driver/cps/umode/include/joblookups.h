@@ -14,9 +14,9 @@
 LONG GetTrayPaperWeight(const FeatureRecord* record, LONG trayCode, const DocDMode* doc);
 LONG GetTrayPaperColor(const FeatureRecord* record, LONG trayCode, const DocDMode* doc);
 LONG GetTrayPrePunched(const FeatureRecord* record, LONG trayCode, const DocDMode* doc);
-// The source value of the tray table's first row ("InTrayAuto"); 7 without a table.
+// The source value of the tray table's first row ("InTrayAuto"), as the model's data set it.
 LONG GetAutoTraySource(const FeatureRecord* record);
-// The source value of the tray row with this key, or -1.
+// The source value of the tray-table row with this key ("PITray2"), or -1.
 LONG GetTraySourceByKey(const FeatureRecord* record, LPCSTR key);
 
 // The job whose id and document name go into the ticket: the one the caller put into the

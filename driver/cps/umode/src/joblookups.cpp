@@ -6,6 +6,7 @@
 
 #include "bindingrules.h"
 #include "custompaperlimits.h"
+#include "inputtrays.h"
 #include "outpaper.h"
 #include "winenv.h"
 #include "winreg.h"
@@ -67,15 +68,16 @@ int ReadStoredJobValue(HANDLE printer, LPCWSTR name, LPWSTR dest, DWORD capacity
 
 }  // namespace
 
-LONG GetAutoTraySource(const FeatureRecord* record) {
-  if (record && record->InTrayList && record->InTrayList[0].head.key[0]) return record->InTrayList[0].head.value;
-  return TRAY_AUTO;
+LONG GetAutoTraySource(const FeatureRecord*) {
+  // The first row of the tray table is the automatic tray.
+  const InputTrayRow* rows = InputTrayTable();
+  return rows && rows[0].paperSource ? (SHORT)rows[0].paperSource : TRAY_AUTO;
 }
 
-LONG GetTraySourceByKey(const FeatureRecord* record, LPCSTR key) {
-  if (!record || !record->InTrayList || !key) return -1;
-  for (const OptionRowS256* row = record->InTrayList; row->head.key[0]; ++row)
-    if (std::strcmp(row->head.key, key) == 0) return row->head.value;
+LONG GetTraySourceByKey(const FeatureRecord*, LPCSTR key) {
+  if (!key) return -1;
+  for (const InputTrayRow* row = InputTrayTable(); row && row->paperSource; ++row)
+    if (std::strcmp(row->trayKey, key) == 0) return (SHORT)row->paperSource;
   return -1;
 }
 
