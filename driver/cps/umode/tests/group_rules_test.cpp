@@ -239,7 +239,7 @@ TEST_F(GroupRules, PaperTraysAndMedia) {
       {"OutPaperSize", [](RuleCall& r) { r.doc.nPaperSize = 256; r.publicDM.dmPaperSize = 256; }, "OutPaperCustomM"},
       {"OutPaperSize", [](RuleCall& r) { r.doc.nPaperSize = 9; r.publicDM.dmPaperSize = 9; }, "OutPaperSize"},
       // A size that no paper row has resolves to 0 and still writes the size key.
-      {"OutPaperSize", [](RuleCall& r) { r.doc.nPaperSize = 7777; r.publicDM.dmPaperSize = 7777; }, "OutPaperSize"},
+      {"OutPaperSize", [](RuleCall& r) { r.doc.nPaperSize = 2000; r.publicDM.dmPaperSize = 2000; }, "OutPaperSize"},
       {"PageOutPaper", [](RuleCall& r) { r.doc.nOutPaperSize = 357; r.doc.nScale = 100; }, "PageOutPaperAuto"},
       {"PageOutPaper", [](RuleCall& r) { r.doc.nOutPaperSize = 357; r.doc.nScale = 80; r.doc.nPaperSize = 9; }, "PageOutPaperSize"},
       {"PageOutPaper", [](RuleCall& r) { r.doc.nOutPaperSize = 357; r.doc.nScale = 80; r.doc.nPaperSize = 357; }, "PageOutPaperAuto"},
