@@ -136,6 +136,18 @@ int SetValueFormatter(PDEVOBJ, LPCSTR placeholder, LPSTR out, int size, int* len
   return 1;
 }
 
+std::vector<char> ReadAll(const char* path, bool* ok) {
+  std::vector<char> bytes;
+  FILE* f = std::fopen(path, "rb");
+  *ok = f != nullptr;
+  if (!f) return bytes;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+  std::fclose(f);
+  return bytes;
+}
+
 int Expand(int argc, char** argv) {
   const char *printer = nullptr, *devmodeFile = nullptr, *group = nullptr, *key = nullptr, *row = nullptr;
   for (int i = 2; i < argc; ++i) {
@@ -172,15 +184,13 @@ int Expand(int argc, char** argv) {
   }
   std::vector<BYTE> devmode;
   if (devmodeFile) {
-    FILE* f = std::fopen(devmodeFile, "rb");
-    if (!f) {
+    bool read = false;
+    std::vector<char> bytes = ReadAll(devmodeFile, &read);
+    if (!read) {
       std::fprintf(stderr, "qxvjobcmd: cannot read %s\n", devmodeFile);
       return 2;
     }
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) devmode.insert(devmode.end(), buffer, buffer + n);
-    std::fclose(f);
+    devmode.assign(bytes.begin(), bytes.end());
     DocDMode* doc = FindOEMDevPtrBounded(devmode.data(), devmode.size());
     if (!doc) {
       std::fprintf(stderr, "qxvjobcmd: %s holds no private device mode\n", devmodeFile);
@@ -285,18 +295,6 @@ void TraceVisit(LPCSTR group, void* user) { static_cast<Trace*>(user)->lines.pus
 void TraceKey(const JobCommandRow*, LPCSTR key, void*, void* user) {
   auto* trace = static_cast<Trace*>(user);
   if (!trace->lines.empty()) trace->lines.back().second.push_back(key);
-}
-
-std::vector<char> ReadAll(const char* path, bool* ok) {
-  std::vector<char> bytes;
-  FILE* f = std::fopen(path, "rb");
-  *ok = f != nullptr;
-  if (!f) return bytes;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-  std::fclose(f);
-  return bytes;
 }
 
 int Ticket(int argc, char** argv) {

@@ -13,32 +13,11 @@ using namespace jobcmdtest;
 
 namespace {
 
-struct Case {
-  const char* group;
-  std::function<void(RuleCall&)> set;
-  const char* keys;
-};
-
-class ColourRules : public testing::Test {
+class ColourRules : public ShippedModelTest {
  protected:
-  static void SetUpTestSuite() { state = new ShippedState(); }
-  static void TearDownTestSuite() {
-    delete state;
-    state = nullptr;
-  }
   void SetUp() override { ASSERT_NE(Render().colorSettings, nullptr); }
-  void Run(const std::vector<Case>& cases) {
-    int i = 0;
-    for (const Case& c : cases) {
-      RuleCall rc;
-      if (c.set) c.set(rc);
-      EXPECT_EQ(Joined(rc.Keys(c.group)), c.keys) << c.group << " case " << i;
-      ++i;
-    }
-  }
-  static ShippedState* state;
+  void Run(const std::vector<RuleCase>& cases) { RunRuleCases(cases); }
 };
-ShippedState* ColourRules::state = nullptr;
 
 void Set(RuleCall&) {}
 std::function<void(RuleCall&)> Match(int m) {

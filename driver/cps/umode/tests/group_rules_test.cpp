@@ -16,36 +16,15 @@ using namespace jobcmdtest;
 
 namespace {
 
-struct Case {
-  const char* group;
-  std::function<void(RuleCall&)> set;
-  const char* keys;  // space-separated, "" for none
-};
-
-class GroupRules : public testing::Test {
+class GroupRules : public ShippedModelTest {
  protected:
-  static void SetUpTestSuite() { state = new ShippedState(); }
-  static void TearDownTestSuite() {
-    delete state;
-    state = nullptr;
-  }
   void SetUp() override {
     ASSERT_NE(Render().record, nullptr);
     ASSERT_NE(Render().templates.start, nullptr);
     PerJob().loaded = 0;
   }
-  void Run(const std::vector<Case>& cases) {
-    int i = 0;
-    for (const Case& c : cases) {
-      RuleCall rc;
-      if (c.set) c.set(rc);
-      EXPECT_EQ(Joined(rc.Keys(c.group)), c.keys) << c.group << " case " << i;
-      ++i;
-    }
-  }
-  static ShippedState* state;
+  void Run(const std::vector<RuleCase>& cases) { RunRuleCases(cases); }
 };
-ShippedState* GroupRules::state = nullptr;
 
 void Set(RuleCall&) {}
 

@@ -65,15 +65,11 @@ std::string Entry(const std::string& key, const std::string& feature, const std:
          "\\\\\\\"/></%s{NS(mspsf)}Feature>\\\"\"\n";
 }
 
-class JobAssembly : public testing::Test {
+class JobAssembly : public ShippedModelTest {
  protected:
   static void SetUpTestSuite() {
-    state = new ShippedState();
+    ShippedModelTest::SetUpTestSuite();
     InstallTestPrinter(u"Assembly Printer", u"Assembly Test Driver", u"AssemblyPort");
-  }
-  static void TearDownTestSuite() {
-    delete state;
-    state = nullptr;
   }
   void SetUp() override {
     ASSERT_NE(Render().record, nullptr);
@@ -111,7 +107,6 @@ class JobAssembly : public testing::Test {
     OutputPJLStartCommand(&devobj, 0, ticket.Get());
     return DomMarkup(ticket.Get());
   }
-  static ShippedState* state;
   HANDLE printer = nullptr;
   HKEY key = nullptr;
   DocDMode doc;
@@ -119,7 +114,6 @@ class JobAssembly : public testing::Test {
   BYTE pdev[OEMPDEV_SIZE];
   DEVOBJ devobj{};
 };
-ShippedState* JobAssembly::state = nullptr;
 
 TEST_F(JobAssembly, EntriesFollowTheGroupOrderOfTheFile) {
   TemplateSwap swap("format compact\nsection PJL_StartCommand commands\ngroup Collate\n" +

@@ -12,23 +12,16 @@ using namespace jobcmdtest;
 
 namespace {
 
-class JobLookups : public testing::Test {
+class JobLookups : public ShippedModelTest {
  protected:
-  static void SetUpTestSuite() { state = new ShippedState(); }
-  static void TearDownTestSuite() {
-    delete state;
-    state = nullptr;
-  }
   void SetUp() override {
     ASSERT_NE(Render().record, nullptr);
     record = *Render().record;
     doc = DefaultDocDMode();
   }
-  static ShippedState* state;
   FeatureRecord record;
   DocDMode doc;
 };
-ShippedState* JobLookups::state = nullptr;
 
 TEST_F(JobLookups, TrayMediaOfTheDocumentsTrayAndOfOthers) {
   std::memset(doc.PTInfoEach, 0, sizeof(doc.PTInfoEach));

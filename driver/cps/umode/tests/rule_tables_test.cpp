@@ -16,16 +16,9 @@ using namespace jobcmdtest;
 
 namespace {
 
-class RuleTables : public testing::Test {
+class RuleTables : public ShippedModelTest {
  protected:
-  static void SetUpTestSuite() { state = new ShippedState(); }
-  static void TearDownTestSuite() {
-    delete state;
-    state = nullptr;
-  }
-  static ShippedState* state;
 };
-ShippedState* RuleTables::state = nullptr;
 
 TEST_F(RuleTables, TheShippedTemplatesHaveARowForEveryKey) {
   TemplateCheck check = CheckTemplatesAgainstRules(Render().templates.start, Render().record, Render().colorSettings);

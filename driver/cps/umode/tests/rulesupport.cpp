@@ -105,6 +105,23 @@ std::vector<std::string> RuleCall::Keys(const char* group) {
   return recording.keys;
 }
 
+ShippedState* ShippedModelTest::state_ = nullptr;
+void ShippedModelTest::SetUpTestSuite() { state_ = new ShippedState(); }
+void ShippedModelTest::TearDownTestSuite() {
+  delete state_;
+  state_ = nullptr;
+}
+
+void RunRuleCases(const std::vector<RuleCase>& cases) {
+  int i = 0;
+  for (const RuleCase& c : cases) {
+    RuleCall rc;
+    if (c.set) c.set(rc);
+    EXPECT_EQ(Joined(rc.Keys(c.group)), c.keys) << c.group << " case " << i;
+    ++i;
+  }
+}
+
 std::string Joined(const std::vector<std::string>& keys) {
   std::string out;
   for (const std::string& k : keys) out += (out.empty() ? "" : " ") + k;

@@ -61,4 +61,22 @@ struct RuleCall {
 
 std::string Joined(const std::vector<std::string>& keys);
 
+// A suite over the shipped state, attached once for the suite.
+class ShippedModelTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+
+ private:
+  static ShippedState* state_;
+};
+
+// One case of a group rule: the group, what the case changes, the keys expected (space-separated).
+struct RuleCase {
+  const char* group;
+  std::function<void(RuleCall&)> set;
+  const char* keys;
+};
+void RunRuleCases(const std::vector<RuleCase>& cases);
+
 }  // namespace jobcmdtest
