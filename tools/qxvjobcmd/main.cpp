@@ -85,16 +85,23 @@ void PrintTable(const char* name, const JobCommandTable* table) {
   }
 }
 
-int Templates(int argc, char** argv) {
-  if (argc > 3) return Usage();
-  DriverDataFile* file = OpenTemplates(argc == 3 ? argv[2] : nullptr);
+// Reads the templates of the file (the shipped one when null) into t; false, said on standard
+// error, when the file cannot be opened.
+bool LoadTemplates(const char* path, JobCommandTemplates* t) {
+  DriverDataFile* file = OpenTemplates(path);
   if (!file) {
     std::fprintf(stderr, "qxvjobcmd: cannot open the template file\n");
-    return 2;
+    return false;
   }
-  JobCommandTemplates t;
-  LoadJobCommandTemplatesFrom(file, &t);
+  LoadJobCommandTemplatesFrom(file, t);
   CloseDriverDataFile(file);
+  return true;
+}
+
+int Templates(int argc, char** argv) {
+  if (argc > 3) return Usage();
+  JobCommandTemplates t;
+  if (!LoadTemplates(argc == 3 ? argv[2] : nullptr, &t)) return 2;
   PrintTable("PJL_StartCommand", t.start);
   PrintTable("BeginPage", t.beginPage);
   std::printf("section PJL_Encryption\n  EncKeyID %ld\n  ModelID %ld\n", (long)t.encKeyId, (long)t.modelId);
@@ -217,12 +224,7 @@ int Expand(int argc, char** argv) {
     ExpandTemplateText(&devobj, 0, nullptr, row, stream.Get(), nullptr);
     result = 0;
   } else {
-    DriverDataFile* file = OpenTemplates(nullptr);
-    if (!file) {
-      std::fprintf(stderr, "qxvjobcmd: cannot open the template file\n");
-    } else {
-      LoadJobCommandTemplatesFrom(file, &t);
-      CloseDriverDataFile(file);
+    if (LoadTemplates(nullptr, &t)) {
       const JobCommandGroup* g = FindJobCommandGroup(t.start, group);
       if (!g) {
         std::fprintf(stderr, "qxvjobcmd: no group %s\n", group);
@@ -265,14 +267,8 @@ bool LoadToolModel(ToolModel* model) {
 
 int Check(int argc, char** argv) {
   if (argc > 3) return Usage();
-  DriverDataFile* file = OpenTemplates(argc == 3 ? argv[2] : nullptr);
-  if (!file) {
-    std::fprintf(stderr, "qxvjobcmd: cannot open the template file\n");
-    return 2;
-  }
   JobCommandTemplates t;
-  LoadJobCommandTemplatesFrom(file, &t);
-  CloseDriverDataFile(file);
+  if (!LoadTemplates(argc == 3 ? argv[2] : nullptr, &t)) return 2;
   ToolModel model;
   if (!LoadToolModel(&model)) {
     std::fprintf(stderr, "qxvjobcmd: cannot read the model QXVDDPRC.QDT\n");
