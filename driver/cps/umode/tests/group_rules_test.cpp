@@ -228,6 +228,13 @@ TEST_F(GroupRules, PaperTraysAndMedia) {
       {"PageOutPaper", [](RuleCall& r) { r.doc.nOutPaperSize = 2359; r.doc.InTrayPPFValue.nPPFIndex = 3; r.doc.InTrayPPFValue.nPPFPaper = 256; }, "PageOutPaperCustomM"},
       {"PageOutPaper", [](RuleCall& r) { r.doc.nOutPaperSize = 2359; r.doc.InTrayPPFValue.nPPFIndex = 0; r.doc.nScale = 100; }, "PageOutPaperAuto"},
       {"PageOutPaper", [](RuleCall& r) { r.doc.nOutPaperSize = 2359; r.doc.InTrayPPFValue.nPPFIndex = 0; r.doc.nScale = 90; r.doc.nPaperSize = 8; }, "PageOutPaperSize"},
+      {"FullBleed", [](RuleCall& r) { r.sw.FullBleed = 0; r.sw.FullBleedDepend = 1; r.doc.nFullBleed = 1; }, ""},
+      {"FullBleed", [](RuleCall& r) { r.sw.FullBleed = 1; r.sw.FullBleedDepend = 0; r.doc.nFullBleed = 1; }, ""},
+      // Only the lowest bit asks for full bleed; an A4 page fits the printable area of A3.
+      {"FullBleed", [](RuleCall& r) { r.sw.FullBleed = 1; r.sw.FullBleedDepend = 1; r.doc.nFullBleed = 2; }, "FullBleedOFF"},
+      {"FullBleed", [](RuleCall& r) { r.sw.FullBleed = 1; r.sw.FullBleedDepend = 1; r.doc.nFullBleed = 3; r.doc.nPaperSize = 9; r.doc.sizPaper_cx = 2100; r.doc.sizPaper_cy = 2970; r.doc.nOutPaperSize = 8; r.doc.nScale = 100; }, "FullBleedON"},
+      // A page larger than the output paper's printable area is not printed to the edge.
+      {"FullBleed", [](RuleCall& r) { r.sw.FullBleed = 1; r.sw.FullBleedDepend = 1; r.doc.nFullBleed = 1; r.doc.nPaperSize = 8; r.doc.sizPaper_cx = 2970; r.doc.sizPaper_cy = 4200; r.doc.nOutPaperSize = 9; r.doc.nScale = 100; }, "FullBleedOFF"},
       {"ES_FullBleed_PostCard", [](RuleCall& r) { r.sw.FullBleed_PostCard = 1; r.doc.bFullBleed_PostCard = 1; }, "FullBleed_PostcardON"},
       {"ES_FullBleed_PostCard", [](RuleCall& r) { r.sw.FullBleed_PostCard = 1; r.doc.bFullBleed_PostCard = 0; }, "FullBleed_PostcardOFF"},
       {"ES_FullBleed_PostCard", [](RuleCall& r) { r.sw.FullBleed_PostCard = 0; }, ""},
