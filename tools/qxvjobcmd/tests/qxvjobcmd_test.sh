@@ -63,6 +63,18 @@ xmllint --noout "$root/k-out.xml"
 grep -q '<k:Feature name="mine:Collate"><k:Option name="mine:CollateOFF"/>' "$root/k-out.xml"
 ! grep -q 'mine:Old' "$root/k-out.xml"
 
+# A printer whose driver folder holds the generator: the plug-in's own conversion writes the job
+# commands, in the file's group order.
+mkdir -p "$root/driver2"
+cp "$bin/QXVPSUIP.so" "$bin/QXVPSRND.so" "$bin"/*.QDT "$root/driver2/"
+"$bin/qxvadmin" add-printer "Generator Printer" --driver-dir "$root/driver2" --config-file QXVPSUIP.so \
+  --file "$root/port2.prn" > /dev/null
+"$bin/qxvticket" to-ticket --printer "Generator Printer" > "$root/provider.xml"
+xmllint --noout "$root/provider.xml"
+grep -q 'name="[a-z0-9]*:NonUI1"' "$root/provider.xml"
+first=$(grep -o 'name="[a-z0-9]*:\(NonUI1\|RectOutMode\)"' "$root/provider.xml" | head -1)
+grep -q 'NonUI1' <<<"$first"
+
 set +e
 "$j" ticket > /dev/null 2>&1
 [ $? -eq 1 ] || exit 1
