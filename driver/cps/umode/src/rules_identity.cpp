@@ -83,10 +83,18 @@ const char* const kAccessNumberKeys[] = {"AccessNumber", nullptr};
 // The interim input screen: every key with the record as the formatters' context.
 void InterimScreen(JobCommandCall& c) {
   PerJobValues& perJob = PerJob();
-  std::unique_ptr<InterimUiRecord> own(new (std::nothrow) InterimUiRecord());
-  InterimUiRecord* record = own ? own.get() : reinterpret_cast<InterimUiRecord*>(perJob.middleServer);
-  ReadInterimUi(c.printer, Render().vendorName, record);
-  if (perJob.loaded) record = reinterpret_cast<InterimUiRecord*>(perJob.middleServer);
+  auto* perJobRecord = reinterpret_cast<InterimUiRecord*>(perJob.middleServer);
+  std::unique_ptr<InterimUiRecord> own;
+  InterimUiRecord* record = perJobRecord;
+  // The job's own record wins; the printer's setting is read only without one, into a record of
+  // this call (the process-wide one, zeroed, when memory is short), so it never overwrites the
+  // job's.
+  if (!perJob.loaded) {
+    own.reset(new (std::nothrow) InterimUiRecord());
+    if (own) record = own.get();
+    else std::memset(perJobRecord, 0, sizeof(*perJobRecord));
+    ReadInterimUi(c.printer, Render().vendorName, record);
+  }
   c.Key("Interim_SelectType_Flex", record);
   c.Key("Interim_ControlCount", record);
   c.pdev->interimControlIndex = 0;

@@ -172,6 +172,18 @@ TEST_F(GroupRules, InterimScreenOfTheMiddleServer) {
   PerJob().loaded = 0;
 }
 
+// Without per-job values the printer's setting is read; an unreadable one counts no controls and
+// leaves the job's record alone.
+TEST_F(GroupRules, InterimScreenWithoutPerJobValues) {
+  RuleCall rc;
+  Auth("DevUserAuthentic_InterSV", 1)(rc);
+  PerJob().loaded = 0;
+  FillInterim(PerJob().middleServer, 3, {{2, 0}, {3, 0}, {6, 0}});
+  EXPECT_EQ(Joined(rc.Keys("UserAuthentication")),
+            "RecipientUser Interim_SelectType_Flex Interim_ControlCount Interim_ScreenID");
+  EXPECT_EQ(reinterpret_cast<InterimUiRecord*>(PerJob().middleServer)->count, 3);
+}
+
 TEST_F(GroupRules, InterimKeysCarryTheRecordAsContext) {
   RuleCall rc;
   Auth("DevUserAuthentic_InterSV", 1)(rc);
