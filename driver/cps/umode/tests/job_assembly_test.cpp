@@ -111,7 +111,7 @@ class JobAssembly : public ShippedModelTest {
   HKEY key = nullptr;
   DocDMode doc;
   DEVMODEW publicDM{};
-  BYTE pdev[OEMPDEV_SIZE];
+  alignas(void*) BYTE pdev[OEMPDEV_SIZE];
   DEVOBJ devobj{};
 };
 
