@@ -2,15 +2,21 @@
 //
 //   qxvjobcmd templates [FILE.QDT]
 //   qxvjobcmd expand [--printer P] [--devmode F] (--group G --key K | --row TEXT) [--set NAME=VALUE]...
+//   qxvjobcmd check [FILE.QDT]
+//   qxvjobcmd ticket --printer P [--devmode F] [--ticket IN.xml] [--trace] [-o OUT.xml]
 //
 // `--set` makes value placeholder NAME answer VALUE. Exit 0 done, 1 usage, 2 failure.
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "comref.h"
+#include "grouprules.h"
+#include "jobcommands.h"
+#include "qxvdrivercore.h"
 #include "objidl.h"
 #include "privatedevmode.h"
 #include "qxv_namespaces.h"
@@ -27,7 +33,9 @@ int Usage() {
   std::fprintf(stderr,
                "usage: qxvjobcmd templates [FILE.QDT]\n"
                "       qxvjobcmd expand [--printer P] [--devmode F] (--group G --key K | --row TEXT) "
-               "[--set NAME=VALUE]...\n");
+               "[--set NAME=VALUE]...\n"
+               "       qxvjobcmd check [FILE.QDT]\n"
+               "       qxvjobcmd ticket --printer P [--devmode F] [--ticket IN.xml] [--trace] [-o OUT.xml]\n");
   return 1;
 }
 
@@ -77,16 +85,23 @@ void PrintTable(const char* name, const JobCommandTable* table) {
   }
 }
 
-int Templates(int argc, char** argv) {
-  if (argc > 3) return Usage();
-  DriverDataFile* file = OpenTemplates(argc == 3 ? argv[2] : nullptr);
+// Reads the templates of the file (the shipped one when null) into t; false, said on standard
+// error, when the file cannot be opened.
+bool LoadTemplates(const char* path, JobCommandTemplates* t) {
+  DriverDataFile* file = OpenTemplates(path);
   if (!file) {
     std::fprintf(stderr, "qxvjobcmd: cannot open the template file\n");
-    return 2;
+    return false;
   }
-  JobCommandTemplates t;
-  LoadJobCommandTemplatesFrom(file, &t);
+  LoadJobCommandTemplatesFrom(file, t);
   CloseDriverDataFile(file);
+  return true;
+}
+
+int Templates(int argc, char** argv) {
+  if (argc > 3) return Usage();
+  JobCommandTemplates t;
+  if (!LoadTemplates(argc == 3 ? argv[2] : nullptr, &t)) return 2;
   PrintTable("PJL_StartCommand", t.start);
   PrintTable("BeginPage", t.beginPage);
   std::printf("section PJL_Encryption\n  EncKeyID %ld\n  ModelID %ld\n", (long)t.encKeyId, (long)t.modelId);
@@ -128,6 +143,18 @@ int SetValueFormatter(PDEVOBJ, LPCSTR placeholder, LPSTR out, int size, int* len
   return 1;
 }
 
+std::vector<char> ReadAll(const char* path, bool* ok) {
+  std::vector<char> bytes;
+  FILE* f = std::fopen(path, "rb");
+  *ok = f != nullptr;
+  if (!f) return bytes;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+  std::fclose(f);
+  return bytes;
+}
+
 int Expand(int argc, char** argv) {
   const char *printer = nullptr, *devmodeFile = nullptr, *group = nullptr, *key = nullptr, *row = nullptr;
   for (int i = 2; i < argc; ++i) {
@@ -164,15 +191,13 @@ int Expand(int argc, char** argv) {
   }
   std::vector<BYTE> devmode;
   if (devmodeFile) {
-    FILE* f = std::fopen(devmodeFile, "rb");
-    if (!f) {
+    bool read = false;
+    std::vector<char> bytes = ReadAll(devmodeFile, &read);
+    if (!read) {
       std::fprintf(stderr, "qxvjobcmd: cannot read %s\n", devmodeFile);
       return 2;
     }
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) devmode.insert(devmode.end(), buffer, buffer + n);
-    std::fclose(f);
+    devmode.assign(bytes.begin(), bytes.end());
     DocDMode* doc = FindOEMDevPtrBounded(devmode.data(), devmode.size());
     if (!doc) {
       std::fprintf(stderr, "qxvjobcmd: %s holds no private device mode\n", devmodeFile);
@@ -199,12 +224,7 @@ int Expand(int argc, char** argv) {
     ExpandTemplateText(&devobj, 0, nullptr, row, stream.Get(), nullptr);
     result = 0;
   } else {
-    DriverDataFile* file = OpenTemplates(nullptr);
-    if (!file) {
-      std::fprintf(stderr, "qxvjobcmd: cannot open the template file\n");
-    } else {
-      LoadJobCommandTemplatesFrom(file, &t);
-      CloseDriverDataFile(file);
+    if (LoadTemplates(nullptr, &t)) {
       const JobCommandGroup* g = FindJobCommandGroup(t.start, group);
       if (!g) {
         std::fprintf(stderr, "qxvjobcmd: no group %s\n", group);
@@ -225,6 +245,161 @@ int Expand(int argc, char** argv) {
   return result;
 }
 
+// The shipped model beside the tool: feature record and colour-setting commands.
+struct ToolModel {
+  FeatureRecord* record = nullptr;
+  ColorSettingGroup* colors = nullptr;
+  ~ToolModel() {
+    FreeFeatureRecord(record);
+    FreeColorSettingCommands(colors);
+  }
+};
+
+bool LoadToolModel(ToolModel* model) {
+  std::u16string path = ToolFolder() + u"QXVDDPRC.QDT";
+  DriverDataFile* file = OpenDriverDataFileW(path.c_str());
+  if (!file) return false;
+  model->record = LoadFeatureRecord(file);
+  model->colors = LoadColorSettingCommands(file);
+  CloseDriverDataFile(file);
+  return model->record != nullptr;
+}
+
+int Check(int argc, char** argv) {
+  if (argc > 3) return Usage();
+  JobCommandTemplates t;
+  if (!LoadTemplates(argc == 3 ? argv[2] : nullptr, &t)) return 2;
+  ToolModel model;
+  if (!LoadToolModel(&model)) {
+    std::fprintf(stderr, "qxvjobcmd: cannot read the model QXVDDPRC.QDT\n");
+    FreeJobCommandTemplatesOf(&t);
+    return 2;
+  }
+  TemplateCheck check = CheckTemplatesAgainstRules(t.start, model.record, model.colors);
+  for (const std::string& m : check.missing) std::printf("missing %s\n", m.c_str());
+  for (const std::string& u : check.unknown) std::printf("unknown %s\n", u.c_str());
+  std::printf("%zu keys missing, %zu groups unknown\n", check.missing.size(), check.unknown.size());
+  FreeJobCommandTemplatesOf(&t);
+  return check.missing.empty() && check.unknown.empty() ? 0 : 2;
+}
+
+// The trace: one line per group visited, the keys its rule chose.
+struct Trace {
+  std::vector<std::pair<std::string, std::vector<std::string>>> lines;
+};
+void TraceVisit(LPCSTR group, void* user) { static_cast<Trace*>(user)->lines.push_back({group, {}}); }
+void TraceKey(const JobCommandRow*, LPCSTR key, void*, void* user) {
+  auto* trace = static_cast<Trace*>(user);
+  if (!trace->lines.empty()) trace->lines.back().second.push_back(key);
+}
+
+int Ticket(int argc, char** argv) {
+  const char *printer = nullptr, *devmodeFile = nullptr, *ticketFile = nullptr, *outFile = nullptr;
+  bool trace = false;
+  for (int i = 2; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--trace") {
+      trace = true;
+      continue;
+    }
+    if (i + 1 >= argc) return Usage();
+    const char* v = argv[++i];
+    if (a == "--printer") printer = v;
+    else if (a == "--devmode") devmodeFile = v;
+    else if (a == "--ticket") ticketFile = v;
+    else if (a == "-o") outFile = v;
+    else return Usage();
+  }
+  if (!printer) return Usage();
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  std::u16string name = Widen(printer);
+  HRESULT hr = E_FAIL;
+  std::unique_ptr<QxvDriverCore> core = QxvDriverCore::Open(name.c_str(), &hr);
+  if (!core) {
+    std::fprintf(stderr, "qxvjobcmd: cannot open printer %s (0x%08X)\n", printer, (unsigned)hr);
+    return 2;
+  }
+  std::vector<BYTE> devmode;
+  if (devmodeFile) {
+    bool ok = false;
+    std::vector<char> bytes = ReadAll(devmodeFile, &ok);
+    if (!ok) {
+      std::fprintf(stderr, "qxvjobcmd: cannot read %s\n", devmodeFile);
+      return 2;
+    }
+    hr = core->ConvertDevMode(bytes.data(), bytes.size(), &devmode);
+  } else {
+    hr = core->DefaultDevMode(&devmode);
+  }
+  if (FAILED(hr)) {
+    std::fprintf(stderr, "qxvjobcmd: cannot make the DEVMODE (0x%08X)\n", (unsigned)hr);
+    return 2;
+  }
+  ComRef<IXMLDOMDocument2> ticket;
+  if (ticketFile) {
+    bool ok = false;
+    std::vector<char> xml = ReadAll(ticketFile, &ok);
+    std::string reason;
+    if (!ok || FAILED(QxvDriverCore::LoadTicket(xml, ticket.Out(), &reason))) {
+      std::fprintf(stderr, "qxvjobcmd: %s is refused: %s\n", ticketFile, ok ? reason.c_str() : "cannot read it");
+      return 2;
+    }
+  } else if (FAILED(hr = core->DevModeToTicket(devmode, ticket.Out()))) {
+    std::fprintf(stderr, "qxvjobcmd: DEVMODE to ticket failed (0x%08X)\n", (unsigned)hr);
+    return 2;
+  }
+  DocDMode* doc = FindOEMDevPtrBounded(devmode.data(), devmode.size());
+  if (!doc) {
+    std::fprintf(stderr, "qxvjobcmd: the DEVMODE holds no private device mode\n");
+    return 2;
+  }
+
+  // The generator's state from the files beside the tool.
+  RenderAttach(GetModuleHandleW(nullptr));
+  Trace traced;
+  if (trace) {
+    SetGroupVisitRecorder(TraceVisit, &traced);
+    SetExpandRecorder(TraceKey, &traced);
+  }
+  std::vector<BYTE> pdev(OEMPDEV_SIZE, 0);
+  DEVOBJ devobj{};
+  devobj.dwSize = sizeof(devobj);
+  devobj.pdevOEM = pdev.data();
+  devobj.hPrinter = core->Printer();
+  devobj.pPublicDM = reinterpret_cast<PDEVMODEW>(devmode.data());
+  devobj.pOEMDM = doc;
+  ticket->put_preserveWhiteSpace(VARIANT_TRUE);
+  DeletePrintTicketEntries(ticket.Get());
+  OutputPJLStartCommand(&devobj, 0, ticket.Get());
+  SetGroupVisitRecorder(nullptr, nullptr);
+  SetExpandRecorder(nullptr, nullptr);
+  RenderDetach();
+  for (const auto& line : traced.lines) {
+    std::string keys;
+    for (const std::string& k : line.second) keys += " " + k;
+    std::fprintf(stderr, "%s:%s\n", line.first.c_str(), keys.empty() ? " -" : keys.c_str());
+  }
+
+  std::vector<char> xml;
+  if (FAILED(hr = QxvDriverCore::SaveDocument(ticket.Get(), &xml))) {
+    std::fprintf(stderr, "qxvjobcmd: cannot write the ticket (0x%08X)\n", (unsigned)hr);
+    return 2;
+  }
+  if (outFile) {
+    FILE* f = std::fopen(outFile, "wb");
+    if (!f || std::fwrite(xml.data(), 1, xml.size(), f) != xml.size()) {
+      if (f) std::fclose(f);
+      std::fprintf(stderr, "qxvjobcmd: cannot write %s\n", outFile);
+      return 2;
+    }
+    std::fclose(f);
+  } else {
+    std::fwrite(xml.data(), 1, xml.size(), stdout);
+    if (xml.empty() || xml.back() != '\n') std::putchar('\n');
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -232,5 +407,7 @@ int main(int argc, char** argv) {
   std::string command = argv[1];
   if (command == "templates") return Templates(argc, argv);
   if (command == "expand") return Expand(argc, argv);
+  if (command == "check") return Check(argc, argv);
+  if (command == "ticket") return Ticket(argc, argv);
   return Usage();
 }

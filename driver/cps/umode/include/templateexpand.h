@@ -60,5 +60,11 @@ int ExpandTemplateText(PDEVOBJ devobj, DWORD formatterArg, IUnknown* ticket, LPC
 bool ExpandJobCommand(PDEVOBJ devobj, DWORD formatterArg, IUnknown* ticket, JobCommandRow* rows, LPCSTR key,
                       IStream* stream, void* context);
 
+// The recording seam of ExpandJobCommand: called with the group's rows and the key before each
+// expansion (also for a key the rows lack). Null stops recording. The tests and the tracing of
+// qxvjobcmd use it; the library itself installs none.
+typedef void (*ExpandRecorder)(const JobCommandRow* rows, LPCSTR key, void* context, void* user);
+void SetExpandRecorder(ExpandRecorder recorder, void* user);
+
 // The fragment of a key row as ExpandJobCommand joins it (before namespace replacement).
 std::string JoinKeyRow(const JobCommandRow* rows, LPCSTR key);

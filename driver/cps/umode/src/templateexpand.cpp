@@ -16,6 +16,15 @@ int EmptyValueFormatter(PDEVOBJ, LPCSTR, LPSTR out, int size, int* length, BYTE*
   return 1;
 }
 
+struct Recorder {
+  ExpandRecorder recorder = nullptr;
+  void* user = nullptr;
+};
+Recorder& CurrentRecorder() {
+  static Recorder recorder;
+  return recorder;
+}
+
 PlaceholderFormatter& CurrentFormatter() {
   static PlaceholderFormatter formatter = EmptyValueFormatter;
   return formatter;
@@ -55,6 +64,11 @@ void SetPlaceholderFormatter(PlaceholderFormatter formatter) {
 }
 
 PlaceholderFormatter GetPlaceholderFormatter() { return CurrentFormatter(); }
+
+void SetExpandRecorder(ExpandRecorder recorder, void* user) {
+  CurrentRecorder().recorder = recorder;
+  CurrentRecorder().user = recorder ? user : nullptr;
+}
 
 int UnquoteTemplateText(LPCSTR source, LPSTR dest, int capacity, size_t* bodyEnd) {
   if (!dest || capacity <= 0) return 0;
@@ -206,6 +220,7 @@ std::string JoinKeyRow(const JobCommandRow* rows, LPCSTR key) {
 
 bool ExpandJobCommand(PDEVOBJ devobj, DWORD formatterArg, IUnknown* ticket, JobCommandRow* rows, LPCSTR key,
                       IStream* stream, void* context) {
+  if (CurrentRecorder().recorder) CurrentRecorder().recorder(rows, key, context, CurrentRecorder().user);
   std::string joined = JoinKeyRow(rows, key);
   std::u16string wide = FromCodePage(CP_UTF8, joined.data(), joined.size());
   ReplaceNamespacePlaceholders(wide);

@@ -30,23 +30,6 @@ std::string Ticket(const std::string& fragment) {
          fragment + "</psf:PrintTicket>";
 }
 
-// xmllint's exit status for the markup; a failure to start it (-1) is tried once more.
-int Xmllint(const std::string& markup) {
-  // The test's own system root may not exist yet: xmllint gets a file that is really there.
-  const char* root = std::getenv("QXV_ROOT");
-  std::filesystem::path folder = root ? root : "/tmp";
-  std::error_code made;
-  std::filesystem::create_directories(folder, made);
-  std::string path = (folder / "hostile_ticket.xml").string();
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << markup;
-    if (!out.flush()) return -2;
-  }
-  std::string command = "xmllint --noout '" + path + "'";
-  return std::system(command.c_str());
-}
-
 // The attribute "v" of the first element named "a" and the text of the first "psf:Value".
 void ReadBack(const std::string& markup, std::string* attribute, std::string* text) {
   xmlDocPtr doc = xmlReadMemory(markup.data(), (int)markup.size(), "ticket.xml", nullptr, XML_PARSE_NONET);

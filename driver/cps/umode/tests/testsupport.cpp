@@ -82,6 +82,22 @@ std::vector<uint8_t> Compile(const std::string& source) {
   return out;
 }
 
+int Xmllint(const std::string& markup, const std::string& name) {
+  // The test's own system root may not exist yet: xmllint gets a file that is really there.
+  const char* root = std::getenv("QXV_ROOT");
+  std::filesystem::path folder = root ? root : "/tmp";
+  std::error_code made;
+  std::filesystem::create_directories(folder, made);
+  std::string path = (folder / name).string();
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << markup;
+    if (!out.flush()) return -2;
+  }
+  std::string command = "xmllint --noout '" + path + "'";
+  return std::system(command.c_str());
+}
+
 ComRef<IXMLDOMDocument2> LoadDom(const std::string& markup) {
   static bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
   EXPECT_TRUE(com);

@@ -53,7 +53,8 @@ bool JobTicketGeneratorPath(WCHAR* path, DWORD capacity) {
 
 HRESULT CPdlCommandBinding::WriteJobTicket(ULONG, PDEVMODEW devMode, ULONG, PVOID privateBlock,
                                            IXMLDOMDocument2* ticket, HANDLE printer, CDriverContext* context) {
-  BYTE pdev[kOemPdevSize];
+  // The per-device state holds pointers: it is laid out at their alignment.
+  alignas(void*) BYTE pdev[kOemPdevSize];
   std::memset(pdev, 0, sizeof(pdev));
   DEVOBJ devObj;
   std::memset(&devObj, 0, sizeof(devObj));

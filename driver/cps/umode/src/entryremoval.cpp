@@ -1,0 +1,31 @@
+// Removal of the generator's earlier entries from a ticket or capabilities document, over the
+// templates read at attach and the model's per-page line count.
+#include <new>
+
+#include "devicemodel.h"
+#include "jobcommands.h"
+#include "pcdocument.h"
+#include "ptdocument.h"
+#include "ticketaccess.h"
+#include "xdexception.h"
+
+namespace {
+
+template <class Document>
+void DeleteEntriesOf(IXMLDOMDocument2* dom) {
+  if (!dom) return;
+  try {
+    Document document(dom);
+    CDeviceModel model((RenderModuleFolder() + u"QXVDDPRC.QDT").c_str());
+    LONG lines = 0;
+    if (FAILED(model.GetPerPageListEditLines(&lines))) lines = 0;
+    DeletePrivateEntries(document, dom, Render().templates.start, lines);
+  } catch (const CXDException&) {
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+}  // namespace
+
+void DeletePrintTicketEntries(IXMLDOMDocument2* ticket) { DeleteEntriesOf<CPTDocument>(ticket); }
+void DeleteCapabilitiesEntries(IXMLDOMDocument2* capabilities) { DeleteEntriesOf<CPCDocument>(capabilities); }

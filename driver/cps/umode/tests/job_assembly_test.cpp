@@ -1,0 +1,486 @@
+// OutputPJL_StartCommand over tickets as the provider and applications write them: the walk in the
+// file's group order and its dispatch, the per-job values of a real per-user key, forced secure
+// print, the current job, the stored job values, and the shipped model end to end under xmllint.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "authrecords.h"
+#include "joblookups.h"
+#include "qxvroot.h"
+#include "qxvtestprinter.h"
+#include "rndmodule.h"
+#include "rulesupport.h"
+#include "testsupport.h"
+#include "ticketaccess.h"
+#include "userkey.h"
+#include "winreg.h"
+#include "winspool.h"
+#include "wstr.h"
+#include "xdexception.h"
+
+using namespace jobcmdtest;
+
+namespace {
+
+const char* const kTicketHead =
+    "<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
+    "xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" version=\"1\">"
+    "<psf:Feature name=\"psk:PageOrientation\"><psf:Option name=\"psk:Portrait\"/></psf:Feature>";
+
+std::string PlainTicket() { return std::string(kTicketHead) + "</psf:PrintTicket>"; }
+
+// A template file laid out by the compiler from its source; its start section replaces the
+// shipped one while the object lives.
+class TemplateSwap {
+ public:
+  explicit TemplateSwap(const std::string& source) {
+    std::u16string path = WriteFixture("assembly.QDT", Compile(source));
+    DriverDataFile* file = OpenDriverDataFileW(path.c_str());
+    EXPECT_NE(file, nullptr);
+    table_ = LoadJobCommandSection(file, "PJL_StartCommand", JOBCMD_START_TEXT_CHARS, nullptr);
+    CloseDriverDataFile(file);
+    saved_ = Render().templates.start;
+    Render().templates.start = table_;
+  }
+  ~TemplateSwap() {
+    Render().templates.start = saved_;
+    FreeJobCommandTable(table_);
+  }
+
+ private:
+  JobCommandTable* table_ = nullptr;
+  JobCommandTable* saved_ = nullptr;
+};
+
+// A key of a fixture group: its key row and the one fragment row it names.
+std::string Entry(const std::string& key, const std::string& feature, const std::string& option) {
+  return "  " + key + " \"" + key + "_r\"\n  " + key + "_r \"\\\"<%s{NS(mspsf)}Feature name=\\\\\\\"%s{NS(zvpse)}" + feature +
+         "\\\\\\\"><%s{NS(mspsf)}Option name=\\\\\\\"%s{NS(zvpse)}" + option +
+         "\\\\\\\"/></%s{NS(mspsf)}Feature>\\\"\"\n";
+}
+
+class JobAssembly : public ShippedModelTest {
+ protected:
+  static void SetUpTestSuite() {
+    ShippedModelTest::SetUpTestSuite();
+    InstallTestPrinter(u"Assembly Printer", u"Assembly Test Driver", u"AssemblyPort");
+  }
+  void SetUp() override {
+    ASSERT_NE(Render().record, nullptr);
+    printer = OpenTestPrinter(u"Assembly Printer");
+    ASSERT_NE(printer, nullptr);
+    std::u16string path = PrinterUserKeyPath(printer);
+    ASSERT_FALSE(path.empty());
+    ASSERT_EQ(OpenUserRegKey(TRUE, path.c_str(), &key, KEY_ALL_ACCESS), ERROR_SUCCESS);
+    for (const char16_t* v : {u"UserAuthSet", u"UserAuth", u"UserAuth_MiddleServer", u"UserSettingSet",
+                              u"UserSettingInfo", u"JOBID", u"JOBNAME"})
+      RegDeleteValueW(key, v);
+    doc = DefaultDocDMode();
+    publicDM.dmSize = sizeof(DEVMODEW);
+    publicDM.dmPaperSize = doc.nPaperSize;
+    std::memset(pdev, 0, sizeof(pdev));
+    devobj.dwSize = sizeof(devobj);
+    devobj.pdevOEM = pdev;
+    devobj.hPrinter = printer;
+    devobj.pPublicDM = &publicDM;
+    devobj.pOEMDM = &doc;
+  }
+  void TearDown() override {
+    if (key) RegCloseKey(key);
+    ClosePrinter(printer);
+  }
+  void SetValue(const char16_t* name, DWORD type, const void* data, DWORD size) {
+    ASSERT_EQ(RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
+  }
+  void SetDword(const char16_t* name, DWORD value) { SetValue(name, REG_DWORD, &value, 4); }
+  // Runs the export over a ticket and answers its markup after the call.
+  std::string Run(const std::string& markup) {
+    ComRef<IXMLDOMDocument2> ticket = LoadDom(markup);
+    ticket->put_preserveWhiteSpace(VARIANT_TRUE);
+    DeletePrintTicketEntries(ticket.Get());
+    OutputPJLStartCommand(&devobj, 0, ticket.Get());
+    return DomMarkup(ticket.Get());
+  }
+  HANDLE printer = nullptr;
+  HKEY key = nullptr;
+  DocDMode doc;
+  DEVMODEW publicDM{};
+  alignas(void*) BYTE pdev[OEMPDEV_SIZE];
+  DEVOBJ devobj{};
+};
+
+TEST_F(JobAssembly, EntriesFollowTheGroupOrderOfTheFile) {
+  TemplateSwap swap("format compact\nsection PJL_StartCommand commands\ngroup Collate\n" +
+                    Entry("CollateON", "Collate", "CollateON") + Entry("CollateOFF", "Collate", "CollateOFF") +
+                    "group NonUI1\n" + Entry("StartJob", "StartJob", "Go"));
+  doc.bCollate = 1;
+  KeyRecording recording;
+  std::string markup = Run(PlainTicket());
+  size_t collate = markup.find("zv:CollateON");
+  size_t start = markup.find("zv:StartJob");
+  ASSERT_NE(collate, std::string::npos) << markup;
+  ASSERT_NE(start, std::string::npos) << markup;
+  EXPECT_LT(collate, start);
+  EXPECT_EQ(recording.lines, (std::vector<std::string>{"Collate: CollateON",
+                                                        "NonUI1: StartJob Comment UserName ZVCOE DriverJobId_XPS "
+                                                        "StringCodeSet DateStamp"}));
+  EXPECT_EQ(Xmllint(markup, "assembly_order.xml"), 0) << markup;
+}
+
+std::vector<int>& HandlerCalls() {
+  static std::vector<int> calls;
+  return calls;
+}
+void RecordingHandler(PDEVOBJ, int groupIndex, DWORD, IUnknown*, IStream* stream) {
+  HandlerCalls().push_back(groupIndex);
+  EXPECT_NE(stream, nullptr);
+}
+void ThrowingHandler(PDEVOBJ, int, DWORD, IUnknown*, IStream*) { throw CXDException(E_OUTOFMEMORY); }
+
+TEST_F(JobAssembly, EmbeddedGroupsColorGroupsAndUnknownNames) {
+  TemplateSwap swap("format compact\nsection PJL_StartCommand commands\n"
+                    "group Embeded_0\ngroup Embeded_3\ngroup Embeded_11\ngroup Embeded\ngroup Embeded_1\n" +
+                    std::string("group XPS_Nothing\n") + Entry("Copies", "Copies", "One") +
+                    "group NoSuchGroup\n" + Entry("NoSuchGroup", "NoSuchGroup", "X") + "group TrayMapping\n" +
+                    Entry("TrayMappingOFF", "TrayMapping", "TrayMappingOFF"));
+  HandlerCalls().clear();
+  EmbeddedGroupHandler old = SetEmbeddedGroupHandler(1, RecordingHandler);
+  KeyRecording recording;
+  std::string markup = Run(PlainTicket());
+  SetEmbeddedGroupHandler(1, old);
+  EXPECT_EQ(HandlerCalls(), std::vector<int>{4});
+  EXPECT_EQ(markup.find("zv:Copies"), std::string::npos) << markup;
+  EXPECT_EQ(markup.find("NoSuchGroup"), std::string::npos) << markup;
+  EXPECT_NE(markup.find("zv:TrayMappingOFF"), std::string::npos) << markup;
+  EXPECT_EQ(recording.lines,
+            (std::vector<std::string>{"Embeded_0: -", "Embeded_3: -", "Embeded_11: -", "Embeded: -", "Embeded_1: -",
+                                      "XPS_Nothing: -", "NoSuchGroup: -", "TrayMapping: TrayMappingOFF"}));
+  // A group that fails on the way leaves the ticket whole and the walk goes on.
+  SetEmbeddedGroupHandler(1, ThrowingHandler);
+  markup = Run(PlainTicket());
+  SetEmbeddedGroupHandler(1, nullptr);
+  EXPECT_NE(markup.find("zv:TrayMappingOFF"), std::string::npos) << markup;
+  EXPECT_EQ(Xmllint(markup, "assembly_embedded.xml"), 0) << markup;
+}
+
+TEST_F(JobAssembly, WithoutATicketStreamNothingIsWritten) {
+  doc.nOutputMethod = 0;
+  EXPECT_EQ(OutputPJLStartCommand(&devobj, 0, nullptr), 0);
+  // A ticket that is no PrintTicket is left as it is.
+  ComRef<IXMLDOMDocument2> other = LoadDom("<a><b/></a>");
+  OutputPJLStartCommand(&devobj, 0, other.Get());
+  EXPECT_EQ(DomMarkup(other.Get()).find("Feature"), std::string::npos);
+}
+
+TEST_F(JobAssembly, PerJobAuthenticationValuesOfTheUserKey) {
+  BYTE auth[USER_AUTH_RECORD_BYTES] = {1, 2, 3};
+  SetValue(u"UserAuth", REG_BINARY, auth, sizeof(auth));
+  // A set flag of 0 reads neither record.
+  SetDword(u"UserAuthSet", 0);
+  JobCommandCall call;
+  call.printer = printer;
+  call.doc = &doc;
+  PerJob().loaded = 7;
+  LoadPerJobUserValues(call);
+  EXPECT_EQ(PerJob().loaded, 0);
+  SetDword(u"UserAuthSet", 1);
+  LoadPerJobUserValues(call);
+  EXPECT_EQ(PerJob().loaded, 1);
+  EXPECT_EQ(PerJob().userAuth[0], 1);
+  EXPECT_EQ(PerJob().userAuth[2], 3);
+  // The middle-server record alone sets the flag too.
+  RegDeleteValueW(key, u"UserAuth");
+  InterimUiRecord interim{};
+  interim.count = 2;
+  SetValue(u"UserAuth_MiddleServer", REG_BINARY, &interim, sizeof(interim));
+  LoadPerJobUserValues(call);
+  EXPECT_EQ(PerJob().loaded, 1);
+  EXPECT_EQ(reinterpret_cast<InterimUiRecord*>(PerJob().middleServer)->count, 2);
+  PerJob().loaded = 0;
+}
+
+// A "UserSettingInfo" value: the secure-print id at byte 352, the password at 386, its length at 460.
+std::vector<BYTE> UserSettingInfo(const std::u16string& id, BYTE passwordByte, SHORT length) {
+  std::vector<BYTE> value(USER_SETTING_INFO_BYTES, 0);
+  std::memcpy(value.data() + 352, id.data(), std::min<size_t>(id.size(), 17) * 2);
+  std::memset(value.data() + 386, passwordByte, 73);
+  std::memcpy(value.data() + 460, &length, 2);
+  return value;
+}
+
+TEST_F(JobAssembly, PerJobSecurePrintSettingsReplaceTheBlocksAfterTheCall) {
+  // What the call leaves without per-job settings: the user's stored personal information.
+  SetDword(u"UserSettingSet", 0);
+  std::vector<BYTE> value = UserSettingInfo(u"2222", 0x02, 8);
+  SetValue(u"UserSettingInfo", REG_BINARY, value.data(), (DWORD)value.size());
+  Run(PlainTicket());
+  const std::u16string storedId = doc.szSecurePrintId;
+  const BYTE storedPassword = doc.bySecPassword[0];
+  const SHORT storedLength = doc.nSecPasswordLen;
+  EXPECT_NE(storedId, u"2222");
+
+  SetDword(u"UserSettingSet", 1);
+  value = UserSettingInfo(u"4711", 0xA5, 16);
+  SetValue(u"UserSettingInfo", REG_BINARY, value.data(), (DWORD)value.size());
+  Run(PlainTicket());
+  EXPECT_EQ(std::u16string(doc.szSecurePrintId), u"4711");
+  EXPECT_EQ(doc.bySecPassword[0], 0xA5);
+  EXPECT_EQ(doc.bySecPassword[72], 0xA5);
+  EXPECT_EQ(doc.nSecPasswordLen, 16);
+
+  // A length beyond the 73-byte field is refused: the block keeps what it had before step 9.
+  for (SHORT length : {(SHORT)74, (SHORT)80, (SHORT)-1}) {
+    value = UserSettingInfo(u"9999", 0x5A, length);
+    SetValue(u"UserSettingInfo", REG_BINARY, value.data(), (DWORD)value.size());
+    Run(PlainTicket());
+    EXPECT_EQ(std::u16string(doc.szSecurePrintId), storedId) << length;
+    EXPECT_EQ(doc.bySecPassword[0], storedPassword) << length;
+    EXPECT_EQ(doc.nSecPasswordLen, storedLength) << length;
+  }
+
+  // An id that fills its 17 characters is cut to 16 and terminated; 73 bytes is the whole field.
+  value = UserSettingInfo(u"ABCDEFGHIJKLMNOPQ", 0x01, 73);
+  SetValue(u"UserSettingInfo", REG_BINARY, value.data(), (DWORD)value.size());
+  Run(PlainTicket());
+  EXPECT_EQ(std::u16string(doc.szSecurePrintId), u"ABCDEFGHIJKLMNOP");
+  EXPECT_EQ(doc.nSecPasswordLen, 73);
+}
+
+TEST_F(JobAssembly, ForcedSecurePrintSetsTheOutputMethod) {
+  DevOption block = DefaultDevOption();
+  block.nFixSecurePrint = 1;
+  ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"DevOption"), REG_BINARY, reinterpret_cast<LPBYTE>(&block),
+                            sizeof(block)),
+            (DWORD)ERROR_SUCCESS);
+  LONG saved = Render().record->FixSecurePrint;
+  Render().record->FixSecurePrint = 1;
+  doc.nOutputMethod = 0;
+  std::string markup = Run(PlainTicket());
+  EXPECT_EQ(doc.nOutputMethod, 3);
+  EXPECT_NE(markup.find("zv:SecurePrint"), std::string::npos);
+  Render().record->FixSecurePrint = 0;
+  doc.nOutputMethod = 0;
+  Run(PlainTicket());
+  EXPECT_EQ(doc.nOutputMethod, 0);
+  Render().record->FixSecurePrint = saved;
+  DeletePrinterDataW(printer, const_cast<LPWSTR>(u"DevOption"));
+}
+
+TEST_F(JobAssembly, ColorModesZeroAndCustomTakeTheAutomaticPairs) {
+  EXPECT_STREQ(ColorModeName(0), "Color_Auto");
+  EXPECT_STREQ(ColorModeName(8), "Color_Auto");
+  EXPECT_STREQ(ColorModeName(12), "Color_Auto");
+  EXPECT_STREQ(ColorModeName(2), "Color_Photo");
+  EXPECT_STREQ(ColorModeName(9), "Color_Disable");
+  const ColorSettingPair* automatic = FindColorModePairs(Render().colorSettings, "Color_Auto");
+  ASSERT_NE(automatic, nullptr);
+  JobCommandCall call;
+  call.printer = printer;
+  call.devobj = &devobj;
+  call.pdev = reinterpret_cast<OemPdev*>(pdev);
+  call.doc = &doc;
+  for (int mode : {0, 8}) {
+    doc.nColorMatch = (uint8_t)mode;
+    PrepareJobCommandCall(call);
+    EXPECT_EQ(call.colorPairs, automatic) << mode;
+  }
+  EXPECT_EQ(FindColorModePairs(Render().colorSettings, "Color_None"), nullptr);
+}
+
+// Changes the owner of a job in the store, as if another user had submitted it.
+void SetJobOwner(DWORD jobId, const char* user) {
+  sqlite3* db = nullptr;
+  std::string path = QxvRootDir() + "/qxvstore.db";
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  std::string sql = "UPDATE jobs SET user='" + std::string(user) + "' WHERE id=" + std::to_string(jobId);
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+DWORD StartJob(HANDLE printer, const char16_t* name) {
+  std::u16string document = name, type = u"RAW";
+  DOC_INFO_1W info{document.data(), nullptr, type.data()};
+  return StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info));
+}
+
+TEST_F(JobAssembly, TheCurrentJobIsTheCallersOwn) {
+  // Two jobs still being written stay in the queue; the later one belongs to somebody else.
+  HANDLE first = OpenTestPrinter(u"Assembly Printer");
+  HANDLE second = OpenTestPrinter(u"Assembly Printer");
+  ASSERT_TRUE(first && second);
+  DWORD mine = StartJob(first, u"My Report");
+  ASSERT_NE(mine, 0u) << GetLastError();
+  DWORD theirs = StartJob(second, u"Their Secret");
+  ASSERT_NE(theirs, 0u) << GetLastError();
+  SetJobOwner(theirs, "somebody-else");
+  OemPdev* state = reinterpret_cast<OemPdev*>(pdev);
+  FindCurrentJob(state, printer);
+  EXPECT_EQ(state->jobId, (LONG)mine);
+  EXPECT_EQ(std::u16string(state->documentName), u"My Report");
+  // The job the caller names stays.
+  std::memset(pdev, 0, sizeof(pdev));
+  state->jobId = (LONG)theirs;
+  FindCurrentJob(state, printer);
+  EXPECT_EQ(state->jobId, (LONG)theirs);
+  EXPECT_EQ(std::u16string(state->documentName), u"Their Secret");
+  // Without a job of the user's own there is none.
+  SetJobOwner(mine, "somebody-else");
+  std::memset(pdev, 0, sizeof(pdev));
+  FindCurrentJob(state, printer);
+  EXPECT_EQ(state->jobId, 0);
+  EXPECT_EQ(state->documentName[0], 0);
+  EndDocPrinter(first);
+  EndDocPrinter(second);
+  ClosePrinter(first);
+  ClosePrinter(second);
+}
+
+TEST_F(JobAssembly, StoredJobValuesAreTerminatedInTheDestination) {
+  WCHAR dest[257];
+  std::fill(std::begin(dest), std::end(dest), u'#');
+  EXPECT_EQ(ReadStoredJobId(printer, dest, 257), 0);
+  EXPECT_EQ(dest[0], u'#');  // missing: left as it was
+  std::u16string id = u"42";
+  SetValue(u"JOBID", REG_SZ, id.c_str(), (DWORD)((id.size() + 1) * 2));
+  EXPECT_EQ(ReadStoredJobId(printer, dest, 257), 1);
+  EXPECT_EQ(std::u16string(dest), u"42");
+  // 512 bytes without a terminator end inside the destination.
+  std::u16string full(256, u'N');
+  SetValue(u"JOBNAME", REG_BINARY, full.data(), 512);
+  std::fill(std::begin(dest), std::end(dest), u'#');
+  EXPECT_EQ(ReadStoredJobName(printer, dest, 257), 1);
+  EXPECT_EQ(std::u16string(dest), full);
+  WCHAR small[8];
+  EXPECT_EQ(ReadStoredJobName(printer, small, 8), 1);
+  EXPECT_EQ(std::u16string(small), u"NNNNNNN");
+}
+
+TEST_F(JobAssembly, ControlCharactersEndACopy) {
+  WCHAR out[32];
+  CopyWithoutControlChars(u"a\tb\nc\rd\x01gone", out);
+  EXPECT_EQ(std::u16string(out), u"a\tb\nc\rd");
+  for (char16_t c : {u'\x08', u'\x0B', u'\x0C', u'\x0E', u'\x1F'}) {
+    std::u16string in = u"x";
+    in += c;
+    in += u"y";
+    CopyWithoutControlChars(in.c_str(), out);
+    EXPECT_EQ(std::u16string(out), u"x") << (int)c;
+  }
+}
+
+// The shipped model end to end: the default block and one that touches every group, each
+// ticket well-formed with its private prefixes bound.
+TEST_F(JobAssembly, ShippedModelDefaultAndEveryGroup) {
+  KeyRecording defaults;
+  std::string plain = Run(PlainTicket());
+  EXPECT_EQ(Xmllint(plain, "assembly_default.xml"), 0) << plain;
+  EXPECT_NE(plain.find("xmlns:zv=\"urn:qxv:printschema:keywords:1\""), std::string::npos);
+  EXPECT_NE(plain.find("zv:NonUI1"), std::string::npos);
+  size_t groups = 0;
+  for (const JobCommandGroup& g : Render().templates.start->groups) groups += g.name[0] ? 1 : 0;
+  EXPECT_EQ(defaults.lines.size(), groups);
+
+  // Every field the rules read, set away from its default.
+  doc.nOrientation = 2;
+  doc.nCopies = 2;
+  doc.bStaple = 1;
+  doc.nStapleMode = 6;
+  doc.nColorMode = 1;
+  doc.bNup = 1;
+  doc.nNup = 4;
+  doc.nDuplex = 2;
+  doc.bCollate = 1;
+  doc.bJobOffset = 1;
+  doc.bPunch = 1;
+  doc.nPunchNum = 2;
+  doc.bFolding = 1;
+  doc.nFoldingMode = 5;
+  doc.bFrontCover = 1;
+  doc.nFrontCoverMode = 5;
+  doc.bBackCover = 1;
+  doc.nBackCoverMode = 4;
+  doc.CoverMFP_bPIFCover = 1;
+  doc.CoverMFP_nPIFCoverNum = 2;
+  doc.CoverMFP_bPIBCover = 1;
+  doc.CoverMFP_nPIBCoverNum = 3;
+  doc.bOHP = 1;
+  doc.nOHPMode = 1;
+  doc.bPerfectBinding = 1;
+  doc.nCoverMode = 3;
+  doc.bTABImageShift = 1;
+  doc.bTandem = 1;
+  doc.bPageLoop = 1;
+  doc.bHeadFooter = 1;
+  doc.bPageStamp = 1;
+  doc.bNumbering = 1;
+  doc.DateTimePageNo_bDateTime = 1;
+  doc.DateTimePageNo_bPageNo = 1;
+  doc.DateTimePageNo_bNumbering = 1;
+  doc.bCropMark = 1;
+  doc.nCM_Position = 1;
+  doc.bCopyProtect = 1;
+  doc.bStamp = 1;
+  doc.bTimeDate = 1;
+  doc.bDistributionNumber = 1;
+  doc.nCSE_CopyProtectOp = 2;
+  doc.bHFE_PrintHeader = 1;
+  doc.bHFE_PrintFooter = 1;
+  doc.bTonerSave = 0;
+  doc.bSmoothing = 1;
+  doc.nSmoothing = 2;
+  doc.bThinning = 1;
+  doc.nThinning = 3;
+  doc.bEdgeType = 1;
+  doc.bAutoTrapping = 1;
+  doc.nColorMatch = 8;
+  doc.ColorAdjustMFP_nMatchSettings = 1;
+  doc.bChapterMode = 1;
+  doc.szChapterPage[0] = u'2';
+  doc.bImgShift = 1;
+  doc.bLayout = 1;
+  doc.nLayoutMode = 3;
+  doc.nOutputMethod = 3;
+  doc.bEmailNotify = 1;
+  doc.byResolution = 1;
+  publicDM.dmCopies = 2;
+  KeyRecording every;
+  std::string touched = Run(PlainTicket());
+  EXPECT_EQ(Xmllint(touched, "assembly_every.xml"), 0) << touched;
+  EXPECT_EQ(every.lines.size(), groups);
+  for (const char* line : {"Orientation: Landscape", "Finish: FinishAny2Point", "SelectColor: GrayScale",
+                           "XPS_OutputColor: Gray8bit", "Nup: 9up", "ColorSetting: Color_Custom",
+                           "Staple: TwoStaplesRight", "HolePunch: ThreeHoles", "QualityAdjustMode: QAM_Detail"})
+    EXPECT_NE(std::find(every.lines.begin(), every.lines.end(), line), every.lines.end()) << line;
+  EXPECT_NE(touched.find("zv:FinishAny2Point"), std::string::npos);
+  EXPECT_NE(touched.find("zv:Gray8bit"), std::string::npos);
+  // The earlier entries were removed first: each group appears once.
+  std::string again = Run(touched);
+  EXPECT_EQ(again.find("zv:FinishAny2Point"), again.rfind("zv:FinishAny2Point"));
+}
+
+// A ticket from an application: the framework under the prefix "k", the private keywords bound
+// under a prefix of its own; entries and the closing tag use the ticket's prefixes.
+TEST_F(JobAssembly, TicketWithPrefixesOfItsOwn) {
+  std::string markup =
+      "<k:PrintTicket xmlns:k=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
+      "xmlns:kw=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" "
+      "xmlns:mine=\"urn:qxv:printschema:keywords:1\" version=\"1\">"
+      "<k:Feature name=\"kw:PageOrientation\"><k:Option name=\"kw:Landscape\"/></k:Feature>"
+      "<k:Feature name=\"mine:Collate\"><k:Option name=\"mine:Stale\"/></k:Feature>"
+      "</k:PrintTicket>";
+  std::string out = Run(markup);
+  EXPECT_EQ(Xmllint(out, "assembly_prefixes.xml"), 0) << out;
+  EXPECT_NE(out.find("<k:Feature name=\"mine:Collate\"><k:Option name=\"mine:CollateOFF\"/>"), std::string::npos) << out;
+  EXPECT_EQ(out.find("mine:Stale"), std::string::npos) << out;
+  EXPECT_EQ(out.find("psf:"), std::string::npos) << out;
+  EXPECT_EQ(out.find("zv:"), std::string::npos) << out;
+  EXPECT_NE(out.find("</k:PrintTicket>"), std::string::npos);
+}
+
+}  // namespace

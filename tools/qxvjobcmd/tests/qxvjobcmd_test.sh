@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# qxvjobcmd check and ticket: the shipped templates against the group rules, a template file that
+# lacks rows, and the job commands of a printer installed with qxvadmin, traced and under xmllint.
+set -euo pipefail
+bin=$1
+root=${QXV_ROOT:?}
+rm -rf "$root" && mkdir -p "$root/driver"
+j="$bin/qxvjobcmd"
+
+out=$("$j" check)
+grep -qx '0 keys missing, 0 groups unknown' <<<"$out"
+
+# A file without the OFF row of "Collate" and with a group no rule knows.
+cat > "$root/bad.txt" <<'SRC'
+format compact
+section PJL_StartCommand commands
+group Collate
+  CollateON "r1"
+  r1 "\"<x/>\""
+group Mystery
+  Key "r1"
+SRC
+"$bin/qdtc" compile "$root/bad.txt" -o "$root/bad.QDT"
+set +e
+out=$("$j" check "$root/bad.QDT")
+rc=$?
+set -e
+[ "$rc" -eq 2 ]
+grep -qx 'missing Collate CollateOFF' <<<"$out"
+grep -qx 'unknown Mystery' <<<"$out"
+grep -qx '1 keys missing, 1 groups unknown' <<<"$out"
+
+cp "$bin/QXVPSUIP.so" "$bin/QXVDDPRC.QDT" "$bin/QXVPSUIP.QDT" "$root/driver/"
+"$bin/qxvadmin" add-printer "Job Printer" --driver-dir "$root/driver" --config-file QXVPSUIP.so \
+  --file "$root/port.prn" > /dev/null
+
+# The default settings: one trace line per group of the file, a well-formed ticket.
+"$j" ticket --printer "Job Printer" --trace -o "$root/default.xml" 2> "$root/trace.txt"
+xmllint --noout "$root/default.xml"
+groups=$("$j" templates | awk '/^section /{on=($2=="PJL_StartCommand")} on && /^group /' | wc -l)
+[ "$groups" -gt 100 ]
+[ "$(grep -c '^[A-Za-z0-9_]*: ' "$root/trace.txt")" -eq "$groups" ]
+grep -qx 'Orientation: Portrait' "$root/trace.txt"
+grep -qx 'Collate: CollateOFF' "$root/trace.txt"
+grep -qx 'Embeded_2: -' "$root/trace.txt"
+grep -q 'name="zv:CollateOFF"' "$root/default.xml"
+
+# Collation switched on through a ticket and back into a DEVMODE reaches the job commands.
+"$bin/qxvticket" to-ticket --printer "Job Printer" > "$root/pt.xml"
+sed 's#name="ns0000:JobZVdmCollate"><psf:Option name="ns0000:[A-Za-z]*"#name="ns0000:JobZVdmCollate"><psf:Option name="ns0000:ON"#' \
+  "$root/pt.xml" > "$root/on.xml"
+"$bin/qxvticket" to-devmode --printer "Job Printer" --ticket "$root/on.xml" -o "$root/on.dm"
+"$j" ticket --printer "Job Printer" --devmode "$root/on.dm" --trace -o "$root/on-out.xml" 2> "$root/on-trace.txt"
+grep -qx 'Collate: CollateON' "$root/on-trace.txt"
+xmllint --noout "$root/on-out.xml"
+
+# A ticket with prefixes of its own keeps them.
+cat > "$root/k.xml" <<'XML'
+<k:PrintTicket xmlns:k="http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework" xmlns:mine="urn:qxv:printschema:keywords:1" version="1"><k:Feature name="mine:Collate"><k:Option name="mine:Old"/></k:Feature></k:PrintTicket>
+XML
+"$j" ticket --printer "Job Printer" --ticket "$root/k.xml" -o "$root/k-out.xml"
+xmllint --noout "$root/k-out.xml"
+grep -q '<k:Feature name="mine:Collate"><k:Option name="mine:CollateOFF"/>' "$root/k-out.xml"
+! grep -q 'mine:Old' "$root/k-out.xml"
+
+# A printer whose driver folder holds the generator: the plug-in's own conversion writes the job
+# commands, in the file's group order.
+mkdir -p "$root/driver2"
+cp "$bin/QXVPSUIP.so" "$bin/QXVPSRND.so" "$bin"/*.QDT "$root/driver2/"
+"$bin/qxvadmin" add-printer "Generator Printer" --driver-dir "$root/driver2" --config-file QXVPSUIP.so \
+  --file "$root/port2.prn" > /dev/null
+"$bin/qxvticket" to-ticket --printer "Generator Printer" > "$root/provider.xml"
+xmllint --noout "$root/provider.xml"
+grep -q 'name="[a-z0-9]*:NonUI1"' "$root/provider.xml"
+first=$(grep -o 'name="[a-z0-9]*:\(NonUI1\|RectOutMode\)"' "$root/provider.xml" | head -1)
+grep -q 'NonUI1' <<<"$first"
+
+set +e
+"$j" ticket > /dev/null 2>&1
+[ $? -eq 1 ] || exit 1
+"$j" ticket --printer "No Such Printer" > /dev/null 2>&1
+[ $? -eq 2 ] || exit 1
+set -e
+echo "qxvjobcmd: ok"
