@@ -1,0 +1,31 @@
+#include "latebind.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace qxvgdi {
+
+namespace {
+
+[[noreturn]] void Missing(const char* file, const char* what) {
+  std::fprintf(stderr, "qxv gdi: cannot bind %s: %s\n", file, what ? what : "unknown error");
+  std::fflush(stderr);
+  std::_Exit(127);
+}
+
+}  // namespace
+
+void* LateSymbol(const char* file, const char* symbol) {
+  // dlopen counts its own references: the library stays loaded, and a second open of the same
+  // file answers the same handle.
+  void* library = dlopen(file, RTLD_NOW | RTLD_LOCAL);
+  if (!library) Missing(file, dlerror());
+  dlerror();
+  void* address = dlsym(library, symbol);
+  if (!address) Missing(file, symbol);
+  return address;
+}
+
+}  // namespace qxvgdi
