@@ -4,26 +4,23 @@
 
 namespace qxvgdi {
 
-const JpegApi& Jpeg() {
-  static const JpegApi api = [] {
-    JpegApi a{};
-#define QXV_JPEG_BIND(name) BindLate(&a.name, QXV_JPEG_LIBRARY, #name);
-    QXV_JPEG_FUNCTIONS(QXV_JPEG_BIND)
-#undef QXV_JPEG_BIND
-    return a;
-  }();
-  return api;
-}
+// One accessor per decoder: the table bound at the first call, by the functions' own names.
+#define QXV_IMAGE_BIND(name) BindLate(&a.name, library, #name);
+#define QXV_IMAGE_ACCESSOR(Type, accessor, file, functions) \
+  const Type& accessor() {                                  \
+    static const Type api = [] {                            \
+      const char* library = file;                           \
+      Type a{};                                             \
+      functions(QXV_IMAGE_BIND)                             \
+      return a;                                             \
+    }();                                                    \
+    return api;                                             \
+  }
 
-const TiffApi& Tiff() {
-  static const TiffApi api = [] {
-    TiffApi a{};
-#define QXV_TIFF_BIND(name) BindLate(&a.name, QXV_TIFF_LIBRARY, #name);
-    QXV_TIFF_FUNCTIONS(QXV_TIFF_BIND)
-#undef QXV_TIFF_BIND
-    return a;
-  }();
-  return api;
-}
+QXV_IMAGE_ACCESSOR(JpegApi, Jpeg, QXV_JPEG_LIBRARY, QXV_JPEG_FUNCTIONS)
+QXV_IMAGE_ACCESSOR(TiffApi, Tiff, QXV_TIFF_LIBRARY, QXV_TIFF_FUNCTIONS)
+
+#undef QXV_IMAGE_ACCESSOR
+#undef QXV_IMAGE_BIND
 
 }  // namespace qxvgdi
