@@ -5,11 +5,12 @@
 namespace qxvgdi {
 
 // One accessor per decoder: the table bound at the first call, by the functions' own names.
-#define QXV_IMAGE_BIND(name) BindLate(&a.name, library, #name);
+#define QXV_IMAGE_BIND(name) BindLate(&a.name, library, libraryFile, #name);
 #define QXV_IMAGE_ACCESSOR(Type, accessor, file, functions) \
   const Type& accessor() {                                  \
     static const Type api = [] {                            \
-      const char* library = file;                           \
+      const char* libraryFile = file;                       \
+      void* library = LateLibrary(libraryFile);             \
       Type a{};                                             \
       functions(QXV_IMAGE_BIND)                             \
       return a;                                             \

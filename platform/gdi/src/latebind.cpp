@@ -17,11 +17,13 @@ namespace {
 
 }  // namespace
 
-void* LateSymbol(const char* file, const char* symbol) {
-  // dlopen counts its own references: the library stays loaded, and a second open of the same
-  // file answers the same handle.
+void* LateLibrary(const char* file) {
   void* library = dlopen(file, RTLD_NOW | RTLD_LOCAL);
   if (!library) Missing(file, dlerror());
+  return library;
+}
+
+void* LateSymbol(void* library, const char* file, const char* symbol) {
   dlerror();
   void* address = dlsym(library, symbol);
   if (!address) Missing(file, symbol);

@@ -5,16 +5,17 @@
 
 namespace qxvgdi {
 
-// The function `symbol` of the system library `file` ("libcairo.so.2"), the library loaded at
-// the first ask and kept for the life of the process. A library or a function that is missing
-// ends the process with a message naming it, as the loader does at start for a library that a
-// program links.
-void* LateSymbol(const char* file, const char* symbol);
+// The system library `file` ("libcairo.so.2"), loaded and kept for the life of the process.
+// A library or a function that is missing ends the process with a message naming it, as the
+// loader does at start for a library that a program links.
+void* LateLibrary(const char* file);
+// The function `symbol` of a library LateLibrary loaded from `file`.
+void* LateSymbol(void* library, const char* file, const char* symbol);
 
-// Binds `*slot` (a function pointer) to `symbol` of `file`.
+// Binds `*slot` (a function pointer) to `symbol` of the library.
 template <typename Function>
-void BindLate(Function* slot, const char* file, const char* symbol) {
-  *slot = reinterpret_cast<Function>(LateSymbol(file, symbol));
+void BindLate(Function* slot, void* library, const char* file, const char* symbol) {
+  *slot = reinterpret_cast<Function>(LateSymbol(library, file, symbol));
 }
 
 }  // namespace qxvgdi

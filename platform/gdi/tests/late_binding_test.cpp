@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gdiplusflat.h"
+#include "latebind.h"
 #include "objidl.h"
 #include "wingdi.h"
 
@@ -103,6 +104,15 @@ TEST(LateBinding, CairoAndDecodersLoadWhenFirstUsed) {
   GdipDisposeImage(image);
   s->Release();
   EXPECT_TRUE(Loaded(QXV_TIFF_LIBRARY));
+}
+
+// A library or function that cannot be bound ends the process with a message naming it,
+// rather than leaving a null function to be called.
+TEST(LateBindingDeathTest, MissingLibraryOrFunctionEndsTheProcessWithItsName) {
+  EXPECT_EXIT(qxvgdi::LateLibrary("libqxv-no-such-library.so.9"), testing::ExitedWithCode(127),
+              "cannot bind libqxv-no-such-library.so.9");
+  EXPECT_EXIT(qxvgdi::LateSymbol(qxvgdi::LateLibrary(QXV_CAIRO_LIBRARY), QXV_CAIRO_LIBRARY, "cairo_no_such_function"),
+              testing::ExitedWithCode(127), "cairo_no_such_function");
 }
 
 }  // namespace
