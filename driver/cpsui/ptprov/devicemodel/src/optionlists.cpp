@@ -261,11 +261,12 @@ HRESULT CDeviceModel::ReadKeyTextSection(DWORD firstNode, DWORD count, DWORD nod
   if (count > fit) count = fit;
   DWORD at = firstNode;
   DriverDataListNode node{};
+  std::vector<BYTE> raw(std::max<DWORD>(nodeSize, sizeof(node)), 0);
   for (DWORD i = 0; i < count; ++i) {
     if (i > 0) at = node.next;
     if (!at) return E_FAIL;
     node = DriverDataListNode{};
-    std::vector<BYTE> raw(std::max<DWORD>(nodeSize, sizeof(node)), 0);
+    std::fill(raw.begin(), raw.end(), BYTE(0));
     if (ReadDriverDataBlock(dataFile_, at, nodeSize, raw.data())) std::memcpy(&node, raw.data(), sizeof(node));
     const std::string key = ReadText(node.key);
     std::string display = key;
