@@ -38,24 +38,24 @@ DWORD Compress(uint8_t c, DWORD mask) {
 }  // namespace
 
 Bitmap::~Bitmap() {
-  if (canvas) cairo_surface_destroy(canvas);
+  if (canvas) Cairo().surface_destroy(canvas);
   delete[] bits;
 }
 
 bool Bitmap::Create(int w, int h) {
   width = w;
   height = h;
-  canvas = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-  if (cairo_surface_status(canvas) != CAIRO_STATUS_SUCCESS) return false;
+  canvas = Cairo().image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  if (Cairo().surface_status(canvas) != CAIRO_STATUS_SUCCESS) return false;
   for (int y = 0; y < h; y++) memset(Row(y), 0, size_t(w) * 4);  // black, as a fresh bitmap is
-  cairo_surface_mark_dirty(canvas);
+  Cairo().surface_mark_dirty(canvas);
   return true;
 }
 
 uint32_t* Bitmap::Row(int y) const {
-  return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(canvas) + size_t(y) * size_t(Stride()));
+  return reinterpret_cast<uint32_t*>(Cairo().image_surface_get_data(canvas) + size_t(y) * size_t(Stride()));
 }
-int Bitmap::Stride() const { return cairo_image_surface_get_stride(canvas); }
+int Bitmap::Stride() const { return Cairo().image_surface_get_stride(canvas); }
 
 uint32_t Bitmap::Quantise(uint32_t p) const {
   uint8_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
@@ -98,7 +98,7 @@ static int NearestIndex(const std::vector<RGBQUAD>& colors, uint32_t p) {
 
 void Bitmap::Pull() {
   if (!dib || !bits) return;
-  cairo_surface_flush(canvas);
+  Cairo().surface_flush(canvas);
   for (int y = 0; y < height; y++) {
     const uint8_t* src = bits + size_t(topDown ? y : height - 1 - y) * size_t(dibStride);
     uint32_t* dst = Row(y);
@@ -129,18 +129,18 @@ void Bitmap::Pull() {
       dst[x] = 0xFF000000u | p;
     }
   }
-  cairo_surface_mark_dirty(canvas);
+  Cairo().surface_mark_dirty(canvas);
 }
 
 void Bitmap::Push() {
-  cairo_surface_flush(canvas);
+  Cairo().surface_flush(canvas);
   if (!dib) {
     if (bpp < 24 || bpp == 16)
       for (int y = 0; y < height; y++) {
         uint32_t* row = Row(y);
         for (int x = 0; x < width; x++) row[x] = Quantise(row[x]);
       }
-    cairo_surface_mark_dirty(canvas);
+    Cairo().surface_mark_dirty(canvas);
     return;
   }
   for (int y = 0; y < height; y++) {
@@ -182,7 +182,7 @@ void Bitmap::Push() {
       }
     }
   }
-  cairo_surface_mark_dirty(canvas);
+  Cairo().surface_mark_dirty(canvas);
 }
 
 static std::vector<RGBQUAD> ReadColorTable(const BITMAPINFO* info, UINT usage, const DC* dc, int bpp) {
@@ -285,7 +285,7 @@ std::shared_ptr<Bitmap> ScreenBitmap() {
     bm->screen = true;
     for (int y = 0; y < bm->height; y++)
       for (int x = 0; x < bm->width; x++) bm->Row(y)[x] = 0xFFFFFFFFu;
-    cairo_surface_mark_dirty(bm->canvas);
+    Cairo().surface_mark_dirty(bm->canvas);
   });
   return bm;
 }
@@ -334,7 +334,7 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
         dst[x] = 0xFF000000u | p;
       }
     }
-    cairo_surface_mark_dirty(b->canvas);
+    Cairo().surface_mark_dirty(b->canvas);
   }
   return static_cast<HBITMAP>(Insert(b));
 }
@@ -426,7 +426,7 @@ int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits, 
     for (int x = 0; x < w && x < b->width; x++) dst[x] = px[size_t(srcRow) * size_t(w) + size_t(x)];
     copied++;
   }
-  cairo_surface_mark_dirty(b->canvas);
+  Cairo().surface_mark_dirty(b->canvas);
   b->Push();
   return copied;
 }

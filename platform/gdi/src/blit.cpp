@@ -42,7 +42,7 @@ bool Blit(DC& dest, int dx, int dy, int dw, int dh, const SourcePixels* src, COL
   if (dw == 0 || dh == 0) return true;
   if (useSrc && (sw == 0 || sh == 0)) return true;
   b->Pull();
-  cairo_surface_flush(b->canvas);
+  Cairo().surface_flush(b->canvas);
   uint32_t textPx = ToXrgb(ResolveColor(dest, dest.s.textColor)), bkPx = ToXrgb(ResolveColor(dest, dest.s.bkColor));
   uint32_t srcBkPx = ToXrgb(srcBk) & 0xFFFFFF;
   const Brush* brush = dest.s.brush.get();
@@ -75,7 +75,7 @@ bool Blit(DC& dest, int dx, int dy, int dw, int dh, const SourcePixels* src, COL
       row[X] = Rop3(code, P, S, row[X]);
     }
   }
-  cairo_surface_mark_dirty(b->canvas);
+  Cairo().surface_mark_dirty(b->canvas);
   b->Push();
   return true;
 }
@@ -90,7 +90,7 @@ struct Snapshot {
     Bitmap* b = dc.Surface();
     if (!b) return false;
     b->Pull();
-    cairo_surface_flush(b->canvas);
+    Cairo().surface_flush(b->canvas);
     px.resize(size_t(b->width) * size_t(b->height));
     for (int y = 0; y < b->height; y++) memcpy(&px[size_t(y) * size_t(b->width)], b->Row(y), size_t(b->width) * 4);
     view = {px.data(), b->width, b->height, b->width, b->monochromeDdb};
@@ -249,7 +249,7 @@ BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, UINT st
     }
     auto drawBitmap = [&](Bitmap& bm, int top, DWORD rop) {
       bm.Pull();
-      cairo_surface_flush(bm.canvas);
+      Cairo().surface_flush(bm.canvas);
       std::vector<uint32_t> px(size_t(bm.width) * size_t(bm.height));
       for (int r = 0; r < bm.height; r++) memcpy(&px[size_t(r) * size_t(bm.width)], bm.Row(r), size_t(bm.width) * 4);
       SourcePixels sp{px.data(), bm.width, bm.height, bm.width, bm.monochromeDdb};

@@ -19,19 +19,19 @@ DCState& DCState::operator=(const DCState& o) {
   windowOrg = o.windowOrg; viewportOrg = o.viewportOrg; windowExt = o.windowExt; viewportExt = o.viewportExt;
   brushOrg = o.brushOrg; current = o.current; dcBrushColor = o.dcBrushColor; dcPenColor = o.dcPenColor;
   charExtra = o.charExtra;
-  clip = o.clip ? cairo_region_copy(o.clip) : nullptr;
-  if (keep) cairo_region_destroy(keep);
+  clip = o.clip ? Cairo().region_copy(o.clip) : nullptr;
+  if (keep) Cairo().region_destroy(keep);
   return *this;
 }
 DCState::~DCState() {
-  if (clip) cairo_region_destroy(clip);
+  if (clip) Cairo().region_destroy(clip);
 }
 
 POINT ToDevice(const DC& dc, int x, int y) {
   return {LONG(std::lround(dc.DevX(x))), LONG(std::lround(dc.DevY(y)))};
 }
 
-bool InClip(const DC& dc, int x, int y) { return !dc.s.clip || cairo_region_contains_point(dc.s.clip, x, y); }
+bool InClip(const DC& dc, int x, int y) { return !dc.s.clip || Cairo().region_contains_point(dc.s.clip, x, y); }
 
 namespace {
 
@@ -75,14 +75,14 @@ void FixIsotropic(DC& d) {
 
 int ClipKind(const DC& d) {
   if (!d.s.clip) return SIMPLEREGION;
-  int n = cairo_region_num_rectangles(d.s.clip);
+  int n = Cairo().region_num_rectangles(d.s.clip);
   return n == 0 ? NULLREGION : n == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
 cairo_region_t* SurfaceRegion(const DC& d) {
   Bitmap* b = d.Surface();
   cairo_rectangle_int_t r{0, 0, b ? b->width : 0, b ? b->height : 0};
-  return cairo_region_create_rectangle(&r);
+  return Cairo().region_create_rectangle(&r);
 }
 
 cairo_rectangle_int_t DeviceRect(const DC& d, int l, int t, int r, int b) {
@@ -539,7 +539,7 @@ int ExtSelectClipRgn(HDC dc, HRGN rgn, int mode) {
   if (!d) return ERROR;
   if (!rgn) {
     if (mode != RGN_COPY) return ERROR;
-    if (d->s.clip) cairo_region_destroy(d->s.clip);
+    if (d->s.clip) Cairo().region_destroy(d->s.clip);
     d->s.clip = nullptr;
     return SIMPLEREGION;
   }
@@ -547,16 +547,16 @@ int ExtSelectClipRgn(HDC dc, HRGN rgn, int mode) {
   if (!r || mode < RGN_AND || mode > RGN_COPY) return ERROR;
   // Region coordinates are device coordinates, as on Windows.
   cairo_region_t* cur = d->s.clip ? d->s.clip : SurfaceRegion(*d);
-  cairo_region_t* out = mode == RGN_COPY ? cairo_region_copy(r->rgn) : cairo_region_copy(cur);
+  cairo_region_t* out = mode == RGN_COPY ? Cairo().region_copy(r->rgn) : Cairo().region_copy(cur);
   switch (mode) {
-    case RGN_AND: cairo_region_intersect(out, r->rgn); break;
-    case RGN_OR: cairo_region_union(out, r->rgn); break;
-    case RGN_XOR: cairo_region_xor(out, r->rgn); break;
-    case RGN_DIFF: cairo_region_subtract(out, r->rgn); break;
+    case RGN_AND: Cairo().region_intersect(out, r->rgn); break;
+    case RGN_OR: Cairo().region_union(out, r->rgn); break;
+    case RGN_XOR: Cairo().region_xor(out, r->rgn); break;
+    case RGN_DIFF: Cairo().region_subtract(out, r->rgn); break;
     default: break;
   }
-  if (cur != d->s.clip) cairo_region_destroy(cur);
-  if (d->s.clip) cairo_region_destroy(d->s.clip);
+  if (cur != d->s.clip) Cairo().region_destroy(cur);
+  if (d->s.clip) Cairo().region_destroy(d->s.clip);
   d->s.clip = out;
   return ClipKind(*d);
 }
@@ -567,10 +567,10 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
   auto d = qxvgdi::GetDC(dc);
   if (!d) return ERROR;
   cairo_rectangle_int_t rc = DeviceRect(*d, left, top, right, bottom);
-  cairo_region_t* r = cairo_region_create_rectangle(&rc);
+  cairo_region_t* r = Cairo().region_create_rectangle(&rc);
   if (!d->s.clip) d->s.clip = SurfaceRegion(*d);
-  cairo_region_intersect(d->s.clip, r);
-  cairo_region_destroy(r);
+  Cairo().region_intersect(d->s.clip, r);
+  Cairo().region_destroy(r);
   return ClipKind(*d);
 }
 
@@ -578,10 +578,10 @@ int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
   auto d = qxvgdi::GetDC(dc);
   if (!d) return ERROR;
   cairo_rectangle_int_t rc = DeviceRect(*d, left, top, right, bottom);
-  cairo_region_t* r = cairo_region_create_rectangle(&rc);
+  cairo_region_t* r = Cairo().region_create_rectangle(&rc);
   if (!d->s.clip) d->s.clip = SurfaceRegion(*d);
-  cairo_region_subtract(d->s.clip, r);
-  cairo_region_destroy(r);
+  Cairo().region_subtract(d->s.clip, r);
+  Cairo().region_destroy(r);
   return ClipKind(*d);
 }
 
@@ -590,7 +590,7 @@ int GetClipBox(HDC dc, LPRECT rect) {
   if (!d || !rect) return ERROR;
   cairo_rectangle_int_t e;
   if (d->s.clip) {
-    cairo_region_get_extents(d->s.clip, &e);
+    Cairo().region_get_extents(d->s.clip, &e);
   } else {
     Bitmap* b = d->Surface();
     e = {0, 0, b->width, b->height};
@@ -607,8 +607,8 @@ int GetClipRgn(HDC dc, HRGN rgn) {
   auto r = Get<Region>(rgn, Kind::Region);
   if (!d || !r) return -1;
   if (!d->s.clip) return 0;
-  cairo_region_destroy(r->rgn);
-  r->rgn = cairo_region_copy(d->s.clip);
+  Cairo().region_destroy(r->rgn);
+  r->rgn = Cairo().region_copy(d->s.clip);
   return 1;
 }
 

@@ -10,17 +10,17 @@
 namespace qxvgdi {
 
 Mask::Mask(int w, int h) : width(w), height(h) {
-  surface = cairo_image_surface_create(CAIRO_FORMAT_A8, w > 0 ? w : 1, h > 0 ? h : 1);
-  cr = cairo_create(surface);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  cairo_set_source_rgba(cr, 0, 0, 0, 1);
+  surface = Cairo().image_surface_create(CAIRO_FORMAT_A8, w > 0 ? w : 1, h > 0 ? h : 1);
+  cr = Cairo().create(surface);
+  Cairo().set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  Cairo().set_source_rgba(cr, 0, 0, 0, 1);
 }
 Mask::~Mask() {
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
+  Cairo().destroy(cr);
+  Cairo().surface_destroy(surface);
 }
 uint8_t* Mask::Row(int y) const {
-  return cairo_image_surface_get_data(surface) + size_t(y) * size_t(cairo_image_surface_get_stride(surface));
+  return Cairo().image_surface_get_data(surface) + size_t(y) * size_t(Cairo().image_surface_get_stride(surface));
 }
 void Mask::SetPixel(int x, int y) {
   if (x >= 0 && y >= 0 && x < width && y < height) Row(y)[x] = 255;
@@ -102,9 +102,9 @@ uint32_t BrushPixel(const DC& dc, const Brush& brush, int x, int y) {
 void Compose(DC& dc, Mask& mask, COLORREF color, const Brush* pattern, int rop2, bool blend) {
   Bitmap* b = dc.Surface();
   if (!b) return;
-  cairo_surface_flush(mask.surface);
+  Cairo().surface_flush(mask.surface);
   b->Pull();
-  cairo_surface_flush(b->canvas);
+  Cairo().surface_flush(b->canvas);
   uint32_t solid = ToXrgb(ResolveColor(dc, color));
   for (int y = 0; y < b->height && y < mask.height; y++) {
     const uint8_t* m = mask.Row(y);
@@ -118,7 +118,7 @@ void Compose(DC& dc, Mask& mask, COLORREF color, const Brush* pattern, int rop2,
       row[x] = (blend && cov < 255) ? Lerp(row[x], out, cov) : out;
     }
   }
-  cairo_surface_mark_dirty(b->canvas);
+  Cairo().surface_mark_dirty(b->canvas);
   b->Push();
 }
 
@@ -164,22 +164,22 @@ void StrokeDevice(DC& dc, const std::vector<POINT>& pts, bool closed) {
     if (closed) MaskLine(m, pts.back().x, pts.back().y, pts[0].x, pts[0].y, dash, &phase);
   } else {
     cairo_t* cr = m.cr;
-    cairo_set_line_width(cr, w);
+    Cairo().set_line_width(cr, w);
     DWORD cap = dc.s.pen->style & PS_ENDCAP_MASK, join = dc.s.pen->style & PS_JOIN_MASK;
-    cairo_set_line_cap(cr, cap == PS_ENDCAP_FLAT ? CAIRO_LINE_CAP_BUTT : cap == PS_ENDCAP_SQUARE ? CAIRO_LINE_CAP_SQUARE
+    Cairo().set_line_cap(cr, cap == PS_ENDCAP_FLAT ? CAIRO_LINE_CAP_BUTT : cap == PS_ENDCAP_SQUARE ? CAIRO_LINE_CAP_SQUARE
                                                                                                  : CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, join == PS_JOIN_BEVEL ? CAIRO_LINE_JOIN_BEVEL : join == PS_JOIN_MITER ? CAIRO_LINE_JOIN_MITER
+    Cairo().set_line_join(cr, join == PS_JOIN_BEVEL ? CAIRO_LINE_JOIN_BEVEL : join == PS_JOIN_MITER ? CAIRO_LINE_JOIN_MITER
                                                                                                   : CAIRO_LINE_JOIN_ROUND);
     if (!dc.s.pen->userStyle.empty()) {
       std::vector<double> d;
       for (DWORD v : dc.s.pen->userStyle) d.push_back(double(v) * (w > 1 ? w : 1));
-      cairo_set_dash(cr, d.data(), int(d.size()), 0);
+      Cairo().set_dash(cr, d.data(), int(d.size()), 0);
     }
     double off = (w % 2) ? 0.5 : 0.0;
-    cairo_move_to(cr, pts[0].x + off, pts[0].y + off);
-    for (size_t i = 1; i < pts.size(); i++) cairo_line_to(cr, pts[i].x + off, pts[i].y + off);
-    if (closed) cairo_close_path(cr);
-    cairo_stroke(cr);
+    Cairo().move_to(cr, pts[0].x + off, pts[0].y + off);
+    for (size_t i = 1; i < pts.size(); i++) Cairo().line_to(cr, pts[i].x + off, pts[i].y + off);
+    if (closed) Cairo().close_path(cr);
+    Cairo().stroke(cr);
   }
   Compose(dc, m, PenColor(dc), nullptr, dc.s.rop2, false);
 }
@@ -188,9 +188,9 @@ void FillDevicePath(DC& dc, void (*build)(cairo_t*, const void*), const void* ar
   Bitmap* b = dc.Surface();
   if (BrushIsNull(dc) || !b) return;
   Mask m(b->width, b->height);
-  cairo_set_fill_rule(m.cr, rule);
+  Cairo().set_fill_rule(m.cr, rule);
   build(m.cr, arg);
-  cairo_fill(m.cr);
+  Cairo().fill(m.cr);
   const Brush& br = *dc.s.brush;
   bool solid = br.style == BS_SOLID;
   Compose(dc, m, br.dcBrush ? dc.s.dcBrushColor : br.color, solid ? nullptr : &br, dc.s.rop2, false);
@@ -203,17 +203,17 @@ struct RectArg {
 };
 void BuildRect(cairo_t* cr, const void* a) {
   auto* r = static_cast<const RectArg*>(a);
-  cairo_rectangle(cr, r->l, r->t, r->r - r->l, r->b - r->t);
+  Cairo().rectangle(cr, r->l, r->t, r->r - r->l, r->b - r->t);
 }
 void BuildEllipse(cairo_t* cr, const void* a) {
   auto* r = static_cast<const RectArg*>(a);
   double rx = (r->r - r->l) / 2, ry = (r->b - r->t) / 2;
   if (rx <= 0 || ry <= 0) return;
-  cairo_save(cr);
-  cairo_translate(cr, r->l + rx, r->t + ry);
-  cairo_scale(cr, rx, ry);
-  cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-  cairo_restore(cr);
+  Cairo().save(cr);
+  Cairo().translate(cr, r->l + rx, r->t + ry);
+  Cairo().scale(cr, rx, ry);
+  Cairo().arc(cr, 0, 0, 1, 0, 2 * M_PI);
+  Cairo().restore(cr);
 }
 struct RoundArg {
   RectArg r;
@@ -224,18 +224,18 @@ void BuildRound(cairo_t* cr, const void* a) {
   double rx = std::min(q->rx, (q->r.r - q->r.l) / 2), ry = std::min(q->ry, (q->r.b - q->r.t) / 2);
   if (rx <= 0 || ry <= 0) return BuildRect(cr, &q->r);
   auto corner = [&](double cx, double cy, double a0) {
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_scale(cr, rx, ry);
-    cairo_arc(cr, 0, 0, 1, a0, a0 + M_PI / 2);
-    cairo_restore(cr);
+    Cairo().save(cr);
+    Cairo().translate(cr, cx, cy);
+    Cairo().scale(cr, rx, ry);
+    Cairo().arc(cr, 0, 0, 1, a0, a0 + M_PI / 2);
+    Cairo().restore(cr);
   };
-  cairo_new_sub_path(cr);
+  Cairo().new_sub_path(cr);
   corner(q->r.r - rx, q->r.t + ry, -M_PI / 2);
   corner(q->r.r - rx, q->r.b - ry, 0);
   corner(q->r.l + rx, q->r.b - ry, M_PI / 2);
   corner(q->r.l + rx, q->r.t + ry, M_PI);
-  cairo_close_path(cr);
+  Cairo().close_path(cr);
 }
 struct PolyArg {
   const std::vector<std::vector<POINT>>* polys;
@@ -243,9 +243,9 @@ struct PolyArg {
 void BuildPoly(cairo_t* cr, const void* a) {
   for (const auto& poly : *static_cast<const PolyArg*>(a)->polys) {
     if (poly.empty()) continue;
-    cairo_move_to(cr, poly[0].x + 0.5, poly[0].y + 0.5);
-    for (size_t i = 1; i < poly.size(); i++) cairo_line_to(cr, poly[i].x + 0.5, poly[i].y + 0.5);
-    cairo_close_path(cr);
+    Cairo().move_to(cr, poly[0].x + 0.5, poly[0].y + 0.5);
+    for (size_t i = 1; i < poly.size(); i++) Cairo().line_to(cr, poly[i].x + 0.5, poly[i].y + 0.5);
+    Cairo().close_path(cr);
   }
 }
 
@@ -259,9 +259,9 @@ void StrokePath(DC& dc, void (*build)(cairo_t*, const void*), const void* arg) {
   Bitmap* b = dc.Surface();
   if (PenIsNull(dc) || !b) return;
   Mask m(b->width, b->height);
-  cairo_set_line_width(m.cr, PenDeviceWidth(dc));
+  Cairo().set_line_width(m.cr, PenDeviceWidth(dc));
   build(m.cr, arg);
-  cairo_stroke(m.cr);
+  Cairo().stroke(m.cr);
   Compose(dc, m, PenColor(dc), nullptr, dc.s.rop2, false);
 }
 
@@ -285,7 +285,7 @@ int FillDeviceRect(DC& d, const RectArg& r, HBRUSH brush) {
   if (br->style == BS_NULL) return 1;
   Mask m(b->width, b->height);
   BuildRect(m.cr, &r);
-  cairo_fill(m.cr);
+  Cairo().fill(m.cr);
   Compose(d, m, br->dcBrush ? d.s.dcBrushColor : br->color, br->style == BS_SOLID ? nullptr : br.get(), R2_COPYPEN, false);
   return 1;
 }
@@ -421,9 +421,9 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
   POINT p = ToDevice(*d, x, y);
   if (p.x < 0 || p.y < 0 || p.x >= b->width || p.y >= b->height || !InClip(*d, p.x, p.y)) return CLR_INVALID;
   b->Pull();
-  cairo_surface_flush(b->canvas);
+  Cairo().surface_flush(b->canvas);
   b->Row(p.y)[p.x] = b->Quantise(ToXrgb(ResolveColor(*d, color)));
-  cairo_surface_mark_dirty(b->canvas);
+  Cairo().surface_mark_dirty(b->canvas);
   b->Push();
   return FromXrgb(b->Row(p.y)[p.x]);
 }
@@ -435,7 +435,7 @@ COLORREF GetPixel(HDC dc, int x, int y) {
   POINT p = ToDevice(*d, x, y);
   if (p.x < 0 || p.y < 0 || p.x >= b->width || p.y >= b->height) return CLR_INVALID;
   b->Pull();
-  cairo_surface_flush(b->canvas);
+  Cairo().surface_flush(b->canvas);
   return FromXrgb(b->Row(p.y)[p.x]);
 }
 
@@ -449,10 +449,10 @@ BOOL FillRgn(HDC dc, HRGN rgn, HBRUSH brush) {
   auto d = qxvgdi::GetDC(dc);
   auto r = Get<Region>(rgn, Kind::Region);
   if (!d || !r) return FALSE;
-  int n = cairo_region_num_rectangles(r->rgn);
+  int n = Cairo().region_num_rectangles(r->rgn);
   for (int i = 0; i < n; i++) {
     cairo_rectangle_int_t rc;
-    cairo_region_get_rectangle(r->rgn, i, &rc);
+    Cairo().region_get_rectangle(r->rgn, i, &rc);
     if (!FillDeviceRect(*d, {double(rc.x), double(rc.y), double(rc.x + rc.width), double(rc.y + rc.height)}, brush))
       return FALSE;
   }
@@ -471,11 +471,11 @@ int FrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
 static void InvertPixels(DC& d, const RectArg& r, bool (*want)(int, int)) {
   Bitmap* b = d.Surface();
   b->Pull();
-  cairo_surface_flush(b->canvas);
+  Cairo().surface_flush(b->canvas);
   for (int y = std::max(0, int(r.t)); y < std::min(b->height, int(r.b)); y++)
     for (int x = std::max(0, int(r.l)); x < std::min(b->width, int(r.r)); x++)
       if (want(x, y) && InClip(d, x, y)) b->Row(y)[x] ^= 0x00FFFFFF;
-  cairo_surface_mark_dirty(b->canvas);
+  Cairo().surface_mark_dirty(b->canvas);
   b->Push();
 }
 

@@ -161,10 +161,10 @@ cairo_font_face_t* CairoFace(const Realized& r) {
   FcPattern* pat = FcPatternCreate();
   FcPatternAddString(pat, FC_FILE, reinterpret_cast<const FcChar8*>(r.info->path.c_str()));
   FcPatternAddInteger(pat, FC_INDEX, r.info->index);
-  cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(pat);
+  cairo_font_face_t* face = Cairo().ft_font_face_create_for_pattern(pat);
   FcPatternDestroy(pat);
   unsigned flags = (r.simBold ? CAIRO_FT_SYNTHESIZE_BOLD : 0) | (r.simItalic ? CAIRO_FT_SYNTHESIZE_OBLIQUE : 0);
-  if (flags) cairo_ft_font_face_set_synthesize(face, flags);
+  if (flags) Cairo().ft_font_face_set_synthesize(face, flags);
   gCairoFaces[key] = face;
   return face;
 }

@@ -6,7 +6,7 @@
 #include "winbase.h"
 #include "wingdi.h"
 
-#include <cairo.h>
+#include "cairoapi.h"
 
 #include <memory>
 #include <mutex>
@@ -56,8 +56,8 @@ struct Palette : Object {
 };
 
 struct Region : Object {
-  Region() : Object(Kind::Region) { rgn = cairo_region_create(); }
-  ~Region() override { cairo_region_destroy(rgn); }
+  Region() : Object(Kind::Region) { rgn = Cairo().region_create(); }
+  ~Region() override { Cairo().region_destroy(rgn); }
   cairo_region_t* rgn;
 };
 

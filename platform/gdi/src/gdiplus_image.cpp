@@ -3,9 +3,9 @@
 #include "gdi_internal.h"
 #include "gdiplusflat.h"
 
-#include <jpeglib.h>
 #include <png.h>
-#include <tiffio.h>
+
+#include "imageapi.h"
 
 #include <csetjmp>
 #include <cstring>
@@ -90,29 +90,29 @@ void JpegSilence(j_common_ptr) {}
 GpStatus DecodeJpeg(const std::vector<uint8_t>& bytes, GpImage& img) {
   jpeg_decompress_struct cinfo;
   JpegError err;
-  cinfo.err = jpeg_std_error(&err.mgr);
+  cinfo.err = qxvgdi::Jpeg().jpeg_std_error(&err.mgr);
   err.mgr.error_exit = JpegExit;
   err.mgr.output_message = JpegSilence;
   if (setjmp(err.jump)) {
-    jpeg_destroy_decompress(&cinfo);
+    qxvgdi::Jpeg().jpeg_destroy_decompress(&cinfo);
     return UnknownImageFormat;
   }
-  jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
-  jpeg_read_header(&cinfo, TRUE);
-  jpeg_start_decompress(&cinfo);
+  qxvgdi::Jpeg().jpeg_CreateDecompress(&cinfo, JPEG_LIB_VERSION, sizeof(cinfo));
+  qxvgdi::Jpeg().jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  qxvgdi::Jpeg().jpeg_read_header(&cinfo, TRUE);
+  qxvgdi::Jpeg().jpeg_start_decompress(&cinfo);
   std::vector<JSAMPLE> row(size_t(cinfo.output_width) * size_t(cinfo.output_components));
   while (cinfo.output_scanline < cinfo.output_height) {
     JSAMPROW r = row.data();
-    jpeg_read_scanlines(&cinfo, &r, 1);
+    qxvgdi::Jpeg().jpeg_read_scanlines(&cinfo, &r, 1);
   }
   img.width = cinfo.output_width;
   img.height = cinfo.output_height;
   img.format = cinfo.num_components == 1 ? PixelFormat8bppIndexed
                : cinfo.num_components == 4 ? PixelFormat32bppCMYK
                                            : PixelFormat24bppRGB;
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
+  qxvgdi::Jpeg().jpeg_finish_decompress(&cinfo);
+  qxvgdi::Jpeg().jpeg_destroy_decompress(&cinfo);
   return Ok;
 }
 
@@ -138,28 +138,28 @@ void TiffUnmap(thandle_t, tdata_t, toff_t) {}
 void TiffQuiet(const char*, const char*, va_list) {}
 
 GpStatus DecodeTiff(const std::vector<uint8_t>& bytes, GpImage& img) {
-  TIFFSetErrorHandler(TiffQuiet);
-  TIFFSetWarningHandler(TiffQuiet);
+  qxvgdi::Tiff().TIFFSetErrorHandler(TiffQuiet);
+  qxvgdi::Tiff().TIFFSetWarningHandler(TiffQuiet);
   Memory m{bytes.data(), bytes.size(), 0};
-  TIFF* t = TIFFClientOpen("stream", "rm", &m, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize, TiffMap, TiffUnmap);
+  TIFF* t = qxvgdi::Tiff().TIFFClientOpen("stream", "rm", &m, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize, TiffMap, TiffUnmap);
   if (!t) return UnknownImageFormat;
   uint32_t w = 0, h = 0;
   uint16_t spp = 1, bps = 1, photometric = 0, extraCount = 0;
   uint16_t* extra = nullptr;
-  TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);
-  TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
-  TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &spp);
-  TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bps);
-  TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric);
-  TIFFGetFieldDefaulted(t, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+  qxvgdi::Tiff().TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);
+  qxvgdi::Tiff().TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
+  qxvgdi::Tiff().TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &spp);
+  qxvgdi::Tiff().TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bps);
+  qxvgdi::Tiff().TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric);
+  qxvgdi::Tiff().TIFFGetFieldDefaulted(t, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
   GpStatus st = Ok;
   if (w == 0 || h == 0 || w > 65535 || h > 65535) {
     st = UnknownImageFormat;
   } else {
     std::vector<uint32_t> raster(size_t(w) * size_t(h));
-    if (!TIFFReadRGBAImage(t, w, h, raster.data(), 0)) st = UnknownImageFormat;
+    if (!qxvgdi::Tiff().TIFFReadRGBAImage(t, w, h, raster.data(), 0)) st = UnknownImageFormat;
   }
-  TIFFClose(t);
+  qxvgdi::Tiff().TIFFClose(t);
   if (st != Ok) return st;
   img.width = w;
   img.height = h;

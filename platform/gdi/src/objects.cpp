@@ -352,7 +352,7 @@ HRGN CreateRectRgn(int left, int top, int right, int bottom) {
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
   cairo_rectangle_int_t rc{left, top, right - left, bottom - top};
-  if (rc.width > 0 && rc.height > 0) cairo_region_union_rectangle(r->rgn, &rc);
+  if (rc.width > 0 && rc.height > 0) Cairo().region_union_rectangle(r->rgn, &rc);
   return static_cast<HRGN>(Insert(r));
 }
 
@@ -365,7 +365,7 @@ HRGN CreateRectRgnIndirect(const RECT* rect) {
 }
 
 static int RegionKind(cairo_region_t* r) {
-  int n = cairo_region_num_rectangles(r);
+  int n = Cairo().region_num_rectangles(r);
   return n == 0 ? NULLREGION : n == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
@@ -373,15 +373,15 @@ int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode) {
   auto d = Get<Region>(dest, Kind::Region), a = Get<Region>(src1, Kind::Region);
   auto b = mode == RGN_COPY ? a : Get<Region>(src2, Kind::Region);
   if (!d || !a || !b || mode < RGN_AND || mode > RGN_COPY) return ERROR;
-  cairo_region_t* out = cairo_region_copy(a->rgn);
+  cairo_region_t* out = Cairo().region_copy(a->rgn);
   switch (mode) {
-    case RGN_AND: cairo_region_intersect(out, b->rgn); break;
-    case RGN_OR: cairo_region_union(out, b->rgn); break;
-    case RGN_XOR: cairo_region_xor(out, b->rgn); break;
-    case RGN_DIFF: cairo_region_subtract(out, b->rgn); break;
+    case RGN_AND: Cairo().region_intersect(out, b->rgn); break;
+    case RGN_OR: Cairo().region_union(out, b->rgn); break;
+    case RGN_XOR: Cairo().region_xor(out, b->rgn); break;
+    case RGN_DIFF: Cairo().region_subtract(out, b->rgn); break;
     default: break;
   }
-  cairo_region_destroy(d->rgn);
+  Cairo().region_destroy(d->rgn);
   d->rgn = out;
   return RegionKind(out);
 }
@@ -389,19 +389,19 @@ int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode) {
 BOOL SetRectRgn(HRGN rgn, int left, int top, int right, int bottom) {
   auto r = Get<Region>(rgn, Kind::Region);
   if (!r) return FALSE;
-  cairo_region_destroy(r->rgn);
-  r->rgn = cairo_region_create();
+  Cairo().region_destroy(r->rgn);
+  r->rgn = Cairo().region_create();
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
   cairo_rectangle_int_t rc{left, top, right - left, bottom - top};
-  if (rc.width > 0 && rc.height > 0) cairo_region_union_rectangle(r->rgn, &rc);
+  if (rc.width > 0 && rc.height > 0) Cairo().region_union_rectangle(r->rgn, &rc);
   return TRUE;
 }
 
 int OffsetRgn(HRGN rgn, int x, int y) {
   auto r = Get<Region>(rgn, Kind::Region);
   if (!r) return ERROR;
-  cairo_region_translate(r->rgn, x, y);
+  Cairo().region_translate(r->rgn, x, y);
   return RegionKind(r->rgn);
 }
 
@@ -409,21 +409,21 @@ int GetRgnBox(HRGN rgn, LPRECT rect) {
   auto r = Get<Region>(rgn, Kind::Region);
   if (!r || !rect) return ERROR;
   cairo_rectangle_int_t e;
-  cairo_region_get_extents(r->rgn, &e);
+  Cairo().region_get_extents(r->rgn, &e);
   *rect = {e.x, e.y, e.x + e.width, e.y + e.height};
   return RegionKind(r->rgn);
 }
 
 BOOL PtInRegion(HRGN rgn, int x, int y) {
   auto r = Get<Region>(rgn, Kind::Region);
-  return r && cairo_region_contains_point(r->rgn, x, y);
+  return r && Cairo().region_contains_point(r->rgn, x, y);
 }
 
 BOOL RectInRegion(HRGN rgn, const RECT* rect) {
   auto r = Get<Region>(rgn, Kind::Region);
   if (!r || !rect) return FALSE;
   cairo_rectangle_int_t rc{rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top};
-  return cairo_region_contains_rectangle(r->rgn, &rc) != CAIRO_REGION_OVERLAP_OUT;
+  return Cairo().region_contains_rectangle(r->rgn, &rc) != CAIRO_REGION_OVERLAP_OUT;
 }
 
 int GetObjectW(HGDIOBJ object, int size, LPVOID buffer) {

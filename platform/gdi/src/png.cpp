@@ -9,8 +9,8 @@ BOOL WriteSurface(qxvgdi::Bitmap* b, const char* path) {
     return FALSE;
   }
   b->Pull();
-  cairo_surface_flush(b->canvas);
-  if (cairo_surface_write_to_png(b->canvas, path) != CAIRO_STATUS_SUCCESS) {
+  qxvgdi::Cairo().surface_flush(b->canvas);
+  if (qxvgdi::Cairo().surface_write_to_png(b->canvas, path) != CAIRO_STATUS_SUCCESS) {
     SetLastError(ERROR_WRITE_FAULT);
     return FALSE;
   }

@@ -51,21 +51,21 @@ Run MakeRun(const DC& dc, const Realized& r, const WCHAR* text, int count, bool 
 void FillQuad(DC& dc, const double (&xs)[4], const double (&ys)[4], COLORREF color) {
   Bitmap* b = dc.Surface();
   Mask m(b->width, b->height);
-  cairo_move_to(m.cr, xs[0], ys[0]);
-  for (int i = 1; i < 4; i++) cairo_line_to(m.cr, xs[i], ys[i]);
-  cairo_close_path(m.cr);
-  cairo_fill(m.cr);
+  Cairo().move_to(m.cr, xs[0], ys[0]);
+  for (int i = 1; i < 4; i++) Cairo().line_to(m.cr, xs[i], ys[i]);
+  Cairo().close_path(m.cr);
+  Cairo().fill(m.cr);
   Compose(dc, m, color, nullptr, R2_COPYPEN, false);
 }
 
 void ClipMask(Mask& m, const RECT& clip) {
-  cairo_surface_flush(m.surface);
+  Cairo().surface_flush(m.surface);
   for (int y = 0; y < m.height; y++) {
     uint8_t* row = m.Row(y);
     for (int x = 0; x < m.width; x++)
       if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) row[x] = 0;
   }
-  cairo_surface_mark_dirty(m.surface);
+  Cairo().surface_mark_dirty(m.surface);
 }
 
 // Draws a run whose reference point is (rx, ry) in device coordinates.
@@ -93,35 +93,35 @@ void DrawRun(DC& dc, const Realized& r, const Run& run, double rx, double ry, UI
     FillQuad(dc, xs, ys, dc.s.bkColor);
   }
   Mask m(b->width, b->height);
-  cairo_set_font_face(m.cr, CairoFace(r));
+  Cairo().set_font_face(m.cr, CairoFace(r));
   cairo_matrix_t fm;
-  cairo_matrix_init_scale(&fm, r.ppem * r.hscale, r.ppem);
+  Cairo().matrix_init_scale(&fm, r.ppem * r.hscale, r.ppem);
   cairo_matrix_t rot;
-  cairo_matrix_init_rotate(&rot, -r.angle);
-  cairo_matrix_multiply(&fm, &fm, &rot);
-  cairo_set_font_matrix(m.cr, &fm);
-  cairo_font_options_t* opt = cairo_font_options_create();
-  cairo_font_options_set_antialias(opt, r.antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
-  cairo_font_options_set_hint_style(opt, CAIRO_HINT_STYLE_NONE);
-  cairo_font_options_set_hint_metrics(opt, CAIRO_HINT_METRICS_OFF);
-  cairo_set_font_options(m.cr, opt);
-  cairo_font_options_destroy(opt);
+  Cairo().matrix_init_rotate(&rot, -r.angle);
+  Cairo().matrix_multiply(&fm, &fm, &rot);
+  Cairo().set_font_matrix(m.cr, &fm);
+  cairo_font_options_t* opt = Cairo().font_options_create();
+  Cairo().font_options_set_antialias(opt, r.antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+  Cairo().font_options_set_hint_style(opt, CAIRO_HINT_STYLE_NONE);
+  Cairo().font_options_set_hint_metrics(opt, CAIRO_HINT_METRICS_OFF);
+  Cairo().set_font_options(m.cr, opt);
+  Cairo().font_options_destroy(opt);
   std::vector<cairo_glyph_t> gl;
   double pos = 0;
   for (size_t i = 0; i < run.glyphs.size(); i++) {
     gl.push_back({run.glyphs[i], bx + ux * pos, by + uy * pos});
     pos += run.advances[i];
   }
-  cairo_show_glyphs(m.cr, gl.data(), int(gl.size()));
+  Cairo().show_glyphs(m.cr, gl.data(), int(gl.size()));
   auto line = [&](double offset, double thickness) {
     double t = std::max(1.0, std::round(thickness));
     double ax = bx + vx * offset, ay = by + vy * offset;
-    cairo_move_to(m.cr, ax, ay);
-    cairo_line_to(m.cr, ax + ux * run.width, ay + uy * run.width);
-    cairo_line_to(m.cr, ax + ux * run.width + vx * t, ay + uy * run.width + vy * t);
-    cairo_line_to(m.cr, ax + vx * t, ay + vy * t);
-    cairo_close_path(m.cr);
-    cairo_fill(m.cr);
+    Cairo().move_to(m.cr, ax, ay);
+    Cairo().line_to(m.cr, ax + ux * run.width, ay + uy * run.width);
+    Cairo().line_to(m.cr, ax + ux * run.width + vx * t, ay + uy * run.width + vy * t);
+    Cairo().line_to(m.cr, ax + vx * t, ay + vy * t);
+    Cairo().close_path(m.cr);
+    Cairo().fill(m.cr);
   };
   if (r.underline || r.strikeOut) {
     std::lock_guard<std::mutex> g(r.face->lock);
@@ -253,8 +253,8 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
   if ((options & ETO_OPAQUE) && rect) {
     Bitmap* b = d->Surface();
     Mask m(b->width, b->height);
-    cairo_rectangle(m.cr, devRect.left, devRect.top, devRect.right - devRect.left, devRect.bottom - devRect.top);
-    cairo_fill(m.cr);
+    Cairo().rectangle(m.cr, devRect.left, devRect.top, devRect.right - devRect.left, devRect.bottom - devRect.top);
+    Cairo().fill(m.cr);
     Compose(*d, m, d->s.bkColor, nullptr, R2_COPYPEN, false);
   }
   if (count == 0) return TRUE;

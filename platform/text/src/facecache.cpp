@@ -28,6 +28,17 @@ namespace qxvfonts {
 
 namespace {
 
+// The whole file in one read of its size (the caches are read at every process start).
+bool ReadWholeFile(const std::string& path, std::string* bytes) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  const std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  bytes->resize(static_cast<size_t>(size));
+  in.seekg(0);
+  return size == 0 || in.read(bytes->data(), size).gcount() == size;
+}
+
 // ---- description from the font's tables ----
 
 std::u16string DecodeName(const FT_SfntName& n) {
@@ -352,9 +363,8 @@ std::string ListCachePath(const std::string& faceCachePath) {
 // The cached listing, when it was made under the same environment and nothing it depends on
 // changed since; false otherwise.
 bool LoadListing(const std::string& path, std::vector<ListedFace>* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  if (!ReadWholeFile(path, &bytes)) return false;
   Reader r(bytes);
   char magic[8];
   if (!r.Take(magic, 8) || memcmp(magic, kListMagic, 8) != 0 || r.U32() != kListVersion) return false;
@@ -445,9 +455,8 @@ std::string FaceCachePath() {
 
 bool LoadFaceCache(const std::string& path, std::vector<CachedFace>* out) {
   out->clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  if (!ReadWholeFile(path, &bytes)) return false;
   Reader r(bytes);
   char magic[8];
   if (!r.Take(magic, 8) || memcmp(magic, kMagic, 8) != 0 || r.U32() != kVersion) return false;

@@ -41,8 +41,13 @@ void CopyWText(LPWSTR dest, DWORD capacity, LPCWSTR src);
 bool KeyEqualsNoCase(LPCSTR a, LPCSTR b);
 bool KeyEquals(LPCSTR a, LPCSTR b);
 
-// The entries of a setting section ({key[32], value[32]} records): calls `visit` for each,
-// in file order, with terminated key and value. False when the section is absent.
+// The entries of a setting section whose records are `Entry` (DriverDataSettingEntry, 64
+// bytes, or DriverDataLongSettingEntry, 288): calls `visit(key, value)` for each in file order,
+// with terminated key and value, until it answers false. The walk ends at the file's end. False
+// when the section is absent.
+template <class Entry, class Visit>
+bool WalkSettingEntries(DriverDataFile* file, LPCSTR section, Visit visit);
+// The same over {key[32], value[32]} records, every entry visited.
 template <class Visit>
 bool ForEachSetting(DriverDataFile* file, LPCSTR section, Visit visit);
 
@@ -50,8 +55,10 @@ bool ForEachSetting(DriverDataFile* file, LPCSTR section, Visit visit);
 void* AllocRows(DWORD count, DWORD rowSize);
 void FreeRows(void* rows);
 
+// The first record and the record count of a setting section, the count cut to the records of
+// `stride` bytes the file holds; false when the section has no entry array or no block.
 bool ReadSettingBlock(DriverDataFile* file, const SectionInfo& section, DWORD* first,
-                      DWORD* count);
+                      DWORD* count, DWORD stride = sizeof(DriverDataSettingEntry));
 bool ReadSettingEntry(DriverDataFile* file, DWORD offset, DriverDataSettingEntry* entry);
 
 // The nodes of a key/text section in chain order: visit(key, offset of the wide text), the key
@@ -71,18 +78,28 @@ void ForEachNode(DriverDataFile* file, LPCSTR sectionName, Visit visit) {
   }
 }
 
-template <class Visit>
-bool ForEachSetting(DriverDataFile* file, LPCSTR section, Visit visit) {
+template <class Entry, class Visit>
+bool WalkSettingEntries(DriverDataFile* file, LPCSTR section, Visit visit) {
   SectionInfo info;
   if (!OpenSection(file, section, &info)) return false;
   DWORD first = 0, count = 0;
-  if (!ReadSettingBlock(file, info, &first, &count)) return true;
+  if (!ReadSettingBlock(file, info, &first, &count, sizeof(Entry))) return true;
   for (DWORD i = 0; i < count; ++i) {
-    DriverDataSettingEntry entry;
-    if (!ReadSettingEntry(file, first + i * sizeof(DriverDataSettingEntry), &entry)) break;
-    visit(static_cast<LPCSTR>(entry.key), static_cast<LPCSTR>(entry.value));
+    Entry entry{};
+    if (ReadDriverDataBytes(file, &entry, sizeof(Entry), first + i * sizeof(Entry)) <= 0) break;
+    entry.key[sizeof(entry.key) - 1] = 0;
+    entry.value[sizeof(entry.value) - 1] = 0;
+    if (!visit(static_cast<LPCSTR>(entry.key), static_cast<LPCSTR>(entry.value))) break;
   }
   return true;
+}
+
+template <class Visit>
+bool ForEachSetting(DriverDataFile* file, LPCSTR section, Visit visit) {
+  return WalkSettingEntries<DriverDataSettingEntry>(file, section, [&](LPCSTR key, LPCSTR value) {
+    visit(key, value);
+    return true;
+  });
 }
 
 }  // namespace feature

@@ -2,7 +2,10 @@
 // into a switch field.
 #include "featureswitches.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <vector>
 
 #include "sectionaccess.h"
 #include "wstr.h"
@@ -55,6 +58,29 @@ LONG FieldAt(const FeatureRecord* record, DWORD offset) {
   return v;
 }
 
+// Orders the switch table's rows by key without regard to case.
+struct KeyOrder {
+  const SwitchRow* rows;
+  bool operator()(DWORD a, DWORD b) const { return _stricmp(rows[a].key, rows[b].key) < 0; }
+  bool operator()(DWORD a, LPCSTR key) const { return _stricmp(rows[a].key, key) < 0; }
+  bool operator()(LPCSTR key, DWORD b) const { return _stricmp(key, rows[b].key) < 0; }
+};
+
+// The rows of each pass (1 to 3) ordered by key without regard to case, the rows of one key in
+// table order: a setting finds its rows by one binary search instead of a walk of the table.
+const std::vector<DWORD>& PassRows(BYTE pass) {
+  static const std::array<std::vector<DWORD>, 4> byPass = [] {
+    std::array<std::vector<DWORD>, 4> out;
+    DWORD count = 0;
+    const SwitchRow* rows = FeatureSwitchTable(&count);
+    for (DWORD i = 0; i < count; ++i)
+      if (rows[i].pass < out.size()) out[rows[i].pass].push_back(i);
+    for (std::vector<DWORD>& order : out) std::stable_sort(order.begin(), order.end(), KeyOrder{rows});
+    return out;
+  }();
+  return byPass[pass < byPass.size() ? pass : 0];
+}
+
 void RunPass(FeatureRecord* record, DriverDataFile* file, BYTE pass) {
   if (!record) return;
   DWORD count = 0;
@@ -62,10 +88,10 @@ void RunPass(FeatureRecord* record, DriverDataFile* file, BYTE pass) {
   for (DWORD i = 0; i < count; ++i)
     if (rows[i].pass == pass) SetSwitchField(record, rows[i], rows[i].defaultValue);
   if (pass == 1) record->ChapterNumberRange = RangePair{100, 1};
+  const std::vector<DWORD>& order = PassRows(pass);
   feature::ForEachSetting(file, "FeatureSetting", [&](LPCSTR key, LPCSTR value) {
-    for (DWORD i = 0; i < count; ++i)
-      if (rows[i].pass == pass && KeyEqualsNoCase(key, rows[i].key))
-        ApplySwitchRule(record, rows[i], value);
+    auto [first, last] = std::equal_range(order.begin(), order.end(), key, KeyOrder{rows});
+    for (auto it = first; it != last; ++it) ApplySwitchRule(record, rows[*it], value);
   });
 }
 

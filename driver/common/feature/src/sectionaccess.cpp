@@ -83,13 +83,13 @@ void FreeRows(void* rows) {
 }
 
 bool ReadSettingBlock(DriverDataFile* file, const SectionInfo& section, DWORD* first,
-                      DWORD* count) {
+                      DWORD* count, DWORD stride) {
   DriverDataSettingBlock block{};
+  if (section.descriptor.entryOffsets == 0) return false;
   DWORD at = EntryOffset(file, section, 0);
   if (at == 0 || !ReadDriverDataBlock(file, at, sizeof(block), &block)) return false;
   *first = block.first;
-  *count = BoundedCount(file, block.count < 0 ? 0 : static_cast<DWORD>(block.count), block.first,
-                        sizeof(DriverDataSettingEntry));
+  *count = BoundedCount(file, block.count < 0 ? 0 : static_cast<DWORD>(block.count), block.first, stride);
   return true;
 }
 

@@ -48,6 +48,11 @@ const RuleCase kRuleCases[] = {
     // on if Enable: any mix of case counts, a longer word does not.
     {"ColorSeparation", "eNaBlE", {{"ColorSeparation", 1}}},
     {"ColorSeparation", "Enabled", {{"ColorSeparation", 0}}},
+    // The entry's key is matched without regard to case too, and only whole.
+    {"COLORSEPARATION", "Enable", {{"ColorSeparation", 1}}},
+    {"colorseparation", "Enable", {{"ColorSeparation", 1}}},
+    {"ColorSeparationX", "Enable", {{"ColorSeparation", 0}}},
+    {"ColorSeparatio", "Enable", {{"ColorSeparation", 0}}},
     {"Pattern", "Disable", {{"Pattern", 0}}},
     // off if Disable.
     {"Separator_HostName", "DISABLE", {{"Separator_HostName", 0}}},

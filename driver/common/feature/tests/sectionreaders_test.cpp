@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "inputtrays.h"
 #include "model_fixture.h"
 #include "sectionreaders.h"
+#include "sectionaccess.h"
+#include "vendorname.h"
 
 namespace {
 
@@ -304,6 +307,46 @@ TEST(CoverOptionLists, DriverPrintedCoversKeepTheBuiltinLists) {
   EXPECT_EQ(back->list, builtinBack);  // the table's own list comes back
   front->list = builtinFront;
   back->list = builtinBack;
+}
+
+}  // namespace
+
+namespace {
+
+// The one walker of setting sections, over both record sizes: entries in file order, the walk
+// stopped by the visitor, a long record's whole 255-character value, and the vendor name (the
+// first "VendorName" entry, whatever its case) read through it.
+TEST(SettingSections, WalkerReadsBothRecordSizesInOrder) {
+  const std::string longValue(255, 'v');
+  FilePtr file = OpenModelSource("settings_walk.QDT",
+                                 "section DevInfo settings\nPDLType \"PS\"\nPrintableWidth \"330\"\nPDLType \"PCL\"\n"
+                                 "section RegistryKeySetting longsettings\nOther \"x\"\nvendorNAME \"First Vendor\"\n"
+                                 "VendorName \"Second\"\nLong \"" + longValue + "\"\n");
+  ASSERT_TRUE(file);
+  std::vector<std::string> seen;
+  EXPECT_TRUE(feature::WalkSettingEntries<DriverDataSettingEntry>(file.get(), "DevInfo", [&](LPCSTR k, LPCSTR v) {
+    seen.push_back(std::string(k) + "=" + v);
+    return true;
+  }));
+  EXPECT_EQ(seen, (std::vector<std::string>{"PDLType=PS", "PrintableWidth=330", "PDLType=PCL"}));
+  seen.clear();
+  EXPECT_TRUE(feature::WalkSettingEntries<DriverDataSettingEntry>(file.get(), "DevInfo", [&](LPCSTR k, LPCSTR) {
+    seen.push_back(k);
+    return seen.size() < 2;
+  }));
+  EXPECT_EQ(seen.size(), 2u);
+  std::string longRead;
+  EXPECT_TRUE(feature::WalkSettingEntries<DriverDataLongSettingEntry>(file.get(), "RegistryKeySetting",
+                                                                     [&](LPCSTR k, LPCSTR v) {
+                                                                       if (std::string(k) == "Long") longRead = v;
+                                                                       return true;
+                                                                     }));
+  EXPECT_EQ(longRead, longValue);
+  EXPECT_FALSE(feature::WalkSettingEntries<DriverDataSettingEntry>(file.get(), "NoSuchSection",
+                                                                  [](LPCSTR, LPCSTR) { return true; }));
+  WCHAR vendor[256] = {};
+  LoadVendorName(file.get(), vendor);
+  EXPECT_EQ(Narrow(vendor), "First Vendor");
 }
 
 }  // namespace

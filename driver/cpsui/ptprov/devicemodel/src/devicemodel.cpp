@@ -6,34 +6,13 @@
 #include <string_view>
 
 #include "devicemodel.h"
+#include "sectionaccess.h"
 #include "winspool.h"
 #include "wstr.h"
 
 namespace {
 
 const WCHAR kDataFileTail[] = u"\\3\\QXVDDPRC.QDT";
-
-// Reads a setting section: entry size 64 {key[32], value[32]} or 288 {key[32], value[256]}.
-template <typename Visit>
-void WalkSettings(DriverDataFile* file, LPCSTR section, DWORD entrySize, Visit visit) {
-  DWORD header = FindDriverDataSection(file, section);
-  DriverDataSectionDescriptor d{};
-  if (!header || !ReadSectionDescriptor(file, header + sizeof(DriverDataSectionHeader), &d)) return;
-  LONG headPos = 0;
-  DriverDataSettingBlock head{};
-  if (!d.entryOffsets || !ReadDriverDataInt(file, d.entryOffsets, &headPos) || headPos <= 0) return;
-  if (!ReadDriverDataBlock(file, headPos, sizeof(head), &head)) return;
-  const DWORD size = GetDriverDataFileSize(file);
-  for (LONG i = 0; i < head.count; ++i) {
-    const uint64_t at = uint64_t(head.first) + uint64_t(i) * entrySize;
-    if (size && at + entrySize > size) break;  // a count beyond the file ends the walk
-    std::vector<char> entry(entrySize + 1, 0);
-    if (!ReadDriverDataBlock(file, static_cast<DWORD>(at), entrySize, entry.data())) break;
-    entry[31] = 0;
-    entry[entrySize - 1] = 0;
-    if (!visit(std::string(entry.data()), std::string(entry.data() + 32))) break;
-  }
-}
 
 }  // namespace
 
@@ -96,11 +75,10 @@ HRESULT CDeviceModel::CloseDataFile() {
 
 void CDeviceModel::LoadFeatureSettings() {
   try {
-    WalkSettings(dataFile_, "FeatureSetting", sizeof(DriverDataSettingEntry),
-                 [this](const std::string& key, const std::string& value) {
-                   featureSettings_.emplace_back(key, value);
-                   return true;
-                 });
+    feature::WalkSettingEntries<DriverDataSettingEntry>(dataFile_, "FeatureSetting", [this](LPCSTR key, LPCSTR value) {
+      featureSettings_.emplace_back(key, value);
+      return true;
+    });
   } catch (const std::bad_alloc&) {
     // keep what was read
   }
@@ -109,14 +87,13 @@ void CDeviceModel::LoadFeatureSettings() {
 }
 
 void CDeviceModel::LoadFigureType() {
-  WalkSettings(dataFile_, "PaperSizeFigure", sizeof(DriverDataSettingEntry),
-               [this](const std::string& key, const std::string& value) {
-                 if (key != "FigureType") return true;
-                 if (value == "Printer") figureType_ = 0;
-                 else if (value == "MFP") figureType_ = 1;
-                 else return true;
-                 return false;
-               });
+  feature::WalkSettingEntries<DriverDataSettingEntry>(dataFile_, "PaperSizeFigure", [this](LPCSTR key, LPCSTR value) {
+    if (std::strcmp(key, "FigureType") != 0) return true;
+    if (std::strcmp(value, "Printer") == 0) figureType_ = 0;
+    else if (std::strcmp(value, "MFP") == 0) figureType_ = 1;
+    else return true;
+    return false;
+  });
 }
 
 void CDeviceModel::Load1200DpiFlag() {
@@ -139,21 +116,19 @@ void CDeviceModel::Load1200DpiFlag() {
 }
 
 void CDeviceModel::LoadDeviceInformation() {
-  WalkSettings(dataFile_, "DevInfo", sizeof(DriverDataSettingEntry),
-               [this](const std::string& key, const std::string& value) {
-                 if (key == "PDLType") pdlType_ = value;
-                 else if (key == "PrintableWidth") printableWidth_ = value;
-                 return true;
-               });
+  feature::WalkSettingEntries<DriverDataSettingEntry>(dataFile_, "DevInfo", [this](LPCSTR key, LPCSTR value) {
+    if (std::strcmp(key, "PDLType") == 0) pdlType_ = value;
+    else if (std::strcmp(key, "PrintableWidth") == 0) printableWidth_ = value;
+    return true;
+  });
 }
 
 void CDeviceModel::LoadVendorName() {
-  WalkSettings(dataFile_, "RegistryKeySetting", sizeof(DriverDataLongSettingEntry),
-               [this](const std::string& key, const std::string& value) {
-                 if (key != "VendorName") return true;
-                 vendorName_ = value;
-                 return false;
-               });
+  feature::WalkSettingEntries<DriverDataLongSettingEntry>(dataFile_, "RegistryKeySetting", [this](LPCSTR key, LPCSTR value) {
+    if (std::strcmp(key, "VendorName") != 0) return true;
+    vendorName_ = value;
+    return false;
+  });
 }
 
 void CDeviceModel::LoadLimitPair(LPCSTR widthSection, LPCSTR lengthSection, LimitPair* width, LimitPair* length) {

@@ -4,20 +4,38 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include "devicemodel.h"
 #include "modeltables.h"
 
+// The two tables are asked once per option list the keyword tables build (a few hundred times
+// at every provider start): each is indexed by name once, the first row of a name winning as
+// in a walk of the table.
 int SectionKindOf(const char* name) {
-  for (size_t i = 0; i < kSectionKindRows; ++i)
-    if (name && std::strcmp(kSectionKindTable[i].name, name) == 0) return kSectionKindTable[i].kind;
+  static const std::unordered_map<std::string_view, int> kinds = [] {
+    std::unordered_map<std::string_view, int> m;
+    for (size_t i = 0; i < kSectionKindRows; ++i) m.emplace(kSectionKindTable[i].name, kSectionKindTable[i].kind);
+    return m;
+  }();
+  if (name) {
+    auto it = kinds.find(name);
+    if (it != kinds.end()) return it->second;
+  }
   return kSectionKindTable[kSectionKindRows].kind;
 }
 
 const char* FallbackPageOf(const char* feature) {
-  for (const OptionFallbackRow& row : kOptionSectionFallbackTable)
-    if (*row.feature && *row.page && feature && std::strcmp(row.feature, feature) == 0) return row.page;
-  return nullptr;
+  static const std::unordered_map<std::string_view, const char*> pages = [] {
+    std::unordered_map<std::string_view, const char*> m;
+    for (const OptionFallbackRow& row : kOptionSectionFallbackTable)
+      if (*row.feature && *row.page) m.emplace(row.feature, row.page);
+    return m;
+  }();
+  if (!feature) return nullptr;
+  auto it = pages.find(feature);
+  return it == pages.end() ? nullptr : it->second;
 }
 
 namespace {
@@ -243,11 +261,12 @@ HRESULT CDeviceModel::ReadKeyTextSection(DWORD firstNode, DWORD count, DWORD nod
   if (count > fit) count = fit;
   DWORD at = firstNode;
   DriverDataListNode node{};
+  std::vector<BYTE> raw(std::max<DWORD>(nodeSize, sizeof(node)), 0);
   for (DWORD i = 0; i < count; ++i) {
     if (i > 0) at = node.next;
     if (!at) return E_FAIL;
     node = DriverDataListNode{};
-    std::vector<BYTE> raw(std::max<DWORD>(nodeSize, sizeof(node)), 0);
+    std::fill(raw.begin(), raw.end(), BYTE(0));
     if (ReadDriverDataBlock(dataFile_, at, nodeSize, raw.data())) std::memcpy(&node, raw.data(), sizeof(node));
     const std::string key = ReadText(node.key);
     std::string display = key;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "devicemodel.h"
+#include "mediatypes.h"
 
 namespace {
 
@@ -84,17 +85,6 @@ const NameGroup kCopySecurityGroups[] = {
     {kCopySecurityAngle, std::size(kCopySecurityAngle)},   {kCopySecurityColor, std::size(kCopySecurityColor)},
     {kCopySecurityPlacement, std::size(kCopySecurityPlacement)},
     {kCopySecurityPattern, std::size(kCopySecurityPattern)}, {kCopySecurityEffect, std::size(kCopySecurityEffect)},
-};
-
-struct WeightUnit {
-  const char* name;
-  LONG code;
-};
-const WeightUnit kWeightUnits[] = {
-    {"WeightUnit_g_m2", 0},         {"WeightUnit_kg_46x1000", 1},   {"WeightUnit_kg_Ax1000", 2},
-    {"WeightUnit_kg_Bx1000", 3},    {"WeightUnit_kg_kikux1000", 4}, {"WeightUnit_Lb_Bondx500", 5},
-    {"WeightUnit_Lb_Bookx500", 6},  {"WeightUnit_Lb_Brstlx500", 7}, {"WeightUnit_Lb_Cvrxl500", 8},
-    {"WeightUnit_Lb_Indexx500", 9}, {"WeightUnit_Lb_Tagx500", 10},  {"", 0},
 };
 
 const ModelOptionList* FindList(const std::map<std::string, ModelOptionList>& lists, LPCSTR feature) {
@@ -239,10 +229,10 @@ HRESULT CDeviceModel::ApplyCopySecurityNames(LPCSTR feature, int group, ModelOpt
 
 HRESULT CDeviceModel::GetMediaWeightCode(LPCSTR unit, LONG* code) {
   if (!unit || !code) return E_INVALIDARG;
-  for (const WeightUnit& w : kWeightUnits)
-    if (std::strcmp(w.name, unit) == 0) {
-      *code = w.code;
-      return S_OK;
-    }
-  return E_INVALIDARG;
+  // The code is the unit's place in the feature record's unit table; an empty name is the
+  // table's end row, code 0.
+  const LONG index = *unit ? FindWeightUnitIndex(unit) : 0;
+  if (index < 0) return E_INVALIDARG;
+  *code = index;
+  return S_OK;
 }

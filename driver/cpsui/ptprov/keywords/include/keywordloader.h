@@ -21,6 +21,8 @@ class KeywordTableMaps {
   // `model` may be null; it is not owned and must outlive the maps.
   explicit KeywordTableMaps(CDeviceModel* model) : model_(model) {}
 
+  // Builds the maps from the constant tables and the model once; a second call answers the
+  // first call's result without building them again (until Clear).
   HRESULT InitKeywordTables();
   HRESULT RegisterKeywordGroup(const KeywordLocationRow* locations, size_t locationBound,
                                const KeywordOptionRow* options, size_t optionBound, const KeywordTypeRow* types,
@@ -50,6 +52,8 @@ class KeywordTableMaps {
   OptionPropertyMap optionProperties_;
   std::vector<SeparatorPageDefault> separatorPageDefaults_;
   std::vector<std::string> disabledKeywords_;
+  bool built_ = false;  // InitKeywordTables has run since the last Clear
+  HRESULT builtResult_ = S_OK;
   // An open-addressing table over the maps (a power-of-two size, at least twice the keywords,
   // probed in turn from the hash): one contiguous read finds a keyword's hash and place. Keys
   // view the maps' own keys; map nodes never move, and the maps only grow or are cleared.
@@ -62,6 +66,7 @@ class KeywordTableMaps {
   bool indexed_ = false;  // false while the index does not cover the maps
   IndexEntry& IndexFor(std::string_view keyword, size_t hash);
 
+  HRESULT BuildKeywordTables();
   HRESULT RegisterGroup(const KeywordLocationRow* locations, size_t locationBound, const KeywordOptionRow* options,
                         size_t optionBound, const KeywordTypeRow* types, size_t typeBound,
                         const ParameterDefRow* parameterDefs, size_t parameterDefBound);

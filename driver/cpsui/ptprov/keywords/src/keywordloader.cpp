@@ -17,6 +17,7 @@ std::vector<KeywordOptionRecord> TableRecords(const KeywordOptionRow* first, siz
 }  // namespace
 
 void KeywordTableMaps::Clear() {
+  built_ = false;
   index_.clear();
   indexed_ = false;  // the maps are asked themselves (they are empty)
   locations_.clear();
@@ -76,6 +77,13 @@ bool KeywordTableMaps::IsKeywordDisabled(const std::string& keyword) const {
 }
 
 HRESULT KeywordTableMaps::InitKeywordTables() {
+  if (built_) return builtResult_;
+  builtResult_ = BuildKeywordTables();
+  built_ = true;
+  return builtResult_;
+}
+
+HRESULT KeywordTableMaps::BuildKeywordTables() {
   struct IndexOnExit {
     KeywordTableMaps* maps;
     ~IndexOnExit() {

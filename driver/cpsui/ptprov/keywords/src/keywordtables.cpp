@@ -1,6 +1,7 @@
 #include "keywordtables.h"
 
-#include <cstring>
+#include <string_view>
+#include <unordered_set>
 
 const char* const kTabPaperKeywordList[3] = {
     "JobZVdmPerPageSettingTabPaperSizeIndex1",
@@ -8,9 +9,12 @@ const char* const kTabPaperKeywordList[3] = {
     "",
 };
 
+// Asked for every keyword the tables load: the map's keywords are hashed once.
 bool IsKeywordInFeatureMap(const char* keyword) {
-  if (!keyword) return false;
-  for (const KeywordFeatureMapRow& row : kKeywordFeatureMap)
-    if (std::strcmp(row.keyword, keyword) == 0) return true;
-  return false;
+  static const std::unordered_set<std::string_view> keywords = [] {
+    std::unordered_set<std::string_view> set;
+    for (const KeywordFeatureMapRow& row : kKeywordFeatureMap) set.insert(row.keyword);
+    return set;
+  }();
+  return keyword && keywords.count(keyword) != 0;
 }

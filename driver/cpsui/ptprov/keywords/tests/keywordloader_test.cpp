@@ -109,6 +109,30 @@ TEST(KeywordMaps, FindAnswersAsTheMaps) {
   for (const std::string& k : keywords) agrees(k);
 }
 
+// The provider's start-up asks for the tables more than once: they are built once, and a
+// second request neither repeats the separator-page defaults nor changes the first result.
+TEST(KeywordMaps, SecondInitKeepsTheFirstBuild) {
+  auto model = ShippedModel();
+  KeywordTableMaps maps(model.get());
+  const HRESULT first = maps.InitKeywordTables();
+  const size_t types = maps.Types().size();
+  const size_t defaults = maps.SeparatorPageDefaults().size();
+  const std::vector<std::string> papers = OptionKeywords(maps, "PageZVdmPaperSize");
+  ASSERT_GT(defaults, 0u);
+  EXPECT_EQ(maps.InitKeywordTables(), first);
+  EXPECT_EQ(maps.Types().size(), types);
+  EXPECT_EQ(maps.SeparatorPageDefaults().size(), defaults);
+  EXPECT_EQ(OptionKeywords(maps, "PageZVdmPaperSize"), papers);
+  std::set<std::string> names;
+  for (const SeparatorPageDefault& d : maps.SeparatorPageDefaults()) EXPECT_TRUE(names.insert(d.name).second) << d.name;
+  // After Clear the tables are built anew.
+  maps.Clear();
+  EXPECT_TRUE(maps.Types().empty());
+  EXPECT_EQ(maps.InitKeywordTables(), first);
+  EXPECT_EQ(maps.Types().size(), types);
+  EXPECT_EQ(maps.SeparatorPageDefaults().size(), defaults);
+}
+
 TEST(KeywordMaps, ModelWithoutDataFileStopsAfterThePaperGroup) {
   CDeviceModel model(u"/nonexistent/QXVDDPRC.QDT");
   KeywordTableMaps maps(&model);

@@ -1,6 +1,7 @@
 // The PrintTicket provider through the driver core over the shipped model: DEVMODE to ticket and
 // back with byte-equal private blocks, capabilities naming every keyword of the groups, the
 // provider's argument rules and hostile ticket values.
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -121,6 +122,23 @@ TEST_F(ProviderTest, CapabilitiesNameEveryKeywordOfTheTicket) {
   ComRef<IXMLDOMDocument2> second;
   ASSERT_EQ(core->Capabilities(ticket.Get(), second.Out()), S_OK);
   EXPECT_EQ(PrivateNames(Xml(second.Get())), inCaps);
+}
+
+// The shipped model has eight trays besides the automatic one (trays 1 to 4, the large-capacity
+// tray, the bypass tray and two inserter trays): the ticket and the capabilities carry the tray
+// keywords of those eight, and none of the table's two further trays.
+TEST_F(ProviderTest, TrayKeywordsFollowTheModelsTrays) {
+  std::vector<BYTE> dm = Default();
+  ComRef<IXMLDOMDocument2> ticket, caps;
+  ASSERT_EQ(core->DevModeToTicket(dm, ticket.Out()), S_OK);
+  ASSERT_EQ(core->Capabilities(ticket.Get(), caps.Out()), S_OK);
+  for (const std::set<std::string>& names : {PrivateNames(Xml(ticket.Get())), PrivateNames(Xml(caps.Get()))}) {
+    for (int tray = 0; tray < 10; ++tray) {
+      char keyword[48];
+      std::snprintf(keyword, sizeof keyword, "JobZVdmTray%04d_MediaType", tray);
+      EXPECT_EQ(names.count(keyword), tray < 8 ? 1u : 0u) << keyword;
+    }
+  }
 }
 
 // The host asks for the converter object only when it is first needed; it is the plug-in's, and
