@@ -4,6 +4,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <pthread.h>
 #include <semaphore.h>
 #include <sched.h>
@@ -28,6 +29,7 @@ struct ThreadObject : KernelObject {
   std::atomic<int> suspendCount{0};
   int priority = THREAD_PRIORITY_NORMAL;
   sem_t resume;  // posted by ResumeThread for a thread stopped in the suspend signal handler
+  std::atomic<bool> parked{false};  // true while the thread waits in the suspend signal handler
   bool Waitable() const override { return true; }
   bool TryAcquire(DWORD, bool*) override { return finished; }
 };
@@ -49,8 +51,20 @@ void WaitWhileSuspended(ThreadObject* self) {
 
 void OnSuspendSignal(int) {
   int saved = errno;
+  if (t_self) t_self->parked.store(true);
   WaitWhileSuspended(t_self);
+  if (t_self) t_self->parked.store(false);
   errno = saved;
+}
+
+// SuspendThread answers once the target has stopped, as callers that read the target's state
+// right after the call expect; the wait is bounded in case the signal cannot be delivered.
+void WaitUntilParked(ThreadObject* t) {
+  for (int i = 0; i < 5000; ++i) {
+    if (t->parked.load() || t->finished.load() || t->suspendCount.load() == 0) return;
+    struct timespec pause = {0, 1000000};
+    nanosleep(&pause, nullptr);
+  }
 }
 
 void InstallSuspendHandler() {
@@ -171,7 +185,7 @@ DWORD SuspendThread(HANDLE h) {
   } while (!t->suspendCount.compare_exchange_weak(previous, previous + 1));
   if (previous == 0 && t->started) {
     if (t.get() == t_self) WaitWhileSuspended(t_self);
-    else pthread_kill(t->pthread, SuspendSignal());
+    else if (pthread_kill(t->pthread, SuspendSignal()) == 0) WaitUntilParked(t.get());
   }
   return (DWORD)previous;
 }

@@ -209,7 +209,8 @@ TEST(Threads, StartSuspendedResumeExitCodes) {
   EXPECT_EQ(ResumeThread(r), 2u);
   EXPECT_EQ(ResumeThread(r), 1u);
   EXPECT_EQ(ResumeThread(r), 0u);
-  Sleep(10);
+  // Running again: it counts on as soon as it is scheduled, which a loaded machine may delay.
+  for (int i = 0; i < 5000 && n.load() == frozen; ++i) Sleep(1);
   EXPECT_GT(n.load(), frozen);
   n = -1000000;
   EXPECT_EQ(WaitForSingleObject(r, 5000), WAIT_OBJECT_0);
