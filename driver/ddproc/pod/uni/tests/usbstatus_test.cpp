@@ -16,6 +16,8 @@
 #include "devicerecords.h"
 #include "qxvroot.h"
 #include "qxvtestprinter.h"
+#include "winenv.h"
+#include "winfile.h"
 
 namespace {
 
@@ -305,4 +307,21 @@ TEST_F(UsbStatus, EverySizeCode) {
     ASSERT_TRUE(trays(nullptr, b.get(), 1, &t));
     EXPECT_STREQ(t.size, r[1]) << r[0];
   }
+}
+
+TEST_F(UsbStatus, AReplyPathThatWouldBreakTheJobIsNotSent) {
+  Listener listener("127.0.0.94", 9194, "[PrinterStatus]\nMODEL=T5300Series\n");
+  HANDLE printer = Printer(u"Quote Printer", u"127.0.0.94:9194");
+  ASSERT_NE(printer, nullptr);
+  std::filesystem::create_directories(QxvHostPath(u"C:\\Temp\\say \"hi\""));
+  ASSERT_TRUE(SetEnvironmentVariableW(u"TMP", u"C:\\Temp\\say \"hi\"\\"));
+  WCHAR folder[MAX_PATH] = {}, file[MAX_PATH] = {};
+  ASSERT_GT(GetTempPathW(MAX_PATH, folder), 0u);
+  ASSERT_NE(GetTempFileNameW(folder, u"chk", 0, file), 0u);  // the folder itself is usable
+  DeleteFileW(file);
+  EXPECT_EQ(get(printer), nullptr);
+  SetEnvironmentVariableW(u"TMP", nullptr);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(listener.Jobs().empty());
+  ClosePrinter(printer);
 }
