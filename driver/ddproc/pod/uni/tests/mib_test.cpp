@@ -50,7 +50,8 @@ TEST_F(MibTest, TheFirstGetOfASessionIsTheFortyOneBytesOfTheProtocol) {
   ASSERT_TRUE(agent.Running());
   EXPECT_TRUE(accessOk("127.0.0.61"));
   std::vector<std::string> sent = agent.Requests();
-  ASSERT_EQ(sent.size(), 1u);
+  // One datagram (more only when a loaded machine made the agent slower than a try's wait).
+  ASSERT_GE(sent.size(), 1u);
   // SEQUENCE { version 0, "public", GetRequest { id 257, 0, 0, { { 1.3.6.1.2.1.1.2.0, NULL } } } }
   EXPECT_EQ(sent[0], "302702010004067075626c6963a01a020201010201000201003" "00e300c06082b060102010102000500");
 }

@@ -37,7 +37,7 @@ class SnmpAgent {
                           "' --log '" + Log() + "' --ready '" + (dir_ / "ready").string() + "' --mode '" + mode +
                           "' > '" + (dir_ / "agent.out").string() + "' 2>&1 &";
     if (std::system(command.c_str()) != 0) return;
-    for (int i = 0; i < 100 && !std::filesystem::exists(dir_ / "ready"); ++i)
+    for (int i = 0; i < 400 && !std::filesystem::exists(dir_ / "ready"); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::ifstream ready(dir_ / "ready");
     ready >> pid_;

@@ -63,7 +63,7 @@ class Listener {
                           "' --log '" + (dir_ / "jobs.log").string() + "' --ready '" + (dir_ / "ready").string() +
                           "' > '" + (dir_ / "out.txt").string() + "' 2>&1 &";
     if (std::system(command.c_str()) != 0) return;
-    for (int i = 0; i < 100 && !std::filesystem::exists(dir_ / "ready"); ++i)
+    for (int i = 0; i < 400 && !std::filesystem::exists(dir_ / "ready"); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::ifstream(dir_ / "ready") >> pid_;
   }
