@@ -43,7 +43,7 @@ class SnmpAgent {
     ready >> pid_;
   }
   ~SnmpAgent() {
-    if (pid_ > 0) std::system(("kill " + std::to_string(pid_) + " 2>/dev/null").c_str());
+    if (pid_ > 0) std::system(("kill -9 " + std::to_string(pid_) + " 2>/dev/null").c_str());
   }
   bool Running() const { return pid_ > 0; }
   std::string Log() const { return (dir_ / "requests.log").string(); }

@@ -36,7 +36,7 @@ class Snmpd {
     conf << "agentAddress udp:" << kAddress << ":161\nrocommunity public default\n";
     for (const std::string& o : overrides) conf << "override " << o << "\n";
     conf.close();
-    std::string command = "MIBS= snmpd -f -C -c '" + (dir_ / "snmpd.conf").string() +
+    std::string command = "MIBS= timeout 300 snmpd -f -C -c '" + (dir_ / "snmpd.conf").string() +
                           "' -I override,vacm_conf,vacm_vars -Lf '" + (dir_ / "snmpd.log").string() + "' -p '" +
                           (dir_ / "pid").string() + "' > /dev/null 2>&1 &";
     if (std::system(command.c_str()) != 0) return;
@@ -46,7 +46,7 @@ class Snmpd {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
   ~Snmpd() {
-    if (pid_ > 0) std::system(("kill " + std::to_string(pid_) + " 2>/dev/null").c_str());
+    if (pid_ > 0) std::system(("kill -9 " + std::to_string(pid_) + " 2>/dev/null").c_str());
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   bool Running() const { return pid_ > 0; }

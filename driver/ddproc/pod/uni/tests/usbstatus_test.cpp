@@ -68,7 +68,7 @@ class Listener {
     std::ifstream(dir_ / "ready") >> pid_;
   }
   ~Listener() {
-    if (pid_ > 0) std::system(("kill " + std::to_string(pid_) + " 2>/dev/null").c_str());
+    if (pid_ > 0) std::system(("kill -9 " + std::to_string(pid_) + " 2>/dev/null").c_str());
   }
   bool Running() const { return pid_ > 0; }
   std::vector<std::string> Jobs() const {

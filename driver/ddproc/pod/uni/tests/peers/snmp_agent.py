@@ -13,6 +13,7 @@ answer is spoiled: lenpast, truncated, tag, emptylist, longoid, zero).
 import argparse
 import json
 import os
+import signal
 import socket
 import sys
 
@@ -137,13 +138,18 @@ def main():
     p.add_argument("--table", required=True)
     p.add_argument("--log", required=True)
     p.add_argument("--ready", required=True)
+    p.add_argument("--lifetime", type=float, default=300.0, help="seconds before it ends by itself")
     p.add_argument("--mode", default="normal")
     a = p.parse_args()
     with open(a.table) as f:
         table = {k.strip("."): v for k, v in json.load(f).items()}
     s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     s.bind((a.address, a.port))
+    # A peer whose test went away before it could stop it ends by itself. The test's process may
+    # have blocked signals, which a child inherits: take them back first.
+    signal.pthread_sigmask(signal.SIG_UNBLOCK, {signal.SIGALRM, signal.SIGTERM, signal.SIGINT})
+    signal.signal(signal.SIGALRM, lambda *_: os._exit(0))
+    signal.alarm(int(a.lifetime))
     with open(a.ready + ".tmp", "w") as f:
         f.write(str(os.getpid()))
     os.rename(a.ready + ".tmp", a.ready)

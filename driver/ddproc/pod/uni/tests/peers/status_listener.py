@@ -9,6 +9,7 @@ writes the reply file given by --reply there (through a temporary file and a ren
 """
 import argparse
 import os
+import signal
 import re
 import shutil
 import socket
@@ -40,11 +41,17 @@ def main():
     p.add_argument("--reply", required=True)
     p.add_argument("--log", required=True)
     p.add_argument("--ready", required=True)
+    p.add_argument("--lifetime", type=float, default=300.0, help="seconds before it ends by itself")
     a = p.parse_args()
     s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     s.bind((a.address, a.port))
     s.listen(4)
+    # A peer whose test went away before it could stop it ends by itself. The test's process may
+    # have blocked signals, which a child inherits: take them back first.
+    signal.pthread_sigmask(signal.SIG_UNBLOCK, {signal.SIGALRM, signal.SIGTERM, signal.SIGINT})
+    signal.signal(signal.SIGALRM, lambda *_: os._exit(0))
+    signal.alarm(int(a.lifetime))
     with open(a.ready + ".tmp", "w") as f:
         f.write(str(os.getpid()))
     os.rename(a.ready + ".tmp", a.ready)
