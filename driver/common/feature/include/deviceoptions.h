@@ -45,6 +45,9 @@ LONG FindDeviceOptionRow(const DeviceOptionTable* table, LPCSTR key);
 // `valueKey`; keys compared exactly.
 BOOL IsDeviceOptionSet(const DevOption* devOption, const DeviceOptionTable* table,
                        LPCSTR optionKey, LPCSTR valueKey);
+// The value key an option (its key compared without case) selects in `devOption`; null when
+// the table has no such option or the block's choice lies outside the option's values.
+LPCSTR SelectedDeviceOptionValue(const DeviceOptionTable* table, const DevOption* devOption, LPCSTR optionKey);
 BOOL IsHddInstalled(const DeviceOptionTable* table, const DevOption* devOption);
 BOOL IsMemoryCardInstalled(const DeviceOptionTable* table, const DevOption* devOption);
 

@@ -145,6 +145,16 @@ BOOL IsDeviceOptionSet(const DevOption* devOption, const DeviceOptionTable* tabl
   return FALSE;
 }
 
+LPCSTR SelectedDeviceOptionValue(const DeviceOptionTable* table, const DevOption* devOption, LPCSTR optionKey) {
+  if (!devOption || !table || !optionKey) return nullptr;
+  for (DWORD place = 0; table[place].key[0]; ++place) {
+    if (!KeyEqualsNoCase(table[place].key, optionKey)) continue;
+    const OptionRowS144* value = SelectedValue(table[place], place, devOption);
+    return value ? value->head.key : nullptr;
+  }
+  return nullptr;
+}
+
 BOOL IsHddInstalled(const DeviceOptionTable* table, const DevOption* devOption) {
   return IsInstalled(table, devOption, "OpHDD", "EnaOpHDD");
 }

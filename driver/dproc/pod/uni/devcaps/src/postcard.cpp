@@ -4,6 +4,7 @@
 
 #include "attach.h"
 #include "ddprocbind.h"
+#include "devicerecords.h"
 #include "neighbours.h"
 #include "outpaper.h"
 #include "pageadjusters.h"
@@ -18,20 +19,8 @@ namespace {
 
 constexpr LONG kPostCardInfoGroup = 887;
 
-// The device's status block read over the print path: a count, then {key, value} entries.
-#pragma pack(push, 1)
-struct StatusEntry {
-  CHAR key[256];
-  CHAR value[256];
-};
-struct StatusBlock {
-  DWORD count;
-  StatusEntry entries[1];
-};
-#pragma pack(pop)
-
-typedef StatusBlock* (*GetStatusUsbProc)(HANDLE);
-typedef void (*DeleteStatusUsbProc)(StatusBlock*);
+typedef PrinterStatusBlock* (*GetStatusUsbProc)(HANDLE);
+typedef void (*DeleteStatusUsbProc)(PrinterStatusBlock*);
 typedef BOOL (*GetInfoMib2Proc)(LONG, LONG, LPCSTR, DWORD*, LONG, LONG, LONG, void*);
 typedef BOOL (*PostCardStatusProc)(LPCSTR);
 
@@ -50,10 +39,10 @@ LONG Store(const PageContext* context, LONG status) {
   return status;
 }
 
-bool HasPostCardUnit(const StatusBlock* block) {
-  if (!block) return false;
-  for (DWORD i = 0; i < block->count; ++i) {
-    const StatusEntry& e = block->entries[i];
+bool HasPostCardUnit(const PrinterStatusBlock* block) {
+  if (!block || !block->entries) return false;
+  for (LONG i = 0; i < block->count; ++i) {
+    const PrinterStatusEntry& e = block->entries[i];
     if (strncmp(e.key, "POSTCARDUNIT", sizeof(e.key)) == 0 && strncmp(e.value, "ENABLE", 7) == 0) return true;
   }
   return false;
@@ -63,7 +52,7 @@ bool UsbDeviceHasUnit(HANDLE printer) {
   auto get = reinterpret_cast<GetStatusUsbProc>(DDProc().DDProc_GetPrinterStatus_USB);
   auto release = reinterpret_cast<DeleteStatusUsbProc>(DDProc().DDProc_DeletePrinterStatus_USB);
   if (!get) return false;
-  StatusBlock* block = get(printer);
+  PrinterStatusBlock* block = get(printer);
   bool unit = HasPostCardUnit(block);
   if (block && release) release(block);
   return unit;

@@ -163,7 +163,9 @@ TEST_F(PrinterCaps, DataFilePapersOfTheShippedModel) {
 
   EXPECT_EQ(caps(&dm, &doc, &dev, nullptr, DC_COPIES, nullptr, printer), 9999);
   EXPECT_EQ(caps(&dm, &doc, &dev, nullptr, DC_PRINTRATE, nullptr, printer), 65);
-  EXPECT_EQ(caps(&dm, &doc, &dev, nullptr, DC_BINS, nullptr, printer), -1);  // the device library answers bins
+  // The device library answers the bins: the shipped model's nine trays, trays 2 to 4 installed
+  // by the device options' defaults.
+  EXPECT_EQ(caps(&dm, &doc, &dev, nullptr, DC_BINS, nullptr, printer), 9);
   LONG packed = caps(&dm, &doc, &dev, nullptr, DC_MINEXTENT, nullptr, printer);
   EXPECT_EQ(LOWORD(packed), 1000);
   EXPECT_EQ(HIWORD(packed), 1480);

@@ -3,28 +3,25 @@
 // address (network).
 #include <cstring>
 
+#include "devicerecords.h"
 #include "windows.h"
 
 #define STANDIN_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
-#pragma pack(push, 1)
-struct StatusEntry {
-  char key[256];
-  char value[256];
-};
+// The print-path status block: its header, then the entries.
 struct StatusBlock {
-  DWORD count;
-  StatusEntry entries[2];
+  PrinterStatusBlock header;
+  PrinterStatusEntry entries[2];
 };
-#pragma pack(pop)
 
 int g_deleted = 0;
 
 StatusBlock* NewBlock(const char* key, const char* value) {
   auto* b = new StatusBlock{};
-  b->count = 2;
+  b->header.entries = b->entries;
+  b->header.count = 2;
   std::strcpy(b->entries[0].key, "TRAY1");
   std::strcpy(b->entries[0].value, "READY");
   std::strcpy(b->entries[1].key, key);
