@@ -1,5 +1,5 @@
 // qxvpipe: runs an XPS document through the filter chain of a pipeline configuration.
-//   qxvpipe [--config FILE] [--printer NAME] [--ticket PT.xml] [--job-id N] IN.xps OUT.xps
+//   qxvpipe [--config FILE] [--printer NAME] [--ticket PT.xml] [--job-ticket PT.xml] [--job-id N] IN.xps OUT.xps
 #include <unistd.h>
 
 #include <climits>
@@ -17,7 +17,7 @@
 namespace {
 
 int Usage() {
-  fprintf(stderr, "usage: qxvpipe [--config FILE] [--printer NAME] [--ticket PT.xml] [--job-id N] IN.xps OUT.xps\n");
+  fprintf(stderr, "usage: qxvpipe [--config FILE] [--printer NAME] [--ticket PT.xml] [--job-ticket PT.xml] [--job-id N] IN.xps OUT.xps\n");
   return 2;
 }
 
@@ -31,18 +31,19 @@ std::string DefaultConfig() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string config = DefaultConfig(), ticket;
+  std::string config = DefaultConfig(), ticket, jobTicket;
   xpshost::JobSettings settings;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-    if (a == "--config" || a == "--printer" || a == "--ticket" || a == "--job-id") {
+    if (a == "--config" || a == "--printer" || a == "--ticket" || a == "--job-ticket" || a == "--job-id") {
       const char* v = value();
       if (!v) return Usage();
       if (a == "--config") config = v;
       else if (a == "--printer") settings.printerName = Utf8ToUtf16(v);
       else if (a == "--ticket") ticket = v;
+      else if (a == "--job-ticket") jobTicket = v;
       else {
         char* end = nullptr;
         unsigned long id = strtoul(v, &end, 10);
@@ -66,15 +67,17 @@ int main(int argc, char** argv) {
     fprintf(stderr, "qxvpipe: the printer name must not be empty\n");
     return 2;
   }
-  if (!ticket.empty()) {
-    std::ifstream in(ticket, std::ios::binary);
+  // The per-user default ticket, and the job's own ticket that goes on the document sequence.
+  for (auto [file, target] : {std::pair{&ticket, &settings.userTicket}, std::pair{&jobTicket, &settings.jobTicket}}) {
+    if (file->empty()) continue;
+    std::ifstream in(*file, std::ios::binary);
     if (!in) {
-      fprintf(stderr, "qxvpipe: %s: cannot read the PrintTicket\n", ticket.c_str());
+      fprintf(stderr, "qxvpipe: %s: cannot read the PrintTicket\n", file->c_str());
       return 1;
     }
     std::stringstream ss;
     ss << in.rdbuf();
-    settings.userTicket = ss.str();
+    *target = ss.str();
   }
 
   xpshost::PipelineConfig pipeline;

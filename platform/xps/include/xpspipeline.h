@@ -40,6 +40,9 @@ struct PipelineConfig {
 struct JobSettings {
   std::u16string printerName = u"QXV Printer";
   std::string userTicket;  // the per-user default PrintTicket (XML); empty: a minimal ticket
+  // The job's own ticket (XML), put on the document sequence in place of the one the package
+  // carries, as the spooler does with the application's job ticket; empty: the package's.
+  std::string jobTicket;
   ULONG jobId = 1;
   HANDLE printerHandle = nullptr;  // not in the bag when null
   HANDLE userToken = nullptr;      // not in the bag when null

@@ -24,7 +24,9 @@ struct SourceHandle {
   IXpsDocumentProvider* provider;  // one reference
   Abortable* control;              // lives as long as the provider
 };
-SourceHandle NewPackageSource(std::shared_ptr<const xpspkg::InputPackage> package, std::shared_ptr<JobState> job);
+// jobTicket, when not empty, is the sequence's ticket in place of the package's.
+SourceHandle NewPackageSource(std::shared_ptr<const xpspkg::InputPackage> package, std::shared_ptr<JobState> job,
+                              std::string jobTicket = {});
 
 struct QueueHandle {
   IXpsDocumentConsumer* writer;    // one reference

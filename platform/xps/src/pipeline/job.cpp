@@ -133,7 +133,7 @@ JobResult PipelineJob::Run(const std::string& inputPath, const std::string& outp
     pages = n;
     if (settings_.onPage) settings_.onPage(n);
   };
-  SourceHandle source = NewPackageSource(input, job);
+  SourceHandle source = NewPackageSource(input, job, settings_.jobTicket);
   ComRef<IXpsDocumentProvider> sourceRef(source.provider, false);
   SinkHandle sink = NewPackageSink(std::move(output), job);
   ComRef<IXpsDocumentConsumer> sinkRef(sink.consumer, false);

@@ -11,7 +11,8 @@ namespace {
 
 class PackageSource final : public IXpsDocumentProvider, public Abortable {
   XPSHOST_REFCOUNT
-  PackageSource(std::shared_ptr<const xpspkg::InputPackage> package, std::shared_ptr<JobState> job) : pkg_(std::move(package)), job_(std::move(job)) {}
+  PackageSource(std::shared_ptr<const xpspkg::InputPackage> package, std::shared_ptr<JobState> job, std::string jobTicket)
+      : pkg_(std::move(package)), job_(std::move(job)), jobTicket_(std::move(jobTicket)) {}
   STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
     return AnswerInterface(riid, out, {{&IID_IXpsDocumentProvider, static_cast<IXpsDocumentProvider*>(this)}});
   }
@@ -47,7 +48,8 @@ class PackageSource final : public IXpsDocumentProvider, public Abortable {
       step_ = 2;
       ComRef<IFixedDocumentSequence> seq(NewSequencePart(pkg_->sequenceName(), pkg_), false);
       Own(seq.Get());
-      AttachTicket(seq.Get(), pkg_->sequenceName());
+      if (jobTicket_.empty()) AttachTicket(seq.Get(), pkg_->sequenceName());
+      else seq->SetPrintTicket(JobTicketPart().Get());
       *part = seq.Detach();
       return S_OK;
     }
@@ -95,6 +97,19 @@ class PackageSource final : public IXpsDocumentProvider, public Abortable {
     if (auto t = pkg_->PrintTicketOf(name)) part->SetPrintTicket(TicketPart(*t).Get());
   }
 
+  // The job's own ticket as a part of its own beside the sequence.
+  ComRef<IPartPrintTicket> JobTicketPart() {
+    ComRef<IUnknown> any(NewResourcePart(PartKind::PrintTicket, "/Metadata/QXV_Job_PT.xml", std::string(xpspkg::ctype::kPrintTicket), pkg_), false);
+    ComRef<IQxvHostPart> h;
+    if (HostPart(any.Get(), h)) {
+      h->Core().setJob(job_);
+      h->Core().SetContent(std::make_shared<const xpspkg::Bytes>(jobTicket_.begin(), jobTicket_.end()));
+    }
+    ComRef<IPartPrintTicket> t;
+    any.As(t, IID_IPartPrintTicket);
+    return t;
+  }
+
   ComRef<IPartPrintTicket> TicketPart(const std::string& name) {
     if (!pkg_->HasPart(name)) throw xpspkg::PackageError(name, "PrintTicket part is missing from the package");
     ComRef<IUnknown> any = Cached(name, [&] { return NewResourcePart(PartKind::PrintTicket, name, std::string(xpspkg::ctype::kPrintTicket), pkg_); });
@@ -131,6 +146,7 @@ class PackageSource final : public IXpsDocumentProvider, public Abortable {
   static constexpr size_t kDocumentItself = static_cast<size_t>(-1);
   std::shared_ptr<const xpspkg::InputPackage> pkg_;
   std::shared_ptr<JobState> job_;
+  std::string jobTicket_;
   std::atomic<HRESULT> aborted_{S_OK};
   std::mutex lock_;
   int step_ = 0;
@@ -141,8 +157,9 @@ class PackageSource final : public IXpsDocumentProvider, public Abortable {
 
 }  // namespace
 
-SourceHandle NewPackageSource(std::shared_ptr<const xpspkg::InputPackage> package, std::shared_ptr<JobState> job) {
-  auto* s = new PackageSource(std::move(package), std::move(job));
+SourceHandle NewPackageSource(std::shared_ptr<const xpspkg::InputPackage> package, std::shared_ptr<JobState> job,
+                              std::string jobTicket) {
+  auto* s = new PackageSource(std::move(package), std::move(job), std::move(jobTicket));
   return {s, s};
 }
 
