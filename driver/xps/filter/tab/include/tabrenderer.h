@@ -60,6 +60,9 @@ class CTabRenderer {
 
 // The key of a tab text run: "TAB_<element>_<line>".
 std::u16string TabRunKey(LONG elementNumber, LONG line);
+// Registers the text of every drawable tab of the list with text: the whole text under
+// "TAB_<element>_<line count>" and each line under its own key, cut to 100 glyphs.
+HRESULT RegisterTabTextRuns(const PerPageSettingList& list, LONG resolution, CTextRunStore* runs);
 // Six matrix elements as "m11,m12,m21,m22,dx,dy"; E_FAIL for a matrix in a failed state.
 HRESULT MatrixText(AffineMatrix& matrix, std::u16string* text);
 // "M x,y L ... Z" through the four corners, in the order given.

@@ -100,27 +100,7 @@ void CTabFilter::InitTabCounters() {
   }
 }
 
-HRESULT CTabFilter::RegisterTabRuns() {
-  HRESULT hr = S_OK;
-  for (const auto& entry : m_list.entries) {
-    if (!HasDrawableTab(*entry, m_list.tabPapers, m_resolution) || entry->tab->lineCount == 0) continue;
-    const TabSetting& tab = *entry->tab;
-    std::u16string whole;
-    for (const auto& line : tab.lines) whole += line;
-    const std::u16string key = TabRunKey(entry->elementNumber, tab.lineCount);
-    hr = m_textRuns.AddRun(key.c_str(), whole.c_str(), tab.fontName.c_str(), tab.fontSize, MapTextStyle(tab.fontStyle),
-                           tab.textOrientation == kTabTextVertical);
-    TextRun* run = nullptr;
-    if (SUCCEEDED(hr)) hr = m_textRuns.FindRun(key.c_str(), &run);
-    for (size_t j = 0; SUCCEEDED(hr) && j < tab.lines.size(); ++j) {
-      const std::u16string lineKey = TabRunKey(entry->elementNumber, static_cast<LONG>(j));
-      hr = m_textRuns.AddLineRun(lineKey.c_str(), run, tab.lines[j].c_str());
-      if (SUCCEEDED(hr)) hr = m_textRuns.TruncateRun(lineKey.c_str(), 100);
-    }
-    if (FAILED(hr)) return hr;
-  }
-  return hr;
-}
+HRESULT CTabFilter::RegisterTabRuns() { return RegisterTabTextRuns(m_list, m_resolution, &m_textRuns); }
 
 void CTabFilter::ResolveTabPosition(PerPageSettingEntry* entry) {
   TabSetting& tab = *entry->tab;

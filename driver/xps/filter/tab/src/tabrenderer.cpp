@@ -28,6 +28,29 @@ std::u16string TabRunKey(LONG elementNumber, LONG line) {
   return std::u16string(buffer, buffer + strlen(buffer));
 }
 
+HRESULT RegisterTabTextRuns(const PerPageSettingList& list, LONG resolution, CTextRunStore* runs) {
+  if (!runs) return E_POINTER;
+  HRESULT hr = S_OK;
+  for (const auto& entry : list.entries) {
+    if (!HasDrawableTab(*entry, list.tabPapers, resolution) || entry->tab->lineCount == 0) continue;
+    const TabSetting& tab = *entry->tab;
+    std::u16string whole;
+    for (const auto& line : tab.lines) whole += line;
+    const std::u16string key = TabRunKey(entry->elementNumber, tab.lineCount);
+    hr = runs->AddRun(key.c_str(), whole.c_str(), tab.fontName.c_str(), tab.fontSize, MapTextStyle(tab.fontStyle),
+                       tab.textOrientation == kTabTextVertical);
+    TextRun* run = nullptr;
+    if (SUCCEEDED(hr)) hr = runs->FindRun(key.c_str(), &run);
+    for (size_t j = 0; SUCCEEDED(hr) && j < tab.lines.size(); ++j) {
+      const std::u16string lineKey = TabRunKey(entry->elementNumber, static_cast<LONG>(j));
+      hr = runs->AddLineRun(lineKey.c_str(), run, tab.lines[j].c_str());
+      if (SUCCEEDED(hr)) hr = runs->TruncateRun(lineKey.c_str(), 100);
+    }
+    if (FAILED(hr)) return hr;
+  }
+  return hr;
+}
+
 HRESULT MatrixText(AffineMatrix& matrix, std::u16string* text) {
   if (!text) return E_POINTER;
   if (matrix.Status() != AffineOk) return E_FAIL;
