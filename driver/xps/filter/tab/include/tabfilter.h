@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "gdiplusflat.h"
+#include "gdiplussession.h"
 #include "papersizeinfo.h"
 #include "partnamer.h"
 #include "perpagesettings.h"
@@ -15,20 +15,6 @@
 #include "textrunstore.h"
 #include "xpsfilterbase.h"
 #include "xpspartfactory.h"
-
-// Keeps GDI+ started for the life of the object that holds it (text measuring).
-class CGdiplusSession {
- public:
-  CGdiplusSession();
-  virtual ~CGdiplusSession();
-  CGdiplusSession(const CGdiplusSession&) = delete;
-  CGdiplusSession& operator=(const CGdiplusSession&) = delete;
-  GpStatus Status() const { return m_status; }
-
- private:
-  ULONG_PTR m_token = 0;
-  GpStatus m_status = GdiplusNotInitialized;
-};
 
 // What WriteTabPageTicket writes into a page's ticket.
 struct InsertedPageTicketRequest {

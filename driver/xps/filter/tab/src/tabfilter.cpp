@@ -6,17 +6,6 @@
 #include "tabpagerewriter.h"
 #include "xdexception.h"
 
-CGdiplusSession::CGdiplusSession() {
-  GdiplusStartupInput input{1, nullptr, FALSE, FALSE};
-  m_status = GdiplusStartup(&m_token, &input, nullptr);
-}
-
-CGdiplusSession::~CGdiplusSession() {
-  if (m_status == Ok) GdiplusShutdown(m_token);
-  m_token = 0;
-  m_status = GdiplusNotInitialized;
-}
-
 CTabFilter::CTabFilter() = default;
 
 CTabFilter::~CTabFilter() {
