@@ -77,11 +77,18 @@ TEST(PerPageSettingList, ReadTable) {
       {"ON without elements", [](Ticket&) {}, S_OK, 1, 2, {}},
       {"element 1 absent stops the read", [](Ticket& t) { t.elements = {Element{}, Element{}}; t.numbers = {2, 3}; },
        S_OK, 1, 2, {}},
+      // Elements 1 to 99 switched off keep the ticket small; 100 is read, 101 never.
       {"elements after 100 are never read",
        [](Ticket& t) {
-         t.elements.assign(101, Element{});
+         Element off;
+         off.state = "OFF";
+         off.omit = {"Tray", "Mode", "TabText", "TabTextFontSize", "TabTextFontName", "PageNumberText"};
+         off.tab = "";
+         t.elements.assign(99, off);
+         t.elements.push_back(Element{});
+         t.elements.push_back(Element{});
        },
-       S_OK, 1, 2, [] { std::vector<int> v; for (int i = 1; i <= 100; ++i) v.push_back(i); return v; }()},
+       S_OK, 1, 2, {100}},
       {"ON, Warn, ON", [](Ticket& t) { Element w; w.state = "Warn"; t.elements = {Element{}, w, Element{}}; }, S_OK, 1,
        2, {1, 3}},
       {"OFF element", [](Ticket& t) { Element o; o.state = "OFF"; t.elements = {o, Element{}}; }, S_OK, 1, 2, {2}},

@@ -34,7 +34,7 @@ PerPageSettingList ExampleList(LONG position = 3, LONG orientation = kTabTextNor
   }
   auto e = std::make_unique<PerPageSettingEntry>();
   e->elementNumber = 7;
-  e->pageNumberText = u"2";
+  e->pageNumberText = std::u16string(u"2");
   e->tab = std::make_unique<TabSetting>();
   e->tab->position = position;
   e->tab->textOrientation = orientation;
