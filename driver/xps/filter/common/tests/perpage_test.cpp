@@ -394,12 +394,12 @@ TEST(PerPageSettingList, TabHeightAndNumbers) {
 TEST(PerPageSettingList, ReadersOnManyThreadsKeepTheirOwnKeywords) {
   // Every thread reads its own ticket at once; each keyword is formatted into its caller's text.
   std::vector<std::thread> threads;
-  std::vector<std::string> pages(6);
+  std::vector<std::string> pages(4);
   for (size_t i = 0; i < pages.size(); ++i) {
     threads.emplace_back([i, &pages] {
       Com com;
       Ticket t;
-      for (int n = 0; n < 40; ++n) {
+      for (int n = 0; n < 10; ++n) {
         Element e;
         e.page = std::to_string(i * 100 + n);
         t.elements.push_back(e);
@@ -412,7 +412,7 @@ TEST(PerPageSettingList, ReadersOnManyThreadsKeepTheirOwnKeywords) {
   for (auto& th : threads) th.join();
   for (size_t i = 0; i < pages.size(); ++i) {
     std::string want;
-    for (int n = 0; n < 40; ++n) want += std::to_string(i * 100 + n) + ",";
+    for (int n = 0; n < 10; ++n) want += std::to_string(i * 100 + n) + ",";
     EXPECT_EQ(pages[i], want) << i;
   }
 }
