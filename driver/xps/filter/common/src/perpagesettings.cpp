@@ -187,7 +187,11 @@ HRESULT ReadTab(ElementReader& r, PerPageSettingEntry* entry) {
   }
   if (tab->lineCount != 0) {
     const char16_t* textFeature = u"JobZVdmPerPageSettingListElement%dTabText";
-    hr = r.IntProperty(u"JobZVdmPerPageSettingListElement%dTabTextFontSize", u"Ref", &tab->fontSize);
+    LONG size = 0;
+    hr = r.IntProperty(u"JobZVdmPerPageSettingListElement%dTabTextFontSize", u"Ref", &size);
+    // A size of no points has no glyphs to show (and a negative em size makes the page invalid):
+    // such a value leaves the initial size, as an option outside its table does.
+    if (SUCCEEDED(hr) && size > 0) tab->fontSize = size;
     if (SUCCEEDED(hr))
       hr = r.TableOption(textFeature, u"JobZVdmPerPageSettingListElement%dTabTextOrientation", kOrientations,
                          &tab->textOrientation);

@@ -184,6 +184,7 @@ TEST(PerPageSettingList, ValuesOfPapersAndEntries) {
   b.orientation = "Upside";  // outside its table: the initial value stays
   b.style = "Heavy";
   b.r = 300;                 // outside a byte: held at the largest
+  b.fontSize = -5;           // no size: the initial one stays
   Element c;
   c.tab = "None";
   c.mode = "BlankFront";
@@ -245,6 +246,7 @@ TEST(PerPageSettingList, ValuesOfPapersAndEntries) {
   EXPECT_EQ(eb.tab->position, 15);
   EXPECT_EQ(eb.tab->textOrientation, kTabTextNormal);
   EXPECT_EQ(eb.tab->fontStyle, 0);
+  EXPECT_EQ(eb.tab->fontSize, 12);
   EXPECT_EQ(U8(eb.tab->colour), "#FF0000");
   EXPECT_EQ(eb.tab->lineCount, 1);
 
