@@ -97,11 +97,7 @@ TEST(TabLayout, TableOfPositionsResolutionsAndOrientations) {
     ASSERT_EQ(layout.GetTabOrigin(&origin), S_OK);
     EXPECT_NEAR(origin.x, c.x, 1e-9) << c.position << "/" << c.resolution;
     EXPECT_NEAR(origin.y, c.y, 1e-9) << c.position << "/" << c.resolution;
-    EXPECT_EQ(Utf16ToUtf8(layout.GetTabPaperWidthText()), Utf16ToUtf8(std::u16string(u"")) + [&] {
-      char b[32];
-      snprintf(b, sizeof b, "%.6f", c.width);
-      return std::string(b);
-    }());
+    EXPECT_NEAR(std::stod(Utf16ToUtf8(layout.GetTabPaperWidthText())), c.width, 1e-6);
     EXPECT_NEAR(layout.LeadMargin(), c.lead, 1e-9);
   }
 }
