@@ -29,5 +29,14 @@ echo "<Filters><Filter dll=\"../evil.so\" clsid=\"{6943F470-15D2-42FA-9787-FDB40
 "$qxvpipe" --config evil.xml in.xps e.xps 2> evil.txt
 check "a configuration naming a path is refused" '[ $? -eq 1 ] && grep -q "not a plain file name" evil.txt'
 
+# The job's own ticket goes on the document sequence, as the spooler puts the application's.
+printf '<?xml version="1.0"?><psf:PrintTicket xmlns:psf="http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework" version="1"><psf:Feature name="psf:JobMark"/></psf:PrintTicket>' > job.xml
+"$qxvpipe" --job-ticket job.xml in.xps jt.xps > /dev/null
+check "a job ticket is accepted" '[ $? -eq 0 ]'
+seqticket=$(unzip -p jt.xps _rels/FixedDocumentSequence.fdseq.rels 2>/dev/null | grep -o 'Target="[^"]*"' | head -1 | sed 's/Target="\/\{0,1\}//; s/"$//')
+check "the sequence carries the job ticket" '[ -n "$seqticket" ] && unzip -p jt.xps "$seqticket" | cmp -s - job.xml'
+"$qxvpipe" --job-ticket missing.xml in.xps jm.xps 2>/dev/null
+check "a missing job ticket fails" '[ $? -eq 1 ] && [ ! -e jm.xps ]'
+
 echo "qxvpipe: $failed failed"
 exit $((failed > 0))

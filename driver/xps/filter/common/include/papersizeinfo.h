@@ -67,6 +67,9 @@ extern const InputBinRow kInputBins[14];
 
 // Readers: 0x80070490 means the ticket does not hold the value.
 HRESULT ReadPagePaperSize(CPrintTicketAccessor* reader, PaperSizeInfo* paper);
+// A paper Feature read as PageZVdmPaperSize is: its eight numbers (stem + "Width" ...), its
+// device ticket name (empty when absent or unusable) and its option.
+HRESULT ReadPaperSizeFeature(CPrintTicketAccessor* reader, const WCHAR* stem, PaperSizeInfo* paper);
 HRESULT ReadOutputPaperSize(CPrintTicketAccessor* reader, PaperSizeInfo* paper);
 // The stem PageZVdmOutputHalfPaperSize, read as the output paper is.
 HRESULT ReadOutputHalfPaperSize(CPrintTicketAccessor* reader, PaperSizeInfo* paper);

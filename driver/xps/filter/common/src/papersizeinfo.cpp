@@ -119,9 +119,13 @@ int IndexIn(const std::u16string& option, std::initializer_list<const WCHAR*> li
 }  // namespace
 
 HRESULT ReadPagePaperSize(CPrintTicketAccessor* reader, PaperSizeInfo* paper) {
-  if (!reader || !paper) return E_POINTER;
+  return ReadPaperSizeFeature(reader, u"PageZVdmPaperSize", paper);
+}
+
+HRESULT ReadPaperSizeFeature(CPrintTicketAccessor* reader, const WCHAR* stemName, PaperSizeInfo* paper) {
+  if (!reader || !paper || !stemName) return E_POINTER;
   return XDBoundary([&]() -> HRESULT {
-    const std::u16string stem = u"PageZVdmPaperSize";
+    const std::u16string stem = stemName;
     HRESULT hr = ReadNumbers(reader, stem, paper);
     if (FAILED(hr)) return hr;
     ComputeMargins(paper);
