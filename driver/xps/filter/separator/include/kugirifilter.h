@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "gdiplussession.h"
 #include "partnamer.h"
 #include "separatorsheet.h"
 #include "xpsfilterbase.h"
@@ -49,6 +50,7 @@ class CKugiriFilter : public CXpsFilterBase {
   bool IsTrailer() const { return m_settings.enabled == 1 && m_settings.type == kSeparatorCopyTrailer; }
 
  private:
+  CGdiplusSession m_gdiplus;  // text measuring of the sheet
   LONG m_documentStarted = 0;
   LONG m_sequenceStarted = 0;
   LONG m_sheetCounter = 0;

@@ -7,6 +7,7 @@
 #include "printernamesource.h"
 #include "printticketchain.h"
 #include "winbase.h"
+#include "winprocess.h"
 #include "winspool.h"
 #include "xdexception.h"
 #include "xpspartfactory.h"
@@ -43,6 +44,11 @@ HRESULT LoadPartTicket(Part* part, IXMLDOMDocument2** document) {
 CKugiriFilter::~CKugiriFilter() = default;
 
 HRESULT CKugiriFilter::FilterError(HRESULT hr) {
+  if (FAILED(hr)) {
+    char text[80];
+    snprintf(text, sizeof text, "separator: the sheet's work failed (0x%08X)\n", static_cast<unsigned>(hr));
+    OutputDebugStringA(text);
+  }
   switch (hr) {
     case E_NOTIMPL:
     case E_POINTER:
@@ -171,12 +177,12 @@ HRESULT CKugiriFilter::FillTexts(IXMLDOMDocument2* jobTicket) {
 }
 
 HRESULT CKugiriFilter::ReadSequenceSettings(IFixedDocumentSequence* sequence) {
-  ComRef<IXMLDOMDocument2> lent;
-  HRESULT hr = m_ticketChain.GetEffectiveTicket(kJobLevel, lent.Out());
+  IXMLDOMDocument2* lent = nullptr;  // the chain's own
+  HRESULT hr = m_ticketChain.GetEffectiveTicket(kJobLevel, &lent);
   if (FAILED(hr)) return hr;
   // The job ticket is rewritten below; the settings are read from a copy of the effective one.
   ComRef<IXMLDOMDocument2> ticket;
-  hr = CPrintTicketChain::CopyDocument(lent.Get(), ticket.Out());
+  hr = CPrintTicketChain::CopyDocument(lent, ticket.Out());
   if (FAILED(hr)) return hr;
   return XDBoundary([&]() -> HRESULT {
     CPrintTicketAccessor accessor(ticket.Get());
@@ -244,13 +250,13 @@ HRESULT CKugiriFilter::CreateSheetMarkup(std::unique_ptr<SeparatorSheetLayout>* 
                                          std::unique_ptr<CSheetMarkup>* markup) {
   if (!layout || !markup || !m_heldPage) return E_POINTER;
   return XDBoundary([&]() -> HRESULT {
-    ComRef<IXMLDOMDocument2> ticket;
+    IXMLDOMDocument2* ticket = nullptr;  // the chain's own
     HRESULT hr = m_ticketChain.SetPageTicket(m_heldPage.Get());
-    if (SUCCEEDED(hr)) hr = m_ticketChain.GetEffectiveTicket(kPageLevel, ticket.Out());
+    if (SUCCEEDED(hr)) hr = m_ticketChain.GetEffectiveTicket(kPageLevel, &ticket);
     if (FAILED(hr)) return hr;
     PaperSizePair pair;
     {
-      CPrintTicketAccessor accessor(ticket.Get());
+      CPrintTicketAccessor accessor(ticket);
       hr = ReadPaperSizes(&accessor, &pair);
       if (FAILED(hr)) return hr;
     }
@@ -321,13 +327,13 @@ HRESULT CKugiriFilter::BuildSheetTicket(IFixedPage* page, const SeparatorSheetTi
 HRESULT CKugiriFilter::SetSheetTicket(IFixedPage* page) {
   if (!page || !m_heldPage) return E_POINTER;
   return XDBoundary([&]() -> HRESULT {
-    ComRef<IXMLDOMDocument2> ticket;
+    IXMLDOMDocument2* ticket = nullptr;  // the chain's own
     HRESULT hr = m_ticketChain.SetPageTicket(m_heldPage.Get());
-    if (SUCCEEDED(hr)) hr = m_ticketChain.GetEffectiveTicket(kPageLevel, ticket.Out());
+    if (SUCCEEDED(hr)) hr = m_ticketChain.GetEffectiveTicket(kPageLevel, &ticket);
     if (FAILED(hr)) return hr;
     SeparatorSheetTicket values;
     {
-      CPrintTicketAccessor accessor(ticket.Get());
+      CPrintTicketAccessor accessor(ticket);
       hr = MakeSheetTicketValues(&accessor, m_settings, m_collate, m_duplexKind, &values);
     }
     if (FAILED(hr)) return hr;
@@ -354,11 +360,11 @@ HRESULT CKugiriFilter::CountTrailerPage(IFixedPage* page) {
     return S_OK;
   }
   return XDBoundary([&]() -> HRESULT {
-    ComRef<IXMLDOMDocument2> ticket;
+    IXMLDOMDocument2* ticket = nullptr;  // the chain's own
     HRESULT hr = m_ticketChain.SetPageTicket(page);
-    if (SUCCEEDED(hr)) hr = m_ticketChain.GetEffectiveTicket(kPageLevel, ticket.Out());
+    if (SUCCEEDED(hr)) hr = m_ticketChain.GetEffectiveTicket(kPageLevel, &ticket);
     if (FAILED(hr)) return hr;
-    CPrintTicketAccessor accessor(ticket.Get());
+    CPrintTicketAccessor accessor(ticket);
     DuplexSettings duplex;
     hr = ReadDuplexSettings(&accessor, &duplex);
     if (FAILED(hr)) return hr;
