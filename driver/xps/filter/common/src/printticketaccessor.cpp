@@ -25,7 +25,7 @@ HRESULT NodeText(IXMLDOMNode* node, BSTR* out) { return node->get_text(out); }
 // and a number beyond the 32-bit range stops at its limit.
 LONG WToI(const WCHAR* text) {
   const WCHAR* p = text ? text : u"";
-  while (*p == u' ' || *p == u'\t') ++p;
+  while (*p == u' ' || (*p >= u'\t' && *p <= u'\r')) ++p;
   bool negative = *p == u'-';
   if (*p == u'-' || *p == u'+') ++p;
   long long n = 0;
@@ -157,11 +157,10 @@ HRESULT CPrintTicketAccessor::GetIntegerParameter(const WCHAR* parameter, int ki
     Bstr path;
     if (SUCCEEDED(hr)) hr = PathOf(builder, &path);
     if (FAILED(hr)) return hr;
-    ComRef<IXMLDOMNode> node;
-    hr = SelectNode(path, node.Out());
-    if (hr != S_OK) return FAILED(hr) ? hr : kTicketNotFound;
+    // The typed value below the ParameterInit.
     Bstr content;
-    hr = NodeText(node.Get(), content.Out());
+    hr = GetNodeValue(path, content.Out());
+    if (hr == S_FALSE) return kTicketNotFound;
     if (FAILED(hr)) return hr;
     if (!content.Empty()) *value = WToI(content.Get());
     return S_OK;

@@ -217,9 +217,10 @@ HRESULT CKugiriFilter::ReadSequenceSettings(IFixedDocumentSequence* sequence) {
     if (m_settings.type == kSeparatorJobHeader || (m_settings.type == kSeparatorCopyHeader && m_collate == 0)) flag = 1;
     else if (m_settings.type == kSeparatorCopyTrailer || (m_settings.type == kSeparatorCopyHeader && m_collate == 1)) flag = 0;
     else return E_INVALIDARG;
-    r = WriteJobHeaderFlag(sequence, flag);
+    // The copies come from the sequence's own ticket, read before it is replaced.
+    r = ReadJobCopies(sequence);
+    if (SUCCEEDED(r)) r = WriteJobHeaderFlag(sequence, flag);
     if (SUCCEEDED(r)) r = FillTexts(ticket.Get());
-    if (SUCCEEDED(r)) r = ReadJobCopies(sequence);
     return r;
   });
 }
