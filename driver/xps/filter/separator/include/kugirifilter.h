@@ -36,6 +36,8 @@ class CKugiriFilter : public CXpsFilterBase {
   LONG SheetCounter() const { return m_sheetCounter; }
 
  protected:
+  // The page's effective ticket, lent by the chain until the next page's.
+  HRESULT EffectivePageTicket(IFixedPage* page, IXMLDOMDocument2** ticket);
   HRESULT HoldPage(IFixedPage* page);
   HRESULT HoldDocument(IFixedDocument* document);
   HRESULT SendHeldParts();

@@ -43,6 +43,11 @@ HRESULT LoadPartTicket(Part* part, IXMLDOMDocument2** document) {
 
 CKugiriFilter::~CKugiriFilter() = default;
 
+HRESULT CKugiriFilter::EffectivePageTicket(IFixedPage* page, IXMLDOMDocument2** ticket) {
+  HRESULT hr = m_ticketChain.SetPageTicket(page);
+  return SUCCEEDED(hr) ? m_ticketChain.GetEffectiveTicket(kPageLevel, ticket) : hr;
+}
+
 HRESULT CKugiriFilter::FilterError(HRESULT hr) {
   if (FAILED(hr)) {
     char text[80];
@@ -251,9 +256,8 @@ HRESULT CKugiriFilter::CreateSheetMarkup(std::unique_ptr<SeparatorSheetLayout>* 
                                          std::unique_ptr<CSheetMarkup>* markup) {
   if (!layout || !markup || !m_heldPage) return E_POINTER;
   return XDBoundary([&]() -> HRESULT {
-    IXMLDOMDocument2* ticket = nullptr;  // the chain's own
-    HRESULT hr = m_ticketChain.SetPageTicket(m_heldPage.Get());
-    if (SUCCEEDED(hr)) hr = m_ticketChain.GetEffectiveTicket(kPageLevel, &ticket);
+    IXMLDOMDocument2* ticket = nullptr;
+    HRESULT hr = EffectivePageTicket(m_heldPage.Get(), &ticket);
     if (FAILED(hr)) return hr;
     PaperSizePair pair;
     {
@@ -328,9 +332,8 @@ HRESULT CKugiriFilter::BuildSheetTicket(IFixedPage* page, const SeparatorSheetTi
 HRESULT CKugiriFilter::SetSheetTicket(IFixedPage* page) {
   if (!page || !m_heldPage) return E_POINTER;
   return XDBoundary([&]() -> HRESULT {
-    IXMLDOMDocument2* ticket = nullptr;  // the chain's own
-    HRESULT hr = m_ticketChain.SetPageTicket(m_heldPage.Get());
-    if (SUCCEEDED(hr)) hr = m_ticketChain.GetEffectiveTicket(kPageLevel, &ticket);
+    IXMLDOMDocument2* ticket = nullptr;
+    HRESULT hr = EffectivePageTicket(m_heldPage.Get(), &ticket);
     if (FAILED(hr)) return hr;
     SeparatorSheetTicket values;
     {
@@ -361,9 +364,8 @@ HRESULT CKugiriFilter::CountTrailerPage(IFixedPage* page) {
     return S_OK;
   }
   return XDBoundary([&]() -> HRESULT {
-    IXMLDOMDocument2* ticket = nullptr;  // the chain's own
-    HRESULT hr = m_ticketChain.SetPageTicket(page);
-    if (SUCCEEDED(hr)) hr = m_ticketChain.GetEffectiveTicket(kPageLevel, &ticket);
+    IXMLDOMDocument2* ticket = nullptr;
+    HRESULT hr = EffectivePageTicket(page, &ticket);
     if (FAILED(hr)) return hr;
     CPrintTicketAccessor accessor(ticket);
     DuplexSettings duplex;

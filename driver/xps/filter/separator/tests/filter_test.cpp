@@ -231,6 +231,7 @@ TEST(SeparatorFilter, TrailerCounts) {
       {"simplex, collated", 5, Feature("JobZVdmCollateForFilter", "ON") + Copies(3), {}, "5"},
       {"simplex, 3 copies not collated", 5, Feature("JobZVdmCollateForFilter", "OFF") + Copies(3), {}, "15"},
       {"copies below 1 count once", 5, Copies(0), {}, "5"},
+      {"the count stops at its limit", 5, Feature("JobZVdmCollateForFilter", "OFF") + Copies(2147483647), {}, "2147483647"},
       {"duplex, same media", 5, duplex + Feature("JobZVdmCollateForFilter", "ON"), {}, "3"},
       {"duplex, same media, 4 pages", 4, duplex, {}, "2"},
       {"duplex, page 2 on other media", 4, duplex, {"", otherMedia, otherMedia, ""}, "3"},
@@ -303,6 +304,14 @@ TEST(SeparatorFilter, UserAndPrinterNames) {
   o = RunJob(in, "names-unc", s);
   ASSERT_TRUE(o.result.ok()) << o.result.Message(in);
   EXPECT_EQ(Lines(o.pages[0]).substr(Lines(o.pages[0]).rfind('|') + 1), "\\\\print01\\Floor 3");
+  // A published name stored without its terminator ends where its bytes end.
+  const std::u16string bare = u"\\\\print02\\Lobby";
+  ASSERT_EQ(SetPrinterDataExW(printer, u"dsspooler", u"UNCName", REG_BINARY, (LPBYTE)bare.data(),
+                              DWORD(bare.size() * sizeof(WCHAR))),
+            DWORD(ERROR_SUCCESS));
+  o = RunJob(in, "names-bare", s);
+  ASSERT_TRUE(o.result.ok()) << o.result.Message(in);
+  EXPECT_EQ(Lines(o.pages[0]).substr(Lines(o.pages[0]).rfind('|') + 1), "\\\\print02\\Lobby");
   // The ticket's printer name comes first.
   o = RunJob(MakePackage("names-ticket", {1}, Job(Type("JobHeader"), Property("ZVdmPrinterName", "Front desk"))), "names-ticket", s);
   ASSERT_TRUE(o.result.ok());
