@@ -312,6 +312,15 @@ TEST(SeparatorFilter, UserAndPrinterNames) {
   o = RunJob(in, "names-bare", s);
   ASSERT_TRUE(o.result.ok()) << o.result.Message(in);
   EXPECT_EQ(Lines(o.pages[0]).substr(Lines(o.pages[0]).rfind('|') + 1), "\\\\print02\\Lobby");
+  // A preview shows the queue's own name, and needs the preview's printer.
+  s.isPrintPreview = true;
+  s.previewPrinterName = u"Preview window";
+  o = RunJob(in, "names-preview", s);
+  ASSERT_TRUE(o.result.ok()) << o.result.Message(in);
+  EXPECT_EQ(Lines(o.pages[0]).substr(Lines(o.pages[0]).rfind('|') + 1), "\\\\server\\QXV Separator");
+  s.previewPrinterName.clear();
+  EXPECT_FALSE(RunJob(in, "names-preview-none", s).result.ok());
+  s.isPrintPreview = false;
   // The ticket's printer name comes first.
   o = RunJob(MakePackage("names-ticket", {1}, Job(Type("JobHeader"), Property("ZVdmPrinterName", "Front desk"))), "names-ticket", s);
   ASSERT_TRUE(o.result.ok());
