@@ -88,9 +88,11 @@ class CPrintTicketAccessor : public CTicketDomBase {
   HRESULT GetOptionNameOfKind(int featureKind, const WCHAR* feature, int optionKind, BSTR* name);
   HRESULT GetOptionPropertyValue(const WCHAR* feature, const WCHAR* property, BSTR* text);
   HRESULT GetOptionPropertyInt(const WCHAR* feature, const WCHAR* property, LONG* value);
-  // The Value text of the Property of that name in the private Devmode namespace (null when the
-  // Value is empty). Empty name: E_INVALIDARG; absent: 0x80070490.
-  HRESULT GetPrivatePropertyValue(const WCHAR* name, BSTR* value);
+  // The value of the Property named with the prefix of the kind; empty value: text null.
+  HRESULT GetPropertyValue(int kind, const WCHAR* property, BSTR* text);
+  HRESULT GetPrivatePropertyValue(const WCHAR* property, BSTR* text);
+  // The ParameterInit named with the prefix of the kind, read as _wtoi reads it (0 when empty).
+  HRESULT GetIntegerParameter(const WCHAR* parameter, int kind, LONG* value);
   // S_OK when the private Feature is there (or the name is empty), 0x80070490 when not.
   HRESULT ProbePrivateFeature(const WCHAR* feature);
   // The value below the node the path selects (its Value, or the ParameterInit its ParameterRef

@@ -21,6 +21,23 @@ HRESULT PathOf(const CXPathBuilder& builder, Bstr* out) { return builder.GetPath
 
 HRESULT NodeText(IXMLDOMNode* node, BSTR* out) { return node->get_text(out); }
 
+// As _wtoi: leading blanks, a sign and the digits that follow; anything else stops the number,
+// and a number beyond the 32-bit range stops at its limit.
+LONG WToI(const WCHAR* text) {
+  const WCHAR* p = text ? text : u"";
+  while (*p == u' ' || (*p >= u'\t' && *p <= u'\r')) ++p;
+  bool negative = *p == u'-';
+  if (*p == u'-' || *p == u'+') ++p;
+  long long n = 0;
+  for (; *p >= u'0' && *p <= u'9'; ++p) {
+    n = n * 10 + (*p - u'0');
+    if (n > 0x80000000LL) n = 0x80000000LL;
+  }
+  if (negative) n = -n;
+  if (n > 0x7FFFFFFFLL) n = 0x7FFFFFFFLL;
+  return static_cast<LONG>(n);
+}
+
 }  // namespace
 
 CPrintTicketAccessor::CPrintTicketAccessor(IXMLDOMDocument2* document) : CTicketDomBase(u"PrintTicket", document) {}
@@ -106,34 +123,47 @@ HRESULT CPrintTicketAccessor::GetOptionPropertyInt(const WCHAR* feature, const W
   Bstr text;
   HRESULT hr = GetOptionPropertyValue(feature, property, text.Out());
   if (FAILED(hr)) return hr;
-  // As _wtoi: leading blanks, a sign and the digits that follow; anything else stops the number.
-  const WCHAR* p = text.Get() ? text.Get() : u"";
-  while (*p == u' ' || *p == u'\t') ++p;
-  bool negative = *p == u'-';
-  if (*p == u'-' || *p == u'+') ++p;
-  long long n = 0;
-  for (; *p >= u'0' && *p <= u'9'; ++p) {
-    n = n * 10 + (*p - u'0');
-    if (n > 0x80000000LL) n = 0x80000000LL;
-  }
-  if (negative) n = -n;
-  if (n > 0x7FFFFFFFLL) n = 0x7FFFFFFFLL;
-  *value = static_cast<LONG>(n);
+  *value = WToI(text.Get());
   return S_OK;
 }
 
-HRESULT CPrintTicketAccessor::GetPrivatePropertyValue(const WCHAR* name, BSTR* value) {
-  if (!value) return E_POINTER;
-  if (Empty(name)) return E_INVALIDARG;
+HRESULT CPrintTicketAccessor::GetPropertyValue(int kind, const WCHAR* property, BSTR* text) {
+  if (!text) return E_POINTER;
+  if (Empty(property)) return E_INVALIDARG;
+  if (kind < 0 || kind > 3) return E_INVALIDARG;
   return XDBoundary([&]() -> HRESULT {
     CXPathBuilder builder(FrameworkPrefix().c_str());
-    HRESULT hr = builder.AppendProperty(DevmodePrefix().c_str(), name);
+    HRESULT hr = builder.AppendProperty(PrefixOfKind(kind).c_str(), property);
     Bstr path;
     if (SUCCEEDED(hr)) hr = PathOf(builder, &path);
     if (FAILED(hr)) return hr;
-    hr = GetNodeValue(path, value);
+    hr = GetNodeValue(path, text);
+    return hr == S_FALSE ? kTicketNotFound : hr;
+  });
+}
+
+HRESULT CPrintTicketAccessor::GetPrivatePropertyValue(const WCHAR* property, BSTR* text) {
+  return GetPropertyValue(kNsDevmode, property, text);
+}
+
+HRESULT CPrintTicketAccessor::GetIntegerParameter(const WCHAR* parameter, int kind, LONG* value) {
+  if (!value) return E_POINTER;
+  *value = 0;
+  if (Empty(parameter)) return E_INVALIDARG;
+  if (kind < 0 || kind > 3) return E_INVALIDARG;
+  return XDBoundary([&]() -> HRESULT {
+    CXPathBuilder builder(FrameworkPrefix().c_str());
+    HRESULT hr = builder.AppendParameterInit(PrefixOfKind(kind).c_str(), parameter);
+    Bstr path;
+    if (SUCCEEDED(hr)) hr = PathOf(builder, &path);
+    if (FAILED(hr)) return hr;
+    // The typed value below the ParameterInit.
+    Bstr content;
+    hr = GetNodeValue(path, content.Out());
     if (hr == S_FALSE) return kTicketNotFound;
-    return hr;
+    if (FAILED(hr)) return hr;
+    if (!content.Empty()) *value = WToI(content.Get());
+    return S_OK;
   });
 }
 
