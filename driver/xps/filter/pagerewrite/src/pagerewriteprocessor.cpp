@@ -1,11 +1,8 @@
 #include "pagerewriteprocessor.h"
 
+#include "pageparts.h"
 #include "partreference.h"
 #include "xdexception.h"
-
-namespace {
-std::u16string Text(const Bstr& b) { return b.Get() ? std::u16string(b.Get(), b.Length()) : std::u16string(); }
-}  // namespace
 
 CPageRewriteProcessor::CPageRewriteProcessor(std::u16string tag, CFontPartCache* cache, IXpsDocumentConsumer* consumer)
     : m_tag(std::move(tag)), m_cache(cache), m_consumer(consumer) {
@@ -36,11 +33,8 @@ HRESULT CPageRewriteProcessor::RewritePart(IPartBase* part, IPrintWriteStream* t
 HRESULT CPageRewriteProcessor::ReplaceDictionary(IFixedPage* page, IPartBase* dictionary, const std::u16string& pageUri) {
   if (!page || !dictionary) return E_POINTER;
   return XDBoundary([&]() -> HRESULT {
-    Bstr uri;
-    HRESULT hr = dictionary->GetUri(uri.Out());
-    if (FAILED(hr)) return hr;
-    std::u16string oldUri = Text(uri);
-    hr = EnsureLeadingSlash(&oldUri);
+    std::u16string oldUri;
+    HRESULT hr = AbsolutePartName(dictionary, &oldUri);
     if (FAILED(hr)) return hr;
     auto known = m_renames.find(oldUri);
     if (known != m_renames.end()) {
@@ -70,30 +64,14 @@ HRESULT CPageRewriteProcessor::ProcessPage(IFixedPage* page) {
   m_failure.clear();
   return XDBoundary([&]() -> HRESULT {
     m_replaced.clear();
-    Bstr uri;
-    HRESULT hr = page->GetUri(uri.Out());
-    if (FAILED(hr)) return hr;
-    std::u16string pageUri = Text(uri);
-    hr = EnsureLeadingSlash(&pageUri);
+    std::u16string pageUri;
+    HRESULT hr = AbsolutePartName(page, &pageUri);
     if (FAILED(hr)) return hr;
 
     // The page's dictionaries, gathered first: attaching new parts changes the page's resources.
     std::vector<ComRef<IPartBase>> dictionaries;
-    ComRef<IXpsPartIterator> parts;
-    hr = page->GetXpsPartIterator(parts.Out());
+    hr = PageResourceDictionaries(page, &dictionaries);
     if (FAILED(hr)) return hr;
-    for (; parts && !parts->IsDone(); parts->Next()) {
-      Bstr name;
-      ComRef<IUnknown> part;
-      hr = parts->Current(name.Out(), part.Out());
-      if (FAILED(hr)) return hr;
-      ComRef<IPartResourceDictionary> dictionary;
-      if (!part || FAILED(part->QueryInterface(IID_IPartResourceDictionary, dictionary.OutVoid()))) continue;
-      ComRef<IPartBase> base;
-      hr = dictionary.As(base, IID_IPartBase);
-      if (FAILED(hr)) return hr;
-      dictionaries.push_back(base);
-    }
     for (auto& d : dictionaries) {
       hr = ReplaceDictionary(page, d.Get(), pageUri);
       if (FAILED(hr)) return hr;
