@@ -43,7 +43,9 @@ HRESULT CPageRewriteProcessor::ReplaceDictionary(IFixedPage* page, IPartBase* di
       if (SUCCEEDED(hr)) hr = m_cache->AttachResourceDictionary(page);
     } else {
       std::u16string newName;
-      hr = MakeDictionaryPartName(m_tag.c_str(), &newName);
+      auto planned = m_planned.find(oldUri);
+      if (planned != m_planned.end()) newName = planned->second;
+      else hr = MakeDictionaryPartName(m_tag.c_str(), &newName);
       if (SUCCEEDED(hr)) hr = m_cache->BeginResourceDictionary(m_consumer.Get(), oldUri, newName);
       if (SUCCEEDED(hr)) {
         IPrintWriteStream* target = m_cache->CurrentDictionaryStream();
@@ -51,7 +53,10 @@ HRESULT CPageRewriteProcessor::ReplaceDictionary(IFixedPage* page, IPartBase* di
         if (FAILED(hr)) m_cache->AbandonResourceDictionary();
       }
       if (SUCCEEDED(hr)) hr = m_cache->AttachResourceDictionary(page);
-      if (SUCCEEDED(hr)) m_renames[oldUri] = newName;
+      if (SUCCEEDED(hr)) {
+        m_renames[oldUri] = newName;
+        m_planned.erase(oldUri);
+      }
     }
     if (FAILED(hr)) return hr;
     m_replaced.push_back(oldUri);
@@ -72,9 +77,22 @@ HRESULT CPageRewriteProcessor::ProcessPage(IFixedPage* page) {
     std::vector<ComRef<IPartBase>> dictionaries;
     hr = PageResourceDictionaries(page, &dictionaries);
     if (FAILED(hr)) return hr;
+    m_kept.clear();
+    if (m_keepFailed) {
+      for (auto& d : dictionaries) {
+        std::u16string oldUri, name;
+        if (FAILED(AbsolutePartName(d.Get(), &oldUri)) || m_renames.count(oldUri) || m_planned.count(oldUri)) continue;
+        if (SUCCEEDED(MakeDictionaryPartName(m_tag.c_str(), &name))) m_planned[oldUri] = name;
+      }
+    }
     for (auto& d : dictionaries) {
       hr = ReplaceDictionary(page, d.Get(), pageUri);
-      if (FAILED(hr)) return hr;
+      if (FAILED(hr) && !m_keepFailed) return hr;
+      if (FAILED(hr)) {
+        std::u16string oldUri;
+        if (SUCCEEDED(AbsolutePartName(d.Get(), &oldUri))) m_kept.push_back(oldUri);
+        m_failure.clear();
+      }
     }
 
     ComRef<IPrintWriteStream> out;

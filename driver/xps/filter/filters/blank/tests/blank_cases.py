@@ -12,9 +12,7 @@ import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests"))
-sys.path.insert(0, os.path.join(HERE, "..", "demo"))
 import filter_cases as fc  # noqa: E402  (its runner, checks and package verification)
-import make_blank_pages  # noqa: E402
 import xpsfixture as fx  # noqa: E402
 
 BIN = sys.argv[1]
@@ -168,23 +166,7 @@ def test_ghostscript_sample():
 
 
 def main():
-    root = os.environ.get("QXV_ROOT")
-    if root:
-        shutil.rmtree(root, ignore_errors=True)
-        os.makedirs(root, exist_ok=True)
-    drv = os.path.join(fc.WORK, "driver")
-    os.makedirs(drv)
-    open(os.path.join(drv, "QXVPSUIP.so"), "w").close()
-    subprocess.run([os.path.join(BIN, "qxvadmin"), "add-printer", fc.PRINTER, "--driver-dir", drv,
-                    "--config-file", "QXVPSUIP.so", "--file", os.path.join(fc.WORK, "port.prn")], check=True)
-    for test in (test_hold_and_release, test_every_page_blank, test_settings, test_ghostscript_sample):
-        test()
-    if fc.FAILURES:
-        print(f"{len(fc.FAILURES)} failure(s); work folder {fc.WORK}")
-        return 1
-    shutil.rmtree(fc.WORK, ignore_errors=True)
-    print("all blank-page cases pass")
-    return 0
+    return fc.run_cases((test_hold_and_release, test_every_page_blank, test_settings, test_ghostscript_sample), "blank-page")
 
 
 if __name__ == "__main__":
