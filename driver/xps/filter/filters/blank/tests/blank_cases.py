@@ -95,6 +95,17 @@ def test_every_page_blank():
           f"blank-all: the job ends cancelled with nothing written ({r.stderr.strip()})")
 
 
+def test_unjudged_page_kept():
+    """A page the detector cannot read (its reader refuses a DOCTYPE) is printed, not dropped."""
+    p = package([["a1"]])
+    p.add_page(fx.page_markup(f'<Path Name="a2" Fill="#FFFFFFFF" {BOX}/>').replace(
+        "<FixedPage", '<!DOCTYPE FixedPage [<!ELEMENT FixedPage ANY>]>\n<FixedPage', 1))
+    _, out, _ = fc.run(CHAIN, p, "blank-unjudged", job_ticket=job_ticket())
+    if os.path.exists(out):
+        got = output_documents(out)
+        check(got == [["a1", "a2"]], f"blank-unjudged: the page that cannot be judged is kept ({got})")
+
+
 def test_settings():
     docs = [["a1", None], [None]]
     every = [["a1", "?"], ["?"]]
@@ -166,7 +177,7 @@ def test_ghostscript_sample():
 
 
 def main():
-    return fc.run_cases((test_hold_and_release, test_every_page_blank, test_settings, test_ghostscript_sample), "blank-page")
+    return fc.run_cases((test_hold_and_release, test_every_page_blank, test_unjudged_page_kept, test_settings, test_ghostscript_sample), "blank-page")
 
 
 if __name__ == "__main__":
