@@ -9,3 +9,4 @@
 #include "qxvroot.h"
 #include "shlwapi.h"
 #include "winformat.h"
+#include "winarith.h"

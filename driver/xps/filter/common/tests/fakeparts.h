@@ -69,7 +69,8 @@ struct ReadStream final : Object<IPrintReadStream, IID_IPrintReadStream> {
     return S_OK;
   }
   STDMETHODIMP ReadBytes(void* b, ULONG n, ULONG* r, BOOL* eof) override {
-    size_t k = std::min<size_t>(maxChunk ? std::min(n, maxChunk) : n, data.size() - pos);
+    size_t left = pos < data.size() ? data.size() - pos : 0;  // a seek may go past the end
+    size_t k = std::min<size_t>(maxChunk ? std::min(n, maxChunk) : n, left);
     memcpy(b, data.data() + pos, k);
     pos += k;
     *r = static_cast<ULONG>(k);

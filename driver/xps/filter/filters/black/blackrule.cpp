@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "colorvalue.h"
+#include "featureowner.h"
 #include "xdexception.h"
 
 namespace {
@@ -34,18 +35,7 @@ std::u16string_view LocalName(std::u16string_view qName) {
 }  // namespace
 
 HRESULT ReadPrintWithBlackOwner(CPrintTicketAccessor& ticket, std::u16string* owner) {
-  if (!owner) return E_POINTER;
-  Bstr value;
-  HRESULT hr = ticket.GetPrivatePropertyValue(kPrintWithBlackOwner, value.Out());
-  if (hr == kTicketNotFound) {
-    owner->clear();
-    return S_OK;
-  }
-  if (FAILED(hr)) return hr;
-  return XDBoundary([&] {
-    owner->assign(value.Get() ? value.Get() : u"", value.Length());
-    return S_OK;
-  });
+  return ReadFeatureOwner(ticket, kPrintWithBlackOwner, owner);
 }
 
 HRESULT ReadPrintWithBlackSettings(CPrintTicketAccessor& ticket, BOOL* enabled, PrintWithBlackTarget* target) {

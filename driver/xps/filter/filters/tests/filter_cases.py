@@ -459,7 +459,8 @@ def test_ghostscript_input():
     check(ticket_of(out, "/Documents/1/Pages/1.fpage") is not None, "gs: the page carries a ticket")
 
 
-def main():
+def run_cases(tests, label):
+    """Installs the test printer in a fresh store, runs the tests and reports: 0 when all pass."""
     root = os.environ.get("QXV_ROOT")
     if root:
         shutil.rmtree(root, ignore_errors=True)
@@ -469,15 +470,20 @@ def main():
     open(os.path.join(drv, "QXVPSUIP.so"), "w").close()
     subprocess.run([os.path.join(BIN, "qxvadmin"), "add-printer", PRINTER, "--driver-dir", drv,
                     "--config-file", "QXVPSUIP.so", "--file", os.path.join(WORK, "port.prn")], check=True)
-    for test in (test_black_text_and_graphics, test_black_text_only, test_black_unchanged_cases, test_black_bad_source,
-                 test_cleanup_prefixes, test_job_names, test_cleanup_disabled_and_clean, test_inheritance, test_black_chain, test_ghostscript_input):
+    for test in tests:
         test()
     if FAILURES:
         print(f"{len(FAILURES)} failure(s); work folder {WORK}")
         return 1
     shutil.rmtree(WORK, ignore_errors=True)
-    print("all filter cases pass")
+    print(f"all {label} cases pass")
     return 0
+
+
+def main():
+    return run_cases((test_black_text_and_graphics, test_black_text_only, test_black_unchanged_cases, test_black_bad_source,
+                      test_cleanup_prefixes, test_job_names, test_cleanup_disabled_and_clean, test_inheritance, test_black_chain,
+                      test_ghostscript_input), "filter")
 
 
 if __name__ == "__main__":

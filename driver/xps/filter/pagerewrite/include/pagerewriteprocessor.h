@@ -37,7 +37,14 @@ class CPageRewriteProcessor {
   // name goes into the page's replaced list.
   HRESULT ReplaceDictionary(IFixedPage* page, IPartBase* dictionary, const std::u16string& pageUri);
 
+  // Keeping mode: every dictionary not yet processed is given a planned name first, then each is
+  // re-created under it; one that cannot be re-created stays on the page as it was (listed in
+  // KeptOnPage) and the page goes on. Without it the first failure ends the page.
+  void SetKeepFailedDictionaries(bool keep) { m_keepFailed = keep; }
+
   const DictionaryRenameTable& Renames() const { return m_renames; }
+  const DictionaryRenameTable& PlannedNames() const { return m_planned; }
+  const std::vector<std::u16string>& KeptOnPage() const { return m_kept; }
   const std::vector<std::u16string>& ReplacedOnPage() const { return m_replaced; }
   // What the last failure concerned (a part name and what was wrong with it), or empty.
   const std::u16string& FailureDetail() const { return m_failure; }
@@ -52,6 +59,9 @@ class CPageRewriteProcessor {
   CFontPartCache* m_cache;
   ComRef<IXpsDocumentConsumer> m_consumer;
   DictionaryRenameTable m_renames;
+  DictionaryRenameTable m_planned;
+  bool m_keepFailed = false;
+  std::vector<std::u16string> m_kept;
   std::vector<std::u16string> m_replaced;
   std::u16string m_failure;
 };

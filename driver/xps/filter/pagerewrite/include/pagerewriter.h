@@ -41,6 +41,12 @@ class CPageMarkupRewriter : public CSaxMarkupWriter {
   // failure leaves the value as it was read; it never fails the element.
   virtual HRESULT RewriteAttribute(std::u16string_view element, std::u16string_view name, const std::u16string& value,
                                    std::u16string* newValue, bool* changed);
+  // Whether the attribute (with its value as it would be written) is held back from its place;
+  // the filter writes it with TrailingAttributes. The default holds nothing back.
+  virtual bool HoldAttribute(std::u16string_view element, std::u16string_view name, const std::u16string& value);
+  // Text appended after the element's attributes (" name=\"value\"" pieces, values escaped with
+  // AppendAttributeValue); called once for every element. A failure fails the element.
+  virtual HRESULT TrailingAttributes(std::u16string_view element, std::u16string* text);
 
  private:
   HRESULT WriteStartTag(std::u16string_view qName, ISAXAttributes* attributes);

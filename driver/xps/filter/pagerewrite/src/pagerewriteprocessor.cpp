@@ -1,11 +1,8 @@
 #include "pagerewriteprocessor.h"
 
+#include "pageparts.h"
 #include "partreference.h"
 #include "xdexception.h"
-
-namespace {
-std::u16string Text(const Bstr& b) { return b.Get() ? std::u16string(b.Get(), b.Length()) : std::u16string(); }
-}  // namespace
 
 CPageRewriteProcessor::CPageRewriteProcessor(std::u16string tag, CFontPartCache* cache, IXpsDocumentConsumer* consumer)
     : m_tag(std::move(tag)), m_cache(cache), m_consumer(consumer) {
@@ -36,11 +33,8 @@ HRESULT CPageRewriteProcessor::RewritePart(IPartBase* part, IPrintWriteStream* t
 HRESULT CPageRewriteProcessor::ReplaceDictionary(IFixedPage* page, IPartBase* dictionary, const std::u16string& pageUri) {
   if (!page || !dictionary) return E_POINTER;
   return XDBoundary([&]() -> HRESULT {
-    Bstr uri;
-    HRESULT hr = dictionary->GetUri(uri.Out());
-    if (FAILED(hr)) return hr;
-    std::u16string oldUri = Text(uri);
-    hr = EnsureLeadingSlash(&oldUri);
+    std::u16string oldUri;
+    HRESULT hr = AbsolutePartName(dictionary, &oldUri);
     if (FAILED(hr)) return hr;
     auto known = m_renames.find(oldUri);
     if (known != m_renames.end()) {
@@ -49,7 +43,9 @@ HRESULT CPageRewriteProcessor::ReplaceDictionary(IFixedPage* page, IPartBase* di
       if (SUCCEEDED(hr)) hr = m_cache->AttachResourceDictionary(page);
     } else {
       std::u16string newName;
-      hr = MakeDictionaryPartName(m_tag.c_str(), &newName);
+      auto planned = m_planned.find(oldUri);
+      if (planned != m_planned.end()) newName = planned->second;
+      else hr = MakeDictionaryPartName(m_tag.c_str(), &newName);
       if (SUCCEEDED(hr)) hr = m_cache->BeginResourceDictionary(m_consumer.Get(), oldUri, newName);
       if (SUCCEEDED(hr)) {
         IPrintWriteStream* target = m_cache->CurrentDictionaryStream();
@@ -57,7 +53,10 @@ HRESULT CPageRewriteProcessor::ReplaceDictionary(IFixedPage* page, IPartBase* di
         if (FAILED(hr)) m_cache->AbandonResourceDictionary();
       }
       if (SUCCEEDED(hr)) hr = m_cache->AttachResourceDictionary(page);
-      if (SUCCEEDED(hr)) m_renames[oldUri] = newName;
+      if (SUCCEEDED(hr)) {
+        m_renames[oldUri] = newName;
+        m_planned.erase(oldUri);
+      }
     }
     if (FAILED(hr)) return hr;
     m_replaced.push_back(oldUri);
@@ -70,33 +69,30 @@ HRESULT CPageRewriteProcessor::ProcessPage(IFixedPage* page) {
   m_failure.clear();
   return XDBoundary([&]() -> HRESULT {
     m_replaced.clear();
-    Bstr uri;
-    HRESULT hr = page->GetUri(uri.Out());
-    if (FAILED(hr)) return hr;
-    std::u16string pageUri = Text(uri);
-    hr = EnsureLeadingSlash(&pageUri);
+    std::u16string pageUri;
+    HRESULT hr = AbsolutePartName(page, &pageUri);
     if (FAILED(hr)) return hr;
 
     // The page's dictionaries, gathered first: attaching new parts changes the page's resources.
     std::vector<ComRef<IPartBase>> dictionaries;
-    ComRef<IXpsPartIterator> parts;
-    hr = page->GetXpsPartIterator(parts.Out());
+    hr = PageResourceDictionaries(page, &dictionaries);
     if (FAILED(hr)) return hr;
-    for (; parts && !parts->IsDone(); parts->Next()) {
-      Bstr name;
-      ComRef<IUnknown> part;
-      hr = parts->Current(name.Out(), part.Out());
-      if (FAILED(hr)) return hr;
-      ComRef<IPartResourceDictionary> dictionary;
-      if (!part || FAILED(part->QueryInterface(IID_IPartResourceDictionary, dictionary.OutVoid()))) continue;
-      ComRef<IPartBase> base;
-      hr = dictionary.As(base, IID_IPartBase);
-      if (FAILED(hr)) return hr;
-      dictionaries.push_back(base);
+    m_kept.clear();
+    if (m_keepFailed) {
+      for (auto& d : dictionaries) {
+        std::u16string oldUri, name;
+        if (FAILED(AbsolutePartName(d.Get(), &oldUri)) || m_renames.count(oldUri) || m_planned.count(oldUri)) continue;
+        if (SUCCEEDED(MakeDictionaryPartName(m_tag.c_str(), &name))) m_planned[oldUri] = name;
+      }
     }
     for (auto& d : dictionaries) {
       hr = ReplaceDictionary(page, d.Get(), pageUri);
-      if (FAILED(hr)) return hr;
+      if (FAILED(hr) && !m_keepFailed) return hr;
+      if (FAILED(hr)) {
+        std::u16string oldUri;
+        if (SUCCEEDED(AbsolutePartName(d.Get(), &oldUri))) m_kept.push_back(oldUri);
+        m_failure.clear();
+      }
     }
 
     ComRef<IPrintWriteStream> out;

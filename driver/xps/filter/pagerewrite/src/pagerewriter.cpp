@@ -55,6 +55,10 @@ HRESULT CPageMarkupRewriter::RewriteAttribute(std::u16string_view, std::u16strin
   return S_OK;
 }
 
+bool CPageMarkupRewriter::HoldAttribute(std::u16string_view, std::u16string_view, const std::u16string&) { return false; }
+
+HRESULT CPageMarkupRewriter::TrailingAttributes(std::u16string_view, std::u16string*) { return S_OK; }
+
 HRESULT CPageMarkupRewriter::DictionarySource(const std::u16string& value, std::u16string* newValue) {
   std::u16string absolute;
   HRESULT hr = ResolvePartUri(m_pageUri, value, &absolute);
@@ -101,11 +105,14 @@ HRESULT CPageMarkupRewriter::WriteStartTag(std::u16string_view qName, ISAXAttrib
       bool changed = false;
       // A value the rule cannot process is written as it was read.
       if (SUCCEEDED(RewriteAttribute(qName, n, written, &replaced, &changed)) && changed) written = std::move(replaced);
+      if (HoldAttribute(qName, n, written)) continue;
     }
     text.append(u" ").append(n).append(u"=\"");
     AppendAttributeValue(&text, written);
     text.append(u"\"");
   }
+  HRESULT trailing = TrailingAttributes(qName, &text);
+  if (FAILED(trailing)) return trailing;
   m_current.assign(qName);
   if (qName == u"FixedPage") {
     text.append(u">");

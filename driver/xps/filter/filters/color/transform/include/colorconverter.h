@@ -1,0 +1,54 @@
+// The per-worker colour converter: the job's destination (printer) profile, the source profile
+// of what is being converted, and the transform between them.
+#pragma once
+
+#include <string>
+
+#include "comref.h"
+#include "partconverter.h"
+#include "profilehandle.h"
+#include "transformcache.h"
+
+// The system colour folder ("C:\...\color"), without a trailing separator.
+HRESULT GetSystemColorFolder(std::u16string& folder);
+
+class ColorConverter : public PartConverter {
+ public:
+  ColorConverter() = default;
+  // A copy of an unopened converter: the destination name, the intent and the page; profiles and
+  // transform are opened anew by the copy.
+  ColorConverter(const ColorConverter& other);
+  ColorConverter& operator=(const ColorConverter&) = delete;
+  ~ColorConverter() override;
+
+  void Configure(LPCWSTR destinationProfileName, int intentCode);
+  void SetPage(IFixedPage* page);
+  IFixedPage* Page() const { return page_.Get(); }
+
+  HRESULT GetTransform(HTRANSFORM* transform);
+  HRESULT OpenSourceSystemProfile(LPCWSTR fileName);
+  HRESULT OpenSourceFromPackage(LPCWSTR uri);
+  HRESULT OpenSourceFromMemory(LPCWSTR keyText, const BYTE* bytes, DWORD size);
+  HRESULT GetDestinationProfilePath(BSTR* path);
+
+  HRESULT WritePartContent(IUnknown* newPart, IPrintWriteStream* stream) override;
+  HRESULT GetPartKey(BSTR* key) override;
+  // "/<name>_out<ext>" at the package root. Characters of the name other than letters, digits,
+  // "-", "_" and "." become "_": part names are split at blanks where markup names them.
+  HRESULT GetNewPartName(BSTR* name) override;
+
+  // The ICM rendering intent of an intent code: 0 absolute, 1 relative, 2 perceptual, else saturation.
+  static DWORD IcmIntent(int intentCode);
+
+  const ProfileHandle& Source() const { return source_; }
+  const ProfileHandle& Destination() const { return destination_; }
+  const TransformCache& Transform() const { return transform_; }
+
+ private:
+  std::u16string destinationName_;
+  int intentCode_ = 0;
+  ProfileHandle source_;
+  ProfileHandle destination_;
+  TransformCache transform_;
+  ComRef<IFixedPage> page_;
+};

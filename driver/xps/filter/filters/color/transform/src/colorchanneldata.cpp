@@ -1,0 +1,223 @@
+#include "colorchanneldata.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "colorconverter.h"
+#include "windows.h"
+#include "xdexception.h"
+
+namespace {
+constexpr DWORD kBufferSize = 36;
+
+float LoadF(const BYTE* p) {
+  float v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+void StoreF(BYTE* p, float v) { std::memcpy(p, &v, 4); }
+WORD LoadW(const BYTE* p) {
+  WORD v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+void StoreW(BYTE* p, WORD v) { std::memcpy(p, &v, 2); }
+}  // namespace
+
+int ColorChannelData::BytesPerSample(int type) {
+  static const int kBytes[] = {1, 1, 2, 4, 2};  // by sample type 1 to 4
+  return type >= 1 && type <= 4 ? kBytes[type] : 4;
+}
+
+ColorChannelData::ColorChannelData() : buffer_(new (std::nothrow) BYTE[kBufferSize]()), size_(kBufferSize) {
+  if (!buffer_) ThrowXD(E_OUTOFMEMORY);
+}
+
+ColorChannelData::ColorChannelData(const ColorChannelData& o) : ColorChannelData() { *this = o; }
+
+ColorChannelData& ColorChannelData::operator=(const ColorChannelData& o) {
+  if (this != &o) {
+    count_ = o.count_;
+    type_ = o.type_;
+    kind_ = o.kind_;
+    std::memcpy(buffer_.get(), o.buffer_.get(), kBufferSize);
+  }
+  return *this;
+}
+
+void ColorChannelData::Reset(int sampleType) {
+  count_ = 0;
+  type_ = sampleType;
+}
+
+HRESULT ColorChannelData::AppendByte(BYTE value) {
+  if (type_ != kByte) return E_INVALIDARG;
+  if (count_ >= kMaxChannels) return STRSAFE_E_INSUFFICIENT_BUFFER;
+  *Cell(count_++) = value;
+  return S_OK;
+}
+
+HRESULT ColorChannelData::AppendFloat(float value) {
+  if (type_ != kFloat) return E_INVALIDARG;
+  if (count_ >= kMaxChannels) return STRSAFE_E_INSUFFICIENT_BUFFER;
+  StoreF(Cell(count_++), value);
+  return S_OK;
+}
+
+HRESULT ColorChannelData::Initialise(int sampleType, int kind, DWORD count, float fill) {
+  if (sampleType != kFloat || count > kMaxChannels) return E_INVALIDARG;
+  type_ = sampleType;
+  kind_ = kind;
+  count_ = count;
+  for (DWORD i = 0; i < count; ++i) StoreF(Cell(i), fill);
+  return S_OK;
+}
+
+HRESULT ColorChannelData::Clamp(float low, float high) {
+  if (type_ != kFloat) return E_INVALIDARG;
+  for (DWORD i = 0; i < count_; ++i) StoreF(Cell(i), std::clamp(LoadF(Cell(i)), low, high));
+  return S_OK;
+}
+
+HRESULT ColorChannelData::GetAlpha(float* alpha) const {
+  if (!alpha) return E_POINTER;
+  if (type_ == kFixed) return E_NOTIMPL;
+  *alpha = 0.0f;
+  if (!HasAlpha() || count_ == 0) return S_OK;
+  switch (type_) {
+    case kByte: *alpha = *Cell(0) / 255.0f; break;
+    case kWord: *alpha = LoadW(Cell(0)) / 65535.0f; break;
+    default: *alpha = LoadF(Cell(0)); break;
+  }
+  return S_OK;
+}
+
+HRESULT ColorChannelData::CopyAlphaFrom(const ColorChannelData& source) {
+  if (!HasAlpha() || count_ == 0) return S_OK;
+  if (type_ == kFixed) return E_NOTIMPL;
+  float a = 1.0f;
+  if (source.HasAlpha()) {
+    HRESULT hr = source.GetAlpha(&a);
+    if (FAILED(hr)) return hr;
+    a = std::clamp(a, 0.0f, 1.0f);
+  }
+  switch (type_) {
+    case kByte: *Cell(0) = BYTE(a * 255.0f); break;
+    case kWord: StoreW(Cell(0), WORD(a * 65535.0f)); break;
+    default: StoreF(Cell(0), a); break;
+  }
+  return S_OK;
+}
+
+HRESULT ColorChannelData::ToColor(COLOR* color, COLORTYPE* colorType) {
+  if (!color || !colorType) return E_POINTER;
+  if (type_ == kFixed) return E_NOTIMPL;
+  if (count_ == 0) return E_PENDING;
+  const DWORD first = HasAlpha() ? 1 : 0;
+  const DWORD n = count_ - first;
+  if (n > 8) return E_FAIL;
+  BYTE out[sizeof(COLOR)] = {};
+  for (DWORD c = 0; c < n; ++c) {
+    BYTE* cell = Cell(first + c);
+    if (n <= 4) {
+      WORD w = 0;
+      if (type_ == kByte) {
+        w = WORD(MulDiv(*cell, 65535, 255));
+      } else if (type_ == kWord) {
+        w = LoadW(cell);
+      } else if (kind_ == kScRgb) {
+        float v = std::clamp(LoadF(cell), -2.0f, 2.0f);
+        w = WORD((v + 2.0f) * 0.25f * 65535.0f);
+      } else {
+        float v = std::clamp(LoadF(cell), 0.0f, 1.0f);
+        StoreF(cell, v);
+        w = WORD(v * 65535.0f);
+      }
+      std::memcpy(out + 2 * c, &w, 2);
+    } else {
+      BYTE b = 0;
+      if (type_ == kWord) {
+        b = BYTE(MulDiv(LoadW(cell), 255, 65535));
+      } else if (type_ == kByte) {
+        b = *cell;
+      } else if (kind_ == kScRgb) {
+        float v = std::clamp(LoadF(cell), -2.0f, 2.0f);
+        b = BYTE((v + 2.0f) * 0.25f * 255.0f);
+      } else {
+        float v = std::clamp(LoadF(cell), 0.0f, 1.0f);
+        StoreF(cell, v);
+        b = BYTE(v * 255.0f);
+      }
+      out[c] = b;
+    }
+  }
+  std::memcpy(color, out, sizeof out);
+  *colorType = kind_ == kContext ? COLORTYPE(n + 3) : COLOR_RGB;
+  return S_OK;
+}
+
+HRESULT ColorChannelData::FromColor(const COLOR& color, COLORTYPE colorType) {
+  if (type_ == kFixed) return E_NOTIMPL;
+  DWORD channels = 0;
+  if (colorType == COLOR_RGB) {
+    if (kind_ != kSrgb && kind_ != kScRgb) return HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED);
+    channels = 3;
+  } else if (colorType >= COLOR_3_CHANNEL && colorType <= COLOR_8_CHANNEL) {
+    if (kind_ != kContext) return HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED);
+    channels = DWORD(colorType) - 3;
+  } else if (colorType == COLOR_GRAY || colorType == COLOR_XYZ || colorType == COLOR_Yxy || colorType == COLOR_Lab ||
+             colorType == COLOR_NAMED) {
+    return E_NOTIMPL;
+  } else {
+    return E_FAIL;
+  }
+  if (channels != ColorChannelCount()) return E_FAIL;
+  const DWORD first = HasAlpha() ? 1 : 0;
+  BYTE raw[sizeof(COLOR)];
+  std::memcpy(raw, &color, sizeof raw);
+  for (DWORD c = 0; c < channels; ++c) std::memset(Cell(first + c), 0, size_t(BytesPerSample(type_)));
+  for (DWORD c = 0; c < channels; ++c) {
+    BYTE* cell = Cell(first + c);
+    if (channels <= 4) {
+      WORD w = LoadW(raw + 2 * c);
+      if (type_ == kByte) *cell = BYTE(MulDiv(w, 255, 65535));
+      else if (type_ == kWord) StoreW(cell, w);
+      else if (kind_ == kScRgb) StoreF(cell, w * 4.0f / 65535.0f - 2.0f);
+      else StoreF(cell, w / 65535.0f);
+    } else {
+      BYTE b = raw[c];
+      if (type_ == kWord) StoreW(cell, WORD(MulDiv(b, 65535, 255)));
+      else if (type_ == kByte) *cell = b;
+      else if (kind_ == kScRgb) StoreF(cell, b * 4.0f / 255.0f - 2.0f);
+      else StoreF(cell, b / 255.0f);
+    }
+  }
+  return S_OK;
+}
+
+float ColorChannelData::FloatAt(DWORD i) const { return i < count_ && type_ == kFloat ? LoadF(Cell(i)) : 0.0f; }
+BYTE ColorChannelData::ByteAt(DWORD i) const { return i < count_ && type_ == kByte ? *Cell(i) : 0; }
+WORD ColorChannelData::WordAt(DWORD i) const { return i < count_ && type_ == kWord ? LoadW(Cell(i)) : 0; }
+void ColorChannelData::SetWord(DWORD i, WORD v) {
+  if (i < kMaxChannels && type_ == kWord) {
+    StoreW(Cell(i), v);
+    count_ = std::max(count_, i + 1);
+  }
+}
+
+HRESULT ConvertColorValue(ColorConverter& converter, ColorChannelData& source, ColorChannelData& target) {
+  HTRANSFORM transform = nullptr;
+  HRESULT hr = converter.GetTransform(&transform);
+  if (FAILED(hr)) return hr;
+  COLOR in{}, out{};
+  COLORTYPE inType{}, outType{};
+  hr = source.ToColor(&in, &inType);
+  if (SUCCEEDED(hr)) hr = target.ToColor(&out, &outType);
+  if (FAILED(hr)) return hr;
+  if (!TranslateColors(transform, &in, 1, inType, &out, outType)) {
+    DWORD e = GetLastError();
+    return e ? HRESULT_FROM_WIN32(e) : E_FAIL;
+  }
+  return target.FromColor(out, outType);
+}

@@ -1,0 +1,43 @@
+#include "transformcache.h"
+
+HRESULT TransformCache::Get(ProfileHandle* const* profiles, DWORD count, DWORD intent, DWORD flags) {
+  if (intent > INTENT_ABSOLUTE_COLORIMETRIC) return E_INVALIDARG;
+  if (intent != intent_ || flags != flags_) {
+    intent_ = intent;
+    flags_ = flags;
+    Reset();
+  }
+  if (!profiles) return E_POINTER;
+  bool rebuild = !handle_ || keys_.empty() || keys_.size() != count;
+  for (DWORD i = 0; !rebuild && i < count; ++i) rebuild = !profiles[i] || profiles[i]->Key() != keys_[i];
+  if (!rebuild) return S_OK;
+  Reset();
+  std::vector<HPROFILE> handles(count);
+  for (DWORD i = 0; i < count; ++i) {
+    if (!profiles[i]) return E_POINTER;
+    keys_.push_back(profiles[i]->Key());
+    HRESULT hr = profiles[i]->GetHandle(&handles[i]);
+    if (FAILED(hr)) return hr;
+  }
+  DWORD intents[1] = {intent};
+  handle_ = CreateMultiProfileTransform(handles.data(), count, intents, 1, flags, INDEX_DONT_CARE);
+  if (!handle_) {
+    DWORD e = GetLastError();
+    return e ? HRESULT_FROM_WIN32(e) : E_FAIL;
+  }
+  ++builds_;
+  return S_OK;
+}
+
+HRESULT TransformCache::GetHandle(HTRANSFORM* out) const {
+  if (!out) return E_POINTER;
+  if (!handle_) return E_PENDING;
+  *out = handle_;
+  return S_OK;
+}
+
+void TransformCache::Reset() {
+  if (handle_) DeleteColorTransform(handle_);
+  handle_ = nullptr;
+  keys_.clear();
+}

@@ -1,0 +1,54 @@
+// The objects behind HPROFILE and HTRANSFORM, and the checks that a handle is one of them.
+#pragma once
+
+#include <lcms2.h>
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "icm.h"
+
+namespace qxvcolor {
+
+// One open profile: its bytes (files are read whole at open, memory buffers copied) and the
+// LittleCMS view of them.
+struct ProfileObject {
+  std::vector<uint8_t> bytes;
+  cmsHPROFILE lcms = nullptr;
+  cmsColorSpaceSignature space{};  // the device side
+  cmsColorSpaceSignature pcs{};
+  cmsProfileClassSignature deviceClass{};
+};
+
+// One transform: its own copies of the chain's profiles (the caller may close its handles),
+// the intents and flags, and the LittleCMS transforms made for each pair of channel counts.
+struct TransformObject {
+  std::vector<cmsHPROFILE> chain;
+  std::vector<cmsUInt32Number> intents;
+  cmsUInt32Number lcmsFlags = 0;
+  cmsColorSpaceSignature inputSpace{};
+  cmsColorSpaceSignature outputSpace{};
+  std::mutex lock;
+  std::map<std::pair<int, int>, cmsHTRANSFORM> byChannels;
+};
+
+// The live objects: a handle that is not one of them is ERROR_INVALID_HANDLE.
+ProfileObject* LookUpProfile(HPROFILE handle);
+TransformObject* LookUpTransform(HTRANSFORM handle);
+void RegisterTransform(TransformObject* t);
+bool UnregisterTransform(TransformObject* t);
+
+// The 16-bit LittleCMS transform of `t` from inChannels to outChannels (made on first use);
+// null with the last error set when it cannot be made.
+cmsHTRANSFORM TransformFor(TransformObject* t, int inChannels, int outChannels);
+
+// The number of channels of a colour space; 0 when unknown.
+int ChannelsOf(cmsColorSpaceSignature space);
+
+// The host folder of the colour folder, made and stocked with the system profiles.
+std::string ColorFolderHost();
+
+}  // namespace qxvcolor

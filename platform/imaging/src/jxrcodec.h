@@ -1,0 +1,25 @@
+// The HD Photo codec over jxrlib, kept apart from the Windows-shaped headers (jxrlib brings
+// its own definitions of the Windows types).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qxvimaging {
+
+struct JxrImage {
+  uint8_t format[16];  // pixel format GUID as bytes (jxrlib's pixel formats are WIC's)
+  uint32_t width = 0, height = 0, stride = 0;
+  float dpiX = 96, dpiY = 96;
+  std::vector<uint8_t> pixels;
+  std::vector<uint8_t> profile;  // embedded ICC profile, may be empty
+};
+
+// Decodes the whole image (first and only frame). `maxPixelBytes` bounds the decoded size.
+bool JxrDecode(const uint8_t* data, size_t size, size_t maxPixelBytes, JxrImage& image, std::string& error);
+// Encodes losslessly; the format must be one the codec encodes (JxrCanEncode).
+bool JxrEncode(const JxrImage& image, std::vector<uint8_t>& out, std::string& error);
+bool JxrCanEncode(const uint8_t format[16]);
+
+}  // namespace qxvimaging

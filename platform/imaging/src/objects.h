@@ -1,0 +1,47 @@
+// The objects of the component: palettes, colour contexts, bitmaps in memory (also the decoded
+// frames), the format converter, decoders and the HD Photo encoder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "comref.h"
+#include "pixelformats.h"
+#include "wincodec.h"
+
+namespace qxvimaging {
+
+HRESULT NewPalette(IWICPalette** out);
+HRESULT NewColorContext(IWICColorContext** out);
+HRESULT NewColorContextFromBytes(const std::vector<uint8_t>& bytes, IWICColorContext** out);
+
+// Pixels of a whole image as a decoder or a copy leaves them.
+struct PixelBuffer {
+  const PixelFormatInfo* format = nullptr;
+  uint32_t width = 0, height = 0;
+  uint32_t stride = 0;
+  double dpiX = 96, dpiY = 96;
+  std::vector<uint8_t> pixels;
+  std::vector<uint32_t> palette;  // ARGB, for the indexed formats
+};
+
+// Sizes the buffer for its format and size (stride rounded to 4), checked against the overflow
+// and kMaxBitmapBytes.
+HRESULT AllocatePixels(PixelBuffer& b);
+// Copies a rectangle of the buffer out as IWICBitmapSource::CopyPixels does.
+HRESULT CopyBufferPixels(const PixelBuffer& b, const WICRect* rect, UINT stride, UINT bufferSize, BYTE* out);
+// Reads the whole of a source into a buffer (its own format, size, resolution and palette).
+HRESULT ReadSource(IWICBitmapSource* source, const WICRect* rect, PixelBuffer& b);
+
+// A bitmap in memory; as a decoded frame it also carries the frame's colour contexts.
+HRESULT NewBitmap(PixelBuffer&& pixels, IWICBitmap** out);
+HRESULT NewFrame(PixelBuffer&& pixels, std::vector<ComRef<IWICColorContext>> contexts, IWICBitmapFrameDecode** out);
+
+HRESULT NewFormatConverter(IWICFormatConverter** out);
+// Reads an image from a stream (all of it, bounded) and decodes its first frame.
+HRESULT NewDecoderFromStream(IStream* stream, const GUID* expectedContainer, IWICBitmapDecoder** out);
+HRESULT NewDecoder(REFGUID container, IWICBitmapDecoder** out);
+HRESULT NewEncoder(REFGUID container, IWICBitmapEncoder** out);
+
+}  // namespace qxvimaging

@@ -1,0 +1,205 @@
+// Decoding images written by the standard libraries: pixel format, size, resolution, pixels and
+// the embedded profile as a colour context, per container; damaged and unknown input.
+#include <gtest/gtest.h>
+
+#include <lcms2.h>
+
+#include <functional>
+
+#include "fixtures.h"
+
+namespace {
+
+// 3 x 2 pixels: red, green, blue / white, black, a dark blue-grey.
+const Bytes kRgb = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 10, 20, 30};
+const Bytes kBgr = {0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 0, 0, 0, 30, 20, 10};
+// A real profile (libpng checks what it embeds), written by LittleCMS.
+const Bytes kIcc = [] {
+  cmsHPROFILE p = cmsCreate_sRGBProfile();
+  cmsUInt32Number n = 0;
+  cmsSaveProfileToMem(p, nullptr, &n);
+  Bytes b(n);
+  cmsSaveProfileToMem(p, b.data(), &n);
+  cmsCloseProfile(p);
+  return b;
+}();
+
+Bytes WithAlpha(const Bytes& rgb, const Bytes& alpha) {
+  Bytes out;
+  for (size_t i = 0; i < alpha.size(); ++i) {
+    out.insert(out.end(), rgb.begin() + i * 3, rgb.begin() + i * 3 + 3);
+    out.push_back(alpha[i]);
+  }
+  return out;
+}
+Bytes BgraOf(const Bytes& rgb, const Bytes& alpha) {
+  Bytes out;
+  for (size_t i = 0; i < alpha.size(); ++i) out.insert(out.end(), {rgb[i * 3 + 2], rgb[i * 3 + 1], rgb[i * 3], alpha[i]});
+  return out;
+}
+
+struct Case {
+  const char* what;
+  std::function<Bytes()> file;
+  GUID format;
+  UINT bpp;
+  std::function<Bytes()> pixels;  // expected, rows packed; empty: not compared (lossy)
+  double dpi;
+  bool profile;
+};
+
+TEST(Decode, EachContainerGivesItsFormatPixelsAndProfile) {
+  ComRef<IWICImagingFactory> f = Factory();
+  ASSERT_TRUE(f);
+  const Bytes alpha = {255, 128, 0, 64, 255, 1};
+  const Bytes gray = {0, 50, 100, 150, 200, 255};
+  const Bytes cmyk = {0, 255, 255, 0, 10, 20, 30, 40, 255, 0, 0, 0, 0, 0, 0, 255, 1, 2, 3, 4, 200, 100, 50, 25};
+  const std::vector<uint32_t> pal = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+  const Bytes idx = {1, 2, 3, 0, 1, 2};
+  const Case cases[] = {
+      {"png rgb", [&] { return WritePng(3, 2, 3, kRgb, kIcc); }, GUID_WICPixelFormat24bppBGR, 24, [&] { return kBgr; }, 300, true},
+      {"png rgba", [&] { return WritePng(3, 2, 4, WithAlpha(kRgb, alpha)); }, GUID_WICPixelFormat32bppBGRA, 32,
+       [&] { return BgraOf(kRgb, alpha); }, 300, false},
+      {"png grey", [&] { return WritePng(3, 2, 1, gray); }, GUID_WICPixelFormat8bppGray, 8, [&] { return gray; }, 300, false},
+      {"png 16-bit rgb", [&] { return WritePng(3, 2, 3, kRgb, {}, 16); }, GUID_WICPixelFormat48bppRGB, 48,
+       [&] {
+         Bytes b;
+         for (uint8_t v : kRgb) b.insert(b.end(), {v, v});
+         return b;
+       },
+       300, false},
+      {"jpeg grey", [&] { return WriteJpeg(3, 2, 1, gray, kIcc); }, GUID_WICPixelFormat8bppGray, 8, nullptr, 200, true},
+      {"jpeg rgb", [&] { return WriteJpeg(3, 2, 3, kRgb); }, GUID_WICPixelFormat24bppBGR, 24, nullptr, 200, false},
+      {"jpeg cmyk", [&] { return WriteJpeg(3, 2, 4, cmyk); }, GUID_WICPixelFormat32bppCMYK, 32, nullptr, 96, false},  // Adobe marker, no JFIF density
+      {"tiff rgb", [&] { return WriteTiff(3, 2, 3, 2, false, kRgb, kIcc); }, GUID_WICPixelFormat24bppRGB, 24,
+       [&] { return kRgb; }, 150, true},
+      {"tiff rgba", [&] { return WriteTiff(3, 2, 4, 2, true, WithAlpha(kRgb, alpha)); }, GUID_WICPixelFormat32bppBGRA, 32,
+       [&] { return BgraOf(kRgb, alpha); }, 150, false},
+      {"tiff cmyk", [&] { return WriteTiff(3, 2, 4, 5, false, cmyk, kIcc); }, GUID_WICPixelFormat32bppCMYK, 32,
+       [&] { return cmyk; }, 150, true},
+      {"tiff grey", [&] { return WriteTiff(3, 2, 1, 1, false, gray); }, GUID_WICPixelFormat8bppGray, 8, [&] { return gray; },
+       150, false},
+      {"bmp 24", [&] { return WriteBmp(3, 2, 24, kBgr); }, GUID_WICPixelFormat24bppBGR, 24, [&] { return kBgr; }, 96, false},
+      {"bmp 8 indexed", [&] { return WriteBmp(3, 2, 8, idx, pal); }, GUID_WICPixelFormat8bppIndexed, 8, [&] { return idx; },
+       96, false},
+      {"gif", [&] { return WriteGif(3, 2, idx, pal, 0); }, GUID_WICPixelFormat8bppIndexed, 8, [&] { return idx; }, 96, false},
+  };
+  for (const Case& c : cases) {
+    HRESULT hr = E_FAIL;
+    ComRef<IWICBitmapFrameDecode> frame = Decode(f.Get(), c.file(), &hr);
+    ASSERT_TRUE(SUCCEEDED(hr)) << c.what << std::hex << " " << hr;
+    UINT w = 0, h = 0;
+    frame->GetSize(&w, &h);
+    EXPECT_EQ(3u, w) << c.what;
+    EXPECT_EQ(2u, h) << c.what;
+    WICPixelFormatGUID g{};
+    frame->GetPixelFormat(&g);
+    EXPECT_TRUE(IsEqualGUID(c.format, g)) << c.what;
+    double dx = 0, dy = 0;
+    frame->GetResolution(&dx, &dy);
+    EXPECT_NEAR(c.dpi, dx, 0.5) << c.what;
+    EXPECT_NEAR(c.dpi, dy, 0.5) << c.what;
+    if (c.pixels) {
+      EXPECT_EQ(c.pixels(), Pixels(frame.Get(), c.bpp)) << c.what;
+    }
+    UINT count = 0;
+    ASSERT_EQ(S_OK, frame->GetColorContexts(0, nullptr, &count)) << c.what;
+    EXPECT_EQ(c.profile ? 1u : 0u, count) << c.what;
+    if (count) {
+      ComRef<IWICColorContext> cc;
+      ASSERT_EQ(S_OK, f->CreateColorContext(cc.Out()));
+      IWICColorContext* list[1] = {cc.Get()};
+      ASSERT_EQ(S_OK, frame->GetColorContexts(1, list, &count));
+      WICColorContextType type{};
+      cc->GetType(&type);
+      EXPECT_EQ(WICColorContextProfile, type);
+      UINT size = 0;
+      cc->GetProfileBytes(0, nullptr, &size);
+      Bytes got(size);
+      cc->GetProfileBytes(size, got.data(), &size);
+      EXPECT_EQ(kIcc, got) << c.what;
+    }
+  }
+}
+
+TEST(Decode, LossyPixelsStayClose) {
+  ComRef<IWICImagingFactory> f = Factory();
+  Bytes solid;
+  for (int i = 0; i < 16 * 16; ++i) solid.insert(solid.end(), {10, 200, 30});
+  ComRef<IWICBitmapFrameDecode> frame = Decode(f.Get(), WriteJpeg(16, 16, 3, solid));
+  ASSERT_TRUE(frame);
+  Bytes got = Pixels(frame.Get(), 24);
+  ASSERT_EQ(solid.size(), got.size());
+  for (size_t i = 0; i < got.size(); i += 3) {
+    EXPECT_NEAR(30, got[i], 4) << i;  // blue, green, red
+    EXPECT_NEAR(200, got[i + 1], 4) << i;
+    EXPECT_NEAR(10, got[i + 2], 4) << i;
+  }
+}
+
+TEST(Decode, IndexedImagesComeWithTheirPalette) {
+  ComRef<IWICImagingFactory> f = Factory();
+  const std::vector<uint32_t> pal = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+  ComRef<IWICBitmapFrameDecode> frame = Decode(f.Get(), WriteGif(3, 2, {1, 2, 3, 0, 1, 2}, pal, 0));
+  ASSERT_TRUE(frame);
+  ComRef<IWICPalette> p;
+  f->CreatePalette(p.Out());
+  ASSERT_EQ(S_OK, frame->CopyPalette(p.Get()));
+  WICColor colors[4] = {};
+  UINT n = 0;
+  ASSERT_EQ(S_OK, p->GetColors(4, colors, &n));
+  ASSERT_EQ(4u, n);
+  EXPECT_EQ(0x00000000u, colors[0]);  // the transparent index
+  EXPECT_EQ(0xFFFF0000u, colors[1]);
+  EXPECT_EQ(0xFF0000FFu, colors[3]);
+}
+
+TEST(Decode, HdPhotoWrittenByTheReferenceEncoder) {
+  // A BMP of our own writer turned into HD Photo by JxrEncApp, then decoded here.
+  SaveFile(TempPath("in.bmp"), WriteBmp(3, 2, 24, kBgr));
+  std::string cmd = "JxrEncApp -i '" + TempPath("in.bmp") + "' -o '" + TempPath("ref.wdp") + "' -q 1 >/dev/null 2>&1";
+  ASSERT_EQ(0, std::system(cmd.c_str()));
+  ComRef<IWICImagingFactory> f = Factory();
+  HRESULT hr = E_FAIL;
+  ComRef<IWICBitmapFrameDecode> frame = Decode(f.Get(), LoadFile(TempPath("ref.wdp")), &hr);
+  ASSERT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
+  WICPixelFormatGUID g{};
+  frame->GetPixelFormat(&g);
+  ComRef<IWICFormatConverter> c;
+  f->CreateFormatConverter(c.Out());
+  ASSERT_EQ(S_OK, c->Initialize(frame.Get(), GUID_WICPixelFormat24bppBGR, WICBitmapDitherTypeNone, nullptr, 0,
+                                WICBitmapPaletteTypeCustom));
+  EXPECT_EQ(kBgr, Pixels(c.Get(), 24));
+}
+
+TEST(Decode, DamagedUnknownAndOversizedInput) {
+  ComRef<IWICImagingFactory> f = Factory();
+  Bytes png = WritePng(3, 2, 3, kRgb);
+  Bytes cut(png.begin(), png.begin() + long(png.size() / 2));
+  Bytes bmp = WriteBmp(3, 2, 24, kBgr);
+  Bytes bmpCut(bmp.begin(), bmp.end() - 8);
+  Bytes huge = WriteBmp(1, 1, 24, {1, 2, 3});
+  huge[18] = 0xFF, huge[19] = 0xFF, huge[20] = 0xFF, huge[21] = 0x7F;  // width 2^31 - 1
+  Bytes big = WriteBmp(1, 1, 24, {1, 2, 3});
+  big[18] = 0xA0, big[19] = 0x86, big[20] = 0x01;  // 100000 x 100000 pixels: 30 GB
+  big[22] = 0xA0, big[23] = 0x86, big[24] = 0x01;
+  struct {
+    const char* what;
+    Bytes bytes;
+    HRESULT expected;
+  } cases[] = {
+      {"half a png", cut, WINCODEC_ERR_BADIMAGE},
+      {"a bmp cut short", bmpCut, WINCODEC_ERR_BADIMAGE},
+      {"text", Bytes{'h', 'e', 'l', 'l', 'o'}, WINCODEC_ERR_COMPONENTNOTFOUND},
+      {"empty", Bytes{}, WINCODEC_ERR_COMPONENTNOTFOUND},
+      {"bmp claiming 2^31 pixels a row", huge, HRESULT_FROM_WIN32(ERROR_ARITHMETIC_OVERFLOW)},
+      {"bmp claiming 10^10 pixels", big, WINCODEC_ERR_VALUEOUTOFRANGE},
+  };
+  for (const auto& c : cases) {
+    HRESULT hr = S_OK;
+    Decode(f.Get(), c.bytes, &hr);
+    EXPECT_EQ(c.expected, hr) << c.what;
+  }
+}
+
+}  // namespace
