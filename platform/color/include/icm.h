@@ -53,7 +53,8 @@ typedef union tagCOLOR {
   struct { DWORD reserved1; PVOID reserved2; } reserved;
 } COLOR, *PCOLOR, *LPCOLOR;
 
-typedef enum {
+// Fixed underlying types: a caller may pass any 32-bit value, which is refused, not undefined.
+enum COLORTYPE : DWORD {
   COLOR_GRAY = 1,
   COLOR_RGB,
   COLOR_XYZ,
@@ -66,13 +67,14 @@ typedef enum {
   COLOR_7_CHANNEL,
   COLOR_8_CHANNEL,
   COLOR_NAMED,
-} COLORTYPE, *PCOLORTYPE, *LPCOLORTYPE;
+};
+typedef COLORTYPE *PCOLORTYPE, *LPCOLORTYPE;
 
 // Bitmap layouts of TranslateBitmapBits. The channel names read from the most significant end of
 // a pixel, so BM_RGBTRIPLETS lies in memory as blue, green, red and BM_KYMCQUADS as cyan,
 // magenta, yellow, black. The 10-bit and 16-bit families, the n-channel and the scRGB layouts
 // keep their channels in the named order from the first byte on; scARGB carries its alpha last.
-typedef enum {
+enum BMFORMAT : DWORD {
   BM_x555RGB = 0x0000,
   BM_x555XYZ = 0x0101,
   BM_x555Yxy = 0x0102,
@@ -111,7 +113,8 @@ typedef enum {
   BM_32b_scARGB = 0x0602,
   BM_S2DOT13FIXED_scRGB = 0x0603,
   BM_S2DOT13FIXED_scARGB = 0x0604,
-} BMFORMAT, *PBMFORMAT, *LPBMFORMAT;
+};
+typedef BMFORMAT *PBMFORMAT, *LPBMFORMAT;
 
 typedef BOOL(WINAPI* PBMCALLBACKFN)(ULONG, ULONG, LPARAM);
 

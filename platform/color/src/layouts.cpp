@@ -87,11 +87,13 @@ inline uint32_t Narrow(uint16_t w, uint32_t max) { return (w * max + 32767u) / 6
 // scRGB values travel as words encoding (v + 2) x 0.25, the encoding the scRGB profile decodes,
 // truncated as single scRGB colours are (so 0.0 stays at or below black).
 inline uint16_t EncodeScRgb(double v) {
-  double e = (std::clamp(v, -2.0, 2.0) + 2.0) * 0.25;
+  double e = (std::isnan(v) ? 0.0 : (std::clamp(v, -2.0, 2.0) + 2.0) * 0.25);
   return static_cast<uint16_t>(e * 65535.0);
 }
 inline double DecodeScRgb(uint16_t w) { return w * 4.0 / 65535.0 - 2.0; }
-inline uint16_t FractionToWord(double v) { return static_cast<uint16_t>(std::lround(std::clamp(v, 0.0, 1.0) * 65535.0)); }
+inline uint16_t FractionToWord(double v) {
+  return std::isnan(v) ? 0 : static_cast<uint16_t>(std::lround(std::clamp(v, 0.0, 1.0) * 65535.0));
+}
 
 template <class T>
 inline T Load(const uint8_t* p) {

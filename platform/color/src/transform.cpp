@@ -34,6 +34,19 @@ void DestroyTransform(TransformObject* t) {
 
 inline cmsUInt32Number Format16(int channels) { return CHANNELS_SH(channels) | BYTES_SH(2); }
 
+// Named colours are not offered; other layouts must suit the chain's input and output spaces.
+bool LayoutsSuit(const TransformObject* t, SpaceKind in, SpaceKind out) {
+  if (in == SpaceKind::Named || out == SpaceKind::Named) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return false;
+  }
+  if (!SpaceSuits(in, t->inputSpace) || !SpaceSuits(out, t->outputSpace)) {
+    SetLastError(ERROR_COLORSPACE_MISMATCH);
+    return false;
+  }
+  return true;
+}
+
 bool CheckedMul(size_t a, size_t b, size_t* out) { return !__builtin_mul_overflow(a, b, out); }
 
 }  // namespace
@@ -124,14 +137,7 @@ BOOL WINAPI TranslateColors(HTRANSFORM transform, PCOLOR input, DWORD count, COL
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (in->space == SpaceKind::Named || out->space == SpaceKind::Named) {
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return FALSE;
-  }
-  if (!SpaceSuits(in->space, t->inputSpace) || !SpaceSuits(out->space, t->outputSpace)) {
-    SetLastError(ERROR_COLORSPACE_MISMATCH);
-    return FALSE;
-  }
+  if (!LayoutsSuit(t, in->space, out->space)) return FALSE;
   cmsHTRANSFORM x = TransformFor(t, in->channels, out->channels);
   if (!x) return FALSE;
   for (DWORD i = 0; i < count; ++i) {
@@ -173,14 +179,7 @@ BOOL WINAPI TranslateBitmapBits(HTRANSFORM transform, PVOID inputBits, BMFORMAT 
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (in->space == SpaceKind::Named || out->space == SpaceKind::Named) {
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return FALSE;
-  }
-  if (!SpaceSuits(in->space, t->inputSpace) || !SpaceSuits(out->space, t->outputSpace)) {
-    SetLastError(ERROR_COLORSPACE_MISMATCH);
-    return FALSE;
-  }
+  if (!LayoutsSuit(t, in->space, out->space)) return FALSE;
   // Row sizes: stride 0 is the row's bytes rounded up to a multiple of four.
   size_t inRow = 0, outRow = 0, inChannels = 0, outChannels = 0;
   if (!CheckedMul(width, in->bytesPerPixel, &inRow) || !CheckedMul(width, out->bytesPerPixel, &outRow) ||

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <array>
 #include <functional>
 
 #include "colorpeer.h"
@@ -168,6 +169,64 @@ TEST(TranslateBitmapBits, CmykByteOrdersStridesAndAlpha) {
   EXPECT_NEAR(1.0, outArgb[0], 2e-3);
   EXPECT_NEAR(1.0, outArgb[6], 2e-3);
   DeleteColorTransform(scToSc);
+}
+
+TEST(TranslateBitmapBits, LabAndGreyLayouts) {
+  // White and black in every Lab layout: L at its top and bottom, a and b at their middle.
+  HTRANSFORM toLab = MakeTransform(LcmsProfile("srgb"), LcmsProfile("lab"), INTENT_RELATIVE_COLORIMETRIC);
+  ASSERT_NE(nullptr, toLab);
+  const uint8_t in[6] = {255, 255, 255, 0, 0, 0};
+  struct {
+    BMFORMAT format;
+    int bytes;
+    std::function<std::array<double, 3>(const uint8_t*)> read;  // L, a, b as fractions of their range
+  } labs[] = {
+      {BM_LabTRIPLETS, 3, [](const uint8_t* p) { return std::array<double, 3>{p[0] / 255.0, p[1] / 255.0, p[2] / 255.0}; }},
+      {BM_16b_Lab, 6, [](const uint8_t* p) {
+         uint16_t w[3];
+         std::memcpy(w, p, 6);
+         return std::array<double, 3>{w[0] / 65535.0, w[1] / 65535.0, w[2] / 65535.0};
+       }},
+      {BM_10b_Lab, 4, [](const uint8_t* p) {
+         uint32_t v;
+         std::memcpy(&v, p, 4);
+         return std::array<double, 3>{(v & 1023) / 1023.0, (v >> 10 & 1023) / 1023.0, (v >> 20 & 1023) / 1023.0};
+       }},
+      {BM_x555Lab, 2, [](const uint8_t* p) {
+         uint16_t v;
+         std::memcpy(&v, p, 2);
+         return std::array<double, 3>{(v >> 10 & 31) / 31.0, (v >> 5 & 31) / 31.0, (v & 31) / 31.0};
+       }},
+  };
+  for (const auto& l : labs) {
+    std::vector<uint8_t> out(size_t(l.bytes) * 2 + 4);
+    ASSERT_TRUE(TranslateBitmapBits(toLab, const_cast<uint8_t*>(in), BM_BGRTRIPLETS, 2, 1, 0, out.data(), l.format, 0, nullptr, 0))
+        << std::hex << l.format;
+    auto white = l.read(out.data()), black = l.read(out.data() + l.bytes);
+    EXPECT_NEAR(1.0, white[0], 0.02) << std::hex << l.format;
+    EXPECT_NEAR(0.0, black[0], 0.02) << std::hex << l.format;
+    for (int c = 1; c < 3; ++c) {
+      EXPECT_NEAR(0.5, white[c], 0.04) << std::hex << l.format;
+      EXPECT_NEAR(0.5, black[c], 0.04) << std::hex << l.format;
+    }
+  }
+  DeleteColorTransform(toLab);
+
+  // Grey through a grey profile into sRGB, 8 and 16 bits.
+  HTRANSFORM grey = MakeTransform(LcmsProfile("gray"), LcmsProfile("srgb"), INTENT_RELATIVE_COLORIMETRIC);
+  ASSERT_NE(nullptr, grey);
+  const uint8_t g8[2] = {0, 255};
+  uint8_t rgb[8] = {};
+  ASSERT_TRUE(TranslateBitmapBits(grey, const_cast<uint8_t*>(g8), BM_GRAY, 2, 1, 0, rgb, BM_BGRTRIPLETS, 0, nullptr, 0));
+  EXPECT_LT(rgb[0] + rgb[1] + rgb[2], 6);
+  EXPECT_GT(rgb[3] + rgb[4] + rgb[5], 3 * 250);
+  uint16_t back[4] = {};
+  HTRANSFORM toGrey = MakeTransform(LcmsProfile("srgb"), LcmsProfile("gray"), INTENT_RELATIVE_COLORIMETRIC);
+  ASSERT_TRUE(TranslateBitmapBits(toGrey, const_cast<uint8_t*>(in), BM_BGRTRIPLETS, 2, 1, 0, back, BM_16b_GRAY, 0, nullptr, 0));
+  EXPECT_GT(back[0], 65000);
+  EXPECT_LT(back[1], 600);
+  DeleteColorTransform(grey);
+  DeleteColorTransform(toGrey);
 }
 
 TEST(TranslateBitmapBits, RefusalsAndTheCallback) {

@@ -28,13 +28,7 @@ class Palette final : public IWICPalette {
   STDMETHODIMP InitializeFromBitmap(IWICBitmapSource*, UINT, BOOL) override { return E_NOTIMPL; }
   STDMETHODIMP InitializeFromPalette(IWICPalette* other) override {
     if (!other) return E_INVALIDARG;
-    UINT n = 0;
-    HRESULT hr = other->GetColorCount(&n);
-    if (FAILED(hr)) return hr;
-    std::vector<WICColor> c(n);
-    hr = other->GetColors(n, c.data(), &n);
-    if (SUCCEEDED(hr)) colors_.assign(c.begin(), c.begin() + n);
-    return hr;
+    return PaletteColors(other, colors_);
   }
   STDMETHODIMP GetType(WICBitmapPaletteType* type) override {
     if (!type) return E_INVALIDARG;
@@ -236,13 +230,7 @@ class Bitmap final : public IWICBitmap {
   }
   STDMETHODIMP SetPalette(IWICPalette* palette) override {
     if (!palette) return E_INVALIDARG;
-    UINT n = 0;
-    HRESULT hr = palette->GetColorCount(&n);
-    if (FAILED(hr)) return hr;
-    std::vector<WICColor> c(n);
-    hr = palette->GetColors(n, c.data(), &n);
-    if (SUCCEEDED(hr)) b_.palette.assign(c.begin(), c.begin() + n);
-    return hr;
+    return PaletteColors(palette, b_.palette);
   }
   STDMETHODIMP SetResolution(double x, double y) override {
     if (!(x > 0) || !(y > 0)) return E_INVALIDARG;
@@ -321,6 +309,24 @@ HRESULT NewPalette(IWICPalette** out) {
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 
+HRESULT PaletteColors(IWICPalette* palette, std::vector<uint32_t>& colors) {
+  UINT n = 0;
+  HRESULT hr = palette->GetColorCount(&n);
+  if (FAILED(hr)) return hr;
+  std::vector<WICColor> c(n);
+  hr = palette->GetColors(n, c.data(), &n);
+  if (SUCCEEDED(hr)) colors.assign(c.begin(), c.begin() + n);
+  return hr;
+}
+
+HRESULT SourcePalette(IWICBitmapSource* source, std::vector<uint32_t>& colors) {
+  ComRef<IWICPalette> p;
+  HRESULT hr = NewPalette(p.Out());
+  if (SUCCEEDED(hr)) hr = source->CopyPalette(p.Get());
+  if (SUCCEEDED(hr)) hr = PaletteColors(p.Get(), colors);
+  return hr;
+}
+
 HRESULT NewColorContext(IWICColorContext** out) {
   if (!out) return E_INVALIDARG;
   *out = new (std::nothrow) ColorContext();
@@ -397,16 +403,7 @@ HRESULT ReadSource(IWICBitmapSource* source, const WICRect* rect, PixelBuffer& b
   }
   b.width = w;
   b.height = h;
-  if (b.format->model == Model::Indexed) {
-    ComRef<IWICPalette> p;
-    if (SUCCEEDED(NewPalette(p.Out())) && SUCCEEDED(source->CopyPalette(p.Get()))) {
-      UINT n = 0;
-      p->GetColorCount(&n);
-      std::vector<WICColor> c(n);
-      p->GetColors(n, c.data(), &n);
-      b.palette.assign(c.begin(), c.begin() + n);
-    }
-  }
+  if (b.format->model == Model::Indexed) SourcePalette(source, b.palette);  // none: read as black
   hr = AllocatePixels(b);
   if (FAILED(hr)) return hr;
   return source->CopyPixels(rect, b.stride, UINT(b.pixels.size()), b.pixels.data());

@@ -80,15 +80,8 @@ class Converter final : public IWICFormatConverter {
     if (!from || !to) return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
     if (!qxvimaging::CanConvert(*from, *to)) return WINCODEC_ERR_UNSUPPORTEDOPERATION;
     if (from->model == Model::Indexed) {
-      ComRef<IWICPalette> p;
-      hr = NewPalette(p.Out());
-      if (SUCCEEDED(hr)) hr = source->CopyPalette(p.Get());
+      hr = SourcePalette(source, palette_);
       if (FAILED(hr)) return hr;
-      UINT n = 0;
-      p->GetColorCount(&n);
-      std::vector<WICColor> c(n);
-      p->GetColors(n, c.data(), &n);
-      palette_.assign(c.begin(), c.begin() + n);
     }
     from_ = from;
     to_ = to;

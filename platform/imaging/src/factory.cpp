@@ -9,6 +9,14 @@
 namespace qxvimaging {
 namespace {
 
+HRESULT EmptyPixels(UINT width, UINT height, REFWICPixelFormatGUID format, PixelBuffer& b) {
+  b.format = FindPixelFormat(format);
+  if (!b.format || b.format->model == Model::None) return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
+  b.width = width;
+  b.height = height;
+  return AllocatePixels(b);
+}
+
 HRESULT NotOffered(IUnknown** out) {
   if (out) *out = nullptr;
   return E_NOTIMPL;
@@ -67,11 +75,7 @@ class Factory final : public IWICImagingFactory {
     if (!bitmap) return E_INVALIDARG;
     *bitmap = nullptr;
     PixelBuffer b;
-    b.format = FindPixelFormat(format);
-    if (!b.format || b.format->model == Model::None) return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
-    b.width = width;
-    b.height = height;
-    HRESULT hr = AllocatePixels(b);
+    HRESULT hr = EmptyPixels(width, height, format, b);
     if (FAILED(hr)) return hr;
     return NewBitmap(std::move(b), bitmap);
   }
@@ -90,11 +94,7 @@ class Factory final : public IWICImagingFactory {
     if (!bitmap || !buffer) return E_INVALIDARG;
     *bitmap = nullptr;
     PixelBuffer b;
-    b.format = FindPixelFormat(format);
-    if (!b.format || b.format->model == Model::None) return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
-    b.width = width;
-    b.height = height;
-    HRESULT hr = AllocatePixels(b);
+    HRESULT hr = EmptyPixels(width, height, format, b);
     if (FAILED(hr)) return hr;
     uint64_t rowBytes = 0;
     RowBytes(*b.format, width, &rowBytes);

@@ -13,6 +13,10 @@
 namespace qxvimaging {
 
 HRESULT NewPalette(IWICPalette** out);
+// The colours of a palette (ARGB).
+HRESULT PaletteColors(IWICPalette* palette, std::vector<uint32_t>& colors);
+// The palette of a source, for the indexed formats.
+HRESULT SourcePalette(IWICBitmapSource* source, std::vector<uint32_t>& colors);
 HRESULT NewColorContext(IWICColorContext** out);
 HRESULT NewColorContextFromBytes(const std::vector<uint8_t>& bytes, IWICColorContext** out);
 

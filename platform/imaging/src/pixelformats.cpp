@@ -130,7 +130,7 @@ uint16_t FloatToHalf(float f) {
   return sign | uint16_t(exp << 10) | uint16_t(mant);
 }
 
-inline float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+inline float Clamp01(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
 inline float ToLinear(float v) {
   float a = std::fabs(v);
   float l = a <= 0.04045f ? a / 12.92f : std::pow((a + 0.055f) / 1.055f, 2.4f);

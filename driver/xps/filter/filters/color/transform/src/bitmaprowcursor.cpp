@@ -1,6 +1,7 @@
 #include "bitmaprowcursor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "colorconverter.h"
@@ -45,7 +46,7 @@ void ConvertSample(DWORD fromKind, const BYTE* from, DWORD toKind, BYTE* to) {
         case 2: v = std::min(255, (Load<uint16_t>(from) + 127) / 256); break;
         case 3: {
           float f = Load<float>(from);
-          v = f < 0.0f ? 0 : f > 1.0f ? 255 : int(f * 255.0f);
+          v = !(f >= 0.0f) ? 0 : f > 1.0f ? 255 : int(f * 255.0f);  // not a number: 0
           break;
         }
         default: {
@@ -64,7 +65,7 @@ void ConvertSample(DWORD fromKind, const BYTE* from, DWORD toKind, BYTE* to) {
         case 2: v = Load<uint16_t>(from); break;
         case 3: {
           float f = Load<float>(from);
-          v = f < 0.0f ? 0 : f > 1.0f ? 65535 : int(f * 65535.0f);
+          v = !(f >= 0.0f) ? 0 : f > 1.0f ? 65535 : int(f * 65535.0f);
           break;
         }
         default: {
@@ -78,7 +79,7 @@ void ConvertSample(DWORD fromKind, const BYTE* from, DWORD toKind, BYTE* to) {
     }
     case 3: Store<float>(to, float(unit)); break;
     default: {
-      double d = std::clamp(unit * 8192.0, -32768.0, 32767.0);
+      double d = std::isnan(unit) ? 0.0 : std::clamp(unit * 8192.0, -32768.0, 32767.0);
       Store<int16_t>(to, int16_t(d));
       break;
     }
@@ -138,7 +139,7 @@ HRESULT BitmapRowFormat::Prepare(RowBuffer& row, DWORD width, bool readMode) {
     for (DWORD x = 0; x < width; ++x)
       for (DWORD c = 0; c < icm.channels; ++c) {
         float v = Load<float>(row.data() + x * pixelStride + c * 4);
-        uint16_t w = v <= -2.0f ? 0 : v >= 2.0f ? 65535 : uint16_t((v + 2.0f) * 65535.0f * 0.25f);
+        uint16_t w = !(v > -2.0f) ? 0 : v >= 2.0f ? 65535 : uint16_t((v + 2.0f) * 65535.0f * 0.25f);
         Store<uint16_t>(icmData_ + (x * icm.channels + c) * 2, w);
       }
     return S_OK;

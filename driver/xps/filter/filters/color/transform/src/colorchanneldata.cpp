@@ -1,6 +1,7 @@
 #include "colorchanneldata.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -23,6 +24,8 @@ WORD LoadW(const BYTE* p) {
   return v;
 }
 void StoreW(BYTE* p, WORD v) { std::memcpy(p, &v, 2); }
+// A value that is not a number counts as the low end of its range.
+float ClampValue(float v, float low, float high) { return std::isnan(v) ? low : std::clamp(v, low, high); }
 }  // namespace
 
 int ColorChannelData::BytesPerSample(int type) {
@@ -76,7 +79,7 @@ HRESULT ColorChannelData::Initialise(int sampleType, int kind, DWORD count, floa
 
 HRESULT ColorChannelData::Clamp(float low, float high) {
   if (type_ != kFloat) return E_INVALIDARG;
-  for (DWORD i = 0; i < count_; ++i) StoreF(Cell(i), std::clamp(LoadF(Cell(i)), low, high));
+  for (DWORD i = 0; i < count_; ++i) StoreF(Cell(i), ClampValue(LoadF(Cell(i)), low, high));
   return S_OK;
 }
 
@@ -100,7 +103,7 @@ HRESULT ColorChannelData::CopyAlphaFrom(const ColorChannelData& source) {
   if (source.HasAlpha()) {
     HRESULT hr = source.GetAlpha(&a);
     if (FAILED(hr)) return hr;
-    a = std::clamp(a, 0.0f, 1.0f);
+    a = ClampValue(a, 0.0f, 1.0f);
   }
   switch (type_) {
     case kByte: *Cell(0) = BYTE(a * 255.0f); break;
@@ -127,10 +130,10 @@ HRESULT ColorChannelData::ToColor(COLOR* color, COLORTYPE* colorType) {
       } else if (type_ == kWord) {
         w = LoadW(cell);
       } else if (kind_ == kScRgb) {
-        float v = std::clamp(LoadF(cell), -2.0f, 2.0f);
+        float v = ClampValue(LoadF(cell), -2.0f, 2.0f);
         w = WORD((v + 2.0f) * 0.25f * 65535.0f);
       } else {
-        float v = std::clamp(LoadF(cell), 0.0f, 1.0f);
+        float v = ClampValue(LoadF(cell), 0.0f, 1.0f);
         StoreF(cell, v);
         w = WORD(v * 65535.0f);
       }
@@ -142,10 +145,10 @@ HRESULT ColorChannelData::ToColor(COLOR* color, COLORTYPE* colorType) {
       } else if (type_ == kByte) {
         b = *cell;
       } else if (kind_ == kScRgb) {
-        float v = std::clamp(LoadF(cell), -2.0f, 2.0f);
+        float v = ClampValue(LoadF(cell), -2.0f, 2.0f);
         b = BYTE((v + 2.0f) * 0.25f * 255.0f);
       } else {
-        float v = std::clamp(LoadF(cell), 0.0f, 1.0f);
+        float v = ClampValue(LoadF(cell), 0.0f, 1.0f);
         StoreF(cell, v);
         b = BYTE(v * 255.0f);
       }
