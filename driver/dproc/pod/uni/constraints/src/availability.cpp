@@ -135,8 +135,9 @@ LONG CheckOptionAvailability(HWND dialog, UINT changedControl, LPWSTR text, int 
 
   // 1. Texts of the selection itself.
   if (collect) {
-    bool own = ((changed == IDC_Staple_op || changed == IDC_HolePunch_op) && !record->BindingEdge) || changed == IDC_PerPageListPrintType ||
-               changed == IDC_ColAdj_ScrImage || changed == IDC_ColAdj_ScrTextGraph || (changed == IDC_Overlay_Switch && !(dev && dev->nOverlayShared));
+    bool own = ((changed == IDC_Staple_op || changed == IDC_HolePunch_op) && !record->BindingEdge) ||
+               changed == IDC_PerPageListPrintType || changed == IDC_ColAdj_ScrImage ||
+               changed == IDC_ColAdj_ScrTextGraph || (changed == IDC_Overlay_Switch && !(dev && dev->nOverlayShared));
     if (own || !run.sheet->ServerFormFolderWritable())
       result |= CollectSelectionAvailabilityTexts(dialog, doc, changedControl, out, dev);
   }
@@ -144,7 +145,8 @@ LONG CheckOptionAvailability(HWND dialog, UINT changedControl, LPWSTR text, int 
   // 3-6. Booklet and poster against raw-only spooling and automatic scaling.
   if (doc) {
     bool posterNup = doc->bNup && doc->nNup >= 7 && doc->nNup <= 9;
-    bool bookletTrigger = changed == IDC_DoubleSides && (doc->nDuplex == 3 || doc->nDuplex == 4) && record->BookletPrint == 1;
+    bool bookletTrigger =
+        changed == IDC_DoubleSides && (doc->nDuplex == 3 || doc->nDuplex == 4) && record->BookletPrint == 1;
     bool nupTrigger = changed == IDC_Nup_op && posterNup;
     bool markLayouts = false;
     if (run.env.rawOnly) {
@@ -268,14 +270,16 @@ LONG CheckOptionAvailability(HWND dialog, UINT changedControl, LPWSTR text, int 
   }
 
   // 12. Overlays on the other pages need the front-and-back overlay.
-  if (doc && record->SoftOverlay_DlgType == 2 && doc->bEnable2p && doc->nOverlay != 2 && changed == IDC_Ovl_Pages) add(145);
+  if (doc && record->SoftOverlay_DlgType == 2 && doc->bEnable2p && doc->nOverlay != 2 && changed == IDC_Ovl_Pages)
+    add(145);
 
   // 13. A large custom paper cannot be printed at its own or twice its size.
   if (doc && record->UseLargeCustomPaper) {
     BOOL large = IsLargeCustomPaperSelected(record, *doc);
     SetOptionRestricted(u"OutPaperSize", "UsePaperSize", large);
     SetOptionRestricted(u"OutPaperSize", "PaperSizeTwice", large);
-    if (large && changed == IDC_OutPaperSize && (doc->nOutPaperSize == 357 || doc->nOutPaperSize == 358) && out.HasBuffer()) {
+    if (large && changed == IDC_OutPaperSize && (doc->nOutPaperSize == 357 || doc->nOutPaperSize == 358) &&
+        out.HasBuffer()) {
       out.AddEntry(2);
       out.AddEntry(146);
       result = 1;
@@ -283,8 +287,8 @@ LONG CheckOptionAvailability(HWND dialog, UINT changedControl, LPWSTR text, int 
   }
 
   // 14. Copy protection in black and white.
-  if (doc && record->CopyProtect == 256 && changed == IDC_CPE_CP_Color && doc->nColorMode == 1 && doc->nCPE_CP_Color != 1 &&
-      out.HasBuffer()) {
+  if (doc && record->CopyProtect == 256 && changed == IDC_CPE_CP_Color && doc->nColorMode == 1 &&
+      doc->nCPE_CP_Color != 1 && out.HasBuffer()) {
     out.AddEntry(1);
     out.AddEntry(147);
     result = 1;

@@ -33,7 +33,15 @@ bool ScreenSlotGone(WalkSheet& sheet, LONG selection, LONG which) {
 BOOL IsBindingConditionalControl(const FeatureRecord* record, UINT control) {
   if (record && record->BindingEdge) return FALSE;
   switch (LOWORD(control)) {
-    case IDC_PaperSize: case IDC_Portrait: case IDC_Landscape: case IDC_Nup_op: case IDC_Combination_op: case IDC_OutPaperSize: case IDC_BindingEdge: case IDC_Combination: case IDC_Nup:
+    case IDC_PaperSize:
+    case IDC_Portrait:
+    case IDC_Landscape:
+    case IDC_Nup_op:
+    case IDC_Combination_op:
+    case IDC_OutPaperSize:
+    case IDC_BindingEdge:
+    case IDC_Combination:
+    case IDC_Nup:
       return TRUE;
     default:
       return FALSE;

@@ -138,8 +138,8 @@ LONG CollectHardCodedConflicts(HWND dialog, UINT changedControl, ForcedChangeLis
   if (changed == IDC_BindingEdge || doc->nBinding == 14) {
     LONG edge = sheet->EffectiveBindingEdge();
     bool layoutTrigger = FindItemOptionEntry(items, u"OutPaperSize", "PaperSizeTwice") &&
-                         (changed == IDC_AdhesiveBind || changed == IDC_DoubleSides || changed == IDC_Combination || doc->bLayout || doc->bMusenToji ||
-                          doc->nDuplex == 4);
+                         (changed == IDC_AdhesiveBind || changed == IDC_DoubleSides || changed == IDC_Combination ||
+                          doc->bLayout || doc->bMusenToji || doc->nDuplex == 4);
     DocDMode sheetDoc = *doc;
     if (LONG p = pendingOf(IDC_OutPaperSize); p != ITEM_NO_PENDING) sheetDoc.nOutPaperSize = static_cast<int16_t>(p);
     LONG stapleMessage = 0, newStaple = 0, punchMessage = 0, newPunch = 0;
@@ -149,7 +149,8 @@ LONG CollectHardCodedConflicts(HWND dialog, UINT changedControl, ForcedChangeLis
       if (stapleMessage) ++lines.counted;
       if (stapleMessage && doc->bStaple &&
           !(layoutTrigger && !DDChkChangeMessageStaple(Context(), static_cast<LONG>(changedControl), 0, 0, -1))) {
-        if (pendingOf(IDC_Staple) == ITEM_NO_PENDING && ConvertStaplePositionForSheet(record, sheetDoc, edge, nullptr)) {
+        if (pendingOf(IDC_Staple) == ITEM_NO_PENDING &&
+            ConvertStaplePositionForSheet(record, sheetDoc, edge, nullptr)) {
           out.AddPlainHeading();
           lines.Append(stapleMessage);
           staple = newStaple;
@@ -167,7 +168,8 @@ LONG CollectHardCodedConflicts(HWND dialog, UINT changedControl, ForcedChangeLis
       if (punchMessage) ++lines.counted;
       if (punchMessage && IsPunchUsedAnywhere(*sheet, record) &&
           !(layoutTrigger && !DDChkChangeMessagePunch(Context(), static_cast<LONG>(changedControl), 0, 0))) {
-        bool converted = pendingOf(IDC_HolePunch) == ITEM_NO_PENDING && ConvertPunchPositionForSheet(record, sheetDoc, edge, nullptr);
+        bool converted = pendingOf(IDC_HolePunch) == ITEM_NO_PENDING &&
+                         ConvertPunchPositionForSheet(record, sheetDoc, edge, nullptr);
         if (converted || pendingOf(IDC_HolePunch) == 1) {
           out.AddPlainHeading();
           lines.Append(punchMessage);
@@ -182,7 +184,8 @@ LONG CollectHardCodedConflicts(HWND dialog, UINT changedControl, ForcedChangeLis
   if (changed == IDC_EMFSpool && oldConnection && record->EMFSpool && record->CopyProtect == 2 && emfSpool &&
       doc->bCopyProtect && doc->nCSE_CopyProtectOp == 2)
     lines.Line(168);
-  if (changed == IDC_FixSecurePrint && oldConnection && devEmf && dev->nFixSecurePrint && record->FixSecurePrint && out.Empty())
+  if (changed == IDC_FixSecurePrint && oldConnection && devEmf && dev->nFixSecurePrint && record->FixSecurePrint &&
+      out.Empty())
     lines.Line(149);
   if (oldConnection && record->FixSecurePrint == 2 && devEmf && out.Empty() &&
       IsDeviceOptionSet(dev, run.deviceOptions, "OpFixSecurePrint", "EnaOpFixSecurePrint"))
@@ -191,7 +194,8 @@ LONG CollectHardCodedConflicts(HWND dialog, UINT changedControl, ForcedChangeLis
     lines.Line(159);
     rows.AddForItem(items, IDC_PopupUserSettingDlg, 0);
   }
-  if (changed == IDC_EMFSpool && env.standalone && record->VerifyAuthentic && dev && dev->nVerifyAuthentic && emfSpool) {
+  if (changed == IDC_EMFSpool && env.standalone && record->VerifyAuthentic && dev && dev->nVerifyAuthentic &&
+      emfSpool) {
     lines.Line(157);
     rows.AddForItem(items, IDC_VerifyAuthentic, 0);
   }
@@ -250,11 +254,14 @@ LONG CollectHardCodedConflicts(HWND dialog, UINT changedControl, ForcedChangeLis
 
   // The perfect-binding cover tray: the media of the default-media-type dialog, the perfect
   // binding itself and its cover mode.
-  bool mediaChange = (changed == IDC_MediaWeight || changed == IDC_MediaPrePunched) && sheet->DefaultMediaTypeDialogOpen();
+  bool mediaChange =
+      (changed == IDC_MediaWeight || changed == IDC_MediaPrePunched) && sheet->DefaultMediaTypeDialogOpen();
   if (record->PerfectBinding && (mediaChange || changed == IDC_PerfectBinding || changed == IDC_PBCoverMode)) {
     LONG maxCheck = DDGetMaxCheckValue(run.deviceOptions, dev ? dev->nDeviceOptionValue : nullptr);
     PerPageEntryList* perPage = sheet->PerPageList(doc->CoverMFP_nPerPageList);
-    LONG control = changed == IDC_PBCoverMode ? 2311 : changed == IDC_MediaPrePunched ? 1094 : 1086;
+    LONG control = changed == IDC_PBCoverMode       ? IDC_PBCoverMode
+                   : changed == IDC_MediaPrePunched ? IDC_MediaPrePunched
+                                                    : IDC_MediaWeight;
     LONG m[6] = {0, 0, 0, 0, 0, 0};
     LONG newTray = 0;
     if (DDCheckStopPBCoverTray(Context(), perPage, doc->nCoverTray, 2, control, &m[0], &m[1], &m[2], &m[3], &m[4],
@@ -304,8 +311,8 @@ LONG CollectHardCodedConflicts(HWND dialog, UINT changedControl, ForcedChangeLis
     lines.Append(172);
     rows.AddForItem(items, IDC_OutPaperSize, DefaultDocDMode().nPaperSize);
   }
-  if ((changed == IDC_FullColor || changed == IDC_Grayscale || changed == IDC_SelectColor) && record->CopyProtect == 256 &&
-      doc->nColorMode == 1 && doc->nCPE_CP_Color != 1) {
+  if ((changed == IDC_FullColor || changed == IDC_Grayscale || changed == IDC_SelectColor) &&
+      record->CopyProtect == 256 && doc->nColorMode == 1 && doc->nCPE_CP_Color != 1) {
     ++lines.counted;
     lines.Append(1);
     lines.Append(173);
@@ -335,11 +342,13 @@ LONG CollectHardCodedConflicts(HWND dialog, UINT changedControl, ForcedChangeLis
   }
 
   // Full bleed needs the whole output paper and a scale of 100.
-  if ((changed == IDC_PaperSize || changed == IDC_OutPaperSize || changed == IDC_IN_TRAY_PAPER_PROFILE) && IsFullBleedAreaTooSmall(*sheet, record)) {
+  if ((changed == IDC_PaperSize || changed == IDC_OutPaperSize || changed == IDC_IN_TRAY_PAPER_PROFILE) &&
+      IsFullBleedAreaTooSmall(*sheet, record)) {
     lines.Line(178);
     rows.AddDirect(IDC_FullBleed, &doc->nFullBleed, 5, 0, FindItemOfControl(items, 2500));
   }
-  if (changed == IDC_FullBleed && record->FullBleedDepend && doc->nFullBleed && !(doc->bScaleAuto && doc->nScale == 100)) {
+  if (changed == IDC_FullBleed && record->FullBleedDepend && doc->nFullBleed &&
+      !(doc->bScaleAuto && doc->nScale == 100)) {
     lines.Line(177);
     rows.AddDirect(IDC_ZoomAuto, &doc->bScaleAuto, 4, 1, FindItemOfControl(items, 1227));
   }

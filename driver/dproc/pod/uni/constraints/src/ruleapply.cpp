@@ -207,7 +207,8 @@ LONG ApplyPerPageColumnPending(HWND dialog, UINT changedControl, LONG item, LONG
   WalkItems& items = Items();
   const WalkRun& run = CurrentRun();
   LONG pending = items.PendingValue(item);
-  if (pending != ITEM_NO_PENDING && dialog && GetDlgItem(dialog, IDC_PerPageSettingList) && LOWORD(changedControl) == 1610) {
+  if (pending != ITEM_NO_PENDING && dialog && GetDlgItem(dialog, IDC_PerPageSettingList) &&
+      LOWORD(changedControl) == 1610) {
     PerPageDialogState& state = PerPageState();
     LONG width = 0;
     BOOL found = FALSE;
