@@ -76,24 +76,12 @@ TEST(FilterEntry, HandsOutTheOneFilterObjectByClassId) {
 
 // --- the part loop, driven through fakes of the pipeline --------------------------------------
 
+// The platform's IUnknown over the listed interface entries (IUnknown answers with the first).
 #define FAKE_UNKNOWN(...)                                                                          \
-  std::atomic<ULONG> refs{1};                                                                     \
-  STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }                                       \
-  STDMETHODIMP_(ULONG) Release() override {                                                        \
-    ULONG n = --refs;                                                                              \
-    if (n == 0) delete this;                                                                       \
-    return n;                                                                                      \
-  }                                                                                                \
+  QXV_REFCOUNTED(refs)                                                                             \
+  RefCount refs;                                                                                   \
   STDMETHODIMP QueryInterface(REFIID riid, void** out) override {                                  \
-    if (!out) return E_POINTER;                                                                    \
-    *out = nullptr;                                                                                \
-    for (auto [iid, p] : std::initializer_list<std::pair<const IID*, void*>>{__VA_ARGS__})       \
-      if (IsEqualIID(riid, *iid) || IsEqualIID(riid, IID_IUnknown)) {                              \
-        *out = p;                                                                                  \
-        AddRef();                                                                                  \
-        return S_OK;                                                                               \
-      }                                                                                            \
-    return E_NOINTERFACE;                                                                          \
+    return AnswerInterface(riid, out, {__VA_ARGS__});                                              \
   }
 
 struct FakeSequence final : IFixedDocumentSequence {
