@@ -76,12 +76,24 @@ TEST(FilterEntry, HandsOutTheOneFilterObjectByClassId) {
 
 // --- the part loop, driven through fakes of the pipeline --------------------------------------
 
-// The platform's IUnknown over the listed interface entries (IUnknown answers with the first).
 #define FAKE_UNKNOWN(...)                                                                          \
-  QXV_REFCOUNTED(refs)                                                                             \
-  RefCount refs;                                                                                   \
+  std::atomic<ULONG> refs{1};                                                                     \
+  STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }                                       \
+  STDMETHODIMP_(ULONG) Release() override {                                                        \
+    ULONG n = --refs;                                                                              \
+    if (n == 0) delete this;                                                                       \
+    return n;                                                                                      \
+  }                                                                                                \
   STDMETHODIMP QueryInterface(REFIID riid, void** out) override {                                  \
-    return AnswerInterface(riid, out, {__VA_ARGS__});                                              \
+    if (!out) return E_POINTER;                                                                    \
+    *out = nullptr;                                                                                \
+    for (auto [iid, p] : std::initializer_list<std::pair<const IID*, void*>>{__VA_ARGS__})       \
+      if (IsEqualIID(riid, *iid) || IsEqualIID(riid, IID_IUnknown)) {                              \
+        *out = p;                                                                                  \
+        AddRef();                                                                                  \
+        return S_OK;                                                                               \
+      }                                                                                            \
+    return E_NOINTERFACE;                                                                          \
   }
 
 struct FakeSequence final : IFixedDocumentSequence {

@@ -20,11 +20,24 @@ struct Com {
 };
 
 // A part's read stream over bytes that counts its seeks.
-struct Stream final : ComObject<IPrintReadStream, IID_IPrintReadStream> {
+struct Stream final : IPrintReadStream {
   explicit Stream(std::string bytes) : data(std::move(bytes)) {}
   std::string data;
   size_t pos = 0;
   int seeks = 0;
+  ULONG refs = 1;
+  STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
+    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IPrintReadStream)) return E_NOINTERFACE;
+    *out = this;
+    AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
+  STDMETHODIMP_(ULONG) Release() override {
+    ULONG n = --refs;
+    if (!n) delete this;
+    return n;
+  }
   STDMETHODIMP Seek(LONGLONG offset, DWORD origin, ULONGLONG* position) override {
     ++seeks;
     LONGLONG base = origin == STREAM_SEEK_SET ? 0 : origin == STREAM_SEEK_CUR ? LONGLONG(pos) : LONGLONG(data.size());
