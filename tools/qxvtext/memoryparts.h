@@ -2,35 +2,19 @@
 // hold them until the package is written: the page markup and its font parts.
 #pragma once
 
-#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "comunknown.h"
 #include "filterpipeline.h"
 
 namespace qxvtext {
 
+// A reference-counted object of one interface that answers IUnknown and the listed ids.
 template <class Interface, const GUID&... answered>
-struct Object : Interface {
-  std::atomic<ULONG> refs{1};
-  STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (!IsEqualIID(riid, IID_IUnknown) && !(IsEqualIID(riid, answered) || ...)) return E_NOINTERFACE;
-    *out = static_cast<Interface*>(this);
-    this->AddRef();
-    return S_OK;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
-  STDMETHODIMP_(ULONG) Release() override {
-    ULONG n = --refs;
-    if (n == 0) delete this;
-    return n;
-  }
-  virtual ~Object() = default;
-};
+using Object = ComObject<Interface, answered...>;
 
 // A new part's content as written; Close fixes it.
 struct Content {

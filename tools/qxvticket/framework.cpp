@@ -62,23 +62,9 @@ bool ReadBytes(const std::string& path, std::vector<char>* out) {
 }
 
 // A ticket's bytes held in memory as a part's read stream.
-class MemoryReadStream final : public IPrintReadStream {
+class MemoryReadStream final : public ComObject<IPrintReadStream, IID_IPrintReadStream> {
  public:
   explicit MemoryReadStream(std::vector<char> bytes) : m_bytes(std::move(bytes)) {}
-  STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IPrintReadStream)) return E_NOINTERFACE;
-    *out = static_cast<IPrintReadStream*>(this);
-    AddRef();
-    return S_OK;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-  STDMETHODIMP_(ULONG) Release() override {
-    ULONG n = --m_refs;
-    if (!n) delete this;
-    return n;
-  }
   STDMETHODIMP Seek(LONGLONG offset, DWORD origin, ULONGLONG* position) override {
     LONGLONG base = origin == STREAM_SEEK_SET ? 0 : origin == STREAM_SEEK_CUR ? LONGLONG(m_pos) : LONGLONG(m_bytes.size());
     if (base + offset < 0) return STG_E_INVALIDFUNCTION;
@@ -100,7 +86,6 @@ class MemoryReadStream final : public IPrintReadStream {
   ~MemoryReadStream() = default;
   std::vector<char> m_bytes;
   size_t m_pos = 0;
-  ULONG m_refs = 1;
 };
 
 ComRef<IPrintReadStream> StreamOf(std::vector<char> bytes) {

@@ -1,11 +1,10 @@
-// Owning holders for COM references and BSTRs, and the reference count that objects of the
-// platform layer and of the driver share. Holders release what they own when they go.
+// Owning holders for COM references and BSTRs; holders release what they own when they go.
+// The reference count and the IUnknown answers that objects share are in comunknown.h.
 #pragma once
 
-#include <atomic>
-#include <initializer_list>
 #include <utility>
 
+#include "comunknown.h"
 #include "oleauto.h"
 
 // One reference to a COM object of type T (or none).
@@ -87,38 +86,3 @@ class Bstr {
  private:
   BSTR s_ = nullptr;
 };
-
-// An interlocked reference count starting at 1, for objects that delete themselves at 0.
-class RefCount {
- public:
-  ULONG Add() { return ++n_; }
-  ULONG Drop() { return --n_; }
-
- private:
-  std::atomic<ULONG> n_{1};
-};
-
-// QueryInterface of an object that answers IUnknown and each of `ids` with one interface
-// pointer `self`.
-template <class Interface>
-HRESULT AnswerInterface(Interface* self, REFIID riid, void** out, std::initializer_list<const IID*> ids) {
-  if (!out) return E_POINTER;
-  bool known = IsEqualIID(riid, IID_IUnknown);
-  for (const IID* id : ids) known = known || IsEqualIID(riid, *id);
-  if (!known) {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  *out = self;
-  self->AddRef();
-  return S_OK;
-}
-
-// AddRef and Release over a RefCount member, deleting the object at the last Release.
-#define QXV_REFCOUNTED(refs)                                          \
-  STDMETHODIMP_(ULONG) AddRef() override { return refs.Add(); }       \
-  STDMETHODIMP_(ULONG) Release() override {                           \
-    ULONG n_ = refs.Drop();                                           \
-    if (n_ == 0) delete this;                                         \
-    return n_;                                                        \
-  }

@@ -67,12 +67,7 @@ class CoreHelper : public IPrintOemDriverUI, public IPrintCoreHelper {
     AddRef();
     return S_OK;
   }
-  STDMETHODIMP_(ULONG) AddRef() override { return refs_.Add(); }
-  STDMETHODIMP_(ULONG) Release() override {
-    ULONG n = refs_.Drop();
-    if (n == 0) delete this;
-    return n;
-  }
+  QXV_REFCOUNTED(refs_)
 
   // IPrintOemDriverUI: the core's own settings by feature name (pci is the DEVMODE here).
   STDMETHODIMP DrvGetDriverSetting(PVOID pci, PCSTR feature, PVOID output, DWORD size, PDWORD needed,

@@ -5,6 +5,7 @@
 #include "qxvregexport.h"
 #include "qxvregtree.h"
 #include "qxvstore.h"
+#include "qxvtesttool.h"
 #include "winbase.h"
 #include "winreg.h"
 #include "wstr.h"
@@ -608,13 +609,9 @@ TEST_F(Registry, ExportReadsBackWithAnIndependentParser) {
   std::ofstream(file, std::ios::binary) << text;
   std::string cmd = "python3 " + std::string(getenv("QXV_SOURCE_DIR")) + "/platform/registry/tests/regparse.py " + file +
                     " 'HKEY_LOCAL_MACHINE\\" + Utf16ToUtf8(path_) + "'";
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ASSERT_EQ(pclose(p), 0) << out;
+  const ToolRun run = RunCommandLine(cmd);
+  const std::string& out = run.out;
+  ASSERT_EQ(run.code, 0) << out;
   auto hex = [](const void* d, size_t len) {
     std::string s;
     char b[4];

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "wstr.h"
 
@@ -54,27 +53,4 @@ ComRef<IXMLDOMNode> Select(IXMLDOMNode* context, const char16_t* xpath) {
   Bstr q(xpath);
   context->selectSingleNode(q, node.Out());
   return node;
-}
-
-std::string XmllintProblems(const std::string& markup) {
-  char path[] = "/tmp/qxv-xmllint-XXXXXX";
-  int fd = mkstemp(path);
-  if (fd < 0) return "cannot write a temporary file";
-  if (write(fd, markup.data(), markup.size()) != ssize_t(markup.size())) {
-    close(fd);
-    return "cannot write a temporary file";
-  }
-  close(fd);
-  std::string cmd = std::string("xmllint --noout --nonet ") + path + " 2>&1";
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    int rc = pclose(p);
-    if (rc != 0 && out.empty()) out = "xmllint failed";
-  } else {
-    out = "xmllint did not run";
-  }
-  unlink(path);
-  return out;
 }

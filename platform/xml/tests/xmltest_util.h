@@ -6,6 +6,7 @@
 
 #include "comref.h"
 #include "msxml6.h"
+#include "qxvtesttool.h"  // XmllintProblems: xmllint's complaint about markup, "" when it passes
 
 // Initialises COM for the test thread once and creates a DOM document.
 ComRef<IXMLDOMDocument2> NewDocument();
@@ -16,6 +17,3 @@ std::string Utf8(BSTR s);
 std::string XmlOf(IXMLDOMNode* node);
 void SetSelectionNamespaces(IXMLDOMDocument2* doc, const char16_t* text);
 ComRef<IXMLDOMNode> Select(IXMLDOMNode* context, const char16_t* xpath);
-// Runs xmllint over the markup: well-formed and namespace-well-formed; "" when it passes, else
-// xmllint's complaint.
-std::string XmllintProblems(const std::string& markup);

@@ -2,7 +2,6 @@
 
 #include <zip.h>
 #include <zlib.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "qxvtesttool.h"
 
 namespace xpstest {
 
@@ -149,14 +150,9 @@ std::vector<std::pair<std::string, std::string>> SmallPackageItems(int pages, bo
 }
 
 int RunCommand(const std::string& command, std::string* output) {
-  FILE* p = popen((command + (output ? "" : " >/dev/null 2>&1")).c_str(), "r");
-  if (!p) return -1;
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-    if (output) output->append(buf, n);
-  int rc = pclose(p);
-  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  ToolRun r = RunCommandLine(output ? command : command + " >/dev/null 2>&1");
+  if (output) output->append(r.out);
+  return r.code;
 }
 
 std::string ReadFile(const std::string& path) {

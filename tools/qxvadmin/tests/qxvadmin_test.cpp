@@ -3,6 +3,7 @@
 
 #include "qxvroot.h"
 #include "qxvstore.h"
+#include "qxvtesttool.h"
 #include "winbase.h"
 #include "winreg.h"
 #include "winspool.h"
@@ -11,30 +12,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sys/wait.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct AdminRun {
-  int code;
-  std::string out;
-};
-
 // Runs qxvadmin with the arguments (already quoted for the shell), stdout and stderr together.
-AdminRun Admin(const std::string& args) {
-  std::string cmd = std::string(getenv("QXV_BIN_DIR")) + "/qxvadmin " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  AdminRun r{-1, ""};
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+ToolRun Admin(const std::string& args) { return RunTool("qxvadmin", args); }
 
 HANDLE Open(const char16_t* name, ACCESS_MASK access) {
   std::u16string n = name;
@@ -53,7 +37,7 @@ class Qxvadmin : public ::testing::Test {
     fs::create_directories(drv);
     for (const char* f : {"QXVPSUIP.DLL", "QXVDDPRC.QDT"}) std::ofstream(drv + "/" + f) << f;
     std::string out = QxvRootDir() + "/tool-out.prn";
-    AdminRun r = Admin("add-printer 'Tool P' --driver-dir '" + drv + "' --driver 'Tool Driver' --config-file QXVPSUIP.DLL"
+    ToolRun r = Admin("add-printer 'Tool P' --driver-dir '" + drv + "' --driver 'Tool Driver' --config-file QXVPSUIP.DLL"
                   " --driver-file QXVPSUIP.DLL --file '" + out + "'");
     ASSERT_EQ(r.code, 0) << r.out;
   }
@@ -71,7 +55,7 @@ TEST_F(Qxvadmin, AddedPrinterIsSeenByOtherProcesses) {
   EXPECT_EQ(std::u16string(d->pDataFile), u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QXVDDPRC.QDT");
   EXPECT_EQ(std::u16string(d->pConfigFile), u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QXVPSUIP.DLL");
   ClosePrinter(h);
-  AdminRun list = Admin("printers");
+  ToolRun list = Admin("printers");
   EXPECT_EQ(list.code, 0);
   EXPECT_NE(list.out.find("Tool P\tTool Driver\t"), std::string::npos) << list.out;
 }
@@ -86,7 +70,7 @@ TEST_F(Qxvadmin, PrinterDataTravelsBothWays) {
   };
   for (const auto& c : cases) {
     ASSERT_EQ(Admin("set-data 'Tool P' " + c.value + " " + c.option).code, 0) << c.value;
-    AdminRun got = Admin("get-data 'Tool P' " + c.value);
+    ToolRun got = Admin("get-data 'Tool P' " + c.value);
     EXPECT_EQ(got.code, 0);
     EXPECT_EQ(got.out, c.shown);
   }
@@ -115,7 +99,7 @@ TEST_F(Qxvadmin, PrinterDataTravelsBothWays) {
       {"frobnicate", 1},
   };
   for (const auto& b : bad) {
-    AdminRun r = Admin(b.args);
+    ToolRun r = Admin(b.args);
     EXPECT_EQ(r.code, b.code) << b.args << ": " << r.out;
     EXPECT_NE(r.out.find("qxvadmin: "), std::string::npos) << b.args;
   }
@@ -127,7 +111,7 @@ TEST_F(Qxvadmin, ListsJobsAndExportsTheStore) {
   DOC_INFO_1W di{doc.data(), nullptr, dt.data()};
   DWORD id = StartDocPrinterW(h, 1, (LPBYTE)&di);
   ASSERT_NE(id, 0u);
-  AdminRun jobs = Admin("jobs");
+  ToolRun jobs = Admin("jobs");
   EXPECT_EQ(jobs.code, 0);
   EXPECT_NE(jobs.out.find(std::to_string(id) + "\tTool P\t"), std::string::npos) << jobs.out;
   EXPECT_NE(jobs.out.find("\tQuarterly.xps\tspooling\t"), std::string::npos) << jobs.out;

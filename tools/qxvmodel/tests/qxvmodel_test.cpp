@@ -1,34 +1,18 @@
 // qxvmodel --display: the tables the user-interface library builds at attach, from the shipped
 // model, one table or all of them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
+
+#include "qxvtesttool.h"
 
 namespace {
 
-struct ModelRun {
-  int code;
-  std::string out;
-};
-
-ModelRun Model(const std::string& args) {
-  std::string cmd = std::string(std::getenv("QXV_BIN_DIR")) + "/qxvmodel " + args + " 2>&1";
-  ModelRun r{-1, ""};
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+// qxvmodel with the arguments (already quoted for the shell), stdout and stderr together.
+ToolRun Model(const std::string& args) { return RunTool("qxvmodel", args); }
 
 TEST(QxvModelDisplay, PrintsOneTableWithItsNames) {
-  ModelRun r = Model("--display Overlay_Switch");
+  ToolRun r = Model("--display Overlay_Switch");
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_EQ(r.out.rfind("[options Overlay_Switch] 5 rows of 144 bytes\n", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("Ovl_Host_CreateShare"), std::string::npos) << r.out;  // shared folder on
@@ -40,7 +24,7 @@ TEST(QxvModelDisplay, PrintsOneTableWithItsNames) {
 }
 
 TEST(QxvModelDisplay, PrintsEveryTableAndTheValues) {
-  const ModelRun r = Model("--display");
+  const ToolRun r = Model("--display");
   EXPECT_EQ(r.code, 0);
   for (const char* part : {"[display Dlg_CustomPaper]", "[options Lumidex]", "[watermarks]",
                            "[range limits]", "  company \"TERVANE\"", "  BindShift_Front              0 .. 50"})
@@ -48,7 +32,7 @@ TEST(QxvModelDisplay, PrintsEveryTableAndTheValues) {
 }
 
 TEST(QxvModelDisplay, UnknownTableOrFile) {
-  ModelRun r = Model("--display NoSuchTable");
+  ToolRun r = Model("--display NoSuchTable");
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.out.find("no table NoSuchTable"), std::string::npos);
   r = Model("/nonexistent/QXVDDPRC.QDT --display");

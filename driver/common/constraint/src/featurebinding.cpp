@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "builtin_option_lists.h"
+#include "qxvlibws_ids.h"
 #include "wstr.h"
 
 namespace {
@@ -19,9 +20,9 @@ namespace {
 #define DEVICE_OPTION_VALUE_SLOTS 64
 
 // The changed controls that bind the media features to an entry paper.
-#define CONTROL_ENTRY_INPUT_TRAY 3014
-#define CONTROL_ENTRY_FRONT_COVER 3020
-#define CONTROL_ENTRY_BACK_COVER 3023
+#define CONTROL_ENTRY_INPUT_TRAY IDC_ENTRY_NAME_IN_TRAY
+#define CONTROL_ENTRY_FRONT_COVER IDC_ENTRY_NAME_FRONT_COVER_TRAY
+#define CONTROL_ENTRY_BACK_COVER IDC_ENTRY_NAME_BACK_COVER_TRAY
 
 using Key = std::u16string_view;
 
@@ -273,18 +274,18 @@ class Binder {
       return true;
     if (mediaType) {
       SetDoc(item, recordOffset + offsetof(PTInfo, nPaperType2), FIELD_WIDTH_S16);
-      item.controlId = 1003;
+      item.controlId = IDC_MediaType;
     } else if (weight && Switch(record_, &FeatureRecord::MediaWeight)) {
       SetDoc(item, recordOffset + offsetof(PTInfo, nPaperWeight), FIELD_WIDTH_S16);
-      item.controlId = 1086;
+      item.controlId = IDC_MediaWeight;
     } else if (unitDoc) {
       SetDoc(item, recordOffset + offsetof(PTInfo, nPaperWeightUnit), FIELD_WIDTH_S16);
-      item.controlId = 3253;
+      item.controlId = IDC_MediaType_WeightUnitDoc;
     } else if (color && Switch(record_, &FeatureRecord::MediaColor)) {
       SetDoc(item, recordOffset + offsetof(PTInfo, nPaperColor), FIELD_WIDTH_S16);
     } else if (punched && Switch(record_, &FeatureRecord::MediaPrePunched)) {
       SetDoc(item, recordOffset + offsetof(PTInfo, nPaperPrePunched), FIELD_WIDTH_U8);
-      item.controlId = 1094;
+      item.controlId = IDC_MediaPrePunched;
     }
     return true;
   }

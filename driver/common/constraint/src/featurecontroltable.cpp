@@ -1,5 +1,6 @@
 // The control table as data (featurecontrols.def), with the note of where each row was settled.
 #include "featureitems.h"
+#include "qxvlibws_ids.h"
 
 #define COMBO CONTROL_TYPE_COMBO
 #define LIST CONTROL_TYPE_LIST

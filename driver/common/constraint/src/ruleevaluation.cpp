@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <new>
 
+#include "qxvlibws_ids.h"
 #include "wstr.h"
 
 namespace {
@@ -24,22 +25,60 @@ bool IsCustomPaperCode(LONG code) { return code == 256 || (code >= 512 && code <
 
 // Controls whose changes run the checks written in code; the second list only while the
 // printer-side binding is off.
-const UINT kConditionalControls[] = {1000, 1006, 1040, 1060, 1061, 1078, 1081, 1086, 1094, 1138, 1149,
-                                     1164, 1208, 1227, 1228, 1230, 1311, 1316, 1610, 1779, 1833, 2189,
-                                     2190, 2266, 2304, 2311, 2313, 2500, 2583, 2585, 3168, 3339, 3353};
-const UINT kBindingControls[] = {1020, 1023, 1025, 1031, 1046, 1296};
+const UINT kConditionalControls[] = {IDC_PaperSize,
+                                     IDC_InTray,
+                                     IDC_OutPaperSize,
+                                     IDC_FullColor,
+                                     IDC_Grayscale,
+                                     IDC_DEVICE_OPTION_LIST,
+                                     IDC_OptionSetting,
+                                     IDC_MediaWeight,
+                                     IDC_MediaPrePunched,
+                                     IDC_OutputMethod,
+                                     1149,
+                                     IDC_CopyProtect,
+                                     IDC_Watermark,
+                                     IDC_ZoomAuto,
+                                     IDC_ZoomManual,
+                                     IDC_AdhesiveBind,
+                                     IDC_FCoverTray,
+                                     IDC_BCoverTray,
+                                     IDC_PerPageListPrintType,
+                                     IDC_Nup,
+                                     IDC_SelectColor,
+                                     IDC_VerifyAuthentic,
+                                     IDC_PopupAuthenticDlg,
+                                     IDC_EMFSpool,
+                                     IDC_PerfectBinding,
+                                     IDC_PBCoverMode,
+                                     IDC_PBCoverTray,
+                                     IDC_FullBleed,
+                                     IDC_FixSecurePrint,
+                                     IDC_PopupUserSettingDlg,
+                                     IDC_Ovl_OtherPages,
+                                     IDC_IN_TRAY_PAPER_PROFILE,
+                                     IDC_FeedDirection};
+const UINT kBindingControls[] = {IDC_Portrait,       IDC_Landscape,   IDC_Nup_op,
+                                 IDC_Combination_op, IDC_BindingEdge, IDC_Combination};
 
 #define PLAIN_SETTINGS_SOURCE 0x80
 const DWORD kSourcePasses[] = {1, 2, 4, 8, PLAIN_SETTINGS_SOURCE};
 
 // Changes after which media conditions are taken from the plain settings only: the paper
 // source, the per-page list and the entry papers.
-const UINT kSingleSourceControls[] = {1003, 1086, 1094, 1610, 3014, 3020, 3023};
+const UINT kSingleSourceControls[] = {IDC_MediaType,
+                                      IDC_MediaWeight,
+                                      IDC_MediaPrePunched,
+                                      IDC_PerPageListPrintType,
+                                      IDC_ENTRY_NAME_IN_TRAY,
+                                      IDC_ENTRY_NAME_FRONT_COVER_TRAY,
+                                      IDC_ENTRY_NAME_BACK_COVER_TRAY};
 
-#define PER_PAGE_COLUMN_CONTROL 1610
+#define PER_PAGE_COLUMN_CONTROL IDC_PerPageListPrintType
 
 // Changes of the entry papers keep a rule in play when the tray was changed meanwhile.
-const UINT kEntryPaperControls[] = {3014, 3017, 3020, 3023};
+const UINT kEntryPaperControls[] = {IDC_ENTRY_NAME_IN_TRAY, IDC_ENTRY_NAME_PB_COVER_TRAY,
+                                    IDC_ENTRY_NAME_FRONT_COVER_TRAY, IDC_ENTRY_NAME_BACK_COVER_TRAY};
 
 const WCHAR* const kMediaFeatures[] = {u"MediaType", u"MediaWeight", u"MediaPrePunched"};
 const WCHAR* const kPerPageMediaFeatures[] = {u"PerPageListMediaType", u"PerPageListMediaWeight",

@@ -1,46 +1,26 @@
 // The COM plumbing of the pipeline host's own objects: an interlocked count, IUnknown, and a
-// QueryInterface that answers a fixed list of interfaces.
+// QueryInterface that answers a fixed list of interfaces, all from the platform's one
+// implementation (comunknown.h).
 #pragma once
 
-#include <initializer_list>
-#include <utility>
+#include <string>
 
 #include "comref.h"
-#include "unknwn.h"
+#include "comunknown.h"
 
 namespace xpshost {
 
-struct InterfaceEntry {
-  const IID* iid;
-  void* pointer;
-};
+// The platform's IUnknown answers and count (comunknown.h), under the names the host's objects use.
+using ::AnswerInterface;
+using ::InterfaceEntry;
 
-// Answers the first entry whose IID matches, or IUnknown with the first entry's pointer.
-inline HRESULT AnswerInterface(REFIID riid, void** out, std::initializer_list<InterfaceEntry> entries) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  for (const auto& e : entries) {
-    if (IsEqualIID(riid, *e.iid) || (IsEqualIID(riid, IID_IUnknown) && &e == entries.begin())) {
-      *out = e.pointer;
-      static_cast<IUnknown*>(e.pointer)->AddRef();
-      return S_OK;
-    }
-  }
-  return E_NOINTERFACE;
-}
-
-#define XPSHOST_REFCOUNT                                  \
- public:                                                  \
-  STDMETHODIMP_(ULONG) AddRef() override { return refs_.Add(); } \
-  STDMETHODIMP_(ULONG) Release() override {               \
-    ULONG n = refs_.Drop();                               \
-    if (n == 0) delete this;                              \
-    return n;                                             \
-  }                                                       \
-                                                          \
- private:                                                 \
-  RefCount refs_;                                         \
-                                                          \
+#define XPSHOST_REFCOUNT \
+ public:                 \
+  QXV_REFCOUNTED(refs_)  \
+                         \
+ private:                \
+  RefCount refs_;        \
+                         \
  public:
 
 // UTF-8 text of the host <-> BSTR of the interfaces.

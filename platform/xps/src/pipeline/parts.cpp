@@ -290,12 +290,7 @@ class PartObject : public Iface, public IQxvHostPart {
  public:
   PartObject(PartKind kind, std::string uri, std::string type, std::shared_ptr<const xpspkg::InputPackage> source)
       : core_(kind, std::move(uri), std::move(type), std::move(source)) {}
-  STDMETHODIMP_(ULONG) AddRef() override { return refs_.Add(); }
-  STDMETHODIMP_(ULONG) Release() override {
-    ULONG n = refs_.Drop();
-    if (n == 0) delete this;
-    return n;
-  }
+  QXV_REFCOUNTED(refs_)
   STDMETHODIMP GetUri(BSTR* uri) { return MakeBstr(core_.uri(), uri); }
   STDMETHODIMP GetStream(IPrintReadStream** stream) {
     if (!stream) return E_POINTER;

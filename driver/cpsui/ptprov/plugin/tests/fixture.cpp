@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <sys/wait.h>
 
 #include "qxvroot.h"
 #include "qxvstore.h"
@@ -11,19 +10,6 @@
 namespace fs = std::filesystem;
 
 std::unique_ptr<QxvDriverCore> PluginTest::core;
-
-ToolRun RunTool(const std::string& tool, const std::string& args) {
-  std::string cmd = std::string(getenv("QXV_BIN_DIR")) + "/" + tool + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  ToolRun r{-1, ""};
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
 
 void InstallTestPrinter() {
   static bool done = false;

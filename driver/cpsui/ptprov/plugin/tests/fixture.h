@@ -10,15 +10,10 @@
 
 #include "privatedevmode.h"
 #include "qxvdrivercore.h"
+#include "qxvtesttool.h"  // RunTool: a program of the build folder, its output and exit status
 
 constexpr char16_t kTestPrinter[] = u"PT Printer";
 
-struct ToolRun {
-  int code;
-  std::string out;
-};
-// Runs a program of the build folder with a shell command line; output and exit status.
-ToolRun RunTool(const std::string& tool, const std::string& args);
 
 // Installs the printer once per test program (the system root is the test's own).
 void InstallTestPrinter();

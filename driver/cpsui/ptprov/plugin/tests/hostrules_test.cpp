@@ -25,15 +25,8 @@ std::string HostAs(const std::string& fileName) {
   return path;
 }
 
-std::string Output(const std::string& command) {
-  FILE* p = popen(command.c_str(), "r");
-  std::string out;
-  char buf[256];
-  size_t n;
-  while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  if (p) pclose(p);
-  return out;
-}
+// What the command line printed on its standard output.
+std::string Output(const std::string& command) { return RunCommandLine(command).out; }
 
 long long NowMs() {
   using namespace std::chrono;

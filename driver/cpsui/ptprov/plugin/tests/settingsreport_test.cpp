@@ -84,14 +84,7 @@ TEST_F(SettingsReportTest, OrdinaryUserGetsEveryPrivateSetting) {
     if (!prefix.empty()) {
       const std::string cmd = prefix + " env QXV_ROOT='" + QxvRootDir() + "' HOME=/tmp '" +
                               std::string(getenv("QXV_BIN_DIR")) + "/ptplugin_host' convert 1 2>&1 </dev/null";
-      r = ToolRun{-1, ""};
-      if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-        int status = pclose(p);
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
+      r = RunCommandLine(cmd);
     }
     EXPECT_EQ(r.code, 0) << prefix << ": " << r.out;
     // The last line holds the counts; store messages may come before it.

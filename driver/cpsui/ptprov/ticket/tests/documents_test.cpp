@@ -2,11 +2,11 @@
 
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "heapstring.h"
 #include "pcdocument.h"
 #include "ptdocument.h"
+#include "qxvtesttool.h"
 #include "wstr.h"
 
 namespace {
@@ -78,22 +78,6 @@ std::string Markup(IXMLDOMNode* node) {
   return Utf16ToUtf8(W(xml));
 }
 
-// "" when xmllint finds the markup well-formed with every prefix declared.
-std::string Xmllint(const std::string& markup) {
-  char path[] = "/tmp/qxv-ticket-XXXXXX";
-  int fd = mkstemp(path);
-  if (fd < 0 || write(fd, markup.data(), markup.size()) != ssize_t(markup.size())) return "no temporary file";
-  close(fd);
-  std::string out;
-  if (FILE* p = popen((std::string("xmllint --noout --nonet ") + path + " 2>&1").c_str(), "r")) {
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    if (pclose(p) != 0 && out.empty()) out = "xmllint failed";
-  }
-  unlink(path);
-  return out;
-}
-
 size_t Count(const std::string& text, const std::string& what) {
   size_t n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -149,7 +133,7 @@ TEST(TicketDocument, PrefixesAreLearnedFromTheDocument) {
             std::string::npos)
       << xml;
   EXPECT_EQ(Count(xml, "xmlns:p1="), 1u);
-  EXPECT_EQ(Xmllint(xml), "");
+  EXPECT_EQ(XmllintProblems(xml), "");
   Bstr read;
   EXPECT_EQ(doc.GetSelectedOptionName(u"PrintTicket", u"JobZVdmPunch", read.Out()), S_OK);
   EXPECT_EQ(W(read), u"Two");
@@ -352,7 +336,7 @@ TEST(TicketDocument, OptionKeywordsAreBuiltByRule) {
   ASSERT_EQ(doc.AppendToRoot(feature.Get()), S_OK);
   for (auto& init : inits) ASSERT_EQ(doc.AppendToRoot(init.Get()), S_OK);
   std::string before = Markup(dom.Get());
-  EXPECT_EQ(Xmllint(before), "") << before;
+  EXPECT_EQ(XmllintProblems(before), "") << before;
   EXPECT_EQ(doc.RemoveKeyword(u"PageZVdmWatermarkTextFontColor"), S_OK);
   std::string after = Markup(dom.Get());
   EXPECT_EQ(after.find("PageZVdmWatermarkTextFontColor"), std::string::npos);
@@ -392,7 +376,7 @@ TEST(TicketDocument, ParameterKeywordsRoundTrip) {
   }
   // Through the document's stream into a new document, and read back.
   std::string markup = Markup(dom.Get());
-  EXPECT_EQ(Xmllint(markup), "") << markup;
+  EXPECT_EQ(XmllintProblems(markup), "") << markup;
   ComRef<IXMLDOMDocument2> copy = Load(markup);
   CPTDocument reread(copy.Get());
   for (const Case& c : cases) {
@@ -498,7 +482,7 @@ TEST(SchemaDocument, DeclaringUnderAnotherPrefixRemovesTheOldNames) {
   EXPECT_EQ(xml.find("zvdm:JobZVdmA"), std::string::npos);
   EXPECT_NE(xml.find("zvdmx:Other"), std::string::npos);  // another prefix that only begins alike
   EXPECT_NE(xml.find("psk:JobCollate"), std::string::npos);
-  EXPECT_EQ(Xmllint(xml), "");
+  EXPECT_EQ(XmllintProblems(xml), "");
   CPTDocument after(dom.Get());
   EXPECT_EQ(PrefixOf(after, kPrefixPrivateDevice), u"ns0000:");
 }
@@ -536,7 +520,7 @@ TEST(CapabilitiesDocument, FeatureCapabilities) {
   EXPECT_NE(xml.find("psk:PickMany"), std::string::npos);
   EXPECT_NE(xml.find("PageZVdmPaperSizeHeight\"><psf:Value xsi:type=\"xsd:integer\">29700<"), std::string::npos);
   ASSERT_EQ(doc.AppendToRoot(f.Get()), S_OK);
-  EXPECT_EQ(Xmllint(Markup(dom.Get())), "");
+  EXPECT_EQ(XmllintProblems(Markup(dom.Get())), "");
   EXPECT_EQ(doc.AppendToRoot(nullptr), E_INVALIDARG);
 }
 

@@ -1,36 +1,20 @@
 // CUnknownImpl: the reference-counted object base of the filter framework. One instance per COM
 // interface it implements: it answers IUnknown and that one interface, counts references with
 // interlocked steps, and deletes itself through its virtual destructor at the last Release.
+// The counting and answering are the platform's one IUnknown implementation (comunknown.h).
 #pragma once
 
+#include "comunknown.h"
 #include "unknwn.h"
-#include "winsync.h"
+#include "winsync.h"  // filters built on this base use the interlocked operations too
 
 template <class Interface>
-class CUnknownImpl : public Interface {
+class CUnknownImpl : public ComObjectBase<Interface> {
  public:
-  explicit CUnknownImpl(REFIID interfaceId) : m_refCount(1), m_interfaceId(interfaceId) {}
+  explicit CUnknownImpl(REFIID interfaceId) : m_interfaceId(interfaceId) {}
 
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, m_interfaceId)) {
-      *ppv = static_cast<Interface*>(this);
-      this->AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&m_refCount)); }
-  STDMETHODIMP_(ULONG) Release() override {
-    LONG n = InterlockedDecrement(&m_refCount);
-    if (n == 0) delete this;
-    return static_cast<ULONG>(n);
-  }
-
-  virtual ~CUnknownImpl() = default;
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return this->Answer(riid, ppv, {&m_interfaceId}); }
 
  protected:
-  volatile LONG m_refCount;
   GUID m_interfaceId;
 };

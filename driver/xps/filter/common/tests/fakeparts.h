@@ -2,7 +2,6 @@
 // pages and tickets that keep the bytes written to them, their attached resources and ticket.
 #pragma once
 
-#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,24 +14,7 @@ namespace fakeparts {
 
 // A reference-counted object of one interface that answers IUnknown and the listed ids.
 template <class Interface, const GUID&... answered>
-struct Object : Interface {
-  std::atomic<ULONG> refs{1};
-  STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (!IsEqualIID(riid, IID_IUnknown) && !(IsEqualIID(riid, answered) || ...)) return E_NOINTERFACE;
-    *out = static_cast<Interface*>(this);
-    AddRef();
-    return S_OK;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
-  STDMETHODIMP_(ULONG) Release() override {
-    ULONG n = --refs;
-    if (n == 0) delete this;
-    return n;
-  }
-  virtual ~Object() = default;
-};
+using Object = ComObject<Interface, answered...>;
 
 // Records every WriteBytes call; can fail or write short from a given call on.
 struct WriteStream final : Object<IPrintWriteStream, IID_IPrintWriteStream> {

@@ -6,6 +6,7 @@
 #include "environmentchecks.h"
 #include "messagetables.h"
 #include "profilefinishing.h"
+#include "qxvlibws_ids.h"
 #include "ruleapply.h"
 #include "walkitems.h"
 #include "walkrun.h"
@@ -36,7 +37,7 @@ void MarkRestricted(LPCWSTR feature, LPCSTR option) {
 LONG PrecheckMediaPaperChange(HWND dialog, UINT changedControl, BOOL printerSheet, LPWSTR text, int size) {
   (void)dialog;
   UINT changed = LOWORD(changedControl);
-  if (changed == 1539) return 0;
+  if (changed == IDC_PerPageSettingList) return 0;
   const WalkRun& run = CurrentRun();
   LONG changedItem = RunChangedItem(changedControl);
   if (changedItem == ITEM_NONE) return 0;
@@ -78,23 +79,23 @@ LONG CollectSelectionAvailabilityTexts(HWND dialog, const DocDMode* doc, UINT ch
   LONG edge = run.sheet ? run.sheet->EffectiveBindingEdge() : doc->nBinding;
   LONG message = 0;
   switch (changed) {
-    case 1047:
+    case IDC_Staple_op:
       message = run.record ? FinishingEdgeMessage(run.record->StapleList, doc->nStapleMode, edge) : 0;
       break;
-    case 1050:
+    case IDC_HolePunch_op:
       message = run.record ? FinishingEdgeMessage(run.record->HolePunchList, doc->nPunchNum, edge) : 0;
       break;
-    case 1610:
+    case IDC_PerPageListPrintType:
       if (PerPageState().listKind == 3 && run.record)
         message = FinishingEdgeMessage(run.record->StapleList, PerPageState().editedEntry.nStaple, edge);
       break;
-    case 3104:
+    case IDC_Overlay_Switch:
       if (doc->nOverlay_Switch_op == 4) message = dev && dev->nOverlayShared ? 149 : 148;
       break;
-    case 3397:
-    case 3445: {
-      LONG selection = changed == 3397 ? doc->nColAdj_ScrImage : doc->nColAdj_ScrTextGraph;
-      LONG which = changed == 3397 ? 0 : 1;
+    case IDC_ColAdj_ScrImage:
+    case IDC_ColAdj_ScrTextGraph: {
+      LONG selection = changed == IDC_ColAdj_ScrImage ? doc->nColAdj_ScrImage : doc->nColAdj_ScrTextGraph;
+      LONG which = changed == IDC_ColAdj_ScrImage ? 0 : 1;
       if (selection < 1 || selection > 4 || !text.Empty() || !run.sheet) return 0;
       bool read = run.sheet->DownloadedScreenState() == 1;
       if (read && run.sheet->ScreenSlotState(selection, which) != -2) return 0;
@@ -134,8 +135,9 @@ LONG CheckOptionAvailability(HWND dialog, UINT changedControl, LPWSTR text, int 
 
   // 1. Texts of the selection itself.
   if (collect) {
-    bool own = ((changed == 1047 || changed == 1050) && !record->BindingEdge) || changed == 1610 ||
-               changed == 3397 || changed == 3445 || (changed == 3104 && !(dev && dev->nOverlayShared));
+    bool own = ((changed == IDC_Staple_op || changed == IDC_HolePunch_op) && !record->BindingEdge) ||
+               changed == IDC_PerPageListPrintType || changed == IDC_ColAdj_ScrImage ||
+               changed == IDC_ColAdj_ScrTextGraph || (changed == IDC_Overlay_Switch && !(dev && dev->nOverlayShared));
     if (own || !run.sheet->ServerFormFolderWritable())
       result |= CollectSelectionAvailabilityTexts(dialog, doc, changedControl, out, dev);
   }
@@ -143,8 +145,9 @@ LONG CheckOptionAvailability(HWND dialog, UINT changedControl, LPWSTR text, int 
   // 3-6. Booklet and poster against raw-only spooling and automatic scaling.
   if (doc) {
     bool posterNup = doc->bNup && doc->nNup >= 7 && doc->nNup <= 9;
-    bool bookletTrigger = changed == 1286 && (doc->nDuplex == 3 || doc->nDuplex == 4) && record->BookletPrint == 1;
-    bool nupTrigger = changed == 1025 && posterNup;
+    bool bookletTrigger =
+        changed == IDC_DoubleSides && (doc->nDuplex == 3 || doc->nDuplex == 4) && record->BookletPrint == 1;
+    bool nupTrigger = changed == IDC_Nup_op && posterNup;
     bool markLayouts = false;
     if (run.env.rawOnly) {
       if (!run.env.standalone) {
@@ -172,7 +175,7 @@ LONG CheckOptionAvailability(HWND dialog, UINT changedControl, LPWSTR text, int 
   }
 
   // 7. The per-page entry being edited.
-  if (changed == 1610 && doc) {
+  if (changed == IDC_PerPageListPrintType && doc) {
     const PerPageDialogState& state = PerPageState();
     if (state.listKind == 4 && wcscmp(state.editedEntry.szPageRange, u"1") != 0) add(140);
     LONG message = 0;
@@ -196,7 +199,7 @@ LONG CheckOptionAvailability(HWND dialog, UINT changedControl, LPWSTR text, int 
   if (doc && dev && run.env.standalone && run.env.keyMissing && !run.env.newerPlatform && record->EMFSpool &&
       dev->nEMFSpool && record->CopyProtect == 2) {
     if (doc->bCopyProtect) MarkRestricted(u"CopyProtect_op", "CP_PasswordCopy");
-    if (changed == 3175 && doc->nCSE_CopyProtectOp == 2) add(141);
+    if (changed == IDC_CopyProtect_op && doc->nCSE_CopyProtectOp == 2) add(141);
   }
 
   // 9. Downloaded screens the device does not have.
@@ -234,15 +237,15 @@ LONG CheckOptionAvailability(HWND dialog, UINT changedControl, LPWSTR text, int 
         if (DDCheckStopEntryPaper(s.record->nValueMediaWeight, s.tray, s.control, 1, &message, doc->bPerfectBinding,
                                   doc->byWeightUnitDoc))
           add(message > 0 ? message : s.fallback);
-        if (s.control == 3017 && s.record->nEntryNameIndex != 0) add(737);
+        if (s.control == IDC_ENTRY_NAME_PB_COVER_TRAY && s.record->nEntryNameIndex != 0) add(737);
       }
     }
-    if (record->PerfectBinding && (changed == 2313 || changed == 2311)) {
+    if (record->PerfectBinding && (changed == IDC_PBCoverTray || changed == IDC_PBCoverMode)) {
       LONG maxCheck = DDGetMaxCheckValue(run.deviceOptions, dev ? dev->nDeviceOptionValue : nullptr);
-      if (changed == 2311 || doc->nCoverTray < maxCheck) {
+      if (changed == IDC_PBCoverMode || doc->nCoverTray < maxCheck) {
         LONG m[3] = {0, 0, 0};
         LONG newTray = 0;
-        LONG control = changed == 2313 ? 1086 : 2311;
+        LONG control = changed == IDC_PBCoverTray ? 1086 : 2311;
         if (DDCheckStopPBCoverTray(run.sheet->PageContext(), run.sheet->PerPageList(doc->CoverMFP_nPerPageList),
                                    doc->nCoverTray, 1, control, &m[0], &m[1], &m[2], nullptr, nullptr, nullptr,
                                    maxCheck, &newTray))
@@ -250,14 +253,14 @@ LONG CheckOptionAvailability(HWND dialog, UINT changedControl, LPWSTR text, int 
             if (v) add(v);
       }
     }
-    if (changed == 3339 && run.sheet->PaperProfileConflictsWithOutputPaper()) add(150);
+    if (changed == IDC_IN_TRAY_PAPER_PROFILE && run.sheet->PaperProfileConflictsWithOutputPaper()) add(150);
   }
 
   // 11. Staple, punch and folding on output paper 2359.
-  if (doc && (changed == 1047 || changed == 1050 || changed == 1053)) {
+  if (doc && (changed == IDC_Staple_op || changed == IDC_HolePunch_op || changed == IDC_Folding_op)) {
     Paper2359Finishing f;
     if (CheckPaper2359Finishing(*doc, record, &f)) {
-      if (changed == 1053) {
+      if (changed == IDC_Folding_op) {
         if (f.foldMessage) add(f.foldMessage);
       } else {
         if (f.stapleMessage) add(f.stapleMessage);
@@ -267,14 +270,16 @@ LONG CheckOptionAvailability(HWND dialog, UINT changedControl, LPWSTR text, int 
   }
 
   // 12. Overlays on the other pages need the front-and-back overlay.
-  if (doc && record->SoftOverlay_DlgType == 2 && doc->bEnable2p && doc->nOverlay != 2 && changed == 1272) add(145);
+  if (doc && record->SoftOverlay_DlgType == 2 && doc->bEnable2p && doc->nOverlay != 2 && changed == IDC_Ovl_Pages)
+    add(145);
 
   // 13. A large custom paper cannot be printed at its own or twice its size.
   if (doc && record->UseLargeCustomPaper) {
     BOOL large = IsLargeCustomPaperSelected(record, *doc);
     SetOptionRestricted(u"OutPaperSize", "UsePaperSize", large);
     SetOptionRestricted(u"OutPaperSize", "PaperSizeTwice", large);
-    if (large && changed == 1040 && (doc->nOutPaperSize == 357 || doc->nOutPaperSize == 358) && out.HasBuffer()) {
+    if (large && changed == IDC_OutPaperSize && (doc->nOutPaperSize == 357 || doc->nOutPaperSize == 358) &&
+        out.HasBuffer()) {
       out.AddEntry(2);
       out.AddEntry(146);
       result = 1;
@@ -282,8 +287,8 @@ LONG CheckOptionAvailability(HWND dialog, UINT changedControl, LPWSTR text, int 
   }
 
   // 14. Copy protection in black and white.
-  if (doc && record->CopyProtect == 256 && changed == 2157 && doc->nColorMode == 1 && doc->nCPE_CP_Color != 1 &&
-      out.HasBuffer()) {
+  if (doc && record->CopyProtect == 256 && changed == IDC_CPE_CP_Color && doc->nColorMode == 1 &&
+      doc->nCPE_CP_Color != 1 && out.HasBuffer()) {
     out.AddEntry(1);
     out.AddEntry(147);
     result = 1;

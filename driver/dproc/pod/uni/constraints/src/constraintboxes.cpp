@@ -6,6 +6,7 @@
 #include "messageboxes.h"
 #include "messagetables.h"
 #include "perpageslots.h"
+#include "qxvlibws_ids.h"
 #include "walkitems.h"
 #include "walkrun.h"
 #include "winuser.h"
@@ -86,7 +87,7 @@ void ShowPerPageAdjustedInfo(HWND dialog) {
 BOOL IsFlaggedPerPageEntryChange(HWND dialog, UINT changedControl) {
   const WalkRun& run = CurrentRun();
   const PerPageDialogState& state = PerPageState();
-  if (!dialog || !GetDlgItem(dialog, 1539) || LOWORD(changedControl) != 1539) return FALSE;
+  if (!dialog || !GetDlgItem(dialog, IDC_PerPageSettingList) || LOWORD(changedControl) != 1539) return FALSE;
   PerPageEntryList* list = run.sheet ? run.sheet->PerPageList(state.currentList) : nullptr;
   return list && list->nCount > 0 && state.entryFlagged && state.questionArmed;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "custompaperlimits.h"
+#include "qxvlibws_ids.h"
 #include "walkitems.h"
 #include "walkrun.h"
 #include "winuser.h"
@@ -32,7 +33,15 @@ bool ScreenSlotGone(WalkSheet& sheet, LONG selection, LONG which) {
 BOOL IsBindingConditionalControl(const FeatureRecord* record, UINT control) {
   if (record && record->BindingEdge) return FALSE;
   switch (LOWORD(control)) {
-    case 1000: case 1020: case 1023: case 1025: case 1031: case 1040: case 1046: case 1296: case 1779:
+    case IDC_PaperSize:
+    case IDC_Portrait:
+    case IDC_Landscape:
+    case IDC_Nup_op:
+    case IDC_Combination_op:
+    case IDC_OutPaperSize:
+    case IDC_BindingEdge:
+    case IDC_Combination:
+    case IDC_Nup:
       return TRUE;
     default:
       return FALSE;
@@ -285,7 +294,7 @@ PerPageRowRefresher g_rowRefresher = nullptr;
 
 void SetPerPageRowRefresher(PerPageRowRefresher refresher) { g_rowRefresher = refresher; }
 void RefreshPerPageListRow(HWND dialog, LONG row) {
-  if (g_rowRefresher && dialog && GetDlgItem(dialog, 1539)) g_rowRefresher(dialog, row);
+  if (g_rowRefresher && dialog && GetDlgItem(dialog, IDC_PerPageSettingList)) g_rowRefresher(dialog, row);
 }
 
 BOOL CollectEnvironmentForcedChanges(HWND dialog, UINT changedControl, ForcedChangeList* list) {

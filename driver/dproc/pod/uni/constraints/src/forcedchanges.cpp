@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "environmentchecks.h"
+#include "qxvlibws_ids.h"
 #include "walkitems.h"
 #include "walkrun.h"
 #include "winuser.h"
@@ -138,8 +139,8 @@ BOOL ApplyForcedChanges(HWND dialog, UINT changedControl, const ForcedChangeList
       case ForcedAction::WriteZoom:
         WriteBoundValue(row.target, row.width, row.value);
         if (control) {
-          CheckDlgButton(dialog, 1227, row.value ? BST_CHECKED : BST_UNCHECKED);
-          CheckDlgButton(dialog, 1228, BST_UNCHECKED);
+          CheckDlgButton(dialog, IDC_ZoomAuto, row.value ? BST_CHECKED : BST_UNCHECKED);
+          CheckDlgButton(dialog, IDC_ZoomManual, BST_UNCHECKED);
           updated = TRUE;
         }
         break;

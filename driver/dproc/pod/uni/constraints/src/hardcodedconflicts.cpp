@@ -5,6 +5,7 @@
 #include "environmentchecks.h"
 #include "messagetables.h"
 #include "profilefinishing.h"
+#include "qxvlibws_ids.h"
 #include "walkitems.h"
 #include "walkrun.h"
 #include "winuser.h"
@@ -134,76 +135,80 @@ LONG CollectHardCodedConflicts(HWND dialog, UINT changedControl, ForcedChangeLis
   };
 
   // Staple and punch positions against the binding edge.
-  if (changed == 1046 || doc->nBinding == 14) {
+  if (changed == IDC_BindingEdge || doc->nBinding == 14) {
     LONG edge = sheet->EffectiveBindingEdge();
     bool layoutTrigger = FindItemOptionEntry(items, u"OutPaperSize", "PaperSizeTwice") &&
-                         (changed == 1230 || changed == 1286 || changed == 1296 || doc->bLayout || doc->bMusenToji ||
-                          doc->nDuplex == 4);
+                         (changed == IDC_AdhesiveBind || changed == IDC_DoubleSides || changed == IDC_Combination ||
+                          doc->bLayout || doc->bMusenToji || doc->nDuplex == 4);
     DocDMode sheetDoc = *doc;
-    if (LONG p = pendingOf(1040); p != ITEM_NO_PENDING) sheetDoc.nOutPaperSize = static_cast<int16_t>(p);
+    if (LONG p = pendingOf(IDC_OutPaperSize); p != ITEM_NO_PENDING) sheetDoc.nOutPaperSize = static_cast<int16_t>(p);
     LONG stapleMessage = 0, newStaple = 0, punchMessage = 0, newPunch = 0;
-    if (pendingOf(1047) == ITEM_NO_PENDING) {
+    if (pendingOf(IDC_Staple_op) == ITEM_NO_PENDING) {
       stapleMessage = GetStapleChangeMessage(record, doc->nStapleMode, edge, &newStaple, dialog, changedControl);
       LONG staple = 0;
       if (stapleMessage) ++lines.counted;
       if (stapleMessage && doc->bStaple &&
           !(layoutTrigger && !DDChkChangeMessageStaple(Context(), static_cast<LONG>(changedControl), 0, 0, -1))) {
-        if (pendingOf(1026) == ITEM_NO_PENDING && ConvertStaplePositionForSheet(record, sheetDoc, edge, nullptr)) {
+        if (pendingOf(IDC_Staple) == ITEM_NO_PENDING &&
+            ConvertStaplePositionForSheet(record, sheetDoc, edge, nullptr)) {
           out.AddPlainHeading();
           lines.Append(stapleMessage);
           staple = newStaple;
-          if (stapleMessage == 410) rows.AddForItem(items, 1026, 0);
-          if (staple) rows.AddForItem(items, 1047, staple);
-        } else if (pendingOf(1026) == 1) {
+          if (stapleMessage == 410) rows.AddForItem(items, IDC_Staple, 0);
+          if (staple) rows.AddForItem(items, IDC_Staple_op, staple);
+        } else if (pendingOf(IDC_Staple) == 1) {
           out.AddPlainHeading();
           lines.Append(stapleMessage);
-          if (stapleMessage == 410) rows.AddForItem(items, 1026, 0);
+          if (stapleMessage == 410) rows.AddForItem(items, IDC_Staple, 0);
         }
       }
     }
-    if (pendingOf(1050) == ITEM_NO_PENDING) {
+    if (pendingOf(IDC_HolePunch_op) == ITEM_NO_PENDING) {
       punchMessage = GetPunchChangeMessage(record, doc->nPunchNum, edge, &newPunch, dialog, changedControl);
       if (punchMessage) ++lines.counted;
       if (punchMessage && IsPunchUsedAnywhere(*sheet, record) &&
           !(layoutTrigger && !DDChkChangeMessagePunch(Context(), static_cast<LONG>(changedControl), 0, 0))) {
-        bool converted = pendingOf(1029) == ITEM_NO_PENDING && ConvertPunchPositionForSheet(record, sheetDoc, edge, nullptr);
-        if (converted || pendingOf(1029) == 1) {
+        bool converted = pendingOf(IDC_HolePunch) == ITEM_NO_PENDING &&
+                         ConvertPunchPositionForSheet(record, sheetDoc, edge, nullptr);
+        if (converted || pendingOf(IDC_HolePunch) == 1) {
           out.AddPlainHeading();
           lines.Append(punchMessage);
-          if (punchMessage == 411) rows.AddForItem(items, 1029, 0);
-          if (newPunch) rows.AddForItem(items, 1050, newPunch);
+          if (punchMessage == 411) rows.AddForItem(items, IDC_HolePunch, 0);
+          if (newPunch) rows.AddForItem(items, IDC_HolePunch_op, newPunch);
         }
       }
     }
   }
 
   // Spooling, secure print and authentication on a standalone context.
-  if (changed == 2266 && oldConnection && record->EMFSpool && record->CopyProtect == 2 && emfSpool &&
+  if (changed == IDC_EMFSpool && oldConnection && record->EMFSpool && record->CopyProtect == 2 && emfSpool &&
       doc->bCopyProtect && doc->nCSE_CopyProtectOp == 2)
     lines.Line(168);
-  if (changed == 2583 && oldConnection && devEmf && dev->nFixSecurePrint && record->FixSecurePrint && out.Empty())
+  if (changed == IDC_FixSecurePrint && oldConnection && devEmf && dev->nFixSecurePrint && record->FixSecurePrint &&
+      out.Empty())
     lines.Line(149);
   if (oldConnection && record->FixSecurePrint == 2 && devEmf && out.Empty() &&
       IsDeviceOptionSet(dev, run.deviceOptions, "OpFixSecurePrint", "EnaOpFixSecurePrint"))
     lines.Line(149);
   if (env.standalone && emfSpool && dev->nPopupUserSettingDlg) {
     lines.Line(159);
-    rows.AddForItem(items, 2585, 0);
+    rows.AddForItem(items, IDC_PopupUserSettingDlg, 0);
   }
-  if (changed == 2266 && env.standalone && record->VerifyAuthentic && dev && dev->nVerifyAuthentic && emfSpool) {
+  if (changed == IDC_EMFSpool && env.standalone && record->VerifyAuthentic && dev && dev->nVerifyAuthentic &&
+      emfSpool) {
     lines.Line(157);
-    rows.AddForItem(items, 2189, 0);
+    rows.AddForItem(items, IDC_VerifyAuthentic, 0);
   }
-  if (changed == 2266 && env.standalone && dev && dev->nPopupAuthenticDlg && emfSpool) {
+  if (changed == IDC_EMFSpool && env.standalone && dev && dev->nPopupAuthenticDlg && emfSpool) {
     lines.Line(158);
-    rows.AddForItem(items, 2190, 0);
+    rows.AddForItem(items, IDC_PopupAuthenticDlg, 0);
   }
 
   // The entry paper of the edited per-page entry that the device refuses for the entry's tray
   // (a new tray chosen for it, or a new entry paper chosen while perfect binding is on).
   auto perPageEntryPaper = [&](LONG kind, LONG listMode) {
     const PerPageDialogState& state = PerPageState();
-    if (changed != 1610 || !record->EntryPaperName || state.columnKind != kind) return;
+    if (changed != IDC_PerPageListPrintType || !record->EntryPaperName || state.columnKind != kind) return;
     PerPageEntry& edited = PerPageState().editedEntry;
     SHORT weight = 0;
     if (edited.nTabEntryPaperTray == 0 || !sheet->FindEntryPaper(edited.nTabEntryPaperTray, &weight)) return;
@@ -212,7 +217,7 @@ LONG CollectHardCodedConflicts(HWND dialog, UINT changedControl, ForcedChangeLis
     if (!DDCheckStopEntryPaper(weight, tray, 1610, 2, &message, doc->bPerfectBinding, doc->byWeightUnitDoc)) return;
     lines.Line(message > 0 ? message : 640);
     if (DDCheckStopEntryPaper(weight, tray, 1610, listMode, nullptr, doc->bPerfectBinding, doc->byWeightUnitDoc))
-      rows.AddDirect(1610, &edited, 0, 0);
+      rows.AddDirect(IDC_PerPageListPrintType, &edited, 0, 0);
   };
   perPageEntryPaper(PERPAGE_COLUMN_PAPER_SOURCE, 2);
 
@@ -249,16 +254,19 @@ LONG CollectHardCodedConflicts(HWND dialog, UINT changedControl, ForcedChangeLis
 
   // The perfect-binding cover tray: the media of the default-media-type dialog, the perfect
   // binding itself and its cover mode.
-  bool mediaChange = (changed == 1086 || changed == 1094) && sheet->DefaultMediaTypeDialogOpen();
-  if (record->PerfectBinding && (mediaChange || changed == 2304 || changed == 2311)) {
+  bool mediaChange =
+      (changed == IDC_MediaWeight || changed == IDC_MediaPrePunched) && sheet->DefaultMediaTypeDialogOpen();
+  if (record->PerfectBinding && (mediaChange || changed == IDC_PerfectBinding || changed == IDC_PBCoverMode)) {
     LONG maxCheck = DDGetMaxCheckValue(run.deviceOptions, dev ? dev->nDeviceOptionValue : nullptr);
     PerPageEntryList* perPage = sheet->PerPageList(doc->CoverMFP_nPerPageList);
-    LONG control = changed == 2311 ? 2311 : changed == 1094 ? 1094 : 1086;
+    LONG control = changed == IDC_PBCoverMode       ? IDC_PBCoverMode
+                   : changed == IDC_MediaPrePunched ? IDC_MediaPrePunched
+                                                    : IDC_MediaWeight;
     LONG m[6] = {0, 0, 0, 0, 0, 0};
     LONG newTray = 0;
     if (DDCheckStopPBCoverTray(Context(), perPage, doc->nCoverTray, 2, control, &m[0], &m[1], &m[2], &m[3], &m[4],
                                &m[5], maxCheck, &newTray)) {
-      if (changed == 2311) {
+      if (changed == IDC_PBCoverMode) {
         lines.Line(m[0]);
       } else {
         out.AddTrimmedHeading();
@@ -274,79 +282,81 @@ LONG CollectHardCodedConflicts(HWND dialog, UINT changedControl, ForcedChangeLis
       newTray = 0;
       if (DDCheckStopPBCoverTray(Context(), perPage, doc->nCoverTray, 5, control, nullptr, nullptr, nullptr, nullptr,
                                  nullptr, nullptr, maxCheck, &newTray)) {
-        if (changed != 2311 && newTray == 14) rows.AddDirect(2311, &doc->nCoverMode, 0, 1);
-        rows.AddDirect(2313, &doc->nCoverTray, 0, newTray);
+        if (changed != IDC_PBCoverMode && newTray == 14) rows.AddDirect(IDC_PBCoverMode, &doc->nCoverMode, 0, 1);
+        rows.AddDirect(IDC_PBCoverTray, &doc->nCoverTray, 0, newTray);
       }
     }
   }
 
   // Poster printing is N-up 7 to 9 without automatic scaling.
   bool poster = doc->bNup && doc->nNup >= 7 && doc->nNup <= 9 && record->Poster && !doc->bScaleAuto;
-  if ((changed == 1227 || changed == 1228) && poster) {
+  if ((changed == IDC_ZoomAuto || changed == IDC_ZoomManual) && poster) {
     lines.Line(73);
-    rows.AddForItem(items, 1779, 0);
+    rows.AddForItem(items, IDC_Nup, 0);
   }
-  if (changed == 1779 && poster) {
+  if (changed == IDC_Nup && poster) {
     lines.Line(74);
-    rows.AddForItem(items, 1025, 1);
+    rows.AddForItem(items, IDC_Nup_op, 1);
   }
-  if (changed == 3168 && record->SoftOverlay_DlgType == 2 && doc->bEnable2p && doc->nOverlay != 2) {
+  if (changed == IDC_Ovl_OtherPages && record->SoftOverlay_DlgType == 2 && doc->bEnable2p && doc->nOverlay != 2) {
     lines.Line(165);
-    rows.AddForItem(items, 1272, 2);
+    rows.AddForItem(items, IDC_Ovl_Pages, 2);
   }
 
   // A large custom paper is printed on the default paper.
-  if (changed == 1000 && record->UseLargeCustomPaper && IsLargeCustomPaperSelected(record, *doc) &&
+  if (changed == IDC_PaperSize && record->UseLargeCustomPaper && IsLargeCustomPaperSelected(record, *doc) &&
       (doc->nOutPaperSize == 357 || doc->nOutPaperSize == 358)) {
     ++lines.counted;
     lines.Append(doc->nOutPaperSize == 357 ? 170 : 171);
     lines.Append(172);
-    rows.AddForItem(items, 1040, DefaultDocDMode().nPaperSize);
+    rows.AddForItem(items, IDC_OutPaperSize, DefaultDocDMode().nPaperSize);
   }
-  if ((changed == 1060 || changed == 1061 || changed == 1833) && record->CopyProtect == 256 &&
-      doc->nColorMode == 1 && doc->nCPE_CP_Color != 1) {
+  if ((changed == IDC_FullColor || changed == IDC_Grayscale || changed == IDC_SelectColor) &&
+      record->CopyProtect == 256 && doc->nColorMode == 1 && doc->nCPE_CP_Color != 1) {
     ++lines.counted;
     lines.Append(1);
     lines.Append(173);
-    rows.AddForItem(items, 2157, 1);
+    rows.AddForItem(items, IDC_CPE_CP_Color, 1);
   }
 
   // Paper profiles.
-  if (changed == 1040 && record->FeedDirection && doc->InTrayPPFValue.nPPFIndex != 0 &&
+  if (changed == IDC_OutPaperSize && record->FeedDirection && doc->InTrayPPFValue.nPPFIndex != 0 &&
       (doc->nOutPaperSize == 357 || sheet->PaperProfileConflictsWithOutputPaper())) {
     lines.Line(175);
-    rows.AddDirect(3339, &doc->InTrayPPFValue, 0, 0);
+    rows.AddDirect(IDC_IN_TRAY_PAPER_PROFILE, &doc->InTrayPPFValue, 0, 0);
   }
-  if (changed == 1020 || changed == 1023 || changed == 3339) {
+  if (changed == IDC_Portrait || changed == IDC_Landscape || changed == IDC_IN_TRAY_PAPER_PROFILE) {
     Paper2359Finishing f;
     if (CheckPaper2359Finishing(*doc, record, &f)) {
       for (LONG m : {f.stapleMessage, f.punchMessage, f.foldMessage, f.centreStapleMessage, f.secondMessage})
         if (m) lines.Line(m);
-      if (f.newStaplePosition) rows.AddForItem(items, 1047, f.newStaplePosition);
-      if (f.newPunchNumber) rows.AddForItem(items, 1050, f.newPunchNumber);
+      if (f.newStaplePosition) rows.AddForItem(items, IDC_Staple_op, f.newStaplePosition);
+      if (f.newPunchNumber) rows.AddForItem(items, IDC_HolePunch_op, f.newPunchNumber);
       if (f.foldMessage) {
-        rows.AddForItem(items, 1037, 0);
-        rows.AddDirect(1053, &doc->nFoldingMode, 0, f.newFoldingMode);
+        rows.AddForItem(items, IDC_Folding, 0);
+        rows.AddDirect(IDC_Folding_op, &doc->nFoldingMode, 0, f.newFoldingMode);
       }
-      if (f.centreStapleMessage) rows.AddForItem(items, 1780, 0);
-      if (f.secondMessage) rows.AddDirect(1046, &doc->nBinding, 0, 14);
+      if (f.centreStapleMessage) rows.AddForItem(items, IDC_CenterStaple, 0);
+      if (f.secondMessage) rows.AddDirect(IDC_BindingEdge, &doc->nBinding, 0, 14);
     }
   }
 
   // Full bleed needs the whole output paper and a scale of 100.
-  if ((changed == 1000 || changed == 1040 || changed == 3339) && IsFullBleedAreaTooSmall(*sheet, record)) {
+  if ((changed == IDC_PaperSize || changed == IDC_OutPaperSize || changed == IDC_IN_TRAY_PAPER_PROFILE) &&
+      IsFullBleedAreaTooSmall(*sheet, record)) {
     lines.Line(178);
-    rows.AddDirect(2500, &doc->nFullBleed, 5, 0, FindItemOfControl(items, 2500));
+    rows.AddDirect(IDC_FullBleed, &doc->nFullBleed, 5, 0, FindItemOfControl(items, 2500));
   }
-  if (changed == 2500 && record->FullBleedDepend && doc->nFullBleed && !(doc->bScaleAuto && doc->nScale == 100)) {
+  if (changed == IDC_FullBleed && record->FullBleedDepend && doc->nFullBleed &&
+      !(doc->bScaleAuto && doc->nScale == 100)) {
     lines.Line(177);
-    rows.AddDirect(1227, &doc->bScaleAuto, 4, 1, FindItemOfControl(items, 1227));
+    rows.AddDirect(IDC_ZoomAuto, &doc->bScaleAuto, 4, 1, FindItemOfControl(items, 1227));
   }
 
   // The tab groups of the per-page list. Both checks share one heading and count only while
   // the edited entry lies in the current list.
   const PerPageDialogState& perPage = PerPageState();
-  PerPageEntryList* current = changed == 1610 ? sheet->PerPageList(perPage.currentList) : nullptr;
+  PerPageEntryList* current = changed == IDC_PerPageListPrintType ? sheet->PerPageList(perPage.currentList) : nullptr;
   const bool editedInList =
       current && perPage.entryIndex >= 0 && static_cast<DWORD>(perPage.entryIndex) < current->nCount;
   // A tab group is fed from one tray: the other entries of the edited entry's group take its tray.
@@ -362,7 +372,7 @@ LONG CollectHardCodedConflicts(HWND dialog, UINT changedControl, ForcedChangeLis
       out.AddFormattedEntry(180, tray ? tray : u"");
       lines.collected = true;
     }
-    rows.AddDirect(1539, current, 0, source);
+    rows.AddDirect(IDC_PerPageSettingList, current, 0, source);
   }
   // A tab group's tab paper fixes the output paper of its entries.
   if (editedInList && record->PPS_OutPaperSize && perPage.columnKind == PERPAGE_COLUMN_TAB_PAPER &&

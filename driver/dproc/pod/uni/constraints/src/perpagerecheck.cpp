@@ -4,6 +4,7 @@
 
 #include "environmentchecks.h"
 #include "perpageslots.h"
+#include "qxvlibws_ids.h"
 #include "ruleapply.h"
 #include "walkitems.h"
 #include "walkrun.h"
@@ -133,7 +134,7 @@ LONG RecheckPerPageLists(HWND dialog, UINT changedControl, BOOL changeTest) {
     LONG item = RunChangedItem(changedControl);
     if (item == ITEM_NONE || !items.RecheckMark(item)) return 0;
   }
-  BOOL perPageDialog = dialog && GetDlgItem(dialog, 1539);
+  BOOL perPageDialog = dialog && GetDlgItem(dialog, IDC_PerPageSettingList);
   PerPageDialogState& state = PerPageState();
   if (run.record && run.record->PerPageSetting) {
     for (BOOL& changed : state.listChanged) changed = FALSE;

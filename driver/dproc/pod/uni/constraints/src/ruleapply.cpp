@@ -5,6 +5,7 @@
 #include "builtin_option_lists.h"
 #include "custompaperlimits.h"
 #include "forcedchanges.h"
+#include "qxvlibws_ids.h"
 #include "walkicons.h"
 #include "walkitems.h"
 #include "walkrun.h"
@@ -94,7 +95,7 @@ LONG EvaluateForLocks(HWND dialog, LONG rule, LONG n, LONG* truth) {
   LONG first = -1;
   if (RunRule(rule).kind != RULE_KIND_DEPENDENT || !HasColumnCondition(rule, n))
     return RunEvaluate(rule, n, FALSE, &first, truth);
-  if (dialog && GetDlgItem(dialog, 1539)) {
+  if (dialog && GetDlgItem(dialog, IDC_PerPageSettingList)) {
     BindPerPageColumns(&PerPageState().editedEntry);
     return RunEvaluate(rule, n, FALSE, &first, truth);
   }
@@ -206,7 +207,8 @@ LONG ApplyPerPageColumnPending(HWND dialog, UINT changedControl, LONG item, LONG
   WalkItems& items = Items();
   const WalkRun& run = CurrentRun();
   LONG pending = items.PendingValue(item);
-  if (pending != ITEM_NO_PENDING && dialog && GetDlgItem(dialog, 1539) && LOWORD(changedControl) == 1610) {
+  if (pending != ITEM_NO_PENDING && dialog && GetDlgItem(dialog, IDC_PerPageSettingList) &&
+      LOWORD(changedControl) == 1610) {
     PerPageDialogState& state = PerPageState();
     LONG width = 0;
     BOOL found = FALSE;

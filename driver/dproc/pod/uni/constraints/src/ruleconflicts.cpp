@@ -3,6 +3,7 @@
 #include "constraintchecks.h"
 #include "messagetables.h"
 #include "perpagerecheck.h"
+#include "qxvlibws_ids.h"
 #include "walkitems.h"
 #include "walkrun.h"
 #include "winuser.h"
@@ -69,19 +70,19 @@ bool EvaluateWithMediaDialog(LONG rule, UINT changed, BOOL change, LONG* evaluat
                                 : RunEvaluate(rule, r.conditionCount, change, &firstItem, holds);
       return true;
     }
-    case 1003:
+    case IDC_MediaType:
       if ((otherTray || entryPaper) && wcscmp(targetFeature, u"MediaType") != 0)
         put.Put(ItemOfControl(items, 1003), dialog.mediaType);
       break;
-    case 1086:
+    case IDC_MediaWeight:
       if ((doc->nDefaultSource != dialog.tray || entryPaper) && wcscmp(targetFeature, u"MediaWeight") != 0)
         put.Put(ItemOfControl(items, 1086), dialog.mediaWeight);
       break;
-    case 1094:
+    case IDC_MediaPrePunched:
       if ((doc->nDefaultSource != dialog.tray || entryPaper) && wcscmp(targetFeature, u"MediaPrePunched") != 0)
         put.Put(ItemOfControl(items, 1094), dialog.prePunched & 0xFF);
       break;
-    case 1006:
+    case IDC_InTray:
       return false;
     default:
       break;
@@ -104,7 +105,7 @@ LONG CollectRuleConflicts(HWND dialog, UINT changedControl, BOOL printerSheet, L
   std::vector<LONG> collected;
   LONG result = 0;
   UINT changed = LOWORD(changedControl);
-  bool perPageDialog = dialog && GetDlgItem(dialog, 1539);
+  bool perPageDialog = dialog && GetDlgItem(dialog, IDC_PerPageSettingList);
 
   for (LONG kind : {RULE_KIND_FORCING, RULE_KIND_DEPENDENT}) {
     if (kind == RULE_KIND_DEPENDENT && !change) break;
@@ -114,16 +115,16 @@ LONG CollectRuleConflicts(HWND dialog, UINT changedControl, BOOL printerSheet, L
       const ConstraintRule& r = RunRule(rule);
       LONG evaluation = RULE_EVAL_DONE, holds = 0, firstItem = -1;
       if (kind == RULE_KIND_DEPENDENT) {
-        if (perPageDialog && changed == 1610) {
+        if (perPageDialog && changed == IDC_PerPageListPrintType) {
           evaluation = RunEvaluate(rule, r.conditionCount, change, &firstItem, &holds);
-        } else if (!perPageDialog && (changed == 1159 || changed == 1222)) {
+        } else if (!perPageDialog && (changed == IDC_PerPageSetting || changed == IDC_PerPageSetting_op)) {
           LONG target = RunTargetItem(rule, printerSheet);
           if (target < 0 || items.ControlType(target) == ITEM_TYPE_PERPAGE_COLUMN) continue;
           holds = RecheckPerPageLists(dialog, changedControl, FALSE);
         } else {
           continue;
         }
-      } else if (run.sheet->DefaultMediaTypeDialogOpen() && dialog && GetDlgItem(dialog, 1003)) {
+      } else if (run.sheet->DefaultMediaTypeDialogOpen() && dialog && GetDlgItem(dialog, IDC_MediaType)) {
         if (!EvaluateWithMediaDialog(rule, changed, change, &evaluation, &holds)) continue;
       } else {
         evaluation = RunEvaluate(rule, r.conditionCount, change, &firstItem, &holds);

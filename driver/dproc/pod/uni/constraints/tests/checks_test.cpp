@@ -16,6 +16,7 @@
 #include "forcedchanges.h"
 #include "messagetables.h"
 #include "profilefinishing.h"
+#include "qxvlibws_ids.h"
 #include "qxvui.h"
 #include "walkfixture.h"
 #include "walkitems.h"
@@ -421,22 +422,22 @@ TEST_F(ChecksTest, ForcedChangesReachTheRightControlsOfThePage) {
   PageLog log;
   HWND page = OpenTestPage(templates, &host, &log);
   ASSERT_NE(page, nullptr);
-  EXPECT_EQ(IsDlgButtonChecked(page, 1228), static_cast<UINT>(BST_CHECKED));
+  EXPECT_EQ(IsDlgButtonChecked(page, IDC_ZoomManual), static_cast<UINT>(BST_CHECKED));
   CurrentRun().sheet = &sheet;
   CurrentRun().items = &pageItems;
   pageItems.BindToSheet(page, 0, -1);
   ForcedChangeList list;
   list.AddForItem(pageItems, 1025, 4);
   list.AddForItem(pageItems, 1779, 0);
-  list.AddDirect(1227, &sheet.doc.bScaleAuto, 4, 1);
+  list.AddDirect(IDC_ZoomAuto, &sheet.doc.bScaleAuto, 4, 1);
   EXPECT_TRUE(ApplyForcedChanges(page, 0, list));
   EXPECT_EQ(sheet.doc.nNup, 4);
-  EXPECT_EQ(SendDlgItemMessageW(page, 1025, CB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(SendDlgItemMessageW(page, IDC_Nup_op, CB_GETCURSEL, 0, 0), 2);
   EXPECT_EQ(sheet.doc.bNup, 0);
-  EXPECT_EQ(IsDlgButtonChecked(page, 1779), static_cast<UINT>(BST_UNCHECKED));
+  EXPECT_EQ(IsDlgButtonChecked(page, IDC_Nup), static_cast<UINT>(BST_UNCHECKED));
   EXPECT_EQ(sheet.doc.bScaleAuto, 1);
-  EXPECT_EQ(IsDlgButtonChecked(page, 1227), static_cast<UINT>(BST_CHECKED));
-  EXPECT_EQ(IsDlgButtonChecked(page, 1228), static_cast<UINT>(BST_UNCHECKED));
+  EXPECT_EQ(IsDlgButtonChecked(page, IDC_ZoomAuto), static_cast<UINT>(BST_CHECKED));
+  EXPECT_EQ(IsDlgButtonChecked(page, IDC_ZoomManual), static_cast<UINT>(BST_UNCHECKED));
   (void)nupOp;
   (void)nupOn;
   DestroyWindow(page);
@@ -447,7 +448,7 @@ TEST_F(ChecksTest, RowsAreAddedOnlyForBoundItemsAndWrittenWithoutTheDialogToo) {
   BeginRun(0);
   ForcedChangeList list;
   EXPECT_FALSE(list.AddForItem(items, 4242, 1)) << "a control without item adds no row";
-  EXPECT_TRUE(list.AddForItem(items, 1779, 0));
+  EXPECT_TRUE(list.AddForItem(items, IDC_Nup, 0));
   EXPECT_EQ(list.Rows()[0].item, FindItemOfControl(items, 1779));
   sheet.doc.bNup = 1;
   EXPECT_FALSE(ApplyForcedChanges(nullptr, 0, list)) << "no control was there to update";
@@ -578,7 +579,7 @@ TEST_F(DeviceChecksTest, PerPageEntryPaperTheDeviceRefusesIsTakenOff) {
   state.editedEntry.nTabEntryPaperTray = 3;
   BeginRun(1610);
   ForcedChangeList list;
-  list.AddDirect(1610, &state.editedEntry, 0, 0);
+  list.AddDirect(IDC_PerPageListPrintType, &state.editedEntry, 0, 0);
   ApplyForcedChanges(nullptr, 1610, list);
   EXPECT_EQ(state.editedEntry.nTabEntryPaperTray, 3);
   state = PerPageDialogState{};

@@ -8,13 +8,14 @@
 #include "devmode.h"
 #include "pagecontext.h"
 #include "privatedevmode.h"
+#include "qxvlibws_ids.h"
 #include "winmodule.h"
 #include "winuser.h"
 
 namespace {
 
 constexpr int TEST_PAGE_ID = 100;
-constexpr int TEST_PAGE_TEMPLATE = 3990;
+constexpr int TEST_PAGE_TEMPLATE = IDD_CONSTRAINT_TEST;
 
 using DoConstraintsFn = LONG (*)(LONG, HWND, HWND, LONG, LONG, LONG);
 
@@ -60,7 +61,7 @@ TEST(LibraryWalk, TheDeliverableRunsTheShippedRulesOnThePageContextsSheet) {
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(doConstraints(0, page, nullptr, 0, -1, 0), 199);
   EXPECT_EQ(sheet.Doc()->bCollate, 1) << "stapled sets are collated";
-  EXPECT_EQ(IsDlgButtonChecked(page, 1014), static_cast<UINT>(BST_CHECKED));
+  EXPECT_EQ(IsDlgButtonChecked(page, IDC_Collate), static_cast<UINT>(BST_CHECKED));
   EXPECT_EQ(doConstraints(1, page, nullptr, 0, -1, 0), 0) << "bind only";
 
   HWND bare = CreateDialogParamW(templates, MAKEINTRESOURCEW(TEST_PAGE_TEMPLATE), nullptr, ContextPageProc, 0);

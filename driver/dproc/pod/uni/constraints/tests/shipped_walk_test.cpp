@@ -10,6 +10,7 @@
 #include "featuretablewalkitems.h"
 #include "messageboxes.h"
 #include "messagetables.h"
+#include "qxvlibws_ids.h"
 #include "qxvui.h"
 #include "walkfixture.h"
 #include "walkitems.h"
@@ -108,7 +109,7 @@ TEST_F(ShippedWalkTest, FullPassCollatesStapledSetsWithoutAsking) {
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(log.lastResult, CONSTRAINT_NOTHING_REFUSED);
   EXPECT_EQ(sheet.doc.bCollate, 1);
-  EXPECT_EQ(IsDlgButtonChecked(page, 1014), static_cast<UINT>(BST_CHECKED));
+  EXPECT_EQ(IsDlgButtonChecked(page, IDC_Collate), static_cast<UINT>(BST_CHECKED));
   EXPECT_EQ(LastBox(script), nullptr);
 }
 
@@ -120,10 +121,10 @@ TEST_F(ShippedWalkTest, PostcardWithStapleAsksAndYesTakesTheStapleOff) {
   qxvui::Script script;
   script.AnswerMessageBox(IDYES);
   qxvui::ScopedScript running(script);
-  ASSERT_TRUE(qxvui::ChooseText(GetDlgItem(page, 1000), u"JpnPostcard"));
+  ASSERT_TRUE(qxvui::ChooseText(GetDlgItem(page, IDC_PaperSize), u"JpnPostcard"));
   EXPECT_EQ(log.lastResult, CONSTRAINT_NOTHING_REFUSED);
   EXPECT_EQ(sheet.doc.bStaple, 0);
-  EXPECT_EQ(IsDlgButtonChecked(page, 1026), static_cast<UINT>(BST_UNCHECKED));
+  EXPECT_EQ(IsDlgButtonChecked(page, IDC_Staple), static_cast<UINT>(BST_UNCHECKED));
   const qxvui::Event* box = LastBox(script);
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->text, ConflictText(10));
@@ -139,11 +140,11 @@ TEST_F(ShippedWalkTest, PostcardWithStapleAnsweredNoRestoresThePage) {
   qxvui::Script script;
   script.AnswerMessageBox(IDNO);
   qxvui::ScopedScript running(script);
-  ASSERT_TRUE(qxvui::ChooseText(GetDlgItem(page, 1000), u"JpnPostcard"));
+  ASSERT_TRUE(qxvui::ChooseText(GetDlgItem(page, IDC_PaperSize), u"JpnPostcard"));
   EXPECT_EQ(log.lastResult, CONSTRAINT_REFUSED);
   EXPECT_EQ(sheet.doc.nPaperSize, paper);
   EXPECT_EQ(sheet.doc.bStaple, 1);
-  EXPECT_EQ(IsDlgButtonChecked(page, 1026), static_cast<UINT>(BST_CHECKED));
+  EXPECT_EQ(IsDlgButtonChecked(page, IDC_Staple), static_cast<UINT>(BST_CHECKED));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "environmentchecks.h"
 #include "messagetables.h"
 #include "perpageslots.h"
+#include "qxvlibws_ids.h"
 #include "qxvui.h"
 #include "walkfixture.h"
 #include "walkitems.h"
@@ -145,7 +146,7 @@ TEST_F(WalkTest, FullPassAppliesForcedValuesWithoutAnyBox) {
   Open();
   EXPECT_EQ(log.lastResult, CONSTRAINT_NOTHING_REFUSED);
   EXPECT_EQ(sheet.doc.bNup, 0);
-  EXPECT_EQ(IsDlgButtonChecked(page, 1779), static_cast<UINT>(BST_UNCHECKED));
+  EXPECT_EQ(IsDlgButtonChecked(page, IDC_Nup), static_cast<UINT>(BST_UNCHECKED));
   EXPECT_EQ(MessageBoxes(script), 0);
   EXPECT_EQ(sheet.pushes, 1) << "a document sheet passes its paper settings on after the run";
 }
@@ -156,11 +157,11 @@ TEST_F(WalkTest, ConflictAnsweredYesKeepsTheChangeAndAppliesTheRule) {
   qxvui::Script script;
   script.AnswerMessageBox(IDYES);
   qxvui::ScopedScript running(script);
-  qxvui::Choose(GetDlgItem(page, 1286), 2);  // Booklet
+  qxvui::Choose(GetDlgItem(page, IDC_DoubleSides), 2);  // Booklet
   EXPECT_EQ(log.lastResult, CONSTRAINT_NOTHING_REFUSED);
   EXPECT_EQ(sheet.doc.nDuplex, 3);
   EXPECT_EQ(sheet.doc.bNup, 0);
-  EXPECT_EQ(IsDlgButtonChecked(page, 1779), static_cast<UINT>(BST_UNCHECKED));
+  EXPECT_EQ(IsDlgButtonChecked(page, IDC_Nup), static_cast<UINT>(BST_UNCHECKED));
   const qxvui::Event* box = LastBox(script);
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->caption, u"Conflict");
@@ -174,7 +175,7 @@ TEST_F(WalkTest, ConflictAnsweredNoAnswers100AndThePageRestoresItsBlock) {
   qxvui::Script script;
   script.AnswerMessageBox(IDNO);
   qxvui::ScopedScript running(script);
-  qxvui::Choose(GetDlgItem(page, 1286), 2);
+  qxvui::Choose(GetDlgItem(page, IDC_DoubleSides), 2);
   EXPECT_EQ(log.lastResult, CONSTRAINT_REFUSED);
   EXPECT_EQ(log.restored, 1);
   EXPECT_EQ(sheet.doc.nDuplex, 1) << "the saved block is back";
@@ -189,7 +190,7 @@ TEST_F(WalkTest, WithoutConstraintMessagesTheRuleAppliesSilently) {
   Open();
   qxvui::Script script;
   qxvui::ScopedScript running(script);
-  qxvui::Choose(GetDlgItem(page, 1286), 2);
+  qxvui::Choose(GetDlgItem(page, IDC_DoubleSides), 2);
   EXPECT_EQ(log.lastResult, CONSTRAINT_NOTHING_REFUSED);
   EXPECT_EQ(sheet.doc.bNup, 0);
   EXPECT_EQ(MessageBoxes(script), 0);
@@ -203,7 +204,7 @@ TEST_F(WalkTest, ChoosingARestrictedOptionWarnsAnswers101AndThePageUndoesTheFiel
   qxvui::Script script;
   script.AnswerMessageBox(IDOK);
   qxvui::ScopedScript running(script);
-  qxvui::Choose(GetDlgItem(page, 1047), 1);
+  qxvui::Choose(GetDlgItem(page, IDC_Staple_op), 1);
   EXPECT_EQ(log.lastResult, CONSTRAINT_WARNED);
   EXPECT_EQ(log.undone, 1);
   EXPECT_EQ(sheet.doc.nStapleMode, 1);
@@ -223,7 +224,7 @@ TEST_F(WalkTest, AnAvailabilityCheckThatFailsWarnsAnswers101AndThePageUndoesTheF
   qxvui::Script script;
   script.AnswerMessageBox(IDOK);
   qxvui::ScopedScript running(script);
-  qxvui::Choose(GetDlgItem(page, 1025), 3);
+  qxvui::Choose(GetDlgItem(page, IDC_Nup_op), 3);
   EXPECT_EQ(log.lastResult, CONSTRAINT_WARNED);
   EXPECT_EQ(log.undone, 1);
   EXPECT_EQ(sheet.doc.nNup, 1);
@@ -241,10 +242,10 @@ TEST_F(WalkTest, AnOptionStaysRestrictedOnlyWhileItsRuleHolds) {
   EXPECT_NE(ItemOptionRow(items, staple, 1)->iconShown, 0);
   qxvui::Script script;
   qxvui::ScopedScript running(script);
-  qxvui::Choose(GetDlgItem(page, 1000), 0);  // A4
+  qxvui::Choose(GetDlgItem(page, IDC_PaperSize), 0);  // A4
   EXPECT_EQ(log.lastResult, CONSTRAINT_NOTHING_REFUSED);
   EXPECT_EQ(ItemOptionRow(items, staple, 1)->iconShown, 0);
-  qxvui::Choose(GetDlgItem(page, 1047), 1);
+  qxvui::Choose(GetDlgItem(page, IDC_Staple_op), 1);
   EXPECT_EQ(log.lastResult, CONSTRAINT_NOTHING_REFUSED);
   EXPECT_EQ(sheet.doc.nStapleMode, 2);
   EXPECT_EQ(MessageBoxes(script), 0);
@@ -267,23 +268,23 @@ TEST_F(WalkTest, AUserPaperRestrictionGreysThePapersOfItsSizeClass) {
   EXPECT_EQ(ItemOptionRow(items, paper, 0)->iconShown, 0);
   qxvui::Script script;
   qxvui::ScopedScript running(script);
-  qxvui::Choose(GetDlgItem(page, 1286), 0);
+  qxvui::Choose(GetDlgItem(page, IDC_DoubleSides), 0);
   EXPECT_EQ(ItemOptionRow(items, paper, 3)->iconShown, 0);
 }
 
 TEST_F(WalkTest, ALockingRuleForcesAndDisablesItsControlWhileItHolds) {
   Open();
-  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, 1014)));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, IDC_Collate)));
   qxvui::Script script;
   qxvui::ScopedScript running(script);
-  qxvui::Choose(GetDlgItem(page, 1138), 1);  // Hold
+  qxvui::Choose(GetDlgItem(page, IDC_OutputMethod), 1);  // Hold
   EXPECT_EQ(log.lastResult, CONSTRAINT_NOTHING_REFUSED);
   EXPECT_EQ(sheet.doc.bCollate, 1);
-  EXPECT_EQ(IsDlgButtonChecked(page, 1014), static_cast<UINT>(BST_CHECKED));
-  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1014)));
+  EXPECT_EQ(IsDlgButtonChecked(page, IDC_Collate), static_cast<UINT>(BST_CHECKED));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, IDC_Collate)));
   EXPECT_TRUE(items.LockFlag(collate));
-  qxvui::Choose(GetDlgItem(page, 1138), 0);  // Print
-  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, 1014)));
+  qxvui::Choose(GetDlgItem(page, IDC_OutputMethod), 0);  // Print
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, IDC_Collate)));
   EXPECT_FALSE(items.LockFlag(collate));
 }
 
@@ -294,11 +295,11 @@ TEST_F(WalkTest, DisablingTheControlJustChangedMovesTheFocusToTheDialog) {
   Open();
   qxvui::Script script;
   qxvui::ScopedScript running(script);
-  qxvui::Click(GetDlgItem(page, 1014));
+  qxvui::Click(GetDlgItem(page, IDC_Collate));
   EXPECT_EQ(log.lastResult, CONSTRAINT_NOTHING_REFUSED);
-  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1014)));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, IDC_Collate)));
   HWND focus = GetFocus();
-  EXPECT_NE(focus, GetDlgItem(page, 1014));
+  EXPECT_NE(focus, GetDlgItem(page, IDC_Collate));
   EXPECT_TRUE(focus == page || IsChild(page, focus)) << "the dialog took the keyboard";
 }
 
@@ -308,12 +309,12 @@ TEST_F(WalkTest, InfoIconFollowsItsRuleAndHintsCollectTheHintRulesMessages) {
   qxvui::Script script;
   script.AnswerMessageBox(IDYES);
   qxvui::ScopedScript running(script);
-  qxvui::Click(GetDlgItem(page, 2500));
+  qxvui::Click(GetDlgItem(page, IDC_FullBleed));
   EXPECT_TRUE(icons.IconShown(2223));
   EXPECT_TRUE(icons.hints.empty());
-  qxvui::Click(GetDlgItem(page, 2500));
+  qxvui::Click(GetDlgItem(page, IDC_FullBleed));
   EXPECT_FALSE(icons.IconShown(2223));
-  qxvui::Click(GetDlgItem(page, 1026));
+  qxvui::Click(GetDlgItem(page, IDC_Staple));
   ASSERT_EQ(icons.hints.size(), 1u);
   EXPECT_EQ(icons.hints[0], (std::pair<LONG, LONG>{TEST_PAGE_ID, 61}));
 }
@@ -359,9 +360,9 @@ TEST_F(WalkTest, FixedSettingIsWrittenShownAndLockedInAFullPass) {
   EXPECT_EQ(sheet.doc.nOutputMethod, 2);
   EXPECT_EQ(Selected(1138), 2);
   EXPECT_TRUE(items.LockFlag(method));
-  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1138)));
-  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1136))) << "partners follow the lock";
-  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, 1000)));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, IDC_OutputMethod)));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, IDC_OutputMethod_PARTNER))) << "partners follow the lock";
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, IDC_PaperSize)));
 }
 
 TEST_F(WalkTest, OnAPrinterSheetARuleOnADocumentSettingHasNoEffect) {

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "custompaper.h"
@@ -19,6 +18,7 @@
 #include "qxvroot.h"
 #include "winreg.h"
 #include "qxvstore.h"
+#include "qxvtesttool.h"
 #include "winbase.h"
 #include "winmodule.h"
 #include "winspool.h"
@@ -29,23 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char16_t kPrinter[] = u"Caps Printer";
-
-struct ToolRun {
-  int code;
-  std::string out;
-};
-ToolRun Tool(const std::string& tool, const std::string& args) {
-  std::string cmd = std::string(getenv("QXV_BIN_DIR")) + "/" + tool + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  ToolRun r{-1, ""};
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
 
 typedef LONG (*CapsProc)(const DEVMODEW*, const DocDMode*, const DevDMode*, LPVOID, DWORD, LPVOID, HANDLE);
 typedef LONG (*ResetProc)(DEVMODEW*, DocDMode*, LPVOID, LPCWSTR);
@@ -66,9 +49,9 @@ class PrinterCaps : public testing::Test {
     fs::create_directories(drv);
     for (const char* f : {"QXVDDPRC.QDT", "QXVPSUIP.QDT"})
       fs::copy_file(std::string(getenv("QXV_BIN_DIR")) + "/" + f, drv + "/" + f);
-    ToolRun r = Tool("qxvadmin", "add-printer 'Caps Printer' --driver-dir '" + drv + "' --tcp 192.0.2.15:9100");
+    ToolRun r = RunTool("qxvadmin", "add-printer 'Caps Printer' --driver-dir '" + drv + "' --tcp 192.0.2.15:9100");
     ASSERT_EQ(r.code, 0) << r.out;
-    r = Tool("qxvadmin", "add-printer 'Caps Mono' --driver 'QX-C9500 Mono' --driver-dir '" + drv +
+    r = RunTool("qxvadmin", "add-printer 'Caps Mono' --driver 'QX-C9500 Mono' --driver-dir '" + drv +
                              "' --file '" + QxvRootDir() + "/mono.prn'");
     ASSERT_EQ(r.code, 0) << r.out;
     uiprc = LoadLibraryW(u"QXVUIPRC.DLL");
@@ -319,7 +302,7 @@ TEST_F(PrinterCaps, ServerFormsWithTheDeviceOptionSwitch) {
 
 TEST_F(PrinterCaps, ToolAnswersAsTheLibrary) {
   LONG n = caps(&dm, &doc, &dev, nullptr, DC_PAPERS, nullptr, printer);
-  ToolRun r = Tool("qxvcaps", "--printer 'Caps Printer' DC_PAPERS 18 DC_PAPERNAMES");
+  ToolRun r = RunTool("qxvcaps", "--printer 'Caps Printer' DC_PAPERS 18 DC_PAPERNAMES");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("DC_PAPERS (2): " + std::to_string(n) + "\n  8\n  9\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("DC_COPIES (18): 9999\n"), std::string::npos) << r.out;
@@ -328,13 +311,13 @@ TEST_F(PrinterCaps, ToolAnswersAsTheLibrary) {
   for (auto [index, name] : {std::pair<DWORD, const char*>{DC_MINEXTENT, "DC_MINEXTENT"}, {DC_MAXEXTENT, "DC_MAXEXTENT"}}) {
     LONG packed = caps(&dm, &doc, &dev, nullptr, index, nullptr, printer);
     ASSERT_GT(packed, 0) << name;
-    ToolRun e = Tool("qxvcaps", std::string("--printer 'Caps Printer' ") + name);
+    ToolRun e = RunTool("qxvcaps", std::string("--printer 'Caps Printer' ") + name);
     ASSERT_EQ(e.code, 0) << e.out;
     EXPECT_EQ(e.out, std::string(name) + " (" + std::to_string(index) + "): " + std::to_string(LOWORD(packed)) + " x " +
                          std::to_string(HIWORD(packed)) + "\n");
   }
-  EXPECT_EQ(Tool("qxvcaps", "--printer 'No Such Printer'").code, 1);
-  EXPECT_EQ(Tool("qxvcaps", "--printer 'Caps Printer' DC_NOTHING").code, 2);
+  EXPECT_EQ(RunTool("qxvcaps", "--printer 'No Such Printer'").code, 1);
+  EXPECT_EQ(RunTool("qxvcaps", "--printer 'Caps Printer' DC_NOTHING").code, 2);
 }
 
 TEST_F(PrinterCaps, ResetForTheMonochromeDriverAndTheStoredFirstSettings) {

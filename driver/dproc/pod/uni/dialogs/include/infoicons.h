@@ -7,6 +7,7 @@
 #pragma once
 
 #include "pagecontext.h"
+#include "qxvlibws_ids.h"
 #include "windows.h"
 
 #define INFO_ICON_ROWS 239
@@ -14,8 +15,8 @@
 #define HINT_ROWS 44
 #define HINT_MESSAGES 100
 #define HINT_TEXT_CHARS 2048
-#define HINT_CONTROL 1016
-#define HINT_IMAGE_CONTROL 1015
+#define HINT_CONTROL IDC_HINT_TEXT
+#define HINT_IMAGE_CONTROL IDC_HINT_IMAGE
 
 struct InfoIconEntry {
   RECT rect;            // the icon control in its dialog's client coordinates
@@ -39,8 +40,8 @@ struct HintMessageEntry {
 // The hint-image record kept per hint row.
 struct HintImageRecord {
   LONG done;
-  RECT imageRect;  // control 1015
-  RECT textRect;   // control 1016
+  RECT imageRect;  // control IDC_HINT_IMAGE
+  RECT textRect;   // control IDC_HINT_TEXT
 };
 
 // The tables: INFO_ICON_ROWS rows and HINT_ROWS rows, each followed by its end row.

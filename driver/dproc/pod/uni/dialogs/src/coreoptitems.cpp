@@ -7,6 +7,7 @@
 #include "bindingrules.h"
 #include "dialogmodel.h"
 #include "prcomoem.h"
+#include "qxvlibws_ids.h"
 #include "userregistry.h"
 #include "winspool.h"
 #include "winversion.h"
@@ -310,9 +311,9 @@ int HasDeviceOptionValue(const DevOption* dev, LPCSTR optionKey, LPCSTR valueKey
 }
 
 int IsAuthOptionRowSelected(HWND dialog, const DeviceOptionTable* rows) {
-  LRESULT selected = SendDlgItemMessageW(dialog, 1078, LB_GETCURSEL, 0, 0);
+  LRESULT selected = SendDlgItemMessageW(dialog, IDC_DEVICE_OPTION_LIST, LB_GETCURSEL, 0, 0);
   if (selected < 0 || !rows) return 0;
-  LRESULT data = SendDlgItemMessageW(dialog, 1078, LB_GETITEMDATA, selected, 0);
+  LRESULT data = SendDlgItemMessageW(dialog, IDC_DEVICE_OPTION_LIST, LB_GETITEMDATA, selected, 0);
   LONG auth = FindDeviceOptionRow(rows, "DevUserAuthentication");
   LONG track = FindDeviceOptionRow(rows, "DevAccountTrack");
   return (auth >= 0 && data == auth) || (track >= 0 && data == track) ? 1 : 0;

@@ -10,6 +10,7 @@
 #include "driverdatafile.h"
 #include "featurerecord.h"
 #include "mediatypes.h"
+#include "qxvlibws_ids.h"
 #include "sectionaccess.h"
 #include "winversion.h"
 #include "wstr.h"
@@ -68,7 +69,7 @@ bool TimerTipText(HWND dialog, HWND combo, int selection, LPWSTR text, int count
   text[0] = 0;
   int id = GetDlgCtrlID(combo);
   LONG_PTR data = SendMessageW(combo, CB_GETITEMDATA, selection, 0);
-  if (id == 1286) data = PrintTypeOption(data);
+  if (id == IDC_DoubleSides) data = PrintTypeOption(data);
   if (LPWSTR registered = FindComboItemTipText(id, data)) {
     lstrcpynW(text, registered, count);
     UnfoldLineBreaks(text);
@@ -78,17 +79,19 @@ bool TimerTipText(HWND dialog, HWND combo, int selection, LPWSTR text, int count
   bool entryType1 = rec && rec->EntryPaperType == 1;
   bool special = false;
   int (*source)(HWND, int, int, LPWSTR, int) = nullptr;
-  if (entryType1 && (id == 3017 || id == 3020 || id == 3023 || (id == 1610 && perPage == 10))) {
+  if (entryType1 && (id == IDC_ENTRY_NAME_PB_COVER_TRAY || id == IDC_ENTRY_NAME_FRONT_COVER_TRAY ||
+                     id == IDC_ENTRY_NAME_BACK_COVER_TRAY || (id == IDC_PerPageListPrintType && perPage == 10))) {
     special = true, source = g_sources.entryPaperTooltip;
-  } else if (!entryType1 && (id == 3307 || id == 3310 || id == 3324 || (id == 1610 && perPage == 12))) {
+  } else if (!entryType1 &&
+             (id == 3307 || id == 3310 || id == 3324 || (id == IDC_PerPageListPrintType && perPage == 12))) {
     special = true, source = g_sources.coverPaperProfileTooltip;
-  } else if (id == 1610) {
+  } else if (id == IDC_PerPageListPrintType) {
     return false;  // the per-page combo at any other option shows no tip
-  } else if (id == 3253) {
+  } else if (id == IDC_MediaType_WeightUnitDoc) {
     special = true;
     text[0] = 0;
     if (!GetComboWeightUnitText(dialog, id, selection, text)) text[0] = 0;
-  } else if (id == 3393) {
+  } else if (id == IDC_ColAdj_ColConf) {
     special = true, source = g_sources.colorComboTip;
   }
   if (special) {
@@ -302,8 +305,10 @@ void ShowSubclassedComboTip(HWND combo, HWND listWindow, HWND tip) {
   int id = GetDlgCtrlID(combo);
   HWND dialog = GetParent(combo);
   bool have = false;
-  if (id == 3339 && g_sources.paperProfileTooltip) have = g_sources.paperProfileTooltip(dialog, id, selection, text, 256);
-  else if (id == 3014 && g_sources.entryPaperTooltip) have = g_sources.entryPaperTooltip(dialog, id, selection, text, 256);
+  if (id == IDC_IN_TRAY_PAPER_PROFILE && g_sources.paperProfileTooltip)
+    have = g_sources.paperProfileTooltip(dialog, id, selection, text, 256);
+  else if (id == IDC_ENTRY_NAME_IN_TRAY && g_sources.entryPaperTooltip)
+    have = g_sources.entryPaperTooltip(dialog, id, selection, text, 256);
   else if (id != 3339 && id != 3014) {
     SendMessageW(combo, CB_GETLBTEXT, selection, reinterpret_cast<LPARAM>(text));
     bool fits = g_sources.clipTestCheckDropListItem ? g_sources.clipTestCheckDropListItem(combo, selection) != 0 : true;

@@ -4,11 +4,12 @@
 
 #include <cstring>
 
-#include "dialogmodel.h"
 #include "custompaperlimits.h"
+#include "dialogmodel.h"
 #include "dlgcontrols.h"
 #include "driverdatafile.h"
 #include "messagetables.h"
+#include "qxvlibws_ids.h"
 #include "units.h"
 #include "winformat.h"
 #include "winnls.h"
@@ -361,11 +362,11 @@ void LoadEditFieldRules(DriverDataFile* file) {
     DWORD section = FindDriverDataSection(file, row->key);
     if (!section) continue;
     row->rule = ReadRule(file, section);
-    if (row->rule && (row->controlId == 1555 || row->controlId == 1559)) {
+    if (row->rule && (row->controlId == IDC_Paper_Width || row->controlId == IDC_Paper_Length)) {
       PaperExtent lower{}, upper{};
       GetUserPaperLimits(DialogRecord(), &lower, &upper);
-      row->rule->lowest = row->controlId == 1555 ? lower.width : lower.length;
-      row->rule->highest = row->controlId == 1555 ? upper.width : upper.length;
+      row->rule->lowest = row->controlId == IDC_Paper_Width ? lower.width : lower.length;
+      row->rule->highest = row->controlId == IDC_Paper_Width ? upper.width : upper.length;
     }
   }
 }

@@ -1,8 +1,9 @@
 // Rectangle conversions, placement helpers, hit tests over controls and the hint images.
 #include "dlgcontrols.h"
-#include "infoicons.h"
 #include "dialogmodel.h"
+#include "infoicons.h"
 #include "modules.h"
+#include "qxvlibws_ids.h"
 #include "wingdi.h"
 
 namespace {
@@ -85,7 +86,7 @@ int IsPointOnDlgItems(HWND dialog, HWND clicked, LPARAM point, const int* ids) {
 
 HWND FindViewButtonAtPoint(HWND page, HWND clicked, LPARAM point) {
   if (clicked != page) return clicked;
-  static const int kViewButtons[] = {1130, 1201, 3150, 3010};
+  static const int kViewButtons[] = {IDC_PRINTER_VIEW, IDC_PRINTER_INFORMATION, 3150, 3010};
   const PROPSHEETPAGEW* context = reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(page, DWL_USER));
   POINT p{static_cast<SHORT>(LOWORD(point)), static_cast<SHORT>(HIWORD(point))};
   ScreenToClient(page, &p);

@@ -5,14 +5,15 @@
 
 #include "attach.h"
 #include "commctrl.h"
+#include "dialogmodel.h"
 #include "dlgcontrols.h"
 #include "dlgutils.h"
 #include "exportdecl.h"
 #include "featurerecord.h"
 #include "messagetables.h"
-#include "dialogmodel.h"
 #include "modules.h"
 #include "ownerdraw.h"
+#include "qxvlibws_ids.h"
 #include "wstr.h"
 
 namespace {
@@ -197,7 +198,7 @@ int BuildDynamicHintText(HWND dialog, const PageContext* context, LONG id, LPWST
     }
     case 210: {
       WCHAR name[64] = {};
-      GetDlgItemTextW(dialog, 1553, name, 64);
+      GetDlgItemTextW(dialog, IDC_Paper_Name, name, 64);
       if (ui && ui->nPageCount > 0 && (!name[0] || IsAllSpaces(name, lstrlenW(name))))
         return AddHintLine(text, kBound, 291) ? 1 : 0;
       return 0;

@@ -16,6 +16,7 @@
 #include "infoicons.h"
 #include "messagetables.h"
 #include "profilefinishing.h"
+#include "qxvlibws_ids.h"
 #include "ruleapply.h"
 #include "walkicons.h"
 #include "walkitems.h"
@@ -219,14 +220,14 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
   for (InfoIconEntry* e = table; e && e->controlId; ++e) {
     if (!GetDlgItem(dialog, e->controlId)) continue;
     switch (e->controlId) {
-      case 1108:
+      case IDC_INFO_PaperSettingAuto:
         if (rec->PaperSourceTraySetting && dm && dm->nDefaultSource != 7) ShowLine(e, 42);
         break;
       case 1119:
         if (dm && env.standalone && dm->nColorMatch != 8) ShowLine(e, 252);
         else if (dm && !env.standalone && dm->nColorMatch != 7 && dm->nColorMatch != 8) ShowLine(e, 251);
         break;
-      case 1140:
+      case IDC_INFO_OutputMethod:
         if (env.standalone && emf && !env.newerPlatform && env.keyMissing && devEmf && !EntryEmpty(315)) {
           Show(e);
           AddInfoIconHeading(e, 7, FALSE);
@@ -254,7 +255,7 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
             !IsInstalledDLManager())
           ShowLine(e, 205);
         break;
-      case 1219: {
+      case IDC_INFO_Overlay: {
         int forms = g_hooks.sheetFormCount ? g_hooks.sheetFormCount(context) : -1;
         bool dlgType = rec->Overlay_DlgType >= 0 && rec->Overlay_DlgType <= 2;
         if (forms > 0 && dlgType) {
@@ -264,13 +265,13 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
         }
         break;
       }
-      case 1297:
+      case IDC_INFO_Resolution:
         if (g_hooks.isHostExcel && g_hooks.isHostExcel() && ui && ui->nExcelJobCtrl == 1 &&
             !(inRun && run.fixed && run.items && FindItemOfFeature(*run.items, u"Resolution") >= 0 &&
               run.items->LockFlag(FindItemOfFeature(*run.items, u"Resolution"))))
           ShowLine(e, 253);
         break;
-      case 1399:
+      case IDC_INFO_BindShift_Mode:
         if (dm && dm->nDuplex == 1) ShowLine(e, 91);
         else if (dm && dm->bBindingSame) ShowLine(e, 90);
         break;
@@ -281,12 +282,12 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
       case 1530:
         if (!IsInstalledDLManager()) ShowLine(e, 205);
         break;
-      case 1548: {
-        LRESULT n = SendDlgItemMessageW(dialog, 1547, LB_GETCOUNT, 0, 0);
+      case IDC_INFO_CustomPaperList: {
+        LRESULT n = SendDlgItemMessageW(dialog, IDC_CustomPaperList, LB_GETCOUNT, 0, 0);
         if (rec->SetCustomPaper_Device) {
           LRESULT counted = 0;
           for (LRESULT i = 0; i < n; ++i) {
-            LRESULT code = SendDlgItemMessageW(dialog, 1547, LB_GETITEMDATA, i, 0);
+            LRESULT code = SendDlgItemMessageW(dialog, IDC_CustomPaperList, LB_GETITEMDATA, i, 0);
             if (code < 521 || code > 1021) ++counted;
           }
           n = counted;
@@ -352,7 +353,7 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
       case 2214:
         if (env.standalone && emf && devEmf) ShowHeadingLine(e, 0, 304);
         break;
-      case 2216:
+      case IDC_INFO_HolePunch:
         if (rec->ResolutionMatchSetting >= 1 && rec->ResolutionMatchValue >= 1 && !EntryEmpty(164)) {
           ShowFormatLine(e, 164, static_cast<int>(rec->ResolutionMatchSetting), static_cast<int>(rec->ResolutionMatchValue));
         }
@@ -371,30 +372,30 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
       case 2222:
         if (dev && dev->bLumidex == 0 && ui && !ui->szPrinterAddress[0]) ShowLine(e, 282);
         break;
-      case 2223:
-      case 2224:
+      case IDC_INFO_BindingEdge:
+      case IDC_INFO_BindingShift:
         if (!BookletRestricted() && dm && (dm->nDuplex == 3 || dm->nDuplex == 4) && rec->BookletPrint)
-          ShowLine(e, e->controlId == 2223 ? 73 : 74);
+          ShowLine(e, e->controlId == IDC_INFO_BindingEdge ? 73 : 74);
         break;
-      case 2260:
+      case IDC_INFO_Copies:
         if (g_hooks.isHostExcel && g_hooks.isHostExcel() && ui && ui->nExcelJobCtrl == 1) ShowLine(e, 41);
         break;
       case 2264:
         ShowLine(e, g_hooks.isHostedByExplorer && g_hooks.isHostedByExplorer() ? 301 : 300);
         break;
-      case 2501:
-        if (rec->EmailNotify && IsWindowEnabled(GetDlgItem(dialog, 1218))) ShowLine(e, 301);
+      case IDC_INFO_EmailNotify:
+        if (rec->EmailNotify && IsWindowEnabled(GetDlgItem(dialog, IDC_EmailNotify))) ShowLine(e, 301);
         break;
-      case 2502:
+      case IDC_INFO_OptionSetting:
         if (env.standalone && emf && options && !EntryEmpty(315)) {
-          LRESULT sel = SendDlgItemMessageW(dialog, 1078, LB_GETCURSEL, 0, 0);
-          LRESULT data = sel >= 0 ? SendDlgItemMessageW(dialog, 1078, LB_GETITEMDATA, sel, 0) : -1;
+          LRESULT sel = SendDlgItemMessageW(dialog, IDC_DEVICE_OPTION_LIST, LB_GETCURSEL, 0, 0);
+          LRESULT data = sel >= 0 ? SendDlgItemMessageW(dialog, IDC_DEVICE_OPTION_LIST, LB_GETITEMDATA, sel, 0) : -1;
           LONG auth = FindDeviceOptionRow(options, "DevUserAuthentication");
           LONG track = FindDeviceOptionRow(options, "DevAccountTrack");
           if (sel >= 0 && (data == auth || data == track)) ShowHeadingLine(e, 1, 315);
         }
         break;
-      case 2503:
+      case IDC_INFO_EMFSpool:
         if (emf && env.standalone) {
           bool any = false;
           if (rec->UserAuthentication)
@@ -418,7 +419,7 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
             ShowHeadingLine(e, 0, 327, TRUE);
         }
         break;
-      case 2504:
+      case IDC_INFO_AuthenticationSetting:
         if (env.standalone && emf && devEmf && !EntryEmpty(315) &&
             (devSet("DevUserAuthentication", "DevUserAuthentic_Engin") ||
              devSet("DevUserAuthentication", "DevUserAuthentic_GeneralSV") ||
@@ -426,7 +427,7 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
              devSet("DevAccountTrack", "DevAccountTrack_Ena")))
           ShowHeadingLine(e, 1, 315);
         break;
-      case 2532:
+      case IDC_INFO_PerPageNumber:
         if (rec->PerPageSetting && rec->PPS_TabPaper && IsNt52Sp2() && env.standalone && emf && !devEmf) {
           ShowLine(e, 311);
           if (!env.keyMissing && !EntryEmpty(315)) {
@@ -439,10 +440,10 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
         if (rec->VerifyAuthentic && env.standalone && emf && devEmf && !EntryEmpty(304)) ShowHeadingLine(e, 0, 304);
         break;
       case 2535:
-      case 2586:
+      case IDC_INFO_PopupUserSettingDlg:
         if (env.standalone && emf && devEmf && !EntryEmpty(304)) ShowHeadingLine(e, 0, 304);
         break;
-      case 2544:
+      case IDC_INFO_ImageCompression:
         if (env.standalone && rec->ImageCompression && dm && dm->nColorMode == 1) ShowHeadingLine(e, 1, 254);
         break;
       case 2563:
@@ -451,10 +452,10 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
       case 2587:
         if (rec->PopupUserSettingDlg && dev && dev->nPopupUserSettingDlg) ShowLine(e, 55);
         break;
-      case 2600:
+      case IDC_INFO_FullBleed:
         if (inRun && IsPrintableAreaTooSmall(*run.sheet, rec)) ShowHeadingLine(e, 0, 60);
         break;
-      case 2665: {
+      case IDC_INFO_CM_WithImposition: {
         HGLOBAL block = GetToolChipStrLongText();
         LPWSTR text = block ? static_cast<LPWSTR>(GlobalLock(block)) : nullptr;
         Show(e);
@@ -480,7 +481,7 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
         if (entryText && entryText[0]) ShowLine(e, 669);
         break;
       }
-      case 3105:
+      case IDC_INFO_Overlay_Switch:
         if (rec->Overlay_Shared && dev && dev->nOverlayShared && !IsServerFormFolderReadable(dev)) {
           WCHAR folder[261];
           lstrcpynW(folder, dev->szServerFormFolder, 261);
@@ -503,14 +504,14 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
           ShowHeadingLine(e, 1, 328);
         break;
       }
-      case 3300:
+      case IDC_INFO_FullBleed_PostCard:
         // The post-card status of the sheet names the entry while its check is not running.
         if (rec->FullBleed_PostCard && ui && !ui->bPostCardCheckRunning && ui->nPostCardStatusEntry)
           ShowHeadingLine(e, 0, ui->nPostCardStatusEntry);
         else
           e->shown = 0;
         break;
-      case 3145:
+      case IDC_INFO_PrintPositionSetting:
         if (inRun && IsFullBleedDependActive(*run.sheet, rec)) {
           Show(e);
           AddInfoIconLine(e, 1);
@@ -528,7 +529,7 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
         if (rec->CopyProtect == 2 && dm && dm->nCSE_CopyProtectOp != 2) ShowHeadingLine(e, 0, 230);
         break;
       case 3205:
-      case 3208:
+      case IDC_INFO_CSE_CP_Effect:
       case 3221:
         if (rec->CopyProtect == 2 && dm && dm->nCSE_CopyProtectOp == 4) ShowHeadingLine(e, 1, 231);
         break;
@@ -547,7 +548,7 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
           }
         }
         break;
-      case 3286:
+      case IDC_INFO_Overlay_Shared:
         if (rec->Overlay_Shared && dev && dev->nOverlayShared && !IsServerFormFolderWritable(dev)) {
           WCHAR folder[261];
           lstrcpynW(folder, dev->szServerFormFolder, 261);
@@ -565,14 +566,14 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
           e->shown = 0;
         }
         break;
-      case 3463:
+      case IDC_INFO_PerPageInsertPage:
         // The per-page feed-direction column with no paper chosen for the entry.
         if (PerPageState().columnKind == 14 && PerPageState().selectedCode == 0) ShowLine(e, 767);
         break;
       case 3340:
         if (g_hooks.needsPaperProfileChoice && g_hooks.needsPaperProfileChoice(dialog, context)) ShowLine(e, 337);
         break;
-      case 3351:
+      case IDC_INFO_FeedDirection:
         if (dm && IsPaperProfileTraySet(rec, *dm)) {
           Show(e);
           AddInfoIconLine(e, 2);

@@ -3,6 +3,7 @@
 #include "infoicons.h"
 #include "messagetables.h"
 #include "pagecontext.h"
+#include "qxvlibws_ids.h"
 #include "winformat.h"
 #include "wstr.h"
 
@@ -55,7 +56,7 @@ void SetPreviewToolTip(HWND dialog, HWND tooltip, int left, int top, int right, 
                        int count) {
   if (!tooltip || !entries || count <= 0) return;
   RECT preview{};
-  GetDlgItemClientRect(dialog, 1123, &preview);
+  GetDlgItemClientRect(dialog, IDC_SETTINGS_SUMMARY, &preview);
   int size = count * 290;
   for (int i = 0; i < count; ++i)
     if (entries[i] == 151 || entries[i] == 152) size += 32;
