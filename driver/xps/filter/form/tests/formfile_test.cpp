@@ -8,6 +8,13 @@
 #include "formfile.h"
 #include "winnls.h"
 
+#include "filterclassids.h"
+#include "filterentry.h"
+
+// The framework linked in wants a class id and a filter; none is served here.
+const CLSID g_FilterClassId = CLSID_FormPrintFilter;
+IPrintPipelineFilter* CreateFilterObject() { return nullptr; }
+
 namespace {
 
 unsigned U16(const BYTE* b, size_t at) { return b[at] | (b[at + 1] << 8); }

@@ -13,6 +13,13 @@
 #include "impersonatedfile.h"
 #include "wstr.h"
 
+#include "filterclassids.h"
+#include "filterentry.h"
+
+// The framework linked in wants a class id and a filter; none is served here.
+const CLSID g_FilterClassId = CLSID_FormPrintFilter;
+IPrintPipelineFilter* CreateFilterObject() { return nullptr; }
+
 namespace {
 HRESULT AddFromBytes(CFormArchiveWriter& writer, const std::u16string& name, std::string bytes) {
   ComRef<fakeparts::ReadStream> stream(new fakeparts::ReadStream(), false);
