@@ -4,6 +4,7 @@
 #include "textout.h"
 #include "kobject.h"
 #include "qxvroot.h"
+#include "winreparse.h"
 #include "wstr.h"
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 
 #include "userenv.h"
 #include "winfile.h"
+#include "winreparse.h"
 #include "winsecurity.h"
 #include "winsync.h"
 #include "xdexception.h"
