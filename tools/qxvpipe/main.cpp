@@ -145,6 +145,12 @@ int main(int argc, char** argv) {
     token = nullptr;
   }
   settings.userToken = token;
+  struct TokenCloser {
+    HANDLE token;
+    ~TokenCloser() {
+      if (token) QxvCloseToken(token);
+    }
+  } closeToken{token};
 
   xpshost::PipelineConfig pipeline;
   try {
