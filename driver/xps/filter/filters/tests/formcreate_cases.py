@@ -136,6 +136,41 @@ for name, text, left, code in cases:
     check(not leftovers(os.environ["TMP"]), f"{name}: no temporary file")
 check(not os.path.exists("forms/rel.QFM"), "relative file name: nothing written")
 
+# A slide from the presentation program: its tiled white background leaves the form for version
+# 12; for version 14 only the first white rectangle goes.
+TILES = "".join(f'<Path Fill="#FFFFFFFF" Data="M {x},{y} L {x + 408},{y} L {x + 408},{y + 528} L {x},{y + 528} Z"/>'
+                for x in (0, 408) for y in (0, 528))
+
+
+def slide_package():
+    p = fx.Package()
+    p.add_document()
+    p.add_page(fx.page_markup(TILES + '<Path Fill="#FF0000FF" Data="M 10,10 L 20,10 L 20,20 L 10,20 Z"/>'))
+    return p
+
+
+def slide_ticket(target, version):
+    text = ticket_for(target).replace('<psf:Option name="zvdm:OFF"/>', '<psf:Option name="zvdm:ON"/>')
+    return text.replace("</psf:PrintTicket>", fx.prop("zvdm:ZVdmParentProcessName", "powerpnt.exe") +
+                        fx.prop("zvdm:ZVdmParentProcessVersion", version) + "</psf:PrintTicket>")
+
+
+for version, kept in (("12.0.6425.1000", 0), ("14.0.4760.1000", 3)):
+    target = os.path.join(forms, "slide%s.QFM" % version[:2])
+    src = os.path.join(WORK, "slide-in.xps")
+    slide_package().write(src)
+    jt = os.path.join(WORK, "slide-job.xml")
+    with open(jt, "w", encoding="utf-8") as f:
+        f.write(slide_ticket(target, version))
+    subprocess.run([os.path.join(BIN, "qxvpipe"), "--config", CFG, "--printer", "QXV Forms", "--job-ticket", jt, src,
+                    os.path.join(WORK, "slide-out.xps")], capture_output=True)
+    check(os.path.exists(target), f"slide {version}: form written")
+    if os.path.exists(target):
+        with zipfile.ZipFile(__import__("io").BytesIO(open(target, "rb").read()[224:])) as z:
+            markup = z.read([n for n in z.namelist() if n.startswith("ZVForm_RD_")][0])
+        check(markup.count(b"#FFFFFFFF") == kept and b"#FF0000FF" in markup,
+              f"slide {version}: {markup.count(b'#FFFFFFFF')} white rectangles kept, {kept} expected")
+
 # As root, for a throw-away user: the user's own folder works; a folder the user may not write
 # and a link at the target are refused and nothing is written.
 if os.geteuid() == 0 and shutil.which("useradd"):
