@@ -171,6 +171,49 @@ for version, kept in (("12.0.6425.1000", 0), ("14.0.4760.1000", 3)):
         check(markup.count(b"#FFFFFFFF") == kept and b"#FF0000FF" in markup,
               f"slide {version}: {markup.count(b'#FFFFFFFF')} white rectangles kept, {kept} expected")
 
+# An obfuscated font: stored under its base name, "/" and its GUID file name, still obfuscated with
+# that name's key, and read back by fontTools once deobfuscated.
+GUID = "6D2F4A3B-91C0-4E7A-B5D2-0F1E2D3C4B5A"
+FONT_URI = f"/Documents/1/Resources/{GUID}.odttf"
+
+
+def xor_key(data, guid):
+    key = bytes.fromhex(guid.replace("-", ""))
+    head = bytes(b ^ key[15 - (i % 16)] for i, b in enumerate(data[:32]))
+    return head + data[32:]
+
+
+plain = open(fx.FONT_FILE, "rb").read()
+p = fx.Package()
+p.add_document()
+p.add_part(FONT_URI, "application/vnd.ms-package.obfuscated-opentype", xor_key(plain, GUID))
+p.add_page(fx.page_markup(f'<Glyphs FontUri="../Resources/{GUID}.odttf" FontRenderingEmSize="12" OriginX="10" OriginY="20" '
+                          f'UnicodeString="Form" Fill="#FF000000"/>'), resources=[FONT_URI])
+src = os.path.join(WORK, "font-in.xps")
+p.write(src)
+target = os.path.join(forms, "font.QFM")
+jt = os.path.join(WORK, "font-job.xml")
+with open(jt, "w", encoding="utf-8") as f:
+    f.write(ticket_for(target))
+subprocess.run([os.path.join(BIN, "qxvpipe"), "--config", CFG, "--printer", "QXV Forms", "--job-ticket", jt, src,
+                os.path.join(WORK, "font-out.xps")], capture_output=True)
+check(os.path.exists(target), "font: form written")
+if os.path.exists(target):
+    with zipfile.ZipFile(__import__("io").BytesIO(open(target, "rb").read()[224:])) as z:
+        stored = [n for n in z.namelist() if n.endswith("/" + GUID + ".odttf")]
+        check(len(stored) == 1 and stored[0].startswith("ZVForm_GP_"), f"font: stored as base/GUID.odttf {z.namelist()}")
+        if stored:
+            data = z.read(stored[0])
+            markup = z.read([n for n in z.namelist() if n.startswith("ZVForm_RD_")][0])
+            check(f'FontUri="/Resource/Form/{stored[0]}"'.encode() in markup, "font: FontUri rewritten")
+            check(data != plain and xor_key(data, GUID) == plain, "font: stored obfuscated with its name's key")
+            font_file = os.path.join(WORK, "font.ttf")
+            open(font_file, "wb").write(xor_key(data, GUID))
+            probe = ("import sys; from fontTools.ttLib import TTFont; f = TTFont(sys.argv[1]); "
+                     "print(f['name'].getDebugName(1), 'cmap' in f)")
+            r = subprocess.run(["/usr/bin/python3", "-c", probe, font_file], capture_output=True, text=True)
+            check(r.returncode == 0 and r.stdout.strip() == "DejaVu Sans True", f"font: fontTools reads it ({r.stdout}{r.stderr[-200:]})")
+
 # As root, for a throw-away user: the user's own folder works; a folder the user may not write
 # and a link at the target are refused and nothing is written.
 if os.geteuid() == 0 and shutil.which("useradd"):
