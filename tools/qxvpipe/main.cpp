@@ -1,6 +1,8 @@
 // qxvpipe: runs an XPS document through the filter chain of a pipeline configuration.
 //   qxvpipe [--config FILE] [--printer NAME] [--ticket PT.xml] [--job-ticket PT.xml] [--document NAME]
-//           [--job-id N] IN.xps OUT.xps
+//           [--job-id N] [--user NAME] IN.xps OUT.xps
+// The filters get the caller's token as the job user's ("UserSecurityToken"); --user, for root
+// only, gives them that user's token instead.
 // When the printer is installed, the run is a spooler job of that printer (named after the
 // document, IN.xps's file name unless --document gives one): the filters get the printer handle
 // and the job id, and the job is removed again when the run ends.
@@ -14,6 +16,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "winprocess.h"
+#include "winsecurity.h"
 #include "winspool.h"
 #include "wstr.h"
 #include "xpspackage.h"
@@ -24,7 +28,7 @@ namespace {
 int Usage() {
   fprintf(stderr,
           "usage: qxvpipe [--config FILE] [--printer NAME] [--ticket PT.xml] [--job-ticket PT.xml] [--document NAME]\n"
-          "               [--job-id N] IN.xps OUT.xps\n");
+          "               [--job-id N] [--user NAME] IN.xps OUT.xps\n");
   return 2;
 }
 
@@ -78,12 +82,14 @@ int main(int argc, char** argv) {
   std::string config = DefaultConfig(), ticket, jobTicket;
   std::u16string document;
   bool jobIdGiven = false;
+  std::string user;
   xpshost::JobSettings settings;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-    if (a == "--config" || a == "--printer" || a == "--ticket" || a == "--job-ticket" || a == "--document" || a == "--job-id") {
+    if (a == "--config" || a == "--printer" || a == "--ticket" || a == "--job-ticket" || a == "--document" || a == "--job-id" ||
+        a == "--user") {
       const char* v = value();
       if (!v) return Usage();
       if (a == "--config") config = v;
@@ -91,6 +97,7 @@ int main(int argc, char** argv) {
       else if (a == "--ticket") ticket = v;
       else if (a == "--job-ticket") jobTicket = v;
       else if (a == "--document") document = Utf8ToUtf16(v);
+      else if (a == "--user") user = v;
       else {
         char* end = nullptr;
         unsigned long id = strtoul(v, &end, 10);
@@ -123,6 +130,27 @@ int main(int argc, char** argv) {
     fprintf(stderr, "qxvpipe: %s: cannot read the job PrintTicket\n", jobTicket.c_str());
     return 1;
   }
+
+  HANDLE token = nullptr;
+  if (!user.empty()) {
+    if (geteuid() != 0) {
+      fprintf(stderr, "qxvpipe: --user is for root only\n");
+      return 2;
+    }
+    if (!QxvLogonUserW(Utf8ToUtf16(user).c_str(), QXV_LOGON_INTERACTIVE, &token)) {
+      fprintf(stderr, "qxvpipe: %s: no such user\n", user.c_str());
+      return 1;
+    }
+  } else if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ALL_ACCESS, &token)) {
+    token = nullptr;
+  }
+  settings.userToken = token;
+  struct TokenCloser {
+    HANDLE token;
+    ~TokenCloser() {
+      if (token) QxvCloseToken(token);
+    }
+  } closeToken{token};
 
   xpshost::PipelineConfig pipeline;
   try {

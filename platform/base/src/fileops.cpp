@@ -4,6 +4,7 @@
 #include "textout.h"
 #include "kobject.h"
 #include "qxvroot.h"
+#include "winreparse.h"
 #include "wstr.h"
 
 #include <algorithm>
@@ -95,12 +96,18 @@ bool CopyContents(const std::string& from, const std::string& to, bool failIfExi
 
 DWORD GetFileAttributesW(LPCWSTR name) {
   std::string path = HostPath(name);
-  struct stat st;
+  struct stat st, link;
+  // A symbolic link reports the reparse-point attribute, as on Windows; a dangling one reports
+  // only that.
+  bool isLink = !path.empty() && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
   if (path.empty() || stat(path.c_str(), &st) != 0) {
+    if (isLink) return FILE_ATTRIBUTE_REPARSE_POINT;
     SetLastError(path.empty() ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno, path));
     return INVALID_FILE_ATTRIBUTES;
   }
-  return AttributesOf(path, st);
+  DWORD attributes = AttributesOf(path, st);
+  if (isLink) attributes = (attributes & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_REPARSE_POINT;
+  return attributes;
 }
 
 BOOL GetFileAttributesExW(LPCWSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID info) {

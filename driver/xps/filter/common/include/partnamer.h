@@ -20,6 +20,8 @@ class PartNamer {
   // A name with the given extension (without the dot). kind outside 0..4 or empty extension:
   // E_INVALIDARG; name null: E_POINTER.
   HRESULT MakePartName(int kind, LPCWSTR extension, std::u16string* name) const;
+  // The name without a dot or extension, from the same counters ("ZV<tag>_<kind>_<time>_<tick>_<n>").
+  HRESULT MakeBaseName(int kind, std::u16string* name) const;
 
  private:
   std::u16string m_tag;

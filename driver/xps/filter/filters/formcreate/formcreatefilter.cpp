@@ -1,0 +1,168 @@
+#include "formcreatefilter.h"
+
+#include "papersizeinfo.h"
+#include "whitebackground.h"
+#include "winfile.h"
+#include "xdexception.h"
+
+namespace {
+
+constexpr const WCHAR* kCreate = u"JobZVdmOverlayCreate";
+constexpr const WCHAR* kFileName = u"JobZVdmOverlayFileName";
+constexpr const WCHAR* kFormName = u"JobZVdmOverlayOverlayName";
+constexpr const WCHAR* kRemoveBackground = u"JobZVdmOverlayRemoveWBGonPPT";
+constexpr const WCHAR* kParentName = u"ZVdmParentProcessName";
+constexpr const WCHAR* kParentVersion = u"ZVdmParentProcessVersion";
+constexpr const WCHAR* kOwner = u"ZVdmOverlay";
+constexpr const WCHAR* kOrientation = u"PageZVdmPaperOrientation";
+constexpr int kJobLevel = 2;
+constexpr int kPageLevel = 0;
+
+std::u16string Text(const Bstr& b) { return std::u16string(b.Get() ? b.Get() : u"", b.Length()); }
+
+// An option name, "Ref" value or Property; not found leaves the text empty and succeeds.
+template <class Read>
+HRESULT ReadText(Read read, std::u16string* out) {
+  Bstr value;
+  HRESULT hr = read(value.Out());
+  if (hr == kTicketNotFound) return S_OK;
+  if (FAILED(hr)) return hr;
+  *out = Text(value);
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT ReadOverlayOwner(CPrintTicketAccessor& ticket, std::u16string* owner) {
+  if (!owner) return E_POINTER;
+  owner->clear();
+  return ReadText([&](BSTR* v) { return ticket.GetPrivatePropertyValue(kOwner, v); }, owner);
+}
+
+HRESULT ReadFormCreateSettings(CPrintTicketAccessor& ticket, FormCreateSettings* settings) {
+  if (!settings) return E_POINTER;
+  *settings = FormCreateSettings();
+  std::u16string create, remove, version, name;
+  HRESULT hr = ReadText([&](BSTR* v) { return ticket.GetPrivateOptionName(kCreate, v); }, &create);
+  if (SUCCEEDED(hr)) hr = ReadText([&](BSTR* v) { return ticket.GetOptionPropertyValue(kFileName, u"Ref", v); }, &settings->formFileName);
+  if (SUCCEEDED(hr)) hr = ReadText([&](BSTR* v) { return ticket.GetPrivateOptionName(kRemoveBackground, v); }, &remove);
+  if (SUCCEEDED(hr)) hr = ReadText([&](BSTR* v) { return ticket.GetPrivatePropertyValue(kParentVersion, v); }, &version);
+  if (SUCCEEDED(hr)) hr = ReadText([&](BSTR* v) { return ticket.GetPrivatePropertyValue(kParentName, v); }, &name);
+  if (FAILED(hr)) return hr;
+  for (auto& c : name)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+  settings->create = create == u"ON";
+  settings->removeWhiteBackground = remove == u"ON";
+  settings->parentProcessName = name;
+  settings->version12 = name == u"POWERPNT.EXE" && WhiteBackgroundDetector::IsPresentationVersion12(version);
+  return ReadText([&](BSTR* v) { return ticket.GetOptionPropertyValue(kFormName, u"Ref", v); }, &settings->formName);
+}
+
+CFormCreateFilter::CFormCreateFilter() = default;
+CFormCreateFilter::~CFormCreateFilter() = default;
+
+HRESULT CFormCreateFilter::MapHandlerResult(HRESULT hr) const {
+  if (FAILED(hr) && m_settings.create) return XPS_E_PRINT_CANCELLED;
+  return FAILED(hr) ? hr : S_OK;  // a failure of its own is reported, so no page is lost silently
+}
+
+HRESULT CFormCreateFilter::OnXpsDocument(IXpsDocument* document) {
+  if (!document) return E_POINTER;
+  m_heldDocument = ComRef<IXpsDocument>(document);  // until the job's settings are known
+  return S_OK;
+}
+
+HRESULT CFormCreateFilter::HandleSequence(IFixedDocumentSequence* sequence) {
+  HRESULT hr = m_ticketChain.SetJobTicket(sequence);
+  if (FAILED(hr)) return hr;
+  BOOL named = FALSE;
+  hr = m_ticketChain.FindFeatureInReceivedTicket(kCreate, kJobLevel, &named);
+  if (FAILED(hr)) return hr;
+  if (named) {
+    IXMLDOMDocument2* ticket = nullptr;
+    hr = m_ticketChain.GetEffectiveTicket(kJobLevel, &ticket);
+    if (FAILED(hr)) return hr;
+    CPrintTicketAccessor accessor(ticket);
+    std::u16string owner;
+    hr = ReadOverlayOwner(accessor, &owner);
+    if (FAILED(hr)) return hr;
+    if (owner == u"Printer") {
+      m_settings.create = FALSE;  // the device makes the form
+    } else {
+      hr = ReadFormCreateSettings(accessor, &m_settings);
+      if (FAILED(hr)) return hr;
+      if (m_settings.create && m_settings.formFileName.empty()) return E_FAIL;
+    }
+  }
+  if (m_settings.create) {
+    m_heldDocument = ComRef<IXpsDocument>();
+    return S_OK;
+  }
+  if (m_heldDocument) {
+    hr = m_writer->SendXpsDocument(m_heldDocument.Get());
+    m_heldDocument = ComRef<IXpsDocument>();
+    if (FAILED(hr)) return hr;
+  }
+  return m_writer->SendFixedDocumentSequence(sequence);
+}
+
+HRESULT CFormCreateFilter::OnFixedDocumentSequence(IFixedDocumentSequence* sequence) {
+  if (!sequence) return E_POINTER;
+  return MapHandlerResult(XDBoundary([&] { return HandleSequence(sequence); }));
+}
+
+HRESULT CFormCreateFilter::OnFixedDocument(IFixedDocument* document) {
+  if (!document) return E_POINTER;
+  HRESULT hr = XDBoundary([&]() -> HRESULT {
+    HRESULT r = m_ticketChain.SetDocumentTicket(document);
+    if (FAILED(r) || m_settings.create) return r;
+    return m_writer->SendFixedDocument(document);
+  });
+  return MapHandlerResult(hr);
+}
+
+HANDLE CFormCreateFilter::UserToken() const {
+  if (!m_propertyBag) return nullptr;
+  VARIANT v;
+  VariantInit(&v);
+  HANDLE token = nullptr;
+  if (SUCCEEDED(m_propertyBag->GetProperty(XPS_PROPERTY_USER_SECURITY_TOKEN, &v)) && v.vt == (VT_BYREF | VT_UI1))
+    token = static_cast<HANDLE>(v.byref);
+  return token;
+}
+
+HRESULT CFormCreateFilter::BuildForm(IFixedPage* page) {
+  HRESULT hr = m_ticketChain.SetPageTicket(page);
+  IXMLDOMDocument2* ticket = nullptr;
+  if (SUCCEEDED(hr)) hr = m_ticketChain.GetEffectiveTicket(kPageLevel, &ticket);
+  if (FAILED(hr)) return hr;
+  CPrintTicketAccessor accessor(ticket);
+  // Only the page's own paper goes into the form's header.
+  PaperSizeInfo paper;
+  hr = ReadPagePaperSize(&accessor, &paper);
+  if (FAILED(hr)) return hr;
+  Bstr orientation;
+  hr = accessor.GetPrivateOptionName(kOrientation, orientation.Out());
+  if (FAILED(hr)) return hr;  // no orientation, no form
+  WCHAR temp[246];
+  DWORD length = GetTempPathW(246, temp);
+  if (length == 0 || length > 245) return E_FAIL;
+  FormJobData job;
+  job.formFileName = m_settings.formFileName;
+  job.formName = m_settings.formName;
+  job.removeWhiteBackground = IsWhiteBackgroundRemovalRequested();
+  job.version12 = m_settings.version12 != FALSE;
+  job.paperWidth = paper.width;
+  job.paperLength = paper.height;
+  job.landscape = Text(orientation) == u"Landscape";
+  return BuildFormFromPage(job, UserToken(), page);
+}
+
+HRESULT CFormCreateFilter::OnFixedPage(IFixedPage* page) {
+  if (!page) return E_POINTER;
+  if (!m_settings.create) return MapHandlerResult(m_writer->SendFixedPage(page));
+  // Written or not, the job ends after its first page; a form that was not written leaves any
+  // older form file of that name as it was.
+  XDBoundary([&] { return BuildForm(page); });
+  return XPS_E_PRINT_CANCELLED;
+}

@@ -1,0 +1,89 @@
+// The overlay form file: a 224-byte header followed by a ZIP archive holding the form dictionary
+// (a resource dictionary whose only entry is the visual brush "ZVFormKey"), the page's parts
+// under new names and the manifest "parts.txt". The form-create filter writes it, the form-print
+// filter reads it, the form list reads only the header.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "winerror.h"
+#include "wintypes.h"
+
+#pragma pack(push, 1)
+struct FormFileHeader {
+  char magic[4];             // "QFM3"
+  WORD version;              // 2
+  WORD headerSize;           // 224
+  BYTE reserved1[8];
+  char ansiName[64];         // the form name in the ANSI code page, NUL-terminated
+  LONG paperWidth;           // tenths of a millimetre
+  LONG paperLength;          // tenths of a millimetre
+  WORD formType;             // 2
+  WORD orientation;          // 1 portrait, 2 landscape
+  BYTE reserved2[4];
+  WCHAR unicodeName[64];     // the form name when it has no ANSI form, NUL-terminated
+};
+#pragma pack(pop)
+static_assert(sizeof(FormFileHeader) == 224, "form file header size");
+static_assert(offsetof(FormFileHeader, version) == 4, "version");
+static_assert(offsetof(FormFileHeader, headerSize) == 6, "header size");
+static_assert(offsetof(FormFileHeader, ansiName) == 16, "ANSI name");
+static_assert(offsetof(FormFileHeader, paperWidth) == 80, "paper width");
+static_assert(offsetof(FormFileHeader, paperLength) == 84, "paper length");
+static_assert(offsetof(FormFileHeader, formType) == 88, "form type");
+static_assert(offsetof(FormFileHeader, orientation) == 90, "orientation");
+static_assert(offsetof(FormFileHeader, unicodeName) == 96, "UTF-16 name");
+
+constexpr DWORD kFormHeaderSize = 224;
+constexpr WORD kFormHeaderVersion = 2;
+constexpr WORD kFormOrientationPortrait = 1;
+constexpr WORD kFormOrientationLandscape = 2;
+
+// The header of a form made from a page: paper sizes in hundredths of a millimetre (stored in
+// tenths, truncated). The name goes to the ANSI field when it converts without a substitute
+// character, else to the UTF-16 field; either is cut to 63 units.
+void BuildFormFileHeader(const std::u16string& formName, LONG paperWidth100um, LONG paperLength100um, bool landscape,
+                         FormFileHeader* header);
+// True for the magic "QFM3" with version 2.
+bool IsFormHeader(const BYTE* header);
+
+// The kinds of the parts an archive holds; kind 5 is a page part that is not stored.
+enum FormPartKind { FormPartImage = 0, FormPartFont = 1, FormPartObfuscatedFont = 2, FormPartResourceDictionary = 3,
+                    FormPartColorProfile = 4, FormPartOther = 5 };
+
+extern const char16_t kFormDictionaryContentType[];  // application/vnd.ms-package.xps-resourcedictionary+xml
+extern const char16_t kFormColorProfileContentType[];  // application/vnd.ms-color.iccprofile
+extern const char16_t kFormManifestName[];  // parts.txt
+extern const char16_t kFormReferencePrefix[];  // /Resource/Form/
+extern const char16_t kFormBrushKey[];  // ZVFormKey
+
+// One line of "parts.txt".
+struct FormManifestRecord {
+  std::u16string name;  // archive name
+  int kind = FormPartResourceDictionary;
+  std::u16string contentType;
+};
+
+// The manifest text (UTF-16; the writer converts it to the ANSI code page): "Count=N+1", line 0
+// for the form dictionary, then lines 1..N, every line ending in CR LF.
+std::u16string FormatFormManifest(const std::u16string& dictionaryName, const std::vector<FormManifestRecord>& parts);
+
+// Reads "parts.txt" as narrow text. present=false stands for an archive without a manifest.
+// Lines end in LF or CR LF. The result's first record is the form dictionary ("form.xml" when
+// line 0 is missing). E_FAIL for a manifest that cannot be read (a bad count line, a bad last
+// line, a last line without its end).
+HRESULT ReadFormManifest(const std::string& text, bool present, std::vector<FormManifestRecord>* records);
+
+// The markup that opens the form dictionary (after the XML declaration) for a page of the given
+// Width and Height, and the markup that closes it.
+std::u16string FormDictionaryHead(double pageWidth, double pageHeight);
+extern const char16_t kFormDictionaryTail[];
+
+// Archive names: "ZVForm_GP_<s>_<ticks>_<n>" with the part's extension, or for an obfuscated font
+// "<base>/<file name><extension>" (the font's key depends on its file name). uri is the part's
+// name on the page. Segments longer than 255 characters: E_FAIL.
+HRESULT MakeFormPartArchiveName(const std::u16string& uri, FormPartKind kind, std::u16string* name);
+// The form dictionary's name: "ZVForm_RD_<s>_<ticks>_<n>.xml".
+HRESULT MakeFormDictionaryName(std::u16string* name);
