@@ -1,0 +1,478 @@
+// The value placeholders: the grammar, the dispatch with its special rules, the formatters of the
+// user, job and account values and of the copies and papers, and the device cipher, over the
+// shipped model and a test printer.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "custompaperlimits.h"
+#include "jobcommands.h"
+#include "joblookups.h"
+#include "qxvroot.h"
+#include "qxvtestprinter.h"
+#include "rulesupport.h"
+#include "testsupport.h"
+#include "uicipher.h"
+#include "valueformatters.h"
+#include "winreg.h"
+#include "userkey.h"
+#include "winspool.h"
+#include "wstr.h"
+
+using namespace jobcmdtest;
+
+namespace {
+
+struct Answer {
+  std::string value;
+  int result = -1;
+  int length = 0;
+  BYTE cipher = 0xFF;
+};
+
+class Placeholders : public ShippedModelTest {
+ protected:
+  static void SetUpTestSuite() {
+    ShippedModelTest::SetUpTestSuite();
+    InstallTestPrinter(u"Value Printer", u"Value Test Driver", u"ValuePort");
+  }
+  void SetUp() override {
+    ASSERT_NE(Render().record, nullptr);
+    model = *Render().record;
+    saved = Render().record;
+    Render().record = &model;
+    printer = OpenTestPrinter(u"Value Printer");
+    ASSERT_NE(printer, nullptr);
+    std::u16string path = PrinterUserKeyPath(printer);
+    ASSERT_EQ(OpenUserRegKey(TRUE, path.c_str(), &key, KEY_ALL_ACCESS), ERROR_SUCCESS);
+    for (const char16_t* v : {u"JOBID", u"JOBNAME"}) RegDeleteValueW(key, v);
+    DevOption none{};
+    SetDevOption(none);
+    doc = DefaultDocDMode();
+    publicDM.dmSize = sizeof(DEVMODEW);
+    publicDM.dmPaperSize = doc.nPaperSize;
+    std::memset(pdev, 0, sizeof(pdev));
+    devobj.dwSize = sizeof(devobj);
+    devobj.pdevOEM = pdev;
+    devobj.hPrinter = printer;
+    devobj.pPublicDM = &publicDM;
+    devobj.pOEMDM = &doc;
+    PerJob().loaded = 0;
+    SetNamespacePrefix(kNsZvpsd, u"zvdm:");
+  }
+  void TearDown() override {
+    Render().record = saved;
+    PerJob().loaded = 0;
+    ClearNamespacePrefixes();
+    if (key) RegCloseKey(key);
+    ClosePrinter(printer);
+  }
+  void SetDevOption(const DevOption& block) {
+    WCHAR name[] = u"DevOption";
+    ASSERT_EQ(SetPrinterDataW(printer, name, REG_BINARY, (LPBYTE)&block, sizeof(block)), ERROR_SUCCESS);
+  }
+  Answer Format(const std::string& text, void* context = nullptr) {
+    Answer a;
+    std::vector<char> out(JOBCMD_VALUE_BYTES, 0);
+    a.result = FormatUiPlaceholder(&devobj, text.c_str(), out.data(), (int)out.size(), &a.length, &a.cipher, context);
+    out.back() = 0;
+    a.value = out.data();
+    return a;
+  }
+  std::string Ui(const std::string& name, int len = 200, const char* enc = "") {
+    return Format("%s{UI(" + name + ")," + std::to_string(len) + "," + enc + ",}").value;
+  }
+  // A password field as the UI stores it: the UI cipher of the text.
+  template <size_t N>
+  void StoreSecret(BYTE (&field)[N], int16_t& length, const std::string& plain) {
+    std::memset(field, 0, N);
+    std::memcpy(field, plain.data(), plain.size());
+    int n = EncryptUiText(nullptr, reinterpret_cast<char*>(field), (int)N);
+    ASSERT_GT(n, 0);
+    length = (int16_t)n;
+  }
+  void SetWide(size_t offset, const std::u16string& text) {
+    std::memcpy(reinterpret_cast<BYTE*>(&doc) + offset, text.c_str(), (text.size() + 1) * 2);
+  }
+
+  FeatureRecord model{};
+  FeatureRecord* saved = nullptr;
+  HANDLE printer = nullptr;
+  HKEY key = nullptr;
+  DocDMode doc{};
+  DEVMODEW publicDM{};
+  BYTE pdev[OEMPDEV_SIZE] = {};
+  DEVOBJ devobj{};
+};
+
+TEST(PlaceholderGrammar, Cases) {
+  struct Case {
+    const char* text;
+    bool ok;
+    bool has;
+    BOOL api;
+    const char* name;
+    int len;
+    BOOL utf8;
+    BYTE cipher;
+  };
+  const Case cases[] = {
+      {"%s{UI(Copies),3,,}", true, true, FALSE, "Copies", 3, FALSE, 0},
+      {"%s{api(Copies),3,,}", true, true, TRUE, "Copies", 3, FALSE, 0},
+      {"%s{ApI(JobName),64,UTF8,}", true, true, TRUE, "JobName", 64, TRUE, 0},
+      {"%s{UI(X),12,utf8,}", true, true, FALSE, "X", 12, FALSE, 0},
+      {"%s{UI(X),,,}", true, true, FALSE, "X", 0, FALSE, 0},
+      {"%s{UI(X),4x,,}", true, true, FALSE, "X", 4, FALSE, 0},
+      {"%s{UI(X),10,,DES}", true, true, FALSE, "X", 72, FALSE, 1},
+      {"%s{UI(X),10,UTF8,AES}", true, true, FALSE, "X", 10, TRUE, 2},
+      {"%s{UI(X),10,,aes}", true, true, FALSE, "X", 10, FALSE, 0},
+      {"no placeholder", true, false, FALSE, "", 0, FALSE, 0},
+      {"50% off", true, false, FALSE, "", 0, FALSE, 0},
+      {"%s{UI(ABCDEFGHIJKLMNOPQRSTUVWXYZ01234),1,,}", true, true, FALSE, "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234", 1, FALSE, 0},
+      {"%s{UI(ABCDEFGHIJKLMNOPQRSTUVWXYZ012345),1,,}", false, false, FALSE, "", 0, FALSE, 0},
+      {"%s{UI(X),1000,,}", false, false, FALSE, "", 0, FALSE, 0},
+      {"%s{UI X),1,,}", false, false, FALSE, "", 0, FALSE, 0},
+      {"%s{UI(X,1,,}", false, false, FALSE, "", 0, FALSE, 0},
+      {"%s{UI(X),1,}", false, false, FALSE, "", 0, FALSE, 0},
+      {"%s{UI(X),1,,", false, false, FALSE, "", 0, FALSE, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    PlaceholderParse p;
+    ASSERT_EQ(ParseUiPlaceholder(c.text, &p), c.ok);
+    if (!c.ok) continue;
+    EXPECT_EQ(p.hasPlaceholder, c.has);
+    if (!c.has) continue;
+    EXPECT_EQ(p.api, c.api);
+    EXPECT_EQ(p.name, c.name);
+    EXPECT_EQ(p.len, c.len);
+    EXPECT_EQ(p.utf8, c.utf8);
+    EXPECT_EQ(p.cipher, c.cipher);
+  }
+}
+
+TEST_F(Placeholders, DispatchFormsAndNames) {
+  doc.nCopies = 2;
+  Answer ui = Format("%s{UI(Copies),3,,}");
+  EXPECT_EQ(ui.value, "2");
+  EXPECT_EQ(ui.result, 1);
+  EXPECT_EQ(ui.length, 1);
+  EXPECT_EQ(ui.cipher, 0);
+  Answer api = Format("%s{api(Copies),3,,}");
+  EXPECT_EQ(api.value, "");
+  EXPECT_EQ(api.result, 0);
+  Answer unknown = Format("%s{UI(copies),3,,}");
+  EXPECT_EQ(unknown.value, "");
+  EXPECT_EQ(unknown.result, 1);
+  EXPECT_EQ(Format("%s{UI(ABCDEFGHIJKLMNOPQRSTUVWXYZ01234),3,,}").result, 1);
+  EXPECT_EQ(Format("%s{UI(ABCDEFGHIJKLMNOPQRSTUVWXYZ012345),3,,}").result, 0);
+  EXPECT_EQ(Format("%s{UI(Copies),1000,,}").result, 0);
+  Answer zero = Format("%s{UI(Copies),0,,}");
+  EXPECT_EQ(zero.value, "");
+  EXPECT_EQ(zero.result, 1);
+  doc.nCopies = 1234;
+  EXPECT_EQ(Format("%s{UI(Copies),2,,}").value, "12");
+  Answer none = Format("plain text");
+  EXPECT_EQ(none.value, "");
+  EXPECT_EQ(none.result, 1);
+  // Only the override table serves these: PPSParam2 and PPSMediaPrePrinted write nothing.
+  EXPECT_EQ(Format("%s{UI(PPSParam2),30,,}").value, "");
+  EXPECT_EQ(Format("%s{UI(PPSParam2),30,,}").result, 1);
+}
+
+TEST_F(Placeholders, SecurePasswordAndHardSecurity) {
+  StoreSecret(doc.bySecPassword, doc.nSecPasswordLen, "12345");
+  EXPECT_EQ(Ui("SecPassword"), "12345");
+  DevOption hard{};
+  hard.nHardSecurityMode = 1;
+  SetDevOption(hard);
+  Answer a = Format("%s{UI(SecPassword),200,,}");
+  EXPECT_EQ(a.value, "");
+  EXPECT_EQ(a.result, 1);
+}
+
+TEST_F(Placeholders, StoredSecretsKeepBackslashesAndRefuseBadLengths) {
+  StoreSecret(doc.byDepartmentPassword, doc.nDepartmentPasswordLen, "ab\\\\cd");
+  EXPECT_EQ(Ui("DepartmentPassword"), "ab\\\\cd");
+  StoreSecret(doc.byCopyPassword, doc.nCopyPasswordLen, "copy");
+  EXPECT_EQ(Ui("CSE_Password"), "copy");
+  StoreSecret(doc.byExpenseCodePassword, doc.nExpenseCodePasswordLen, "exp");
+  EXPECT_EQ(Ui("ExpenseCodePassword"), "exp");
+  StoreSecret(doc.byRecipientPassword, doc.nRecipientPasswordLen, "recipient");
+  EXPECT_EQ(Ui("RecipientPassword"), "recipient");
+  // A stored length beyond its field, a negative one and a damaged cipher give no value.
+  doc.nCopyPasswordLen = 74;
+  EXPECT_EQ(Ui("CSE_Password"), "");
+  doc.nRecipientPasswordLen = -3;
+  EXPECT_EQ(Ui("RecipientPassword"), "");
+  doc.byExpenseCodePassword[3] ^= 0x5A;
+  EXPECT_EQ(Ui("ExpenseCodePassword").find("exp"), std::string::npos);
+  std::string damaged = Ui("ExpenseCodePassword");
+  for (char ch : damaged) EXPECT_TRUE(ch >= 0x20 || ch == '\r' || ch == '\n') << (int)(unsigned char)ch;
+}
+
+TEST_F(Placeholders, IdentityTexts) {
+  SetWide(8878, u"mail@example.com");
+  SetWide(810, u"SP01");
+  SetWide(982, u"007");
+  SetWide(920, u"Report");
+  SetWide(9138, u"Dörte");
+  SetWide(9384, u"Dept");
+  SetWide(1838, u"corp.example");
+  SetWide(2000, u"EXP1");
+  std::memcpy(reinterpret_cast<BYTE*>(&doc) + 9486, "1234", 5);
+  doc.nServerSetting = 3;
+  const std::pair<const char*, const char*> cases[] = {
+      {"EmailAddress", "mail@example.com"}, {"SecurePrintId", "SP01"}, {"BoxNum", "007"},
+      {"BoxFileName", "Report"},            {"DepartmentName", "Dept"}, {"TreeDomainName", "corp.example"},
+      {"ExpenseCode", "EXP1"},              {"AccessNumber", "1234"},   {"ServerSetting", "3"},
+      {"PublicUser", "Public"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Ui(c.first), c.second) << c.first;
+    Answer api = Format(std::string("%s{API(") + c.first + "),200,,}");
+    EXPECT_EQ(api.value, "") << c.first;
+    EXPECT_EQ(api.result, 0) << c.first;
+  }
+  EXPECT_EQ(Ui("RecipientUserName", 200, "UTF8"), "D\xC3\xB6rte");
+  // A UTF-8 value cut by LEN ends before the character it would split.
+  EXPECT_EQ(Ui("RecipientUserName", 2, "UTF8"), "D");
+  // An empty e-mail address: an empty value, result 1.
+  SetWide(8878, u"");
+  Answer empty = Format("%s{UI(EmailAddress),50,,}");
+  EXPECT_EQ(empty.value, "");
+  EXPECT_EQ(empty.result, 1);
+  // The UI-only formatters serve no API head and the API-only ones no UI head.
+  EXPECT_EQ(Format("%s{UI(UserName),50,,}").value, "");
+  EXPECT_EQ(Format("%s{UI(JobName),50,,}").value, "");
+  EXPECT_NE(Format("%s{API(UserName),50,,}").value, "");
+}
+
+TEST_F(Placeholders, JobRecordReplacesThePrivateBlock) {
+  SetWide(9138, u"BlockUser");
+  StoreSecret(doc.byCopyPassword, doc.nCopyPasswordLen, "blockcopy");
+  BYTE* auth = PerJob().userAuth;
+  std::memset(auth, 0, USER_AUTH_RECORD_BYTES);
+  std::u16string name = u"JobUser";
+  std::memcpy(auth + 1, name.c_str(), (name.size() + 1) * 2);
+  char secret[81] = "jobpass";
+  int n = EncryptUiText(nullptr, secret, 81);
+  ASSERT_GT(n, 0);
+  std::memcpy(auth + 163, secret, 81);
+  int16_t len = (int16_t)n;
+  std::memcpy(auth + 244, &len, 2);
+  int16_t server = 7;
+  std::memcpy(auth + 347, &server, 2);
+  PerJob().loaded = 1;
+  EXPECT_EQ(Ui("RecipientUserName"), "JobUser");
+  EXPECT_EQ(Ui("RecipientPassword"), "jobpass");
+  EXPECT_EQ(Ui("ServerSetting"), "7");
+  EXPECT_EQ(Ui("CSE_Password"), "blockcopy");
+  // A stored length above the record's field is refused.
+  len = 82;
+  std::memcpy(auth + 244, &len, 2);
+  EXPECT_EQ(Ui("RecipientPassword"), "");
+}
+
+TEST_F(Placeholders, JobNameAndJobId) {
+  OemPdev* p = reinterpret_cast<OemPdev*>(pdev);
+  std::u16string name = u"Report\tdraft\x1F" u"hidden";
+  std::memcpy(p->documentName, name.c_str(), (name.size() + 1) * 2);
+  EXPECT_EQ(Format("%s{API(JobName),100,,}").value, "Report\tdraft");
+  // The name the UI stored wins when the model asks for it and the document says so.
+  std::u16string stored = u"Stored name";
+  ASSERT_EQ(RegSetValueExW(key, u"JOBNAME", 0, REG_SZ, (const BYTE*)stored.c_str(), (DWORD)(stored.size() + 1) * 2),
+            ERROR_SUCCESS);
+  model.PopupDocNameDlg = 1;
+  doc.bPopupDocNameDlg = 1;
+  EXPECT_EQ(Format("%s{API(JobName),100,,}").value, "Stored name");
+  std::u16string id = u"J-42";
+  ASSERT_EQ(RegSetValueExW(key, u"JOBID", 0, REG_SZ, (const BYTE*)id.c_str(), (DWORD)(id.size() + 1) * 2),
+            ERROR_SUCCESS);
+  EXPECT_EQ(Ui("DriverJobId_XPS"), "J-42");
+  EXPECT_EQ(Format("%s{API(DriverJobId_XPS),100,,}").result, 0);
+  p->jobId = 17;
+  EXPECT_EQ(Ui("DriverJobId"), "17");
+}
+
+TEST_F(Placeholders, PaperValues) {
+  // A4 (the shipped default) in, output paper as the input.
+  doc.nOutPaperSize = 357;
+  const PaperSizeRow* a4 = nullptr;
+  for (const PaperSizeRow* r = model.PaperSizeList; r && r->head.key[0]; ++r)
+    if (r->head.value == doc.nPaperSize) a4 = r;
+  ASSERT_NE(a4, nullptr);
+  std::u16string command = Utf8ToUtf16(a4->commandName);
+  EXPECT_EQ(Ui("PageOutPaperSize"), a4->commandName);
+  EXPECT_EQ(Ui("PageOutPaperWidthM"), std::to_string(a4->width * 100));
+  EXPECT_EQ(Ui("PageOutPaperHeightM"), std::to_string(a4->length * 100));
+  EXPECT_EQ(Ui("MediaSizeWidth"), std::to_string(a4->width * 100));
+  EXPECT_EQ(Ui("OutPaperSize"), a4->commandName);
+  // The paper of a paper profile, printed as stored.
+  doc.nOutPaperSize = 2359;
+  doc.InTrayPPFValue.nPPFIndex = 3;
+  doc.InTrayPPFValue.nPPFPaper = 256;
+  doc.InTrayPPFValue.szPPFPaperSize_cx = 123456;
+  doc.InTrayPPFValue.szPPFPaperSize_cy = 234567;
+  EXPECT_EQ(Ui("PageOutPaperWidthM"), "123456");
+  EXPECT_EQ(Ui("PageOutPaperHeightM"), "234567");
+  // A code the model lacks: AUTO and 0.
+  doc.nOutPaperSize = 9999;
+  EXPECT_EQ(Ui("PageOutPaperSize"), "AUTO");
+  EXPECT_EQ(Ui("PageOutPaperWidthM"), "0");
+  // Cover paper sizes.
+  doc.nOutPaperSize = 357;
+  doc.sizPaper_cx = 2100;
+  doc.sizPaper_cy = 2970;
+  doc.FCoverPPFValue.nPPFIndex = 0;
+  EXPECT_EQ(Ui("FrontCoverCustomPaperSize"), "210000,297000");
+  doc.BCoverPPFValue.nPPFIndex = 2;
+  doc.BCoverPPFValue.szPPFPaperSize_cx = 1000;
+  doc.BCoverPPFValue.szPPFPaperSize_cy = 2000;
+  EXPECT_EQ(Ui("BackCoverCustomPaperSize"), "1000,2000");
+}
+
+TEST_F(Placeholders, CustomSizesClampAndConvert) {
+  PaperExtent lower{}, upper{};
+  GetUserPaperLimits(&model, &lower, &upper);
+  ASSERT_GT(lower.width, 0);
+  publicDM.dmPaperWidth = (SHORT)(lower.width - 10);
+  publicDM.dmPaperLength = 2970;
+  EXPECT_EQ(Ui("CustomPaperWidthM"), std::to_string(lower.width * 100));
+  EXPECT_EQ(Ui("CustomPaperHeightM"), "297000");
+  // The printable width bounds the width when the model says so.
+  model.CustomPaperType = 2;
+  model.PrintableWidth = 2000;
+  publicDM.dmPaperWidth = 2500;
+  EXPECT_EQ(Ui("CustomPaperWidthM"), "200000");
+  // Inch form of the printed paper: 210 mm is (2100 * 1000 + 127) / 254 = 8268.
+  model.CustomPaperType = 0;
+  doc.nOutPaperSize = 357;
+  doc.nPaperSize = 256;
+  doc.sizInUserDefPaperMM_cx = 2100;
+  doc.sizInUserDefPaperMM_cy = 2970;
+  LONG size[2] = {}, margins[4] = {};
+  ASSERT_TRUE(GetOutputPaperGeometry(&model, &doc, printer, Render().defaultPaper, size, margins));
+  if (size[0] == 2100) {
+    EXPECT_EQ(Ui("CustomPaperWidthI"), "826800");
+  }
+}
+
+TEST_F(Placeholders, OffsetsArrangementAndFeed) {
+  doc.nCopies = 4;
+  doc.bCollate = 0;
+  doc.bOffset_SortOffCopiesRelay = 1;
+  EXPECT_EQ(Ui("SheetsOffset"), "4");
+  doc.bOffset_SortOffCopiesRelay = 0;
+  doc.Offset_SortOffSheets = 9;
+  EXPECT_EQ(Ui("SheetsOffset"), "9");
+  doc.bCollate = 1;
+  doc.bOffset_SortOn = 1;
+  doc.Offset_SortOnCopies = 5;
+  doc.Offset_SortOnSheets = 6;
+  EXPECT_EQ(Ui("SheetsOffset"), "5");
+  doc.bOffset_SortOn = 2;
+  EXPECT_EQ(Ui("SheetsOffset"), "6");
+  doc.bOffset_SortOnSheetsCopies = 1;
+  EXPECT_EQ(Ui("CopiesOffset"), "1");
+  doc.bOffset_SortOnSheetsCopies = 0;
+  EXPECT_EQ(Ui("CopiesOffset"), "5");
+
+  if (model.PaperArrangementList) {
+    doc.bPaperArrangement = 99;
+    Answer a = Format("%s{UI(PaperArrangement),50,,}");
+    EXPECT_EQ(a.value, "");
+    EXPECT_EQ(a.result, 1);
+  }
+  model.PaperArrangementList = nullptr;
+  EXPECT_EQ(Format("%s{UI(PaperArrangement),50,,}").result, 0);
+
+  model.FeedDirection = 0;
+  doc.nFeedDirection = 1;
+  EXPECT_EQ(Ui("FeedDirection"), "AUTO");
+  model.FeedDirection = 1;
+  doc.nOutPaperSize = 104;
+  EXPECT_EQ(Ui("FeedDirection"), "SEF");
+  doc.nFeedDirection = 2;
+  EXPECT_EQ(Ui("FeedDirection"), "LEF");
+  model.EntryPaperType = 2;
+  doc.InTrayPPFValue.nPPFIndex = 1;
+  doc.InTrayPPFValue.nPPFFeedDirection = 1;
+  EXPECT_EQ(Ui("FeedDirection"), "SEF");
+  doc.InTrayPPFValue.nPPFFeedDirection = 5;
+  EXPECT_EQ(Ui("FeedDirection"), "AUTO");
+}
+
+// The hex text of an AES machine cipher, read back with openssl and the key file's row.
+std::string OpensslDecrypt(const std::string& hex, const std::string& material) {
+  std::string root = QxvRootDir();
+  std::string in = root + "/cipher.bin", out = root + "/plain.bin";
+  {
+    std::ofstream f(in, std::ios::binary);
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) f.put((char)std::stoi(hex.substr(i, 2), nullptr, 16));
+  }
+  auto sha = [&](const std::string& digits) {
+    std::string cmd = "printf '" + digits + "' | xxd -r -p | sha256sum | cut -c1-64";
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[80] = {};
+    if (p) {
+      if (!fgets(buf, sizeof buf, p)) buf[0] = 0;
+      pclose(p);
+    }
+    std::string s(buf);
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    return s;
+  };
+  std::string key = sha(material.substr(0, 20)), iv = sha(material.substr(20, 20)).substr(0, 32);
+  std::string cmd = "openssl enc -d -aes-256-cbc -nopad -K " + key + " -iv " + iv + " -in " + in + " -out " + out;
+  if (std::system(cmd.c_str()) != 0) return "(openssl failed)";
+  std::ifstream f(out, std::ios::binary);
+  std::string plain((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  while (!plain.empty() && (unsigned char)plain.back() < 0x20) plain.pop_back();
+  return plain;
+}
+
+TEST_F(Placeholders, MachineCipherHexAndLimits) {
+  ASSERT_EQ(model.MachineEncryption, 1);
+  StoreSecret(doc.bySecPassword, doc.nSecPasswordLen, "4711");
+  Answer a = Format("%s{UI(SecPassword),200,,AES}");
+  EXPECT_EQ(a.cipher, 2);
+  EXPECT_EQ(a.result, 1);
+  ASSERT_EQ(a.value.size(), 32u);
+  EXPECT_EQ((size_t)a.length, a.value.size());
+  EXPECT_EQ(a.value.find_first_not_of("0123456789ABCDEF"), std::string::npos);
+  // Key id 1, model 0 of the templates' defaults: the first [AES] row of key id 1.
+  EXPECT_EQ(OpensslDecrypt(a.value, "6C7F8F91D8C817CD4DC7B3E6CF0F8EC0FF8B3489"), "4711");
+  // A cipher whose hex would not fit LEN drops the fragment instead of being cut.
+  Answer cut = Format("%s{UI(SecPassword),31,,AES}");
+  EXPECT_LT(cut.length, 0);
+  EXPECT_EQ(cut.value, "");
+  // Without a model no cipher applies: nothing is written in the clear.
+  Render().record = nullptr;
+  Answer clear = Format("%s{UI(SecPassword),200,,AES}");
+  EXPECT_LT(clear.length, 0);
+  EXPECT_EQ(clear.value.find("4711"), std::string::npos);
+  Render().record = &model;
+  // Through the expander: the fragment of such a value is not written at all.
+  ComRef<IStream> stream = MemoryStream();
+  SetPlaceholderFormatter(FormatUiPlaceholder);
+  Render().record = nullptr;
+  EXPECT_EQ(ExpandTemplateText(&devobj, 0, nullptr, "\"<p v=\\\"%s{UI(SecPassword),200,,AES}\\\"/>\"", stream.Get(),
+                               nullptr),
+            0);
+  Render().record = &model;
+  EXPECT_EQ(StreamText(stream.Get()), "");
+  EXPECT_EQ(ExpandTemplateText(&devobj, 0, nullptr, "\"<p v=\\\"%s{UI(SecPassword),200,,AES}\\\"/>\"", stream.Get(),
+                               nullptr),
+            1);
+  std::string written = StreamText(stream.Get());
+  EXPECT_NE(written.find("<p v=\""), std::string::npos);
+  EXPECT_EQ(written.find("4711"), std::string::npos);
+}
+
+}  // namespace
