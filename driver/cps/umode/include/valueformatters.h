@@ -7,6 +7,7 @@
 
 #include "deviceoptions.h"
 #include "featurerecord.h"
+#include "perpage.h"
 #include "prcomoem.h"
 #include "privatedevmode.h"
 #include "rndmodule.h"
@@ -48,6 +49,7 @@ struct FormatterEntry {
 // The families, each ended by {nullptr, nullptr}, in the dispatch order.
 const FormatterEntry* IdentityFormatters();     // user, job and account values
 const FormatterEntry* PaperFormatters();        // copies, paper sizes, offsets, feed direction
+const FormatterEntry* TrayFormatters();         // trays and media
 
 // The override table: {name, formatter} pairs ended by an empty name; the dispatch searches it
 // for "OutputTray" and serves "PPSParam2", "PPSMediaPrePrinted" and "PPSInsertPage" from it.
@@ -88,3 +90,10 @@ size_t Utf8Prefix(const std::string& text, size_t limit);
 // machine ciphers: the template defaults, replaced by the row of the machine's code name.
 void SelectCipherVariantMode1(const DevOption* devOption, const DeviceOptionTable* options, int* keyId, int* modelId);
 void SelectCipherVariantMode2(const DevOption* devOption, const DeviceOptionTable* options, int* keyId, int* modelId);
+
+// The per-page entry the per-page writer is expanding, or null outside it; its index in the
+// sorted list (from 0). Set by the per-page writer only; process-wide like the rest of an
+// expansion.
+const PerPageEntry* CurrentPerPageEntry();
+LONG CurrentPerPageIndex();
+void SetCurrentPerPageEntry(const PerPageEntry* entry, LONG index);

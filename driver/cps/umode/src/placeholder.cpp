@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bindingrules.h"
 #include "joblookups.h"
 #include "templateexpand.h"
 #include "uicipher.h"
@@ -58,8 +59,6 @@ bool ConditionHolds(Condition condition, const ValueCall& call) {
   return false;
 }
 
-LONG TrayMediaType(const DocDMode* d, LONG tray);
-
 LONG ExtraValue(ExtraKind kind, const ValueCall& call) {
   const DocDMode* d = call.Doc();
   const FeatureRecord* record = call.HasModel() ? &call.Model() : nullptr;
@@ -67,11 +66,11 @@ LONG ExtraValue(ExtraKind kind, const ValueCall& call) {
   LONG front = d->nFrontCoverTray, back = d->nBackCoverTray;
   switch (kind) {
     case kNoExtra: return 0;
-    case kFrontTrayType: return TrayMediaType(d, front);
+    case kFrontTrayType: return GetTrayMediaType(record, front, d);
     case kFrontTrayWeight: return GetTrayPaperWeight(record, front, d);
     case kFrontTrayColor: return GetTrayPaperColor(record, front, d);
     case kFrontTrayPunch: return GetTrayPrePunched(record, front, d);
-    case kBackTrayType: return TrayMediaType(d, back);
+    case kBackTrayType: return GetTrayMediaType(record, back, d);
     case kBackTrayWeight: return GetTrayPaperWeight(record, back, d);
     case kBackTrayColor: return GetTrayPaperColor(record, back, d);
     case kBackTrayPunch: return GetTrayPrePunched(record, back, d);
@@ -90,7 +89,7 @@ const FormatterEntry* FindIn(const FormatterEntry* table, const std::string& nam
 }
 
 using FamilyFn = const FormatterEntry* (*)();
-const FamilyFn kFamilies[] = {IdentityFormatters, PaperFormatters};
+const FamilyFn kFamilies[] = {IdentityFormatters, PaperFormatters, TrayFormatters};
 
 const FormatterEntry* FindFormatter(const std::string& name) {
   for (FamilyFn family : kFamilies)
@@ -143,18 +142,6 @@ int Dispatch(const PlaceholderParse& p, ValueCall& call, const DevOption& devOpt
   return e ? e->formatter(call) : 1;
 }
 
-}  // namespace
-
-// The media type of a cover tray: the tray's record, PTInfoAuto for the automatic tray.
-namespace {
-LONG TrayMediaType(const DocDMode* d, LONG tray) {
-  if (tray == 0x7FFF) tray = d->nDefaultSource;
-  const FeatureRecord* record = Render().record;
-  if (tray == GetAutoTraySource(record)) return d->PTInfoAuto.nPaperType2;
-  for (const PTInfo& t : d->PTInfoEach)
-    if (t.nValue == tray) return t.nPaperType2;
-  return 0;
-}
 }  // namespace
 
 bool ParseUiPlaceholder(LPCSTR text, PlaceholderParse* parse) {

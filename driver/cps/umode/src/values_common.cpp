@@ -15,6 +15,15 @@ const FeatureRecord& NoModel() {
   return empty;
 }
 
+struct PerPageCursor {
+  const PerPageEntry* entry = nullptr;
+  LONG index = 0;
+};
+PerPageCursor& Cursor() {
+  static PerPageCursor cursor;
+  return cursor;
+}
+
 // Writes nothing and answers 1: the names the per-page writer serves itself.
 int NoValueFormatter(ValueCall&) { return 1; }
 
@@ -64,4 +73,11 @@ const FormatterEntry* FormatterOverrides() {
       {"", nullptr},
   };
   return table;
+}
+
+const PerPageEntry* CurrentPerPageEntry() { return Cursor().entry; }
+LONG CurrentPerPageIndex() { return Cursor().index; }
+void SetCurrentPerPageEntry(const PerPageEntry* entry, LONG index) {
+  Cursor().entry = entry;
+  Cursor().index = entry ? index : 0;
 }

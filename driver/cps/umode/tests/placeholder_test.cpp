@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "custompaperlimits.h"
+#include "inputtrays.h"
 #include "jobcommands.h"
 #include "joblookups.h"
 #include "qxvroot.h"
@@ -473,6 +474,117 @@ TEST_F(Placeholders, MachineCipherHexAndLimits) {
   std::string written = StreamText(stream.Get());
   EXPECT_NE(written.find("<p v=\""), std::string::npos);
   EXPECT_EQ(written.find("4711"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+std::string RowText(const OptionRowS240* list, LONG id) {
+  for (; list && list->head.key[0]; ++list)
+    if (list->head.value == id) return list->text;
+  return "(none)";
+}
+
+TEST_F(Placeholders, TrayAndMediaValues) {
+  ASSERT_NE(model.MediaTypeList, nullptr);
+  const OptionRowS240 *plain = nullptr, *second = nullptr;
+  for (const OptionRowS240* r = model.MediaTypeList; r->head.key[0]; ++r) {
+    if (std::string(r->head.key) == "Plain") plain = r;
+    if (std::string(r->head.key) == "Recycled") second = r;
+  }
+  ASSERT_TRUE(plain && second);
+  // Windows 8 and later: the document's media type, whatever the profile says; earlier systems
+  // take the profile's type.
+  doc.nMediaType = (SHORT)plain->head.value;
+  model.EntryPaperType = 2;
+  doc.InTrayPPFValue.nPPFIndex = 4;
+  doc.InTrayPPFValue.nPPFType = (SHORT)second->head.value;
+  setenv("QXV_OSVERSION", "10.0.19045", 1);
+  EXPECT_EQ(Ui("MediaType"), plain->text);
+  setenv("QXV_OSVERSION", "6.1.7601.1", 1);
+  EXPECT_EQ(Ui("MediaType"), second->text);
+  unsetenv("QXV_OSVERSION");
+  // The media attributes follow the profile's type (no version test there).
+  ASSERT_STREQ(second->head.key, "Recycled");
+  EXPECT_EQ(Ui("Material"), "Plain");
+  EXPECT_EQ(Ui("Recycled"), "Recycled");
+  EXPECT_EQ(Ui("Weight"), "Normal");
+  // A type without a BeginPage group: "Undefined" for Weight, "None" for the others.
+  doc.InTrayPPFValue.nPPFType = 31999;
+  EXPECT_EQ(Ui("Weight"), "Undefined");
+  EXPECT_EQ(Ui("Material"), "None");
+  EXPECT_EQ(Ui("Recycled"), "None");
+
+  // Weight and colour only when the model keeps tray media.
+  model.MediaTypeDetail = 0;
+  Answer w = Format("%s{UI(MediaWeight),100,,}");
+  EXPECT_EQ(w.value, "");
+  EXPECT_EQ(w.result, 0);
+  model.MediaTypeDetail = 1;
+  doc.InTrayPPFValue.nPPFIndex = 0;
+  doc.nDefaultSource = (SHORT)GetAutoTraySource(&model);
+  doc.PTInfoAuto.nPaperColor = (SHORT)model.MediaColorList[0].head.value;
+  EXPECT_EQ(Ui("MediaColor"), model.MediaColorList[0].text);
+
+  // The cover trays: 0x7FFF is the document's tray; the interleaf tray by its id.
+  const InputTrayRow* trays = InputTrayTable();
+  const InputTrayRow* tray2 = nullptr;
+  for (const InputTrayRow* t = trays; t->paperSource; ++t)
+    if (std::string(t->trayKey) == "InTray2") tray2 = t;
+  ASSERT_NE(tray2, nullptr);
+  doc.nDefaultSource = (SHORT)tray2->paperSource;
+  doc.nFrontCoverTray = 0x7FFF;
+  EXPECT_EQ(Ui("FrontCoverTray"), tray2->text);
+  doc.nBackCoverTray = 31000;
+  EXPECT_EQ(Format("%s{UI(BackCoverTray),100,,}").result, 0);
+
+  // The FC/BC media of the cover tray's record; an unlisted colour is NOSET.
+  doc.nFrontCoverTray = (SHORT)tray2->paperSource;
+  doc.PTInfoEach[0].nValue = tray2->paperSource;
+  doc.PTInfoEach[0].nPaperColor = 9999;
+  doc.PTInfoEach[0].nPaperType2 = (SHORT)plain->head.value;
+  doc.PTInfoEach[0].nPaperPrePunched = 1;
+  EXPECT_EQ(Ui("FCTrayMediaColor"), "NOSET");
+  EXPECT_EQ(Ui("FCTrayMediaType"), plain->text);
+  EXPECT_EQ(Ui("FCTrayMediaPrePunched"), "ON");
+  doc.nBackCoverTray = 31000;
+  EXPECT_EQ(Ui("BCTrayMediaPrePunched"), "OFF");
+  // A tray without a record has type 0, the model's automatic media type.
+  EXPECT_EQ(Ui("BCTrayMediaType"), RowText(model.MediaTypeList, 0));
+
+  // Profiles and the perfect-binding profile size.
+  doc.FCoverPPFValue.nPPFIndex = 12;
+  EXPECT_EQ(Ui("FCover_PaperProfile"), "12");
+  doc.PBCoverPPFValue.nPPFIndex = 0;
+  EXPECT_EQ(Ui("PBPaperProfileSize"), "0,0");
+  doc.PBCoverPPFValue.nPPFIndex = 510;
+  doc.sizPB_UserPaperMM_cx = 2100;
+  doc.sizPB_UserPaperMM_cy = 2970;
+  EXPECT_EQ(Ui("PBPaperProfileSize"), "210000,297000");
+  doc.PBCoverPPFValue.nPPFIndex = 3;
+  doc.PBCoverPPFValue.szPPFPaperSize_cx = 11;
+  doc.PBCoverPPFValue.szPPFPaperSize_cy = 22;
+  EXPECT_EQ(Ui("PBPaperProfileSize"), "11,22");
+  // PaperProfile is dispatched only with entry papers of type 2.
+  doc.InTrayPPFValue.nPPFIndex = 6;
+  EXPECT_EQ(Ui("PaperProfile"), "6");
+  model.EntryPaperType = 1;
+  EXPECT_EQ(Ui("PaperProfile"), "");
+
+  // Entry paper names: nothing while the entry id is 0.
+  BYTE* entry = reinterpret_cast<BYTE*>(&doc) + 10186;
+  std::u16string name = u"Heavy cover";
+  std::memcpy(entry + 2, name.c_str(), (name.size() + 1) * 2);
+  entry[0] = entry[1] = 0;
+  EXPECT_EQ(Ui("FrontCoverUserMediaName"), "");
+  entry[0] = 3;
+  EXPECT_EQ(Ui("FrontCoverUserMediaName"), "Heavy cover");
+  EXPECT_EQ(Format("%s{UI(PPSUserMediaName),100,,}").result, 0);
+
+  // The output tray list: nothing without one.
+  model.OutputTrayList = nullptr;
+  EXPECT_EQ(Format("%s{UI(OutputTray),100,,}").result, 0);
 }
 
 }  // namespace
