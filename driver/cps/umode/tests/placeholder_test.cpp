@@ -14,6 +14,8 @@
 #include "inputtrays.h"
 #include "jobcommands.h"
 #include "joblookups.h"
+#include "outpaper.h"
+#include "pagelist.h"
 #include "qxvroot.h"
 #include "qxvtestprinter.h"
 #include "rulesupport.h"
@@ -585,6 +587,146 @@ TEST_F(Placeholders, TrayAndMediaValues) {
   // The output tray list: nothing without one.
   model.OutputTrayList = nullptr;
   EXPECT_EQ(Format("%s{UI(OutputTray),100,,}").result, 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::string PageList(const std::u16string& text, int size = 200) {
+  std::vector<char> out((size_t)size + 8, 'x');
+  NormalizePageListText(text.c_str(), out.data(), size);
+  out[(size_t)size] = 0;
+  return out.data();
+}
+
+TEST(PageListText, Cases) {
+  const std::pair<std::u16string, std::string> cases[] = {
+      {u"5,2-3,3", "2,3,5"},
+      {u"7-5", ""},
+      {u"0,1,0-2", "1,2"},
+      {u",,4,,", "4"},
+      {u"", ""},
+      {u"abc", ""},
+      {u"3-", ""},
+      {u"1-3,2-4,10", "1,2,3,4,10"},
+      {u"99999999999", "2147483647"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PageList(c.first), c.second) << Utf16ToUtf8(c.first);
+  // A list longer than the destination stops before the first item that does not fit.
+  EXPECT_EQ(PageList(u"1-20", 8), "1,2,3,4");
+  EXPECT_EQ(PageList(u"10,11,12", 6), "10,11");
+  EXPECT_EQ(PageList(u"10,11,12", 5), "10");
+  // A huge range is enumerated only as far as the destination holds.
+  std::string huge = PageList(u"1-2000000000", 2048);
+  EXPECT_LE(huge.size(), 2047u);
+  EXPECT_EQ(huge.compare(0, 8, "1,2,3,4,"), 0);
+  EXPECT_EQ(PageList(u"2147483646-2147483647,2147483647"), "2147483646,2147483647");
+}
+
+TEST_F(Placeholders, FinishingValues) {
+  doc.bStaple = 1;
+  doc.nStapleMode = 6;
+  EXPECT_EQ(Ui("Staple"), "ANY2POINT");
+  doc.nStapleMode = 2;
+  EXPECT_EQ(Ui("Staple"), "OFF");
+  doc.nStapleMode = 3;
+  EXPECT_EQ(Ui("Staple"), "LEFT1POINT");
+  doc.bStaple = 0;
+  doc.bCenterStapleFold = 1;
+  EXPECT_EQ(Ui("Staple"), "CENTER");
+  doc.bPunch = 1;
+  doc.nPunchNum = 2;
+  EXPECT_EQ(Ui("HolePunch"), "3");
+  doc.nPunchNum = 9;
+  EXPECT_EQ(Ui("HolePunch"), "OFF");
+
+  doc.nBinding = 5;
+  EXPECT_EQ(Ui("Binding"), "RIGHT");
+  doc.nBinding = 6;
+  EXPECT_EQ(Ui("Binding"), "TOP");
+  doc.nBinding = 14;
+  doc.nDuplex = 1;
+  doc.bMusenToji = 0;
+  LONG edge = GetLayoutBindingEdge(&model, GetEffectiveOutPaperCode(&model, &doc), doc.nOrientation, &doc);
+  EXPECT_EQ(Ui("Binding"), edge == 17 ? "TOP" : "LEFT");
+  doc.nOrientation = doc.nOrientation == 1 ? 2 : 1;
+  LONG turned = GetLayoutBindingEdge(&model, GetEffectiveOutPaperCode(&model, &doc), doc.nOrientation, &doc);
+  EXPECT_NE(edge, turned);
+  EXPECT_EQ(Ui("Binding"), turned == 17 ? "TOP" : "LEFT");
+
+  doc.nDuplex = 0;
+  EXPECT_EQ(Ui("Duplex"), "ON");
+  doc.nDuplex = 1;
+  EXPECT_EQ(Ui("Duplex"), "OFF");
+
+  std::u16string chapters = u"5,2-3,3";
+  std::memcpy(doc.szChapterPage, chapters.c_str(), (chapters.size() + 1) * 2);
+  EXPECT_EQ(Ui("Chapter", 100), "2,3,5");
+  EXPECT_EQ(Ui("Chapter", 4), "2,3");
+
+  // Image shift signs and intervals of both shift types.
+  model.ImageShiftType = 2;
+  doc.ImgShiftFronSide.nY = 5;
+  EXPECT_EQ(Ui("ImgShiftMFP_FrontV"), "-5");
+  doc.ImgShiftFronSide.nX = 7;
+  EXPECT_EQ(Ui("ImgShiftMFP_FrontH"), "7");
+  doc.ImgShiftBackSide.nX = 4;
+  doc.bImgShiftBackAuto = 1;
+  EXPECT_EQ(Ui("ImgShiftMFP_BackH"), "-4");
+  model.ImageShiftType = 1;
+  doc.ImgShiftFronSide.byHShift = 0;
+  EXPECT_EQ(Ui("ImgShiftMFP_FrontH"), "-7");
+  doc.ImgShiftFronSide.byVShift = 1;
+  EXPECT_EQ(Ui("ImgShiftMFP_FrontV"), "5");
+  doc.ImgShiftBackSide.byHShift = 1;
+  EXPECT_EQ(Ui("ImgShiftMFP_BackH"), "4");
+
+  doc.ImgShiftFronSide.nInterval = 30;
+  doc.ImgShiftFronSide.nInterval2 = 123;
+  doc.ImgShiftBackSide.nInterval = 40;
+  doc.ImgShiftBackSide.nInterval2 = 57;
+  doc.ImgShiftFronSide.nOffset = 8;
+  doc.ImgShiftBackSide.nOffset = 9;
+  EXPECT_EQ(Ui("ImgShiftMFP_FrontI"), "30");
+  EXPECT_EQ(Ui("ImgShiftMFP_BackO"), "9");
+  model.ImageShiftType = 2;
+  doc.nDuplex = 3;
+  EXPECT_EQ(Ui("ImgShiftMFP_FrontI"), "12");
+  EXPECT_EQ(Ui("ImgShiftMFP_BackI"), "5");
+  EXPECT_EQ(Ui("ImgShiftMFP_FrontO"), "8");
+  EXPECT_EQ(Ui("ImgShiftMFP_BackO"), "0");
+  doc.ImgShiftFronSide.bImgShiftPOD_Precision = 1;
+  EXPECT_EQ(Ui("ImgShiftMFP_BackI"), "0");
+  doc.nDuplex = 2;
+  EXPECT_EQ(Ui("ImgShiftMFP_FrontO"), "0");
+  EXPECT_EQ(Ui("ImgShiftMFP_FrontI"), "30");
+  EXPECT_EQ(Ui("HIGHPRECISIONIMAGESHIFTINFO"), "123");
+
+  doc.nCM_OffsetX = -12;
+  EXPECT_EQ(Ui("CM_OffsetX"), "-12");
+
+  // Perfect binding values only while it is on; the inserts only above one sheet.
+  doc.nCoverMode = 3;
+  doc.bPerfectBinding = 0;
+  EXPECT_EQ(Ui("PBMode"), "");
+  EXPECT_EQ(Format("%s{UI(PBMode),10,,}").result, 1);
+  doc.bPerfectBinding = 1;
+  EXPECT_EQ(Ui("PBMode"), "2IN1");
+  doc.nCoverMode = 7;
+  EXPECT_EQ(Ui("PBMode"), "BLANK");
+  doc.bCoverTrim = 1;
+  EXPECT_EQ(Ui("PBTrim"), "ON");
+  doc.bTABImageShift = 0;
+  EXPECT_EQ(Ui("TISInfo"), "");
+  doc.bTABImageShift = 1;
+  doc.nTABWidth_mm = 125;
+  EXPECT_EQ(Ui("TISInfo"), "125");
+  doc.CoverMFP_nPIFCoverNum = 1;
+  EXPECT_EQ(Ui("PIFrontPage"), "");
+  doc.CoverMFP_nPIFCoverNum = 3;
+  EXPECT_EQ(Ui("PIFrontPage"), "3");
+  EXPECT_EQ(Format("%s{API(Staple),10,,}").result, 0);
 }
 
 }  // namespace
