@@ -51,6 +51,7 @@ const FormatterEntry* IdentityFormatters();     // user, job and account values
 const FormatterEntry* PaperFormatters();        // copies, paper sizes, offsets, feed direction
 const FormatterEntry* TrayFormatters();         // trays and media
 const FormatterEntry* FinishingFormatters();    // finishing, binding, image shift, crop marks
+const FormatterEntry* StampFormatters();        // stamps, numbering, date, copy protect, header/footer
 
 // The override table: {name, formatter} pairs ended by an empty name; the dispatch searches it
 // for "OutputTray" and serves "PPSParam2", "PPSMediaPrePrinted" and "PPSInsertPage" from it.

@@ -89,7 +89,7 @@ const FormatterEntry* FindIn(const FormatterEntry* table, const std::string& nam
 }
 
 using FamilyFn = const FormatterEntry* (*)();
-const FamilyFn kFamilies[] = {IdentityFormatters, PaperFormatters, TrayFormatters, FinishingFormatters};
+const FamilyFn kFamilies[] = {IdentityFormatters, PaperFormatters, TrayFormatters, FinishingFormatters, StampFormatters};
 
 const FormatterEntry* FindFormatter(const std::string& name) {
   for (FamilyFn family : kFamilies)

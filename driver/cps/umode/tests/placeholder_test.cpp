@@ -730,3 +730,92 @@ TEST_F(Placeholders, FinishingValues) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Placeholders, StampPatternsAndWords) {
+  doc.bStamp = 0;
+  doc.bTimeDate = 0;
+  doc.bSerialNo = 0;
+  doc.bCopyProtect = 0;
+  EXPECT_EQ(Ui("CP_Pattern"), "OFF,OFF,OFF,OFF,OFF,OFF,OFF,OFF");
+  EXPECT_EQ(Ui("CP_PatIdx"), "0,0,0,0,0,0,0,0");
+  EXPECT_EQ(Ui("CP_Date"), "");
+  EXPECT_EQ(Format("%s{UI(CP_Date),50,,}").result, 0);
+  doc.bTimeDate = 1;
+  doc.nTimeFormat = 1;
+  doc.bSerialNo = 1;
+  EXPECT_EQ(Ui("CP_Pattern"), "DATE,TIME,SERIALNUMBER,OFF,OFF,OFF,OFF,OFF");
+  doc.CP_DateTime_bTimeFormat = 0;
+  doc.bDistributionNumber = 1;
+  doc.bJobNumber = 1;
+  EXPECT_EQ(Ui("CP_Pattern2"), "DATE,SERIALNUMBER,NUMBERING,JOBID,OFF,OFF,OFF,OFF");
+  // The second copy-protect model rewrites the stamp type in the caller's block.
+  model.CopyProtect = 2;
+  doc.bStamp = 1;
+  doc.bCopyProtect = 1;
+  doc.nStampType = 0;
+  doc.nFixedStamp = 105;
+  doc.bTimeDate = 0;
+  doc.bSerialNo = 0;
+  EXPECT_EQ(Ui("CP_Pattern"), "ARBITRARY,OFF,OFF,OFF,OFF,OFF,OFF,OFF");
+  EXPECT_EQ(doc.nStampType, 1);
+  EXPECT_EQ(Ui("CP_PatIdx"), "5,0,0,0,0,0,0,0");
+  model.CopyProtect = 1;
+  doc.nStampType = 0;
+  doc.nFixedStamp = 3;
+  EXPECT_EQ(Ui("CP_Pattern"), "FIXED,OFF,OFF,OFF,OFF,OFF,OFF,OFF");
+  EXPECT_EQ(Ui("CP_PatIdx"), "2,0,0,0,0,0,0,0");
+  doc.nStampType = 1;
+  doc.nRecordStamp = 9;
+  EXPECT_EQ(Ui("CP_PatIdx"), "9,0,0,0,0,0,0,0");
+
+  doc.bTimeDate = 1;
+  doc.nDateFormat = 3;
+  doc.nTimeFormat = 7;
+  EXPECT_EQ(Ui("CP_Date"), "DATE4");
+  EXPECT_EQ(Ui("CP_Time"), "OFF");
+  doc.CP_DateTime_bTimeFormat = 1;
+  doc.CP_DateTime_wTimeFormat = 2;
+  EXPECT_EQ(Ui("CP_Time2"), "TIME2");
+  doc.DateTimePageNo_bDateTime = 0;
+  EXPECT_EQ(Format("%s{UI(DPE_DateTimeDate),50,,}").result, 0);
+  doc.DateTimePageNo_bDateTime = 1;
+  doc.DPE_DateTime_wDateFormat = 9;
+  EXPECT_EQ(Ui("DPE_DateTimeDate"), "DATE1");
+  doc.DPE_DateTime_bTimeFormat = 0;
+  doc.DPE_DateTime_wTimeFormat = 1;
+  EXPECT_EQ(Ui("DPE_DateTimeTime"), "OFF");
+
+  doc.bCompositeMethod = 1;
+  doc.nCPE_CP_Density = -1;
+  EXPECT_EQ(Ui("CP_Density"), "DENSITYL1");
+  doc.nCPE_CP_Density = -2;
+  EXPECT_EQ(Ui("CP_Density"), "DENSITYN");
+  doc.nCPE_CP_Contrast = -2;
+  EXPECT_EQ(Ui("CP_Contrast"), "CONTRASTM2");
+  doc.bCompositeMethod = 0;
+  EXPECT_EQ(Ui("CP_Contrast"), "CONTRASTN");
+  doc.nCPE_SS_Color = 7;
+  EXPECT_EQ(Ui("CP_Color"), "CYAN");
+  doc.nAngle = 2;
+  EXPECT_EQ(Ui("CP_Angle"), "315");
+  doc.nPattern = 1;
+  doc.nCSE_CopyProtectOp = 4;
+  EXPECT_EQ(Ui("CP_Effect"), "EFFECT2");
+  model.CopyProtect = 2;
+  EXPECT_EQ(Ui("CP_Effect"), "EFFECT1");
+
+  doc.nNumberingColor = 2;
+  doc.DateTimePageNo_nNM_Color = 5;
+  model.DateTimePage_DlgType = 1;
+  EXPECT_EQ(Ui("NumberingColor"), "BLUE");
+  model.DateTimePage_DlgType = 3;
+  EXPECT_EQ(Ui("NumberingColor"), "MAGENTA");
+  doc.dwHFE_StartNumber = 77;
+  EXPECT_EQ(Ui("HFE_FootStartNum"), "77");
+  EXPECT_EQ(Ui("DateStampType"), "TYPE1");
+  EXPECT_EQ(Format("%s{API(DateStampType),50,,}").result, 0);
+}
+
+}  // namespace
