@@ -89,7 +89,8 @@ const FormatterEntry* FindIn(const FormatterEntry* table, const std::string& nam
 }
 
 using FamilyFn = const FormatterEntry* (*)();
-const FamilyFn kFamilies[] = {IdentityFormatters, PaperFormatters, TrayFormatters, FinishingFormatters, StampFormatters};
+const FamilyFn kFamilies[] = {IdentityFormatters, PaperFormatters, TrayFormatters, FinishingFormatters, StampFormatters,
+                               ColourFormatters};
 
 const FormatterEntry* FindFormatter(const std::string& name) {
   for (FamilyFn family : kFamilies)

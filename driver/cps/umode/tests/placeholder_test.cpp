@@ -819,3 +819,48 @@ TEST_F(Placeholders, StampPatternsAndWords) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Placeholders, ColourValues) {
+  doc.nMonoBrightness = -3;
+  doc.nMonoContrast = 4;
+  EXPECT_EQ(Ui("ColAdj_Brightness"), "-3");
+  EXPECT_EQ(Ui("ColAdj_Contrast"), "4");
+  doc.nCharRGBColor = 1;
+  EXPECT_EQ(Ui("ColAdj_SourceProfile_Text"), "sRGB");
+  doc.nImageRGBColor = 0;
+  EXPECT_EQ(Ui("ColAdj_SourceProfile_Img"), "DEVICE");
+  doc.nGraphicsRGBColor = 140;
+  EXPECT_EQ(Ui("ColAdj_SourceProfile_Graph"), "ProPhotoRGB");
+  SetWide(6026, u"Söft RGB");
+  doc.nCharRGBColor = 300;
+  // Download names are UTF-8 whatever ENC says.
+  EXPECT_EQ(Ui("ColAdj_SourceProfile_Text"), "S\xC3\xB6" "ft RGB");
+  SetWide(6548, u"Press");
+  doc.nCharDestColor = 0;
+  EXPECT_EQ(Ui("ColAdj_DestinationProf_Text"), "Automatic");
+  doc.nCharDestColor = 2;
+  EXPECT_EQ(Ui("ColAdj_DestinationProf_Text"), "Press");
+  doc.nSimProfileMode = 6;
+  EXPECT_EQ(Ui("ColAdj_SimulationProf"), "None");
+  doc.nSimProfileMode = 4;
+  EXPECT_EQ(Ui("ColAdj_SimulationProf"), "TOYO");
+  SetWide(5666, u"Sim");
+  doc.nSimProfileMode = 128;
+  EXPECT_EQ(Ui("ColAdj_SimulationProf"), "Sim");
+  int16_t index = 103;
+  std::memcpy(reinterpret_cast<BYTE*>(&doc) + 4686, &index, 2);
+  EXPECT_EQ(Ui("ColAdj_ColConf"), "103");
+  SetWide(4786, u"Curve A");
+  SetWide(5384, u"Curve B");
+  doc.nColorMode = 1;
+  EXPECT_EQ(Ui("ColAdj_ToneCrv"), "Curve A");
+  doc.nColorMode = 2;
+  EXPECT_EQ(Ui("ColAdj_ToneCrv"), "Curve B");
+  SetWide(5188, u"Link G");
+  EXPECT_EQ(Ui("CCD_RGBDevLink_Graph"), "Link G");
+  EXPECT_EQ(Format("%s{API(CCD_RGBDevLink_Graph),50,,}").result, 0);
+}
+
+}  // namespace
