@@ -53,6 +53,7 @@ const FormatterEntry* TrayFormatters();         // trays and media
 const FormatterEntry* FinishingFormatters();    // finishing, binding, image shift, crop marks
 const FormatterEntry* StampFormatters();        // stamps, numbering, date, copy protect, header/footer
 const FormatterEntry* ColourFormatters();       // colour settings the device applies
+const FormatterEntry* InterimFormatters();      // interim input screen of an authentication server
 
 // The override table: {name, formatter} pairs ended by an empty name; the dispatch searches it
 // for "OutputTray" and serves "PPSParam2", "PPSMediaPrePrinted" and "PPSInsertPage" from it.

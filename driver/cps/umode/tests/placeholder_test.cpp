@@ -864,3 +864,85 @@ TEST_F(Placeholders, ColourValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// An interim-screen record as the authentication dialog stores it.
+struct InterimRecord {
+  std::vector<BYTE> bytes = std::vector<BYTE>(INTERIM_RECORD_BYTES, 0);
+  BYTE* Control(int i) { return bytes.data() + 40 + 440 * i; }
+  void Secret(int control, size_t offset, int size, size_t lengthOffset, const std::string& plain) {
+    std::vector<char> field((size_t)size, 0);
+    std::memcpy(field.data(), plain.data(), plain.size());
+    int n = EncryptUiTextAes(nullptr, field.data(), size);
+    ASSERT_GT(n, 0);
+    std::memcpy(Control(control) + offset, field.data(), (size_t)size);
+    int16_t len = (int16_t)n;
+    std::memcpy(Control(control) + lengthOffset, &len, 2);
+  }
+};
+
+TEST_F(Placeholders, InterimScreenValues) {
+  InterimRecord r;
+  int16_t count = 12;
+  std::memcpy(r.bytes.data() + 36, &count, 2);
+  std::memcpy(r.bytes.data() + 4440, "SCREEN-7", 9);
+  std::memcpy(r.Control(0), "Project", 8);
+  r.Control(0)[32] = 1;
+  r.Secret(0, 36, 401, 438, "a\\\\b");
+  std::memcpy(r.Control(1), "When", 5);
+  r.Control(1)[32] = 4;
+  r.Control(1)[36] = 2;
+  r.Secret(1, 37, 17, 54, "");
+  r.Secret(1, 56, 17, 74, "7");
+  r.Secret(1, 136, 17, 154, "-5");
+  r.Secret(1, 156, 17, 174, "30");
+  r.Control(2)[32] = 3;
+  r.Secret(2, 36, 17, 54, "0");
+  BYTE* record = r.bytes.data();
+  OemPdev* p = reinterpret_cast<OemPdev*>(pdev);
+  auto value = [&](const std::string& name) { return Format("%s{UI(" + name + "),500,,}", &record).value; };
+
+  EXPECT_EQ(value("InpControlCount"), "10");
+  count = -1;
+  std::memcpy(r.bytes.data() + 36, &count, 2);
+  EXPECT_EQ(value("InpControlCount"), "0");
+  EXPECT_EQ(value("InterimScreenID"), "SCREEN-7");
+  p->interimControlIndex = 0;
+  EXPECT_EQ(value("InpControlNumber"), "1");
+  EXPECT_EQ(value("InpControlID"), "Project");
+  EXPECT_EQ(value("InpControlType"), "STRING");
+  EXPECT_EQ(value("InpStringValue"), "a\\\\b");
+  p->interimControlIndex = 1;
+  EXPECT_EQ(value("InpControlType"), "DATEANDTIME2");
+  EXPECT_EQ(value("InpDateTimeYear"), "");
+  EXPECT_EQ(value("InpDateTimeMonth"), "07");
+  EXPECT_EQ(value("InpDateTimeTZHour"), "-05");
+  EXPECT_EQ(value("InpDateTimeTZMinute"), "-30");
+  r.Secret(1, 136, 17, 154, "0");
+  EXPECT_EQ(value("InpDateTimeTZHour"), "00");
+  EXPECT_EQ(value("InpDateTimeTZMinute"), "30");
+  r.Control(1)[36] = 5;
+  Answer none = Format("%s{UI(InpControlType),50,,}", &record);
+  EXPECT_EQ(none.value, "");
+  EXPECT_EQ(none.result, 0);
+  p->interimControlIndex = 2;
+  EXPECT_EQ(value("InpControlType"), "TOGGLE");
+  EXPECT_EQ(value("InpToggleValue"), "false");
+  r.Secret(2, 36, 17, 54, "12");
+  EXPECT_EQ(value("InpToggleValue"), "true");
+  EXPECT_EQ(value("InpNumericValue"), "12");
+  // A stored length above its field gives no value.
+  int16_t bad = 18;
+  std::memcpy(r.Control(2) + 54, &bad, 2);
+  EXPECT_EQ(value("InpNumericValue"), "0");
+  bad = 402;
+  std::memcpy(r.Control(0) + 438, &bad, 2);
+  p->interimControlIndex = 0;
+  EXPECT_EQ(value("InpStringValue"), "");
+  // Without a record the values are empty.
+  EXPECT_EQ(Ui("InpControlID"), "");
+  EXPECT_EQ(Format("%s{API(InpControlCount),50,,}", &record).result, 0);
+}
+
+}  // namespace
