@@ -54,6 +54,7 @@ const FormatterEntry* FinishingFormatters();    // finishing, binding, image shi
 const FormatterEntry* StampFormatters();        // stamps, numbering, date, copy protect, header/footer
 const FormatterEntry* ColourFormatters();       // colour settings the device applies
 const FormatterEntry* InterimFormatters();      // interim input screen of an authentication server
+const FormatterEntry* CoverFormatters();        // covers and the perfect-binding cover
 
 // The override table: {name, formatter} pairs ended by an empty name; the dispatch searches it
 // for "OutputTray" and serves "PPSParam2", "PPSMediaPrePrinted" and "PPSInsertPage" from it.

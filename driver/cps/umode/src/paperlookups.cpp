@@ -4,7 +4,9 @@
 #include <cstring>
 #include <vector>
 
+#include "inputtrays.h"
 #include "templateexpand.h"
+#include "winnls.h"
 #include "winspool.h"
 #include "wstr.h"
 
@@ -54,4 +56,22 @@ LONG UserPaperDisplayValue1(HANDLE printer, LONG code) {
 LONG UserPaperDisplayValue2(HANDLE printer, LONG code) {
   LONG w = 0, h = 0;
   return UserFormSize(printer, code, &w, &h) ? h : 0;
+}
+
+std::string StripCommandText(const std::string& text) {
+  if (text.empty()) return {};
+  int n = MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), nullptr, 0);
+  std::u16string wide((size_t)(n > 0 ? n : 0), u'\0');
+  if (n > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), wide.data(), n);
+  StripNamespacePlaceholders(wide);
+  if (wide.empty()) return {};
+  int m = WideCharToMultiByte(CP_ACP, 0, wide.data(), (int)wide.size(), nullptr, 0, nullptr, nullptr);
+  std::string out((size_t)(m > 0 ? m : 0), '\0');
+  if (m > 0) WideCharToMultiByte(CP_ACP, 0, wide.data(), (int)wide.size(), out.data(), m, nullptr, nullptr);
+  return out;
+}
+
+const InputTrayRow* FindTrayRow(LONG tray) {
+  const InputTrayRow* row = FindTrayByPaperSource((WORD)tray);
+  return row && (SHORT)row->paperSource == (SHORT)tray ? row : nullptr;
 }

@@ -31,3 +31,8 @@ bool OptionTextById(const Row* list, LONG value, std::string* text) {
     }
   return false;
 }
+
+// A command text without its namespace placeholders, as a composite value carries it.
+std::string StripCommandText(const std::string& text);
+// The tray-table row of a tray id, or null.
+const struct InputTrayRow* FindTrayRow(LONG tray);

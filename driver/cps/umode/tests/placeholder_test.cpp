@@ -16,6 +16,7 @@
 #include "joblookups.h"
 #include "outpaper.h"
 #include "pagelist.h"
+#include "../src/paperlookups.h"
 #include "qxvroot.h"
 #include "qxvtestprinter.h"
 #include "rulesupport.h"
@@ -943,6 +944,95 @@ TEST_F(Placeholders, InterimScreenValues) {
   // Without a record the values are empty.
   EXPECT_EQ(Ui("InpControlID"), "");
   EXPECT_EQ(Format("%s{API(InpControlCount),50,,}", &record).result, 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::string Field(const std::string& composite, int index) {
+  size_t start = 0;
+  for (int i = 0; i < index; ++i) start = composite.find(',', start) + 1;
+  return composite.substr(start, composite.find(',', start) - start);
+}
+
+TEST_F(Placeholders, CoverValues) {
+  const InputTrayRow *tray2 = nullptr, *pi1 = nullptr;
+  for (const InputTrayRow* t = InputTrayTable(); t->paperSource; ++t) {
+    if (std::string(t->trayKey) == "InTray2") tray2 = t;
+    if (std::string(t->trayKey) == "PITray1") pi1 = t;
+  }
+  ASSERT_TRUE(tray2 && pi1);
+  const OptionRowS240* plain = nullptr;
+  for (const OptionRowS240* r = model.MediaTypeList; r->head.key[0]; ++r)
+    if (std::string(r->head.key) == "Plain") plain = r;
+  ASSERT_NE(plain, nullptr);
+  doc.nBackCoverMode = 5;
+  doc.nBackCoverTray = (SHORT)tray2->paperSource;
+  doc.PTInfoEach[0].nValue = tray2->paperSource;
+  doc.PTInfoEach[0].nPaperType2 = (SHORT)plain->head.value;
+  doc.PTInfoEach[0].nPaperColor = 31000;
+  doc.PTInfoEach[0].nPaperPrePunched = 1;
+  doc.nDuplex = 1;
+  doc.bStaple = 1;
+  doc.nStapleMode = 4;
+  doc.bCenterStapleFold = 0;
+  doc.bPunch = 1;
+  doc.nPunchNum = 8;
+  std::string back = Ui("BackCover", 999);
+  EXPECT_EQ(Field(back, 0), "PRINT");
+  EXPECT_EQ(Field(back, 2), "OFF");
+  EXPECT_EQ(Field(back, 3), StripCommandText(tray2->text));
+  EXPECT_EQ(Field(back, 4), "Plain");
+  EXPECT_EQ(Field(back, 6), "NOSET");
+  EXPECT_EQ(Field(back, 7), "ON");
+  EXPECT_EQ(Field(back, 8), "NONE");
+  EXPECT_EQ(Field(back, 9), "RIGHT1POINT");
+  EXPECT_EQ(Field(back, 10), "3");
+  EXPECT_EQ(Field(back, 11), "CONT");
+  EXPECT_EQ(Field(back, 12), "B");
+  // A front cover on the post inserter keeps NOSET and OFF, even with a profile.
+  doc.nFrontCoverMode = 4;
+  doc.nFrontCoverTray = (SHORT)pi1->paperSource;
+  model.EntryPaperType = 2;
+  doc.FCoverPPFValue.nPPFIndex = 2;
+  doc.FCoverPPFValue.nPPFType = (SHORT)plain->head.value;
+  doc.FCoverPPFValue.nPPFHole = 1;
+  std::string front = Ui("FrontCover", 999);
+  EXPECT_EQ(Field(front, 0), "BLANK");
+  EXPECT_EQ(Field(front, 4) + Field(front, 5) + Field(front, 6) + Field(front, 7), "NOSETNOSETNOSETOFF");
+  EXPECT_EQ(Field(front, 12), "F");
+
+  // The cover paper: output paper 357 takes the input paper and its size x 100.
+  doc.FCoverPPFValue.nPPFIndex = 0;
+  doc.nOutPaperSize = 357;
+  doc.sizPaper_cx = 2100;
+  doc.sizPaper_cy = 2970;
+  const PaperSizeRow* in = FindPaperRow(&model, doc.nPaperSize);
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(Ui("FrontCoverPaperSize"), StripCommandText(in->commandName) + ",210000,297000");
+  doc.BCoverPPFValue.nPPFIndex = 1;
+  doc.BCoverPPFValue.nPPFPaper = 9999;
+  doc.BCoverPPFValue.szPPFPaperSize_cx = 5;
+  doc.BCoverPPFValue.szPPFPaperSize_cy = 6;
+  EXPECT_EQ(Ui("BackCoverPaperSize"), ",5,6");
+
+  // The perfect-binding cover: only while perfect binding is on; a profile of 510 keeps the
+  // tray's media.
+  doc.bPerfectBinding = 0;
+  EXPECT_EQ(Ui("PBTray"), "");
+  doc.bPerfectBinding = 1;
+  doc.nCoverTray = 250;
+  EXPECT_EQ(Ui("PBTray"), "NOSET,Plain,NOSET,WHITE");
+  if (model.PBCoverTrayList && model.PBCoverTrayList[0].head.key[0]) {
+    doc.nCoverTray = (BYTE)model.PBCoverTrayList[0].head.value;
+    doc.PBCoverPPFValue.nPPFIndex = 510;
+    doc.PBCoverPPFValue.nPPFType = 31000;
+    std::string pb = Ui("PBTray", 500);
+    EXPECT_EQ(Field(pb, 0), StripCommandText(model.PBCoverTrayList[0].text));
+    EXPECT_EQ(Field(pb, 1), "Plain");
+  }
+  EXPECT_EQ(Format("%s{API(FrontCover),500,,}").result, 0);
 }
 
 }  // namespace
