@@ -61,7 +61,7 @@ const FormatterEntry* CoverFormatters();        // covers and the perfect-bindin
 const FormatterEntry* FormatterOverrides();
 
 // Parses and dispatches one placeholder (text from its "%" on); see templateexpand.h for the
-// calling form. `context` is a pointer to the interim-record pointer, or null. A value that asks
+// calling form. `context` is the interim-screen record the rule passes with the key, or null. A value that asks
 // for a cipher but cannot be enciphered whole within LEN stores the length -1 (the fragment is
 // dropped).
 int FormatUiPlaceholder(PDEVOBJ devobj, LPCSTR placeholder, LPSTR out, int size, int* length, BYTE* cipherKind,

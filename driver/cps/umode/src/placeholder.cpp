@@ -240,8 +240,7 @@ int FormatUiPlaceholder(PDEVOBJ devobj, LPCSTR placeholder, LPSTR out, int size,
   call.utf8 = p.utf8;
   call.out = out;
   call.capacity = p.len < size ? p.len : size;
-  BYTE* const* interim = static_cast<BYTE* const*>(context);
-  call.interim = interim ? *interim : nullptr;
+  call.interim = static_cast<const BYTE*>(context);  // the interim-screen record the rule passes
   int result = call.capacity > 0 ? Dispatch(p, call, devOption) : 1;
   if (call.capacity <= 0) out[0] = 0;
 

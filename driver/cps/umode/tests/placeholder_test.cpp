@@ -110,7 +110,7 @@ class Placeholders : public ShippedModelTest {
   HKEY key = nullptr;
   DocDMode doc{};
   DEVMODEW publicDM{};
-  BYTE pdev[OEMPDEV_SIZE] = {};
+  alignas(OemPdev) BYTE pdev[OEMPDEV_SIZE] = {};
   DEVOBJ devobj{};
 };
 
@@ -902,7 +902,7 @@ TEST_F(Placeholders, InterimScreenValues) {
   r.Secret(2, 36, 17, 54, "0");
   BYTE* record = r.bytes.data();
   OemPdev* p = reinterpret_cast<OemPdev*>(pdev);
-  auto value = [&](const std::string& name) { return Format("%s{UI(" + name + "),500,,}", &record).value; };
+  auto value = [&](const std::string& name) { return Format("%s{UI(" + name + "),500,,}", record).value; };
 
   EXPECT_EQ(value("InpControlCount"), "10");
   count = -1;
@@ -924,7 +924,7 @@ TEST_F(Placeholders, InterimScreenValues) {
   EXPECT_EQ(value("InpDateTimeTZHour"), "00");
   EXPECT_EQ(value("InpDateTimeTZMinute"), "30");
   r.Control(1)[36] = 5;
-  Answer none = Format("%s{UI(InpControlType),50,,}", &record);
+  Answer none = Format("%s{UI(InpControlType),50,,}", record);
   EXPECT_EQ(none.value, "");
   EXPECT_EQ(none.result, 0);
   p->interimControlIndex = 2;
@@ -943,7 +943,7 @@ TEST_F(Placeholders, InterimScreenValues) {
   EXPECT_EQ(value("InpStringValue"), "");
   // Without a record the values are empty.
   EXPECT_EQ(Ui("InpControlID"), "");
-  EXPECT_EQ(Format("%s{API(InpControlCount),50,,}", &record).result, 0);
+  EXPECT_EQ(Format("%s{API(InpControlCount),50,,}", record).result, 0);
 }
 
 }  // namespace
