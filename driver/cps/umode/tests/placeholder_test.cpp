@@ -462,6 +462,12 @@ TEST_F(Placeholders, MachineCipherHexAndLimits) {
   EXPECT_LT(clear.length, 0);
   EXPECT_EQ(clear.value.find("4711"), std::string::npos);
   Render().record = &model;
+  // Nor with a model that names no machine cipher.
+  model.MachineEncryption = 0;
+  Answer plain = Format("%s{UI(SecPassword),200,,AES}");
+  EXPECT_LT(plain.length, 0);
+  EXPECT_EQ(plain.value, "");
+  model.MachineEncryption = 1;
   // Through the expander: the fragment of such a value is not written at all.
   ComRef<IStream> stream = MemoryStream();
   SetPlaceholderFormatter(FormatUiPlaceholder);
