@@ -77,7 +77,7 @@ set -e
 
 # The values of each expanded key, and every text value escaped in a well-formed ticket.
 "$j" ticket --printer "Job Printer" --devmode "$root/two-copies.dm" --values -o "$root/values.xml" 2> "$root/values.txt"
-grep -q '^XPS_Copies: Copies\[Copies="[0-9]*"\]' "$root/values.txt"
+grep -q '^XPS_Copies: Copies\[Copies="2"\]' "$root/values.txt"
 xmllint --noout "$root/values.xml"
 
 # A ticket with prefixes of its own keeps them.
