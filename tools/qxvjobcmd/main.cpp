@@ -3,7 +3,8 @@
 //   qxvjobcmd templates [FILE.QDT]
 //   qxvjobcmd expand [--printer P] [--devmode F] (--group G --key K | --row TEXT) [--set NAME=VALUE]...
 //   qxvjobcmd check [FILE.QDT]
-//   qxvjobcmd ticket --printer P [--devmode F] [--ticket IN.xml] [--trace] [-o OUT.xml]
+//   qxvjobcmd ticket --printer P [--devmode F] [--ticket IN.xml] [--trace] [--values] [-o OUT.xml]
+//   qxvjobcmd placeholder --printer P [--devmode F] PLACEHOLDER
 //
 // `--set` makes value placeholder NAME answer VALUE. Exit 0 done, 1 usage, 2 failure.
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "rndmodule.h"
 #include "templateexpand.h"
 #include "ticketaccess.h"
+#include "valueformatters.h"
 #include "winbase.h"
 #include "winmodule.h"
 #include "winspool.h"
@@ -35,7 +37,8 @@ int Usage() {
                "       qxvjobcmd expand [--printer P] [--devmode F] (--group G --key K | --row TEXT) "
                "[--set NAME=VALUE]...\n"
                "       qxvjobcmd check [FILE.QDT]\n"
-               "       qxvjobcmd ticket --printer P [--devmode F] [--ticket IN.xml] [--trace] [-o OUT.xml]\n");
+               "       qxvjobcmd ticket --printer P [--devmode F] [--ticket IN.xml] [--trace] [--values] [-o OUT.xml]\n"
+               "       qxvjobcmd placeholder --printer P [--devmode F] PLACEHOLDER\n");
   return 1;
 }
 
@@ -283,6 +286,46 @@ int Check(int argc, char** argv) {
   return check.missing.empty() && check.unknown.empty() ? 0 : 2;
 }
 
+// The printer's plug-in and the job's DEVMODE (the printer's default, or a file made one of this
+// driver) with its private block.
+struct JobSetup {
+  std::unique_ptr<QxvDriverCore> core;
+  std::vector<BYTE> devmode;
+  DocDMode* doc = nullptr;
+};
+
+bool OpenJob(const char* printer, const char* devmodeFile, JobSetup* job) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  std::u16string name = Widen(printer);
+  HRESULT hr = E_FAIL;
+  job->core = QxvDriverCore::Open(name.c_str(), &hr);
+  if (!job->core) {
+    std::fprintf(stderr, "qxvjobcmd: cannot open printer %s (0x%08X)\n", printer, (unsigned)hr);
+    return false;
+  }
+  if (devmodeFile) {
+    bool ok = false;
+    std::vector<char> bytes = ReadAll(devmodeFile, &ok);
+    if (!ok) {
+      std::fprintf(stderr, "qxvjobcmd: cannot read %s\n", devmodeFile);
+      return false;
+    }
+    hr = job->core->ConvertDevMode(bytes.data(), bytes.size(), &job->devmode);
+  } else {
+    hr = job->core->DefaultDevMode(&job->devmode);
+  }
+  if (FAILED(hr)) {
+    std::fprintf(stderr, "qxvjobcmd: cannot make the DEVMODE (0x%08X)\n", (unsigned)hr);
+    return false;
+  }
+  job->doc = FindOEMDevPtrBounded(job->devmode.data(), job->devmode.size());
+  if (!job->doc) {
+    std::fprintf(stderr, "qxvjobcmd: the DEVMODE holds no private device mode\n");
+    return false;
+  }
+  return true;
+}
+
 // The trace: one line per group visited, the keys its rule chose.
 struct Trace {
   std::vector<std::pair<std::string, std::vector<std::string>>> lines;
@@ -293,13 +336,41 @@ void TraceKey(const JobCommandRow*, LPCSTR key, void*, void* user) {
   if (!trace->lines.empty()) trace->lines.back().second.push_back(key);
 }
 
+// The secret fields, whose plain values the tool never prints.
+bool IsSecretName(const std::string& name) {
+  for (const char* secret : {"SecPassword", "RecipientPassword", "DepartmentPassword", "CSE_Password",
+                             "ExpenseCodePassword"})
+    if (name == secret) return true;
+  return false;
+}
+
+std::string ShownValue(const PlaceholderParse& p, const char* value, int length) {
+  if (length < 0) return "(dropped)";
+  if (p.cipher == 0 && IsSecretName(p.name) && value[0]) return "(hidden)";
+  return value;
+}
+
+// With --values: the values of the placeholders, added to the key being expanded.
+Trace* g_valueTrace = nullptr;
+int TracingFormatter(PDEVOBJ devobj, LPCSTR placeholder, LPSTR out, int size, int* length, BYTE* cipher,
+                     void* context) {
+  int result = FormatUiPlaceholder(devobj, placeholder, out, size, length, cipher, context);
+  PlaceholderParse p;
+  if (g_valueTrace && !g_valueTrace->lines.empty() && !g_valueTrace->lines.back().second.empty() &&
+      ParseUiPlaceholder(placeholder, &p) && p.hasPlaceholder) {
+    std::string& key = g_valueTrace->lines.back().second.back();
+    key += "[" + p.name + "=\"" + ShownValue(p, out, *length) + "\"]";
+  }
+  return result;
+}
+
 int Ticket(int argc, char** argv) {
   const char *printer = nullptr, *devmodeFile = nullptr, *ticketFile = nullptr, *outFile = nullptr;
-  bool trace = false;
+  bool trace = false, values = false;
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--trace") {
-      trace = true;
+    if (a == "--trace" || a == "--values") {
+      (a == "--trace" ? trace : values) = true;
       continue;
     }
     if (i + 1 >= argc) return Usage();
@@ -311,30 +382,11 @@ int Ticket(int argc, char** argv) {
     else return Usage();
   }
   if (!printer) return Usage();
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  std::u16string name = Widen(printer);
-  HRESULT hr = E_FAIL;
-  std::unique_ptr<QxvDriverCore> core = QxvDriverCore::Open(name.c_str(), &hr);
-  if (!core) {
-    std::fprintf(stderr, "qxvjobcmd: cannot open printer %s (0x%08X)\n", printer, (unsigned)hr);
-    return 2;
-  }
-  std::vector<BYTE> devmode;
-  if (devmodeFile) {
-    bool ok = false;
-    std::vector<char> bytes = ReadAll(devmodeFile, &ok);
-    if (!ok) {
-      std::fprintf(stderr, "qxvjobcmd: cannot read %s\n", devmodeFile);
-      return 2;
-    }
-    hr = core->ConvertDevMode(bytes.data(), bytes.size(), &devmode);
-  } else {
-    hr = core->DefaultDevMode(&devmode);
-  }
-  if (FAILED(hr)) {
-    std::fprintf(stderr, "qxvjobcmd: cannot make the DEVMODE (0x%08X)\n", (unsigned)hr);
-    return 2;
-  }
+  JobSetup job;
+  if (!OpenJob(printer, devmodeFile, &job)) return 2;
+  HRESULT hr = S_OK;
+  std::vector<BYTE>& devmode = job.devmode;
+  DocDMode* doc = job.doc;
   ComRef<IXMLDOMDocument2> ticket;
   if (ticketFile) {
     bool ok = false;
@@ -344,28 +396,27 @@ int Ticket(int argc, char** argv) {
       std::fprintf(stderr, "qxvjobcmd: %s is refused: %s\n", ticketFile, ok ? reason.c_str() : "cannot read it");
       return 2;
     }
-  } else if (FAILED(hr = core->DevModeToTicket(devmode, ticket.Out()))) {
+  } else if (FAILED(hr = job.core->DevModeToTicket(devmode, ticket.Out()))) {
     std::fprintf(stderr, "qxvjobcmd: DEVMODE to ticket failed (0x%08X)\n", (unsigned)hr);
-    return 2;
-  }
-  DocDMode* doc = FindOEMDevPtrBounded(devmode.data(), devmode.size());
-  if (!doc) {
-    std::fprintf(stderr, "qxvjobcmd: the DEVMODE holds no private device mode\n");
     return 2;
   }
 
   // The generator's state from the files beside the tool.
   RenderAttach(GetModuleHandleW(nullptr));
   Trace traced;
-  if (trace) {
+  if (trace || values) {
     SetGroupVisitRecorder(TraceVisit, &traced);
     SetExpandRecorder(TraceKey, &traced);
+  }
+  if (values) {
+    g_valueTrace = &traced;
+    SetPlaceholderFormatter(TracingFormatter);
   }
   std::vector<BYTE> pdev(OEMPDEV_SIZE, 0);
   DEVOBJ devobj{};
   devobj.dwSize = sizeof(devobj);
   devobj.pdevOEM = pdev.data();
-  devobj.hPrinter = core->Printer();
+  devobj.hPrinter = job.core->Printer();
   devobj.pPublicDM = reinterpret_cast<PDEVMODEW>(devmode.data());
   devobj.pOEMDM = doc;
   ticket->put_preserveWhiteSpace(VARIANT_TRUE);
@@ -373,6 +424,7 @@ int Ticket(int argc, char** argv) {
   OutputPJLStartCommand(&devobj, 0, ticket.Get());
   SetGroupVisitRecorder(nullptr, nullptr);
   SetExpandRecorder(nullptr, nullptr);
+  g_valueTrace = nullptr;
   RenderDetach();
   for (const auto& line : traced.lines) {
     std::string keys;
@@ -400,7 +452,55 @@ int Ticket(int argc, char** argv) {
   return 0;
 }
 
+// One placeholder through the dispatch over the job's private block.
+int Placeholder(int argc, char** argv) {
+  const char *printer = nullptr, *devmodeFile = nullptr, *text = nullptr;
+  for (int i = 2; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--printer" && i + 1 < argc) printer = argv[++i];
+    else if (a == "--devmode" && i + 1 < argc) devmodeFile = argv[++i];
+    else if (!text && a.compare(0, 2, "--") != 0) text = argv[i];
+    else return Usage();
+  }
+  if (!printer || !text) return Usage();
+  JobSetup job;
+  if (!OpenJob(printer, devmodeFile, &job)) return 2;
+  RenderAttach(GetModuleHandleW(nullptr));
+  SetNamespacePrefix(kNsZvpsd, u"zvdm:");
+  std::vector<BYTE> pdev(OEMPDEV_SIZE, 0);
+  DEVOBJ devobj{};
+  devobj.dwSize = sizeof(devobj);
+  devobj.pdevOEM = pdev.data();
+  devobj.hPrinter = job.core->Printer();
+  devobj.pPublicDM = reinterpret_cast<PDEVMODEW>(job.devmode.data());
+  devobj.pOEMDM = job.doc;
+  std::vector<char> out(JOBCMD_VALUE_BYTES, 0);
+  int length = 0;
+  BYTE cipher = 0;
+  int result = FormatUiPlaceholder(&devobj, text, out.data(), (int)out.size(), &length, &cipher, nullptr);
+  out.back() = 0;
+  PlaceholderParse p;
+  ParseUiPlaceholder(text, &p);
+  std::printf("value \"%s\"\n", ShownValue(p, out.data(), length).c_str());
+  std::printf("result %d\n", result);
+  const FeatureRecord* record = Render().record;
+  if (cipher != 0 && record && (record->MachineEncryption == 1 || record->MachineEncryption == 2)) {
+    int keyId = 0, modelId = 0;
+    DevOption devOption;
+    std::memset(&devOption, 0, sizeof devOption);
+    ReadDevOptionPrinterData(&devOption, devobj.hPrinter);
+    ReadOptionIdList(&devobj, &devOption);
+    if (record->MachineEncryption == 1) SelectCipherVariantMode1(&devOption, Render().deviceOptions, &keyId, &modelId);
+    else SelectCipherVariantMode2(&devOption, Render().deviceOptions, &keyId, &modelId);
+    std::printf("cipher %s key id %d model id %d\n", record->MachineEncryption == 1 ? "AES" : "DES", keyId, modelId);
+  }
+  SetPlaceholderFormatter(nullptr);
+  RenderDetach();
+  return 0;
+}
+
 }  // namespace
+
 
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
@@ -409,5 +509,6 @@ int main(int argc, char** argv) {
   if (command == "expand") return Expand(argc, argv);
   if (command == "check") return Check(argc, argv);
   if (command == "ticket") return Ticket(argc, argv);
+  if (command == "placeholder") return Placeholder(argc, argv);
   return Usage();
 }

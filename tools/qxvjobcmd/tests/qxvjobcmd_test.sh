@@ -54,6 +54,32 @@ sed 's#name="ns0000:JobZVdmCollate"><psf:Option name="ns0000:[A-Za-z]*"#name="ns
 grep -qx 'Collate: CollateON' "$root/on-trace.txt"
 xmllint --noout "$root/on-out.xml"
 
+# One placeholder through the dispatch: the UI form of the copy count, the API form (which the
+# copy count does not serve), and a value under the device's cipher.
+prefix=$(grep -o 'xmlns:[a-z0-9]*="urn:qxv:printschema:device[^"]*"' "$root/pt.xml" | head -1 | sed 's/xmlns:\([a-z0-9]*\)=.*/\1/')
+sed "s#<psf:ParameterInit name=\"$prefix:PageZVdmCopiesRef\"><psf:Value xsi:type=\"xsd:integer\">1<#<psf:ParameterInit name=\"$prefix:PageZVdmCopiesRef\"><psf:Value xsi:type=\"xsd:integer\">2<#" \
+  "$root/pt.xml" > "$root/two.xml"
+"$bin/qxvticket" to-devmode --printer "Job Printer" --ticket "$root/two.xml" -o "$root/two-copies.dm"
+out=$("$j" placeholder --printer "Job Printer" --devmode "$root/two-copies.dm" '%s{UI(Copies),3,,}')
+grep -qx 'value "2"' <<<"$out"
+grep -qx 'result 1' <<<"$out"
+out=$("$j" placeholder --printer "Job Printer" --devmode "$root/two-copies.dm" '%s{api(Copies),3,,}')
+grep -qx 'value ""' <<<"$out"
+grep -qx 'result 0' <<<"$out"
+out=$("$j" placeholder --printer "Job Printer" '%s{UI(PublicUser),100,,AES}')
+grep -qx 'value "[0-9A-F]\{32\}"' <<<"$out"
+grep -qx 'cipher AES key id 1 model id 0' <<<"$out"
+"$j" placeholder --printer "Job Printer" '%s{UI(PublicUser),31,,AES}' | grep -qx 'value "(dropped)"'
+set +e
+"$j" placeholder --printer "Job Printer" > /dev/null 2>&1
+[ $? -eq 1 ] || exit 1
+set -e
+
+# The values of each expanded key, and every text value escaped in a well-formed ticket.
+"$j" ticket --printer "Job Printer" --devmode "$root/two-copies.dm" --values -o "$root/values.xml" 2> "$root/values.txt"
+grep -q '^XPS_Copies: Copies\[Copies="2"\]' "$root/values.txt"
+xmllint --noout "$root/values.xml"
+
 # A ticket with prefixes of its own keeps them.
 cat > "$root/k.xml" <<'XML'
 <k:PrintTicket xmlns:k="http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework" xmlns:mine="urn:qxv:printschema:keywords:1" version="1"><k:Feature name="mine:Collate"><k:Option name="mine:Old"/></k:Feature></k:PrintTicket>

@@ -21,6 +21,7 @@
 // The value writer of a placeholder: gets the placeholder text from its "%" on, writes the value
 // (UTF-8 or code-page text, terminated) into `out` of `size` bytes, and stores the value's length
 // and cipher kind. 1 when the placeholder was understood (also with an empty value), 0 when not.
+// A negative length drops the whole fragment (a secret value that cannot be sent enciphered).
 typedef int (*PlaceholderFormatter)(PDEVOBJ devobj, LPCSTR placeholder, LPSTR out, int size, int* length,
                                     BYTE* cipherKind, void* context);
 // The formatter the expansion calls; null restores the built-in one, which knows no setting

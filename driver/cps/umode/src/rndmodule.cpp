@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "docdefaults.h"
+#include "templateexpand.h"
 #include "uicipher.h"
+#include "valueformatters.h"
 #include "vendorname.h"
 #include "winnls.h"
 #include "winspool.h"
@@ -146,10 +148,12 @@ void RenderAttach(HMODULE instance) {
   Render().instance = instance;
   GetDefaultInputPaperKey();
   LoadJobCommandTemplates();
+  SetPlaceholderFormatter(FormatUiPlaceholder);
 }
 
 void RenderDetach() {
   RenderLock lock;
+  SetPlaceholderFormatter(nullptr);
   FreeJobCommandTemplates();
   FreeDeviceData();
 }

@@ -169,6 +169,7 @@ int ExpandTemplateText(PDEVOBJ devobj, DWORD formatterArg, IUnknown* ticket, LPC
       BYTE cipher = 0;
       ok = CurrentFormatter()(devobj, percent, value.data(), JOBCMD_VALUE_BYTES, &length, &cipher, context);
       value[JOBCMD_VALUE_BYTES - 1] = 0;
+      if (length < 0) return 0;  // a secret that could not be enciphered whole: no fragment
     }
     size_t rawLength = std::strlen(value.data());
     std::u16string wide = FromCodePage(CP_UTF8, value.data(), rawLength);

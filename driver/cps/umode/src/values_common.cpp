@@ -1,0 +1,83 @@
+// What every value formatter shares: the call's blocks, the text writers, the stored secrets and
+// the override table.
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "templateexpand.h"
+#include "uicipher.h"
+#include "valueformatters.h"
+
+namespace {
+
+const FeatureRecord& NoModel() {
+  static const FeatureRecord empty{};
+  return empty;
+}
+
+struct PerPageCursor {
+  const PerPageEntry* entry = nullptr;
+  LONG index = 0;
+};
+PerPageCursor& Cursor() {
+  static PerPageCursor cursor;
+  return cursor;
+}
+
+// Writes nothing and answers 1: the names the per-page writer serves itself.
+int NoValueFormatter(ValueCall&) { return 1; }
+
+}  // namespace
+
+const DocDMode* ValueCall::Doc() const { return devobj ? static_cast<const DocDMode*>(devobj->pOEMDM) : nullptr; }
+const DEVMODEW* ValueCall::PublicDM() const { return devobj ? devobj->pPublicDM : nullptr; }
+HANDLE ValueCall::Printer() const { return devobj ? devobj->hPrinter : nullptr; }
+OemPdev* ValueCall::Pdev() const { return devobj ? static_cast<OemPdev*>(devobj->pdevOEM) : nullptr; }
+const FeatureRecord& ValueCall::Model() const { return Render().record ? *Render().record : NoModel(); }
+bool ValueCall::HasModel() const { return Render().record != nullptr; }
+
+int ValueCall::Text(LPCSTR text) const { return WriteValueText(text, utf8, out, capacity); }
+
+int ValueCall::Wide(LPCWSTR text, int maxChars) const {
+  if (!out || capacity <= 0) return 1;
+  int n = text ? (int)wcsnlen(text, (size_t)maxChars) : 0;
+  if (n == 0) {
+    std::memset(out, 0, (size_t)capacity);
+    return 1;
+  }
+  return utf8 ? WideToUtf8(text, n, out, capacity) : WideToCodePage(text, n, out, capacity, CP_ACP);
+}
+
+int ValueCall::Number(LONG value) const {
+  char text[24];
+  std::snprintf(text, sizeof text, "%ld", (long)value);
+  return Text(text);
+}
+
+std::string DecryptStoredSecret(HANDLE printer, const BYTE* field, int fieldSize, LONG storedLength) {
+  // A stored length above the field would make the decryption read past it: no value.
+  if (!field || storedLength <= 0 || storedLength > fieldSize) return {};
+  std::vector<char> buffer((size_t)fieldSize + 1, 0);
+  std::memcpy(buffer.data(), field, (size_t)fieldSize);
+  int n = DecryptUiText(printer, buffer.data(), (int)storedLength, fieldSize);
+  std::string plain;
+  if (n > 0) plain.assign(buffer.data(), strnlen(buffer.data(), (size_t)n));
+  WipeSecret(buffer.data(), buffer.size());
+  return plain;
+}
+
+const FormatterEntry* FormatterOverrides() {
+  static const FormatterEntry table[] = {
+      {"PPSParam2", NoValueFormatter},
+      {"PPSMediaPrePrinted", NoValueFormatter},
+      {"", nullptr},
+  };
+  return table;
+}
+
+const PerPageEntry* CurrentPerPageEntry() { return Cursor().entry; }
+LONG CurrentPerPageIndex() { return Cursor().index; }
+void SetCurrentPerPageEntry(const PerPageEntry* entry, LONG index) {
+  Cursor().entry = entry;
+  Cursor().index = entry ? index : 0;
+}
