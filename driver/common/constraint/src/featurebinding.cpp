@@ -14,9 +14,10 @@
 
 namespace {
 
-#define ENTRY_PAPER_RECORD_SIZE 268
+// A field of the private block by its name in the field table.
+#define DOC_AT(name) static_cast<LONG>(offsetof(DocDMode, name))
+
 #define TRAY_RECORDS 10
-#define DEVICE_OPTION_VALUE_OFFSET 5856
 #define DEVICE_OPTION_VALUE_SLOTS 64
 
 // The changed controls that bind the media features to an entry paper.
@@ -154,7 +155,6 @@ class Binder {
 
  private:
   BYTE* Doc(LONG offset) const { return reinterpret_cast<BYTE*>(c_.doc) + offset; }
-  LONG DocByte(LONG offset) const { return *Doc(offset); }
   LONG DocShort(LONG offset) const {
     SHORT v;
     memcpy(&v, Doc(offset), sizeof v);
@@ -221,26 +221,26 @@ class Binder {
         list = record_->FCoverTrayList ? &record_->FCoverTrayList->head : nullptr;
         stride = sizeof(OptionRowS144);
         code = c_.doc->nFrontCoverTray;
-        base = 10186;
+        base = DOC_AT(TrayEntryNameSetInfo_FCTaryEntryName);
         break;
       case CONTROL_ENTRY_BACK_COVER:
         list = record_->BCoverTrayList ? &record_->BCoverTrayList->head : nullptr;
         stride = sizeof(OptionRowS144);
         code = c_.doc->nBackCoverTray;
-        base = 10454;
+        base = DOC_AT(TrayEntryNameSetInfo_BCTaryEntryName);
         break;
       case CONTROL_ENTRY_INPUT_TRAY:
         list = record_->InTrayList ? &record_->InTrayList->head : nullptr;
         stride = sizeof(OptionRowS256);
         code = c_.doc->nDefaultSource;
-        base = 9650;
+        base = DOC_AT(TrayEntryNameSetInfo_InTaryEntryName);
         break;
       default: return -1;
     }
     const LONG position = SourcePosition(list, stride, code);
     if (position < 0) return -1;
-    const LONG at = base + position * ENTRY_PAPER_RECORD_SIZE;
-    if (at + ENTRY_PAPER_RECORD_SIZE > static_cast<LONG>(kDocDModeSize)) return -1;
+    const LONG at = base + position * static_cast<LONG>(sizeof(TrayEntryName));
+    if (at + static_cast<LONG>(sizeof(TrayEntryName)) > static_cast<LONG>(kDocDModeSize)) return -1;
     return at;
   }
 
@@ -250,14 +250,14 @@ class Binder {
     if (!(mediaType || weight || unitDoc || color || punched)) return false;
     const LONG weightUnit = Switch(record_, &FeatureRecord::MediaType_WeightUnit);
     if (unitDoc && weightUnit == 1) {
-      SetDoc(item, 134, FIELD_WIDTH_U8);
+      SetDoc(item, DOC_AT(byWeightUnitDoc), FIELD_WIDTH_U8);
       return true;
     }
     const LONG entry = EntryPaperRecord();
     if (entry >= 0 && DocShort(entry) != 0) {
-      if (mediaType) SetDoc(item, entry + 260, FIELD_WIDTH_S16);
-      if (weight && Switch(record_, &FeatureRecord::MediaWeight)) SetDoc(item, entry + 262, FIELD_WIDTH_S16);
-      if (punched && Switch(record_, &FeatureRecord::MediaPrePunched)) SetDoc(item, entry + 266, FIELD_WIDTH_U8);
+      if (mediaType) SetDoc(item, entry + offsetof(TrayEntryName, nValueMediaType), FIELD_WIDTH_S16);
+      if (weight && Switch(record_, &FeatureRecord::MediaWeight)) SetDoc(item, entry + offsetof(TrayEntryName, nValueMediaWeight), FIELD_WIDTH_S16);
+      if (punched && Switch(record_, &FeatureRecord::MediaPrePunched)) SetDoc(item, entry + offsetof(TrayEntryName, nValueMediaPunch), FIELD_WIDTH_U8);
       if (mediaType || (weight && Switch(record_, &FeatureRecord::MediaWeight)) ||
           (punched && Switch(record_, &FeatureRecord::MediaPrePunched)))
         item.controlId = static_cast<LONG>(c_.changedControl);
@@ -292,7 +292,7 @@ class Binder {
 
   bool BindPlainMedia(FeatureItem& item, Key key) {
     if (key == u"MediaType") {
-      SetDoc(item, 130, FIELD_WIDTH_S16);
+      SetDoc(item, DOC_AT(nMediaType), FIELD_WIDTH_S16);
       return true;
     }
     static const struct {
@@ -317,14 +317,14 @@ class Binder {
 
   // The colour-adjustment block the eleven adjustment features follow, or -1 for none.
   LONG ColorAdjustBlock() const {
-    if (DocByte(5487) != 1) return 5489;
-    switch (DocByte(5488)) {
-      case 1: return 5511;
+    if (c_.doc->ColorAdjustMFP_nMatchSettings != 1) return DOC_AT(ColorAdjustMFP);
+    switch (c_.doc->ColorAdjustMFP_nMatchType) {
+      case 1: return DOC_AT(ColorAdjustMFP_EachPhoto);
       case 2:
         return Switch(record_, &FeatureRecord::Dlg_ColorAdjust) && Switch(record_, &FeatureRecord::Dlg_ColorAdjust_Type) == 2
-                   ? 5524
+                   ? DOC_AT(ColorAdjustMFP_EachEtcType2)
                    : -1;
-      default: return 5500;
+      default: return DOC_AT(ColorAdjustMFP_EachText);
     }
   }
 
@@ -355,17 +355,17 @@ class Binder {
     };
     if (Switch(record_, &FeatureRecord::ColorAdjustIccProf)) {
       if (key == u"ColAdj_RGBProf" || key == u"ColAdj_DestinationProf") {
-        const bool each = DocByte(5487) == 1;
-        const LONG type = DocByte(5488);
-        LONG rgb = 5940, dest = 6460;
-        if (each && type == 1) rgb = 5938, dest = 6462;
-        if (each && type == 2) rgb = 5942, dest = 6464;
+        const bool each = c_.doc->ColorAdjustMFP_nMatchSettings == 1;
+        const LONG type = c_.doc->ColorAdjustMFP_nMatchType;
+        LONG rgb = DOC_AT(nCharRGBColor), dest = DOC_AT(nCharDestColor);
+        if (each && type == 1) rgb = DOC_AT(nImageRGBColor), dest = DOC_AT(nImageDestColor);
+        if (each && type == 2) rgb = DOC_AT(nGraphicsRGBColor), dest = DOC_AT(nGraphDestColor);
         SetDoc(item, key == u"ColAdj_RGBProf" ? rgb : dest, FIELD_WIDTH_S16);
         return true;
       }
-      static const Profile kIcc[] = {{u"ColAdj_SimulationProf", 5582, FIELD_WIDTH_S16},
-                                     {u"ColAdj_MatchPaperColor", 6985, FIELD_WIDTH_U8},
-                                     {u"ColAdj_Simu_CMYKGray", 6986, FIELD_WIDTH_S16}};
+      static const Profile kIcc[] = {{u"ColAdj_SimulationProf", DOC_AT(nSimProfileMode), FIELD_WIDTH_S16},
+                                     {u"ColAdj_MatchPaperColor", DOC_AT(bMatchPaperColor), FIELD_WIDTH_U8},
+                                     {u"ColAdj_Simu_CMYKGray", DOC_AT(nSimCMYKGray), FIELD_WIDTH_S16}};
       for (const Profile& p : kIcc)
         if (key == p.feature) {
           SetDoc(item, p.offset, p.width);
@@ -373,11 +373,11 @@ class Binder {
         }
       return false;
     }
-    static const Profile kPlain[] = {{u"Img_RGBProf", 5938, FIELD_WIDTH_S16},    {u"Img_Destination", 6462, FIELD_WIDTH_S16},
-                                     {u"Text_RGBProf", 5940, FIELD_WIDTH_S16},   {u"Text_Destination", 6460, FIELD_WIDTH_S16},
-                                     {u"Graph_RGBProf", 5942, FIELD_WIDTH_S16},  {u"Graph_Destination", 6464, FIELD_WIDTH_S16},
-                                     {u"SimulationProf", 5582, FIELD_WIDTH_S16}, {u"MatchPaperColor", 6985, FIELD_WIDTH_U8},
-                                     {u"Simu_CMYKGray", 6986, FIELD_WIDTH_S16}};
+    static const Profile kPlain[] = {{u"Img_RGBProf", DOC_AT(nImageRGBColor), FIELD_WIDTH_S16},    {u"Img_Destination", DOC_AT(nImageDestColor), FIELD_WIDTH_S16},
+                                     {u"Text_RGBProf", DOC_AT(nCharRGBColor), FIELD_WIDTH_S16},   {u"Text_Destination", DOC_AT(nCharDestColor), FIELD_WIDTH_S16},
+                                     {u"Graph_RGBProf", DOC_AT(nGraphicsRGBColor), FIELD_WIDTH_S16},  {u"Graph_Destination", DOC_AT(nGraphDestColor), FIELD_WIDTH_S16},
+                                     {u"SimulationProf", DOC_AT(nSimProfileMode), FIELD_WIDTH_S16}, {u"MatchPaperColor", DOC_AT(bMatchPaperColor), FIELD_WIDTH_U8},
+                                     {u"Simu_CMYKGray", DOC_AT(nSimCMYKGray), FIELD_WIDTH_S16}};
     for (const Profile& p : kPlain)
       if (key == p.feature) {
         SetDoc(item, p.offset, p.width);
@@ -388,8 +388,10 @@ class Binder {
 
   bool BindShifts(FeatureItem& item, Key key) {
     if (key == u"BindShift_Front" || key == u"BindShift_Back") {
-      const bool mm = DocByte(3149) == 0;
-      SetDoc(item, (key == u"BindShift_Front" ? 3150 : 3152) + (mm ? 0 : 4), FIELD_WIDTH_S16);
+      const bool mm = c_.doc->byBindingUnit == 0;
+      const LONG field = key == u"BindShift_Front" ? (mm ? DOC_AT(nBindingUp) : DOC_AT(nBindingUp_Inch))
+                                                  : (mm ? DOC_AT(nBindingDown) : DOC_AT(nBindingDown_Inch));
+      SetDoc(item, field, FIELD_WIDTH_S16);
       return true;
     }
     static const struct {
@@ -397,17 +399,17 @@ class Binder {
       LONG mm;
       LONG inch;
       LONG FeatureRecord::*gate;
-    } kImageShift[] = {{u"ImgShiftMFP_FrontH", 3164, 3172, nullptr},
-                       {u"ImgShiftMFP_FrontV", 3166, 3174, nullptr},
-                       {u"ImgShiftMFP_FrontI", 3168, 3176, nullptr},
-                       {u"ImgShiftMFP_FrontO", 3170, 3178, &FeatureRecord::ImgShiftMFP_FrontO},
-                       {u"ImgShiftMFP_BackH", 3189, 3197, nullptr},
-                       {u"ImgShiftMFP_BackV", 3191, 3199, nullptr},
-                       {u"ImgShiftMFP_BackI", 3193, 3201, &FeatureRecord::ImgShiftMFP_BackI},
-                       {u"ImgShiftMFP_BackO", 3195, 3203, &FeatureRecord::ImgShiftMFP_BackO}};
+    } kImageShift[] = {{u"ImgShiftMFP_FrontH", DOC_AT(ImgShiftFronSide.nX), DOC_AT(ImgShiftFronSide.nX_Inch), nullptr},
+                       {u"ImgShiftMFP_FrontV", DOC_AT(ImgShiftFronSide.nY), DOC_AT(ImgShiftFronSide.nY_Inch), nullptr},
+                       {u"ImgShiftMFP_FrontI", DOC_AT(ImgShiftFronSide.nInterval), DOC_AT(ImgShiftFronSide.nInterval_Inch), nullptr},
+                       {u"ImgShiftMFP_FrontO", DOC_AT(ImgShiftFronSide.nOffset), DOC_AT(ImgShiftFronSide.nOffset_Inch), &FeatureRecord::ImgShiftMFP_FrontO},
+                       {u"ImgShiftMFP_BackH", DOC_AT(ImgShiftBackSide.nX), DOC_AT(ImgShiftBackSide.nX_Inch), nullptr},
+                       {u"ImgShiftMFP_BackV", DOC_AT(ImgShiftBackSide.nY), DOC_AT(ImgShiftBackSide.nY_Inch), nullptr},
+                       {u"ImgShiftMFP_BackI", DOC_AT(ImgShiftBackSide.nInterval), DOC_AT(ImgShiftBackSide.nInterval_Inch), &FeatureRecord::ImgShiftMFP_BackI},
+                       {u"ImgShiftMFP_BackO", DOC_AT(ImgShiftBackSide.nOffset), DOC_AT(ImgShiftBackSide.nOffset_Inch), &FeatureRecord::ImgShiftMFP_BackO}};
     for (const auto& s : kImageShift) {
       if (key != s.feature) continue;
-      if (!s.gate || Switch(record_, s.gate)) SetDoc(item, DocByte(3160) == 0 ? s.mm : s.inch, FIELD_WIDTH_S16);
+      if (!s.gate || Switch(record_, s.gate)) SetDoc(item, c_.doc->byImageShiftUnit == 0 ? s.mm : s.inch, FIELD_WIDTH_S16);
       return true;
     }
     return false;
@@ -421,16 +423,16 @@ class Binder {
     };
     // The angle and the pattern colour are 16-bit fields: bound at their own width, so that a
     // write never leaves a stale high byte.
-    static const Field kDriver[] = {{u"CPE_DistributionNumber", 4341, FIELD_WIDTH_U8}, {u"CPE_JobNumber", 4342, FIELD_WIDTH_U8},
-                                    {u"CP_Angle", 4338, FIELD_WIDTH_S16},               {u"CP_PatternSize", 4336, FIELD_WIDTH_U8},
-                                    {u"CPE_CP_Color", 4348, FIELD_WIDTH_S16},           {u"CPE_CP_Placement", 4344, FIELD_WIDTH_U8},
-                                    {u"CPE_CP_Pattern", 4346, FIELD_WIDTH_U8},         {u"CP_Pattern", 4335, FIELD_WIDTH_U8}};
+    static const Field kDriver[] = {{u"CPE_DistributionNumber", DOC_AT(bDistributionNumber), FIELD_WIDTH_U8}, {u"CPE_JobNumber", DOC_AT(bJobNumber), FIELD_WIDTH_U8},
+                                    {u"CP_Angle", DOC_AT(nAngle), FIELD_WIDTH_S16},               {u"CP_PatternSize", DOC_AT(nPatternSize), FIELD_WIDTH_U8},
+                                    {u"CPE_CP_Color", DOC_AT(nCPE_CP_Color), FIELD_WIDTH_S16},           {u"CPE_CP_Placement", DOC_AT(nCPE_CP_Placement), FIELD_WIDTH_U8},
+                                    {u"CPE_CP_Pattern", DOC_AT(nBackPattern), FIELD_WIDTH_U8},         {u"CP_Pattern", DOC_AT(nPattern), FIELD_WIDTH_U8}};
     static const Field kSecurity[] = {
-        {u"CSE_DistributionNumber", 4341, FIELD_WIDTH_U8}, {u"CSE_JobNumber", 4342, FIELD_WIDTH_U8},
-        {u"CSE_TextAngle", 4338, FIELD_WIDTH_S16},          {u"CSE_TextSize", 4336, FIELD_WIDTH_U8},
-        {u"CSE_CP_Color", 4348, FIELD_WIDTH_S16},           {u"CSE_CP_Placement", 4344, FIELD_WIDTH_U8},
-        {u"CSE_CP_Pattern", 4346, FIELD_WIDTH_U8},         {u"CSE_CP_Effect", 4335, FIELD_WIDTH_U8},
-        {u"CSE_CP_Density", 4350, FIELD_WIDTH_S16}};
+        {u"CSE_DistributionNumber", DOC_AT(bDistributionNumber), FIELD_WIDTH_U8}, {u"CSE_JobNumber", DOC_AT(bJobNumber), FIELD_WIDTH_U8},
+        {u"CSE_TextAngle", DOC_AT(nAngle), FIELD_WIDTH_S16},          {u"CSE_TextSize", DOC_AT(nPatternSize), FIELD_WIDTH_U8},
+        {u"CSE_CP_Color", DOC_AT(nCPE_CP_Color), FIELD_WIDTH_S16},           {u"CSE_CP_Placement", DOC_AT(nCPE_CP_Placement), FIELD_WIDTH_U8},
+        {u"CSE_CP_Pattern", DOC_AT(nBackPattern), FIELD_WIDTH_U8},         {u"CSE_CP_Effect", DOC_AT(nPattern), FIELD_WIDTH_U8},
+        {u"CSE_CP_Density", DOC_AT(nCPE_CP_Density), FIELD_WIDTH_S16}};
     const bool security = Switch(record_, &FeatureRecord::CopyProtect) == 2;
     const Field* begin = security ? kSecurity : kDriver;
     const Field* end = security ? std::end(kSecurity) : std::end(kDriver);
@@ -444,7 +446,7 @@ class Binder {
 
   void BindDocument(LONG index, FeatureItem& item, Key key) {
     if (const DocumentBinding* fixed = FixedIndex().Find(key)) SetDoc(item, fixed->offset, fixed->widthCode);
-    if (index == items_->remembered.bindingEdge) SetDoc(item, 3147, FIELD_WIDTH_U8);
+    if (index == items_->remembered.bindingEdge) SetDoc(item, DOC_AT(nBinding), FIELD_WIDTH_U8);
     const auto group = Groups().find(key);
     if (group == Groups().end()) return;
     switch (group->second) {
@@ -455,21 +457,24 @@ class Binder {
           BindPlainMedia(item, key);
         break;
       case Group::kTreeDomain:
-        if (Switch(record_, &FeatureRecord::TreeDomainName)) SetDoc(item, 1838, FIELD_WIDTH_S8);
+        if (Switch(record_, &FeatureRecord::TreeDomainName)) SetDoc(item, DOC_AT(szTreeDomainName), FIELD_WIDTH_S8);
         break;
       case Group::kExpenseCode:
-        if (Switch(record_, &FeatureRecord::ExpenseCode)) SetDoc(item, 2000, FIELD_WIDTH_S8);
+        if (Switch(record_, &FeatureRecord::ExpenseCode)) SetDoc(item, DOC_AT(szExpenseCode), FIELD_WIDTH_S8);
         break;
       case Group::kNumbering:
-        SetDoc(item, Switch(record_, &FeatureRecord::DateTimePage_DlgType) == 3 ? 4390 : 4216, FIELD_WIDTH_U8);
+        SetDoc(item, Switch(record_, &FeatureRecord::DateTimePage_DlgType) == 3 ? DOC_AT(DateTimePageNo_bNumbering) : DOC_AT(bNumbering),
+               FIELD_WIDTH_U8);
         break;
       case Group::kColorMode: {
         const bool combo = c_.standaloneSheet || Switch(record_, &FeatureRecord::SelectColorUI) == 1;
-        if ((key == u"SelectColor") == combo) SetDoc(item, 5481, FIELD_WIDTH_U8);
+        if ((key == u"SelectColor") == combo) SetDoc(item, DOC_AT(nColorMode), FIELD_WIDTH_U8);
         break;
       }
-      case Group::kTwoColors: SetDoc(item, 5538, FIELD_WIDTH_U8); break;
-      case Group::kOverlayDensity: SetDoc(item, key == u"DevOvlSurfaceSelDensity" ? 4654 : 4659, FIELD_WIDTH_U8); break;
+      case Group::kTwoColors: SetDoc(item, DOC_AT(nSelectTwoColors), FIELD_WIDTH_U8); break;
+      case Group::kOverlayDensity: SetDoc(item, key == u"DevOvlSurfaceSelDensity" ? DOC_AT(DevOvlInfo_DevOvlSurface_nDevOvlDensity)
+                                                                       : DOC_AT(DevOvlInfo_DevOvlBack_nDevOvlDensity),
+                                                 FIELD_WIDTH_U8); break;
       case Group::kShift: BindShifts(item, key); break;
       case Group::kCopyProtect: BindCopyProtect(item, key); break;
       case Group::kColorAdjust: BindColorAdjust(item, key); break;
