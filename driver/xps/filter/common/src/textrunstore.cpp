@@ -15,21 +15,6 @@ size_t Length(const WCHAR* s) {
   return n;
 }
 
-
-// Runs an operation and turns the exceptions inside it into HRESULTs.
-template <class Body>
-HRESULT Guard(Body&& body) {
-  try {
-    return body();
-  } catch (const CXDException& e) {
-    return e.GetHResult();
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_FAIL;
-  }
-}
-
 bool XmlAllowed(char32_t c) {
   return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
          (c >= 0x10000 && c <= 0x10FFFF);
@@ -67,7 +52,7 @@ void CFontUsage::AddGlyphs(const std::u16string& text, const WORD* glyphs, UINT 
 
 HRESULT CTextRunStore::AddRun(const WCHAR* key, const WCHAR* text, const WCHAR* face, int size, int style,
                               bool vertical) {
-  return Guard([&]() -> HRESULT {
+  return XDBoundary([&]() -> HRESULT {
     if (!Length(key) || !Length(text) || !Length(face)) return E_INVALIDARG;
     if (m_runs.count(key)) return S_OK;
     auto run = std::make_unique<TextRun>();
@@ -85,7 +70,7 @@ HRESULT CTextRunStore::AddRun(const WCHAR* key, const WCHAR* text, const WCHAR* 
 }
 
 HRESULT CTextRunStore::AddLineRun(const WCHAR* key, const TextRun* parent, const WCHAR* text) {
-  return Guard([&]() -> HRESULT {
+  return XDBoundary([&]() -> HRESULT {
     if (!Length(key)) return E_INVALIDARG;
     if (!parent) return E_INVALIDARG;
     if (m_runs.count(key)) return S_OK;
@@ -265,7 +250,7 @@ HRESULT CTextRunStore::GetRunFont(const WCHAR* key, CFontEmbedder** font) {
   auto it = m_registry.keys.find(MakeFontKey(run->face, run->style));
   if (it == m_registry.keys.end()) return E_FAIL;
   CFontUsage& usage = *m_registry.usages[it->second];
-  hr = Guard([&] { return PrepareFont(usage); });
+  hr = XDBoundary([&] { return PrepareFont(usage); });
   if (FAILED(hr)) return hr;
   *font = usage.Font();
   return S_OK;
