@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "comref.h"
+#include "comunknown.h"
 #include "filterclassids.h"
 #include "filterpipeline.h"
 #include "objbase.h"
@@ -76,42 +76,19 @@ TEST(FilterEntry, HandsOutTheOneFilterObjectByClassId) {
 
 // --- the part loop, driven through fakes of the pipeline --------------------------------------
 
-#define FAKE_UNKNOWN(...)                                                                          \
-  std::atomic<ULONG> refs{1};                                                                     \
-  STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }                                       \
-  STDMETHODIMP_(ULONG) Release() override {                                                        \
-    ULONG n = --refs;                                                                              \
-    if (n == 0) delete this;                                                                       \
-    return n;                                                                                      \
-  }                                                                                                \
-  STDMETHODIMP QueryInterface(REFIID riid, void** out) override {                                  \
-    if (!out) return E_POINTER;                                                                    \
-    *out = nullptr;                                                                                \
-    for (auto [iid, p] : std::initializer_list<std::pair<const IID*, void*>>{__VA_ARGS__})       \
-      if (IsEqualIID(riid, *iid) || IsEqualIID(riid, IID_IUnknown)) {                              \
-        *out = p;                                                                                  \
-        AddRef();                                                                                  \
-        return S_OK;                                                                               \
-      }                                                                                            \
-    return E_NOINTERFACE;                                                                          \
-  }
-
-struct FakeSequence final : IFixedDocumentSequence {
-  FAKE_UNKNOWN({&IID_IFixedDocumentSequence, static_cast<IFixedDocumentSequence*>(this)})
+struct FakeSequence final : ComObject<IFixedDocumentSequence, IID_IFixedDocumentSequence> {
   STDMETHODIMP GetUri(BSTR* u) override { return (*u = SysAllocString(u"/seq.fdseq")) ? S_OK : E_OUTOFMEMORY; }
   STDMETHODIMP GetStream(IPrintReadStream**) override { return E_NOTIMPL; }
   STDMETHODIMP GetPrintTicket(IPartPrintTicket** t) override { *t = nullptr; return XPS_E_NOT_FOUND; }
   STDMETHODIMP SetPrintTicket(IPartPrintTicket*) override { return S_OK; }
 };
-struct FakeDocument final : IFixedDocument {
-  FAKE_UNKNOWN({&IID_IFixedDocument, static_cast<IFixedDocument*>(this)})
+struct FakeDocument final : ComObject<IFixedDocument, IID_IFixedDocument> {
   STDMETHODIMP GetUri(BSTR* u) override { return (*u = SysAllocString(u"/doc.fdoc")) ? S_OK : E_OUTOFMEMORY; }
   STDMETHODIMP GetStream(IPrintReadStream**) override { return E_NOTIMPL; }
   STDMETHODIMP GetPrintTicket(IPartPrintTicket** t) override { *t = nullptr; return XPS_E_NOT_FOUND; }
   STDMETHODIMP SetPrintTicket(IPartPrintTicket*) override { return S_OK; }
 };
-struct FakePage final : IFixedPage {
-  FAKE_UNKNOWN({&IID_IFixedPage, static_cast<IFixedPage*>(this)})
+struct FakePage final : ComObject<IFixedPage, IID_IFixedPage> {
   STDMETHODIMP GetUri(BSTR* u) override { return (*u = SysAllocString(u"/p.fpage")) ? S_OK : E_OUTOFMEMORY; }
   STDMETHODIMP GetStream(IPrintReadStream**) override { return E_NOTIMPL; }
   STDMETHODIMP GetPrintTicket(IPartPrintTicket** t) override { *t = nullptr; return XPS_E_NOT_FOUND; }
@@ -122,8 +99,7 @@ struct FakePage final : IFixedPage {
   STDMETHODIMP DeleteResource(LPCWSTR) override { return E_NOTIMPL; }
   STDMETHODIMP GetXpsPartIterator(IXpsPartIterator**) override { return E_NOTIMPL; }
 };
-struct FakeResource final : IPartColorProfile {
-  FAKE_UNKNOWN({&IID_IPartColorProfile, static_cast<IPartColorProfile*>(this)})
+struct FakeResource final : ComObject<IPartColorProfile, IID_IPartColorProfile> {
   STDMETHODIMP GetUri(BSTR* u) override { return (*u = SysAllocString(u"/c.icc")) ? S_OK : E_OUTOFMEMORY; }
   STDMETHODIMP GetStream(IPrintReadStream**) override { return E_NOTIMPL; }
 };
@@ -135,8 +111,7 @@ struct Log {
 };
 
 // Hands out parts; fails with failHr when it reaches failAt; calls onRead before each part.
-struct FakeProvider final : IXpsDocumentProvider {
-  FAKE_UNKNOWN({&IID_IXpsDocumentProvider, static_cast<IXpsDocumentProvider*>(this)})
+struct FakeProvider final : ComObject<IXpsDocumentProvider, IID_IXpsDocumentProvider> {
   std::vector<ComRef<IUnknown>> parts;
   size_t at = 0, failAt = SIZE_MAX;
   HRESULT failHr = S_OK;
@@ -155,8 +130,7 @@ struct FakeProvider final : IXpsDocumentProvider {
   }
 };
 
-struct FakeConsumer final : IXpsDocumentConsumer {
-  FAKE_UNKNOWN({&IID_IXpsDocumentConsumer, static_cast<IXpsDocumentConsumer*>(this)})
+struct FakeConsumer final : ComObject<IXpsDocumentConsumer, IID_IXpsDocumentConsumer> {
   Log* log = nullptr;
   STDMETHODIMP SendXpsUnknown(IUnknown*) override { log->sent.push_back("unknown"); return S_OK; }
   STDMETHODIMP SendXpsDocument(IXpsDocument*) override { log->sent.push_back("package"); return S_OK; }
@@ -167,23 +141,20 @@ struct FakeConsumer final : IXpsDocumentConsumer {
   STDMETHODIMP GetNewEmptyPart(LPCWSTR, REFIID, void**, IPrintWriteStream**) override { return E_NOTIMPL; }
 };
 
-struct FakeManager final : IPrintPipelineManagerControl {
-  FAKE_UNKNOWN({&IID_IPrintPipelineManagerControl, static_cast<IPrintPipelineManagerControl*>(this)})
+struct FakeManager final : ComObject<IPrintPipelineManagerControl, IID_IPrintPipelineManagerControl> {
   Log* log = nullptr;
   STDMETHODIMP RequestShutdown(HRESULT hr, IUnknown*) override { log->shutdowns.push_back(hr); return S_OK; }
   STDMETHODIMP FilterFinished() override { log->finished++; return S_OK; }
 };
 
-struct FakeCommunicator final : IInterFilterCommunicator {
-  FAKE_UNKNOWN({&IID_IInterFilterCommunicator, static_cast<IInterFilterCommunicator*>(this)})
+struct FakeCommunicator final : ComObject<IInterFilterCommunicator, IID_IInterFilterCommunicator> {
   ComRef<IXpsDocumentProvider> reader;
   ComRef<IXpsDocumentConsumer> writer;
   STDMETHODIMP RequestReader(void** r) override { return reader.CopyTo(reinterpret_cast<IXpsDocumentProvider**>(r)); }
   STDMETHODIMP RequestWriter(void** w) override { return writer.CopyTo(reinterpret_cast<IXpsDocumentConsumer**>(w)); }
 };
 
-struct FakeTicketStream final : IPrintReadStream {
-  FAKE_UNKNOWN({&IID_IPrintReadStream, static_cast<IPrintReadStream*>(this)})
+struct FakeTicketStream final : ComObject<IPrintReadStream, IID_IPrintReadStream> {
   std::string xml = "<?xml version=\"1.0\"?><psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" version=\"1\"/>";
   size_t pos = 0;
   STDMETHODIMP Seek(LONGLONG off, DWORD, ULONGLONG* np) override { pos = static_cast<size_t>(off); if (np) *np = pos; return S_OK; }
@@ -196,13 +167,11 @@ struct FakeTicketStream final : IPrintReadStream {
     return S_OK;
   }
 };
-struct FakeTicketFactory final : IPrintReadStreamFactory {
-  FAKE_UNKNOWN({&IID_IPrintReadStreamFactory, static_cast<IPrintReadStreamFactory*>(this)})
+struct FakeTicketFactory final : ComObject<IPrintReadStreamFactory, IID_IPrintReadStreamFactory> {
   STDMETHODIMP GetStream(IPrintReadStream** s) override { *s = new FakeTicketStream(); return S_OK; }
 };
 
-struct FakeBag final : IPrintPipelinePropertyBag {
-  FAKE_UNKNOWN({&IID_IPrintPipelinePropertyBag, static_cast<IPrintPipelinePropertyBag*>(this)})
+struct FakeBag final : ComObject<IPrintPipelinePropertyBag, IID_IPrintPipelinePropertyBag> {
   bool withTicket = true;
   std::u16string printer = u"Printer";
   // The job's spooler values; not in the bag while null or 0.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "comref.h"
+#include "comunknown.h"
 #include "msxml6.h"
 #include "objbase.h"
 #include "printreadistream.h"
@@ -20,24 +21,11 @@ struct Com {
 };
 
 // A part's read stream over bytes that counts its seeks.
-struct Stream final : IPrintReadStream {
+struct Stream final : ComObject<IPrintReadStream, IID_IPrintReadStream> {
   explicit Stream(std::string bytes) : data(std::move(bytes)) {}
   std::string data;
   size_t pos = 0;
   int seeks = 0;
-  ULONG refs = 1;
-  STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
-    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IPrintReadStream)) return E_NOINTERFACE;
-    *out = this;
-    AddRef();
-    return S_OK;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
-  STDMETHODIMP_(ULONG) Release() override {
-    ULONG n = --refs;
-    if (!n) delete this;
-    return n;
-  }
   STDMETHODIMP Seek(LONGLONG offset, DWORD origin, ULONGLONG* position) override {
     ++seeks;
     LONGLONG base = origin == STREAM_SEEK_SET ? 0 : origin == STREAM_SEEK_CUR ? LONGLONG(pos) : LONGLONG(data.size());
