@@ -9,11 +9,35 @@
 #define QXV_QXVLIBWS_IDS_H
 
 /* Dialog and page templates */
-#define IDD_USER_PAPER 151              /* custom size dialog */
-#define IDD_NUMBERING_EDIT 193          /* numbering dialog */
-#define IDD_PAGE_BASIC 200              /* Basic page */
-#define IDD_CONSTRAINT_TEST 3990        /* constraint test page */
-#define IDD_CONSTRAINT_TEST_PERPAGE 3991 /* constraint test per-page dialog */
+#define IDD_PER_PAGE_PUNCH               139 /* per-page punch dialog */
+#define IDD_HEADER_FOOTER                143 /* header and footer dialog */
+#define IDD_USER_PAPER                   151 /* custom size dialog */
+#define IDD_PER_PAGE_STAPLE              153 /* per-page staple dialog */
+#define IDD_USER_AUTHENTICATION_SETTING  158 /* user authentication dialog */
+#define IDD_EMAIL_ADDRESS_SETTING        159 /* e-mail address dialog */
+#define IDD_ACCOUNT_TRACK_SETTING        160 /* account track dialog */
+#define IDD_PRINT_POSITION               163 /* print position dialog */
+#define IDD_NUMBERING_EDIT               193 /* numbering dialog */
+#define IDD_PAGE_BASIC                   200 /* Basic page */
+#define IDD_PAGE_LAYOUT                  201 /* Layout page */
+#define IDD_PAGE_FINISHING               202 /* Finishing page */
+#define IDD_PAGE_COVER                   203 /* Cover Page page */
+#define IDD_PAGE_STAMP                   204 /* Stamp/Composition page */
+#define IDD_PAGE_QUALITY                 205 /* Quality page */
+#define IDD_PAGE_OTHER                   206 /* Other page */
+#define IDD_PAGE_DEVICE_OPTION           207 /* Device Option page */
+#define IDD_PAGE_SETTINGS                208 /* Settings page */
+#define IDD_CUSTOM_PAPER                 210 /* custom paper dialog */
+#define IDD_PB_USER_PAPER                226 /* perfect-binding custom size dialog */
+#define IDD_PER_PAGE_SETTING             2297 /* per-page setting dialog */
+#define IDD_ENTRY_NAME_SELECT            3002 /* entry name select, update paper profile and device custom paper dialog */
+#define IDD_DEFAULT_MEDIA_TYPE_TAB1      3154 /* first tab page of the default media type dialog */
+#define IDD_DEFAULT_MEDIA_TYPE_TAB2      3155 /* second tab page of the default media type dialog */
+#define IDD_PPS_USER_PAPER               3312 /* per-page custom size dialog */
+#define IDD_IMG_SHIFT_POD_TAB1           3376 /* first tab page of the image shift dialog */
+#define IDD_IMG_SHIFT_POD_TAB2           3377 /* second tab page of the image shift dialog */
+#define IDD_CONSTRAINT_TEST              3990 /* constraint test page */
+#define IDD_CONSTRAINT_TEST_PERPAGE      3991 /* constraint test per-page dialog */
 
 /* The My Tab context menu and icon */
 #define IDM_MYTAB 900
