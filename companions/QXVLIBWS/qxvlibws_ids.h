@@ -9,11 +9,35 @@
 #define QXV_QXVLIBWS_IDS_H
 
 /* Dialog and page templates */
-#define IDD_USER_PAPER 151              /* custom size dialog */
-#define IDD_NUMBERING_EDIT 193          /* numbering dialog */
-#define IDD_PAGE_BASIC 200              /* Basic page */
-#define IDD_CONSTRAINT_TEST 3990        /* constraint test page */
-#define IDD_CONSTRAINT_TEST_PERPAGE 3991 /* constraint test per-page dialog */
+#define IDD_PER_PAGE_PUNCH               139 /* per-page punch dialog */
+#define IDD_HEADER_FOOTER                143 /* header and footer dialog */
+#define IDD_USER_PAPER                   151 /* custom size dialog */
+#define IDD_PER_PAGE_STAPLE              153 /* per-page staple dialog */
+#define IDD_USER_AUTHENTICATION_SETTING  158 /* user authentication dialog */
+#define IDD_EMAIL_ADDRESS_SETTING        159 /* e-mail address dialog */
+#define IDD_ACCOUNT_TRACK_SETTING        160 /* account track dialog */
+#define IDD_PRINT_POSITION               163 /* print position dialog */
+#define IDD_NUMBERING_EDIT               193 /* numbering dialog */
+#define IDD_PAGE_BASIC                   200 /* Basic page */
+#define IDD_PAGE_LAYOUT                  201 /* Layout page */
+#define IDD_PAGE_FINISHING               202 /* Finishing page */
+#define IDD_PAGE_COVER                   203 /* Cover Page page */
+#define IDD_PAGE_STAMP                   204 /* Stamp/Composition page */
+#define IDD_PAGE_QUALITY                 205 /* Quality page */
+#define IDD_PAGE_OTHER                   206 /* Other page */
+#define IDD_PAGE_DEVICE_OPTION           207 /* Device Option page */
+#define IDD_PAGE_SETTINGS                208 /* Settings page */
+#define IDD_CUSTOM_PAPER                 210 /* custom paper dialog */
+#define IDD_PB_USER_PAPER                226 /* perfect-binding custom size dialog */
+#define IDD_PER_PAGE_SETTING             2297 /* per-page setting dialog */
+#define IDD_ENTRY_NAME_SELECT            3002 /* entry name select, update paper profile and device custom paper dialog */
+#define IDD_DEFAULT_MEDIA_TYPE_TAB1      3154 /* first tab page of the default media type dialog */
+#define IDD_DEFAULT_MEDIA_TYPE_TAB2      3155 /* second tab page of the default media type dialog */
+#define IDD_PPS_USER_PAPER               3312 /* per-page custom size dialog */
+#define IDD_IMG_SHIFT_POD_TAB1           3376 /* first tab page of the image shift dialog */
+#define IDD_IMG_SHIFT_POD_TAB2           3377 /* second tab page of the image shift dialog */
+#define IDD_CONSTRAINT_TEST              3990 /* constraint test page */
+#define IDD_CONSTRAINT_TEST_PERPAGE      3991 /* constraint test per-page dialog */
 
 /* The My Tab context menu and icon */
 #define IDM_MYTAB 900
@@ -759,6 +783,7 @@
 #define IDC_INFO_CM_WithImposition            2665 /* info icon of CM_WithImposition */
 #define IDC_CM_WithDuplex                     2666 /* check CM_WithDuplex */
 #define IDC_INFO_CM_WithDuplex                2667 /* info icon of CM_WithDuplex */
+#define IDC_ENTRY_NAME_SELECT                 3010 /* the Entry Name Select button */
 #define IDC_ENTRY_NAME_IN_TRAY                3014 /* the entry paper names of the input tray */
 #define IDC_ENTRY_NAME_PB_COVER_TRAY          3017 /* the entry paper names of the perfect-binding cover tray */
 #define IDC_ENTRY_NAME_FRONT_COVER_TRAY       3020 /* the entry paper names of the front cover tray */
@@ -791,6 +816,7 @@
 #define IDC_DevOvlPages_PARTNER               3139 /* partner of DevOvlPages */
 #define IDC_DevOvlPages                       3140 /* combo DevOvlPages */
 #define IDC_INFO_PrintPositionSetting         3145 /* info icon of PrintPositionSetting */
+#define IDC_DEFAULT_MEDIA_TYPE                3150 /* the Default Media Type button */
 #define IDC_AutoTrapping                      3156 /* check AutoTrapping */
 #define IDC_BlackOverPrint                    3157 /* check BlackOverPrint */
 #define IDC_BlackOverPrint_op                 3158 /* combo BlackOverPrint_op */
@@ -830,10 +856,16 @@
 #define IDC_PBCoverGlossyMode                 3297 /* check PBCoverGlossyMode */
 #define IDC_FullBleed_PostCard                3299 /* check FullBleed_PostCard */
 #define IDC_INFO_FullBleed_PostCard           3300 /* info icon of FullBleed_PostCard */
+#define IDC_FRONT_COVER_PAPER_PROFILE         3307 /* the paper profile of the front cover */
+#define IDC_INFO_FCover_PaperProfile          3308 /* info icon of FCover_PaperProfile */
+#define IDC_BACK_COVER_PAPER_PROFILE          3310 /* the paper profile of the back cover */
+#define IDC_INFO_BCover_PaperProfile          3311 /* info icon of BCover_PaperProfile */
+#define IDC_PB_COVER_PAPER_PROFILE            3324 /* the paper profile of the perfect-binding cover */
 #define IDC_UserPaper_Unit_PARTNER_2          3335 /* partner of UserPaper_Unit */
 #define IDC_UserPaper_MM_2                    3336 /* radio UserPaper_Unit = UserPaper_MM */
 #define IDC_UserPaper_Inch_2                  3337 /* radio UserPaper_Unit = UserPaper_Inch */
 #define IDC_IN_TRAY_PAPER_PROFILE             3339 /* the paper profile of the input tray */
+#define IDC_INFO_PaperProfile                 3340 /* info icon of PaperProfile */
 #define IDC_Outline                           3341 /* button Outline */
 #define IDC_Outline_PARTNER                   3342 /* partner of Outline */
 #define IDC_Thinning_2                        3344 /* check Thinning */

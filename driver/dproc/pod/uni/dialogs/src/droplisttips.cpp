@@ -83,7 +83,8 @@ bool TimerTipText(HWND dialog, HWND combo, int selection, LPWSTR text, int count
                      id == IDC_ENTRY_NAME_BACK_COVER_TRAY || (id == IDC_PerPageListPrintType && perPage == 10))) {
     special = true, source = g_sources.entryPaperTooltip;
   } else if (!entryType1 &&
-             (id == 3307 || id == 3310 || id == 3324 || (id == IDC_PerPageListPrintType && perPage == 12))) {
+             (id == IDC_FRONT_COVER_PAPER_PROFILE || id == IDC_BACK_COVER_PAPER_PROFILE ||
+              id == IDC_PB_COVER_PAPER_PROFILE || (id == IDC_PerPageListPrintType && perPage == 12))) {
     special = true, source = g_sources.coverPaperProfileTooltip;
   } else if (id == IDC_PerPageListPrintType) {
     return false;  // the per-page combo at any other option shows no tip

@@ -86,7 +86,8 @@ int IsPointOnDlgItems(HWND dialog, HWND clicked, LPARAM point, const int* ids) {
 
 HWND FindViewButtonAtPoint(HWND page, HWND clicked, LPARAM point) {
   if (clicked != page) return clicked;
-  static const int kViewButtons[] = {IDC_PRINTER_VIEW, IDC_PRINTER_INFORMATION, 3150, 3010};
+  static const int kViewButtons[] = {IDC_PRINTER_VIEW, IDC_PRINTER_INFORMATION, IDC_DEFAULT_MEDIA_TYPE,
+                                     IDC_ENTRY_NAME_SELECT};
   const PROPSHEETPAGEW* context = reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(page, DWL_USER));
   POINT p{static_cast<SHORT>(LOWORD(point)), static_cast<SHORT>(HIWORD(point))};
   ScreenToClient(page, &p);

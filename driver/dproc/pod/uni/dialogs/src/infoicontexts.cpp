@@ -570,7 +570,7 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
         // The per-page feed-direction column with no paper chosen for the entry.
         if (PerPageState().columnKind == 14 && PerPageState().selectedCode == 0) ShowLine(e, 767);
         break;
-      case 3340:
+      case IDC_INFO_PaperProfile:
         if (g_hooks.needsPaperProfileChoice && g_hooks.needsPaperProfileChoice(dialog, context)) ShowLine(e, 337);
         break;
       case IDC_INFO_FeedDirection:
