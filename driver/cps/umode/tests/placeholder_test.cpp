@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -483,6 +485,105 @@ TEST_F(Placeholders, MachineCipherHexAndLimits) {
   std::string written = StreamText(stream.Get());
   EXPECT_NE(written.find("<p v=\""), std::string::npos);
   EXPECT_EQ(written.find("4711"), std::string::npos);
+}
+
+// A device-option table whose "OpMachine" option currently names one machine.
+struct MachineOption {
+  explicit MachineOption(const std::string& machine) {
+    std::memset(rows, 0, sizeof(rows));
+    std::memset(values, 0, sizeof(values));
+    rows[0].rowSize = rows[1].rowSize = sizeof(DeviceOptionRow);
+    std::strcpy(rows[0].key, "OpMachine");
+    rows[0].index = 5;
+    rows[0].values = values;
+    std::strncpy(values[0].head.key, machine.c_str(), sizeof(values[0].head.key) - 1);
+    block.nDeviceOptionValue[5] = 0;
+  }
+  DeviceOptionRow rows[2];
+  OptionRowS144 values[2];
+  DevOption block{};
+};
+
+// Rows of the machine code-name tables as the product lists them, typed here on their own.
+TEST_F(Placeholders, CipherVariantByMachineCodeName) {
+  struct Row {
+    const char* machine;
+    int mode;  // 1 AES table, 2 DES table
+    int keyId, modelId;
+  } rows[] = {
+      {"QX-C9545", 1, 1, 5200}, {"QX-C9555", 1, 1, 5200}, {"QX-C9565", 1, 1, 5200}, {"QX-C9585P", 1, 1, 5300},
+      {"QX-C7520", 1, 1, 0},    {"QX-C4535", 1, 1, 0},    {"QX-M8595", 1, 2, 5200}, {"QX-M6550", 1, 2, 0},
+      {"QX-C2530", 1, 3, 0},    {"QX-M1525", 1, 3, 0},    {"qx-m3520", 1, 3, 0},    {"QX-D3020", 2, 1, 0},
+      {"QX-D4050", 2, 1, 5200}, {"QX-D2045", 2, 2, 0},    {"qx-d1015", 2, 3, 0},
+      // Named in the other table only, not at all, or only in part: the job-command file's ids.
+      {"QX-D4050", 1, 1, 0},    {"QX-C9555", 2, 1, 0},    {"QX-X0000", 1, 1, 0},    {"QX-C95", 1, 1, 0},
+  };
+  ASSERT_EQ(Render().templates.encKeyId, 1);
+  ASSERT_EQ(Render().templates.modelId, 0);
+  for (const Row& row : rows) {
+    MachineOption option(row.machine);
+    int keyId = -7, modelId = -7;
+    if (row.mode == 1)
+      SelectCipherVariantMode1(&option.block, option.rows, &keyId, &modelId);
+    else
+      SelectCipherVariantMode2(&option.block, option.rows, &keyId, &modelId);
+    EXPECT_EQ(keyId, row.keyId) << row.machine << " mode " << row.mode;
+    EXPECT_EQ(modelId, row.modelId) << row.machine << " mode " << row.mode;
+  }
+
+  // A model entry of the option's value that carries an "EncryptionKey" item names the machine.
+  MachineInfoItem items[2] = {};
+  std::strcpy(items[0].key, "EncryptionKeyName");
+  std::strcpy(items[0].value, "QX-M8575");
+  MachineInfoEntry entries[2] = {};
+  std::strcpy(entries[0].name, "T-SERIES");
+  entries[0].itemCount = 2;
+  entries[0].items = items;
+  model.Machines = entries;
+  model.MachineCount = 2;
+  MachineOption series("t-series");
+  int keyId = 0, modelId = 0;
+  SelectCipherVariantMode1(&series.block, series.rows, &keyId, &modelId);
+  EXPECT_EQ(keyId, 2);
+  EXPECT_EQ(modelId, 5200);
+
+  // A shipped machine is enciphered under its own variant's key: the [AES] row 1,5200.
+  MachineOption shipped("QX-C9565");
+  char text[64] = "4711";
+  int n = EncryptSecretField(printer, 2, &shipped.block, shipped.rows, text, (int)sizeof(text));
+  ASSERT_EQ(n, 16);
+  std::string hex;
+  for (int i = 0; i < n; ++i) {
+    char two[3];
+    std::snprintf(two, sizeof two, "%02X", (unsigned char)text[i]);
+    hex += two;
+  }
+  EXPECT_EQ(OpensslDecrypt(hex, "B799ADD17AACB1EE93D286F8E5E64E3934A6AFC4"), "4711");
+  EXPECT_NE(OpensslDecrypt(hex, "6C7F8F91D8C817CD4DC7B3E6CF0F8EC0FF8B3489"), "4711");
+}
+
+// The tables are whole: 87 machines with the AES cipher and 23 with the DES one, each once.
+TEST(MachineCodeNames, TablesAreWhole) {
+  const char* bin = std::getenv("QXV_BIN_DIR");
+  ASSERT_NE(bin, nullptr);
+  std::ifstream in(std::string(bin) + "/QXVKEYS.INI");
+  ASSERT_TRUE(in.good());
+  std::map<std::string, std::set<std::string>> names;
+  std::map<std::string, int> rows;
+  std::string line, section;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == ';') continue;
+    if (line[0] == '[') {
+      section = line.substr(1, line.find(']') - 1);
+      continue;
+    }
+    ++rows[section];
+    names[section].insert(line.substr(0, line.find('=')));
+  }
+  EXPECT_EQ(rows["CodeNamesAES"], 87);
+  EXPECT_EQ(names["CodeNamesAES"].size(), 87u);
+  EXPECT_EQ(rows["CodeNamesDES"], 23);
+  EXPECT_EQ(names["CodeNamesDES"].size(), 23u);
 }
 
 }  // namespace
