@@ -130,7 +130,7 @@ TEST_F(JobAssembly, EntriesFollowTheGroupOrderOfTheFile) {
   EXPECT_EQ(recording.lines, (std::vector<std::string>{"Collate: CollateON",
                                                         "NonUI1: StartJob Comment UserName ZVCOE DriverJobId_XPS "
                                                         "StringCodeSet DateStamp"}));
-  EXPECT_EQ(Xmllint(markup, "assembly_order.xml"), 0) << markup;
+  EXPECT_EQ(Xmllint(markup), 0) << markup;
 }
 
 std::vector<int>& HandlerCalls() {
@@ -166,7 +166,7 @@ TEST_F(JobAssembly, EmbeddedGroupsColorGroupsAndUnknownNames) {
   markup = Run(PlainTicket());
   SetEmbeddedGroupHandler(1, nullptr);
   EXPECT_NE(markup.find("zv:TrayMappingOFF"), std::string::npos) << markup;
-  EXPECT_EQ(Xmllint(markup, "assembly_embedded.xml"), 0) << markup;
+  EXPECT_EQ(Xmllint(markup), 0) << markup;
 }
 
 TEST_F(JobAssembly, WithoutATicketStreamNothingIsWritten) {
@@ -379,7 +379,7 @@ TEST_F(JobAssembly, ControlCharactersEndACopy) {
 TEST_F(JobAssembly, ShippedModelDefaultAndEveryGroup) {
   KeyRecording defaults;
   std::string plain = Run(PlainTicket());
-  EXPECT_EQ(Xmllint(plain, "assembly_default.xml"), 0) << plain;
+  EXPECT_EQ(Xmllint(plain), 0) << plain;
   EXPECT_NE(plain.find("xmlns:zv=\"urn:qxv:printschema:keywords:1\""), std::string::npos);
   EXPECT_NE(plain.find("zv:NonUI1"), std::string::npos);
   size_t groups = 0;
@@ -451,7 +451,7 @@ TEST_F(JobAssembly, ShippedModelDefaultAndEveryGroup) {
   publicDM.dmCopies = 2;
   KeyRecording every;
   std::string touched = Run(PlainTicket());
-  EXPECT_EQ(Xmllint(touched, "assembly_every.xml"), 0) << touched;
+  EXPECT_EQ(Xmllint(touched), 0) << touched;
   EXPECT_EQ(every.lines.size(), groups);
   for (const char* line : {"Orientation: Landscape", "Finish: FinishAny2Point", "SelectColor: GrayScale",
                            "XPS_OutputColor: Gray8bit", "Nup: 9up", "ColorSetting: Color_Custom",
@@ -475,7 +475,7 @@ TEST_F(JobAssembly, TicketWithPrefixesOfItsOwn) {
       "<k:Feature name=\"mine:Collate\"><k:Option name=\"mine:Stale\"/></k:Feature>"
       "</k:PrintTicket>";
   std::string out = Run(markup);
-  EXPECT_EQ(Xmllint(out, "assembly_prefixes.xml"), 0) << out;
+  EXPECT_EQ(Xmllint(out), 0) << out;
   EXPECT_NE(out.find("<k:Feature name=\"mine:Collate\"><k:Option name=\"mine:CollateOFF\"/>"), std::string::npos) << out;
   EXPECT_EQ(out.find("mine:Stale"), std::string::npos) << out;
   EXPECT_EQ(out.find("psf:"), std::string::npos) << out;

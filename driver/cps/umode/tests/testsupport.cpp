@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "qdt_binary.h"
+#include "qxvtesttool.h"
 #include "ticketaccess.h"
 #include "wstr.h"
 
@@ -82,20 +83,10 @@ std::vector<uint8_t> Compile(const std::string& source) {
   return out;
 }
 
-int Xmllint(const std::string& markup, const std::string& name) {
-  // The test's own system root may not exist yet: xmllint gets a file that is really there.
-  const char* root = std::getenv("QXV_ROOT");
-  std::filesystem::path folder = root ? root : "/tmp";
-  std::error_code made;
-  std::filesystem::create_directories(folder, made);
-  std::string path = (folder / name).string();
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << markup;
-    if (!out.flush()) return -2;
-  }
-  std::string command = "xmllint --noout '" + path + "'";
-  return std::system(command.c_str());
+int Xmllint(const std::string& markup) {
+  const std::string problems = XmllintProblems(markup);
+  if (!problems.empty()) ADD_FAILURE() << problems;
+  return problems.empty() ? 0 : 1;
 }
 
 ComRef<IXMLDOMDocument2> LoadDom(const std::string& markup) {

@@ -35,8 +35,9 @@ std::string Expand(const std::string& text, int* answer = nullptr);
 std::u16string WriteFixture(const std::string& name, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> Compile(const std::string& source);
 
-// xmllint's exit status for the markup, written to `name` in the test's system root.
-int Xmllint(const std::string& markup, const std::string& name = "hostile_ticket.xml");
+// 0 when xmllint finds the markup well-formed with every prefix declared, else 1 (its messages
+// are added to the test's failures).
+int Xmllint(const std::string& markup);
 
 ComRef<IXMLDOMDocument2> LoadDom(const std::string& markup);
 std::string DomMarkup(IXMLDOMDocument2* doc);
