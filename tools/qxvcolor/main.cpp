@@ -94,10 +94,8 @@ HRESULT SelectSourceProfile(ColorConverter& c, const WicImage& image, DWORD work
       return c.OpenSourceFromMemory(Utf8ToUtf16(key).c_str(), bytes.data(), size);
     }
   }
-  if (working <= 16 || (working >= 20 && working <= 23)) return c.OpenSourceSystemProfile(u"sRGB Color Space Profile.icm");
-  if ((working >= 17 && working <= 19) || (working >= 24 && working <= 27) || (working >= 29 && working <= 38))
-    return c.OpenSourceSystemProfile(u"xdwscRGB.icc");
-  if (working == 28 || working == 39 || working == 52 || working == 53) return c.OpenSourceSystemProfile(u"xdCMYKPrinter.icc");
+  LPCWSTR system = SystemProfileForFormat(working);
+  if (system) return c.OpenSourceSystemProfile(system);
   return S_FALSE;
 }
 

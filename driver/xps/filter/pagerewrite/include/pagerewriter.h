@@ -47,16 +47,24 @@ class CPageMarkupRewriter : public CSaxMarkupWriter {
   // Text appended after the element's attributes (" name=\"value\"" pieces, values escaped with
   // AppendAttributeValue); called once for every element. A failure fails the element.
   virtual HRESULT TrailingAttributes(std::u16string_view element, std::u16string* text);
+  // The value a ResourceDictionary's Source is written with: by default the re-created part the
+  // rename table gives for the dictionary it names. A failure fails the element.
+  virtual HRESULT RewriteDictionarySource(const std::u16string& value, std::u16string* newValue);
+  // When on, a failing RewriteAttribute fails the element (and so the parse) instead of leaving
+  // the value as it was read: for rules that must not leave any value unconverted.
+  void SetRewriteFailuresFailElement(bool on) { m_strictRewrite = on; }
+  const std::u16string& PageUri() const { return m_pageUri; }
+  const std::u16string& PartUri() const { return m_partUri; }
 
  private:
   HRESULT WriteStartTag(std::u16string_view qName, ISAXAttributes* attributes);
-  HRESULT DictionarySource(const std::u16string& value, std::u16string* newValue);
 
   ComRef<IPrintWriteStream> m_target;
   std::u16string m_pageUri, m_partUri;
   const DictionaryRenameTable* m_renames;
   std::u16string m_current;  // the element last started
   bool m_open = false;       // its start tag still waits for ">" or "/>"
+  bool m_strictRewrite = false;
   std::u16string m_failure;
 };
 

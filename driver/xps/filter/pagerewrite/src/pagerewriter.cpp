@@ -59,7 +59,7 @@ bool CPageMarkupRewriter::HoldAttribute(std::u16string_view, std::u16string_view
 
 HRESULT CPageMarkupRewriter::TrailingAttributes(std::u16string_view, std::u16string*) { return S_OK; }
 
-HRESULT CPageMarkupRewriter::DictionarySource(const std::u16string& value, std::u16string* newValue) {
+HRESULT CPageMarkupRewriter::RewriteDictionarySource(const std::u16string& value, std::u16string* newValue) {
   std::u16string absolute;
   HRESULT hr = ResolvePartUri(m_pageUri, value, &absolute);
   if (FAILED(hr)) {
@@ -94,7 +94,7 @@ HRESULT CPageMarkupRewriter::WriteStartTag(std::u16string_view qName, ISAXAttrib
     std::u16string v(value ? value : u"", value ? static_cast<size_t>(cchValue) : 0);
     std::u16string written = v;
     if (dictionary && n == u"Source") {
-      hr = DictionarySource(v, &written);
+      hr = RewriteDictionarySource(v, &written);
       if (FAILED(hr)) return hr;
     } else {
       if (copiedDictionary && IsPartReferenceAttribute(n) && IsRelativeReference(v)) {
@@ -103,8 +103,11 @@ HRESULT CPageMarkupRewriter::WriteStartTag(std::u16string_view qName, ISAXAttrib
       }
       std::u16string replaced;
       bool changed = false;
-      // A value the rule cannot process is written as it was read.
-      if (SUCCEEDED(RewriteAttribute(qName, n, written, &replaced, &changed)) && changed) written = std::move(replaced);
+      // A value the rule cannot process is written as it was read, unless the rule's failures fail
+      // the element.
+      hr = RewriteAttribute(qName, n, written, &replaced, &changed);
+      if (FAILED(hr) && m_strictRewrite) return hr;
+      if (SUCCEEDED(hr) && changed) written = std::move(replaced);
       if (HoldAttribute(qName, n, written)) continue;
     }
     text.append(u" ").append(n).append(u"=\"");

@@ -33,6 +33,11 @@ int FindPixelFormatRow(REFGUID format);
 // Whether a row is in the set of formats with alpha used for choosing formats.
 bool RowHasAlpha(DWORD row);
 
+// The system profile an image of a working format (a row) is authored in when it carries none:
+// "sRGB Color Space Profile.icm" for the 8- and 16-bit RGB and grey rows, "xdwscRGB.icc" for the
+// float and fixed-point rows, "xdCMYKPrinter.icc" for the CMYK rows; null for the n-channel rows.
+LPCWSTR SystemProfileForFormat(DWORD row);
+
 // Row indexes the image conversion names.
 enum PixelFormatIndex : DWORD {
   kPf8bppGray = 8,

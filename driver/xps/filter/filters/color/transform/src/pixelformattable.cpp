@@ -102,3 +102,10 @@ bool RowHasAlpha(DWORD row) {
     if (r == row) return true;
   return false;
 }
+
+LPCWSTR SystemProfileForFormat(DWORD row) {
+  if (row <= 16 || (row >= 20 && row <= 23)) return u"sRGB Color Space Profile.icm";
+  if ((row >= 17 && row <= 19) || (row >= 24 && row <= 27) || (row >= 29 && row <= 38)) return u"xdwscRGB.icc";
+  if (row == 28 || row == 39 || row == 52 || row == 53) return u"xdCMYKPrinter.icc";
+  return nullptr;
+}

@@ -1,0 +1,206 @@
+#include "imagecolorconverter.h"
+
+#include <vector>
+
+#include "objbase.h"
+#include "partreference.h"
+#include "printreadistream.h"
+#include "shlwapi.h"
+#include "xdexception.h"
+
+namespace {
+
+constexpr std::u16string_view kColorConvertedBitmap = u"{ColorConvertedBitmap ";
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+std::u16string Trim(std::u16string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && IsBlank(s[b])) ++b;
+  while (e > b && IsBlank(s[e - 1])) --e;
+  return std::u16string(s.substr(b, e - b));
+}
+
+std::u16string Resolve(const std::u16string& base, const std::u16string& reference) {
+  std::u16string absolute;
+  HRESULT hr = ResolvePartUri(base, reference, &absolute);
+  if (FAILED(hr)) ThrowXD(hr);
+  return absolute;
+}
+
+// Holds the image lock for a scope.
+class LockHolder {
+ public:
+  explicit LockHolder(CRITICAL_SECTION* cs) : cs_(cs) { EnterCriticalSection(cs_); }
+  ~LockHolder() { LeaveCriticalSection(cs_); }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+
+ private:
+  CRITICAL_SECTION* cs_;
+};
+
+}  // namespace
+
+CImageColorConverter::CImageColorConverter(const std::u16string& value, const std::u16string& baseUri,
+                                           ColorConverter* converter, IFixedPage* page, PageUsage* usage,
+                                           CRITICAL_SECTION* imageLock)
+    : converter_(converter), page_(page), usage_(usage), lock_(imageLock) {
+  if (!converter || !page || !usage || !imageLock) ThrowXD(E_POINTER);
+  std::u16string text = Trim(value);
+  if (text.empty()) ThrowXD(E_INVALIDARG);
+  if (text.find(kColorConvertedBitmap) == std::u16string::npos) {
+    imageUri_ = Resolve(baseUri, text);
+    return;
+  }
+  // "{ColorConvertedBitmap IMAGE PROFILE}"
+  if (text.compare(0, kColorConvertedBitmap.size(), kColorConvertedBitmap) != 0 || text.back() != u'}')
+    ThrowXD(E_INVALIDARG);
+  std::u16string rest = Trim(std::u16string_view(text).substr(kColorConvertedBitmap.size(),
+                                                              text.size() - kColorConvertedBitmap.size() - 1));
+  size_t blank = rest.find(u' ');
+  if (blank == std::u16string::npos) ThrowXD(E_INVALIDARG);  // no image before the profile
+  imageUri_ = Resolve(baseUri, rest.substr(0, blank));
+  profileUri_ = Resolve(baseUri, Trim(std::u16string_view(rest).substr(blank + 1)));
+}
+
+HRESULT CImageColorConverter::GetPartKey(BSTR* key) {
+  if (!key) return E_POINTER;
+  if (imageUri_.empty()) return E_PENDING;
+  std::u16string k = imageUri_ + profileUri_;
+  *key = SysAllocStringLen(k.data(), UINT(k.size()));
+  return *key ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CImageColorConverter::GetNewPartName(BSTR* name) {
+  if (!name) return E_POINTER;
+  if (imageUri_.empty()) return E_PENDING;
+  std::u16string stem = imageUri_;
+  // The extension of the file part only (a folder may hold a dot).
+  const size_t slash = stem.rfind(u'/');
+  const size_t dot = stem.rfind(u'.');
+  if (dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash)) stem.erase(dot);
+  stem += u"_out.wdp";
+  *name = SysAllocStringLen(stem.data(), UINT(stem.size()));
+  return *name ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CImageColorConverter::SelectSourceProfile(BitmapRowCursor& source) {
+  IWICColorContext* context = source_.ColorContext();
+  WICColorContextType type = WICColorContextUninitialized;
+  if (context && SUCCEEDED(context->GetType(&type)) && type == WICColorContextProfile) {
+    UINT size = 0;
+    HRESULT hr = context->GetProfileBytes(0, nullptr, &size);
+    if (FAILED(hr)) return hr;
+    if (size == 0) return E_FAIL;
+    std::vector<BYTE> bytes;
+    try {
+      bytes.resize(size);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    hr = context->GetProfileBytes(size, bytes.data(), &size);
+    if (FAILED(hr)) return hr;
+    return converter_->OpenSourceFromMemory(imageUri_.c_str(), bytes.data(), size);
+  }
+  if (!profileUri_.empty()) return converter_->OpenSourceFromPackage(profileUri_.c_str());
+  LPCWSTR system = SystemProfileForFormat(source.Format());
+  if (!system) return HRESULT_FROM_WIN32(ERROR_PROFILE_NOT_FOUND);
+  return converter_->OpenSourceSystemProfile(system);
+}
+
+HRESULT CImageColorConverter::ConvertLocked(WicImage** result) {
+  LockHolder hold(lock_);
+  ComRef<IUnknown> part;
+  HRESULT hr = page_->GetPagePart(imageUri_.c_str(), part.Out());
+  if (SUCCEEDED(hr) && !part) hr = E_FAIL;
+  ComRef<IPartImage> image;
+  if (SUCCEEDED(hr)) hr = part.As(image, IID_IPartImage);
+  ComRef<IPrintReadStream> read;
+  if (SUCCEEDED(hr)) hr = image->GetStream(read.Out());
+  if (SUCCEEDED(hr) && !read) hr = E_FAIL;
+  if (FAILED(hr)) return hr;
+  ComRef<CPrintReadIStream> input(new (std::nothrow) CPrintReadIStream(read.Get()), false);
+  if (!input) return E_OUTOFMEMORY;
+  hr = source_.Load(input.Get());
+  UINT width = 0, height = 0;
+  double dpiX = 0, dpiY = 0;
+  if (SUCCEEDED(hr)) hr = source_.GetSize(&width, &height);
+  if (SUCCEEDED(hr)) hr = source_.GetResolution(&dpiX, &dpiY);
+  if (FAILED(hr)) return hr;
+  // An image that states no resolution is taken at the usual 96 dpi.
+  if (!(dpiX > 0)) dpiX = 96;
+  if (!(dpiY > 0)) dpiY = 96;
+  hr = output_.Create(source_.HasAlpha() ? kPf40bppCMYKAlpha : kPf32bppCMYK, width, height, dpiX, dpiY);
+  if (FAILED(hr)) return hr;
+  BitmapRowCursor src(source_), dst(output_);
+  hr = src.Prepare(BitmapRowCursor::kRead);
+  if (SUCCEEDED(hr)) hr = dst.Prepare(BitmapRowCursor::kWrite);
+  if (FAILED(hr)) return hr;
+  hr = SelectSourceProfile(src);
+  if (hr == HRESULT_FROM_WIN32(ERROR_PROFILE_NOT_FOUND)) {
+    // No profile for the image's format (n channels): it is re-encoded as it is.
+    *result = &source_;
+    return S_OK;
+  }
+  if (FAILED(hr)) return hr;
+  hr = TranslateImageRows(*converter_, src, dst, output_);
+  if (hr == E_INVALIDARG || hr == kImageKeptUnconverted) {
+    keptUnconverted_ = true;
+    return S_OK;
+  }
+  if (FAILED(hr)) return hr;
+  Bstr path;
+  hr = converter_->GetDestinationProfilePath(path.Out());
+  if (SUCCEEDED(hr)) hr = output_.SetColorContextFromFile(path.Get());
+  if (FAILED(hr)) return hr;
+  *result = &output_;
+  return S_OK;
+}
+
+HRESULT CImageColorConverter::WriteEncoded(WicImage& image, IUnknown* newPart, IPrintWriteStream* stream) {
+  ComRef<IStream> encoded;
+  HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, encoded.Out());
+  if (FAILED(hr)) return hr;
+  hr = image.Encode(GUID_ContainerFormatWmp, encoded.Get());
+  if (FAILED(hr)) return hr;
+  LARGE_INTEGER zero{};
+  hr = encoded->Seek(zero, STREAM_SEEK_SET, nullptr);
+  if (FAILED(hr)) return hr;
+  std::vector<BYTE> buffer;
+  try {
+    buffer.resize(0x10000);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  for (;;) {
+    ULONG got = 0;
+    hr = encoded->Read(buffer.data(), ULONG(buffer.size()), &got);
+    if (FAILED(hr)) return hr;
+    if (got == 0) break;
+    ULONG written = 0;
+    hr = stream->WriteBytes(buffer.data(), got, &written);
+    if (FAILED(hr)) return hr;
+    if (written != got) return E_FAIL;
+  }
+  ComRef<IPartImage> part;
+  if (FAILED(newPart->QueryInterface(IID_IPartImage, part.OutVoid())) || !part) return E_NOINTERFACE;
+  Bstr type(kHdPhotoContentType);
+  return part->SetImageContent(type.Get());
+}
+
+HRESULT CImageColorConverter::WritePartContent(IUnknown* newPart, IPrintWriteStream* stream) {
+  if (!newPart || !stream) return E_POINTER;
+  return XDBoundary([&]() -> HRESULT {
+    keptUnconverted_ = false;
+    WicImage* result = nullptr;
+    HRESULT hr = ConvertLocked(&result);
+    if (FAILED(hr)) return hr;
+    if (keptUnconverted_) return kImageKeptUnconverted;
+    hr = WriteEncoded(*result, newPart, stream);
+    if (FAILED(hr)) return hr;
+    // The new image carries the printer profile: the page no longer needs the source profile.
+    if (result == &output_ && !profileUri_.empty()) usage_->Remove(profileUri_);
+    return S_OK;
+  });
+}

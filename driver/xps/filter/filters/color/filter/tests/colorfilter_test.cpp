@@ -1,0 +1,279 @@
+// The colour management filter's part loop when it cannot start or is cancelled, the converted-
+// part cache's look-ups and names, and the printer-profile check against hostile names, over
+// fakes of the pipeline and files laid out in the test's own colour folder.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "colorconverter.h"
+#include "colorfilter.h"
+#include "colorsettings.h"
+#include "comunknown.h"
+#include "convertedpartcache.h"
+#include "objbase.h"
+
+namespace {
+
+struct Log {
+  std::vector<HRESULT> shutdowns;
+  int closed = 0, finished = 0, sent = 0, reads = 0;
+};
+
+struct Provider final : ComObject<IXpsDocumentProvider, IID_IXpsDocumentProvider> {
+  Log* log = nullptr;
+  HRESULT answer = S_OK;
+  STDMETHODIMP GetXpsPart(IUnknown** part) override {
+    *part = nullptr;
+    log->reads++;
+    return answer;
+  }
+};
+
+struct Consumer final : ComObject<IXpsDocumentConsumer, IID_IXpsDocumentConsumer> {
+  Log* log = nullptr;
+  STDMETHODIMP SendXpsUnknown(IUnknown*) override { return ++log->sent, S_OK; }
+  STDMETHODIMP SendXpsDocument(IXpsDocument*) override { return ++log->sent, S_OK; }
+  STDMETHODIMP SendFixedDocumentSequence(IFixedDocumentSequence*) override { return ++log->sent, S_OK; }
+  STDMETHODIMP SendFixedDocument(IFixedDocument*) override { return ++log->sent, S_OK; }
+  STDMETHODIMP SendFixedPage(IFixedPage*) override { return ++log->sent, S_OK; }
+  STDMETHODIMP CloseSender() override { return ++log->closed, S_OK; }
+  STDMETHODIMP GetNewEmptyPart(LPCWSTR, REFIID, void**, IPrintWriteStream**) override { return E_NOTIMPL; }
+};
+
+struct Manager final : ComObject<IPrintPipelineManagerControl, IID_IPrintPipelineManagerControl> {
+  Log* log = nullptr;
+  STDMETHODIMP RequestShutdown(HRESULT hr, IUnknown*) override { return log->shutdowns.push_back(hr), S_OK; }
+  STDMETHODIMP FilterFinished() override { return ++log->finished, S_OK; }
+};
+
+struct Communicator final : ComObject<IInterFilterCommunicator, IID_IInterFilterCommunicator> {
+  ComRef<IXpsDocumentProvider> reader;
+  ComRef<IXpsDocumentConsumer> writer;
+  HRESULT writerAnswer = S_OK;
+  STDMETHODIMP RequestReader(void** r) override { return reader.CopyTo(reinterpret_cast<IXpsDocumentProvider**>(r)); }
+  STDMETHODIMP RequestWriter(void** w) override {
+    if (FAILED(writerAnswer)) return writerAnswer;
+    return writer.CopyTo(reinterpret_cast<IXpsDocumentConsumer**>(w));
+  }
+};
+
+struct TicketStream final : ComObject<IPrintReadStream, IID_IPrintReadStream> {
+  std::string xml =
+      "<?xml version=\"1.0\"?><psf:PrintTicket "
+      "xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" version=\"1\"/>";
+  size_t pos = 0;
+  STDMETHODIMP Seek(LONGLONG off, DWORD, ULONGLONG* np) override {
+    pos = size_t(off);
+    if (np) *np = pos;
+    return S_OK;
+  }
+  STDMETHODIMP ReadBytes(void* b, ULONG n, ULONG* r, BOOL* eof) override {
+    size_t k = std::min<size_t>(n, xml.size() - std::min(pos, xml.size()));
+    memcpy(b, xml.data() + pos, k);
+    pos += k;
+    *r = ULONG(k);
+    *eof = pos >= xml.size();
+    return S_OK;
+  }
+};
+struct TicketFactory final : ComObject<IPrintReadStreamFactory, IID_IPrintReadStreamFactory> {
+  STDMETHODIMP GetStream(IPrintReadStream** s) override { return *s = new TicketStream(), S_OK; }
+};
+
+struct Bag final : ComObject<IPrintPipelinePropertyBag, IID_IPrintPipelinePropertyBag> {
+  bool ticket = true, printer = true;
+  STDMETHODIMP AddProperty(LPCWSTR, const VARIANT*) override { return E_NOTIMPL; }
+  STDMETHODIMP GetProperty(LPCWSTR name, VARIANT* v) override {
+    VariantInit(v);
+    std::u16string n(name);
+    if (n == XPS_PROPERTY_PER_USER_PRINT_TICKET && ticket) {
+      v->vt = VT_UNKNOWN;
+      v->punkVal = new TicketFactory();
+      return S_OK;
+    }
+    if (n == XPS_PROPERTY_PRINTER_NAME && printer) {
+      v->vt = VT_BSTR;
+      v->bstrVal = SysAllocString(u"QXV Demo");
+      return S_OK;
+    }
+    return E_INVALIDARG;
+  }
+  STDMETHODIMP_(BOOL) DeleteProperty(LPCWSTR) override { return FALSE; }
+};
+
+struct Harness {
+  Log log;
+  ComRef<Provider> provider{new Provider(), false};
+  ComRef<Consumer> consumer{new Consumer(), false};
+  ComRef<Communicator> comm{new Communicator(), false};
+  ComRef<Manager> manager{new Manager(), false};
+  ComRef<Bag> bag{new Bag(), false};
+  ComRef<CColorManagementFilter> filter{new CColorManagementFilter(), false};
+  Harness() {
+    provider->log = consumer->log = manager->log = &log;
+    comm->reader = ComRef<IXpsDocumentProvider>(provider.Get());
+    comm->writer = ComRef<IXpsDocumentConsumer>(consumer.Get());
+  }
+  HRESULT Run() {
+    HRESULT hr = filter->InitializeFilter(comm.Get(), bag.Get(), manager.Get());
+    return FAILED(hr) ? hr : filter->StartOperation();
+  }
+};
+
+// A filter that cannot start still asks the pipeline to shut down and closes a connected
+// writer, so the filter after it does not wait for parts; a cancelled read ends the job like
+// any other failure.
+TEST(ColorFilterPartLoop, FailuresEndTheJobAndCloseTheWriter) {
+  const HRESULT kCancelled = HRESULT(0x8007003FL);
+  struct Case {
+    const char* what;
+    HRESULT writer;
+    bool ticket, printer;
+    HRESULT read;
+    int closed, reads;
+  } cases[] = {
+      {"writer cannot be had", E_ACCESSDENIED, true, true, S_OK, 0, 0},
+      {"no per-user ticket", S_OK, false, true, S_OK, 1, 0},
+      {"no printer name", S_OK, true, false, S_OK, 1, 0},
+      {"cancelled read", S_OK, true, true, kCancelled, 1, 1},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    h.comm->writerAnswer = c.writer;
+    h.bag->ticket = c.ticket;
+    h.bag->printer = c.printer;
+    h.provider->answer = c.read;
+    HRESULT hr = h.Run();
+    EXPECT_TRUE(FAILED(hr)) << c.what;
+    ASSERT_EQ(h.log.shutdowns.size(), 1u) << c.what;
+    EXPECT_EQ(h.log.shutdowns[0], hr) << c.what;
+    if (c.read == kCancelled) {
+      EXPECT_EQ(hr, kCancelled);
+    }
+    EXPECT_EQ(h.log.closed, c.closed) << c.what;
+    EXPECT_EQ(h.log.reads, c.reads) << c.what;
+    EXPECT_EQ(h.log.sent, 0) << c.what;
+    EXPECT_EQ(h.log.finished, 1) << c.what;
+  }
+}
+
+TEST(ColorFilterPartLoop, NoPartsEndsCleanlyWithDefaults) {
+  Harness h;
+  EXPECT_EQ(h.Run(), S_OK);
+  EXPECT_TRUE(h.log.shutdowns.empty());
+  EXPECT_EQ(h.log.closed, 1);
+  EXPECT_EQ(h.log.finished, 1);
+  EXPECT_FALSE(h.filter->ConvertsPages()) << "a job without a document sequence converts nothing";
+}
+
+// A page whose resources are a list of names.
+struct Page final : ComObject<IFixedPage, IID_IPartBase, IID_IFixedPage> {
+  std::vector<std::u16string> held;
+  std::vector<ComRef<IUnknown>> attached;
+  STDMETHODIMP GetUri(BSTR* u) override { return (*u = SysAllocString(u"/Documents/1/Pages/1.fpage")) ? S_OK : E_OUTOFMEMORY; }
+  STDMETHODIMP GetStream(IPrintReadStream**) override { return E_NOTIMPL; }
+  STDMETHODIMP GetPrintTicket(IPartPrintTicket** t) override { return *t = nullptr, XPS_E_NOT_FOUND; }
+  STDMETHODIMP SetPrintTicket(IPartPrintTicket*) override { return S_OK; }
+  STDMETHODIMP GetPagePart(LPCWSTR uri, IUnknown** part) override {
+    *part = nullptr;
+    for (const auto& h : held)
+      if (PartNameKey(h) == PartNameKey(uri)) return QueryInterface(IID_IUnknown, reinterpret_cast<void**>(part));
+    return XPS_E_NOT_FOUND;
+  }
+  STDMETHODIMP GetWriteStream(IPrintWriteStream**) override { return E_NOTIMPL; }
+  STDMETHODIMP SetPagePart(IUnknown* p) override { return attached.emplace_back(p), S_OK; }
+  STDMETHODIMP DeleteResource(LPCWSTR) override { return E_NOTIMPL; }
+  STDMETHODIMP GetXpsPartIterator(IXpsPartIterator**) override { return E_NOTIMPL; }
+};
+
+TEST(ConvertedPartCacheTest, LookUpsNeverMakeEntriesAndNamesStayUnique) {
+  ConvertedPartCache cache;
+  Bstr name;
+  EXPECT_EQ(cache.GetName(u"/Resources/Images/a.png", name.Out()), E_FAIL);
+  EXPECT_EQ(name.Get(), nullptr);
+  EXPECT_FALSE(cache.Contains(u"/Resources/Images/a.png")) << "a failed look-up leaves no empty entry behind";
+  EXPECT_FALSE(cache.IsKept(u"/Resources/Images/a.png"));
+  EXPECT_EQ(cache.Size(), 0u);
+  EXPECT_EQ(cache.GetName(u"", name.Out()), E_INVALIDARG);
+
+  ComRef<Page> page(new Page(), false);
+  page->held = {u"/Resources/Images/photo_out.wdp", u"/Resources/Images/PHOTO_OUT_2.wdp"};
+  struct Case {
+    std::u16string wanted, given;
+  } cases[] = {
+      {u"/Resources/Images/photo_out.wdp", u"/Resources/Images/photo_out_3.wdp"},  // held by the page, in any case
+      {u"/Resources/Images/other_out.wdp", u"/Resources/Images/other_out.wdp"},
+      {u"/Res.d/noext", u"/Res.d/noext"},
+  };
+  for (const Case& c : cases) {
+    std::u16string n = c.wanted;
+    ASSERT_EQ(cache.UniqueName(page.Get(), &n), S_OK);
+    EXPECT_EQ(n, c.given);
+  }
+}
+
+// What a page uses and no longer uses: a part removed by one reference and still referenced by
+// another stays on the page.
+TEST(ConvertedPartCacheTest, DeleteListKeepsWhatTheRewrittenPageStillUses) {
+  PageUsage usage;
+  usage.Remove(u"/Resources/p.icc");
+  usage.Remove(u"/Resources/Images/a.png");
+  usage.Remove(u"/Resources/Images/b.png");
+  usage.Use(u"/RESOURCES/P.ICC");  // a kept image naming the same profile
+  usage.Use(u"/Resources/Images/b.png");
+  EXPECT_EQ(usage.DeleteList(), (std::vector<std::u16string>{u"/Resources/Images/a.png"}));
+}
+
+// Hostile or broken printer-profile names never reach the profile API or the package.
+TEST(PrinterProfileCheck, OnlyProfilesOfTheColourFolderByBareName) {
+  std::u16string folder16;
+  ASSERT_EQ(GetSystemColorFolder(folder16), S_OK);
+  std::string root = std::getenv("QXV_ROOT");
+  std::filesystem::path folder = std::filesystem::path(root) / "C/Windows/System32/spool/drivers/color";
+  std::filesystem::create_directories(folder);
+  const char* bin = std::getenv("QXV_BIN_DIR");
+  std::filesystem::copy_file(std::string(bin) + "/xdCMYKPrinter.icc", folder / "printer.icc",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(folder / "printer.icc", folder.parent_path() / "outside.icc",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::string bytes;
+  {
+    std::ifstream in(folder / "printer.icc", std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GT(bytes.size(), 128u);
+  std::ofstream(folder / "cut.icc", std::ios::binary) << bytes.substr(0, bytes.size() - 10);
+  std::string wrong = bytes;
+  wrong[36] = 'x';
+  std::ofstream(folder / "nosig.icc", std::ios::binary) << wrong;
+  std::ofstream(folder / "text.icc") << "not a profile";
+  std::filesystem::create_directories(folder / "dir.icc");
+
+  const HRESULT notFound = HRESULT_FROM_WIN32(ERROR_PROFILE_NOT_FOUND);
+  struct Case {
+    std::u16string name;
+    HRESULT want;
+  } cases[] = {
+      {u"printer.icc", S_OK},
+      {u"../outside.icc", notFound},
+      {u"..\\outside.icc", notFound},
+      {u"../../../../etc/shadow", notFound},
+      {u"/etc/passwd", notFound},
+      {u"C:\\Windows\\System32\\spool\\drivers\\color\\printer.icc", notFound},
+      {u"C:printer.icc", notFound},
+      {u"..", notFound},
+      {u"missing.icc", notFound},
+      {u"cut.icc", notFound},
+      {u"nosig.icc", notFound},
+      {u"text.icc", notFound},
+      {u"dir.icc", notFound},
+      {u"", notFound},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CheckPrinterProfile(c.name), c.want) << std::string(c.name.begin(), c.name.end());
+}
+
+}  // namespace
