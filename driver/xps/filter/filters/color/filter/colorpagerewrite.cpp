@@ -4,20 +4,12 @@
 #include <cwchar>
 
 #include "imagecolorconverter.h"
+#include "pagepartaccess.h"
 #include "pageparts.h"
 #include "partreference.h"
 #include "xdexception.h"
 
 namespace {
-
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
-
-std::u16string Trim(std::u16string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && IsBlank(s[b])) ++b;
-  while (e > b && IsBlank(s[e - 1])) --e;
-  return std::u16string(s.substr(b, e - b));
-}
 
 bool StartsWith(const std::u16string& s, std::u16string_view prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
@@ -49,12 +41,12 @@ HRESULT ParseFloatList(const std::u16string& text, ColorChannelData& value) {
   const int kind = value.GetKind();
   value.Reset(ColorChannelData::kFloat);
   value.SetKind(kind);
-  std::u16string list = Trim(text);
+  std::u16string list = TrimBlanks(text);
   size_t at = 0;
   while (at <= list.size()) {
     size_t comma = list.find(u',', at);
     if (comma == std::u16string::npos) comma = list.size();
-    std::u16string item = Trim(std::u16string_view(list).substr(at, comma - at));
+    std::u16string item = TrimBlanks(std::u16string_view(list).substr(at, comma - at));
     if (!item.empty()) {
       HRESULT hr = value.AppendFloat(ReadNumber(item));
       if (FAILED(hr)) return hr;
@@ -68,7 +60,7 @@ HRESULT ColorAttributeHandler::ParseColor(const std::u16string& baseUri, const s
                                           ColorChannelData& source, bool* leave) {
   *leave = false;
   if (value.empty()) return E_INVALIDARG;
-  std::u16string text = Trim(value);
+  std::u16string text = TrimBlanks(value);
   HRESULT hr = S_OK;
   if (StartsWith(text, u"sc#")) {
     hr = context_.converter->OpenSourceSystemProfile(kScRgbProfile);
@@ -82,7 +74,7 @@ HRESULT ColorAttributeHandler::ParseColor(const std::u16string& baseUri, const s
   if (StartsWith(text, u"ContextColor")) {
     std::u16string rest = text.substr(12);
     size_t begin = 0;
-    while (begin < rest.size() && IsBlank(rest[begin])) ++begin;
+    while (begin < rest.size() && IsBlankChar(rest[begin])) ++begin;
     rest.erase(0, begin);
     size_t blank = rest.find(u' ');
     std::u16string uri = blank == std::u16string::npos ? std::u16string() : rest.substr(0, blank);
@@ -212,14 +204,8 @@ HRESULT ResourceDictionaryConverter::GetNewPartName(BSTR* name) {
 HRESULT ResourceDictionaryConverter::WritePartContent(IUnknown* newPart, IPrintWriteStream* stream) {
   if (!newPart || !stream) return E_POINTER;
   return XDBoundary([&]() -> HRESULT {
-    ComRef<IUnknown> part;
-    HRESULT hr = page_->GetPagePart(uri_.c_str(), part.Out());
-    if (SUCCEEDED(hr) && !part) hr = E_FAIL;
-    ComRef<IPartResourceDictionary> dictionary;
-    if (SUCCEEDED(hr)) hr = part.As(dictionary, IID_IPartResourceDictionary);
     ComRef<IPrintReadStream> read;
-    if (SUCCEEDED(hr)) hr = dictionary->GetStream(read.Out());
-    if (SUCCEEDED(hr) && !read) hr = E_FAIL;
+    HRESULT hr = OpenPagePartStream(page_.Get(), uri_, IID_IPartResourceDictionary, read.Out());
     if (FAILED(hr)) return hr;
     std::u16string pageUri;
     hr = AbsolutePartName(page_.Get(), &pageUri);
@@ -239,7 +225,7 @@ HRESULT DictionaryAttributeHandler::Handle(const std::u16string& baseUri, std::u
   if (!value) return E_POINTER;
   return XDBoundary([&]() -> HRESULT {
     std::u16string uri;
-    HRESULT hr = ResolvePartUri(baseUri, Trim(*value), &uri);
+    HRESULT hr = ResolvePartUri(baseUri, TrimBlanks(*value), &uri);
     if (FAILED(hr)) return hr;
     ResourceDictionaryConverter dictionary(uri, context_.page.Get(), images_, colors_);
     hr = context_.cache->AddConvertedPart(context_.consumer.Get(), context_.page.Get(), &dictionary,

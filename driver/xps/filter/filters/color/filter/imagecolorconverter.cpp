@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "objbase.h"
+#include "pagepartaccess.h"
 #include "partreference.h"
 #include "printreadistream.h"
 #include "shlwapi.h"
@@ -11,15 +12,6 @@
 namespace {
 
 constexpr std::u16string_view kColorConvertedBitmap = u"{ColorConvertedBitmap ";
-
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
-
-std::u16string Trim(std::u16string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && IsBlank(s[b])) ++b;
-  while (e > b && IsBlank(s[e - 1])) --e;
-  return std::u16string(s.substr(b, e - b));
-}
 
 std::u16string Resolve(const std::u16string& base, const std::u16string& reference) {
   std::u16string absolute;
@@ -47,7 +39,7 @@ CImageColorConverter::CImageColorConverter(const std::u16string& value, const st
                                            CRITICAL_SECTION* imageLock)
     : converter_(converter), page_(page), usage_(usage), lock_(imageLock) {
   if (!converter || !page || !usage || !imageLock) ThrowXD(E_POINTER);
-  std::u16string text = Trim(value);
+  std::u16string text = TrimBlanks(value);
   if (text.empty()) ThrowXD(E_INVALIDARG);
   if (text.find(kColorConvertedBitmap) == std::u16string::npos) {
     imageUri_ = Resolve(baseUri, text);
@@ -56,12 +48,12 @@ CImageColorConverter::CImageColorConverter(const std::u16string& value, const st
   // "{ColorConvertedBitmap IMAGE PROFILE}"
   if (text.compare(0, kColorConvertedBitmap.size(), kColorConvertedBitmap) != 0 || text.back() != u'}')
     ThrowXD(E_INVALIDARG);
-  std::u16string rest = Trim(std::u16string_view(text).substr(kColorConvertedBitmap.size(),
+  std::u16string rest = TrimBlanks(std::u16string_view(text).substr(kColorConvertedBitmap.size(),
                                                               text.size() - kColorConvertedBitmap.size() - 1));
   size_t blank = rest.find(u' ');
   if (blank == std::u16string::npos) ThrowXD(E_INVALIDARG);  // no image before the profile
   imageUri_ = Resolve(baseUri, rest.substr(0, blank));
-  profileUri_ = Resolve(baseUri, Trim(std::u16string_view(rest).substr(blank + 1)));
+  profileUri_ = Resolve(baseUri, TrimBlanks(std::u16string_view(rest).substr(blank + 1)));
 }
 
 HRESULT CImageColorConverter::GetPartKey(BSTR* key) {
@@ -111,14 +103,8 @@ HRESULT CImageColorConverter::SelectSourceProfile(BitmapRowCursor& source) {
 
 HRESULT CImageColorConverter::ConvertLocked(WicImage** result) {
   LockHolder hold(lock_);
-  ComRef<IUnknown> part;
-  HRESULT hr = page_->GetPagePart(imageUri_.c_str(), part.Out());
-  if (SUCCEEDED(hr) && !part) hr = E_FAIL;
-  ComRef<IPartImage> image;
-  if (SUCCEEDED(hr)) hr = part.As(image, IID_IPartImage);
   ComRef<IPrintReadStream> read;
-  if (SUCCEEDED(hr)) hr = image->GetStream(read.Out());
-  if (SUCCEEDED(hr) && !read) hr = E_FAIL;
+  HRESULT hr = OpenPagePartStream(page_.Get(), imageUri_, IID_IPartImage, read.Out());
   if (FAILED(hr)) return hr;
   ComRef<CPrintReadIStream> input(new (std::nothrow) CPrintReadIStream(read.Get()), false);
   if (!input) return E_OUTOFMEMORY;
