@@ -33,6 +33,8 @@ struct TransformObject {
   cmsColorSpaceSignature outputSpace{};
   std::mutex lock;
   std::map<std::pair<int, int>, cmsHTRANSFORM> byChannels;
+  // 8-bit transforms between LittleCMS pixel formats, for bitmaps LittleCMS reads itself.
+  std::map<std::pair<cmsUInt32Number, cmsUInt32Number>, cmsHTRANSFORM> byFormats;
 };
 
 // The live objects: a handle that is not one of them is ERROR_INVALID_HANDLE.
@@ -44,6 +46,10 @@ bool UnregisterTransform(TransformObject* t);
 // The 16-bit LittleCMS transform of `t` from inChannels to outChannels (made on first use);
 // null with the last error set when it cannot be made.
 cmsHTRANSFORM TransformFor(TransformObject* t, int inChannels, int outChannels);
+
+// The 8-bit LittleCMS transform of `t` between two pixel formats (made on first use); null with
+// the last error set when it cannot be made.
+cmsHTRANSFORM TransformForFormats(TransformObject* t, cmsUInt32Number in, cmsUInt32Number out);
 
 // The number of channels of a colour space; 0 when unknown.
 int ChannelsOf(cmsColorSpaceSignature space);

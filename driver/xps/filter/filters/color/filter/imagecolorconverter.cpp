@@ -5,7 +5,6 @@
 #include "objbase.h"
 #include "pagepartaccess.h"
 #include "partreference.h"
-#include "printreadistream.h"
 #include "shlwapi.h"
 #include "xdexception.h"
 
@@ -31,6 +30,40 @@ class LockHolder {
  private:
   CRITICAL_SECTION* cs_;
 };
+
+// The part's bytes in a stream on memory, read in 64 KB chunks; a part larger than the host holds
+// in memory is refused.
+HRESULT ReadWholePart(IPrintReadStream* part, IStream** out) {
+  ComRef<IStream> memory;
+  HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, memory.Out());
+  if (FAILED(hr)) return hr;
+  std::vector<BYTE> buffer;
+  try {
+    buffer.resize(0x10000);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  ULONGLONG total = 0;
+  for (;;) {
+    ULONG got = 0;
+    BOOL eof = FALSE;
+    hr = part->ReadBytes(buffer.data(), ULONG(buffer.size()), &got, &eof);
+    if (FAILED(hr)) return hr;
+    if (got == 0) break;
+    total += got;
+    if (total > kMaxImagePartSize) return HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE);
+    ULONG written = 0;
+    hr = memory->Write(buffer.data(), got, &written);
+    if (FAILED(hr)) return hr;
+    if (written != got) return E_OUTOFMEMORY;
+    if (eof) break;
+  }
+  LARGE_INTEGER zero{};
+  hr = memory->Seek(zero, STREAM_SEEK_SET, nullptr);
+  if (FAILED(hr)) return hr;
+  *out = memory.Detach();
+  return S_OK;
+}
 
 }  // namespace
 
@@ -106,8 +139,11 @@ HRESULT CImageColorConverter::ConvertLocked(WicImage** result) {
   ComRef<IPrintReadStream> read;
   HRESULT hr = OpenPagePartStream(page_.Get(), imageUri_, IID_IPartImage, read.Out());
   if (FAILED(hr)) return hr;
-  ComRef<CPrintReadIStream> input(new (std::nothrow) CPrintReadIStream(read.Get()), false);
-  if (!input) return E_OUTOFMEMORY;
+  // The decoders seek back and forth; a part read from the package is inflated again from its
+  // start at every seek back, so the image is read once into memory and decoded from there.
+  ComRef<IStream> input;
+  hr = ReadWholePart(read.Get(), input.Out());
+  if (FAILED(hr)) return hr;
   hr = source_.Load(input.Get());
   UINT width = 0, height = 0;
   double dpiX = 0, dpiY = 0;

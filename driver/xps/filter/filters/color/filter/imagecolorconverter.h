@@ -12,6 +12,8 @@
 #include "winsync.h"
 
 inline constexpr const WCHAR* kHdPhotoContentType = u"image/vnd.ms-photo";
+// An image part is decoded from memory; one larger than this is refused (ERROR_FILE_TOO_LARGE).
+inline constexpr ULONGLONG kMaxImagePartSize = 256ull << 20;
 
 class CImageColorConverter final : public PartConverter {
  public:

@@ -1,0 +1,278 @@
+// The colour management filter against LittleCMS. A 200-page package made by Ghostscript (text,
+// colour fills and a 48 x 48 photo-like image on each page) goes through QXVFLCOL with host ICM
+// to a CMYK printer profile (pages per second); its images are then decoded, translated and
+// encoded apart, and the translation is measured against cmsDoTransform of the same pixels with
+// the same profiles and intent (the floor). The page colours likewise: every colour value
+// converted as the page rewrite converts it, against cmsDoTransform of the same values.
+#include <benchmark/benchmark.h>
+#include <lcms2.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "benchdir.h"
+#include "bitmaprowcursor.h"
+#include "colorchanneldata.h"
+#include "colorconverter.h"
+#include "objbase.h"
+#include "xpspackage.h"
+#include "xpspipeline.h"
+
+namespace {
+
+std::string Workdir() {
+  std::string d = std::filesystem::temp_directory_path().string() + "/qxv-color-bench";
+  std::filesystem::create_directories(d);
+  return d;
+}
+
+const std::string& Input() {
+  static std::string path = [] {
+    std::string dir = Workdir(), ps = dir + "/color.ps", xps = dir + "/color-200.xps";
+    if (!std::filesystem::exists(xps)) {
+      std::ofstream f(ps);
+      std::mt19937 random(7);
+      f << "%!PS\n/Helvetica findfont 14 scalefont setfont\n";
+      for (int i = 1; i <= 200; ++i) {
+        f << "0.1 0.2 0.6 setrgbcolor 72 740 moveto (Colour page " << i << ") show\n";
+        for (int b = 0; b < 8; ++b)
+          f << (random() % 100) / 100.0 << " " << (random() % 100) / 100.0 << " " << (random() % 100) / 100.0
+            << " setrgbcolor " << 72 + b * 60 << " 600 50 50 rectfill\n";
+        f << "gsave 100 200 translate 300 300 scale 48 48 8 [48 0 0 -48 0 48] <";
+        for (int p = 0; p < 48 * 48; ++p) {
+          int x = p % 48, y = p / 48;
+          char hex[8];
+          std::snprintf(hex, sizeof hex, "%02x%02x%02x", (x * 5 + i) & 255, (y * 5) & 255, unsigned(random()) & 255);
+          f << hex;
+        }
+        f << "> false 3 colorimage grestore showpage\n";
+      }
+      f.close();
+      std::string cmd = "gs -q -dSAFER -sDEVICE=xpswrite -o '" + xps + "' '" + ps + "'";
+      if (std::system(cmd.c_str()) != 0) std::abort();
+    }
+    return xps;
+  }();
+  return path;
+}
+
+std::string ColorFolder() {
+  return std::string(std::getenv("QXV_ROOT")) + "/C/Windows/System32/spool/drivers/color";
+}
+
+// The printer profile: the build's CMYK profile, installed in the colour folder as printer.icc.
+std::string PrinterProfile() {
+  static std::string path = [] {
+    std::filesystem::create_directories(ColorFolder());
+    std::string p = ColorFolder() + "/printer.icc";
+    std::filesystem::copy_file(BenchBinDir() + "/xdCMYKPrinter.icc", p, std::filesystem::copy_options::overwrite_existing);
+    return p;
+  }();
+  return path;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every image part of the package's pages, as bytes.
+const std::vector<xpspkg::Bytes>& Images() {
+  static std::vector<xpspkg::Bytes> images = [] {
+    std::vector<xpspkg::Bytes> out;
+    auto pkg = xpspkg::InputPackage::Open(Input());
+    for (const auto& d : pkg->documents())
+      for (const auto& p : d.pages)
+        for (const auto& r : pkg->Relationships(p.name))
+          if (!r.external && pkg->ContentType(r.target).rfind("image/", 0) == 0) out.push_back(pkg->ReadPart(r.target));
+    return out;
+  }();
+  return images;
+}
+
+ComRef<IStream> MemoryStream(const xpspkg::Bytes& bytes) {
+  ComRef<IStream> s;
+  CreateStreamOnHGlobal(nullptr, TRUE, s.Out());
+  ULONG written = 0;
+  s->Write(bytes.data(), ULONG(bytes.size()), &written);
+  return s;
+}
+
+struct Decoded {
+  WicImage image;
+  UINT width = 0, height = 0;
+};
+
+std::vector<std::unique_ptr<Decoded>> DecodeAll() {
+  std::vector<std::unique_ptr<Decoded>> out;
+  for (const auto& bytes : Images()) {
+    auto d = std::make_unique<Decoded>();
+    ComRef<IStream> s = MemoryStream(bytes);
+    if (FAILED(d->image.Load(s.Get()))) std::abort();
+    d->image.GetSize(&d->width, &d->height);
+    out.push_back(std::move(d));
+  }
+  return out;
+}
+
+void ColorFilterJob(benchmark::State& state) {
+  PrinterProfile();
+  xpshost::PipelineConfig config = xpshost::PipelineConfig::Load(BenchBinDir() + "/qxvpipe-color.xml");
+  xpshost::JobSettings settings;
+  settings.jobTicket = ReadFile(BenchBinDir() + "/tickets/icm-host.xml");
+  std::string out = Workdir() + "/color-out.xps";
+  size_t pages = 0;
+  for (auto _ : state) {
+    xpshost::JobResult r = xpshost::PipelineJob(config, settings).Run(Input(), out);
+    if (!r.ok()) {
+      state.SkipWithError(r.Message(Input()).c_str());
+      return;
+    }
+    pages += r.pagesWritten;
+  }
+  state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
+}
+
+void DecodeImages(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(DecodeAll());
+  state.counters["images"] = double(Images().size());
+}
+
+// The images' rows translated through the filter's converter (cursors, repacking, the ICM).
+void TranslateImages(benchmark::State& state) {
+  state.SetLabel(FloorLabel("TranslateFloor", 1.5));
+  auto decoded = DecodeAll();
+  ColorConverter converter;
+  converter.Configure(u"printer.icc", 2);  // Pictures: perceptual
+  PrinterProfile();
+  if (FAILED(converter.OpenSourceSystemProfile(u"sRGB Color Space Profile.icm"))) std::abort();
+  for (auto _ : state) {
+    for (auto& d : decoded) {
+      WicImage output;
+      output.Create(kPf32bppCMYK, d->width, d->height, 96, 96);
+      BitmapRowCursor src(d->image), dst(output);
+      if (FAILED(src.Prepare(BitmapRowCursor::kRead)) || FAILED(dst.Prepare(BitmapRowCursor::kWrite)) ||
+          FAILED(TranslateImageRows(converter, src, dst, output))) {
+        state.SkipWithError("translation failed");
+        return;
+      }
+      benchmark::DoNotOptimize(output.Rows().data());
+    }
+  }
+}
+
+// The same pixels (decoded to RGB triplets beforehand) through cmsDoTransform, one call per row.
+void TranslateFloor(benchmark::State& state) {
+  auto decoded = DecodeAll();
+  std::vector<std::vector<uint8_t>> pixels;
+  for (auto& d : decoded) {
+    bool converted = false;
+    d->image.ConvertTo(kPf24bppRGB, &converted);
+    std::vector<uint8_t> p(size_t(d->width) * d->height * 3);
+    WICRect all{0, 0, INT(d->width), INT(d->height)};
+    d->image.Bitmap()->CopyPixels(&all, d->width * 3, UINT(p.size()), p.data());
+    pixels.push_back(std::move(p));
+  }
+  cmsHPROFILE in = cmsOpenProfileFromFile((BenchBinDir() + "/sRGB Color Space Profile.icm").c_str(), "r");
+  cmsHPROFILE out = cmsOpenProfileFromFile(PrinterProfile().c_str(), "r");
+  cmsHTRANSFORM t = cmsCreateTransform(in, TYPE_RGB_8, out, TYPE_CMYK_8, INTENT_PERCEPTUAL, 0);
+  std::vector<uint8_t> row;
+  for (auto _ : state) {
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      const UINT w = decoded[i]->width, h = decoded[i]->height;
+      row.resize(size_t(w) * 4);
+      for (UINT y = 0; y < h; ++y) cmsDoTransform(t, pixels[i].data() + size_t(y) * w * 3, row.data(), w);
+      benchmark::DoNotOptimize(row.data());
+    }
+  }
+  cmsDeleteTransform(t);
+  cmsCloseProfile(in);
+  cmsCloseProfile(out);
+}
+
+void EncodeImages(benchmark::State& state) {
+  auto decoded = DecodeAll();
+  for (auto _ : state) {
+    for (auto& d : decoded) {
+      ComRef<IStream> s;
+      CreateStreamOnHGlobal(nullptr, TRUE, s.Out());
+      if (FAILED(d->image.Encode(GUID_ContainerFormatWmp, s.Get()))) {
+        state.SkipWithError("encoding failed");
+        return;
+      }
+    }
+  }
+}
+
+// 200 pages of ten colours each.
+std::vector<std::array<uint8_t, 3>> ColourValues() {
+  std::mt19937 random(11);
+  std::vector<std::array<uint8_t, 3>> v(2000);
+  for (auto& c : v) c = {uint8_t(random()), uint8_t(random()), uint8_t(random())};
+  return v;
+}
+
+void ConvertColourValues(benchmark::State& state) {
+  state.SetLabel(FloorLabel("ColourValuesFloor", 1.5));
+  auto values = ColourValues();
+  ColorConverter converter;
+  converter.Configure(u"printer.icc", 2);
+  PrinterProfile();
+  if (FAILED(converter.OpenSourceSystemProfile(u"sRGB Color Space Profile.icm"))) std::abort();
+  ColorChannelData source, target;
+  for (auto _ : state) {
+    for (const auto& c : values) {
+      source.Reset(ColorChannelData::kByte);
+      source.SetKind(ColorChannelData::kSrgb);
+      for (uint8_t b : c) source.AppendByte(b);
+      target.Initialise(ColorChannelData::kFloat, ColorChannelData::kContext, 5, 0.0f);
+      if (FAILED(ConvertColorValue(converter, source, target))) {
+        state.SkipWithError("conversion failed");
+        return;
+      }
+      benchmark::DoNotOptimize(target.FloatAt(1));
+    }
+  }
+}
+
+void ColourValuesFloor(benchmark::State& state) {
+  auto values = ColourValues();
+  cmsHPROFILE in = cmsOpenProfileFromFile((BenchBinDir() + "/sRGB Color Space Profile.icm").c_str(), "r");
+  cmsHPROFILE out = cmsOpenProfileFromFile(PrinterProfile().c_str(), "r");
+  cmsHTRANSFORM t = cmsCreateTransform(in, TYPE_RGB_16, out, TYPE_CMYK_16, INTENT_PERCEPTUAL, 0);
+  for (auto _ : state) {
+    for (const auto& c : values) {
+      uint16_t rgb[3] = {uint16_t(c[0] * 257), uint16_t(c[1] * 257), uint16_t(c[2] * 257)}, cmyk[4];
+      cmsDoTransform(t, rgb, cmyk, 1);
+      benchmark::DoNotOptimize(cmyk[0]);
+    }
+  }
+  cmsDeleteTransform(t);
+  cmsCloseProfile(in);
+  cmsCloseProfile(out);
+}
+
+}  // namespace
+
+BENCHMARK(ColorFilterJob)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(DecodeImages)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(TranslateImages)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(TranslateFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(EncodeImages)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ConvertColourValues)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ColourValuesFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+  // A system root of the benchmark's own, unless one is named, for the printer profile it installs.
+  if (!std::getenv("QXV_ROOT")) setenv("QXV_ROOT", (Workdir() + "/root").c_str(), 1);
+  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  CoUninitialize();
+  return 0;
+}
