@@ -14,6 +14,8 @@
 #include "colorsettings.h"
 #include "comunknown.h"
 #include "convertedpartcache.h"
+#include "imagecolorconverter.h"
+#include "xdexception.h"
 #include "objbase.h"
 
 namespace {
@@ -274,6 +276,76 @@ TEST(PrinterProfileCheck, OnlyProfilesOfTheColourFolderByBareName) {
       {u"", notFound},
   };
   for (const Case& c : cases) EXPECT_EQ(CheckPrinterProfile(c.name), c.want) << std::string(c.name.begin(), c.name.end());
+}
+
+// The system profile of each working format, transcribed by rows: sRGB for 0 to 16 and 20 to 23,
+// scRGB for 17 to 19, 24 to 27 and 29 to 38, the CMYK printer profile for 28, 39, 52 and 53,
+// none for the n-channel rows 40 to 51 and 54 to 65.
+TEST(ImageSourceProfile, SystemProfileOfEveryFormatRow) {
+  const std::u16string srgb = u"sRGB Color Space Profile.icm", scrgb = u"xdwscRGB.icc", cmyk = u"xdCMYKPrinter.icc";
+  struct Range {
+    DWORD first, last;
+    const std::u16string* profile;
+  } ranges[] = {{0, 16, &srgb},  {17, 19, &scrgb}, {20, 23, &srgb},   {24, 27, &scrgb}, {28, 28, &cmyk},
+                {29, 38, &scrgb}, {39, 39, &cmyk},  {40, 51, nullptr}, {52, 53, &cmyk},  {54, 65, nullptr}};
+  DWORD seen = 0;
+  for (const Range& r : ranges)
+    for (DWORD row = r.first; row <= r.last; ++row, ++seen) {
+      LPCWSTR got = SystemProfileForFormat(row);
+      if (!r.profile) {
+        EXPECT_EQ(got, nullptr) << row;
+      } else {
+        ASSERT_NE(got, nullptr) << row;
+        EXPECT_EQ(std::u16string(got), *r.profile) << row;
+      }
+    }
+  EXPECT_EQ(seen, kPixelFormatRows);
+}
+
+// ImageSource values as page markup writes them: plain references (absolute or relative to the
+// part holding them) and ColorConvertedBitmap references naming the image and its profile.
+TEST(ImageSourceValue, ParsedIntoImageAndProfile) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);  // the converter's images make their imaging factories
+  ComRef<Page> page(new Page(), false);
+  ColorConverter converter;
+  PageUsage usage;
+  CRITICAL_SECTION lock;
+  InitializeCriticalSection(&lock);
+  const std::u16string base = u"/Documents/1/Pages/1.fpage";
+  struct Case {
+    std::u16string value, image, profile, name;
+  } cases[] = {
+      {u"/Resources/Images/photo.png", u"/Resources/Images/photo.png", u"", u"/Resources/Images/photo_out.wdp"},
+      {u"  ../Resources/a.b/photo ", u"/Documents/1/Resources/a.b/photo", u"", u"/Documents/1/Resources/a.b/photo_out.wdp"},
+      {u"{ColorConvertedBitmap /Resources/Images/a.tif /Resources/Profiles/p.icc}", u"/Resources/Images/a.tif",
+       u"/Resources/Profiles/p.icc", u"/Resources/Images/a_out.wdp"},
+      {u"{ColorConvertedBitmap ../x.jpg  ../p.icc }", u"/Documents/1/x.jpg", u"/Documents/1/p.icc", u"/Documents/1/x_out.wdp"},
+  };
+  for (const Case& c : cases) {
+    CImageColorConverter image(c.value, base, &converter, page.Get(), &usage, &lock);
+    EXPECT_EQ(image.ImageUri(), c.image);
+    EXPECT_EQ(image.ProfileUri(), c.profile);
+    Bstr key, name;
+    ASSERT_EQ(image.GetPartKey(key.Out()), S_OK);
+    EXPECT_EQ(std::u16string(key.Get()), c.image + c.profile) << "one image with two profiles converts twice";
+    ASSERT_EQ(image.GetNewPartName(name.Out()), S_OK);
+    EXPECT_EQ(std::u16string(name.Get()), c.name);
+  }
+  for (const std::u16string bad : {u"", u"   ", u"{ColorConvertedBitmap /a.png}", u"{ColorConvertedBitmap /a.png /p.icc",
+                                   u"x{ColorConvertedBitmap /a.png /p.icc}", u"../../../../a.png"}) {
+    HRESULT hr = XDBoundary([&] {
+      CImageColorConverter image(bad, base, &converter, page.Get(), &usage, &lock);
+      return S_OK;
+    });
+    EXPECT_EQ(hr, E_INVALIDARG) << std::string(bad.begin(), bad.end());
+  }
+  EXPECT_EQ(XDBoundary([&] {
+              CImageColorConverter image(u"/a.png", base, &converter, page.Get(), nullptr, &lock);
+              return S_OK;
+            }),
+            E_POINTER);
+  DeleteCriticalSection(&lock);
+  CoUninitialize();
 }
 
 }  // namespace
