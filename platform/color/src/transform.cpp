@@ -77,10 +77,11 @@ cmsHTRANSFORM TransformForFormats(TransformObject* t, cmsUInt32Number in, cmsUIn
   if (it != t->byFormats.end()) return it->second;
   std::vector<cmsBool> bpc(t->chain.size(), FALSE);
   std::vector<cmsFloat64Number> adaptation(t->chain.size(), 1.0);
-  // Eight-bit pixels have 256 levels a channel, which a high-resolution precalculated grid
-  // renders as closely as evaluating the chain for each pixel: the best mode precalculates here.
+  // Eight-bit pixels have 256 levels a channel, which LittleCMS's own 8-bit optimisation (a
+  // precalculated grid with prelinearisation) renders within one level of evaluating the chain for
+  // each pixel, at a fraction of the time: the best mode is optimised here as for the other modes.
   cmsUInt32Number flags = t->lcmsFlags;
-  if (flags & cmsFLAGS_NOOPTIMIZE) flags = (flags & ~cmsUInt32Number(cmsFLAGS_NOOPTIMIZE)) | cmsFLAGS_HIGHRESPRECALC;
+  if (flags & cmsFLAGS_NOOPTIMIZE) flags = flags & ~cmsUInt32Number(cmsFLAGS_NOOPTIMIZE);
   cmsHTRANSFORM x = cmsCreateExtendedTransform(nullptr, static_cast<cmsUInt32Number>(t->chain.size()), t->chain.data(),
                                                bpc.data(), t->intents.data(), adaptation.data(), nullptr, 0, in, out,
                                                flags);
