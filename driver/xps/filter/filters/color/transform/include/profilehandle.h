@@ -43,5 +43,6 @@ class ProfileHandle {
   DWORD creation_ = OPEN_EXISTING;
   DWORD wcsFlags_ = 0;
   std::u16string key_;
+  mutable std::u16string numbers_;  // the four numbers of the key, formatted once
   unsigned opens_ = 0;
 };

@@ -7,10 +7,14 @@
 #include "wcsfunctiontable.h"
 
 std::u16string ProfileHandle::MakeKey(LPCWSTR text) const {
-  HeapStringW numbers;
-  numbers.Format(u"%x%x%x%x", access_, share_, creation_, wcsFlags_);
+  // The four numbers never change: they are formatted once (every colour of a page asks).
+  if (numbers_.empty()) {
+    HeapStringW numbers;
+    numbers.Format(u"%x%x%x%x", access_, share_, creation_, wcsFlags_);
+    numbers_ = numbers.Get() ? numbers.Get() : u"";
+  }
   std::u16string key = text ? text : u"";
-  key += numbers.Get() ? numbers.Get() : u"";
+  key += numbers_;
   CharUpperBuffW(key.data(), DWORD(key.size()));
   return key;
 }
