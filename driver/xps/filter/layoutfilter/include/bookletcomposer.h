@@ -60,7 +60,7 @@ class BookletCellLayout : public INupCellLayout {
 class CBookletSheetComposer : public CSheetComposer {
  public:
   CBookletSheetComposer(const LayoutSettings& jobSettings, LayoutPartContext* context, bool backSide, const LONG* resolutionIndex,
-                        LONG bookletBinding);
+                        LONG bookletBinding);  // the job's, 0 Left .. 3 Bottom
   ~CBookletSheetComposer() override;
 
   HRESULT WriteSheet(IXpsDocumentConsumer* writer, LayoutPartContext* context) override;

@@ -152,7 +152,7 @@ CBookletSheetComposer::CBookletSheetComposer(const LayoutSettings& job, LayoutPa
   NupSettings nup;
   nup.on = 1;
   nup.type = kNup2in1;
-  nup.order = BookletSideOrder(bookletBinding - 1, backSide);
+  nup.order = BookletSideOrder(bookletBinding, backSide);
   nup.bookletBorder = job.duplex.bookletBorder;
   m_inner = std::make_unique<CNupSheetComposer>(nup, context, resolution, CNupSheetComposer::kKeepSheetOrientation,
                                                 m_sideSettings.orientation);

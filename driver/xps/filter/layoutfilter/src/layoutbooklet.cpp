@@ -108,7 +108,7 @@ HRESULT CLayoutFilter::ComposeBooklet(const std::vector<BookletItem>& padded) {
     if (!side) {
       HRESULT hr = XDBoundary([&]() -> HRESULT {
         side = std::make_unique<CBookletSheetComposer>(m_job, m_context.get(), m_state.backSide != 0, &m_state.resolutionIndex,
-                                                       m_state.bookletBinding);
+                                                       m_job.duplex.bookletBinding);
         return S_OK;
       });
       if (FAILED(hr)) return E_FAIL;

@@ -70,8 +70,10 @@ HRESULT CLayoutFilter::PageSteps(IFixedPage* page, bool* restart) {
   hr = m_ticketChain.GetEffectiveTicket(kPageLevel, &ticket);
   if (FAILED(hr)) return hr;
   // 2. Settings and the scaled output paper.
-  hr = ReadPageLayoutSettings(ticket, &m_page);
-  if (FAILED(hr)) return hr;
+  LayoutSettings read;
+  hr = ReadPageLayoutSettings(ticket, &read);
+  if (FAILED(hr)) return hr;  // a page passed on unchanged leaves the settings of the page before
+  m_page = read;
   DWORD flags = 0;
   PaperSizeInfo media = ComputeOutputMedia(m_page, m_pageFullBleed, m_state.resolutionIndex == 1 ? 1200 : 600);
   if (!SamePaper(media, m_page.paper.output)) {
