@@ -78,6 +78,7 @@ class CLayoutFilter : public CXpsFilterBase {
   HRESULT PageSteps(IFixedPage* page, bool* restart);
   HRESULT HandleFrontCover(bool* orientationChanged, DWORD* flags);
   HRESULT HandleBackCover(bool* orientationChanged, DWORD* flags, bool* blankBackCover);
+  void TakeCoverSheet(const SheetDescriptor& sheet, bool* orientationChanged, DWORD* flags);
   HRESULT InsertBlankPage(const LayoutSettings& settings, DWORD flags);
   HRESULT WriteSheet();
   template <class Part>

@@ -8,7 +8,6 @@
 #include "xdexception.h"
 
 namespace {
-constexpr const char16_t* kXpsNamespace = u"http://schemas.microsoft.com/xps/2005/06";
 LONG Inverted(LONG orientation) { return orientation == kPortrait ? kLandscape : kPortrait; }
 bool IsMode(const CoverSettings& c, LONG mode) { return c.on && c.mode == mode; }
 constexpr LONG kModeBlank = 0, kModeSimplex = 1, kModeDuplex = 2;
@@ -245,24 +244,9 @@ HRESULT CBookletSheetComposer::WriteSheet(IXpsDocumentConsumer* writer, LayoutPa
   IFixedPage* source = nullptr;
   for (size_t i = 0; i < m_inner->PageCount() && !source; ++i) source = m_inner->Page(i)->GetSourcePage();
   ComRef<IFixedPage> page;
-  HRESULT hr = context->NewOutputPage(source, m_width, m_height, page.Out());
-  if (FAILED(hr)) return hr;
-  SetOutputPage(page.Get());
-  ComRef<IPrintWriteStream> out;
-  hr = page->GetWriteStream(out.Out());
-  if (SUCCEEDED(hr) && !out) hr = E_FAIL;
-  if (FAILED(hr)) return hr;
-  hr = XDBoundary([&]() -> HRESULT {
-    std::u16string head = kXmlDeclaration;
-    head += u"<FixedPage Width=\"" + FormatFiniteNumber(m_width) + u"\" Height=\"" + FormatFiniteNumber(m_height) +
-            u"\" xmlns=\"" + kXpsNamespace + u"\" xml:lang=\"und\"";
-    return WriteUtf8Text(head.c_str(), out.Get());
-  });
-  if (SUCCEEDED(hr)) hr = WritePageContent(out.Get(), page.Get(), context, true);
-  if (SUCCEEDED(hr)) hr = WriteUtf8Text(u"></FixedPage>", out.Get());
-  if (FAILED(hr)) return hr;
-  out->Close();
-  hr = WriteOwnPageTicket(page.Get(), writer, context);
+  HRESULT hr = WriteSheetMarkup(this, source, m_width, m_height, context, &page);
+  // The side's ticket carries its own changes only (none: the job's ticket stands).
+  if (SUCCEEDED(hr)) hr = WriteOwnPageTicket(page.Get(), writer, context);
   if (FAILED(hr)) return hr;
   return writer->SendFixedPage(page.Get());
 }

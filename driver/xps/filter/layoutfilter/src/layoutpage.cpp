@@ -215,6 +215,25 @@ HRESULT CLayoutFilter::PageSteps(IFixedPage* page, bool* restart) {
   return S_OK;
 }
 
+void CLayoutFilter::TakeCoverSheet(const SheetDescriptor& d, bool* orientationChanged, DWORD* flags) {
+  // The inside of a cover: the cover sheet's binding, orientation, media, output tray and paper.
+  m_page.bindingForFilter.edge = d.bindingEdge;
+  m_page.bindingForFilter.kind = d.bindingKind;
+  if (m_page.orientation != d.orientation) *orientationChanged = true;
+  if (m_page.mediaType != d.mediaType) {
+    *flags |= kChangeMediaType;
+    m_page.mediaType = d.mediaType;
+  }
+  if (m_page.outputTray != d.outputTray) {
+    *flags |= kChangeOutputBin;
+    m_page.outputTray = d.outputTray;
+  }
+  if (!SamePaper(m_page.paper.output, d.paper)) {
+    *flags |= kChangeMediaSize;
+    m_page.paper.output = d.paper;
+  }
+}
+
 HRESULT CLayoutFilter::HandleFrontCover(bool* orientationChanged, DWORD* flags) {
   const CoverSettings& cover = m_job.frontCover;
   if (!cover.on) return S_OK;
@@ -237,25 +256,10 @@ HRESULT CLayoutFilter::HandleFrontCover(bool* orientationChanged, DWORD* flags) 
   if (m_pageCounter != 1) return S_OK;
   if (cover.mode == kCoverDuplex) {
     // The inside of the cover: the cover sheet's paper, media and trays.
-    const SheetDescriptor& d = m_frontCoverSheet;
     m_page.nup.on = 0;
     m_page.inputTray = MakeCoverInputBinSelection(cover);
     *flags |= kChangeInputBin;
-    m_page.bindingForFilter.edge = d.bindingEdge;
-    m_page.bindingForFilter.kind = d.bindingKind;
-    if (m_page.orientation != d.orientation) *orientationChanged = true;
-    if (m_page.mediaType != d.mediaType) {
-      *flags |= kChangeMediaType;
-      m_page.mediaType = d.mediaType;
-    }
-    if (m_page.outputTray != d.outputTray) {
-      *flags |= kChangeOutputBin;
-      m_page.outputTray = d.outputTray;
-    }
-    if (!SamePaper(m_page.paper.output, d.paper)) {
-      *flags |= kChangeMediaSize;
-      m_page.paper.output = d.paper;
-    }
+    TakeCoverSheet(m_frontCoverSheet, orientationChanged, flags);
     *flags |= kChangeRemoveDuplex;
     m_state.backSide = 1;
   } else if (cover.mode == kCoverSimplex && DuplexJob()) {
@@ -305,23 +309,8 @@ HRESULT CLayoutFilter::HandleBackCover(bool* orientationChanged, DWORD* flags, b
   m_page.inputTray = MakeCoverInputBinSelection(cover);
   *flags |= kChangeInputBin | kChangeRemoveDuplex;
   if (i == n - 2) {
-    const SheetDescriptor& d = m_backCoverSheet;
-    m_page.bindingForFilter.edge = d.bindingEdge;
-    m_page.bindingForFilter.kind = d.bindingKind;
-    if (m_page.mediaType != d.mediaType) {
-      *flags |= kChangeMediaType;
-      m_page.mediaType = d.mediaType;
-    }
-    if (m_page.outputTray != d.outputTray) {
-      *flags |= kChangeOutputBin;
-      m_page.outputTray = d.outputTray;
-    }
-    if (!SamePaper(m_page.paper.output, d.paper)) {
-      *flags |= kChangeMediaSize;
-      m_page.paper.output = d.paper;
-    }
+    TakeCoverSheet(m_backCoverSheet, orientationChanged, flags);
     ResetSide();
-    if (m_page.orientation != d.orientation) *orientationChanged = true;
   } else {
     m_state.backSide = 1;
   }

@@ -431,53 +431,55 @@ TEST(Combination, TwoInOneTurnsOnEverySecondPage) {
 
 // --- the part loop ----------------------------------------------------------------------------
 
-TEST(LayoutPartLoop, PageBeforeTheSequenceFailsWithNothingSent) {
+// One layout filter object wired to the pipeline fakes, reading the given parts.
+struct Harness {
   Log log;
-  auto* provider = new FakeProvider();
-  provider->log = &log;
-  provider->parts = {ComRef<IUnknown>(static_cast<IFixedPage*>(new FakePage()), false),
-                     ComRef<IUnknown>(static_cast<IFixedDocumentSequence*>(new FakeSequence()), false)};
-  auto* consumer = new FakeConsumer();
-  consumer->log = &log;
-  auto* comm = new FakeCommunicator();
-  comm->reader = ComRef<IXpsDocumentProvider>(provider, false);
-  comm->writer = ComRef<IXpsDocumentConsumer>(consumer, false);
-  ComRef<IInterFilterCommunicator> commRef(comm, false);
-  auto* manager = new FakeManager();
-  manager->log = &log;
-  ComRef<IPrintPipelineManagerControl> managerRef(manager, false);
-  ComRef<IPrintPipelinePropertyBag> bag(new FakeBag(), false);
-  ComRef<CLayoutFilter> filter(new CLayoutFilter(), false);
-  ASSERT_EQ(filter->InitializeFilter(commRef.Get(), bag.Get(), managerRef.Get()), S_OK);
-  EXPECT_EQ(filter->StartOperation(), E_FAIL);
-  EXPECT_TRUE(log.sent.empty());
-  EXPECT_EQ(log.shutdowns, (std::vector<HRESULT>{E_FAIL}));
-  EXPECT_EQ(log.finished, 1);
+  ComRef<IInterFilterCommunicator> comm;
+  ComRef<IPrintPipelineManagerControl> manager;
+  ComRef<IPrintPipelinePropertyBag> bag{new FakeBag(), false};
+  ComRef<CLayoutFilter> filter{new CLayoutFilter(), false};
+
+  explicit Harness(std::vector<ComRef<IUnknown>> parts) {
+    auto* provider = new FakeProvider();
+    provider->log = &log;
+    provider->parts = std::move(parts);
+    auto* consumer = new FakeConsumer();
+    consumer->log = &log;
+    auto* c = new FakeCommunicator();
+    c->reader = ComRef<IXpsDocumentProvider>(provider, false);
+    c->writer = ComRef<IXpsDocumentConsumer>(consumer, false);
+    comm = ComRef<IInterFilterCommunicator>(c, false);
+    auto* m = new FakeManager();
+    m->log = &log;
+    manager = ComRef<IPrintPipelineManagerControl>(m, false);
+  }
+  HRESULT Run() {
+    HRESULT hr = filter->InitializeFilter(comm.Get(), bag.Get(), manager.Get());
+    return FAILED(hr) ? hr : filter->StartOperation();
+  }
+};
+
+ComRef<IUnknown> Part(IFixedDocumentSequence* p) { return ComRef<IUnknown>(p, false); }
+ComRef<IUnknown> Part(IFixedDocument* p) { return ComRef<IUnknown>(p, false); }
+ComRef<IUnknown> Part(IFixedPage* p) { return ComRef<IUnknown>(p, false); }
+ComRef<IUnknown> Part(IPartColorProfile* p) { return ComRef<IUnknown>(p, false); }
+
+TEST(LayoutPartLoop, PageBeforeTheSequenceFailsWithNothingSent) {
+  Harness h({Part(new FakePage()), Part(new FakeSequence())});
+  EXPECT_EQ(h.Run(), E_FAIL);
+  EXPECT_TRUE(h.log.sent.empty());
+  EXPECT_EQ(h.log.shutdowns, (std::vector<HRESULT>{E_FAIL}));
+  EXPECT_EQ(h.log.finished, 1);
+  Harness document({Part(new FakeDocument()), Part(new FakeSequence())});
+  EXPECT_EQ(document.Run(), E_FAIL) << "a document before the sequence likewise";
+  EXPECT_TRUE(document.log.sent.empty());
 }
 
 TEST(LayoutPartLoop, JobWithoutLayoutKeywordsPassesPartForPart) {
-  Log log;
-  auto* provider = new FakeProvider();
-  provider->log = &log;
-  provider->parts = {ComRef<IUnknown>(static_cast<IFixedDocumentSequence*>(new FakeSequence()), false),
-                     ComRef<IUnknown>(static_cast<IFixedDocument*>(new FakeDocument()), false),
-                     ComRef<IUnknown>(static_cast<IFixedPage*>(new FakePage()), false),
-                     ComRef<IUnknown>(static_cast<IPartColorProfile*>(new FakeResource()), false),
-                     ComRef<IUnknown>(static_cast<IFixedPage*>(new FakePage()), false)};
-  auto* consumer = new FakeConsumer();
-  consumer->log = &log;
-  auto* comm = new FakeCommunicator();
-  comm->reader = ComRef<IXpsDocumentProvider>(provider, false);
-  comm->writer = ComRef<IXpsDocumentConsumer>(consumer, false);
-  ComRef<IInterFilterCommunicator> commRef(comm, false);
-  auto* manager = new FakeManager();
-  manager->log = &log;
-  ComRef<IPrintPipelineManagerControl> managerRef(manager, false);
-  ComRef<IPrintPipelinePropertyBag> bag(new FakeBag(), false);
-  ComRef<CLayoutFilter> filter(new CLayoutFilter(), false);
-  ASSERT_EQ(filter->InitializeFilter(commRef.Get(), bag.Get(), managerRef.Get()), S_OK);
-  EXPECT_EQ(filter->StartOperation(), S_OK);
-  EXPECT_EQ(log.sent, (std::vector<std::string>{"sequence", "document", "page", "unknown", "page"}));
+  Harness h({Part(new FakeSequence()), Part(new FakeDocument()), Part(new FakePage()), Part(new FakeResource()),
+             Part(new FakePage())});
+  EXPECT_EQ(h.Run(), S_OK);
+  EXPECT_EQ(h.log.sent, (std::vector<std::string>{"sequence", "document", "page", "unknown", "page"}));
 }
 
 }  // namespace
