@@ -247,6 +247,19 @@ for source, expected in ((in8, ["PR", "GO", "CB", "YM"]), (in5, ["WR", "GW", "WB
         check(name + ": every side is one output page of the new document",
               len({p[0].rsplit("/", 2)[0] for p in pages}) == 1)
 
+# A booklet with a one-sided front cover: a blank back cover comes with it, the inside of the
+# cover stays blank, both sides of the outer sheet come from the cover's tray, and the outer
+# sheet's side of blanks only is marked a blank page.
+in6 = ghostscript("in6", 6)
+body = lt.duplex("Booklet", "Left") + lt.binding("Left") + lt.cover("Front", "PrintSimplex", "TRAY2")
+out, pages = run("booklet-cover", in6, lt.ticket(body), 6)
+if out:
+    expect_colours("booklet-cover", render(out, "booklet-cover"), PAIR, ["WR", "WW", "WG", "BW", "WY", "MC"])
+    trays = ["TRAY2" in (p[2] or "") for p in pages]
+    check("booklet-cover: the outer sheet's sides from the cover tray", trays == [True, True] + [False] * 4, trays)
+    blanks = ["BlankPage" in (p[2] or "") for p in pages]
+    check("booklet-cover: the outer side of blanks is a blank page", blanks == [False, True] + [False] * 4, blanks)
+
 # Poster 2 x 2: the one page over four tiles, each showing its quarter enlarged.
 out, pages = run("poster", in1, open(os.path.join(BIN, "tickets", "poster.xml")).read(), 4)
 if out:
