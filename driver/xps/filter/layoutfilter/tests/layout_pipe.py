@@ -275,10 +275,13 @@ cover_cases = [
     ("front-duplex", lt.duplex("Duplex") + lt.cover("Front", "PrintDuplex", "TRAY2"), 8, "RGBYMCOP", {1: "TRAY2", 2: "TRAY2"}, []),
     ("back-simplex", lt.duplex("Duplex") + lt.cover("Back", "PrintSimplex", "TRAY3"), 9, "RGBYMCOWP", {8: "TRAY3", 9: "TRAY3"}, [8]),
     ("back-duplex", lt.duplex("Duplex") + lt.cover("Back", "PrintDuplex", "TRAY3"), 8, "RGBYMCOP", {7: "TRAY3", 8: "TRAY3"}, []),
+    # A job of just the front cover's page: no back cover.
+    ("only-the-front-cover", lt.duplex("Duplex") + lt.cover("Front", "PrintSimplex", "TRAY2") + lt.cover("Back", "PrintSimplex", "TRAY3"),
+     1, "R", {1: "TRAY2"}, []),
 ]
 for name, body, count, colours, trays, blanks in cover_cases:
     name = "covers-" + name
-    out, pages = run(name, in8, lt.ticket(body), count)
+    out, pages = run(name, in1 if count == 1 else in8, lt.ticket(body), count)
     if not out:
         continue
     expect_colours(name, render(out, name), FULL, list(colours))
