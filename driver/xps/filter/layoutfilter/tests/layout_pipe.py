@@ -316,6 +316,15 @@ for name, body, sides in side_cases:
             got = "".join("F" if colour_at(rows, 0.2, 0.2) != "W" else "B" for rows in rendered)
             check("%s (%s): output page sides %s" % (name, tag, sides), got == sides, got)
 
+# A page of its own that arrives while a 2in1 sheet of a duplex job is open takes the next side
+# once: the sheet of page 1 front, page 2 back, then front, back, front.
+single = with_page_ticket(in8, os.path.join(WORK, "in8-single.xps"), 2, lt.feature("PageZVdmNin1", "OFF"))
+out, pages = run("sides-2in1-and-a-single-page", single, lt.ticket(lt.duplex("Duplex") + lt.nup("2in1", "LeftToRight") + shift), 5)
+if out:
+    for tag, rendered in render(out, "sides-2in1-and-a-single-page").items():
+        got = "".join("F" if colour_at(rows, 0.12 if len(rows[0]) > len(rows) else 0.2, 0.2) != "W" else "B" for rows in rendered)
+        check("sides-2in1-and-a-single-page (%s): sides FBFBF" % tag, got == "FBFBF", got)
+
 # A page whose output paper is unusable inside a 4in1 run goes on unchanged, after the sheet that
 # holds the pages before it.
 odd = with_page_ticket(in8, os.path.join(WORK, "in8-odd.xps"), 3,
