@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bookletcomposer.h"
+#include "fakeparts.h"
 #include "fakepipeline.h"
 #include "layoutfilter.h"
 #include "layoutreaders.h"
@@ -473,6 +474,56 @@ TEST(LayoutPartLoop, PageBeforeTheSequenceFailsWithNothingSent) {
   Harness document({Part(new FakeDocument()), Part(new FakeSequence())});
   EXPECT_EQ(document.Run(), E_FAIL) << "a document before the sequence likewise";
   EXPECT_TRUE(document.log.sent.empty());
+}
+
+// A job ticket on the sequence that a pipeline hands over as a stream.
+struct StreamTicket final : ComObject<IPartPrintTicket, IID_IPartBase, IID_IPartPrintTicket> {
+  std::string content;
+  STDMETHODIMP GetUri(BSTR* u) override { return (*u = SysAllocString(u"/job.xml")) ? S_OK : E_OUTOFMEMORY; }
+  STDMETHODIMP GetStream(IPrintReadStream** s) override {
+    auto* stream = new fakeparts::ReadStream();
+    stream->data = content;
+    *s = stream;
+    return S_OK;
+  }
+};
+struct TicketedSequence final : ComObject<IFixedDocumentSequence, IID_IFixedDocumentSequence> {
+  ComRef<IPartPrintTicket> ticket;
+  STDMETHODIMP GetUri(BSTR* u) override { return (*u = SysAllocString(u"/seq.fdseq")) ? S_OK : E_OUTOFMEMORY; }
+  STDMETHODIMP GetStream(IPrintReadStream**) override { return E_NOTIMPL; }
+  STDMETHODIMP GetPrintTicket(IPartPrintTicket** t) override { return ticket.CopyTo(t); }
+  STDMETHODIMP SetPrintTicket(IPartPrintTicket*) override { return S_OK; }
+};
+
+std::string Paper(const std::string& stem, const std::string& option) {
+  const std::pair<const char*, int> numbers[] = {{"Width", 21000},           {"Height", 29700},
+                                                 {"WidthDot", 4960},         {"HeightDot", 7015},
+                                                 {"PrintableWidthDot", 4760}, {"PrintableHeightDot", 6815},
+                                                 {"MarginDotX", 100},        {"MarginDotY", 100}};
+  std::string inside;
+  for (const auto& [suffix, value] : numbers)
+    inside += "<psf:ScoredProperty name=\"d:" + stem + suffix + "\"><psf:Value xsi:type=\"xsd:integer\">" +
+              std::to_string(value) + "</psf:Value></psf:ScoredProperty>";
+  inside += "<psf:ScoredProperty name=\"d:ZVDevicePrintTicketName\"><psf:Value xsi:type=\"xsd:QName\">k:ISOA4</psf:Value>"
+            "</psf:ScoredProperty>";
+  return Feature(stem, option, "", inside);
+}
+
+TEST(LayoutPartLoop, AJobTicketThatCannotBeRewrittenFailsTheJob) {
+  // The 4in1 job's ticket must be rewritten (its output paper is the page's); the writer refuses
+  // the new ticket part, and the job ends with that failure instead of going on with the old
+  // ticket under pages laid out for the new one.
+  auto* ticket = new StreamTicket();
+  ticket->content = "<?xml version=\"1.0\"?><psf:PrintTicket " + kDecls + "version=\"1\">" +
+                    Feature("PageZVdmPaperOrientation", "Portrait") + Paper("PageZVdmPaperSize", "A4") +
+                    Paper("PageZVdmOutputPaperSize", "UsePaperSize") +
+                    Feature("PageZVdmNin1", "ON", Sub("PageZVdmNin1Type", "4in1")) + "</psf:PrintTicket>";
+  auto* sequence = new TicketedSequence();
+  sequence->ticket = ComRef<IPartPrintTicket>(ticket, false);
+  Harness h({Part(sequence), Part(new FakeDocument()), Part(new FakePage())});
+  EXPECT_EQ(h.Run(), E_NOTIMPL);
+  EXPECT_TRUE(h.log.sent.empty()) << "the sequence does not go on with its old ticket";
+  EXPECT_EQ(h.log.shutdowns, (std::vector<HRESULT>{E_NOTIMPL}));
 }
 
 TEST(LayoutPartLoop, JobWithoutLayoutKeywordsPassesPartForPart) {
