@@ -201,7 +201,11 @@ HRESULT CDriverContext::GetDerivedOptionProperties(const char* keyword, const ch
   if (!keyword || !*keyword || !option || !*option) return E_INVALIDARG;
   try {
     OptionEntryList list;
-    const LONG quality = devMode_ ? devMode_->dmPrintQuality : 600;
+    // A user paper's dots at the job's resolution, as the filters read it; the DEVMODE's print
+    // quality only when the private block names no resolution of its own.
+    const int jobResolution = GetResolution(nullptr);
+    const LONG quality = (jobResolution == 600 || jobResolution == 1200) ? jobResolution
+                                                                         : (devMode_ ? devMode_->dmPrintQuality : 600);
     const bool page = ctxutil::Is(keyword, "PageZVdmPaperSize");
     const bool output = ctxutil::Is(keyword, "PageZVdmOutputPaperSize");
     const bool halfOrQuarter =
@@ -270,6 +274,11 @@ HRESULT CDriverContext::GetDerivedOptionProperties(const char* keyword, const ch
         auto set = feature->second.find(option);
         if (set != feature->second.end()) list = FromTable(set->second);
       }
+      // The table's papers are given in dots at 600 dpi; a job at 1200 dpi (which the filters
+      // are told by JobZVdmPrintQualityResolutionForFilter) gets its papers in its own dots.
+      if (UsesPaperGeometry(keyword) && GetResolution(nullptr) == 1200)
+        for (TicketOptionEntry& e : list)
+          if (e.key.find("Dot") != std::string::npos) e.value *= 2;
     }
     // The watermark colour's "Custom" option carries the stored colour; a font option its face.
     if (ctxutil::Is(keyword, "PageZVdmWatermarkTextFontColor") && ctxutil::Is(option, "Custom") && !list.empty()) {

@@ -141,6 +141,9 @@ TEST(MediaSize, TablePropertiesOfAStandardPaperAndTheUserSize) {
   b.Put16(89, 1000);  // user paper 100 x 150 mm
   b.Put16(91, 1500);
   b.Put16(104, 357);
+  LONG res = 0;  // the job at 600 dpi: the dots below are 600-dpi dots
+  ASSERT_EQ(context.OptionNameToValue("JobZVdmPrintQualityResolution", "600dpi8bit", &res), S_OK);
+  b.bytes[5541] = BYTE(res);
   b.Bind(context);
   OptionEntryList list;
   LONG count = 0;

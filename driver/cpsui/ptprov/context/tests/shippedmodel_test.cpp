@@ -2,6 +2,7 @@
 // keywords written into a ticket and into the capabilities.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "contextfixture.h"
@@ -236,4 +237,40 @@ TEST(FilterKeywords, CapabilitiesListTheOptions) {
   EXPECT_EQ(context.WriteFilterKeywords(7, &caps, nullptr, nullptr), S_OK);
 }
 
+}  // namespace
+namespace {
+// The papers' dots are at the resolution the filter keyword names: every dots-to-page conversion
+// of the filters divides by it.
+TEST(FilterKeywords, PaperDotsAtTheJobsResolution) {
+  auto model = ShippedModel();
+  CDriverContext context(model.get());
+  Blocks b;
+  std::memcpy(b.bytes.data(), &DefaultDocDMode(), kDocDModeSize);
+  const struct {
+    const char* resolution;
+    const char* filterOption;
+    LONG widthDot, heightDot, marginX, printableWidth;
+  } cases[] = {{"600dpi8bit", ":600dpi\"", 4960, 7015, 99, 4762}, {"1200dpi8bit", ":1200dpi\"", 9920, 14030, 198, 9524},
+               {"1200dpi_3", ":1200dpi\"", 9920, 14030, 198, 9524}};
+  for (const auto& c : cases) {
+    LONG res = 0;
+    ASSERT_EQ(context.OptionNameToValue("JobZVdmPrintQualityResolution", c.resolution, &res), S_OK);
+    b.bytes[5541] = BYTE(res);
+    b.Bind(context);
+    auto dom = Load(kTicket);
+    CPTDocument ticket(dom.Get());
+    ASSERT_EQ(context.WriteFilterKeywords(CONTEXT_MODE_TICKET, &ticket, &b.devMode, b.block()), S_OK);
+    EXPECT_NE(Xml(dom.Get()).find(c.filterOption), std::string::npos) << c.resolution;
+    OptionEntryList list;
+    LONG n = 0;
+    ASSERT_EQ(context.GetDerivedOptionProperties("PageZVdmPaperSize", "ISOA4", &list, &n), S_OK) << c.resolution;
+    std::map<std::string, LONG> got;
+    for (const auto& e : list) got[e.key] = e.value;
+    EXPECT_EQ(got["Width"], 21000) << c.resolution;
+    EXPECT_EQ(got["WidthDot"], c.widthDot) << c.resolution;
+    EXPECT_EQ(got["HeightDot"], c.heightDot) << c.resolution;
+    EXPECT_EQ(got["MarginDotX"], c.marginX) << c.resolution;
+    EXPECT_EQ(got["PrintableWidthDot"], c.printableWidth) << c.resolution;
+  }
+}
 }  // namespace

@@ -71,8 +71,10 @@ HRESULT ReadPagePaperSize(CPrintTicketAccessor* reader, PaperSizeInfo* paper);
 // device ticket name (empty when absent or unusable) and its option.
 HRESULT ReadPaperSizeFeature(CPrintTicketAccessor* reader, const WCHAR* stem, PaperSizeInfo* paper);
 HRESULT ReadOutputPaperSize(CPrintTicketAccessor* reader, PaperSizeInfo* paper);
-// The stem PageZVdmOutputHalfPaperSize, read as the output paper is.
+// The half and quarter output papers (the device imposes the reduced pages on them), read as the
+// page paper is: the numbers first (0x80070490 at the first when the Feature is absent).
 HRESULT ReadOutputHalfPaperSize(CPrintTicketAccessor* reader, PaperSizeInfo* paper);
+HRESULT ReadOutputQuarterPaperSize(CPrintTicketAccessor* reader, PaperSizeInfo* paper);
 HRESULT ReadPaperSizes(CPrintTicketAccessor* reader, PaperSizePair* pair);
 // Callers clear the record first: an option outside a list leaves that value as it was.
 HRESULT ReadDuplexSettings(CPrintTicketAccessor* reader, DuplexSettings* duplex);

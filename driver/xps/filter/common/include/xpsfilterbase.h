@@ -63,6 +63,14 @@ class CXpsFilterBase : public CPipelineFilter {
   static bool IsNt6WithoutServicePack();
 
  protected:
+  // The part loop between connecting and the error policy: takes the parts from the reader and
+  // hands each to its handler, then OnEndOfParts. A filter that must hold parts back (or see
+  // them in another order) replaces it.
+  virtual HRESULT RunPartLoop();
+  // One part to its handler (others are passed on); a CXDException becomes its HRESULT.
+  HRESULT DispatchPart(IUnknown* part);
+  // Set once the filter has finished (a shutdown was asked for).
+  bool IsFinished() { return InterlockedCompareExchange(&m_finished, 0, 0) != 0; }
   HRESULT LoadPerUserPrintTicket();
   // After a failure: deletes the job where the system does (S_FALSE), otherwise asks the
   // pipeline to shut down with the failure and returns it.

@@ -140,7 +140,11 @@ HRESULT ReadOutputPaperSize(CPrintTicketAccessor* reader, PaperSizeInfo* paper) 
 }
 
 HRESULT ReadOutputHalfPaperSize(CPrintTicketAccessor* reader, PaperSizeInfo* paper) {
-  return ReadOutputStem(reader, u"PageZVdmOutputHalfPaperSize", paper);
+  return ReadPaperSizeFeature(reader, u"PageZVdmOutputHalfPaperSize", paper);
+}
+
+HRESULT ReadOutputQuarterPaperSize(CPrintTicketAccessor* reader, PaperSizeInfo* paper) {
+  return ReadPaperSizeFeature(reader, u"PageZVdmOutputQuarterPaperSize", paper);
 }
 
 HRESULT ReadPaperSizes(CPrintTicketAccessor* reader, PaperSizePair* pair) {

@@ -97,28 +97,7 @@ STDMETHODIMP CXpsFilterBase::StartOperation() {
     hr = XDBoundary([&] { return ConnectReaderWriter(); });
     if (SUCCEEDED(hr)) hr = XDBoundary([&] { return LoadPerUserPrintTicket(); });
     if (SUCCEEDED(hr)) {
-      // The part loop.
-      for (;;) {
-        ComRef<IUnknown> part;
-        hr = m_reader->GetXpsPart(part.Out());
-        if (FAILED(hr)) break;
-        if (!part || InterlockedCompareExchange(&m_finished, 0, 0)) {
-          hr = XDBoundary([&] { return OnEndOfParts(); });
-          break;
-        }
-        ComRef<IXpsDocument> xps;
-        ComRef<IFixedDocumentSequence> sequence;
-        ComRef<IFixedDocument> document;
-        ComRef<IFixedPage> page;
-        hr = XDBoundary([&]() -> HRESULT {
-          if (SUCCEEDED(part->QueryInterface(IID_IXpsDocument, xps.OutVoid()))) return OnXpsDocument(xps.Get());
-          if (SUCCEEDED(part->QueryInterface(IID_IFixedDocumentSequence, sequence.OutVoid()))) return OnFixedDocumentSequence(sequence.Get());
-          if (SUCCEEDED(part->QueryInterface(IID_IFixedDocument, document.OutVoid()))) return OnFixedDocument(document.Get());
-          if (SUCCEEDED(part->QueryInterface(IID_IFixedPage, page.OutVoid()))) return OnFixedPage(page.Get());
-          return m_writer->SendXpsUnknown(part.Get());
-        });
-        if (FAILED(hr)) break;
-      }
+      hr = RunPartLoop();
       // The error policy.
       if (FAILED(hr)) {
         if (InterlockedCompareExchange(&m_finished, 0, 0)) {
@@ -139,6 +118,32 @@ STDMETHODIMP CXpsFilterBase::StartOperation() {
   }
   NotifyFilterFinished();
   return hr;
+}
+
+HRESULT CXpsFilterBase::DispatchPart(IUnknown* part) {
+  if (!part) return E_POINTER;
+  ComRef<IXpsDocument> xps;
+  ComRef<IFixedDocumentSequence> sequence;
+  ComRef<IFixedDocument> document;
+  ComRef<IFixedPage> page;
+  return XDBoundary([&]() -> HRESULT {
+    if (SUCCEEDED(part->QueryInterface(IID_IXpsDocument, xps.OutVoid()))) return OnXpsDocument(xps.Get());
+    if (SUCCEEDED(part->QueryInterface(IID_IFixedDocumentSequence, sequence.OutVoid()))) return OnFixedDocumentSequence(sequence.Get());
+    if (SUCCEEDED(part->QueryInterface(IID_IFixedDocument, document.OutVoid()))) return OnFixedDocument(document.Get());
+    if (SUCCEEDED(part->QueryInterface(IID_IFixedPage, page.OutVoid()))) return OnFixedPage(page.Get());
+    return m_writer->SendXpsUnknown(part);
+  });
+}
+
+HRESULT CXpsFilterBase::RunPartLoop() {
+  for (;;) {
+    ComRef<IUnknown> part;
+    HRESULT hr = m_reader->GetXpsPart(part.Out());
+    if (FAILED(hr)) return hr;
+    if (!part || IsFinished()) return XDBoundary([&] { return OnEndOfParts(); });
+    hr = DispatchPart(part.Get());
+    if (FAILED(hr)) return hr;
+  }
 }
 
 HRESULT CXpsFilterBase::OnFixedDocument(IFixedDocument* document) {

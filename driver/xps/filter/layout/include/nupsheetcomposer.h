@@ -17,6 +17,12 @@ class INupCellLayout {
   virtual HRESULT LayoutCells(std::vector<std::unique_ptr<CSheetComposer>>& pages) = 0;
 };
 
+// A sheet written as a new FixedPage of the size given, in the folder of firstSource: the sheet
+// header, the sheet's content (WritePageContent with the clip-to-region flag) and the end tag;
+// the page becomes the sheet's output page and its stream is closed. The ticket is the caller's.
+HRESULT WriteSheetMarkup(CSheetComposer* sheet, IFixedPage* firstSource, double width, double height,
+                         LayoutPartContext* context, ComRef<IFixedPage>* page);
+
 class CNupSheetComposer : public CSheetComposer {
  public:
   enum Variant {

@@ -144,28 +144,36 @@ HRESULT CNupSheetComposer::WritePageContent(IPrintWriteStream* stream, IFixedPag
   });
 }
 
+HRESULT WriteSheetMarkup(CSheetComposer* sheet, IFixedPage* firstSource, double width, double height,
+                         LayoutPartContext* context, ComRef<IFixedPage>* page) {
+  if (!sheet || !context || !page) return E_POINTER;
+  HRESULT hr = context->NewOutputPage(firstSource, width, height, page->Out());
+  if (FAILED(hr)) return hr;
+  sheet->SetOutputPage(page->Get());
+  ComRef<IPrintWriteStream> out;
+  hr = (*page)->GetWriteStream(out.Out());
+  if (SUCCEEDED(hr) && !out) hr = E_FAIL;
+  if (FAILED(hr)) return hr;
+  hr = XDBoundary([&]() -> HRESULT {
+    std::u16string head = kXmlDeclaration;
+    head += u"<FixedPage Width=\"" + FormatFiniteNumber(width) + u"\" Height=\"" + FormatFiniteNumber(height) +
+            u"\" xmlns=\"" + kXpsNamespace + u"\" xml:lang=\"und\"";
+    return WriteUtf8Text(head.c_str(), out.Get());
+  });
+  if (SUCCEEDED(hr)) hr = sheet->WritePageContent(out.Get(), page->Get(), context, true);
+  if (SUCCEEDED(hr)) hr = WriteUtf8Text(u"></FixedPage>", out.Get());
+  if (FAILED(hr)) return hr;
+  out->Close();
+  return S_OK;
+}
+
 HRESULT CNupSheetComposer::WriteSheet(IXpsDocumentConsumer* writer, LayoutPartContext* context) {
   if (!writer || !context) return E_POINTER;
   if (m_pages.empty()) return E_FAIL;
   IFixedPage* firstSource = m_pages[0]->GetSourcePage();
   ComRef<IFixedPage> page;
-  HRESULT hr = context->NewOutputPage(firstSource, m_width, m_height, page.Out());
+  HRESULT hr = WriteSheetMarkup(this, firstSource, m_width, m_height, context, &page);
   if (FAILED(hr)) return hr;
-  SetOutputPage(page.Get());
-  ComRef<IPrintWriteStream> out;
-  hr = page->GetWriteStream(out.Out());
-  if (SUCCEEDED(hr) && !out) hr = E_FAIL;
-  if (FAILED(hr)) return hr;
-  hr = XDBoundary([&]() -> HRESULT {
-    std::u16string head = kXmlDeclaration;
-    head += u"<FixedPage Width=\"" + FormatFiniteNumber(m_width) + u"\" Height=\"" + FormatFiniteNumber(m_height) +
-            u"\" xmlns=\"" + kXpsNamespace + u"\" xml:lang=\"und\"";
-    return WriteUtf8Text(head.c_str(), out.Get());
-  });
-  if (SUCCEEDED(hr)) hr = WritePageContent(out.Get(), page.Get(), context, true);
-  if (SUCCEEDED(hr)) hr = WriteUtf8Text(u"></FixedPage>", out.Get());
-  if (FAILED(hr)) return hr;
-  out->Close();
   SheetDescriptor descriptor;
   hr = GetDescriptor(&descriptor);
   if (SUCCEEDED(hr)) hr = SetDescriptor(descriptor);
