@@ -338,16 +338,15 @@ HRESULT CDriverContext::IsKeywordAvailable(const char* keyword, LONG* applies) {
       }
       break;
     }
-  for (const std::string& k : disabledKeywords_)
-    if (k == keyword) {
-      *applies = 0;
-      return S_OK;
-    }
+  if (disabledIndex_.count(keyword)) {
+    *applies = 0;
+    return S_OK;
+  }
   if (ctxutil::Is(keyword, "JobZVdmPrintQualityColoradjustSmoothing")) return S_OK;
   const KeywordEntry* e = Entry(keyword);
   std::string feature = e ? e->uiFeature : std::string();
-  for (const FeatureOverride& o : kAvailabilityFeatures)
-    if (ctxutil::Is(keyword, o.keyword)) feature = o.uiFeature;
+  static const ctxutil::KeywordIndex<FeatureOverride> kAvailabilityIndex(kAvailabilityFeatures);
+  if (const FeatureOverride* o = kAvailabilityIndex.Find(keyword)) feature = o->uiFeature;
   if (ctxutil::Is(keyword, "JobZVdmPrintQualityTonerSave")) feature = "Dnst_TonerSave";
   if (feature.empty() || !deviceModel_) return S_OK;
   LONG enabled = 1;
