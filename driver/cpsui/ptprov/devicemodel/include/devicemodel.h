@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "driverdatafile.h"
+#include "sectionaccess.h"
 #include "keywordmaps.h"
 #include "windows.h"
 
@@ -127,15 +128,9 @@ class CDeviceModel {
     return displayNameTables_;
   }
 
-  // Record readers: the array of record positions, the record count and size, the list.
-  HRESULT ReadCollateOptions(DWORD positions, DWORD count, DWORD size, ModelOptionList* out);
-  HRESULT ReadFeatureOptions(DWORD positions, DWORD count, DWORD size, ModelOptionList* out);
-  HRESULT ReadSimpleOptions(DWORD positions, DWORD count, DWORD size, ModelOptionList* out);
-  HRESULT ReadMediaTrayOptions(DWORD positions, DWORD count, DWORD size, ModelOptionList* out);
+  // The paper and output-size record readers: the array of record positions, the record count
+  // and size, the list.
   HRESULT ReadPaperSizeOptions(DWORD positions, DWORD count, DWORD size, ModelOptionList* out);
-  HRESULT ReadResolutionOptions(DWORD positions, DWORD count, DWORD size, ModelOptionList* out);
-  HRESULT ReadShortOptions(DWORD positions, DWORD count, DWORD size, ModelOptionList* out);
-  HRESULT ReadWatermarkOptions(DWORD positions, DWORD count, DWORD size, ModelOptionList* out);
   HRESULT ReadOutPaperSizeSection(DWORD positions, DWORD count, DWORD size, ModelOptionList* out);
 
   // Half and quarter output sizes, and the paper properties of the keyword maps.
@@ -169,7 +164,10 @@ class CDeviceModel {
   std::string ReadText(DWORD position) const;
   // The display text of a record or node: the narrow text at +4, else the UTF-16 text at +8.
   std::string ReadDisplayText(DWORD narrowPosition, DWORD widePosition) const;
-  HRESULT ReadOptionRecords(DWORD positions, DWORD count, DWORD size, ModelOptionList* out, int kind);
+  // The record kinds of the option sections the feature library's entry readers read, and the
+  // reader of such a section.
+  enum RecordKind { kCollate, kFeature, kSimple, kMediaTray, kResolution, kShort, kWatermark };
+  HRESULT ReadOptionRecords(const feature::SectionInfo& section, RecordKind kind, ModelOptionList* out);
   HRESULT ReadHalfOrQuarter(bool quarter, ModelOptionList* out);
   HRESULT ReadOptionSection(int kind, const DriverDataSectionHeader& header,
                             const DriverDataSectionDescriptor& descriptor, ModelOptionList* out);
