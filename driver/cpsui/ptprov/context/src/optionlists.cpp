@@ -328,16 +328,15 @@ HRESULT CDriverContext::IsKeywordAvailable(const char* keyword, LONG* applies) {
       return S_OK;
     }
   }
-  if (SettingIs("Overlay_DlgType", "SoftAndPrinter2Overlay"))
-    for (const OverlaySwitchNeed& need : kOverlaySwitchNeeds) {
-      if (!ctxutil::Is(keyword, need.keyword)) continue;
-      ModelOptionList list;
-      if (SUCCEEDED(deviceModel_->GetOptionList("Overlay_Switch", &list)) && (list.empty() || !ListHas(list, need.option))) {
-        *applies = 0;
-        return S_OK;
-      }
-      break;
+  static const ctxutil::KeywordIndex<OverlaySwitchNeed> kOverlaySwitchIndex(kOverlaySwitchNeeds);
+  if (const OverlaySwitchNeed* need = kOverlaySwitchIndex.Find(keyword);
+      need && SettingIs("Overlay_DlgType", "SoftAndPrinter2Overlay")) {
+    ModelOptionList list;
+    if (SUCCEEDED(deviceModel_->GetOptionList("Overlay_Switch", &list)) && (list.empty() || !ListHas(list, need->option))) {
+      *applies = 0;
+      return S_OK;
     }
+  }
   if (disabledIndex_.count(keyword)) {
     *applies = 0;
     return S_OK;
