@@ -5,6 +5,13 @@
 //
 // Run build/bin/ticket_bench (or scripts/bench); it installs a printer of the shipped model in a
 // system root of its own (QXV_ROOT, default build/bench-root/ticket).
+//
+// Wall times of the cold start swing with the machine's load; its steady measure is the count
+// of instructions of both whole processes, over the root the benchmark installed:
+//   QXV_ROOT=build/bench-root/ticket valgrind --tool=callgrind \
+//       build/bin/qxvticket to-ticket --printer 'Bench Printer' > ticket.xml
+//   valgrind --tool=callgrind xmllint --format ticket.xml > /dev/null
+// ("Collected" in valgrind's summary; the goal is at most three times xmllint's count).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>

@@ -59,6 +59,23 @@ enum : WORD {
   READ_SET_TWO_COLOR = 0x40,     // sets the record's two-colour switch from the "2Color" key
 };
 
+// One entry record of a list section, of any record kind.
+union EntryRecordData {
+  DriverDataOptionRecord option;
+  DriverDataExtOptionRecord ext;
+  DriverDataOutPaperSizeRecord outPaper;
+  DriverDataResolutionRecord resolution;
+  DriverDataTabPaperRecord tab;
+  BYTE bytes[sizeof(DriverDataOutPaperSizeRecord)];
+};
+// Reads the record of `kind` at `at`, zero-filled where the file ends first; false (a zero
+// record) when `at` is 0 or nothing of the record lies in the file.
+bool ReadEntryRecord(DriverDataFile* file, EntryRecord kind, DWORD at, EntryRecordData* out);
+// The record's value field: +16 in output-size records, +12 in the others.
+LONG EntryRecordValue(EntryRecord kind, const EntryRecordData& rec);
+// The record's inline text and its room in bytes (option records); null and 0 for the others.
+const CHAR* EntryRecordText(EntryRecord kind, const EntryRecordData& rec, DWORD* bytes);
+
 struct FixedValue {
   LPCSTR key;
   LONG value;

@@ -10,30 +10,7 @@
 using feature::KeyEquals;
 using feature::KeyEqualsNoCase;
 
-namespace {
-
-template <class T>
-T* MemberAt(FeatureRecord* record, DWORD offset) {
-  return reinterpret_cast<T*>(reinterpret_cast<BYTE*>(record) + offset);
-}
-
-// The entry record of any list kind, read zero-filled.
-union EntryRecordData {
-  DriverDataOptionRecord option;
-  DriverDataExtOptionRecord ext;
-  DriverDataOutPaperSizeRecord outPaper;
-  DriverDataResolutionRecord resolution;
-  DriverDataTabPaperRecord tab;
-  BYTE bytes[sizeof(DriverDataOutPaperSizeRecord)];
-};
-
-LONG LittleLong(const BYTE* at) {
-  LONG v;
-  std::memcpy(&v, at, sizeof(v));
-  return v;
-}
-
-bool ReadEntry(DriverDataFile* file, EntryRecord kind, DWORD at, EntryRecordData* out) {
+bool ReadEntryRecord(DriverDataFile* file, EntryRecord kind, DWORD at, EntryRecordData* out) {
   std::memset(out, 0, sizeof(*out));
   if (at == 0) return false;
   switch (kind) {
@@ -46,15 +23,29 @@ bool ReadEntry(DriverDataFile* file, EntryRecord kind, DWORD at, EntryRecordData
   return false;
 }
 
-LONG RecordValue(EntryRecord kind, const EntryRecordData& rec) {
-  return kind == EntryRecord::OutPaper ? LittleLong(rec.bytes + 16) : LittleLong(rec.bytes + 12);
+LONG EntryRecordValue(EntryRecord kind, const EntryRecordData& rec) {
+  LONG v;
+  std::memcpy(&v, rec.bytes + (kind == EntryRecord::OutPaper ? 16 : 12), sizeof(v));
+  return v;
 }
 
-// The inline text of the record, if it has one, and its size.
-const CHAR* RecordText(EntryRecord kind, const EntryRecordData& rec, DWORD* bytes) {
+const CHAR* EntryRecordText(EntryRecord kind, const EntryRecordData& rec, DWORD* bytes) {
   if (kind == EntryRecord::Option) return *bytes = 128, rec.option.text;
   if (kind == EntryRecord::ExtOption) return *bytes = 128, rec.ext.text;
   return *bytes = 0, nullptr;
+}
+
+namespace {
+
+LONG LittleLong(const BYTE* at) {
+  LONG v;
+  std::memcpy(&v, at, sizeof(v));
+  return v;
+}
+
+template <class T>
+T* MemberAt(FeatureRecord* record, DWORD offset) {
+  return reinterpret_cast<T*>(reinterpret_cast<BYTE*>(record) + offset);
 }
 
 bool LookupFixed(const FixedValueTable& table, LPCSTR key, LONG* value) {
@@ -80,7 +71,7 @@ LONG LastDigitValue(LPCSTR key) {
 bool RuleValue(const SectionReaderRow& row, LPCSTR key, EntryRecord kind,
                const EntryRecordData& rec, DWORD position, LONG* value) {
   switch (row.rule) {
-    case ValueRule::Record: *value = RecordValue(kind, rec); return true;
+    case ValueRule::Record: *value = EntryRecordValue(kind, rec); return true;
     case ValueRule::Position: *value = static_cast<LONG>(position); return true;
     case ValueRule::Fixed: return LookupFixed(*row.fixed, key, value);
     case ValueRule::LastDigit: *value = LastDigitValue(key); return true;
@@ -331,7 +322,7 @@ void ReadOptionListSection(DriverDataFile* file, FeatureRecord* record,
   DWORD filled = 0;
   for (DWORD i = 0; i < count; ++i) {
     EntryRecordData rec;
-    ReadEntry(file, row.record, feature::EntryOffset(file, section, i), &rec);
+    ReadEntryRecord(file, row.record, feature::EntryOffset(file, section, i), &rec);
     DWORD keyOffset = rec.option.key;
     if ((row.flags & READ_STOP_AT_NO_KEY) && keyOffset == 0) break;
     if ((row.flags & READ_INSTALLED_ONLY) && rec.ext.extra == 0) continue;
@@ -345,7 +336,7 @@ void ReadOptionListSection(DriverDataFile* file, FeatureRecord* record,
                             reinterpret_cast<WCHAR*>(bytes + layout.nameOffset), layout.nameChars);
     head->iconId = (row.flags & READ_NO_ICON) ? 0 : OPTION_ICON_WARNING;
     DWORD textBytes = 0;
-    const CHAR* text = RecordText(row.record, rec, &textBytes);
+    const CHAR* text = EntryRecordText(row.record, rec, &textBytes);
     if (layout.textBytes && text && !(row.flags & READ_NO_TEXT))
       feature::CopyText(reinterpret_cast<CHAR*>(bytes + layout.textOffset), layout.textBytes, text,
                         textBytes);

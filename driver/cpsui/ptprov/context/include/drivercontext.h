@@ -10,6 +10,7 @@
 // handle; the owner deletes the context before the model.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,8 @@ class CDriverContext {
   LONG figureType_ = 2;
   LONG perPageEditLines_ = 0;
   std::vector<std::string> disabledKeywords_;
+  // The same keywords as a sorted set: every availability check asks it.
+  std::set<std::string, std::less<>> disabledIndex_;
   WCHAR hostProcessName_[kHostProcessNameChars] = {};
   bool cleared_ = false;
 };

@@ -22,6 +22,7 @@ CDriverContext::CDriverContext(CDeviceModel* model) : tables_(model) {
   for (auto& nodes : perPageNodes_) nodes.clear();
   perPageEditLines_ = 0;
   disabledKeywords_.clear();
+  disabledIndex_.clear();
   vendorName_ = nullptr;
   BuildDisabledKeywordList();
   if (SUCCEEDED(InitKeywordTables()) && deviceModel_ &&
@@ -83,6 +84,7 @@ HRESULT CDriverContext::Clear() {
     fontList_.clear();
     fontListRead_ = false;
     disabledKeywords_.clear();
+    disabledIndex_.clear();
     return S_OK;
   } catch (const std::exception&) {
     return E_FAIL;
@@ -120,6 +122,7 @@ HRESULT CDriverContext::BuildDisabledKeywordList() {
   HRESULT hr = tables_.BuildDisabledKeywordList();
   try {
     disabledKeywords_ = tables_.DisabledKeywords();
+    disabledIndex_ = std::set<std::string, std::less<>>(disabledKeywords_.begin(), disabledKeywords_.end());
   } catch (const std::exception&) {
     return E_FAIL;
   }

@@ -328,26 +328,24 @@ HRESULT CDriverContext::IsKeywordAvailable(const char* keyword, LONG* applies) {
       return S_OK;
     }
   }
-  if (SettingIs("Overlay_DlgType", "SoftAndPrinter2Overlay"))
-    for (const OverlaySwitchNeed& need : kOverlaySwitchNeeds) {
-      if (!ctxutil::Is(keyword, need.keyword)) continue;
-      ModelOptionList list;
-      if (SUCCEEDED(deviceModel_->GetOptionList("Overlay_Switch", &list)) && (list.empty() || !ListHas(list, need.option))) {
-        *applies = 0;
-        return S_OK;
-      }
-      break;
-    }
-  for (const std::string& k : disabledKeywords_)
-    if (k == keyword) {
+  static const ctxutil::KeywordIndex<OverlaySwitchNeed> kOverlaySwitchIndex(kOverlaySwitchNeeds);
+  if (const OverlaySwitchNeed* need = kOverlaySwitchIndex.Find(keyword);
+      need && SettingIs("Overlay_DlgType", "SoftAndPrinter2Overlay")) {
+    ModelOptionList list;
+    if (SUCCEEDED(deviceModel_->GetOptionList("Overlay_Switch", &list)) && (list.empty() || !ListHas(list, need->option))) {
       *applies = 0;
       return S_OK;
     }
+  }
+  if (disabledIndex_.count(keyword)) {
+    *applies = 0;
+    return S_OK;
+  }
   if (ctxutil::Is(keyword, "JobZVdmPrintQualityColoradjustSmoothing")) return S_OK;
   const KeywordEntry* e = Entry(keyword);
   std::string feature = e ? e->uiFeature : std::string();
-  for (const FeatureOverride& o : kAvailabilityFeatures)
-    if (ctxutil::Is(keyword, o.keyword)) feature = o.uiFeature;
+  static const ctxutil::KeywordIndex<FeatureOverride> kAvailabilityIndex(kAvailabilityFeatures);
+  if (const FeatureOverride* o = kAvailabilityIndex.Find(keyword)) feature = o->uiFeature;
   if (ctxutil::Is(keyword, "JobZVdmPrintQualityTonerSave")) feature = "Dnst_TonerSave";
   if (feature.empty() || !deviceModel_) return S_OK;
   LONG enabled = 1;

@@ -2,8 +2,11 @@
 // settings, option lists of the features with their ticket names, paper geometry at 600 and
 // 1200 dpi, user paper limits, parameter ranges and separator-page defaults.
 //
-// A plain in-memory object without a lock; each owner makes its own. Every text pointer handed
-// out points into the model and stays valid until the model is destroyed. Texts are narrow;
+// A plain in-memory object without a lock; each owner makes its own. The data file is either the
+// model's own (opened by path) or one its owner keeps open for the whole process and lends it
+// (the plug-in's, from which the feature record was read), so the file is opened and indexed
+// once per process. Every text pointer handed out points into the model and stays valid until
+// the model is destroyed. Texts are narrow;
 // display texts that the data file gives only as UTF-16 are kept as UTF-8.
 #pragma once
 
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "driverdatafile.h"
+#include "sectionaccess.h"
 #include "keywordmaps.h"
 #include "windows.h"
 
@@ -67,10 +71,17 @@ class CDeviceModel {
   CDeviceModel();
   // The same over the data file at `path` (the query exports and tests name the file).
   explicit CDeviceModel(LPCWSTR path);
+  // The same over a data file lent by the caller, which keeps it open and unchanged for the
+  // model's lifetime; the model never closes it.
+  explicit CDeviceModel(DriverDataFile* lent);
   virtual ~CDeviceModel();
   CDeviceModel(const CDeviceModel&) = delete;
   CDeviceModel& operator=(const CDeviceModel&) = delete;
 
+  // The path the default constructor opens; false when it cannot be formed.
+  static bool DefaultDataFilePath(WCHAR* path, DWORD capacity);
+
+  // Lets go of the data file: closes it when it is the model's own, forgets it when it was lent.
   HRESULT CloseDataFile();
   bool HasDataFile() const { return dataFile_ != nullptr; }
 
@@ -117,15 +128,9 @@ class CDeviceModel {
     return displayNameTables_;
   }
 
-  // Record readers: the array of record positions, the record count and size, the list.
-  HRESULT ReadCollateOptions(DWORD positions, DWORD count, DWORD size, ModelOptionList* out);
-  HRESULT ReadFeatureOptions(DWORD positions, DWORD count, DWORD size, ModelOptionList* out);
-  HRESULT ReadSimpleOptions(DWORD positions, DWORD count, DWORD size, ModelOptionList* out);
-  HRESULT ReadMediaTrayOptions(DWORD positions, DWORD count, DWORD size, ModelOptionList* out);
+  // The paper and output-size record readers: the array of record positions, the record count
+  // and size, the list.
   HRESULT ReadPaperSizeOptions(DWORD positions, DWORD count, DWORD size, ModelOptionList* out);
-  HRESULT ReadResolutionOptions(DWORD positions, DWORD count, DWORD size, ModelOptionList* out);
-  HRESULT ReadShortOptions(DWORD positions, DWORD count, DWORD size, ModelOptionList* out);
-  HRESULT ReadWatermarkOptions(DWORD positions, DWORD count, DWORD size, ModelOptionList* out);
   HRESULT ReadOutPaperSizeSection(DWORD positions, DWORD count, DWORD size, ModelOptionList* out);
 
   // Half and quarter output sizes, and the paper properties of the keyword maps.
@@ -146,6 +151,7 @@ class CDeviceModel {
 
  private:
   void Load(LPCWSTR path);
+  void LoadFromFile();
   void LoadFeatureSettings();
   void LoadFigureType();
   void Load1200DpiFlag();
@@ -158,7 +164,10 @@ class CDeviceModel {
   std::string ReadText(DWORD position) const;
   // The display text of a record or node: the narrow text at +4, else the UTF-16 text at +8.
   std::string ReadDisplayText(DWORD narrowPosition, DWORD widePosition) const;
-  HRESULT ReadOptionRecords(DWORD positions, DWORD count, DWORD size, ModelOptionList* out, int kind);
+  // The record kinds of the option sections the feature library's entry readers read, and the
+  // reader of such a section.
+  enum RecordKind { kCollate, kFeature, kSimple, kMediaTray, kResolution, kShort, kWatermark };
+  HRESULT ReadOptionRecords(const feature::SectionInfo& section, RecordKind kind, ModelOptionList* out);
   HRESULT ReadHalfOrQuarter(bool quarter, ModelOptionList* out);
   HRESULT ReadOptionSection(int kind, const DriverDataSectionHeader& header,
                             const DriverDataSectionDescriptor& descriptor, ModelOptionList* out);
@@ -166,6 +175,7 @@ class CDeviceModel {
   HRESULT LoadValueKeyList(LPCSTR section, std::vector<ValueKey>* list, bool coverSizes);
 
   DriverDataFile* dataFile_ = nullptr;
+  bool ownsDataFile_ = true;
   std::vector<std::pair<std::string, std::string>> featureSettings_;
   LONG figureType_ = 2;
   PaperGeometryList paperGeometry600_[GEOMETRY_LISTS];

@@ -32,27 +32,43 @@ std::string StripAccelerator(const std::string& text) {
   return text;
 }
 
-CDeviceModel::CDeviceModel() {
+bool CDeviceModel::DefaultDataFilePath(WCHAR* path, DWORD capacity) {
+  if (!path || !capacity) return false;
   WCHAR dir[260] = {};
   DWORD needed = 0;
-  if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(dir), sizeof(dir), &needed)) return;
-  std::u16string path(dir);
-  path += kDataFileTail;
-  if (path.size() >= 260) return;
-  Load(path.c_str());
+  if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(dir), sizeof(dir), &needed)) return false;
+  std::u16string full(dir);
+  full += kDataFileTail;
+  if (full.size() >= 260 || full.size() >= capacity) return false;
+  std::copy(full.begin(), full.end(), path);
+  path[full.size()] = 0;
+  return true;
+}
+
+CDeviceModel::CDeviceModel() {
+  WCHAR path[260];
+  if (DefaultDataFilePath(path, 260)) Load(path);
 }
 
 CDeviceModel::CDeviceModel(LPCWSTR path) {
   if (path) Load(path);
 }
 
+CDeviceModel::CDeviceModel(DriverDataFile* lent) : dataFile_(lent), ownsDataFile_(false) {
+  if (dataFile_) LoadFromFile();
+}
+
 CDeviceModel::~CDeviceModel() {
-  if (dataFile_) CloseDriverDataFile(dataFile_);
+  if (dataFile_ && ownsDataFile_) CloseDriverDataFile(dataFile_);
 }
 
 void CDeviceModel::Load(LPCWSTR path) {
   dataFile_ = OpenDriverDataFileW(path);
-  if (!dataFile_) return;
+  ownsDataFile_ = true;
+  if (dataFile_) LoadFromFile();
+}
+
+void CDeviceModel::LoadFromFile() {
   LoadFeatureSettings();
   LoadFigureType();
   Load1200DpiFlag();
@@ -68,7 +84,7 @@ void CDeviceModel::Load(LPCWSTR path) {
 
 HRESULT CDeviceModel::CloseDataFile() {
   if (!dataFile_) return E_FAIL;
-  CloseDriverDataFile(dataFile_);
+  if (ownsDataFile_) CloseDriverDataFile(dataFile_);
   dataFile_ = nullptr;
   return S_OK;
 }

@@ -72,18 +72,20 @@ void RemoveFirst(ModelOptionList* list, const char* key) {
 
 HRESULT CDeviceModel::ReadOptionSection(int kind, const DriverDataSectionHeader& header,
                                         const DriverDataSectionDescriptor& d, ModelOptionList* out) {
-  const DWORD size = RecordSizeOfKind(kind);
+  feature::SectionInfo section;
+  section.header = header;
+  section.descriptor = d;
   switch (kind) {
-    case 0: return ReadCollateOptions(d.entryOffsets, d.count, size, out);
-    case 1: return ReadFeatureOptions(d.entryOffsets, d.count, size, out);
-    case 2: return ReadSimpleOptions(d.entryOffsets, d.count, size, out);
-    case 3: return ReadMediaTrayOptions(d.entryOffsets, d.count, size, out);
-    case 4: return ReadOutPaperSizeSection(d.entryOffsets, d.count, size, out);
-    case 5: return ReadPaperSizeOptions(d.entryOffsets, d.count, size, out);
-    case 6: return ReadResolutionOptions(d.entryOffsets, d.count, size, out);
+    case 0: return ReadOptionRecords(section, kCollate, out);
+    case 1: return ReadOptionRecords(section, kFeature, out);
+    case 2: return ReadOptionRecords(section, kSimple, out);
+    case 3: return ReadOptionRecords(section, kMediaTray, out);
+    case 4: return ReadOutPaperSizeSection(d.entryOffsets, d.count, RecordSizeOfKind(kind), out);
+    case 5: return ReadPaperSizeOptions(d.entryOffsets, d.count, RecordSizeOfKind(kind), out);
+    case 6: return ReadOptionRecords(section, kResolution, out);
     case 7:
-    case 8: return ReadShortOptions(d.entryOffsets, d.count, size, out);
-    case 9: return ReadWatermarkOptions(d.entryOffsets, d.count, size, out);
+    case 8: return ReadOptionRecords(section, kShort, out);
+    case 9: return ReadOptionRecords(section, kWatermark, out);
     default: return E_FAIL;
   }
 }
@@ -275,11 +277,11 @@ HRESULT CDeviceModel::ReadKeyTextSection(DWORD firstNode, DWORD count, DWORD nod
       std::string stripped = StripAccelerator(text);
       if (!stripped.empty()) display = stripped;
     }
+    if (pageName && !display.empty()) pairs.emplace_back(key, display);
     ModelOption o;
     o.key = key;
-    o.displayName = display;
-    out->push_back(o);
-    if (pageName && !display.empty()) pairs.emplace_back(key, display);
+    o.displayName = std::move(display);
+    out->push_back(std::move(o));
   }
   if (pageName && !pairs.empty()) displayNameTables_.emplace(pageName, std::move(pairs));
   return S_OK;

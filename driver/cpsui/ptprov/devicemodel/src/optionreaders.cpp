@@ -5,23 +5,11 @@
 
 #include "devicemodel.h"
 #include "mediatypes.h"
+#include "sectionaccess.h"
+#include "sectionreaders.h"
 
 namespace {
 
-enum ReaderKind { kCollate, kFeature, kSimple, kMediaTray, kResolution, kShort, kWatermark };
-
-LONG Word(const std::vector<BYTE>& rec, size_t at) {
-  LONG v = 0;
-  if (at + 4 <= rec.size()) std::memcpy(&v, rec.data() + at, 4);
-  return v;
-}
-
-// A NUL-terminated text stored inside the record from `at`.
-std::string InlineText(const std::vector<BYTE>& rec, size_t at) {
-  if (at >= rec.size()) return std::string();
-  const char* p = reinterpret_cast<const char*>(rec.data() + at);
-  return std::string(p, strnlen(p, rec.size() - at));
-}
 
 struct AliasRow {
   const char* feature;
@@ -94,31 +82,28 @@ const ModelOptionList* FindList(const std::map<std::string, ModelOptionList>& li
 
 }  // namespace
 
-HRESULT CDeviceModel::ReadOptionRecords(DWORD positions, DWORD count, DWORD size, ModelOptionList* out, int kind) {
-  if (!positions || !out) return E_INVALIDARG;
-  if (!dataFile_) return S_OK;
+// The model's option lists read the section's records through the feature library's entry
+// readers; what a list takes of a record depends on its kind.
+HRESULT CDeviceModel::ReadOptionRecords(const feature::SectionInfo& section, RecordKind kind, ModelOptionList* out) {
+  if (!section.descriptor.entryOffsets || !out) return E_INVALIDARG;
+  if (!dataFile_ || kind == kWatermark) return S_OK;  // the watermark list stays empty
+  const EntryRecord record = kind == kCollate || kind == kMediaTray ? EntryRecord::ExtOption
+                             : kind == kResolution                  ? EntryRecord::Resolution
+                             : kind == kShort                       ? EntryRecord::TabPaper
+                                                                    : EntryRecord::Option;
   // The entry-offset array ends inside the file, whatever count the descriptor claims.
-  const DWORD fileSize = GetDriverDataFileSize(dataFile_);
-  const DWORD room = positions < fileSize ? (fileSize - positions) / 4 : 0;
-  if (count > room) count = room;
+  const DWORD count = feature::EntryCount(dataFile_, section);
   for (DWORD i = 0; i < count; ++i) {
-    LONG at = 0;
-    if (!ReadDriverDataInt(dataFile_, positions + 4 * i, &at)) continue;
-    std::vector<BYTE> rec(size, 0);
-    if (!ReadDriverDataBlock(dataFile_, at, size, rec.data())) continue;
-    const size_t textBase = kind == kWatermark ? 12 : 0;
-    std::string key = ReadText(Word(rec, textBase));
-    std::string display = ReadDisplayText(Word(rec, textBase + 4), Word(rec, textBase + 8));
-    if (kind == kWatermark) continue;  // the watermark list stays empty
+    EntryRecordData rec;
+    ReadEntryRecord(dataFile_, record, feature::EntryOffset(dataFile_, section, i), &rec);
     try {
       ModelOption o;
-      o.key = key;
-      o.displayName = !display.empty() ? display : key;
-      switch (kind) {
-        case kFeature: o.ticketName = InlineText(rec, 16); break;
-        case kMediaTray: o.ticketName = InlineText(rec, 28); break;
-        default: break;
-      }
+      o.key = ReadText(rec.option.key);
+      std::string display = ReadDisplayText(rec.option.reserved, rec.option.name);
+      o.displayName = !display.empty() ? std::move(display) : o.key;
+      DWORD room = 0;
+      const CHAR* text = kind == kFeature || kind == kMediaTray ? EntryRecordText(record, rec, &room) : nullptr;
+      if (text) o.ticketName.assign(text, strnlen(text, kind == kFeature ? sizeof(rec.option.text) : room));
       o.ticketName2 = o.ticketName;
       if (kind == kSimple) {
         o.value = 0;
@@ -127,7 +112,7 @@ HRESULT CDeviceModel::ReadOptionRecords(DWORD positions, DWORD count, DWORD size
         o.value = static_cast<LONG>(i);
         o.valueSet = 1;
       } else {
-        o.value = Word(rec, 12);
+        o.value = EntryRecordValue(record, rec);
         o.valueSet = 1;
       }
       out->push_back(std::move(o));
@@ -135,28 +120,6 @@ HRESULT CDeviceModel::ReadOptionRecords(DWORD positions, DWORD count, DWORD size
     }
   }
   return S_OK;
-}
-
-HRESULT CDeviceModel::ReadCollateOptions(DWORD p, DWORD c, DWORD s, ModelOptionList* out) {
-  return ReadOptionRecords(p, c, s, out, kCollate);
-}
-HRESULT CDeviceModel::ReadFeatureOptions(DWORD p, DWORD c, DWORD s, ModelOptionList* out) {
-  return ReadOptionRecords(p, c, s, out, kFeature);
-}
-HRESULT CDeviceModel::ReadSimpleOptions(DWORD p, DWORD c, DWORD s, ModelOptionList* out) {
-  return ReadOptionRecords(p, c, s, out, kSimple);
-}
-HRESULT CDeviceModel::ReadMediaTrayOptions(DWORD p, DWORD c, DWORD s, ModelOptionList* out) {
-  return ReadOptionRecords(p, c, s, out, kMediaTray);
-}
-HRESULT CDeviceModel::ReadResolutionOptions(DWORD p, DWORD c, DWORD s, ModelOptionList* out) {
-  return ReadOptionRecords(p, c, s, out, kResolution);
-}
-HRESULT CDeviceModel::ReadShortOptions(DWORD p, DWORD c, DWORD s, ModelOptionList* out) {
-  return ReadOptionRecords(p, c, s, out, kShort);
-}
-HRESULT CDeviceModel::ReadWatermarkOptions(DWORD p, DWORD c, DWORD s, ModelOptionList* out) {
-  return ReadOptionRecords(p, c, s, out, kWatermark);
 }
 
 HRESULT CDeviceModel::FindOptionTicketName(LPCSTR feature, LPCSTR key, LPCSTR* ticketName) const {

@@ -2,7 +2,9 @@
 // defaults and feature-owner properties.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "fixture.h"
@@ -329,3 +331,44 @@ TEST(DeviceModel, SeparatorPageDefaultsKeepDefaultsWithoutTheSection) {
 }
 
 }  // namespace
+
+// A model over a data file its owner keeps open reads what a model over the path reads, and
+// leaves the file open and readable when it lets go of it or is destroyed.
+TEST(DeviceModel, LentDataFileReadsTheSameAndStaysOpen) {
+  const char* bin = std::getenv("QXV_BIN_DIR");
+  const std::string path = std::string(bin ? bin : ".") + "/QXVDDPRC.QDT";
+  const std::u16string wide(path.begin(), path.end());
+  DriverDataFile* file = OpenDriverDataFileW(wide.c_str());
+  ASSERT_NE(file, nullptr);
+  CDeviceModel own(wide.c_str());
+  {
+    CDeviceModel lent(file);
+    ASSERT_TRUE(lent.HasDataFile());
+    EXPECT_EQ(lent.FeatureSettings(), own.FeatureSettings());
+    for (const char* feature : {"InTray", "MediaType", "PaperSize", "Staple", "Resolution", "DoubleSides"}) {
+      ModelOptionList x, y;
+      EXPECT_EQ(lent.GetOptionList(feature, &x), own.GetOptionList(feature, &y)) << feature;
+      ASSERT_EQ(x.size(), y.size()) << feature;
+      EXPECT_FALSE(x.empty()) << feature;
+      for (size_t i = 0; i < x.size(); ++i) {
+        EXPECT_EQ(x[i].key, y[i].key) << feature;
+        EXPECT_EQ(x[i].ticketName, y[i].ticketName) << feature;
+        EXPECT_EQ(x[i].displayName, y[i].displayName) << feature;
+        EXPECT_EQ(x[i].value, y[i].value) << feature;
+      }
+    }
+    LONG a = 0, b = 0;  // counted by the input-tray list
+    lent.GetTrayCount(&a);
+    own.GetTrayCount(&b);
+    EXPECT_EQ(a, b);
+    EXPECT_GT(a, 0);
+    EXPECT_EQ(lent.CloseDataFile(), S_OK);
+    EXPECT_FALSE(lent.HasDataFile());
+  }
+  {
+    CDeviceModel lent(file);  // destroyed while it still holds the file
+    EXPECT_TRUE(lent.HasDataFile());
+  }
+  EXPECT_NE(FindDriverDataSection(file, "FeatureSetting"), 0u);
+  CloseDriverDataFile(file);
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 
 #include "privatedevmode.h"
 #include "vendorname.h"
@@ -16,6 +17,7 @@ struct DeviceOptionRow;
 typedef DeviceOptionRow DeviceOptionTable;
 struct MediaTypeLists;
 struct DriverDataFile;
+class CDeviceModel;
 
 // The device-link entry points of the user-interface library (null when missing).
 struct UiProcedureEntries {
@@ -37,6 +39,11 @@ struct PluginModule {
   FeatureRecord* record = nullptr;
   DeviceOptionTable* deviceOptions = nullptr;
   MediaTypeLists* mediaTypes = nullptr;
+  // The device data file the feature record was read from, kept open (and its section index
+  // built) until detach, and the full path it was opened by; the ticket side's device models
+  // read it instead of opening the file again.
+  DriverDataFile* dataFile = nullptr;
+  WCHAR dataFilePath[MAX_PATH] = {};
   WCHAR vendorName[256] = u"TERVANE";
   UiProcedureEntries ui{};
   CRITICAL_SECTION sheetLock{};
@@ -55,6 +62,9 @@ void PluginDetach();
 // The path of a file in the module's own folder.
 bool ModuleSiblingPath(LPCWSTR fileName, WCHAR* path, DWORD capacity);
 HMODULE LoadUiLibrary();
+// A device model of the printer driver's data file: over the module's open data file when that
+// is the file the model would open, else over a file of its own.
+std::unique_ptr<CDeviceModel> NewDeviceModel();
 void BindUiProcedureEntries(HMODULE uiLibrary);
 
 // Counts an object of the module from construction to destruction.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "commctrl.h"
+#include "devicemodel.h"
 #include "deviceoptions.h"
 #include "featurerecord.h"
 #include "mediatypes.h"
@@ -57,6 +58,11 @@ void BindUiProcedureEntries(HMODULE ui) {
 
 namespace {
 
+bool FullPath(LPCWSTR path, WCHAR (&full)[MAX_PATH]) {
+  const DWORD n = GetFullPathNameW(path, MAX_PATH, full, nullptr);
+  return n > 0 && n < MAX_PATH;
+}
+
 void LoadDeviceData(PluginModule& m) {
   WCHAR path[MAX_PATH];
   if (!ModuleSiblingPath(u"QXVDDPRC.QDT", path, MAX_PATH)) return;
@@ -80,11 +86,33 @@ void LoadDeviceData(PluginModule& m) {
     LoadDevOptionDefaults(file, key, m.record, &DefaultDevOption());
     m.mediaTypes = BuildMediaTypeLists(file, m.record);
     LoadModelMessageTexts(file);
+    if (FullPath(path, m.dataFilePath)) {
+      m.dataFile = file;
+      return;
+    }
   }
   CloseDriverDataFile(file);
 }
 
+// The same file by its full path, either kind of separator matching the other.
+bool SamePath(LPCWSTR a, LPCWSTR b) {
+  for (;; ++a, ++b) {
+    const WCHAR x = *a == u'/' ? u'\\' : *a, y = *b == u'/' ? u'\\' : *b;
+    if (x != y) return false;
+    if (!x) return true;
+  }
+}
+
 }  // namespace
+
+std::unique_ptr<CDeviceModel> NewDeviceModel() {
+  PluginModule& m = Plugin();
+  WCHAR path[MAX_PATH], full[MAX_PATH];
+  if (m.dataFile && CDeviceModel::DefaultDataFilePath(path, MAX_PATH) && FullPath(path, full) &&
+      SamePath(full, m.dataFilePath))
+    return std::make_unique<CDeviceModel>(m.dataFile);
+  return std::make_unique<CDeviceModel>();
+}
 
 void PluginAttach(HINSTANCE instance) {
   PluginModule& m = Plugin();
@@ -110,6 +138,9 @@ void PluginDetach() {
   m.record = nullptr;
   m.deviceOptions = nullptr;
   m.mediaTypes = nullptr;
+  if (m.dataFile) CloseDriverDataFile(m.dataFile);
+  m.dataFile = nullptr;
+  m.dataFilePath[0] = 0;
   FreeModelMessageTexts();
   if (m.sheetLockReady) DeleteCriticalSection(&m.sheetLock);
   m.sheetLockReady = false;

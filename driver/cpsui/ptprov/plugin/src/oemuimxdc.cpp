@@ -5,6 +5,7 @@
 
 #include "devmodecheck.h"
 #include "drivercontext.h"
+#include "pluginmodule.h"
 #include "xdexception.h"
 
 namespace {
@@ -34,7 +35,7 @@ bool OutputSmallerThanPage(const DocDMode& b) {
 
 COemUIMXDC::COemUIMXDC() {
   try {
-    model_ = std::make_unique<CDeviceModel>();
+    model_ = NewDeviceModel();
   } catch (...) {
     model_.reset();
   }

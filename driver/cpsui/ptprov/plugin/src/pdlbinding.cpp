@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "drivercontext.h"
+#include "pluginmodule.h"
 #include "settingstore.h"
 #include "wstr.h"
 
@@ -94,7 +95,7 @@ void RefreshSelectedWatermark(const DEVOBJ* devObj, CDriverContext* given) {
     std::unique_ptr<CDriverContext> own;
     CDriverContext* context = given;
     if (!context || context->Printer() != devObj->hPrinter) {
-      model = std::make_unique<CDeviceModel>();
+      model = NewDeviceModel();
       own = std::make_unique<CDriverContext>(model.get());
       own->BindPrinter(devObj->hPrinter);
       context = own.get();

@@ -6,6 +6,7 @@
 #include "devmodecheck.h"
 #include "devmodemerge.h"
 #include "hostinfo.h"
+#include "pluginmodule.h"
 #include "settingstore.h"
 #include "ticketusersize.h"
 #include "objbase.h"
@@ -40,7 +41,7 @@ COemPTProvider::COemPTProvider()
   mutex_ = CreateMutexW(nullptr, FALSE, kMutexName);
   bool lastGroupMade = false;
   try {
-    model_ = std::make_unique<CDeviceModel>();
+    model_ = NewDeviceModel();
     context_ = std::make_unique<CDriverContext>(model_.get());
     context_->InitKeywordTables();
     normalizer_ = std::make_unique<CDevModeNormalizer>(context_.get());

@@ -7,6 +7,7 @@
 #include "keywordnodes.h"
 #include "keywordtables.h"
 #include "pdlbinding.h"
+#include "pluginmodule.h"
 #include "qxv_namespaces.h"
 #include "wstr.h"
 #include "xdexception.h"
@@ -593,7 +594,7 @@ HRESULT CPTValidator::RunWith(IXMLDOMDocument2* ticket, CDriverContext* context,
   std::unique_ptr<CDriverContext> ownContext;
   CDeviceModel* model = context ? context->DeviceModel() : nullptr;
   if (!model || !model->HasDataFile()) {
-    if (!ownModel_ || !ownModel_->HasDataFile()) ownModel_ = std::make_unique<CDeviceModel>();
+    if (!ownModel_ || !ownModel_->HasDataFile()) ownModel_ = NewDeviceModel();
     model = ownModel_.get();
   }
   if (!context) {
