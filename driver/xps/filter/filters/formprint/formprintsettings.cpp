@@ -1,0 +1,111 @@
+#include "formprintsettings.h"
+
+#include "whitebackground.h"
+
+namespace {
+
+constexpr const WCHAR* kPrint = u"JobZVdmOverlayPrint";
+constexpr const WCHAR* kPages = u"JobZVdmOverlayPrintPages";
+constexpr const WCHAR* kPlacement = u"JobZVdmOverlayPrintPlacement";
+constexpr const WCHAR* kOtherPrint = u"JobZVdmOtherOverlayPrint";
+constexpr const WCHAR* kFileName = u"JobZVdmOverlayFileName";
+constexpr const WCHAR* kOtherFileName = u"JobZVdmOtherOverlayFileName";
+constexpr const WCHAR* kFormName = u"JobZVdmOverlayOverlayName";
+constexpr const WCHAR* kRemoveBackground = u"JobZVdmOverlayRemoveWBGonPPT";
+constexpr const WCHAR* kParentName = u"ZVdmParentProcessName";
+constexpr const WCHAR* kParentVersion = u"ZVdmParentProcessVersion";
+
+struct NamedValue {
+  const char16_t* name;
+  int value;
+};
+constexpr NamedValue kPageChoices[] = {
+    {u"AllPage", FormPagesAll}, {u"1stPageOnly", FormPagesFirstOnly}, {u"EvenPage", FormPagesEven}, {u"OddPage", FormPagesOdd}};
+constexpr NamedValue kPlacements[] = {{u"Back", 0}, {u"Front", 1}, {u"FrontTransparent", 2}};
+
+// Absent or another name: the first row's value.
+template <size_t N>
+int Lookup(const NamedValue (&table)[N], const std::u16string& name) {
+  for (const auto& row : table)
+    if (name == row.name) return row.value;
+  return table[0].value;
+}
+
+std::u16string Text(const Bstr& b) { return std::u16string(b.Get() ? b.Get() : u"", b.Length()); }
+
+// Not found leaves the text empty and succeeds.
+template <class Read>
+HRESULT ReadText(Read read, std::u16string* out) {
+  out->clear();
+  Bstr value;
+  HRESULT hr = read(value.Out());
+  if (hr == kTicketNotFound) return S_OK;
+  if (FAILED(hr)) return hr;
+  *out = Text(value);
+  return S_OK;
+}
+
+// A sub-feature of JobZVdmOverlayPrint, as the driver's tickets nest it, else a feature of that
+// name at the top.
+HRESULT ReadSubOption(CPrintTicketAccessor& ticket, const WCHAR* feature, std::u16string* option) {
+  HRESULT hr = ReadText([&](BSTR* v) { return ticket.GetPrivateSubFeatureOptionName(kPrint, feature, v); }, option);
+  if (FAILED(hr) || !option->empty()) return hr;
+  return ReadText([&](BSTR* v) { return ticket.GetPrivateOptionName(feature, v); }, option);
+}
+
+}  // namespace
+
+HRESULT ReadFormPrintSettings(CPrintTicketAccessor& ticket, FormPrintSettings* settings) {
+  if (!settings) return E_POINTER;
+  std::u16string owner = settings->owner;
+  *settings = FormPrintSettings();
+  settings->owner = owner;
+  std::u16string print;
+  HRESULT hr = ReadText([&](BSTR* v) { return ticket.GetPrivateOptionName(kPrint, v); }, &print);
+  if (FAILED(hr)) return hr;
+  if (print == u"ON") {
+    settings->print = TRUE;
+    std::u16string pages, placement, other, remove, name;
+    hr = ReadText([&](BSTR* v) { return ticket.GetOptionPropertyValue(kFileName, u"Ref", v); }, &settings->formFileName);
+    if (SUCCEEDED(hr)) hr = ReadSubOption(ticket, kPages, &pages);
+    if (SUCCEEDED(hr)) hr = ReadSubOption(ticket, kPlacement, &placement);
+    if (SUCCEEDED(hr)) hr = ReadSubOption(ticket, kOtherPrint, &other);
+    if (FAILED(hr)) return hr;
+    settings->pages = Lookup(kPageChoices, pages);
+    settings->placement = Lookup(kPlacements, placement);
+    settings->secondForm = other == u"ON";
+    if (settings->secondForm) {
+      hr = ReadText([&](BSTR* v) { return ticket.GetOptionPropertyValue(kOtherFileName, u"Ref", v); },
+                    &settings->secondFormFileName);
+      if (FAILED(hr)) return hr;
+    }
+    hr = ReadText([&](BSTR* v) { return ticket.GetPrivateOptionName(kRemoveBackground, v); }, &remove);
+    if (FAILED(hr)) return hr;
+    if (remove == u"ON") {
+      hr = ReadText([&](BSTR* v) { return ticket.GetPrivatePropertyValue(kParentName, v); }, &name);
+      if (FAILED(hr)) return hr;
+      for (auto& c : name)
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+      if (name == u"POWERPNT.EXE") {
+        settings->removeWhiteBackground = TRUE;
+        std::u16string version;
+        hr = ReadText([&](BSTR* v) { return ticket.GetPrivatePropertyValue(kParentVersion, v); }, &version);
+        if (FAILED(hr)) return hr;
+        settings->version12 = WhiteBackgroundDetector::IsPresentationVersion12(version) ? TRUE : FALSE;
+      }
+    }
+  }
+  // The form name is only shown, never needed: one that cannot be read stays empty.
+  if (FAILED(ReadText([&](BSTR* v) { return ticket.GetOptionPropertyValue(kFormName, u"Ref", v); }, &settings->formName)))
+    settings->formName.clear();
+  return S_OK;
+}
+
+bool IsPageSelected(int pages, LONG pageNumber) {
+  switch (pages) {
+    case FormPagesFirstOnly: return pageNumber == 1;
+    case FormPagesEven: return pageNumber % 2 == 0;
+    case FormPagesOdd: return pageNumber % 2 == 1;
+    default: return true;
+  }
+}

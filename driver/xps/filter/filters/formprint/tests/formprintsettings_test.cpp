@@ -1,0 +1,130 @@
+// The form-print settings as tickets carry them: the page choice, placement and second form
+// nested in JobZVdmOverlayPrint as the driver writes them or standing alone, another prefix for
+// the private namespace, "Ref" values through their parameters, the presentation program's
+// version; and the pages each page choice selects.
+#include <gtest/gtest.h>
+
+#include "formprintfilter.h"
+#include "objbase.h"
+#include "printticketchain.h"
+
+namespace {
+
+const char kHead[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+    "<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
+    "xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" "
+    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+    "xmlns:dv=\"urn:qxv:printschema:device:1\" version=\"1\">";
+
+std::string Ref(const char* feature, const char* value) {
+  return std::string("<psf:Feature name=\"dv:") + feature + "\"><psf:Option><psf:ScoredProperty name=\"dv:Ref\"><psf:ParameterRef name=\"dv:" +
+         feature + "Ref\"/></psf:ScoredProperty></psf:Option></psf:Feature><psf:ParameterInit name=\"dv:" + feature +
+         "Ref\"><psf:Value xsi:type=\"xsd:string\">" + value + "</psf:Value></psf:ParameterInit>";
+}
+std::string Option(const char* feature, const char* option, const std::string& inner = "") {
+  return std::string("<psf:Feature name=\"dv:") + feature + "\"><psf:Option name=\"dv:" + option + "\"/>" + inner + "</psf:Feature>";
+}
+std::string Prop(const char* name, const char* value) {
+  return std::string("<psf:Property name=\"dv:") + name + "\"><psf:Value xsi:type=\"xsd:string\">" + value + "</psf:Value></psf:Property>";
+}
+std::string Nested(const char* pages, const char* placement, const char* other) {
+  return Option("JobZVdmOverlayPrint", "ON",
+                Option("JobZVdmOverlayPrintPages", pages) + Option("JobZVdmOverlayPrintPlacement", placement) +
+                    Option("JobZVdmOtherOverlayPrint", other));
+}
+
+ComRef<IXMLDOMDocument2> Load(const std::string& body) {
+  std::string xml = std::string(kHead) + body + "</psf:PrintTicket>";
+  ComRef<IXMLDOMDocument2> doc;
+  ComRef<IStream> stream;
+  EXPECT_EQ(S_OK, CreateStreamOnHGlobal(nullptr, TRUE, stream.Out()));
+  ULONG written = 0;
+  stream->Write(xml.data(), static_cast<ULONG>(xml.size()), &written);
+  EXPECT_EQ(S_OK, CPrintTicketChain::LoadDocument(stream.Get(), doc.Out()));
+  return doc;
+}
+
+struct Case {
+  std::string body;
+  BOOL print;
+  int pages, placement;
+  BOOL second, remove, version12;
+  const char16_t* file;
+  const char16_t* secondFile;
+  const char16_t* name;
+};
+
+TEST(FormPrintSettings, FromTickets) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  const std::string files = Ref("JobZVdmOverlayFileName", "/home/a/letter.QFM") + Ref("JobZVdmOtherOverlayFileName", "/home/a/next.QFM") +
+                            Ref("JobZVdmOverlayOverlayName", "Letter &amp; Co");
+  const std::string ppt12 = Option("JobZVdmOverlayRemoveWBGonPPT", "ON") + Prop("ZVdmParentProcessName", "powerpnt.exe") +
+                            Prop("ZVdmParentProcessVersion", "12.0.6425.1000");
+  const Case cases[] = {
+      // As the driver nests them.
+      {Nested("OddPage", "Back", "OFF") + files, TRUE, FormPagesOdd, FormPlacementBack, FALSE, FALSE, FALSE, u"/home/a/letter.QFM", u"",
+       u"Letter & Co"},
+      {Nested("EvenPage", "Front", "ON") + files, TRUE, FormPagesEven, FormPlacementFront, TRUE, FALSE, FALSE, u"/home/a/letter.QFM",
+       u"/home/a/next.QFM", u"Letter & Co"},
+      {Nested("1stPageOnly", "FrontTransparent", "ON") + files + ppt12, TRUE, FormPagesFirstOnly, FormPlacementFrontTransparent, TRUE,
+       TRUE, TRUE, u"/home/a/letter.QFM", u"/home/a/next.QFM", u"Letter & Co"},
+      // Features of their own, as another writer may put them.
+      {Option("JobZVdmOverlayPrint", "ON") + Option("JobZVdmOverlayPrintPages", "AllPage") +
+           Option("JobZVdmOverlayPrintPlacement", "Front") + files,
+       TRUE, FormPagesAll, FormPlacementFront, FALSE, FALSE, FALSE, u"/home/a/letter.QFM", u"", u"Letter & Co"},
+      // Unknown names fall back to every page, behind.
+      {Nested("Sometimes", "Sideways", "MAYBE") + files, TRUE, FormPagesAll, FormPlacementBack, FALSE, FALSE, FALSE,
+       u"/home/a/letter.QFM", u"", u"Letter & Co"},
+      // Version 14 of the presentation program: the background goes, one rectangle at a time.
+      {Nested("AllPage", "Back", "OFF") + files + Option("JobZVdmOverlayRemoveWBGonPPT", "ON") +
+           Prop("ZVdmParentProcessName", "POWERPNT.EXE") + Prop("ZVdmParentProcessVersion", "14.0.4760.1000"),
+       TRUE, FormPagesAll, FormPlacementBack, FALSE, TRUE, FALSE, u"/home/a/letter.QFM", u"", u"Letter & Co"},
+      // Another program: no removal, whatever its version.
+      {Nested("AllPage", "Back", "OFF") + files + Option("JobZVdmOverlayRemoveWBGonPPT", "ON") +
+           Prop("ZVdmParentProcessName", "winword.exe") + Prop("ZVdmParentProcessVersion", "12.0.6425.1000"),
+       TRUE, FormPagesAll, FormPlacementBack, FALSE, FALSE, FALSE, u"/home/a/letter.QFM", u"", u"Letter & Co"},
+      // Printing off: nothing else is read but the form name.
+      {Option("JobZVdmOverlayPrint", "OFF", Option("JobZVdmOverlayPrintPages", "OddPage")) + files + ppt12, FALSE, FormPagesAll,
+       FormPlacementBack, FALSE, FALSE, FALSE, u"", u"", u"Letter & Co"},
+      {"", FALSE, FormPagesAll, FormPlacementBack, FALSE, FALSE, FALSE, u"", u"", u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    ComRef<IXMLDOMDocument2> doc = Load(c.body);
+    ASSERT_TRUE(doc);
+    CPrintTicketAccessor accessor(doc.Get());
+    FormPrintSettings s;
+    ASSERT_EQ(S_OK, ReadFormPrintSettings(accessor, &s));
+    EXPECT_EQ(c.print, s.print);
+    EXPECT_EQ(c.pages, s.pages);
+    EXPECT_EQ(c.placement, s.placement);
+    EXPECT_EQ(c.second, s.secondForm);
+    EXPECT_EQ(c.remove, s.removeWhiteBackground);
+    EXPECT_EQ(c.version12, s.version12);
+    EXPECT_EQ(std::u16string(c.file), s.formFileName);
+    EXPECT_EQ(std::u16string(c.secondFile), s.secondFormFileName);
+    EXPECT_EQ(std::u16string(c.name), s.formName);
+  }
+  CoUninitialize();
+}
+
+TEST(FormPrintSettings, PagesEachChoiceSelects) {
+  // Pages 1 to 6 of a job, for AllPage, 1stPageOnly, EvenPage, OddPage.
+  const char* expected[] = {"111111", "100000", "010101", "101010"};
+  for (int choice = 0; choice < 4; ++choice) {
+    std::string got;
+    for (LONG page = 1; page <= 6; ++page) got += IsPageSelected(choice, page) ? '1' : '0';
+    EXPECT_EQ(expected[choice], got) << "choice " << choice;
+  }
+}
+
+TEST(FormPrintFilter, WithoutPrintingEveryPagePassesAndNullPartsAreRefused) {
+  ComRef<CFormPrintFilter> filter(new CFormPrintFilter(), false);
+  EXPECT_EQ(E_POINTER, filter->OnFixedPage(nullptr));
+  EXPECT_EQ(E_POINTER, filter->OnFixedDocumentSequence(nullptr));
+  EXPECT_EQ(nullptr, filter->SelectFormForPage(1));
+  EXPECT_FALSE(filter->Settings().print);
+}
+
+}  // namespace
