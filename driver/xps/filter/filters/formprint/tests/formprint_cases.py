@@ -387,6 +387,11 @@ HOSTILE = [
     ("hundred-bytes", header()[:100]),
     ("wrong-magic", b"QFM2" + header()[4:] + zip_bytes([("form.xml", form_dictionary(BAND_PATH), None, None, None)])),
     ("no-archive", header() + b"PK\x03\x04 not really"),
+    # Inline content that does not parse: composing fails after the page began, and the page
+    # goes on as it came.
+    ("inline-not-markup", header() + zip_bytes([
+        (REMOTE, remote, None, None, None), (RD, form_dictionary('<Path Data="M 0,0 L 9,9" Fill="#FF00FF00"/><p:Bad/>'), None, None, None),
+        ("parts.txt", manifest([f"{RD},3,{DICT_T}", f"{REMOTE},3,{DICT_T}"]), None, None, None)])),
     ("not-markup", header() + zip_bytes([(RD, b"<ResourceDictionary><Canvas>", None, None, None),
                                          ("parts.txt", manifest([f"{RD},3,{DICT_T}"]), None, None, None)])),
 ]

@@ -4,9 +4,12 @@
 // version; and the pages each page choice selects.
 #include <gtest/gtest.h>
 
+#include "fakeparts.h"
 #include "formprintfilter.h"
 #include "objbase.h"
 #include "printticketchain.h"
+#include "winprocess.h"
+#include "winsecurity.h"
 
 namespace {
 
@@ -117,6 +120,134 @@ TEST(FormPrintSettings, PagesEachChoiceSelects) {
     for (LONG page = 1; page <= 6; ++page) got += IsPageSelected(choice, page) ? '1' : '0';
     EXPECT_EQ(expected[choice], got) << "choice " << choice;
   }
+}
+
+// A sequence that carries the job ticket, a property bag with or without the user's token, and a
+// communicator handing out the writer the filter sends to.
+struct TicketPart final : fakeparts::Object<IPartPrintTicket, IID_IPartBase, IID_IPartPrintTicket> {
+  std::string xml;
+  STDMETHODIMP GetUri(BSTR* u) override { return (*u = SysAllocString(u"/Metadata/Job_PT.xml")) ? S_OK : E_OUTOFMEMORY; }
+  STDMETHODIMP GetStream(IPrintReadStream** s) override {
+    auto* r = new fakeparts::ReadStream();
+    r->data = xml;
+    *s = r;
+    return S_OK;
+  }
+};
+struct Sequence final : fakeparts::Object<IFixedDocumentSequence, IID_IPartBase, IID_IFixedDocumentSequence> {
+  ComRef<IPartPrintTicket> ticket;
+  std::string* xml = nullptr;
+  Sequence() {
+    auto* t = new TicketPart();
+    xml = &t->xml;
+    ticket = ComRef<IPartPrintTicket>(t, false);
+  }
+  STDMETHODIMP GetUri(BSTR* u) override { return (*u = SysAllocString(u"/FixedDocumentSequence.fdseq")) ? S_OK : E_OUTOFMEMORY; }
+  STDMETHODIMP GetStream(IPrintReadStream**) override { return E_NOTIMPL; }
+  STDMETHODIMP GetPrintTicket(IPartPrintTicket** t) override { return ticket.CopyTo(t); }
+  STDMETHODIMP SetPrintTicket(IPartPrintTicket*) override { return S_OK; }
+};
+struct TicketFactory final : fakeparts::Object<IPrintReadStreamFactory, IID_IPrintReadStreamFactory> {
+  STDMETHODIMP GetStream(IPrintReadStream** s) override {
+    auto* r = new fakeparts::ReadStream();
+    r->data = std::string(kHead) + "</psf:PrintTicket>";
+    *s = r;
+    return S_OK;
+  }
+};
+struct Bag final : fakeparts::Object<IPrintPipelinePropertyBag, IID_IPrintPipelinePropertyBag> {
+  HANDLE token = nullptr;  // not in the bag while null
+  STDMETHODIMP AddProperty(LPCWSTR, const VARIANT*) override { return E_NOTIMPL; }
+  STDMETHODIMP GetProperty(LPCWSTR name, VARIANT* v) override {
+    VariantInit(v);
+    std::u16string n(name);
+    if (n == XPS_PROPERTY_USER_SECURITY_TOKEN && token) {
+      v->vt = VT_BYREF | VT_UI1;
+      v->byref = token;
+      return S_OK;
+    }
+    if (n == XPS_PROPERTY_PER_USER_PRINT_TICKET) {
+      v->vt = VT_UNKNOWN;
+      v->punkVal = new TicketFactory();
+      return S_OK;
+    }
+    if (n == XPS_PROPERTY_PRINTER_NAME) {
+      v->vt = VT_BSTR;
+      v->bstrVal = SysAllocString(u"QXV Forms");
+      return S_OK;
+    }
+    return E_INVALIDARG;
+  }
+  STDMETHODIMP_(BOOL) DeleteProperty(LPCWSTR) override { return FALSE; }
+};
+// Hands out the sequence, then no more parts.
+struct Provider final : fakeparts::Object<IXpsDocumentProvider, IID_IXpsDocumentProvider> {
+  ComRef<IUnknown> next;
+  STDMETHODIMP GetXpsPart(IUnknown** part) override {
+    *part = next.Get();
+    next.Detach();
+    return S_OK;
+  }
+};
+struct Communicator final : fakeparts::Object<IInterFilterCommunicator, IID_IInterFilterCommunicator> {
+  Provider* provider = new Provider();
+  ComRef<IXpsDocumentProvider> reader{provider, false};
+  ComRef<IXpsDocumentConsumer> writer{new fakeparts::Writer(), false};
+  STDMETHODIMP RequestReader(void** r) override { return reader.CopyTo(reinterpret_cast<IXpsDocumentProvider**>(r)); }
+  STDMETHODIMP RequestWriter(void** w) override { return writer.CopyTo(reinterpret_cast<IXpsDocumentConsumer**>(w)); }
+};
+struct Manager final : fakeparts::Object<IPrintPipelineManagerControl, IID_IPrintPipelineManagerControl> {
+  HRESULT shutdown = S_OK;
+  STDMETHODIMP RequestShutdown(HRESULT hr, IUnknown*) override {
+    shutdown = hr;
+    return S_OK;
+  }
+  STDMETHODIMP FilterFinished() override { return S_OK; }
+};
+
+TEST(FormPrintFilter, AMissingUserTokenFailsTheJobWhilePrintingIsOn) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  const std::string files = Ref("JobZVdmOverlayFileName", "/nowhere/letter.QFM");
+  struct Case {
+    std::string body;
+    bool token;
+    bool fails;
+    BOOL print;
+  };
+  const Case cases[] = {
+      {Nested("AllPage", "Back", "OFF") + files, false, true, TRUE},
+      {Nested("AllPage", "Back", "OFF") + files, true, false, TRUE},
+      {Option("JobZVdmOverlayPrint", "OFF") + files, false, false, FALSE},
+      {Nested("AllPage", "Back", "OFF") + files + Prop("ZVdmOverlay", "Printer"), false, false, FALSE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    ComRef<CFormPrintFilter> filter(new CFormPrintFilter(), false);
+    ComRef<Bag> bag(new Bag(), false);
+    HANDLE token = nullptr;
+    if (c.token) {
+      ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_ALL_ACCESS, &token));
+    }
+    bag->token = token;
+    ComRef<Communicator> communicator(new Communicator(), false);
+    ComRef<Manager> manager(new Manager(), false);
+    ASSERT_EQ(S_OK, filter->InitializeFilter(communicator.Get(), bag.Get(), manager.Get()));
+    auto* sequence = new Sequence();
+    *sequence->xml = std::string(kHead) + c.body + "</psf:PrintTicket>";
+    communicator->provider->next = ComRef<IUnknown>(static_cast<IFixedDocumentSequence*>(sequence), false);
+    filter->StartOperation();
+    // The bag's answer for a value it lacks ends the job.
+    EXPECT_EQ(c.fails ? E_INVALIDARG : S_OK, manager->shutdown) << std::hex << manager->shutdown;
+    EXPECT_EQ(c.print, filter->Settings().print);
+    if (c.token) {
+      // The forms are made with the token; this one names a file that is not there.
+      ASSERT_NE(nullptr, filter->SelectFormForPage(1));
+      EXPECT_FALSE(filter->SelectFormForPage(1)->IsValid());
+      filter.Reset();
+      CloseHandle(token);
+    }
+  }
+  CoUninitialize();
 }
 
 TEST(FormPrintFilter, WithoutPrintingEveryPagePassesAndNullPartsAreRefused) {
