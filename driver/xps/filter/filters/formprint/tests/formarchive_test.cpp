@@ -239,7 +239,7 @@ class FormArchiveTest : public ::testing::Test {
     ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_ALL_ACCESS, &m_token));
   }
   void TearDown() override {
-    if (m_token) CloseHandle(m_token);
+    if (m_token) QxvCloseToken(m_token);
     std::string cmd = "rm -rf '" + m_dir + "'";
     ASSERT_EQ(0, std::system(cmd.c_str()));
     CoUninitialize();

@@ -244,7 +244,7 @@ TEST(FormPrintFilter, AMissingUserTokenFailsTheJobWhilePrintingIsOn) {
       ASSERT_NE(nullptr, filter->SelectFormForPage(1));
       EXPECT_FALSE(filter->SelectFormForPage(1)->IsValid());
       filter.Reset();
-      CloseHandle(token);
+      QxvCloseToken(token);
     }
   }
   CoUninitialize();
