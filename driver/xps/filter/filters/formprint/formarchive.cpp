@@ -11,6 +11,7 @@
 #include "winformat.h"
 #include "wstr.h"
 #include "xdexception.h"
+#include "xpspackage.h"
 
 namespace {
 
@@ -30,6 +31,53 @@ HRESULT CheckWellFormed(const std::u16string& text) {
   hr = document->loadXML(markup.Get(), &ok);
   return SUCCEEDED(hr) && ok == VARIANT_TRUE ? S_OK : E_FAIL;
 }
+
+// The archive keeps an obfuscated font as the page had it, obfuscated with the key of its file
+// name; the pipeline's font part takes the plain font and obfuscates it itself on the way out
+// (under a name that ends in the same file name, so with the same key). The first 32 bytes are
+// restored on their way to the part.
+struct RestoringFontStream final : ComObject<IPrintWriteStream, IID_IPrintWriteStream> {
+  static constexpr size_t kHead = 32;
+  RestoringFontStream(IPrintWriteStream* target, std::string name) : target(target), name(std::move(name)) {}
+  STDMETHODIMP WriteBytes(const void* buffer, ULONG count, ULONG* written) override {
+    if (!buffer || !written) return E_POINTER;
+    *written = 0;
+    const BYTE* bytes = static_cast<const BYTE*>(buffer);
+    ULONG taken = 0;
+    if (head.size() < kHead) {
+      taken = static_cast<ULONG>(std::min<size_t>(kHead - head.size(), count));
+      head.append(reinterpret_cast<const char*>(bytes), taken);
+      if (head.size() == kHead) {
+        HRESULT hr = WriteHead();
+        if (FAILED(hr)) return hr;
+      }
+    }
+    if (taken < count) {
+      ULONG passed = 0;
+      HRESULT hr = target->WriteBytes(bytes + taken, count - taken, &passed);
+      if (FAILED(hr)) return hr;
+      if (passed != count - taken) return E_FAIL;
+    }
+    *written = count;
+    return S_OK;
+  }
+  STDMETHODIMP_(void) Close() override {}
+  // A font shorter than the head goes out at the end.
+  HRESULT Finish() { return headWritten ? S_OK : WriteHead(); }
+  HRESULT WriteHead() {
+    headWritten = true;
+    if (head.empty()) return S_OK;
+    if (!xpspkg::ObfuscateFont(name, reinterpret_cast<uint8_t*>(head.data()), head.size())) return E_FAIL;
+    ULONG passed = 0;
+    HRESULT hr = target->WriteBytes(head.data(), static_cast<ULONG>(head.size()), &passed);
+    if (FAILED(hr)) return hr;
+    return passed == head.size() ? S_OK : E_FAIL;
+  }
+  IPrintWriteStream* target;
+  std::string name;
+  std::string head;
+  bool headWritten = false;
+};
 
 // One part of the form for the part cache: named under "/Resource/Form/", filled from the
 // archive entry of the same name.
@@ -79,6 +127,11 @@ class FormPartSource final : public IResourcePartSource {
       hr = m_reader->ReadText(m_record.name, &text, kFormInflateLimit);
       if (SUCCEEDED(hr)) hr = CheckWellFormed(text);
       if (SUCCEEDED(hr)) hr = m_reader->ExtractTo(m_record.name, stream, kFormInflateLimit);
+    } else if (m_record.kind == FormPartObfuscatedFont) {
+      std::u16string file = m_record.name.substr(m_record.name.rfind(u'/') + 1);
+      ComRef<RestoringFontStream> restoring(new RestoringFontStream(stream, Utf16ToUtf8(file)), false);
+      hr = m_reader->ExtractTo(m_record.name, restoring.Get(), kFormInflateLimit);
+      if (SUCCEEDED(hr)) hr = restoring->Finish();
     } else {
       hr = m_reader->ExtractTo(m_record.name, stream, kFormInflateLimit);
     }

@@ -119,12 +119,24 @@ std::string Manifest(const std::vector<std::string>& lines) {
   return m;
 }
 
-std::vector<Entry> FullForm() {
+std::string PlainFont() {
   std::string font(300, '\0');
   for (size_t i = 0; i < font.size(); ++i) font[i] = static_cast<char>(i * 13 + 1);
+  return font;
+}
+
+// As the archive keeps an obfuscated font: the first 32 bytes XORed with the key of the GUID
+// 0A1B2C3D-0000-1111-2222-333344445555, its bytes taken from the last to the first.
+std::string Obfuscated(std::string font) {
+  const unsigned char key[16] = {0x0A, 0x1B, 0x2C, 0x3D, 0x00, 0x00, 0x11, 0x11, 0x22, 0x22, 0x33, 0x33, 0x44, 0x44, 0x55, 0x55};
+  for (size_t i = 0; i < 32 && i < font.size(); ++i) font[i] = static_cast<char>(font[i] ^ key[15 - i % 16]);
+  return font;
+}
+
+std::vector<Entry> FullForm() {
   return {
       {kImageName, kPng},
-      {kFontName, font},
+      {kFontName, Obfuscated(PlainFont())},
       {kProfileName, std::string(500, 'p')},
       {kDictionaryName, Dictionary(kContent)},
       {"parts.txt", Manifest({std::string(kDictionaryName) + ",3," + kDictType, std::string(kImageName) + ",0,image/png",
@@ -290,8 +302,9 @@ TEST_F(FormArchiveTest, PartsAreMadeOncePerJobUnderTheFormFolder) {
   EXPECT_EQ(u"image/png", image->imageType);
   const MadePart* font = consumer->Find(expected[2]);
   ASSERT_TRUE(font);
+  // The part takes the plain font; the pipeline obfuscates it again under the same file name.
   EXPECT_EQ(XpsFontObfuscate, font->fontOptions);
-  EXPECT_EQ(300u, font->content.size());
+  EXPECT_EQ(PlainFont(), font->content);
   EXPECT_TRUE(IsEqualIID(IID_IPartColorProfile, consumer->Find(expected[3])->kind));
   EXPECT_EQ(Dictionary(kContent), consumer->Find(expected[0])->content);
   for (const auto& s : consumer->streams) EXPECT_EQ(1, s->closed);

@@ -349,6 +349,37 @@ if os.path.exists(out):
     pixel = xpstopng_page(out, "inline", 2)
     expect("inline xpstopng", pixel, BAND, MAGENTA, "page 2 band")
 
+# An obfuscated font, kept in the archive as the page had it (obfuscated with the key of its GUID
+# file name): the printed package holds it under that file name, still obfuscated with that key,
+# and the glyphs render in the form's colour.
+GUID = "6D2F4A3B-91C0-4E7A-B5D2-0F1E2D3C4B5A"
+FONT = f"ZVForm_GP_1765800000_103_5/{GUID}.odttf"
+
+
+def xor_key(data, guid):
+    key = bytes.fromhex(guid.replace("-", ""))
+    return bytes(b ^ key[15 - (i % 16)] for i, b in enumerate(data[:32])) + data[32:]
+
+
+plain_font = open(fx.FONT_FILE, "rb").read()
+glyphs = (f'<Glyphs FontUri="/Resource/Form/{FONT}" FontRenderingEmSize="110" OriginX="20" OriginY="110" '
+          f'UnicodeString="&#x2588;&#x2588;&#x2588;&#x2588;&#x2588;&#x2588;&#x2588;&#x2588;&#x2588;" Fill="#FFFF00FF"/>')
+font_form = write_form("font", header() + zip_bytes([
+    (FONT, xor_key(plain_font, GUID), None, None, None), (RD, form_dictionary(glyphs), None, None, None),
+    ("parts.txt", manifest([f"{RD},3,{DICT_T}", f"{FONT},2,application/vnd.ms-package.obfuscated-opentype"]), None, None, None)]))
+out = print_job("font", print_ticket(font_form, "AllPage", "Front"), fixture_xps)
+if os.path.exists(out):
+    names = check_package("font", out)
+    stored = "Resource/Form/" + FONT
+    check(stored in names, f"font: stored under its GUID file name ({names})")
+    if stored in names:
+        with zipfile.ZipFile(out) as z:
+            data = z.read(stored)
+        check(data != plain_font and xor_key(data, GUID) == plain_font, "font: obfuscated once, with its name's key")
+    for n, pixel in enumerate(mutool_pages(out, "font"), 1):
+        expect("font", pixel, (0.3, 0.07), MAGENTA, f"page {n} glyphs")
+        expect("font", pixel, (0.5, 0.5), BLACK, f"page {n} own content")
+
 # A form of "form.xml" alone, without a manifest, prints; so does one whose lines end in LF only.
 for name, entries in (("form-xml", [("form.xml", form_dictionary(BAND_PATH), None, None, None)]),
                       ("lf-lines", [(RD, form_dictionary(BAND_PATH), None, None, None),
