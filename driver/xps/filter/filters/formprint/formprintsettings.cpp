@@ -1,5 +1,7 @@
 #include "formprintsettings.h"
 
+#include "formticket.h"
+
 #include "whitebackground.h"
 
 namespace {
@@ -31,26 +33,13 @@ int Lookup(const NamedValue (&table)[N], const std::u16string& name) {
   return table[0].value;
 }
 
-std::u16string Text(const Bstr& b) { return std::u16string(b.Get() ? b.Get() : u"", b.Length()); }
-
-// Not found leaves the text empty and succeeds.
-template <class Read>
-HRESULT ReadText(Read read, std::u16string* out) {
-  out->clear();
-  Bstr value;
-  HRESULT hr = read(value.Out());
-  if (hr == kTicketNotFound) return S_OK;
-  if (FAILED(hr)) return hr;
-  *out = Text(value);
-  return S_OK;
-}
 
 // A sub-feature of JobZVdmOverlayPrint, as the driver's tickets nest it, else a feature of that
 // name at the top.
 HRESULT ReadSubOption(CPrintTicketAccessor& ticket, const WCHAR* feature, std::u16string* option) {
-  HRESULT hr = ReadText([&](BSTR* v) { return ticket.GetPrivateSubFeatureOptionName(kPrint, feature, v); }, option);
+  HRESULT hr = ReadFormTicketText([&](BSTR* v) { return ticket.GetPrivateSubFeatureOptionName(kPrint, feature, v); }, option);
   if (FAILED(hr) || !option->empty()) return hr;
-  return ReadText([&](BSTR* v) { return ticket.GetPrivateOptionName(feature, v); }, option);
+  return ReadFormTicketText([&](BSTR* v) { return ticket.GetPrivateOptionName(feature, v); }, option);
 }
 
 }  // namespace
@@ -61,12 +50,12 @@ HRESULT ReadFormPrintSettings(CPrintTicketAccessor& ticket, FormPrintSettings* s
   *settings = FormPrintSettings();
   settings->owner = owner;
   std::u16string print;
-  HRESULT hr = ReadText([&](BSTR* v) { return ticket.GetPrivateOptionName(kPrint, v); }, &print);
+  HRESULT hr = ReadFormTicketText([&](BSTR* v) { return ticket.GetPrivateOptionName(kPrint, v); }, &print);
   if (FAILED(hr)) return hr;
   if (print == u"ON") {
     settings->print = TRUE;
     std::u16string pages, placement, other, remove, name;
-    hr = ReadText([&](BSTR* v) { return ticket.GetOptionPropertyValue(kFileName, u"Ref", v); }, &settings->formFileName);
+    hr = ReadFormTicketText([&](BSTR* v) { return ticket.GetOptionPropertyValue(kFileName, u"Ref", v); }, &settings->formFileName);
     if (SUCCEEDED(hr)) hr = ReadSubOption(ticket, kPages, &pages);
     if (SUCCEEDED(hr)) hr = ReadSubOption(ticket, kPlacement, &placement);
     if (SUCCEEDED(hr)) hr = ReadSubOption(ticket, kOtherPrint, &other);
@@ -75,28 +64,28 @@ HRESULT ReadFormPrintSettings(CPrintTicketAccessor& ticket, FormPrintSettings* s
     settings->placement = Lookup(kPlacements, placement);
     settings->secondForm = other == u"ON";
     if (settings->secondForm) {
-      hr = ReadText([&](BSTR* v) { return ticket.GetOptionPropertyValue(kOtherFileName, u"Ref", v); },
+      hr = ReadFormTicketText([&](BSTR* v) { return ticket.GetOptionPropertyValue(kOtherFileName, u"Ref", v); },
                     &settings->secondFormFileName);
       if (FAILED(hr)) return hr;
     }
-    hr = ReadText([&](BSTR* v) { return ticket.GetPrivateOptionName(kRemoveBackground, v); }, &remove);
+    hr = ReadFormTicketText([&](BSTR* v) { return ticket.GetPrivateOptionName(kRemoveBackground, v); }, &remove);
     if (FAILED(hr)) return hr;
     if (remove == u"ON") {
-      hr = ReadText([&](BSTR* v) { return ticket.GetPrivatePropertyValue(kParentName, v); }, &name);
+      hr = ReadFormTicketText([&](BSTR* v) { return ticket.GetPrivatePropertyValue(kParentName, v); }, &name);
       if (FAILED(hr)) return hr;
       for (auto& c : name)
         if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
       if (name == u"POWERPNT.EXE") {
         settings->removeWhiteBackground = TRUE;
         std::u16string version;
-        hr = ReadText([&](BSTR* v) { return ticket.GetPrivatePropertyValue(kParentVersion, v); }, &version);
+        hr = ReadFormTicketText([&](BSTR* v) { return ticket.GetPrivatePropertyValue(kParentVersion, v); }, &version);
         if (FAILED(hr)) return hr;
         settings->version12 = WhiteBackgroundDetector::IsPresentationVersion12(version) ? TRUE : FALSE;
       }
     }
   }
   // The form name is only shown, never needed: one that cannot be read stays empty.
-  if (FAILED(ReadText([&](BSTR* v) { return ticket.GetOptionPropertyValue(kFormName, u"Ref", v); }, &settings->formName)))
+  if (FAILED(ReadFormTicketText([&](BSTR* v) { return ticket.GetOptionPropertyValue(kFormName, u"Ref", v); }, &settings->formName)))
     settings->formName.clear();
   return S_OK;
 }
