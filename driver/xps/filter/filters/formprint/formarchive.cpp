@@ -295,6 +295,11 @@ HRESULT FormArchive::AttachParts(IXpsDocumentConsumer* consumer, IFixedPage* pag
   return S_OK;
 }
 
+void FormArchive::DetachParts(IFixedPage* page) {
+  if (!page) return;
+  for (auto it = m_parts.rbegin(); it != m_parts.rend(); ++it) page->DeleteResource((kFormReferencePrefix + it->name).c_str());
+}
+
 HRESULT FormArchive::InlineContent(std::u16string* content) {
   if (m_haveInlineContent) {
     *content = m_inlineContent;

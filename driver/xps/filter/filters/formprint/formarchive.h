@@ -61,6 +61,8 @@ class FormArchive final : public IFormCanvasSource {
   // valid. A part that cannot be made makes the form not valid; the parts attached to this page
   // by this call are then taken off it again.
   HRESULT AttachParts(IXpsDocumentConsumer* consumer, IFixedPage* page, CFontPartCache* cache);
+  // Takes the form's parts off the page again (after its new markup could not be written).
+  void DetachParts(IFixedPage* page);
   // The form Canvas for a page of that size, as the DOM writes it. Loads when not loaded yet.
   HRESULT MakeCanvas(double pageWidth, double pageHeight, std::u16string* markup) override;
 

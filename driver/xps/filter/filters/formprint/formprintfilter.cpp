@@ -123,7 +123,11 @@ HRESULT CFormPrintFilter::ComposePage(IFixedPage* page, FormArchive* form) {
     if (SUCCEEDED(hr) && written != chunk) hr = E_FAIL;
     at += chunk;
   }
-  if (FAILED(hr)) return hr == XPS_E_PRINT_CANCELLED ? hr : E_FAIL;  // not closed: the page keeps its markup
+  if (FAILED(hr)) {
+    // Not closed, so the page keeps its markup; nor does it keep the form's parts.
+    form->DetachParts(page);
+    return hr == XPS_E_PRINT_CANCELLED ? hr : E_FAIL;
+  }
   target->Close();
   return S_OK;
 }

@@ -14,6 +14,8 @@
 
 #include "fakeparts.h"
 #include "formarchive.h"
+#include "formfakes.h"
+#include "formwriter.h"
 #include "objbase.h"
 #include "winfile.h"
 #include "winprocess.h"
@@ -23,76 +25,8 @@
 namespace {
 
 using fakeparts::Object;
-
-// ---- a small form file writer of the test's own ----
-
-struct Entry {
-  std::string name;
-  std::string data;
-  // Written as a raw deflate stream with this declared size and CRC (lies included).
-  bool raw = false;
-  uLong declaredSize = 0;
-  uLong declaredCrc = 0;
-};
-
-std::string Deflate(const std::string& data) {
-  z_stream z{};
-  deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, data.size()) + 16, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
-uLong Crc(const std::string& data) { return crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())); }
-
-// The 224-byte header: "QFM3", version 2, size 224, paper in tenths of a millimetre at 80 and 84,
-// 2 at 88, orientation at 90.
-std::string Header(int32_t width, int32_t length, uint16_t orientation, const char* magic = "QFM3", uint16_t version = 2) {
-  std::string h(224, '\0');
-  std::memcpy(&h[0], magic, 4);
-  h[4] = static_cast<char>(version & 0xFF);
-  h[5] = static_cast<char>(version >> 8);
-  h[6] = static_cast<char>(224);
-  std::memcpy(&h[80], &width, 4);
-  std::memcpy(&h[84], &length, 4);
-  h[88] = 2;
-  h[90] = static_cast<char>(orientation);
-  std::memcpy(&h[16], "Letterhead", 10);
-  return h;
-}
-
-void WriteForm(const std::string& path, const std::string& header, const std::vector<Entry>& entries) {
-  std::string zipPath = path + ".zip";
-  zipFile z = zipOpen64(zipPath.c_str(), APPEND_STATUS_CREATE);
-  ASSERT_NE(nullptr, z);
-  for (const auto& e : entries) {
-    zip_fileinfo info{};
-    if (e.raw) {
-      ASSERT_EQ(ZIP_OK, zipOpenNewFileInZip2(z, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                             Z_DEFAULT_COMPRESSION, 1));
-      std::string packed = Deflate(e.data);
-      zipWriteInFileInZip(z, packed.data(), static_cast<unsigned>(packed.size()));
-      zipCloseFileInZipRaw(z, e.declaredSize, e.declaredCrc);
-    } else {
-      ASSERT_EQ(ZIP_OK, zipOpenNewFileInZip(z, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                            Z_DEFAULT_COMPRESSION));
-      if (!e.data.empty()) zipWriteInFileInZip(z, e.data.data(), static_cast<unsigned>(e.data.size()));
-      zipCloseFileInZip(z);
-    }
-  }
-  zipClose(z, nullptr);
-  std::ifstream zin(zipPath, std::ios::binary);
-  std::string archive((std::istreambuf_iterator<char>(zin)), std::istreambuf_iterator<char>());
-  std::remove(zipPath.c_str());
-  std::ofstream out(path, std::ios::binary);
-  out << header << archive;
-}
+using namespace formwriter;
+using namespace formfakes;
 
 const char kPng[] = "\x89PNG\r\n\x1a\n-image-bytes-";
 const char kIccType[] = "application/vnd.ms-color.iccprofile";
@@ -144,100 +78,6 @@ std::vector<Entry> FullForm() {
                               std::string(kProfileName) + ",4," + kIccType})},
   };
 }
-
-// ---- pipeline stand-ins that keep what is made ----
-
-struct MadePart final : Object<IPartFont, IID_IPartBase, IID_IPartFont, IID_IPartImage, IID_IPartColorProfile,
-                               IID_IPartResourceDictionary> {
-  std::u16string uri;
-  GUID kind{};
-  std::string content;
-  std::u16string imageType;
-  int fontOptions = -1;
-  STDMETHODIMP GetUri(BSTR* u) override { return (*u = SysAllocString(uri.c_str())) ? S_OK : E_OUTOFMEMORY; }
-  STDMETHODIMP GetStream(IPrintReadStream**) override { return E_NOTIMPL; }
-  STDMETHODIMP GetFontProperties(BSTR*, XpsFontRestriction*) override { return E_NOTIMPL; }
-  STDMETHODIMP SetFontContent(BSTR) override { return S_OK; }
-  STDMETHODIMP SetFontOptions(XpsFontOptions o) override {
-    fontOptions = o;
-    return S_OK;
-  }
-};
-
-// IPartImage's own methods on the same object.
-struct MadeImage final : Object<IPartImage, IID_IPartBase, IID_IPartImage> {
-  ComRef<MadePart> part;
-  STDMETHODIMP GetUri(BSTR* u) override { return part->GetUri(u); }
-  STDMETHODIMP GetStream(IPrintReadStream**) override { return E_NOTIMPL; }
-  STDMETHODIMP GetImageProperties(BSTR*) override { return E_NOTIMPL; }
-  STDMETHODIMP SetImageContent(BSTR type) override {
-    part->imageType = type;
-    return S_OK;
-  }
-};
-
-struct Consumer final : Object<IXpsDocumentConsumer, IID_IXpsDocumentConsumer> {
-  std::vector<ComRef<MadePart>> parts;
-  std::vector<ComRef<fakeparts::WriteStream>> streams;
-  STDMETHODIMP SendXpsUnknown(IUnknown*) override { return S_OK; }
-  STDMETHODIMP SendXpsDocument(IXpsDocument*) override { return S_OK; }
-  STDMETHODIMP SendFixedDocumentSequence(IFixedDocumentSequence*) override { return S_OK; }
-  STDMETHODIMP SendFixedDocument(IFixedDocument*) override { return S_OK; }
-  STDMETHODIMP SendFixedPage(IFixedPage*) override { return S_OK; }
-  STDMETHODIMP CloseSender() override { return S_OK; }
-  STDMETHODIMP GetNewEmptyPart(LPCWSTR uri, REFIID riid, void** part, IPrintWriteStream** stream) override {
-    ComRef<MadePart> p(new MadePart(), false);
-    p->uri = uri;
-    p->kind = riid;
-    ComRef<fakeparts::WriteStream> s(new fakeparts::WriteStream(), false);
-    s->target = &p->content;
-    parts.push_back(p);
-    streams.push_back(s);
-    if (IsEqualIID(riid, IID_IPartImage)) {
-      auto* image = new MadeImage();
-      image->part = p;
-      *part = static_cast<IPartImage*>(image);
-    } else {
-      p->AddRef();
-      *part = static_cast<IPartFont*>(p.Get());
-    }
-    s->AddRef();
-    *stream = s.Get();
-    return S_OK;
-  }
-  const MadePart* Find(const std::u16string& uri) const {
-    for (const auto& p : parts)
-      if (p->uri == uri) return p.Get();
-    return nullptr;
-  }
-};
-
-struct Page final : Object<IFixedPage, IID_IPartBase, IID_IFixedPage> {
-  std::vector<std::u16string> attached;
-  STDMETHODIMP GetUri(BSTR* u) override { return (*u = SysAllocString(u"/Documents/1/Pages/1.fpage")) ? S_OK : E_OUTOFMEMORY; }
-  STDMETHODIMP GetStream(IPrintReadStream**) override { return E_NOTIMPL; }
-  STDMETHODIMP GetPrintTicket(IPartPrintTicket**) override { return XPS_E_NOT_FOUND; }
-  STDMETHODIMP GetPagePart(LPCWSTR, IUnknown**) override { return E_NOTIMPL; }
-  STDMETHODIMP GetWriteStream(IPrintWriteStream**) override { return E_NOTIMPL; }
-  STDMETHODIMP SetPrintTicket(IPartPrintTicket*) override { return S_OK; }
-  STDMETHODIMP SetPagePart(IUnknown* part) override {
-    ComRef<IPartBase> base;
-    if (FAILED(part->QueryInterface(IID_IPartBase, base.OutVoid()))) return E_NOINTERFACE;
-    Bstr uri;
-    base->GetUri(uri.Out());
-    attached.emplace_back(uri.Get());
-    return S_OK;
-  }
-  STDMETHODIMP DeleteResource(LPCWSTR uri) override {
-    for (auto it = attached.begin(); it != attached.end(); ++it)
-      if (*it == uri) {
-        attached.erase(it);
-        return S_OK;
-      }
-    return XPS_E_NOT_FOUND;
-  }
-  STDMETHODIMP GetXpsPartIterator(IXpsPartIterator**) override { return E_NOTIMPL; }
-};
 
 class FormArchiveTest : public ::testing::Test {
  protected:

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "fakeparts.h"
+#include "formfakes.h"
 #include "formprintfilter.h"
+#include "formwriter.h"
 #include "objbase.h"
 #include "printticketchain.h"
 #include "winprocess.h"
@@ -180,19 +182,20 @@ struct Bag final : fakeparts::Object<IPrintPipelinePropertyBag, IID_IPrintPipeli
   }
   STDMETHODIMP_(BOOL) DeleteProperty(LPCWSTR) override { return FALSE; }
 };
-// Hands out the sequence, then no more parts.
+// Hands out its parts in order, then no more.
 struct Provider final : fakeparts::Object<IXpsDocumentProvider, IID_IXpsDocumentProvider> {
-  ComRef<IUnknown> next;
+  std::vector<ComRef<IUnknown>> parts;
+  size_t at = 0;
   STDMETHODIMP GetXpsPart(IUnknown** part) override {
-    *part = next.Get();
-    next.Detach();
+    *part = nullptr;
+    if (at < parts.size()) return parts[at++].CopyTo(part);
     return S_OK;
   }
 };
 struct Communicator final : fakeparts::Object<IInterFilterCommunicator, IID_IInterFilterCommunicator> {
   Provider* provider = new Provider();
   ComRef<IXpsDocumentProvider> reader{provider, false};
-  ComRef<IXpsDocumentConsumer> writer{new fakeparts::Writer(), false};
+  ComRef<IXpsDocumentConsumer> writer{new formfakes::Consumer(), false};
   STDMETHODIMP RequestReader(void** r) override { return reader.CopyTo(reinterpret_cast<IXpsDocumentProvider**>(r)); }
   STDMETHODIMP RequestWriter(void** w) override { return writer.CopyTo(reinterpret_cast<IXpsDocumentConsumer**>(w)); }
 };
@@ -234,7 +237,7 @@ TEST(FormPrintFilter, AMissingUserTokenFailsTheJobWhilePrintingIsOn) {
     ASSERT_EQ(S_OK, filter->InitializeFilter(communicator.Get(), bag.Get(), manager.Get()));
     auto* sequence = new Sequence();
     *sequence->xml = std::string(kHead) + c.body + "</psf:PrintTicket>";
-    communicator->provider->next = ComRef<IUnknown>(static_cast<IFixedDocumentSequence*>(sequence), false);
+    communicator->provider->parts.emplace_back(static_cast<IFixedDocumentSequence*>(sequence), false);
     filter->StartOperation();
     // The bag's answer for a value it lacks ends the job.
     EXPECT_EQ(c.fails ? E_INVALIDARG : S_OK, manager->shutdown) << std::hex << manager->shutdown;
@@ -247,6 +250,52 @@ TEST(FormPrintFilter, AMissingUserTokenFailsTheJobWhilePrintingIsOn) {
       QxvCloseToken(token);
     }
   }
+  CoUninitialize();
+}
+
+TEST(FormPrintFilter, APageWhoseMarkupCannotBeReplacedGoesOnAsItCame) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  char folder[] = "/tmp/qxv-formprint-filter-XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(folder));
+  const std::string form = std::string(folder) + "/letter.QFM";
+  const std::string dictionary = "ZVForm_RD_1_2_1.xml", image = "ZVForm_GP_1_2_2.png";
+  formwriter::WriteForm(
+      form, formwriter::Header(2100, 2970, 1),
+      {{image, "\x89PNG-bytes"},
+       {dictionary, "<ResourceDictionary xmlns=\"http://schemas.microsoft.com/xps/2005/06\"><Canvas/></ResourceDictionary>"},
+       {"parts.txt", "Count=2\r\n0=" + dictionary + ",3,application/vnd.ms-package.xps-resourcedictionary+xml\r\n1=" + image +
+                         ",0,image/png\r\n"}});
+  ComRef<CFormPrintFilter> filter(new CFormPrintFilter(), false);
+  ComRef<Bag> bag(new Bag(), false);
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_ALL_ACCESS, &bag->token));
+  ComRef<Communicator> communicator(new Communicator(), false);
+  ComRef<Manager> manager(new Manager(), false);
+  ASSERT_EQ(S_OK, filter->InitializeFilter(communicator.Get(), bag.Get(), manager.Get()));
+  auto* sequence = new Sequence();
+  *sequence->xml = std::string(kHead) + Nested("AllPage", "Front", "OFF") + Ref("JobZVdmOverlayFileName", form.c_str()) +
+                   "</psf:PrintTicket>";
+  const std::string markup = "<FixedPage xmlns=\"http://schemas.microsoft.com/xps/2005/06\" Width=\"816\" Height=\"1056\">"
+                             "<Path Data=\"M 0,0 L 9,9\" Fill=\"#FF000000\"/></FixedPage>";
+  ComRef<formfakes::Page> failing(new formfakes::Page(), false), fine(new formfakes::Page(), false);
+  failing->markup = fine->markup = markup;
+  failing->failWritesFrom = 0;
+  communicator->provider->parts.emplace_back(static_cast<IFixedDocumentSequence*>(sequence), false);
+  communicator->provider->parts.emplace_back(static_cast<IFixedPage*>(failing.Get()));
+  communicator->provider->parts.emplace_back(static_cast<IFixedPage*>(fine.Get()));
+  filter->StartOperation();
+  EXPECT_EQ(S_OK, manager->shutdown);
+  EXPECT_EQ(2, filter->PageCount());
+  // The first page could not take its new markup: it keeps its own and none of the form's parts.
+  EXPECT_EQ(markup, failing->markup);
+  EXPECT_TRUE(failing->attached.empty());
+  // The next page gets the form in front of its content, and the form's parts.
+  EXPECT_NE(std::string::npos, fine->markup.find("<Path Data=\"M 0,0 L 9,9\" Fill=\"#FF000000\"/><Canvas xmlns:x="));
+  EXPECT_NE(std::string::npos, fine->markup.find("Source=\"/Resource/Form/" + dictionary + "\""));
+  EXPECT_EQ(2u, fine->attached.size());
+  filter.Reset();
+  QxvCloseToken(bag->token);
+  std::string cmd = std::string("rm -rf '") + folder + "'";
+  EXPECT_EQ(0, std::system(cmd.c_str()));
   CoUninitialize();
 }
 
