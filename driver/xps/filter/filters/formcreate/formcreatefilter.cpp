@@ -10,14 +10,13 @@
 namespace {
 
 constexpr const WCHAR* kCreate = u"JobZVdmOverlayCreate";
-constexpr const WCHAR* kFileName = u"JobZVdmOverlayFileName";
-constexpr const WCHAR* kFormName = u"JobZVdmOverlayOverlayName";
-constexpr const WCHAR* kRemoveBackground = u"JobZVdmOverlayRemoveWBGonPPT";
-constexpr const WCHAR* kParentName = u"ZVdmParentProcessName";
-constexpr const WCHAR* kParentVersion = u"ZVdmParentProcessVersion";
-constexpr const WCHAR* kOwner = u"ZVdmOverlay";
+constexpr const WCHAR* kFileName = kFormFileNameFeature;
+constexpr const WCHAR* kFormName = kFormNameFeature;
+constexpr const WCHAR* kRemoveBackground = kFormRemoveBackgroundFeature;
+constexpr const WCHAR* kParentName = kFormParentNameProperty;
+constexpr const WCHAR* kParentVersion = kFormParentVersionProperty;
+constexpr const WCHAR* kOwner = kFormOwnerProperty;
 constexpr const WCHAR* kOrientation = u"PageZVdmPaperOrientation";
-constexpr int kJobLevel = 2;
 constexpr int kPageLevel = 0;
 
 std::u16string Text(const Bstr& b) { return std::u16string(b.Get() ? b.Get() : u"", b.Length()); }
@@ -64,15 +63,10 @@ HRESULT CFormCreateFilter::OnXpsDocument(IXpsDocument* document) {
 }
 
 HRESULT CFormCreateFilter::HandleSequence(IFixedDocumentSequence* sequence) {
-  HRESULT hr = m_ticketChain.SetJobTicket(sequence);
+  IXMLDOMDocument2* ticket = nullptr;
+  HRESULT hr = ReceiveFormJobTicket(m_ticketChain, sequence, kCreate, &ticket);
   if (FAILED(hr)) return hr;
-  BOOL named = FALSE;
-  hr = m_ticketChain.FindFeatureInReceivedTicket(kCreate, kJobLevel, &named);
-  if (FAILED(hr)) return hr;
-  if (named) {
-    IXMLDOMDocument2* ticket = nullptr;
-    hr = m_ticketChain.GetEffectiveTicket(kJobLevel, &ticket);
-    if (FAILED(hr)) return hr;
+  if (ticket) {
     CPrintTicketAccessor accessor(ticket);
     std::u16string owner;
     hr = ReadOverlayOwner(accessor, &owner);

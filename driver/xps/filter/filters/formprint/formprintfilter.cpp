@@ -4,6 +4,7 @@
 
 #include "featureowner.h"
 #include "formoverlayrewriter.h"
+#include "formticket.h"
 #include "pagerewriter.h"
 #include "printticketaccessor.h"
 #include "winfile.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr int kJobLevel = 2;
 constexpr const WCHAR* kPrintFeature = u"JobZVdmOverlayPrint";
 
 // The page's new markup, held until the whole page is composed.
@@ -53,17 +53,12 @@ HRESULT CFormPrintFilter::ReadUserToken() {
 }
 
 HRESULT CFormPrintFilter::HandleSequence(IFixedDocumentSequence* sequence) {
-  HRESULT hr = m_ticketChain.SetJobTicket(sequence);
+  IXMLDOMDocument2* ticket = nullptr;
+  HRESULT hr = ReceiveFormJobTicket(m_ticketChain, sequence, kPrintFeature, &ticket);
   if (FAILED(hr)) return hr;
-  BOOL named = FALSE;
-  hr = m_ticketChain.FindFeatureInReceivedTicket(kPrintFeature, kJobLevel, &named);
-  if (FAILED(hr)) return hr;
-  if (named) {
-    IXMLDOMDocument2* ticket = nullptr;
-    hr = m_ticketChain.GetEffectiveTicket(kJobLevel, &ticket);
-    if (FAILED(hr)) return hr;
+  if (ticket) {
     CPrintTicketAccessor accessor(ticket);
-    hr = ReadFeatureOwner(accessor, kFormPrintOwnerProperty, &m_settings.owner);
+    hr = ReadFeatureOwner(accessor, kFormOwnerProperty, &m_settings.owner);
     if (SUCCEEDED(hr)) hr = ReadFormPrintSettings(accessor, &m_settings);
     if (FAILED(hr)) return hr;
     if (m_settings.owner == u"Printer") m_settings.print = FALSE;  // the device prints the form

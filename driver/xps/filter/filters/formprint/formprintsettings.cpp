@@ -10,12 +10,7 @@ constexpr const WCHAR* kPrint = u"JobZVdmOverlayPrint";
 constexpr const WCHAR* kPages = u"JobZVdmOverlayPrintPages";
 constexpr const WCHAR* kPlacement = u"JobZVdmOverlayPrintPlacement";
 constexpr const WCHAR* kOtherPrint = u"JobZVdmOtherOverlayPrint";
-constexpr const WCHAR* kFileName = u"JobZVdmOverlayFileName";
 constexpr const WCHAR* kOtherFileName = u"JobZVdmOtherOverlayFileName";
-constexpr const WCHAR* kFormName = u"JobZVdmOverlayOverlayName";
-constexpr const WCHAR* kRemoveBackground = u"JobZVdmOverlayRemoveWBGonPPT";
-constexpr const WCHAR* kParentName = u"ZVdmParentProcessName";
-constexpr const WCHAR* kParentVersion = u"ZVdmParentProcessVersion";
 
 struct NamedValue {
   const char16_t* name;
@@ -55,7 +50,7 @@ HRESULT ReadFormPrintSettings(CPrintTicketAccessor& ticket, FormPrintSettings* s
   if (print == u"ON") {
     settings->print = TRUE;
     std::u16string pages, placement, other, remove, name;
-    hr = ReadFormTicketText([&](BSTR* v) { return ticket.GetOptionPropertyValue(kFileName, u"Ref", v); }, &settings->formFileName);
+    hr = ReadFormTicketText([&](BSTR* v) { return ticket.GetOptionPropertyValue(kFormFileNameFeature, u"Ref", v); }, &settings->formFileName);
     if (SUCCEEDED(hr)) hr = ReadSubOption(ticket, kPages, &pages);
     if (SUCCEEDED(hr)) hr = ReadSubOption(ticket, kPlacement, &placement);
     if (SUCCEEDED(hr)) hr = ReadSubOption(ticket, kOtherPrint, &other);
@@ -68,24 +63,24 @@ HRESULT ReadFormPrintSettings(CPrintTicketAccessor& ticket, FormPrintSettings* s
                     &settings->secondFormFileName);
       if (FAILED(hr)) return hr;
     }
-    hr = ReadFormTicketText([&](BSTR* v) { return ticket.GetPrivateOptionName(kRemoveBackground, v); }, &remove);
+    hr = ReadFormTicketText([&](BSTR* v) { return ticket.GetPrivateOptionName(kFormRemoveBackgroundFeature, v); }, &remove);
     if (FAILED(hr)) return hr;
     if (remove == u"ON") {
-      hr = ReadFormTicketText([&](BSTR* v) { return ticket.GetPrivatePropertyValue(kParentName, v); }, &name);
+      hr = ReadFormTicketText([&](BSTR* v) { return ticket.GetPrivatePropertyValue(kFormParentNameProperty, v); }, &name);
       if (FAILED(hr)) return hr;
       for (auto& c : name)
         if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
       if (name == u"POWERPNT.EXE") {
         settings->removeWhiteBackground = TRUE;
         std::u16string version;
-        hr = ReadFormTicketText([&](BSTR* v) { return ticket.GetPrivatePropertyValue(kParentVersion, v); }, &version);
+        hr = ReadFormTicketText([&](BSTR* v) { return ticket.GetPrivatePropertyValue(kFormParentVersionProperty, v); }, &version);
         if (FAILED(hr)) return hr;
         settings->version12 = WhiteBackgroundDetector::IsPresentationVersion12(version) ? TRUE : FALSE;
       }
     }
   }
   // The form name is only shown, never needed: one that cannot be read stays empty.
-  if (FAILED(ReadFormTicketText([&](BSTR* v) { return ticket.GetOptionPropertyValue(kFormName, u"Ref", v); }, &settings->formName)))
+  if (FAILED(ReadFormTicketText([&](BSTR* v) { return ticket.GetOptionPropertyValue(kFormNameFeature, u"Ref", v); }, &settings->formName)))
     settings->formName.clear();
   return S_OK;
 }

@@ -25,8 +25,6 @@ struct FormPrintSettings {
 // the reading and is returned. The page choice, placement and second form are read as
 // sub-features of JobZVdmOverlayPrint, or as features of their own in a ticket that has them so.
 HRESULT ReadFormPrintSettings(CPrintTicketAccessor& ticket, FormPrintSettings* settings);
-// The owner Property that says who prints the form.
-inline constexpr const WCHAR* kFormPrintOwnerProperty = u"ZVdmOverlay";
 
 // Whether the page (counted from 1 across the job) gets a form.
 bool IsPageSelected(int pages, LONG pageNumber);
