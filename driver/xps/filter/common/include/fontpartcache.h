@@ -23,8 +23,29 @@ class IFontPartSource {
   virtual HRESULT GetPartName(BSTR* name) = 0;
 };
 
+// A resource part that the cache makes once per job from content of the filter's own (an image,
+// font, colour profile or resource dictionary read from a file, for example).
+class IResourcePartSource {
+ public:
+  virtual ~IResourcePartSource() = default;
+  // The key under which the cache remembers the part.
+  virtual HRESULT GetPartKey(std::u16string* key) = 0;
+  // The new part's name in the package.
+  virtual HRESULT GetPartUri(std::u16string* uri) = 0;
+  // Sets the new part's properties and writes its content; part answers the kind's interface.
+  virtual HRESULT FillPart(IUnknown* part, IPrintWriteStream* stream) = 0;
+};
+
 class CFontPartCache {
  public:
+  // null argument: E_POINTER. Makes the part of the source's key with the interface of its kind
+  // when the key is new (a part whose filling failed is neither kept nor attached), then
+  // attaches the key's part to the page.
+  HRESULT AddFontPart(IXpsDocumentConsumer* writer, IFixedPage* page, IResourcePartSource* font);
+  HRESULT AddImagePart(IXpsDocumentConsumer* writer, IFixedPage* page, IResourcePartSource* image);
+  HRESULT AddColorProfilePart(IXpsDocumentConsumer* writer, IFixedPage* page, IResourcePartSource* profile);
+  HRESULT AddResourceDictionaryPart(IXpsDocumentConsumer* writer, IFixedPage* page, IResourcePartSource* dictionary);
+
   // null argument: E_POINTER. Writes the font's part when its key is new, then attaches the
   // key's part to the page.
   HRESULT AddFontPart(IXpsDocumentConsumer* writer, IFixedPage* page, IFontPartSource* font);
@@ -46,6 +67,8 @@ class CFontPartCache {
   void AbandonResourceDictionary();
 
  private:
+  HRESULT AddResourcePart(IXpsDocumentConsumer* writer, IFixedPage* page, IResourcePartSource* source, REFIID kind);
+
   // Ordered by the key's 16-bit code units.
   std::map<std::u16string, std::pair<std::u16string, ComRef<IPartBase>>> m_parts;
   // The dictionary between Begin and Attach.

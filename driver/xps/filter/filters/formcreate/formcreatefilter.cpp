@@ -1,5 +1,7 @@
 #include "formcreatefilter.h"
 
+#include "formticket.h"
+
 #include "papersizeinfo.h"
 #include "whitebackground.h"
 #include "winfile.h"
@@ -8,46 +10,34 @@
 namespace {
 
 constexpr const WCHAR* kCreate = u"JobZVdmOverlayCreate";
-constexpr const WCHAR* kFileName = u"JobZVdmOverlayFileName";
-constexpr const WCHAR* kFormName = u"JobZVdmOverlayOverlayName";
-constexpr const WCHAR* kRemoveBackground = u"JobZVdmOverlayRemoveWBGonPPT";
-constexpr const WCHAR* kParentName = u"ZVdmParentProcessName";
-constexpr const WCHAR* kParentVersion = u"ZVdmParentProcessVersion";
-constexpr const WCHAR* kOwner = u"ZVdmOverlay";
+constexpr const WCHAR* kFileName = kFormFileNameFeature;
+constexpr const WCHAR* kFormName = kFormNameFeature;
+constexpr const WCHAR* kRemoveBackground = kFormRemoveBackgroundFeature;
+constexpr const WCHAR* kParentName = kFormParentNameProperty;
+constexpr const WCHAR* kParentVersion = kFormParentVersionProperty;
+constexpr const WCHAR* kOwner = kFormOwnerProperty;
 constexpr const WCHAR* kOrientation = u"PageZVdmPaperOrientation";
-constexpr int kJobLevel = 2;
 constexpr int kPageLevel = 0;
 
 std::u16string Text(const Bstr& b) { return std::u16string(b.Get() ? b.Get() : u"", b.Length()); }
-
-// An option name, "Ref" value or Property; not found leaves the text empty and succeeds.
-template <class Read>
-HRESULT ReadText(Read read, std::u16string* out) {
-  Bstr value;
-  HRESULT hr = read(value.Out());
-  if (hr == kTicketNotFound) return S_OK;
-  if (FAILED(hr)) return hr;
-  *out = Text(value);
-  return S_OK;
-}
 
 }  // namespace
 
 HRESULT ReadOverlayOwner(CPrintTicketAccessor& ticket, std::u16string* owner) {
   if (!owner) return E_POINTER;
   owner->clear();
-  return ReadText([&](BSTR* v) { return ticket.GetPrivatePropertyValue(kOwner, v); }, owner);
+  return ReadFormTicketText([&](BSTR* v) { return ticket.GetPrivatePropertyValue(kOwner, v); }, owner);
 }
 
 HRESULT ReadFormCreateSettings(CPrintTicketAccessor& ticket, FormCreateSettings* settings) {
   if (!settings) return E_POINTER;
   *settings = FormCreateSettings();
   std::u16string create, remove, version, name;
-  HRESULT hr = ReadText([&](BSTR* v) { return ticket.GetPrivateOptionName(kCreate, v); }, &create);
-  if (SUCCEEDED(hr)) hr = ReadText([&](BSTR* v) { return ticket.GetOptionPropertyValue(kFileName, u"Ref", v); }, &settings->formFileName);
-  if (SUCCEEDED(hr)) hr = ReadText([&](BSTR* v) { return ticket.GetPrivateOptionName(kRemoveBackground, v); }, &remove);
-  if (SUCCEEDED(hr)) hr = ReadText([&](BSTR* v) { return ticket.GetPrivatePropertyValue(kParentVersion, v); }, &version);
-  if (SUCCEEDED(hr)) hr = ReadText([&](BSTR* v) { return ticket.GetPrivatePropertyValue(kParentName, v); }, &name);
+  HRESULT hr = ReadFormTicketText([&](BSTR* v) { return ticket.GetPrivateOptionName(kCreate, v); }, &create);
+  if (SUCCEEDED(hr)) hr = ReadFormTicketText([&](BSTR* v) { return ticket.GetOptionPropertyValue(kFileName, u"Ref", v); }, &settings->formFileName);
+  if (SUCCEEDED(hr)) hr = ReadFormTicketText([&](BSTR* v) { return ticket.GetPrivateOptionName(kRemoveBackground, v); }, &remove);
+  if (SUCCEEDED(hr)) hr = ReadFormTicketText([&](BSTR* v) { return ticket.GetPrivatePropertyValue(kParentVersion, v); }, &version);
+  if (SUCCEEDED(hr)) hr = ReadFormTicketText([&](BSTR* v) { return ticket.GetPrivatePropertyValue(kParentName, v); }, &name);
   if (FAILED(hr)) return hr;
   for (auto& c : name)
     if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
@@ -55,7 +45,7 @@ HRESULT ReadFormCreateSettings(CPrintTicketAccessor& ticket, FormCreateSettings*
   settings->removeWhiteBackground = remove == u"ON";
   settings->parentProcessName = name;
   settings->version12 = name == u"POWERPNT.EXE" && WhiteBackgroundDetector::IsPresentationVersion12(version);
-  return ReadText([&](BSTR* v) { return ticket.GetOptionPropertyValue(kFormName, u"Ref", v); }, &settings->formName);
+  return ReadFormTicketText([&](BSTR* v) { return ticket.GetOptionPropertyValue(kFormName, u"Ref", v); }, &settings->formName);
 }
 
 CFormCreateFilter::CFormCreateFilter() = default;
@@ -73,15 +63,10 @@ HRESULT CFormCreateFilter::OnXpsDocument(IXpsDocument* document) {
 }
 
 HRESULT CFormCreateFilter::HandleSequence(IFixedDocumentSequence* sequence) {
-  HRESULT hr = m_ticketChain.SetJobTicket(sequence);
+  IXMLDOMDocument2* ticket = nullptr;
+  HRESULT hr = ReceiveFormJobTicket(m_ticketChain, sequence, kCreate, &ticket);
   if (FAILED(hr)) return hr;
-  BOOL named = FALSE;
-  hr = m_ticketChain.FindFeatureInReceivedTicket(kCreate, kJobLevel, &named);
-  if (FAILED(hr)) return hr;
-  if (named) {
-    IXMLDOMDocument2* ticket = nullptr;
-    hr = m_ticketChain.GetEffectiveTicket(kJobLevel, &ticket);
-    if (FAILED(hr)) return hr;
+  if (ticket) {
     CPrintTicketAccessor accessor(ticket);
     std::u16string owner;
     hr = ReadOverlayOwner(accessor, &owner);

@@ -76,6 +76,17 @@ std::u16string FormatFormManifest(const std::u16string& dictionaryName, const st
 // line, a last line without its end).
 HRESULT ReadFormManifest(const std::string& text, bool present, std::vector<FormManifestRecord>* records);
 
+// Which manifest records may become parts of a job's package (under "/Resource/Form/"): names
+// of the writer's pattern only ("ZVForm_GP_" or "ZVForm_RD_" with its three numbers, then an
+// extension; for an obfuscated font "/" and a file name of letters, digits, "-", "_" and one
+// "."), "form.xml" for a form dictionary the manifest does not list, and content types of the
+// kinds the writer records. first: the record is the form dictionary.
+bool IsFormArchivePartName(const std::u16string& name, int kind, bool first);
+bool IsFormPartContentType(int kind, const std::u16string& contentType);
+// E_FAIL when a record is refused, the first is not a resource dictionary, or a name repeats
+// (names compared without regard to case, as the archive looks them up).
+HRESULT CheckFormManifest(const std::vector<FormManifestRecord>& records);
+
 // The markup that opens the form dictionary (after the XML declaration) for a page of the given
 // Width and Height, and the markup that closes it.
 std::u16string FormDictionaryHead(double pageWidth, double pageHeight);

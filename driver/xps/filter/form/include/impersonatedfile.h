@@ -35,9 +35,10 @@ class CImpersonatedFile {
   void Revert();
   HRESULT OpenForRead();
   HRESULT Close();
-  // Bytes 224 to the end into a new file at target, read and written as the user. A form file
-  // that cannot be opened as the user is not read at all.
-  HRESULT CopyArchiveTo(const std::u16string& target);
+  // Bytes 224 to the end into a new file at target (made under the caller's own account), the
+  // form file read as the user. A form file that cannot be opened as the user is not read at
+  // all. limit (0: none): an archive of more bytes than that is E_FAIL, copied no further.
+  HRESULT CopyArchiveTo(const std::u16string& target, ULONGLONG limit = 0);
 
  private:
   HANDLE m_handle;

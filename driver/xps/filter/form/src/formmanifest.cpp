@@ -103,8 +103,13 @@ HRESULT ReadFormManifest(const std::string& text, bool present, std::vector<Form
     }
   }
   bool dictionaryListed = false;
+  // A count beyond the lines there are: the lines that are there are read, and the last line
+  // counted cannot be, so the manifest fails (without walking the count out line by line).
+  long available = static_cast<long>(lines.size() - next);
+  bool beyond = count > available;
+  if (beyond) count = available;
   for (long i = 0; i < count; ++i) {
-    bool last = i + 1 == count;
+    bool last = i + 1 == count && !beyond;
     size_t index = next + static_cast<size_t>(i);
     bool readable = index < lines.size() && (index + 1 < lines.size() || lastEnded);
     FormManifestRecord record;
@@ -119,6 +124,7 @@ HRESULT ReadFormManifest(const std::string& text, bool present, std::vector<Form
       records->push_back(record);
     }
   }
+  if (beyond) return E_FAIL;
   if (!dictionaryListed) {
     FormManifestRecord dictionary;
     dictionary.name = u"form.xml";

@@ -137,7 +137,7 @@ HRESULT CImpersonatedFile::CreateWithArchive(const BYTE* header, CFormArchiveWri
   return SUCCEEDED(hr) ? closed : hr;
 }
 
-HRESULT CImpersonatedFile::CopyArchiveTo(const std::u16string& target) {
+HRESULT CImpersonatedFile::CopyArchiveTo(const std::u16string& target, ULONGLONG limit) {
   if (target.empty()) return E_INVALIDARG;
   // The form file is the user's: it is opened as the user or not at all.
   HRESULT hr = Impersonate();
@@ -151,11 +151,14 @@ HRESULT CImpersonatedFile::CopyArchiveTo(const std::u16string& target) {
   HANDLE out = CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (out == INVALID_HANDLE_VALUE) hr = E_FAIL;
   std::vector<BYTE> buffer(kFormCopyChunk);
+  ULONGLONG copied = 0;
   while (SUCCEEDED(hr)) {
     DWORD read = 0;
     hr = Impersonate();
     if (SUCCEEDED(hr)) hr = ReadChunk(m_handle, buffer.data(), &read);
     Revert();
+    copied += read;
+    if (SUCCEEDED(hr) && limit && copied > limit) hr = E_FAIL;
     if (SUCCEEDED(hr) && read) hr = WriteWhole(out, buffer.data(), read);
     if (read < kFormCopyChunk) break;
   }

@@ -131,6 +131,9 @@ const ManifestCase kManifests[] = {
     {"bad last line", "Count=2\r\n0=d.xml,3,rd\r\n1=a.png,0,\r\n", true, E_FAIL, nullptr},
     {"last line without its end", "Count=2\r\n0=d.xml,3,rd\r\n1=a.png,0,x", true, E_FAIL, nullptr},
     {"count beyond the lines", "Count=3\r\n0=d.xml,3,rd\r\n1=a.png,0,x\r\n", true, E_FAIL, nullptr},
+    // Not walked out line by line: answered at once.
+    {"a count of two thousand million", "Count=2000000000\r\n0=d.xml,3,rd\r\n", true, E_FAIL, nullptr},
+    {"a negative count", "Count=-5\r\n0=d.xml,3,rd\r\n", true, S_OK, u"form.xml"},
 };
 
 TEST(FormManifest, Read) {
