@@ -139,4 +139,11 @@
 #define IDC_INFO_ENTRY_NAME_PB_COVER_TRAY        3073 /* info icon of IDC_ENTRY_NAME_PB_COVER_TRAY */
 #define IDC_INFO_TabPaperEjection                3354 /* Finishing page: info icon of IDC_TabPaperEjection */
 
+/* Info icons of the print position dialog (in the order of its three radios) and of the
+   trapping check box */
+#define IDC_INFO_PrnPos_TopEdge                  1891 /* print position dialog: info icon of IDC_PrnPos_TopEdge */
+#define IDC_INFO_AutoTrapping                    3159 /* Quality page and outline dialog: info icon of IDC_AutoTrapping (both rows of 3159 in the icon table) */
+#define IDC_INFO_PrnPos_Center                   3455 /* print position dialog: info icon of IDC_PrnPos_Center */
+#define IDC_INFO_PrnPos_BackEdge                 3456 /* print position dialog: info icon of IDC_PrnPos_BackEdge */
+
 #endif

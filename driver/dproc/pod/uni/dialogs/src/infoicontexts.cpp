@@ -519,7 +519,7 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
           AddInfoIconLine(e, 165);
         }
         break;
-      case 3159:
+      case IDC_INFO_AutoTrapping:
         if (!env.standalone && rec->AutoTrapping && !rec->Outline && dm && dm->nColorMode == 1)
           ShowHeadingLine(e, 1, 254);
         break;
