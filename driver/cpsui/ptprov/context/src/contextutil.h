@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "contexttypes.h"
+#include "userpapertypes.h"
 #include "windows.h"
 
 namespace ctxutil {
@@ -79,10 +80,7 @@ inline void SetProperty(OptionEntryList* list, const char* name, LONG value) {
   list->push_back(TicketOptionEntry{name, value, std::string()});
 }
 
-// 1/100 mm to dots at r, rounded half up; 0 when either is below 1.
-inline LONG HundredthsToDots(LONG value, LONG r) {
-  if (value < 1 || r < 1) return 0;
-  return LONG((int64_t(value) * r + 1270) / 2540);
-}
+// 1/100 mm to dots at a resolution, rounded half up (the user papers' conversion).
+using ::HundredthsToDots;
 
 }  // namespace ctxutil

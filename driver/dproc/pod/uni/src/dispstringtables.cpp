@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "qxvlibws_ids.h"
+#include "qxvlibws_ids_pages.h"
 #include "wstr.h"
 
 #define DISP_TABLE(id) DispStringRow g_Disp_##id[] = {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "comref.h"
 #include "filterpipeline.h"
@@ -70,6 +71,27 @@ class CFixedPageRewriter : public CSaxMarkupWriter {
   int m_orientation;
   bool m_turn;
 };
+
+// Calls visit(name, value) for each attribute of a start tag, in order: the qualified name and
+// the value's text (both empty where the reader gives none). The first failure of the reader
+// (E_FAIL for the count) or of visit is the answer.
+template <typename Visit>
+HRESULT VisitSaxAttributes(ISAXAttributes* attributes, Visit&& visit) {
+  int count = 0;
+  if (attributes && FAILED(attributes->getLength(&count))) return E_FAIL;
+  for (int i = 0; i < count; ++i) {
+    const WCHAR* name = nullptr;
+    const WCHAR* value = nullptr;
+    int cchName = 0, cchValue = 0;
+    HRESULT hr = attributes->getQName(i, &name, &cchName);
+    if (SUCCEEDED(hr)) hr = attributes->getValue(i, &value, &cchValue);
+    if (FAILED(hr)) return hr;
+    hr = visit(std::u16string_view(name ? name : u"", name ? static_cast<size_t>(cchName) : 0),
+               std::u16string(value ? value : u"", value ? static_cast<size_t>(cchValue) : 0));
+    if (FAILED(hr)) return hr;
+  }
+  return S_OK;
+}
 
 // The XML declaration every rewritten part starts with.
 inline constexpr const char16_t* kXmlDeclaration = u"<?xml version=\"1.0\" encoding=\"utf-8\"?>";

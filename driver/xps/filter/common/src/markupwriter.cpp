@@ -124,17 +124,7 @@ STDMETHODIMP CFixedPageRewriter::startElement(const WCHAR*, int, const WCHAR*, i
     text.append(qName, static_cast<size_t>(cchQName));
     std::u16string width, height;
     bool haveWidth = false, haveHeight = false;
-    int count = 0;
-    if (attributes && FAILED(attributes->getLength(&count))) return E_FAIL;
-    for (int i = 0; i < count; ++i) {
-      const WCHAR* name = nullptr;
-      const WCHAR* value = nullptr;
-      int cchName = 0, cchValue = 0;
-      HRESULT hr = attributes->getQName(i, &name, &cchName);
-      if (SUCCEEDED(hr)) hr = attributes->getValue(i, &value, &cchValue);
-      if (FAILED(hr)) return hr;
-      std::u16string_view n(name, static_cast<size_t>(cchName));
-      std::u16string v(value ? value : u"", value ? static_cast<size_t>(cchValue) : 0);
+    HRESULT hr = VisitSaxAttributes(attributes, [&](std::u16string_view n, std::u16string v) -> HRESULT {
       if (n == u"Width") {
         width = std::move(v);
         haveWidth = true;
@@ -144,7 +134,9 @@ STDMETHODIMP CFixedPageRewriter::startElement(const WCHAR*, int, const WCHAR*, i
       } else {
         AppendAttribute(&text, n, std::move(v));
       }
-    }
+      return S_OK;
+    });
+    if (FAILED(hr)) return hr;
     // A page without both sides has no size to keep.
     if (!haveWidth || !haveHeight) return E_FAIL;
     double w, h;

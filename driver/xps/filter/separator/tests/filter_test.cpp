@@ -3,17 +3,15 @@
 // over a writer that refuses parts. Packages are written by the test's own small ZIP writer.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "fakeparts.h"
+#include "filterjob.h"
 #include "kugirifilter.h"
 #include "qxvtestprinter.h"
 #include "separatortickets.h"
-#include "testpackages.h"
 #include "winspool.h"
 #include "wstr.h"
 #include "xpspackage.h"
@@ -23,123 +21,32 @@ namespace {
 
 using namespace septicket;
 
-std::string BinDir() {
-  const char* b = std::getenv("QXV_BIN_DIR");
-  return b ? b : ".";
-}
-
 const xpshost::PipelineConfig& Chain() {
-  static const xpshost::PipelineConfig config = [] {
-    std::string path = xpstest::ScratchDir() + "/separator-pipeline.xml";
-    std::ofstream f(path);
-    f << "<?xml version=\"1.0\"?>\n<Filters><Filter name=\"separator\" dll=\"QXVFLKUG.DLL\" "
-         "clsid=\"{C1B10A9D-2499-46A1-AD22-0DFF69EC24D9}\"/></Filters>\n";
-    f.close();
-    xpshost::PipelineConfig c = xpshost::PipelineConfig::Load(path);
-    c.folder = BinDir();
-    return c;
-  }();
+  static const xpshost::PipelineConfig config =
+      filterjob::OneFilterChain("separator", "QXVFLKUG.DLL", "{C1B10A9D-2499-46A1-AD22-0DFF69EC24D9}");
   return config;
-}
-
-const std::string kRels = "http://schemas.openxmlformats.org/package/2006/relationships";
-const std::string kTicketRel = "http://schemas.microsoft.com/xps/2005/06/printticket";
-
-std::string TicketRels(const std::string& target) {
-  return "<?xml version=\"1.0\" encoding=\"utf-8\"?><Relationships xmlns=\"" + kRels + "\"><Relationship Id=\"T1\" Type=\"" +
-         kTicketRel + "\" Target=\"" + target + "\"/></Relationships>";
 }
 
 // Documents of pages; page n of the job carries a path ending at (20, 100 + n). pageTickets[n-1],
 // when not empty, is the body of page n's ticket.
 std::string MakePackage(const std::string& name, const std::vector<int>& documents, const std::string& jobTicket,
                         const std::vector<std::string>& pageTickets = {}, const char* size = "Width=\"793.76\" Height=\"1122.56\"") {
-  std::vector<std::pair<std::string, std::string>> items;
-  items.push_back({"[Content_Types].xml",
-                   "<?xml version=\"1.0\" encoding=\"utf-8\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                   "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                   "<Default Extension=\"fdseq\" ContentType=\"application/vnd.ms-package.xps-fixeddocumentsequence+xml\"/>"
-                   "<Default Extension=\"fdoc\" ContentType=\"application/vnd.ms-package.xps-fixeddocument+xml\"/>"
-                   "<Default Extension=\"fpage\" ContentType=\"application/vnd.ms-package.xps-fixedpage+xml\"/>"
-                   "<Default Extension=\"xml\" ContentType=\"application/vnd.ms-printing.printticket+xml\"/>"
-                   "</Types>"});
-  items.push_back({"_rels/.rels", "<?xml version=\"1.0\" encoding=\"utf-8\"?><Relationships xmlns=\"" + kRels +
-                                      "\"><Relationship Id=\"R1\" Type=\"http://schemas.microsoft.com/xps/2005/06/fixedrepresentation\" "
-                                      "Target=\"/FixedDocumentSequence.fdseq\"/></Relationships>"});
-  if (!jobTicket.empty()) {
-    items.push_back({"Metadata/Job_PT.xml", Wrap(jobTicket)});
-    items.push_back({"_rels/FixedDocumentSequence.fdseq.rels", TicketRels("/Metadata/Job_PT.xml")});
-  }
-  std::string seq = "<FixedDocumentSequence xmlns=\"http://schemas.microsoft.com/xps/2005/06\">";
-  size_t n = 0;
-  for (size_t d = 1; d <= documents.size(); ++d) {
-    const std::string dir = "Documents/" + std::to_string(d);
-    seq += "<DocumentReference Source=\"/" + dir + "/FixedDocument.fdoc\"/>";
-    std::string fdoc = "<FixedDocument xmlns=\"http://schemas.microsoft.com/xps/2005/06\">";
-    for (int p = 1; p <= documents[d - 1]; ++p) {
-      ++n;
-      const std::string page = std::to_string(p) + ".fpage";
-      fdoc += "<PageContent Source=\"Pages/" + page + "\"/>";
-      items.push_back({dir + "/Pages/" + page, std::string("<FixedPage xmlns=\"http://schemas.microsoft.com/xps/2005/06\" ") +
-                                                   size + " xml:lang=\"en-US\"><Path Fill=\"#FF000080\" Data=\"M 10,10 L 20,10 L 20," +
-                                                   std::to_string(100 + n) + " Z\"/></FixedPage>"});
-      if (n <= pageTickets.size() && !pageTickets[n - 1].empty()) {
-        const std::string ticket = dir + "/Metadata/Page" + std::to_string(p) + "_PT.xml";
-        items.push_back({ticket, Wrap(pageTickets[n - 1])});
-        items.push_back({dir + "/Pages/_rels/" + page + ".rels", TicketRels("/" + ticket)});
-      }
-    }
-    items.push_back({dir + "/FixedDocument.fdoc", fdoc + "</FixedDocument>"});
-  }
-  items.push_back({"FixedDocumentSequence.fdseq", seq + "</FixedDocumentSequence>"});
-  std::string path = xpstest::ScratchDir() + "/" + name + ".xps";
-  std::filesystem::remove(path);
-  xpstest::WriteZip(path, items);
-  return path;
+  filterjob::PackageSpec spec;
+  spec.documents = documents;
+  if (!jobTicket.empty()) spec.jobTicket = Wrap(jobTicket);
+  for (const std::string& t : pageTickets) spec.pageTickets.push_back(t.empty() ? std::string() : Wrap(t));
+  spec.pageSize = size;
+  return filterjob::MakePackage(name, spec);
 }
 
-struct Output {
-  xpshost::JobResult result;
-  std::vector<std::string> pages;
-  std::vector<std::string> tickets;
-  std::vector<size_t> documentPages;
-  std::string sequenceTicket;
-};
-
-std::string Text(const xpspkg::Bytes& b) { return std::string(b.begin(), b.end()); }
+using Output = filterjob::JobOutput;
 
 Output RunJob(const std::string& input, const std::string& tag, xpshost::JobSettings settings = {}) {
-  Output o;
-  const std::string out = xpstest::ScratchDir() + "/" + tag + "-out.xps";
-  std::filesystem::remove(out);
-  o.result = xpshost::PipelineJob(Chain(), settings).Run(input, out);
-  if (!o.result.ok()) return o;
-  auto pkg = xpspkg::InputPackage::Open(out);
-  if (auto t = pkg->PrintTicketOf(pkg->sequenceName())) o.sequenceTicket = Text(pkg->ReadPart(*t));
-  for (const auto& d : pkg->documents()) {
-    o.documentPages.push_back(d.pages.size());
-    for (const auto& p : d.pages) {
-      o.pages.push_back(Text(pkg->ReadPart(p.name)));
-      auto t = pkg->PrintTicketOf(p.name);
-      o.tickets.push_back(t ? Text(pkg->ReadPart(*t)) : std::string());
-    }
-  }
-  EXPECT_EQ(xpstest::RunCommand("unzip -tq '" + out + "' > /dev/null"), 0) << out;
-  for (const auto& page : o.pages) EXPECT_FALSE(page.empty());
-  return o;
+  return filterjob::RunJob(Chain(), input, tag, settings);
 }
 
 // The job's pages by number and "S" for a separator sheet.
-std::string Order(const Output& o) {
-  std::string s;
-  std::regex marker("L 20,1(\\d\\d) Z");
-  for (const auto& page : o.pages) {
-    std::smatch m;
-    if (!s.empty()) s += " ";
-    s += std::regex_search(page, m, marker) ? std::to_string(std::stoi(m[1])) : "S";
-  }
-  return s;
-}
+std::string Order(const Output& o) { return filterjob::PageOrder(o, false); }
 
 std::string Lines(const std::string& page) {
   std::string s;

@@ -6,15 +6,15 @@ documents kept in order, and each sheet's lines in their bands as mutool and xps
 import os
 import re
 import shutil
-import struct
 import subprocess
 import sys
 import zipfile
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "common", "testsupport"))
+import pipejob  # noqa: E402  (qxvpipe, xmllint, the renderers and the PNG reader)
 
 BIN = sys.argv[1]
 WORK = os.path.join(os.environ.get("QXV_ROOT", "/tmp/qxv-separator-pipe"), "separator")
-QXVPIPE = os.path.join(BIN, "qxvpipe")
 CONFIG = os.path.join(BIN, "qxvpipe-separator.xml")
 TICKETS = os.path.join(BIN, "tickets")
 PT = "http://schemas.microsoft.com/xps/2005/06/printticket"
@@ -28,41 +28,7 @@ def check(what, ok, detail=""):
         failures += 1
 
 
-def luminance_rows(path):
-    """The rows of a non-interlaced 8-bit PNG as grey levels."""
-    data = open(path, "rb").read()
-    pos, chunks, header = 8, [], None
-    while pos < len(data):
-        size, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", data[pos + 8:pos + 21])
-        elif kind == b"IDAT":
-            chunks.append(data[pos + 8:pos + 8 + size])
-        pos += size + 12
-    width, height, depth, colour = header[0], header[1], header[2], header[3]
-    channels = {0: 1, 2: 3, 4: 2, 6: 4}[colour]
-    assert depth == 8, path
-    raw, stride = zlib.decompress(b"".join(chunks)), width * channels
-    previous, rows = bytes(stride), []
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            left = line[i - channels] if i >= channels else 0
-            up, corner = previous[i], previous[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 255
-            elif kind == 2:
-                line[i] = (line[i] + up) & 255
-            elif kind == 3:
-                line[i] = (line[i] + ((left + up) >> 1)) & 255
-            elif kind == 4:
-                guess = left + up - corner
-                best = min((abs(guess - left), 0, left), (abs(guess - up), 1, up), (abs(guess - corner), 2, corner))
-                line[i] = (line[i] + best[2]) & 255
-        previous = bytes(line)
-        rows.append([line[x * channels] if channels < 3 else (line[x * channels] + line[x * channels + 1] + line[x * channels + 2]) // 3
-                     for x in range(width)])
-    return rows
+luminance_rows = pipejob.luminance_rows
 
 
 def dark(rows, top, bottom, left=0.05, right=0.95):
@@ -72,14 +38,8 @@ def dark(rows, top, bottom, left=0.05, right=0.95):
 
 
 def render(xps, prefix):
-    pngs = {}
-    r1 = subprocess.run(["mutool", "draw", "-q", "-r", "40", "-o", os.path.join(WORK, prefix + "-mu-%d.png"), xps], capture_output=True)
-    r2 = subprocess.run(["xpstopng", "-r", "40", xps, os.path.join(WORK, prefix + "-gx")], capture_output=True)
-    check(prefix + ": mutool and xpstopng draw it", r1.returncode == 0 and r2.returncode == 0, r1.stderr + r2.stderr)
-    for tag in ("mu", "gx"):
-        files = [f for f in os.listdir(WORK) if f.startswith(prefix + "-" + tag) and f.endswith(".png")]
-        files.sort(key=lambda f: int(re.findall(r"(\d+)\.png$", f)[0]))
-        pngs[tag] = [os.path.join(WORK, f) for f in files]
+    ok, said, pngs = pipejob.render(xps, WORK, prefix, 40)
+    check(prefix + ": mutool and xpstopng draw it", ok, said)
     return pngs
 
 
@@ -120,30 +80,22 @@ def attach(source, ticket, target, second=None):
 
 def run(name, source):
     out = os.path.join(WORK, name + "-out.xps")
-    r = subprocess.run([QXVPIPE, "--config", CONFIG, "--printer", "QXV Demo", source, out], capture_output=True, text=True)
+    r = pipejob.run_qxvpipe(BIN, CONFIG, source, out)
     check(name + ": qxvpipe runs the job", r.returncode == 0, r.stderr)
     return out
 
 
 def contents(xps):
-    """The pages in order as (document number, markup) and the sequence's ticket."""
+    """The pages in order as (document number, markup, part name) and the sequence's ticket."""
+    parts = pipejob.page_parts(xps)
     with zipfile.ZipFile(xps) as z:
         names = z.namelist()
         seq = next(n for n in names if n.endswith(".fdseq"))
-        pages = []
-        for d, doc in enumerate(re.findall(r'Source="/?([^"]+)"', z.read(seq).decode()), 1):
-            base = doc.rsplit("/", 1)[0]
-            for page in re.findall(r'Source="([^"]+)"', z.read(doc).decode()):
-                name = page.lstrip("/") if page.startswith("/") else base + "/" + page
-                pages.append((d, z.read(name).decode(), name))
+        pages = [(d, z.read(name).decode(), name) for d, name in parts]
         rel = os.path.join(os.path.dirname(seq), "_rels", os.path.basename(seq) + ".rels").lstrip("/")
         target = re.findall(r'Target="/?([^"]+)"', z.read(rel).decode())[0] if rel in names else None
         ticket = z.read(target).decode() if target else ""
-    bad = []
-    for _, markup, _ in pages:
-        x = subprocess.run(["xmllint", "--noout", "-"], input=markup.encode(), capture_output=True)
-        if x.returncode:
-            bad.append(x.stderr.decode()[:200])
+    bad = [said for ok, said in (pipejob.well_formed(markup) for _, markup, _ in pages) if not ok]
     check(os.path.basename(xps) + ": every page is well-formed XML", not bad, bad)
     return pages, ticket
 

@@ -42,38 +42,32 @@ STDMETHODIMP CTabPageRewriter::startElement(const WCHAR*, int, const WCHAR*, int
     m_elementName = q;
     text += u"<" + q;
     m_startTagOpen = 1;
-    int count = 0;
-    if (attributes && FAILED(attributes->getLength(&count))) return E_FAIL;
-    for (int i = 0; i < count; ++i) {
-      const WCHAR* name = nullptr;
-      const WCHAR* value = nullptr;
-      int cchName = 0, cchValue = 0;
-      HRESULT hr = attributes->getQName(i, &name, &cchName);
-      if (SUCCEEDED(hr)) hr = attributes->getValue(i, &value, &cchValue);
-      if (FAILED(hr)) return hr;
-      const std::u16string n(name ? name : u"", name ? static_cast<size_t>(cchName) : 0);
-      std::u16string v(value ? value : u"", value ? static_cast<size_t>(cchValue) : 0);
+    HRESULT hr = VisitSaxAttributes(attributes, [&](std::u16string_view name, std::u16string v) -> HRESULT {
+      const std::u16string n(name);
+      HRESULT r = S_OK;
       if (page) {
         std::u16string replaced;
         if (n == u"Width") {
-          hr = m_tab->GetPageWidth(&replaced);
-          if (SUCCEEDED(hr) && !replaced.empty()) v = replaced;
+          r = m_tab->GetPageWidth(&replaced);
+          if (SUCCEEDED(r) && !replaced.empty()) v = replaced;
         } else if (n == u"Height") {
-          hr = m_tab->GetPageHeight(&replaced);
-          if (SUCCEEDED(hr) && !replaced.empty()) v = replaced;
+          r = m_tab->GetPageHeight(&replaced);
+          if (SUCCEEDED(r) && !replaced.empty()) v = replaced;
         } else if (n == u"ContentBox") {
           LayoutRect box;
-          hr = m_tab->GetContentBox(&box);
-          if (SUCCEEDED(hr))
+          r = m_tab->GetContentBox(&box);
+          if (SUCCEEDED(r))
             v = FormatDouble6(box.x) + u"," + FormatDouble6(box.y) + u"," + FormatDouble6(box.width) + u"," +
                 FormatDouble6(box.height);
         }
-        if (FAILED(hr)) return hr;
+        if (FAILED(r)) return r;
       }
-      hr = EscapeXml(&v);
-      if (FAILED(hr)) return hr;
+      r = EscapeXml(&v);
+      if (FAILED(r)) return r;
       text += u" " + n + u"=\"" + v + u"\"";
-    }
+      return S_OK;
+    });
+    if (FAILED(hr)) return hr;
     if (page) {
       text += u">";
       m_startTagOpen = 0;

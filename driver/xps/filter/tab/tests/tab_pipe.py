@@ -5,11 +5,12 @@ lie in the band of the tab asked for and nowhere else in the strip, a landscape 
 documents, xmllint on every rewritten page and unzip -t on every output."""
 import os
 import re
-import struct
 import subprocess
 import sys
 import zipfile
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "common", "testsupport"))
+import pipejob  # noqa: E402  (qxvpipe, xmllint, the renderers and the PNG reader)
 
 BIN = sys.argv[1]
 ROOT = os.environ.get("QXV_ROOT", "/tmp/qxv-tab-pipe")
@@ -31,90 +32,33 @@ def run(*args, **kw):
     return r
 
 
-def png_pixels(path):
-    """Decodes an 8-bit RGB, RGBA or grey PNG: (width, height, rows of (r, g, b))."""
-    data = open(path, "rb").read()
-    pos, idat, width, height, ctype = 8, b"", 0, 0, 0
-    while pos < len(data):
-        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + n]
-        if kind == b"IHDR":
-            width, height, depth, ctype = struct.unpack(">IIBB", body[:10])
-            assert depth == 8, path
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + n
-    channels = {0: 1, 2: 3, 4: 2, 6: 4}[ctype]
-    raw = zlib.decompress(idat)
-    stride = width * channels
-    rows, prev = [], bytearray(stride)
-    for y in range(height):
-        f = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - channels] if i >= channels else 0
-            b = prev[i]
-            c = prev[i - channels] if i >= channels else 0
-            if f == 1:
-                line[i] = (line[i] + a) & 255
-            elif f == 2:
-                line[i] = (line[i] + b) & 255
-            elif f == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        prev = line
-        if channels >= 3:
-            rows.append([(line[x * channels], line[x * channels + 1], line[x * channels + 2]) for x in range(width)])
-        else:
-            rows.append([(line[x * channels],) * 3 for x in range(width)])
-    return width, height, rows
+png_pixels = pipejob.png_pixels
 
 
 def render(xps, tag):
     """Both renderers, 50 dpi: {renderer: [png paths]}."""
-    out = {}
-    for name, cmd in (("mutool", ["mutool", "draw", "-q", "-r", "50", "-o", f"{WORK}/{tag}-mu-%d.png", xps]),
-                      ("xpstopng", ["xpstopng", "-r", "50", xps, f"{WORK}/{tag}-gx"])):
-        for f in os.listdir(WORK):
-            if f.startswith(f"{tag}-{name[:2]}"):
-                os.remove(os.path.join(WORK, f))
-        r = run(*cmd)
-        check(r.returncode == 0, f"{name} renders {xps}")
-        files = sorted((f for f in os.listdir(WORK) if f.startswith(f"{tag}-{'mu' if name == 'mutool' else 'gx'}-")),
-                       key=lambda f: int(re.findall(r"(\d+)\.png$", f)[0]))
-        out[name] = [os.path.join(WORK, f) for f in files]
-    return out
+    ok, said, pngs = pipejob.render(xps, WORK, tag, 50)
+    check(ok, f"mutool and xpstopng render {xps} {said[:200]}")
+    return {"mutool": pngs["mu"], "xpstopng": pngs["gx"]}
 
 
 def pipe(inp, ticket, out):
-    if os.path.exists(out):
-        os.remove(out)
-    r = run(f"{BIN}/qxvpipe", "--config", f"{BIN}/qxvpipe-tab.xml", "--printer", "QXV Demo", "--job-ticket", ticket, inp,
-            out)
+    r = pipejob.run_qxvpipe(BIN, f"{BIN}/qxvpipe-tab.xml", inp, out, job_ticket=ticket)
+    if r.returncode != 0:
+        print("qxvpipe", inp, "\n", r.stdout, r.stderr)
     check(r.returncode == 0, f"qxvpipe {ticket}")
     check(run("unzip", "-tq", out).returncode == 0, f"unzip -t {out}")
     with zipfile.ZipFile(out) as z:
         for n in z.namelist():
             if n.endswith(".fpage") or re.search(r"ZVTab_FP_.*\.xml$", n):
-                page = z.read(n)
-                r = subprocess.run(["xmllint", "--noout", "-"], input=page, capture_output=True)
-                check(r.returncode == 0, f"xmllint {out}:{n} {r.stderr[:200]!r}")
+                ok, said = pipejob.well_formed(z.read(n))
+                check(ok, f"xmllint {out}:{n} {said!r}")
     return out
 
 
 def page_order(xps):
     """The page parts in document order."""
-    with zipfile.ZipFile(xps) as z:
-        seq = z.read("FixedDocumentSequence.fdseq").decode()
-        pages = []
-        for doc in re.findall(r'Source="/?([^"]+)"', seq):
-            base = doc.rsplit("/", 1)[0]
-            for src in re.findall(r'Source="([^"]+)"', z.read(doc).decode()):
-                pages.append(src.lstrip("/") if src.startswith("/") else base + "/" + src)
-        return pages
+    return [name for _, name in pipejob.page_parts(xps)]
 
 
 def inked(rows, test):

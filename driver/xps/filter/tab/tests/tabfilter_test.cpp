@@ -3,15 +3,13 @@
 // two jobs at once in one process. Packages are written by the test's own small ZIP writer.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "filterjob.h"
 #include "perpageticket.h"
-#include "testpackages.h"
 #include "xpspackage.h"
 #include "xpspipeline.h"
 
@@ -20,65 +18,20 @@ namespace {
 using perpageticket::Element;
 using perpageticket::Ticket;
 
-std::string BinDir() {
-  const char* b = std::getenv("QXV_BIN_DIR");
-  return b ? b : ".";
-}
-
 // Written once, before any job reads it (jobs of several threads share it).
 const xpshost::PipelineConfig& TabChain() {
-  static const xpshost::PipelineConfig config = [] {
-    std::string path = xpstest::ScratchDir() + "/tab-pipeline.xml";
-    std::ofstream f(path);
-    f << "<?xml version=\"1.0\"?>\n<Filters><Filter name=\"tab\" dll=\"QXVFLTAB.DLL\" "
-         "clsid=\"{48AD61AD-082E-4521-B4C4-73EBE790F906}\"/></Filters>\n";
-    f.close();
-    xpshost::PipelineConfig c = xpshost::PipelineConfig::Load(path);
-    c.folder = BinDir();
-    return c;
-  }();
+  static const xpshost::PipelineConfig config =
+      filterjob::OneFilterChain("tab", "QXVFLTAB.DLL", "{48AD61AD-082E-4521-B4C4-73EBE790F906}");
   return config;
 }
 
-// A package of documents with the given page counts. Page n of the job (counted across the
-// documents) carries a path whose last point is (20, 100 + n), so it can be told apart.
+// A package of documents with the given page counts; page n of the job carries a path whose
+// last point is (20, 100 + n), its fill a brush of the page's resources.
 std::string MakePackage(const std::string& name, const std::vector<int>& documents) {
-  std::vector<std::pair<std::string, std::string>> items;
-  items.push_back({"[Content_Types].xml",
-                   "<?xml version=\"1.0\" encoding=\"utf-8\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                   "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                   "<Default Extension=\"fdseq\" ContentType=\"application/vnd.ms-package.xps-fixeddocumentsequence+xml\"/>"
-                   "<Default Extension=\"fdoc\" ContentType=\"application/vnd.ms-package.xps-fixeddocument+xml\"/>"
-                   "<Default Extension=\"fpage\" ContentType=\"application/vnd.ms-package.xps-fixedpage+xml\"/>"
-                   "</Types>"});
-  items.push_back({"_rels/.rels",
-                   "<?xml version=\"1.0\" encoding=\"utf-8\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                   "<Relationship Id=\"R1\" Type=\"http://schemas.microsoft.com/xps/2005/06/fixedrepresentation\" Target=\"/FixedDocumentSequence.fdseq\"/>"
-                   "</Relationships>"});
-  std::string seq = "<FixedDocumentSequence xmlns=\"http://schemas.microsoft.com/xps/2005/06\">";
-  int n = 0;
-  for (size_t d = 1; d <= documents.size(); ++d) {
-    const std::string dir = "Documents/" + std::to_string(d);
-    seq += "<DocumentReference Source=\"/" + dir + "/FixedDocument.fdoc\"/>";
-    std::string fdoc = "<FixedDocument xmlns=\"http://schemas.microsoft.com/xps/2005/06\">";
-    for (int p = 1; p <= documents[d - 1]; ++p) {
-      ++n;
-      fdoc += "<PageContent Source=\"Pages/" + std::to_string(p) + ".fpage\"/>";
-      items.push_back({dir + "/Pages/" + std::to_string(p) + ".fpage",
-                       "<FixedPage xmlns=\"http://schemas.microsoft.com/xps/2005/06\" "
-                       "xmlns:x=\"http://schemas.microsoft.com/xps/2005/06/resourcedictionary-key\" Width=\"793.76\" "
-                       "Height=\"1122.56\" xml:lang=\"en-US\"><FixedPage.Resources><ResourceDictionary>"
-                       "<SolidColorBrush x:Key=\"b\" Color=\"#FF000080\"/></ResourceDictionary></FixedPage.Resources>"
-                       "<Path Fill=\"{StaticResource b}\" Data=\"M 10,10 L 20,10 L 20," +
-                           std::to_string(100 + n) + " Z\"/></FixedPage>"});
-    }
-    items.push_back({dir + "/FixedDocument.fdoc", fdoc + "</FixedDocument>"});
-  }
-  items.push_back({"FixedDocumentSequence.fdseq", seq + "</FixedDocumentSequence>"});
-  std::string path = xpstest::ScratchDir() + "/" + name + ".xps";
-  std::filesystem::remove(path);
-  xpstest::WriteZip(path, items);
-  return path;
+  filterjob::PackageSpec spec;
+  spec.documents = documents;
+  spec.brushResource = true;
+  return filterjob::MakePackage(name, spec);
 }
 
 // The page features the filters read from every page, as the provider writes them.
@@ -115,53 +68,17 @@ Element Tab(const std::string& page, const std::string& mode, const std::string&
   return e;
 }
 
-struct Output {
-  xpshost::JobResult result;
-  std::vector<std::string> pages;    // markup, in order
-  std::vector<std::string> tickets;  // each page's ticket, "" when none
-  std::vector<std::string> names;
-};
+using Output = filterjob::JobOutput;
 
 Output RunTab(const std::string& input, const std::string& jobTicket, const std::string& tag, std::string userTicket = "") {
-  Output o;
-  const std::string out = xpstest::ScratchDir() + "/" + tag + "-out.xps";
-  std::filesystem::remove(out);
   xpshost::JobSettings s;
   s.jobTicket = jobTicket;
   s.userTicket = std::move(userTicket);
-  o.result = xpshost::PipelineJob(TabChain(), s).Run(input, out);
-  if (!o.result.ok()) return o;
-  auto pkg = xpspkg::InputPackage::Open(out);
-  for (const auto& d : pkg->documents()) {
-    for (const auto& p : d.pages) {
-      auto bytes = pkg->ReadPart(p.name);
-      o.pages.emplace_back(bytes.begin(), bytes.end());
-      o.names.push_back(p.name);
-      auto t = pkg->PrintTicketOf(p.name);
-      std::string text;
-      if (t) {
-        auto tb = pkg->ReadPart(*t);
-        text.assign(tb.begin(), tb.end());
-      }
-      o.tickets.push_back(text);
-    }
-  }
-  EXPECT_EQ(xpstest::RunCommand("unzip -tq '" + out + "' > /dev/null"), 0) << out;
-  return o;
+  return filterjob::RunJob(TabChain(), input, tag, s);
 }
 
 // Each output page as its job page number, or "S" for an inserted sheet; "+" marks a tab.
-std::string Order(const Output& o) {
-  std::string s;
-  std::regex marker("L 20,1(\\d\\d) Z");
-  for (const auto& page : o.pages) {
-    std::smatch m;
-    if (!s.empty()) s += " ";
-    s += std::regex_search(page, m, marker) ? std::to_string(std::stoi(m[1])) : "S";
-    if (page.find("<Glyphs") != std::string::npos) s += "+";
-  }
-  return s;
-}
+std::string Order(const Output& o) { return filterjob::PageOrder(o, true); }
 
 // The y offset of the tab text on a page (the text canvas's translation), or -1.
 double TabTextY(const std::string& page) {

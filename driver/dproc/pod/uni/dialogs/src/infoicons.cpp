@@ -14,6 +14,7 @@
 #include "modules.h"
 #include "ownerdraw.h"
 #include "qxvlibws_ids.h"
+#include "qxvlibws_ids_pages.h"
 #include "wstr.h"
 
 namespace {
@@ -268,8 +269,11 @@ int BuildDynamicHintText(HWND dialog, const PageContext* context, LONG id, LPWST
 namespace {
 
 LONG RemapPageHintId(LONG id) {
-  static const LONG kMap[][2] = {{100, 200}, {101, 201}, {110, 202}, {2288, 203}, {104, 204},
-                                 {105, 205}, {187, 206}, {156, 207}, {157, 208}};
+  static const LONG kMap[][2] = {{IDP_BASIC, IDD_PAGE_BASIC},         {IDP_LAYOUT, IDD_PAGE_LAYOUT},
+                                 {IDP_FINISHING, IDD_PAGE_FINISHING},   {IDP_COVER, IDD_PAGE_COVER},
+                                 {IDP_STAMP, IDD_PAGE_STAMP},           {IDP_QUALITY, IDD_PAGE_QUALITY},
+                                 {IDP_OTHER, IDD_PAGE_OTHER},           {IDP_DEVICE_OPTION, IDD_PAGE_DEVICE_OPTION},
+                                 {IDP_SETTINGS, IDD_PAGE_SETTINGS}};
   for (const auto& m : kMap)
     if (m[0] == id) return m[1];
   return id;

@@ -17,6 +17,7 @@
 #include "messagetables.h"
 #include "profilefinishing.h"
 #include "qxvlibws_ids.h"
+#include "qxvlibws_ids_pages.h"
 #include "ruleapply.h"
 #include "walkicons.h"
 #include "walkitems.h"
@@ -234,12 +235,12 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
           AddInfoIconLine(e, 315);
         }
         break;
-      case 1153:
+      case IDC_INFO_BCoverTray:
         if (rec->BCoverPrint && !BookletRestricted() && dm && (dm->nDuplex == 3 || dm->nDuplex == 4) &&
             dm->bFrontCover && dm->bBackCover)
           ShowLine(e, 131);
         break;
-      case 1154:
+      case IDC_INFO_OHP_Interleave:
         if (rec->OHP_Interleave && (!env.standalone || rec->OHPPrint) && dm) {
           if (TrayMediaIsOhp(rec, dm) && !dm->bCollate && dm->nCopies >= 2) {
             Show(e);
@@ -341,16 +342,16 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
           ShowLine(e, 20);
         }
         break;
-      case 2198:
-      case 2200: {
+      case IDC_INFO_HolePunch_2:
+      case IDC_INFO_CenterStaple: {
         LONG message = 0, message2 = 0;
         if (dm && CheckPaperProfileOutPaper(*dm, rec, &message, &message2)) {
-          LONG entry = e->controlId == 2198 ? message : message2;
+          LONG entry = e->controlId == IDC_INFO_HolePunch_2 ? message : message2;
           if (entry) ShowHeadingLine(e, 0, entry);
         }
         break;
       }
-      case 2214:
+      case IDC_INFO_PerPageEdit:
         if (env.standalone && emf && devEmf) ShowHeadingLine(e, 0, 304);
         break;
       case IDC_INFO_HolePunch:
@@ -449,7 +450,7 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
       case 2563:
         ShowLine(e, inRun && GetItemLockFlag(2551, 2555) ? 170 : 171);
         break;
-      case 2587:
+      case IDC_INFO_USER_SETTING_PROMPT:
         if (rec->PopupUserSettingDlg && dev && dev->nPopupUserSettingDlg) ShowLine(e, 55);
         break;
       case IDC_INFO_FullBleed:
@@ -468,12 +469,12 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
         }
         break;
       }
-      case 3070:
-      case 3071:
-      case 3072:
-      case 3073: {
+      case IDC_INFO_ENTRY_NAME_IN_TRAY:
+      case IDC_INFO_ENTRY_NAME_FRONT_COVER_TRAY:
+      case IDC_INFO_ENTRY_NAME_BACK_COVER_TRAY:
+      case IDC_INFO_ENTRY_NAME_PB_COVER_TRAY: {
         if (!rec->EntryPaperName) break;
-        if (e->controlId == 3073 && dm && dm->nCoverTray >= 9 && dm->nCoverTray <= 14) {
+        if (e->controlId == IDC_INFO_ENTRY_NAME_PB_COVER_TRAY && dm && dm->nCoverTray >= 9 && dm->nCoverTray <= 14) {
           ShowHeadingLine(e, 0, 668);
           break;
         }
@@ -518,7 +519,7 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
           AddInfoIconLine(e, 165);
         }
         break;
-      case 3159:
+      case IDC_INFO_AutoTrapping:
         if (!env.standalone && rec->AutoTrapping && !rec->Outline && dm && dm->nColorMode == 1)
           ShowHeadingLine(e, 1, 254);
         break;

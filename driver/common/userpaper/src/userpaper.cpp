@@ -8,7 +8,6 @@
 #include <memory>
 #include <new>
 
-#include "contextutil.h"
 #include "privatedevmode.h"
 #include "ptfeaturemodel.h"
 #include "winnls.h"
@@ -48,6 +47,12 @@ std::string WideToAnsi(const WCHAR* wide) {
   WideCharToMultiByte(CP_ACP, 0, wide, -1, out.data(), n, nullptr, nullptr);
   out.resize(std::strlen(out.c_str()));
   return out;
+}
+
+std::string UserPaperOptionName(LONG paperId) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "UserPaper%04d", int(paperId));
+  return text;
 }
 
 UserPaperSource::UserPaperSource(HANDLE printer, const WCHAR* keyText, const char* vendor,
@@ -143,8 +148,8 @@ HRESULT UserPaperSource::GetUserPaperSize(LONG paperId, LONG out[4], LONG mode, 
   }
   out[0] = MicronsToHundredths(width);
   out[1] = MicronsToHundredths(length);
-  out[2] = ctxutil::HundredthsToDots(out[0], resolution);
-  out[3] = ctxutil::HundredthsToDots(out[1], resolution);
+  out[2] = HundredthsToDots(out[0], resolution);
+  out[3] = HundredthsToDots(out[1], resolution);
   return S_OK;
 }
 
@@ -161,7 +166,7 @@ HRESULT UserPaperSource::CollectUserPapers(UserPaperList* list, bool half) {
     const CustomPaperEntry& e = record->entries[i];
     UserPaperEntry u;
     u.paperId = e.paperId;
-    u.optionName = ctxutil::Numbered("UserPaper", u.paperId);
+    u.optionName = UserPaperOptionName(u.paperId);
     u.width = e.width;
     u.length = e.length;
     if (half) {
@@ -215,7 +220,7 @@ HRESULT UserPaperSource::CollectFormUserPapers(UserPaperList* list, bool half) {
     if (allForms == 0 && !(f.Flags == FORM_USER && IsCustomPaperName(f.pName))) continue;
     UserPaperEntry u;
     u.paperId = LONG(i + 1) | kCustomPaperBit;
-    u.optionName = ctxutil::Numbered("UserPaper", u.paperId);
+    u.optionName = UserPaperOptionName(u.paperId);
     u.width = w;
     u.length = l;
     if (half) {

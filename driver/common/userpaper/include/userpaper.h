@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "contexttypes.h"
 #include "custompaperdata.h"
 #include "privatedevmode.h"
 #include "settingstore.h"
+#include "userpapertypes.h"
 #include "windows.h"
 
 struct FeatureRecord;

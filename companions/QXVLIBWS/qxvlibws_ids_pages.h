@@ -1,0 +1,149 @@
+/* Page ids and the dialog templates and info icons of the template library QXVLIBWS that
+   qxvlibws_ids.h does not name yet, named once here beside its resource script. The hint table,
+   the display-string tables and the info-icon table use these names; the values are the ids the
+   pages, templates and icons carry. Plain #defines only, as in qxvlibws_ids.h. */
+#ifndef QXV_QXVLIBWS_IDS_PAGES_H
+#define QXV_QXVLIBWS_IDS_PAGES_H
+
+/* Page ids: the numbers a property page is known by (its hints, the walk, the device library's
+   dialog hook); the page's template is its IDD_PAGE_* of qxvlibws_ids.h. */
+#define IDP_BASIC                                100 /* Basic page */
+#define IDP_LAYOUT                               101 /* Layout page */
+#define IDP_STAMP                                104 /* Stamp/Composition page */
+#define IDP_QUALITY                              105 /* Quality page */
+#define IDP_VERSION                              106 /* Version page */
+#define IDP_FINISHING                            110 /* Finishing page */
+#define IDP_DEVICE_OPTION                        156 /* Device Option page */
+#define IDP_SETTINGS                             157 /* Settings page */
+#define IDP_INITIALIZE                           161 /* Initialize page; also its template and display-string dialog id */
+#define IDP_OTHER                                187 /* Other page */
+#define IDP_QUALITY_MONO                         196 /* Quality page of a monochrome model */
+#define IDP_COVER                                2288 /* Cover Page page */
+
+/* Dialog templates, by the display-string table that names their texts */
+#define IDD_CREATE_OVL_FORM                      108 /* create overlay form and import overlay form dialog */
+#define IDD_WATERMARK                            111 /* the "Dlg_Watermark" display strings */
+#define IDD_SET_NUP_STYLE                        116 /* the "Dlg_SetNupStyle" display strings */
+#define IDD_SET_BIND_SHIFT                       117 /* the "Dlg_SetBindShift" display strings */
+#define IDD_OVERLAY_INFO                         119 /* the "Dlg_OverlayInfo" display strings */
+#define IDD_FONT_SETTING                         121 /* the "Dlg_FontSetting" display strings */
+#define IDD_COLOR_SETTING                        122 /* template 1 of the "Dlg_ColorSetting" display strings */
+#define IDD_COLOR_SETTING_2                      123 /* template 2 of the "Dlg_ColorSetting" display strings */
+#define IDD_COLOR_SETTING_3                      124 /* template 3 of the "Dlg_ColorSetting" display strings */
+#define IDD_COLOR_SETTING_4                      125 /* template 4 of the "Dlg_ColorSetting" display strings */
+#define IDD_MANAGE_PROFILE                       126 /* the "Dlg_ManageProfile" display strings */
+#define IDD_MANAGE_OVL_FORM                      127 /* the "Dlg_ManageOvlForm" display strings */
+#define IDD_COLOR_SETTING_5                      128 /* template 5 of the "Dlg_ColorSetting" display strings */
+#define IDD_ICM                                  129 /* the "Dlg_ICM" display strings */
+#define IDD_MEDIA_TYPE                           130 /* the "Dlg_MediaType" display strings */
+#define IDD_USER_SETTING                         132 /* user setting dialog (secure print and box), first layout */
+#define IDD_SET_BOOKLET_STYLE                    134 /* the "Dlg_SetBookletStyle" display strings */
+#define IDD_SET_IMG_SHIFT_MFP                    136 /* the "Dlg_SetImgShiftMFP" display strings */
+#define IDD_PER_PAGE_LIST                        137 /* per-page setting list dialog */
+#define IDD_PER_PAGE_EDIT_LIST_NAME              138 /* the "Dlg_PerPageEditListName" display strings */
+#define IDD_TAB_PAPER_SETTINGS                   140 /* the "Dlg_TabPaperSettings" display strings */
+#define IDD_TAB_TEXT_DETAILS                     141 /* the "Dlg_TabTextDetails" display strings */
+#define IDD_HEADER_FOOTER_1                      142 /* first layout of the header and footer dialog (IDD_HEADER_FOOTER is the second) */
+#define IDD_COPY_PROTECT                         144 /* the "Dlg_CopyProtect" display strings */
+#define IDD_COLOR_ADJUST_TYPE1                   145 /* the "Dlg_ColorAdjust_Type1" display strings */
+#define IDD_COLOR_ADJUST                         146 /* the "Dlg_ColorAdjust" display strings */
+#define IDD_ACQUISITION_SETTING                  154 /* the "Dlg_AcquisitionSetting" display strings */
+#define IDD_PAPER_SOURCE_TRAY_SETTING            155 /* the "Dlg_PaperSourceTraySetting" display strings */
+#define IDD_MEDIA_TYPE_AUTO                      164 /* the "Dlg_MediaTypeAuto" display strings */
+#define IDD_SAVE_EASY_SET                        167 /* the "Dlg_SaveEasySet" display strings */
+#define IDD_EDIT_EASY_SET                        168 /* the "Dlg_EditEasySet" display strings */
+#define IDD_IMPORT_EASY_SET                      169 /* import and export easy set dialog */
+#define IDD_EASY_SET_OPT                         170 /* the "Dlg_EasySetOpt" display strings */
+#define IDD_DISTRIBUTION_NUM_EDIT                183 /* the "Dlg_DistributionNumEdit" display strings */
+#define IDD_HEADER_FOOTER_EDIT                   185 /* the "Dlg_HeaderFooterEdit" display strings */
+#define IDD_VERSION_INFO                         186 /* the "Dlg_VersionInfo" display strings */
+#define IDD_INTERIM_AUTHENTIC_SETTING            188 /* the "Dlg_InterimAuthenticSetting" display strings */
+#define IDD_PAGE_STAMP_2                         190 /* second layout of the Stamp/Composition page template */
+#define IDD_DATE_TIME_PAGE_EDIT                  191 /* the "Dlg_DateTimePageEdit" display strings */
+#define IDD_COLOR_ADJUST_T1                      197 /* the "Dlg_ColorAdjust_T1" display strings */
+#define IDD_COPY_PROTECT_EDIT_2                  198 /* the "Dlg_CopyProtectEdit_2" display strings */
+#define IDD_USER_SETTING_SECURITY                199 /* user setting dialog that the export opens without a sheet */
+#define IDD_COPY_PROTECT2_EDIT                   215 /* the "Dlg_CopyProtect2Edit" display strings */
+#define IDD_CSE_CP_COLOR_SETTING                 216 /* the "Dlg_CSE_CP_ColorSetting" display strings */
+#define IDD_OFFSET_SETTING                       217 /* the "Dlg_OffsetSetting" display strings */
+#define IDD_SAVE_EASY_SET2                       220 /* the "Dlg_SaveEasySet2" display strings */
+#define IDD_OVERLAY_SHARED_FOLDER                221 /* the "Dlg_Overlay_SharedFolder" display strings */
+#define IDD_OVERLAY_SHARED_FOLDER_EDIT           222 /* the "Dlg_Overlay_SharedFolderEdit" display strings */
+#define IDD_NUMBERING_EDIT2                      224 /* the "Dlg_NumberingEdit2" display strings */
+#define IDD_CROP_MARK                            225 /* the "Dlg_CropMark" display strings */
+#define IDD_OUTLINE                              227 /* the "Dlg_Outline" display strings */
+#define IDD_COLOR_ADJUST_DETAIL                  228 /* the "Dlg_ColorAdjust_Detail" display strings */
+#define IDD_COLOR_CONF_DETAIL                    229 /* the "Dlg_ColorConfDetail" display strings */
+#define IDD_PAGE_MY_TAB                          800 /* My Tab page */
+#define IDD_MY_TAB_SETTING                       820 /* the "Dlg_MyTab_Setting" display strings */
+#define IDD_MY_TAB_WAITING                       840 /* My Tab progress dialog */
+#define IDD_MY_TAB_MANAGEMENT                    861 /* the "Dlg_MyTab_Management" display strings */
+#define IDD_DATE_TIME_FORMAT                     2083 /* the "Dlg_DateTimeFormat" display strings */
+#define IDD_CPE_CP_COLOR_SETTING                 2090 /* the "Dlg_CPE_CP_ColorSetting" display strings */
+#define IDD_CPE_SS_COLOR_SETTING                 2103 /* the "Dlg_CPE_SS_ColorSetting" display strings */
+#define IDD_COPY_PROTECT_EDIT                    2124 /* the "Dlg_CopyProtectEdit" display strings */
+#define IDD_AUTHENTICATION_SETTING               2171 /* the "Dlg_AuthenticationSetting" display strings */
+#define IDD_AUTHENTICATION_SV_SETTING            2178 /* the "Dlg_AuthenticationSVSetting" display strings */
+#define IDD_PERFECT_BINDING                      2309 /* the "Dlg_PerfectBinding" display strings */
+#define IDD_TAB_IMAGE_SHIFT                      2322 /* the "Dlg_TABImageShift" display strings */
+#define IDD_COLOR_SETTING_6                      2505 /* template 6 of the "Dlg_ColorSetting" display strings */
+#define IDD_COLOR_SETTING_7                      2506 /* template 7 of the "Dlg_ColorSetting" display strings */
+#define IDD_COLOR_SETTING_8                      2507 /* template 8 of the "Dlg_ColorSetting" display strings */
+#define IDD_COLOR_SETTING_9                      2508 /* template 9 of the "Dlg_ColorSetting" display strings */
+#define IDD_COLOR_SETTING_10                     2529 /* template 10 of the "Dlg_ColorSetting" display strings */
+#define IDD_COLOR_SETTING_11                     2530 /* template 11 of the "Dlg_ColorSetting" display strings */
+#define IDD_PAGE_NUM_START_NUM                   2551 /* the "Dlg_PageNumStartNum" display strings */
+#define IDD_COLOR_SETTING_12                     2589 /* template 12 of the "Dlg_ColorSetting" display strings */
+#define IDD_COLOR_SETTING_13                     2590 /* template 13 of the "Dlg_ColorSetting" display strings */
+#define IDD_DEV_OVERLAY_INFO                     3108 /* the "Dlg_DevOverlayInfo" display strings */
+#define IDD_DEV_OVL_DEV_FILE                     3141 /* the "Dlg_DevOvlDevFile" display strings */
+#define IDD_COPY_PROTECT_DRV_EDIT_VARIANT        3270 /* the "Dlg_CopyProtectDrvEdit_Variant" display strings */
+#define IDD_USER_SETTING_2                       3356 /* second layout of the user setting dialog */
+#define IDD_DOC_FILE_NAME                        3362 /* the "Dlg_DocFileName" display strings */
+#define IDD_SET_IMG_SHIFT_POD                    3366 /* the "Dlg_SetImgShiftPOD" display strings */
+
+/* Info icons of the user setting dialog (IDD_USER_SETTING, IDD_USER_SETTING_2) */
+#define IDC_INFO_BoxFileName                     2536 /* info icon of the box file name row */
+#define IDC_INFO_BoxNum                          2537 /* info icon of the box number row */
+#define IDC_INFO_USER_SETTING_PROMPT             2587 /* info icon of the print-start prompt */
+#define IDC_INFO_HDDSave                         3357 /* second layout: info icon of the disk row */
+#define IDC_INFO_PopupDocNameDlg                 3457 /* second layout: info icon of the document name prompt */
+
+/* Info icons of the Basic, Finishing and Cover Page pages, named after the control they stand
+   beside in the page's control groups */
+#define IDC_INFO_FCoverTray                      1151 /* Cover Page page: info icon of IDC_FCoverTray */
+#define IDC_INFO_BackCover_op                    1152 /* Cover Page page: info icon of IDC_BackCover_op */
+#define IDC_INFO_BCoverTray                      1153 /* Cover Page page: info icon of IDC_BCoverTray */
+#define IDC_INFO_OHP_Interleave                  1154 /* Cover Page page: info icon of IDC_OHP_Interleave */
+#define IDC_INFO_OHPIntTray                      1155 /* Cover Page page: info icon of IDC_OHPIntTray */
+#define IDC_INFO_FrontCover_op                   1217 /* Cover Page page: info icon of IDC_FrontCover_op */
+#define IDC_INFO_Staple_2                        2197 /* Finishing page: info icon of IDC_Staple */
+#define IDC_INFO_HolePunch_2                     2198 /* Finishing page: info icon of IDC_HolePunch */
+#define IDC_INFO_Folding                         2199 /* Finishing page: info icon of IDC_Folding */
+#define IDC_INFO_CenterStaple                    2200 /* Finishing page: info icon of IDC_CenterStaple */
+#define IDC_INFO_CenterErase                     2201 /* Finishing page: info icon of IDC_CenterErase */
+#define IDC_INFO_Trim                            2202 /* Finishing page: info icon of IDC_Trim */
+#define IDC_INFO_DivideOutput                    2203 /* Finishing page: info icon of IDC_DivideOutput */
+#define IDC_INFO_OutputTray                      2204 /* Finishing page: info icon of IDC_OutputTray */
+#define IDC_INFO_OutputOrder                     2205 /* Finishing page: info icon of IDC_OutputOrder */
+#define IDC_INFO_PaperArrangement                2206 /* Finishing page: info icon of IDC_PaperArrangement */
+#define IDC_INFO_PileMode                        2207 /* Finishing page: info icon of IDC_PileMode */
+#define IDC_INFO_Tandem                          2208 /* Finishing page: info icon of IDC_Tandem */
+#define IDC_INFO_PerPageEdit                     2214 /* Cover Page page: info icon of IDC_PerPageEdit */
+#define IDC_INFO_PIFrontCover_op                 2277 /* Cover Page page: info icon of IDC_PIFrontCover_op */
+#define IDC_INFO_PIBackCover_op                  2278 /* Cover Page page: info icon of IDC_PIBackCover_op */
+#define IDC_INFO_PerfectBinding                  2303 /* Finishing page: info icon of IDC_PerfectBinding */
+#define IDC_INFO_ENTRY_NAME_IN_TRAY              3070 /* Basic page: info icon of IDC_ENTRY_NAME_IN_TRAY */
+#define IDC_INFO_ENTRY_NAME_FRONT_COVER_TRAY     3071 /* Cover Page page: info icon of IDC_ENTRY_NAME_FRONT_COVER_TRAY */
+#define IDC_INFO_ENTRY_NAME_BACK_COVER_TRAY      3072 /* Cover Page page: info icon of IDC_ENTRY_NAME_BACK_COVER_TRAY */
+#define IDC_INFO_ENTRY_NAME_PB_COVER_TRAY        3073 /* info icon of IDC_ENTRY_NAME_PB_COVER_TRAY */
+#define IDC_INFO_TabPaperEjection                3354 /* Finishing page: info icon of IDC_TabPaperEjection */
+
+/* Info icons of the print position dialog (in the order of its three radios) and of the
+   trapping check box */
+#define IDC_INFO_PrnPos_TopEdge                  1891 /* print position dialog: info icon of IDC_PrnPos_TopEdge */
+#define IDC_INFO_AutoTrapping                    3159 /* Quality page and outline dialog: info icon of IDC_AutoTrapping (both rows of 3159 in the icon table) */
+#define IDC_INFO_PrnPos_Center                   3455 /* print position dialog: info icon of IDC_PrnPos_Center */
+#define IDC_INFO_PrnPos_BackEdge                 3456 /* print position dialog: info icon of IDC_PrnPos_BackEdge */
+
+#endif
