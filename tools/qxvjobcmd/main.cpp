@@ -3,10 +3,13 @@
 //   qxvjobcmd templates [FILE.QDT]
 //   qxvjobcmd expand [--printer P] [--devmode F] (--group G --key K | --row TEXT) [--set NAME=VALUE]...
 //   qxvjobcmd check [FILE.QDT]
-//   qxvjobcmd ticket --printer P [--devmode F] [--ticket IN.xml] [--trace] [--values] [-o OUT.xml]
+//   qxvjobcmd ticket --printer P [--devmode F] [--ticket IN.xml] [--per-page LIST] [--trace] [--values]
+//                    [-o OUT.xml]
 //   qxvjobcmd placeholder --printer P [--devmode F] PLACEHOLDER
 //
-// `--set` makes value placeholder NAME answer VALUE. Exit 0 done, 1 usage, 2 failure.
+// `--set` makes value placeholder NAME answer VALUE. `--per-page LIST` stores the lines of LIST,
+// each "PAGES|MODE|TAB|TABTEXT|TRAY|INSERT|MEDIA" (later fields may be left out), as the user's
+// per-page list 10 of the printer and has the job use it. Exit 0 done, 1 usage, 2 failure.
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -16,6 +19,7 @@
 
 #include "comref.h"
 #include "grouprules.h"
+#include "intersheetlists.h"
 #include "jobcommands.h"
 #include "qxvdrivercore.h"
 #include "objidl.h"
@@ -24,6 +28,7 @@
 #include "rndmodule.h"
 #include "templateexpand.h"
 #include "ticketaccess.h"
+#include "userkey.h"
 #include "valueformatters.h"
 #include "winbase.h"
 #include "winmodule.h"
@@ -37,7 +42,8 @@ int Usage() {
                "       qxvjobcmd expand [--printer P] [--devmode F] (--group G --key K | --row TEXT) "
                "[--set NAME=VALUE]...\n"
                "       qxvjobcmd check [FILE.QDT]\n"
-               "       qxvjobcmd ticket --printer P [--devmode F] [--ticket IN.xml] [--trace] [--values] [-o OUT.xml]\n"
+               "       qxvjobcmd ticket --printer P [--devmode F] [--ticket IN.xml] [--per-page LIST] [--trace] [--values] "
+               "[-o OUT.xml]\n"
                "       qxvjobcmd placeholder --printer P [--devmode F] PLACEHOLDER\n");
   return 1;
 }
@@ -364,8 +370,84 @@ int TracingFormatter(PDEVOBJ devobj, LPCSTR placeholder, LPSTR out, int size, in
   return result;
 }
 
+constexpr int kToolPerPageList = 10;
+
+std::vector<std::string> SplitFields(const std::string& line) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (;;) {
+    size_t bar = line.find('|', start);
+    fields.push_back(line.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+    if (bar == std::string::npos) return fields;
+    start = bar + 1;
+  }
+}
+
+void CopyWide(WCHAR* dest, size_t chars, const std::string& utf8) {
+  std::u16string wide = Widen(utf8);
+  size_t n = wide.size() < chars - 1 ? wide.size() : chars - 1;
+  std::memcpy(dest, wide.data(), n * sizeof(WCHAR));
+}
+
+// Stores the entries of a list file as the user's per-page list of the printer, the way the
+// per-page dialog stores one, and sets the job's private block to use it.
+bool StorePerPageList(const char* file, HANDLE printer, DocDMode* doc) {
+  bool ok = false;
+  std::vector<char> bytes = ReadAll(file, &ok);
+  if (!ok) {
+    std::fprintf(stderr, "qxvjobcmd: cannot read %s\n", file);
+    return false;
+  }
+  std::vector<PerPageEntry> entries;
+  std::string text(bytes.begin(), bytes.end());
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    start = end == std::string::npos ? text.size() : end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> f = SplitFields(line);
+    f.resize(7);
+    PerPageEntry e;
+    std::memset(&e, 0, sizeof e);
+    CopyWide(e.szPageRange, 33, f[0]);
+    e.nPrintType = (int32_t)std::atol(f[1].c_str());
+    e.bEntrySet = (int32_t)std::atol(f[2].c_str());
+    CopyWide(e.szEntryText, 301, f[3]);
+    e.nPaperSource = f[4].empty() ? 0x7FFF : (int32_t)std::atol(f[4].c_str());
+    e.nInsertPageNumber = (int16_t)std::atol(f[5].c_str());
+    if (!f[6].empty()) {
+      e.nTabEntryPaperTray = 1;
+      WCHAR name[128] = {};
+      CopyWide(name, 128, f[6]);
+      std::memcpy(e.reserved796, name, sizeof name);
+    }
+    entries.push_back(e);
+  }
+  WCHAR driver[261] = {}, name[261] = {};
+  if (!GetPrinterDriverName(printer, driver, 261) || !GetPrinterNameOfHandle(printer, name, 261)) return false;
+  HKEY key = OpenInterSheetListKey(Render().vendorName, driver, name, kToolPerPageList);
+  if (!key) {
+    std::fprintf(stderr, "qxvjobcmd: cannot store the per-page list\n");
+    return false;
+  }
+  DWORD count = (DWORD)entries.size();
+  RegSetValueExW(key, INTER_SHEET_COUNT_VALUE, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count);
+  for (size_t i = 0; i <= entries.size(); ++i) {
+    std::u16string value = u"ISPageListData" + Widen(std::to_string(i + 1));
+    if (i == entries.size()) RegDeleteValueW(key, value.c_str());
+    else RegSetValueExW(key, value.c_str(), 0, REG_BINARY, reinterpret_cast<const BYTE*>(&entries[i]), sizeof(PerPageEntry));
+  }
+  RegCloseKey(key);
+  doc->CoverMFP_nPerPageList = kToolPerPageList;
+  doc->CoverMFP_bUsePerPageSet = 1;
+  return true;
+}
+
 int Ticket(int argc, char** argv) {
-  const char *printer = nullptr, *devmodeFile = nullptr, *ticketFile = nullptr, *outFile = nullptr;
+  const char *printer = nullptr, *devmodeFile = nullptr, *ticketFile = nullptr, *outFile = nullptr,
+             *perPageFile = nullptr;
   bool trace = false, values = false;
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
@@ -378,6 +460,7 @@ int Ticket(int argc, char** argv) {
     if (a == "--printer") printer = v;
     else if (a == "--devmode") devmodeFile = v;
     else if (a == "--ticket") ticketFile = v;
+    else if (a == "--per-page") perPageFile = v;
     else if (a == "-o") outFile = v;
     else return Usage();
   }
@@ -403,6 +486,10 @@ int Ticket(int argc, char** argv) {
 
   // The generator's state from the files beside the tool.
   RenderAttach(GetModuleHandleW(nullptr));
+  if (perPageFile && !StorePerPageList(perPageFile, job.core->Printer(), doc)) {
+    RenderDetach();
+    return 2;
+  }
   Trace traced;
   if (trace || values) {
     SetGroupVisitRecorder(TraceVisit, &traced);

@@ -80,6 +80,23 @@ set -e
 grep -q '^XPS_Copies: Copies\[Copies="2"\]' "$root/values.txt"
 xmllint --noout "$root/values.xml"
 
+# A per-page list stored for the user: the entries in page order under the model's second tab rule
+# (a tab at 4 moves the pages after it, page 1 of mode 4 goes first as "F") in a well-formed
+# ticket. The shipped model names entry papers by paper profile, so the media name stays out.
+cat > "$root/perpage.txt" <<'LIST'
+# PAGES|MODE|TAB|TABTEXT|TRAY|INSERT|MEDIA
+6-7|1
+4|0|1|Chapter <one>
+1|4||||Blue & "gold" <paper>
+LIST
+"$j" ticket --printer "Job Printer" --per-page "$root/perpage.txt" --values -o "$root/pp.xml" 2> "$root/pp.txt"
+xmllint --noout "$root/pp.xml"
+grep -q '^Embeded_1: PerPageZVIndexInfo\[PPSTABIndex="1"\]\[PerPageZVIndexInfo="AUTO,AUTO,NONE"\] PerPageSet\[PPSIndex="1"\]\[PPSParam="BLANK,[^"]*,F"\] PerPageListOutPaperSize' "$root/pp.txt"
+grep -q 'PPSParam="PRINT,[^"]*,7-8"' "$root/pp.txt"
+grep -q 'PPSParam="PRINT,[^"]*,5"' "$root/pp.txt"
+! grep -q 'PerPageUserMediaName' "$root/pp.xml"
+[ "$(grep -o 'PerPageSet[0-9]*"' "$root/pp.xml" | sort -u | wc -l)" -eq 3 ]
+
 # A ticket with prefixes of its own keeps them.
 cat > "$root/k.xml" <<'XML'
 <k:PrintTicket xmlns:k="http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework" xmlns:mine="urn:qxv:printschema:keywords:1" version="1"><k:Feature name="mine:Collate"><k:Option name="mine:Old"/></k:Feature></k:PrintTicket>
