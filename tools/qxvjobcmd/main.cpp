@@ -6,6 +6,7 @@
 //   qxvjobcmd ticket --printer P [--devmode F] [--ticket IN.xml] [--per-page LIST] [--trace] [--values]
 //                    [-o OUT.xml]
 //   qxvjobcmd placeholder --printer P [--devmode F] PLACEHOLDER
+//   qxvjobcmd docevent --printer P --ticket IN.xml --flags FLAGS [--devmode F] [--job-id N] [-o OUT.xml]
 //
 // `--set` makes value placeholder NAME answer VALUE. `--per-page LIST` stores the lines of LIST,
 // each "PAGES|MODE|TAB|TABTEXT|TRAY|INSERT|MEDIA" (later fields may be left out), as the user's
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "comref.h"
+#include "docevent.h"
 #include "grouprules.h"
 #include "intersheetlists.h"
 #include "jobcommands.h"
@@ -44,7 +46,9 @@ int Usage() {
                "       qxvjobcmd check [FILE.QDT]\n"
                "       qxvjobcmd ticket --printer P [--devmode F] [--ticket IN.xml] [--per-page LIST] [--trace] [--values] "
                "[-o OUT.xml]\n"
-               "       qxvjobcmd placeholder --printer P [--devmode F] PLACEHOLDER\n");
+               "       qxvjobcmd placeholder --printer P [--devmode F] PLACEHOLDER\n"
+               "       qxvjobcmd docevent --printer P --ticket IN.xml --flags FLAGS [--devmode F] [--job-id N] "
+               "[-o OUT.xml]\n");
   return 1;
 }
 
@@ -586,6 +590,78 @@ int Placeholder(int argc, char** argv) {
   return 0;
 }
 
+bool WriteOutput(IXMLDOMDocument2* document, const char* outFile) {
+  std::vector<char> xml;
+  HRESULT hr = QxvDriverCore::SaveDocument(document, &xml);
+  if (FAILED(hr)) {
+    std::fprintf(stderr, "qxvjobcmd: cannot write the ticket (0x%08X)\n", (unsigned)hr);
+    return false;
+  }
+  if (!outFile) {
+    std::fwrite(xml.data(), 1, xml.size(), stdout);
+    if (xml.empty() || xml.back() != '\n') std::putchar('\n');
+    return true;
+  }
+  FILE* f = std::fopen(outFile, "wb");
+  if (!f || std::fwrite(xml.data(), 1, xml.size(), f) != xml.size()) {
+    if (f) std::fclose(f);
+    std::fprintf(stderr, "qxvjobcmd: cannot write %s\n", outFile);
+    return false;
+  }
+  std::fclose(f);
+  return true;
+}
+
+// The document-event rewrite of a ticket, as the UI plug-in calls it at the start of a document.
+int DocEvent(int argc, char** argv) {
+  const char *printer = nullptr, *devmodeFile = nullptr, *ticketFile = nullptr, *outFile = nullptr;
+  const char *flagsText = nullptr, *jobIdText = nullptr;
+  for (int i = 2; i < argc; ++i) {
+    std::string a = argv[i];
+    if (i + 1 >= argc) return Usage();
+    const char* v = argv[++i];
+    if (a == "--printer") printer = v;
+    else if (a == "--devmode") devmodeFile = v;
+    else if (a == "--ticket") ticketFile = v;
+    else if (a == "--flags") flagsText = v;
+    else if (a == "--job-id") jobIdText = v;
+    else if (a == "-o") outFile = v;
+    else return Usage();
+  }
+  if (!printer || !ticketFile || !flagsText) return Usage();
+  char* end = nullptr;
+  unsigned long flags = std::strtoul(flagsText, &end, 0);
+  if (!end || *end || flags > 0xFFFFFFFFul) return Usage();
+  long jobId = 0;
+  if (jobIdText) {
+    jobId = std::strtol(jobIdText, &end, 10);
+    if (!end || *end || jobId <= 0 || jobId > 0x7FFFFFFFl) return Usage();
+  }
+  JobSetup job;
+  if (!OpenJob(printer, devmodeFile, &job)) return 2;
+  bool ok = false;
+  std::vector<char> xml = ReadAll(ticketFile, &ok);
+  std::string reason;
+  ComRef<IXMLDOMDocument2> ticket;
+  if (!ok || FAILED(QxvDriverCore::LoadTicket(xml, ticket.Out(), &reason))) {
+    std::fprintf(stderr, "qxvjobcmd: %s is refused: %s\n", ticketFile, ok ? reason.c_str() : "cannot read it");
+    return 2;
+  }
+  RenderAttach(GetModuleHandleW(nullptr));
+  std::vector<BYTE> pdev(OEMPDEV_SIZE, 0);
+  reinterpret_cast<OemPdev*>(pdev.data())->jobId = (LONG)jobId;
+  DEVOBJ devobj{};
+  devobj.dwSize = sizeof(devobj);
+  devobj.pdevOEM = pdev.data();
+  devobj.hPrinter = job.core->Printer();
+  devobj.pPublicDM = reinterpret_cast<PDEVMODEW>(job.devmode.data());
+  devobj.pOEMDM = job.doc;
+  ticket->put_preserveWhiteSpace(VARIANT_TRUE);
+  OutputPJLWPFDocEvent(ticket.Get(), &devobj, (DWORD)flags);
+  RenderDetach();
+  return WriteOutput(ticket.Get(), outFile) ? 0 : 2;
+}
+
 }  // namespace
 
 
@@ -597,5 +673,6 @@ int main(int argc, char** argv) {
   if (command == "check") return Check(argc, argv);
   if (command == "ticket") return Ticket(argc, argv);
   if (command == "placeholder") return Placeholder(argc, argv);
+  if (command == "docevent") return DocEvent(argc, argv);
   return Usage();
 }

@@ -97,6 +97,20 @@ grep -q 'PPSParam="PRINT,[^"]*,5"' "$root/pp.txt"
 ! grep -q 'PerPageUserMediaName' "$root/pp.xml"
 [ "$(grep -o 'PerPageSet[0-9]*"' "$root/pp.xml" | sort -u | wc -l)" -eq 3 ]
 
+# The document-event rewrite: the old job-id and job-name entries go as whole elements, the entry
+# after them stays, the output method is untouched without its flag.
+cat > "$root/de.xml" <<'XML'
+<psf:PrintTicket xmlns:psf="http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework" xmlns:zv="urn:qxv:printschema:keywords:1" version="1"><psf:ParameterInit name="zv:NonUI1DriverJobId"><psf:Value>99</psf:Value></psf:ParameterInit><psf:ParameterInit name="zv:JobName"><psf:Value>old</psf:Value></psf:ParameterInit><psf:Feature name="zv:OutputMethod"><psf:Option name="zv:NormalPrint"/></psf:Feature><psf:Feature name="zv:After"><psf:Option name="zv:Kept"/></psf:Feature></psf:PrintTicket>
+XML
+"$j" docevent --printer "Job Printer" --ticket "$root/de.xml" --flags 0x30 --job-id 5 -o "$root/de-out.xml"
+xmllint --noout "$root/de-out.xml"
+! grep -q '>99<\|>old<' "$root/de-out.xml"
+grep -q '<psf:Feature name="zv:OutputMethod"><psf:Option name="zv:NormalPrint"/></psf:Feature><psf:Feature name="zv:After"><psf:Option name="zv:Kept"/></psf:Feature>' "$root/de-out.xml"
+set +e
+"$j" docevent --printer "Job Printer" --ticket "$root/de.xml" > /dev/null 2>&1
+[ $? -eq 1 ] || exit 1
+set -e
+
 # A ticket with prefixes of its own keeps them.
 cat > "$root/k.xml" <<'XML'
 <k:PrintTicket xmlns:k="http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework" xmlns:mine="urn:qxv:printschema:keywords:1" version="1"><k:Feature name="mine:Collate"><k:Option name="mine:Old"/></k:Feature></k:PrintTicket>

@@ -1,5 +1,6 @@
 // The exports of QXVPSRND. Each holds the library's lock over the process-wide state and keeps
 // every exception inside: a caller never receives one.
+#include "docevent.h"
 #include "jobcommands.h"
 #include "rndmodule.h"
 
@@ -27,6 +28,11 @@ QXVPSRND_EXPORT int OutputPJL_StartCommand(PDEVOBJ devobj, DWORD formatterArg, I
 QXVPSRND_EXPORT void DeleteCapabilities(IXMLDOMDocument2* capabilities) {
   RenderLock lock;
   DeleteCapabilitiesEntries(capabilities);
+}
+
+QXVPSRND_EXPORT ULONG OutputPJL_WPFDocEvent(IUnknown* ticket, PDEVOBJ devobj, DWORD flags) {
+  RenderLock lock;
+  return OutputPJLWPFDocEvent(ticket, devobj, flags);
 }
 
 QXVPSRND_EXPORT int SetChildInfo() { return 0; }
