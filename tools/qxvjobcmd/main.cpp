@@ -6,6 +6,7 @@
 //   qxvjobcmd ticket --printer P [--devmode F] [--ticket IN.xml] [--per-page LIST] [--trace] [--values]
 //                    [-o OUT.xml]
 //   qxvjobcmd placeholder --printer P [--devmode F] PLACEHOLDER
+//   qxvjobcmd caps --printer P [--trace] [-o OUT.xml]
 //   qxvjobcmd docevent --printer P --ticket IN.xml --flags FLAGS [--devmode F] [--job-id N] [-o OUT.xml]
 //
 // `--set` makes value placeholder NAME answer VALUE. `--per-page LIST` stores the lines of LIST,
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "capabilities.h"
 #include "comref.h"
 #include "docevent.h"
 #include "grouprules.h"
@@ -47,6 +49,7 @@ int Usage() {
                "       qxvjobcmd ticket --printer P [--devmode F] [--ticket IN.xml] [--per-page LIST] [--trace] [--values] "
                "[-o OUT.xml]\n"
                "       qxvjobcmd placeholder --printer P [--devmode F] PLACEHOLDER\n"
+               "       qxvjobcmd caps --printer P [--trace] [-o OUT.xml]\n"
                "       qxvjobcmd docevent --printer P --ticket IN.xml --flags FLAGS [--devmode F] [--job-id N] "
                "[-o OUT.xml]\n");
   return 1;
@@ -612,6 +615,50 @@ bool WriteOutput(IXMLDOMDocument2* document, const char* outFile) {
   return true;
 }
 
+void TraceEntry(LPCSTR group, LPCSTR entry, LONG copies, void*) {
+  std::fprintf(stderr, "%s %s: %ld\n", group, entry, (long)copies);
+}
+
+// The printer's PrintCapabilities through its plug-in, with the private entries written by the
+// generator beside the tool (the provider's own run without them is replaced).
+int Caps(int argc, char** argv) {
+  const char *printer = nullptr, *outFile = nullptr;
+  bool trace = false;
+  for (int i = 2; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--trace") {
+      trace = true;
+      continue;
+    }
+    if (i + 1 >= argc) return Usage();
+    const char* v = argv[++i];
+    if (a == "--printer") printer = v;
+    else if (a == "-o") outFile = v;
+    else return Usage();
+  }
+  if (!printer) return Usage();
+  JobSetup job;
+  if (!OpenJob(printer, nullptr, &job)) return 2;
+  ComRef<IXMLDOMDocument2> caps;
+  HRESULT hr = job.core->Capabilities(nullptr, caps.Out());
+  if (FAILED(hr) || !caps) {
+    std::fprintf(stderr, "qxvjobcmd: no capabilities (0x%08X)\n", (unsigned)hr);
+    return 2;
+  }
+  RenderAttach(GetModuleHandleW(nullptr));
+  caps->put_preserveWhiteSpace(VARIANT_TRUE);
+  DeleteCapabilitiesEntries(caps.Get());
+  if (trace) SetCapabilityEntryRecorder(TraceEntry, nullptr);
+  hr = OutputPCStartCommand(caps.Get(), job.core->Printer());
+  SetCapabilityEntryRecorder(nullptr, nullptr);
+  RenderDetach();
+  if (FAILED(hr)) {
+    std::fprintf(stderr, "qxvjobcmd: the capability entries failed (0x%08X)\n", (unsigned)hr);
+    return 2;
+  }
+  return WriteOutput(caps.Get(), outFile) ? 0 : 2;
+}
+
 // The document-event rewrite of a ticket, as the UI plug-in calls it at the start of a document.
 int DocEvent(int argc, char** argv) {
   const char *printer = nullptr, *devmodeFile = nullptr, *ticketFile = nullptr, *outFile = nullptr;
@@ -674,5 +721,6 @@ int main(int argc, char** argv) {
   if (command == "ticket") return Ticket(argc, argv);
   if (command == "placeholder") return Placeholder(argc, argv);
   if (command == "docevent") return DocEvent(argc, argv);
+  if (command == "caps") return Caps(argc, argv);
   return Usage();
 }

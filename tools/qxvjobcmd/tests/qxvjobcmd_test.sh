@@ -132,6 +132,18 @@ grep -q 'name="[a-z0-9]*:NonUI1"' "$root/provider.xml"
 first=$(grep -o 'name="[a-z0-9]*:\(NonUI1\|RectOutMode\)"' "$root/provider.xml" | head -1)
 grep -q 'NonUI1' <<<"$first"
 
+# The private capability entries: through the provider of a printer whose driver folder holds the
+# generator, and through the tool with its trace of entries and copies.
+"$bin/qxvticket" caps --printer "Generator Printer" > "$root/caps.xml"
+xmllint --noout "$root/caps.xml"
+[ "$(grep -o 'xmlns:[a-z0-9]*="urn:qxv:printschema:keywords:1"' "$root/caps.xml" | wc -l)" -eq 1 ]
+grep -q 'name="[a-z0-9]*:Collate"' "$root/caps.xml"
+"$j" caps --printer "Job Printer" --trace -o "$root/caps2.xml" 2> "$root/caps-trace.txt"
+xmllint --noout "$root/caps2.xml"
+grep -qx 'Collate PC_01: 1' "$root/caps-trace.txt"
+grep -q '^Embeded_2 PC_01: [1-9][0-9]*$' "$root/caps-trace.txt"
+grep -q 'name="zv:PerPageSet3"' "$root/caps2.xml"
+
 set +e
 "$j" ticket > /dev/null 2>&1
 [ $? -eq 1 ] || exit 1

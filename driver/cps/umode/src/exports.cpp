@@ -1,5 +1,6 @@
 // The exports of QXVPSRND. Each holds the library's lock over the process-wide state and keeps
 // every exception inside: a caller never receives one.
+#include "capabilities.h"
 #include "docevent.h"
 #include "jobcommands.h"
 #include "rndmodule.h"
@@ -28,6 +29,15 @@ QXVPSRND_EXPORT int OutputPJL_StartCommand(PDEVOBJ devobj, DWORD formatterArg, I
 QXVPSRND_EXPORT void DeleteCapabilities(IXMLDOMDocument2* capabilities) {
   RenderLock lock;
   DeleteCapabilitiesEntries(capabilities);
+}
+
+QXVPSRND_EXPORT HRESULT OutputPC_StartCommand(IXMLDOMDocument2* capabilities, HANDLE printer) {
+  RenderLock lock;
+  try {
+    return OutputPCStartCommand(capabilities, printer);
+  } catch (...) {
+    return E_FAIL;
+  }
 }
 
 QXVPSRND_EXPORT ULONG OutputPJL_WPFDocEvent(IUnknown* ticket, PDEVOBJ devobj, DWORD flags) {
