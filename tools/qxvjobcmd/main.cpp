@@ -7,6 +7,7 @@
 //                    [-o OUT.xml]
 //   qxvjobcmd placeholder --printer P [--devmode F] PLACEHOLDER
 //   qxvjobcmd caps --printer P [--trace] [-o OUT.xml]
+//   qxvjobcmd hooks --printer P [--devmode F] --script FILE
 //   qxvjobcmd docevent --printer P --ticket IN.xml --flags FLAGS [--devmode F] [--job-id N] [-o OUT.xml]
 //
 // `--set` makes value placeholder NAME answer VALUE. `--per-page LIST` stores the lines of LIST,
@@ -22,6 +23,7 @@
 #include "capabilities.h"
 #include "comref.h"
 #include "docevent.h"
+#include "drawhooks.h"
 #include "grouprules.h"
 #include "intersheetlists.h"
 #include "jobcommands.h"
@@ -37,6 +39,7 @@
 #include "winbase.h"
 #include "winmodule.h"
 #include "winspool.h"
+#include "wstr.h"
 
 namespace {
 
@@ -50,6 +53,7 @@ int Usage() {
                "[-o OUT.xml]\n"
                "       qxvjobcmd placeholder --printer P [--devmode F] PLACEHOLDER\n"
                "       qxvjobcmd caps --printer P [--trace] [-o OUT.xml]\n"
+               "       qxvjobcmd hooks --printer P [--devmode F] --script FILE\n"
                "       qxvjobcmd docevent --printer P --ticket IN.xml --flags FLAGS [--devmode F] [--job-id N] "
                "[-o OUT.xml]\n");
   return 1;
@@ -659,6 +663,131 @@ int Caps(int argc, char** argv) {
   return WriteOutput(caps.Get(), outFile) ? 0 : 2;
 }
 
+void PrintCoreCalls() {
+  for (const std::string& call : RecordedCoreCalls()) std::printf("core %s\n", call.c_str());
+  RecordedCoreCalls().clear();
+}
+
+// The text of a quoted script argument, "\n" read as a line feed.
+std::u16string ScriptText(const std::string& rest) {
+  size_t open = rest.find('"'), close = rest.rfind('"');
+  std::string body = open != std::string::npos && close > open ? rest.substr(open + 1, close - open - 1) : rest;
+  std::string out;
+  for (size_t i = 0; i < body.size(); ++i) {
+    if (body[i] == '\\' && i + 1 < body.size() && body[i + 1] == 'n') {
+      out += '\n';
+      ++i;
+    } else {
+      out += body[i];
+    }
+  }
+  return Widen(out);
+}
+
+bool HexBytes(const std::string& hex, std::vector<BYTE>* bytes) {
+  if (hex.size() % 2) return false;
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    char* end = nullptr;
+    std::string pair = hex.substr(i, 2);
+    unsigned long v = std::strtoul(pair.c_str(), &end, 16);
+    if (!end || *end) return false;
+    bytes->push_back((BYTE)v);
+  }
+  return true;
+}
+
+// The drawing hooks over a recording core, driven by a script of document events.
+int Hooks(int argc, char** argv) {
+  const char *printer = nullptr, *devmodeFile = nullptr, *scriptFile = nullptr;
+  for (int i = 2; i < argc; ++i) {
+    std::string a = argv[i];
+    if (i + 1 >= argc) return Usage();
+    const char* v = argv[++i];
+    if (a == "--printer") printer = v;
+    else if (a == "--devmode") devmodeFile = v;
+    else if (a == "--script") scriptFile = v;
+    else return Usage();
+  }
+  if (!printer || !scriptFile) return Usage();
+  bool ok = false;
+  std::vector<char> script = ReadAll(scriptFile, &ok);
+  if (!ok) {
+    std::fprintf(stderr, "qxvjobcmd: cannot read %s\n", scriptFile);
+    return 2;
+  }
+  JobSetup job;
+  if (!OpenJob(printer, devmodeFile, &job)) return 2;
+  RenderAttach(GetModuleHandleW(nullptr));
+  std::vector<BYTE> pdevBytes(OEMPDEV_SIZE, 0);
+  auto* pdev = reinterpret_cast<OemPdev*>(pdevBytes.data());
+  EnableRenderingState(pdev, RecordingCoreTable());
+  RecordedCoreCalls().clear();
+  DEVOBJ devobj{};
+  devobj.dwSize = sizeof(devobj);
+  devobj.pdevOEM = pdev;
+  devobj.hPrinter = job.core->Printer();
+  devobj.pPublicDM = reinterpret_cast<PDEVMODEW>(job.devmode.data());
+  devobj.pOEMDM = job.doc;
+  SURFOBJ surface{};
+  surface.dhpdev = &devobj;
+  int status = 0;
+  std::string text(script.begin(), script.end());
+  size_t start = 0;
+  while (start < text.size() && status == 0) {
+    size_t end = text.find('\n', start);
+    std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    start = end == std::string::npos ? text.size() : end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    size_t space = line.find(' ');
+    std::string command = line.substr(0, space), rest = space == std::string::npos ? "" : line.substr(space + 1);
+    if (command == "startdoc") {
+      std::u16string name = ScriptText(rest);
+      OEMStartDoc(&surface, rest.empty() ? nullptr : name.data(), 1);
+    } else if (command == "page") {
+      OEMStartPage(&surface);
+      OEMSendPage(&surface);
+    } else if (command == "textout") {
+      OEMTextOut(&surface, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
+    } else if (command == "escape") {
+      std::vector<std::string> words;
+      for (size_t p = 0; p < rest.size();) {
+        size_t q = rest.find(' ', p);
+        if (q != p) words.push_back(rest.substr(p, q == std::string::npos ? std::string::npos : q - p));
+        if (q == std::string::npos) break;
+        p = q + 1;
+      }
+      char* endp = nullptr;
+      unsigned long code = words.empty() ? 0 : std::strtoul(words[0].c_str(), &endp, 0);
+      std::vector<BYTE> in;
+      unsigned long outSize = 0;
+      if (words.empty() || !endp || *endp || (words.size() > 1 && words[1] != "-" && !HexBytes(words[1], &in))) {
+        std::fprintf(stderr, "qxvjobcmd: bad escape line: %s\n", line.c_str());
+        status = 1;
+        break;
+      }
+      if (words.size() > 2) outSize = std::strtoul(words[2].c_str(), nullptr, 10);
+      std::vector<BYTE> out(outSize ? outSize : 1, 0);
+      ULONG answer = OEMEscape(&surface, (ULONG)code, (ULONG)in.size(), in.empty() ? nullptr : in.data(),
+                               (ULONG)outSize, outSize ? out.data() : nullptr);
+      std::printf("escape %lu: %lu\n", code, (unsigned long)answer);
+    } else if (command == "enddoc") {
+      OEMEndDoc(&surface, 0);
+      PrintCoreCalls();
+      std::printf("last pages %ld sheets %ld faces %ld name \"%s\"\n", (long)pdev->lastDocumentPages,
+                  (long)pdev->sheetCount, (long)pdev->faceCount, Utf16ToUtf8(pdev->documentName).c_str());
+      continue;
+    } else {
+      std::fprintf(stderr, "qxvjobcmd: unknown script line: %s\n", line.c_str());
+      status = 1;
+      break;
+    }
+    PrintCoreCalls();
+  }
+  RenderDetach();
+  return status;
+}
+
 // The document-event rewrite of a ticket, as the UI plug-in calls it at the start of a document.
 int DocEvent(int argc, char** argv) {
   const char *printer = nullptr, *devmodeFile = nullptr, *ticketFile = nullptr, *outFile = nullptr;
@@ -722,5 +851,6 @@ int main(int argc, char** argv) {
   if (command == "placeholder") return Placeholder(argc, argv);
   if (command == "docevent") return DocEvent(argc, argv);
   if (command == "caps") return Caps(argc, argv);
+  if (command == "hooks") return Hooks(argc, argv);
   return Usage();
 }

@@ -144,6 +144,41 @@ grep -qx 'Collate PC_01: 1' "$root/caps-trace.txt"
 grep -q '^Embeded_2 PC_01: [1-9][0-9]*$' "$root/caps-trace.txt"
 grep -q 'name="zv:PerPageSet3"' "$root/caps2.xml"
 
+# The drawing hooks over a recording core: suppression, the private escapes, the counts and the
+# document name cut at its line feed.
+cat > "$root/hooks.txt" <<'SCRIPT'
+startdoc "Quarterly\nreport"
+page
+textout
+escape 0x40002
+textout
+page
+escape 0x40003
+escape 8 10270000
+escape 8 13000000
+escape 0x10003 - 703
+escape 0x10003 - 704
+enddoc
+SCRIPT
+"$j" hooks --printer "Job Printer" --script "$root/hooks.txt" > "$root/hooks-out.txt"
+diff - "$root/hooks-out.txt" <<'EXPECTED'
+core DrvStartDoc
+core DrvStartPage
+core DrvSendPage
+core DrvTextOut
+escape 262146: 1
+core DrvStartPage
+core DrvSendPage
+escape 262147: 1
+escape 8: 0
+escape 8: 1
+core DrvEscape
+escape 65539: 0
+escape 65539: 1
+core DrvEndDoc
+last pages 2 sheets 2 faces 2 name "Quarterly"
+EXPECTED
+
 set +e
 "$j" ticket > /dev/null 2>&1
 [ $? -eq 1 ] || exit 1

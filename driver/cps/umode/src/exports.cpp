@@ -2,6 +2,7 @@
 // every exception inside: a caller never receives one.
 #include "capabilities.h"
 #include "docevent.h"
+#include "drawhooks.h"
 #include "jobcommands.h"
 #include "rndmodule.h"
 
@@ -46,3 +47,7 @@ QXVPSRND_EXPORT ULONG OutputPJL_WPFDocEvent(IUnknown* ticket, PDEVOBJ devobj, DW
 }
 
 QXVPSRND_EXPORT int SetChildInfo() { return 0; }
+
+// The drawing hooks live in the library's archive; naming one of each file here links them in.
+__attribute__((used)) static const void* const kDrawingHookFiles[] = {reinterpret_cast<const void*>(&OEMTextOut),
+                                                                     reinterpret_cast<const void*>(&OEMEscape)};
