@@ -5,6 +5,7 @@
 
 #include "windows.h"
 #include "wingdi.h"
+#include "winspool.h"  // RECTL, SIZEL
 
 typedef void* DHPDEV;
 typedef void* DHSURF;
@@ -15,18 +16,6 @@ typedef ULONG ROP4;
 typedef ULONG FLONG;
 typedef ULONG HGLYPH;
 
-#ifndef QXV_RECTL_SIZEL_DEFINED
-#define QXV_RECTL_SIZEL_DEFINED
-typedef struct _RECTL {
-  LONG left;
-  LONG top;
-  LONG right;
-  LONG bottom;
-} RECTL, *PRECTL, *LPRECTL;
-typedef SIZE SIZEL;
-typedef SIZE* PSIZEL;
-typedef SIZE* LPSIZEL;
-#endif
 typedef struct _POINTL {
   LONG x, y;
 } POINTL;
