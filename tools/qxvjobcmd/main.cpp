@@ -3,10 +3,16 @@
 //   qxvjobcmd templates [FILE.QDT]
 //   qxvjobcmd expand [--printer P] [--devmode F] (--group G --key K | --row TEXT) [--set NAME=VALUE]...
 //   qxvjobcmd check [FILE.QDT]
-//   qxvjobcmd ticket --printer P [--devmode F] [--ticket IN.xml] [--trace] [--values] [-o OUT.xml]
+//   qxvjobcmd ticket --printer P [--devmode F] [--ticket IN.xml] [--per-page LIST] [--trace] [--values]
+//                    [-o OUT.xml]
 //   qxvjobcmd placeholder --printer P [--devmode F] PLACEHOLDER
+//   qxvjobcmd caps --printer P [--trace] [-o OUT.xml]
+//   qxvjobcmd hooks --printer P [--devmode F] --script FILE
+//   qxvjobcmd docevent --printer P --ticket IN.xml --flags FLAGS [--devmode F] [--job-id N] [-o OUT.xml]
 //
-// `--set` makes value placeholder NAME answer VALUE. Exit 0 done, 1 usage, 2 failure.
+// `--set` makes value placeholder NAME answer VALUE. `--per-page LIST` stores the lines of LIST,
+// each "PAGES|MODE|TAB|TABTEXT|TRAY|INSERT|MEDIA" (later fields may be left out), as the user's
+// per-page list 10 of the printer and has the job use it. Exit 0 done, 1 usage, 2 failure.
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -14,8 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "capabilities.h"
 #include "comref.h"
+#include "docevent.h"
+#include "drawhooks.h"
 #include "grouprules.h"
+#include "intersheetlists.h"
 #include "jobcommands.h"
 #include "qxvdrivercore.h"
 #include "objidl.h"
@@ -24,10 +34,12 @@
 #include "rndmodule.h"
 #include "templateexpand.h"
 #include "ticketaccess.h"
+#include "userkey.h"
 #include "valueformatters.h"
 #include "winbase.h"
 #include "winmodule.h"
 #include "winspool.h"
+#include "wstr.h"
 
 namespace {
 
@@ -37,8 +49,13 @@ int Usage() {
                "       qxvjobcmd expand [--printer P] [--devmode F] (--group G --key K | --row TEXT) "
                "[--set NAME=VALUE]...\n"
                "       qxvjobcmd check [FILE.QDT]\n"
-               "       qxvjobcmd ticket --printer P [--devmode F] [--ticket IN.xml] [--trace] [--values] [-o OUT.xml]\n"
-               "       qxvjobcmd placeholder --printer P [--devmode F] PLACEHOLDER\n");
+               "       qxvjobcmd ticket --printer P [--devmode F] [--ticket IN.xml] [--per-page LIST] [--trace] [--values] "
+               "[-o OUT.xml]\n"
+               "       qxvjobcmd placeholder --printer P [--devmode F] PLACEHOLDER\n"
+               "       qxvjobcmd caps --printer P [--trace] [-o OUT.xml]\n"
+               "       qxvjobcmd hooks --printer P [--devmode F] --script FILE\n"
+               "       qxvjobcmd docevent --printer P --ticket IN.xml --flags FLAGS [--devmode F] [--job-id N] "
+               "[-o OUT.xml]\n");
   return 1;
 }
 
@@ -364,8 +381,84 @@ int TracingFormatter(PDEVOBJ devobj, LPCSTR placeholder, LPSTR out, int size, in
   return result;
 }
 
+constexpr int kToolPerPageList = 10;
+
+std::vector<std::string> SplitFields(const std::string& line) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (;;) {
+    size_t bar = line.find('|', start);
+    fields.push_back(line.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+    if (bar == std::string::npos) return fields;
+    start = bar + 1;
+  }
+}
+
+void CopyWide(WCHAR* dest, size_t chars, const std::string& utf8) {
+  std::u16string wide = Widen(utf8);
+  size_t n = wide.size() < chars - 1 ? wide.size() : chars - 1;
+  std::memcpy(dest, wide.data(), n * sizeof(WCHAR));
+}
+
+// Stores the entries of a list file as the user's per-page list of the printer, the way the
+// per-page dialog stores one, and sets the job's private block to use it.
+bool StorePerPageList(const char* file, HANDLE printer, DocDMode* doc) {
+  bool ok = false;
+  std::vector<char> bytes = ReadAll(file, &ok);
+  if (!ok) {
+    std::fprintf(stderr, "qxvjobcmd: cannot read %s\n", file);
+    return false;
+  }
+  std::vector<PerPageEntry> entries;
+  std::string text(bytes.begin(), bytes.end());
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    start = end == std::string::npos ? text.size() : end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> f = SplitFields(line);
+    f.resize(7);
+    PerPageEntry e;
+    std::memset(&e, 0, sizeof e);
+    CopyWide(e.szPageRange, 33, f[0]);
+    e.nPrintType = (int32_t)std::atol(f[1].c_str());
+    e.bEntrySet = (int32_t)std::atol(f[2].c_str());
+    CopyWide(e.szEntryText, 301, f[3]);
+    e.nPaperSource = f[4].empty() ? 0x7FFF : (int32_t)std::atol(f[4].c_str());
+    e.nInsertPageNumber = (int16_t)std::atol(f[5].c_str());
+    if (!f[6].empty()) {
+      e.nTabEntryPaperTray = 1;
+      WCHAR name[128] = {};
+      CopyWide(name, 128, f[6]);
+      std::memcpy(e.reserved796, name, sizeof name);
+    }
+    entries.push_back(e);
+  }
+  WCHAR driver[261] = {}, name[261] = {};
+  if (!GetPrinterDriverName(printer, driver, 261) || !GetPrinterNameOfHandle(printer, name, 261)) return false;
+  HKEY key = OpenInterSheetListKey(Render().vendorName, driver, name, kToolPerPageList);
+  if (!key) {
+    std::fprintf(stderr, "qxvjobcmd: cannot store the per-page list\n");
+    return false;
+  }
+  DWORD count = (DWORD)entries.size();
+  RegSetValueExW(key, INTER_SHEET_COUNT_VALUE, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count);
+  for (size_t i = 0; i <= entries.size(); ++i) {
+    std::u16string value = u"ISPageListData" + Widen(std::to_string(i + 1));
+    if (i == entries.size()) RegDeleteValueW(key, value.c_str());
+    else RegSetValueExW(key, value.c_str(), 0, REG_BINARY, reinterpret_cast<const BYTE*>(&entries[i]), sizeof(PerPageEntry));
+  }
+  RegCloseKey(key);
+  doc->CoverMFP_nPerPageList = kToolPerPageList;
+  doc->CoverMFP_bUsePerPageSet = 1;
+  return true;
+}
+
 int Ticket(int argc, char** argv) {
-  const char *printer = nullptr, *devmodeFile = nullptr, *ticketFile = nullptr, *outFile = nullptr;
+  const char *printer = nullptr, *devmodeFile = nullptr, *ticketFile = nullptr, *outFile = nullptr,
+             *perPageFile = nullptr;
   bool trace = false, values = false;
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
@@ -378,6 +471,7 @@ int Ticket(int argc, char** argv) {
     if (a == "--printer") printer = v;
     else if (a == "--devmode") devmodeFile = v;
     else if (a == "--ticket") ticketFile = v;
+    else if (a == "--per-page") perPageFile = v;
     else if (a == "-o") outFile = v;
     else return Usage();
   }
@@ -403,6 +497,10 @@ int Ticket(int argc, char** argv) {
 
   // The generator's state from the files beside the tool.
   RenderAttach(GetModuleHandleW(nullptr));
+  if (perPageFile && !StorePerPageList(perPageFile, job.core->Printer(), doc)) {
+    RenderDetach();
+    return 2;
+  }
   Trace traced;
   if (trace || values) {
     SetGroupVisitRecorder(TraceVisit, &traced);
@@ -499,6 +597,247 @@ int Placeholder(int argc, char** argv) {
   return 0;
 }
 
+bool WriteOutput(IXMLDOMDocument2* document, const char* outFile) {
+  std::vector<char> xml;
+  HRESULT hr = QxvDriverCore::SaveDocument(document, &xml);
+  if (FAILED(hr)) {
+    std::fprintf(stderr, "qxvjobcmd: cannot write the ticket (0x%08X)\n", (unsigned)hr);
+    return false;
+  }
+  if (!outFile) {
+    std::fwrite(xml.data(), 1, xml.size(), stdout);
+    if (xml.empty() || xml.back() != '\n') std::putchar('\n');
+    return true;
+  }
+  FILE* f = std::fopen(outFile, "wb");
+  if (!f || std::fwrite(xml.data(), 1, xml.size(), f) != xml.size()) {
+    if (f) std::fclose(f);
+    std::fprintf(stderr, "qxvjobcmd: cannot write %s\n", outFile);
+    return false;
+  }
+  std::fclose(f);
+  return true;
+}
+
+void TraceEntry(LPCSTR group, LPCSTR entry, LONG copies, void*) {
+  std::fprintf(stderr, "%s %s: %ld\n", group, entry, (long)copies);
+}
+
+// The printer's PrintCapabilities through its plug-in, with the private entries written by the
+// generator beside the tool (the provider's own run without them is replaced).
+int Caps(int argc, char** argv) {
+  const char *printer = nullptr, *outFile = nullptr;
+  bool trace = false;
+  for (int i = 2; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--trace") {
+      trace = true;
+      continue;
+    }
+    if (i + 1 >= argc) return Usage();
+    const char* v = argv[++i];
+    if (a == "--printer") printer = v;
+    else if (a == "-o") outFile = v;
+    else return Usage();
+  }
+  if (!printer) return Usage();
+  JobSetup job;
+  if (!OpenJob(printer, nullptr, &job)) return 2;
+  ComRef<IXMLDOMDocument2> caps;
+  HRESULT hr = job.core->Capabilities(nullptr, caps.Out());
+  if (FAILED(hr) || !caps) {
+    std::fprintf(stderr, "qxvjobcmd: no capabilities (0x%08X)\n", (unsigned)hr);
+    return 2;
+  }
+  RenderAttach(GetModuleHandleW(nullptr));
+  caps->put_preserveWhiteSpace(VARIANT_TRUE);
+  DeleteCapabilitiesEntries(caps.Get());
+  if (trace) SetCapabilityEntryRecorder(TraceEntry, nullptr);
+  hr = OutputPCStartCommand(caps.Get(), job.core->Printer());
+  SetCapabilityEntryRecorder(nullptr, nullptr);
+  RenderDetach();
+  if (FAILED(hr)) {
+    std::fprintf(stderr, "qxvjobcmd: the capability entries failed (0x%08X)\n", (unsigned)hr);
+    return 2;
+  }
+  return WriteOutput(caps.Get(), outFile) ? 0 : 2;
+}
+
+void PrintCoreCalls() {
+  for (const std::string& call : RecordedCoreCalls()) std::printf("core %s\n", call.c_str());
+  RecordedCoreCalls().clear();
+}
+
+// The text of a quoted script argument, "\n" read as a line feed.
+std::u16string ScriptText(const std::string& rest) {
+  size_t open = rest.find('"'), close = rest.rfind('"');
+  std::string body = open != std::string::npos && close > open ? rest.substr(open + 1, close - open - 1) : rest;
+  std::string out;
+  for (size_t i = 0; i < body.size(); ++i) {
+    if (body[i] == '\\' && i + 1 < body.size() && body[i + 1] == 'n') {
+      out += '\n';
+      ++i;
+    } else {
+      out += body[i];
+    }
+  }
+  return Widen(out);
+}
+
+bool HexBytes(const std::string& hex, std::vector<BYTE>* bytes) {
+  if (hex.size() % 2) return false;
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    char* end = nullptr;
+    std::string pair = hex.substr(i, 2);
+    unsigned long v = std::strtoul(pair.c_str(), &end, 16);
+    if (!end || *end) return false;
+    bytes->push_back((BYTE)v);
+  }
+  return true;
+}
+
+// The drawing hooks over a recording core, driven by a script of document events.
+int Hooks(int argc, char** argv) {
+  const char *printer = nullptr, *devmodeFile = nullptr, *scriptFile = nullptr;
+  for (int i = 2; i < argc; ++i) {
+    std::string a = argv[i];
+    if (i + 1 >= argc) return Usage();
+    const char* v = argv[++i];
+    if (a == "--printer") printer = v;
+    else if (a == "--devmode") devmodeFile = v;
+    else if (a == "--script") scriptFile = v;
+    else return Usage();
+  }
+  if (!printer || !scriptFile) return Usage();
+  bool ok = false;
+  std::vector<char> script = ReadAll(scriptFile, &ok);
+  if (!ok) {
+    std::fprintf(stderr, "qxvjobcmd: cannot read %s\n", scriptFile);
+    return 2;
+  }
+  JobSetup job;
+  if (!OpenJob(printer, devmodeFile, &job)) return 2;
+  RenderAttach(GetModuleHandleW(nullptr));
+  std::vector<BYTE> pdevBytes(OEMPDEV_SIZE, 0);
+  auto* pdev = reinterpret_cast<OemPdev*>(pdevBytes.data());
+  EnableRenderingState(pdev, RecordingCoreTable());
+  RecordedCoreCalls().clear();
+  DEVOBJ devobj{};
+  devobj.dwSize = sizeof(devobj);
+  devobj.pdevOEM = pdev;
+  devobj.hPrinter = job.core->Printer();
+  devobj.pPublicDM = reinterpret_cast<PDEVMODEW>(job.devmode.data());
+  devobj.pOEMDM = job.doc;
+  SURFOBJ surface{};
+  surface.dhpdev = &devobj;
+  int status = 0;
+  std::string text(script.begin(), script.end());
+  size_t start = 0;
+  while (start < text.size() && status == 0) {
+    size_t end = text.find('\n', start);
+    std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    start = end == std::string::npos ? text.size() : end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    size_t space = line.find(' ');
+    std::string command = line.substr(0, space), rest = space == std::string::npos ? "" : line.substr(space + 1);
+    if (command == "startdoc") {
+      std::u16string name = ScriptText(rest);
+      OEMStartDoc(&surface, rest.empty() ? nullptr : name.data(), 1);
+    } else if (command == "page") {
+      OEMStartPage(&surface);
+      OEMSendPage(&surface);
+    } else if (command == "textout") {
+      OEMTextOut(&surface, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
+    } else if (command == "escape") {
+      std::vector<std::string> words;
+      for (size_t p = 0; p < rest.size();) {
+        size_t q = rest.find(' ', p);
+        if (q != p) words.push_back(rest.substr(p, q == std::string::npos ? std::string::npos : q - p));
+        if (q == std::string::npos) break;
+        p = q + 1;
+      }
+      char* endp = nullptr;
+      unsigned long code = words.empty() ? 0 : std::strtoul(words[0].c_str(), &endp, 0);
+      std::vector<BYTE> in;
+      unsigned long outSize = 0;
+      if (words.empty() || !endp || *endp || (words.size() > 1 && words[1] != "-" && !HexBytes(words[1], &in))) {
+        std::fprintf(stderr, "qxvjobcmd: bad escape line: %s\n", line.c_str());
+        status = 1;
+        break;
+      }
+      if (words.size() > 2) outSize = std::strtoul(words[2].c_str(), nullptr, 10);
+      std::vector<BYTE> out(outSize ? outSize : 1, 0);
+      ULONG answer = OEMEscape(&surface, (ULONG)code, (ULONG)in.size(), in.empty() ? nullptr : in.data(),
+                               (ULONG)outSize, outSize ? out.data() : nullptr);
+      std::printf("escape %lu: %lu\n", code, (unsigned long)answer);
+    } else if (command == "enddoc") {
+      OEMEndDoc(&surface, 0);
+      PrintCoreCalls();
+      std::printf("last pages %ld sheets %ld faces %ld name \"%s\"\n", (long)pdev->lastDocumentPages,
+                  (long)pdev->sheetCount, (long)pdev->faceCount, Utf16ToUtf8(pdev->documentName).c_str());
+      continue;
+    } else {
+      std::fprintf(stderr, "qxvjobcmd: unknown script line: %s\n", line.c_str());
+      status = 1;
+      break;
+    }
+    PrintCoreCalls();
+  }
+  RenderDetach();
+  return status;
+}
+
+// The document-event rewrite of a ticket, as the UI plug-in calls it at the start of a document.
+int DocEvent(int argc, char** argv) {
+  const char *printer = nullptr, *devmodeFile = nullptr, *ticketFile = nullptr, *outFile = nullptr;
+  const char *flagsText = nullptr, *jobIdText = nullptr;
+  for (int i = 2; i < argc; ++i) {
+    std::string a = argv[i];
+    if (i + 1 >= argc) return Usage();
+    const char* v = argv[++i];
+    if (a == "--printer") printer = v;
+    else if (a == "--devmode") devmodeFile = v;
+    else if (a == "--ticket") ticketFile = v;
+    else if (a == "--flags") flagsText = v;
+    else if (a == "--job-id") jobIdText = v;
+    else if (a == "-o") outFile = v;
+    else return Usage();
+  }
+  if (!printer || !ticketFile || !flagsText) return Usage();
+  char* end = nullptr;
+  unsigned long flags = std::strtoul(flagsText, &end, 0);
+  if (!end || *end || flags > 0xFFFFFFFFul) return Usage();
+  long jobId = 0;
+  if (jobIdText) {
+    jobId = std::strtol(jobIdText, &end, 10);
+    if (!end || *end || jobId <= 0 || jobId > 0x7FFFFFFFl) return Usage();
+  }
+  JobSetup job;
+  if (!OpenJob(printer, devmodeFile, &job)) return 2;
+  bool ok = false;
+  std::vector<char> xml = ReadAll(ticketFile, &ok);
+  std::string reason;
+  ComRef<IXMLDOMDocument2> ticket;
+  if (!ok || FAILED(QxvDriverCore::LoadTicket(xml, ticket.Out(), &reason))) {
+    std::fprintf(stderr, "qxvjobcmd: %s is refused: %s\n", ticketFile, ok ? reason.c_str() : "cannot read it");
+    return 2;
+  }
+  RenderAttach(GetModuleHandleW(nullptr));
+  std::vector<BYTE> pdev(OEMPDEV_SIZE, 0);
+  reinterpret_cast<OemPdev*>(pdev.data())->jobId = (LONG)jobId;
+  DEVOBJ devobj{};
+  devobj.dwSize = sizeof(devobj);
+  devobj.pdevOEM = pdev.data();
+  devobj.hPrinter = job.core->Printer();
+  devobj.pPublicDM = reinterpret_cast<PDEVMODEW>(job.devmode.data());
+  devobj.pOEMDM = job.doc;
+  ticket->put_preserveWhiteSpace(VARIANT_TRUE);
+  OutputPJLWPFDocEvent(ticket.Get(), &devobj, (DWORD)flags);
+  RenderDetach();
+  return WriteOutput(ticket.Get(), outFile) ? 0 : 2;
+}
+
 }  // namespace
 
 
@@ -510,5 +849,8 @@ int main(int argc, char** argv) {
   if (command == "check") return Check(argc, argv);
   if (command == "ticket") return Ticket(argc, argv);
   if (command == "placeholder") return Placeholder(argc, argv);
+  if (command == "docevent") return DocEvent(argc, argv);
+  if (command == "caps") return Caps(argc, argv);
+  if (command == "hooks") return Hooks(argc, argv);
   return Usage();
 }

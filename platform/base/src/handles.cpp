@@ -1,4 +1,5 @@
 #include "kobject.h"
+#include "winhandle.h"
 
 #include "qxvroot.h"
 
@@ -58,6 +59,16 @@ std::string StateDir(const char* sub) {
 }
 
 }  // namespace qxv
+
+BOOL GetHandleInformation(HANDLE object, LPDWORD flags) {
+  auto o = qxv::LookupObject(object);
+  if (!o || o->kind == qxv::ObjectKind::Find || object == GetCurrentThread()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (flags) *flags = 0;
+  return TRUE;
+}
 
 BOOL CloseHandle(HANDLE object) {
   auto o = qxv::LookupObject(object);

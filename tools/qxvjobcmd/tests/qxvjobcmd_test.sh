@@ -80,6 +80,37 @@ set -e
 grep -q '^XPS_Copies: Copies\[Copies="2"\]' "$root/values.txt"
 xmllint --noout "$root/values.xml"
 
+# A per-page list stored for the user: the entries in page order under the model's second tab rule
+# (a tab at 4 moves the pages after it, page 1 of mode 4 goes first as "F") in a well-formed
+# ticket. The shipped model names entry papers by paper profile, so the media name stays out.
+cat > "$root/perpage.txt" <<'LIST'
+# PAGES|MODE|TAB|TABTEXT|TRAY|INSERT|MEDIA
+6-7|1
+4|0|1|Chapter <one>
+1|4||||Blue & "gold" <paper>
+LIST
+"$j" ticket --printer "Job Printer" --per-page "$root/perpage.txt" --values -o "$root/pp.xml" 2> "$root/pp.txt"
+xmllint --noout "$root/pp.xml"
+grep -q '^Embeded_1: PerPageZVIndexInfo\[PPSTABIndex="1"\]\[PerPageZVIndexInfo="AUTO,AUTO,NONE"\] PerPageSet\[PPSIndex="1"\]\[PPSParam="BLANK,[^"]*,F"\] PerPageListOutPaperSize' "$root/pp.txt"
+grep -q 'PPSParam="PRINT,[^"]*,7-8"' "$root/pp.txt"
+grep -q 'PPSParam="PRINT,[^"]*,5"' "$root/pp.txt"
+! grep -q 'PerPageUserMediaName' "$root/pp.xml"
+[ "$(grep -o 'PerPageSet[0-9]*"' "$root/pp.xml" | sort -u | wc -l)" -eq 3 ]
+
+# The document-event rewrite: the old job-id and job-name entries go as whole elements, the entry
+# after them stays, the output method is untouched without its flag.
+cat > "$root/de.xml" <<'XML'
+<psf:PrintTicket xmlns:psf="http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework" xmlns:zv="urn:qxv:printschema:keywords:1" version="1"><psf:ParameterInit name="zv:NonUI1DriverJobId"><psf:Value>99</psf:Value></psf:ParameterInit><psf:ParameterInit name="zv:JobName"><psf:Value>old</psf:Value></psf:ParameterInit><psf:Feature name="zv:OutputMethod"><psf:Option name="zv:NormalPrint"/></psf:Feature><psf:Feature name="zv:After"><psf:Option name="zv:Kept"/></psf:Feature></psf:PrintTicket>
+XML
+"$j" docevent --printer "Job Printer" --ticket "$root/de.xml" --flags 0x30 --job-id 5 -o "$root/de-out.xml"
+xmllint --noout "$root/de-out.xml"
+! grep -q '>99<\|>old<' "$root/de-out.xml"
+grep -q '<psf:Feature name="zv:OutputMethod"><psf:Option name="zv:NormalPrint"/></psf:Feature><psf:Feature name="zv:After"><psf:Option name="zv:Kept"/></psf:Feature>' "$root/de-out.xml"
+set +e
+"$j" docevent --printer "Job Printer" --ticket "$root/de.xml" > /dev/null 2>&1
+[ $? -eq 1 ] || exit 1
+set -e
+
 # A ticket with prefixes of its own keeps them.
 cat > "$root/k.xml" <<'XML'
 <k:PrintTicket xmlns:k="http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework" xmlns:mine="urn:qxv:printschema:keywords:1" version="1"><k:Feature name="mine:Collate"><k:Option name="mine:Old"/></k:Feature></k:PrintTicket>
@@ -100,6 +131,53 @@ xmllint --noout "$root/provider.xml"
 grep -q 'name="[a-z0-9]*:NonUI1"' "$root/provider.xml"
 first=$(grep -o 'name="[a-z0-9]*:\(NonUI1\|RectOutMode\)"' "$root/provider.xml" | head -1)
 grep -q 'NonUI1' <<<"$first"
+
+# The private capability entries: through the provider of a printer whose driver folder holds the
+# generator, and through the tool with its trace of entries and copies.
+"$bin/qxvticket" caps --printer "Generator Printer" > "$root/caps.xml"
+xmllint --noout "$root/caps.xml"
+[ "$(grep -o 'xmlns:[a-z0-9]*="urn:qxv:printschema:keywords:1"' "$root/caps.xml" | wc -l)" -eq 1 ]
+grep -q 'name="[a-z0-9]*:Collate"' "$root/caps.xml"
+"$j" caps --printer "Job Printer" --trace -o "$root/caps2.xml" 2> "$root/caps-trace.txt"
+xmllint --noout "$root/caps2.xml"
+grep -qx 'Collate PC_01: 1' "$root/caps-trace.txt"
+grep -q '^Embeded_2 PC_01: [1-9][0-9]*$' "$root/caps-trace.txt"
+grep -q 'name="zv:PerPageSet3"' "$root/caps2.xml"
+
+# The drawing hooks over a recording core: suppression, the private escapes, the counts and the
+# document name cut at its line feed.
+cat > "$root/hooks.txt" <<'SCRIPT'
+startdoc "Quarterly\nreport"
+page
+textout
+escape 0x40002
+textout
+page
+escape 0x40003
+escape 8 10270000
+escape 8 13000000
+escape 0x10003 - 703
+escape 0x10003 - 704
+enddoc
+SCRIPT
+"$j" hooks --printer "Job Printer" --script "$root/hooks.txt" > "$root/hooks-out.txt"
+diff - "$root/hooks-out.txt" <<'EXPECTED'
+core DrvStartDoc
+core DrvStartPage
+core DrvSendPage
+core DrvTextOut
+escape 262146: 1
+core DrvStartPage
+core DrvSendPage
+escape 262147: 1
+escape 8: 0
+escape 8: 1
+core DrvEscape
+escape 65539: 0
+escape 65539: 1
+core DrvEndDoc
+last pages 2 sheets 2 faces 2 name "Quarterly"
+EXPECTED
 
 set +e
 "$j" ticket > /dev/null 2>&1

@@ -14,6 +14,8 @@
 LONG GetTrayPaperWeight(const FeatureRecord* record, LONG trayCode, const DocDMode* doc);
 LONG GetTrayPaperColor(const FeatureRecord* record, LONG trayCode, const DocDMode* doc);
 LONG GetTrayPrePunched(const FeatureRecord* record, LONG trayCode, const DocDMode* doc);
+// The media record itself, or null.
+const PTInfo* FindTrayMediaRecord(const FeatureRecord* record, LONG trayCode, const DocDMode* doc);
 // The source value of the tray table's first row ("InTrayAuto"), as the model's data set it.
 LONG GetAutoTraySource(const FeatureRecord* record);
 // The source value of the tray-table row with this key ("PITray2"), or -1.

@@ -43,8 +43,10 @@ ReopenResult ReopenTicketForAppend(IUnknown* ticket, IStream* out);
 // Writes the markup that was read back over the stream: a writer that fails after reopening
 // leaves the ticket as it found it, never without its closing tag.
 void RestoreTicketMarkup(IStream* out, const ReopenResult& reopened);
-// The same over markup text; false when refused.
-bool ReopenMarkup(const std::string& markup, std::string* reopened, std::string* closingTag);
+// The same over markup text; false when refused (also when the root's local name is not
+// `rootLocalName`).
+bool ReopenMarkup(const std::string& markup, std::string* reopened, std::string* closingTag,
+                  const char* rootLocalName = "PrintTicket");
 
 // Removes the elements that one entry row names; number -1 uses the name as it is, otherwise
 // appends the number in decimal to the local name.

@@ -55,6 +55,7 @@ const FormatterEntry* StampFormatters();        // stamps, numbering, date, copy
 const FormatterEntry* ColourFormatters();       // colour settings the device applies
 const FormatterEntry* InterimFormatters();      // interim input screen of an authentication server
 const FormatterEntry* CoverFormatters();        // covers and the perfect-binding cover
+const FormatterEntry* PerPageFormatters();      // the entry the per-page writer is expanding
 
 // The override table: {name, formatter} pairs ended by an empty name; the dispatch searches it
 // for "OutputTray" and serves "PPSParam2", "PPSMediaPrePrinted" and "PPSInsertPage" from it.
@@ -97,8 +98,9 @@ void SelectCipherVariantMode1(const DevOption* devOption, const DeviceOptionTabl
 void SelectCipherVariantMode2(const DevOption* devOption, const DeviceOptionTable* options, int* keyId, int* modelId);
 
 // The per-page entry the per-page writer is expanding, or null outside it; its index in the
-// sorted list (from 0). Set by the per-page writer only; process-wide like the rest of an
+// sorted list (from 0). The writer's state (perpagewriter.h); process-wide like the rest of an
 // expansion.
 const PerPageEntry* CurrentPerPageEntry();
 LONG CurrentPerPageIndex();
-void SetCurrentPerPageEntry(const PerPageEntry* entry, LONG index);
+// "PPSInsertPage": the current entry's count of sheets to insert, in the UI form only.
+int InsertPageCountFormatter(ValueCall& call);

@@ -1,5 +1,8 @@
 // The exports of QXVPSRND. Each holds the library's lock over the process-wide state and keeps
 // every exception inside: a caller never receives one.
+#include "capabilities.h"
+#include "docevent.h"
+#include "drawhooks.h"
 #include "jobcommands.h"
 #include "rndmodule.h"
 
@@ -29,4 +32,22 @@ QXVPSRND_EXPORT void DeleteCapabilities(IXMLDOMDocument2* capabilities) {
   DeleteCapabilitiesEntries(capabilities);
 }
 
+QXVPSRND_EXPORT HRESULT OutputPC_StartCommand(IXMLDOMDocument2* capabilities, HANDLE printer) {
+  RenderLock lock;
+  try {
+    return OutputPCStartCommand(capabilities, printer);
+  } catch (...) {
+    return E_FAIL;
+  }
+}
+
+QXVPSRND_EXPORT ULONG OutputPJL_WPFDocEvent(IUnknown* ticket, PDEVOBJ devobj, DWORD flags) {
+  RenderLock lock;
+  return OutputPJLWPFDocEvent(ticket, devobj, flags);
+}
+
 QXVPSRND_EXPORT int SetChildInfo() { return 0; }
+
+// The drawing hooks live in the library's archive; naming one of each file here links them in.
+__attribute__((used)) static const void* const kDrawingHookFiles[] = {reinterpret_cast<const void*>(&OEMTextOut),
+                                                                     reinterpret_cast<const void*>(&OEMEscape)};

@@ -33,8 +33,8 @@ VisitRecorder& Visits() {
 
 void NoEmbeddedGroup(PDEVOBJ, int, DWORD, IUnknown*, IStream*) {}
 
-// The per-page settings writer is not part of this library yet: handler 1 writes nothing until it
-// is installed.
+// Handler 1, the per-page settings writer, is installed at attach; until then every handler
+// writes nothing.
 EmbeddedGroupHandler& Handler(int n) {
   static EmbeddedGroupHandler handlers[EMBEDDED_GROUP_HANDLERS] = {
       NoEmbeddedGroup, NoEmbeddedGroup, NoEmbeddedGroup, NoEmbeddedGroup, NoEmbeddedGroup,

@@ -12,15 +12,19 @@
 #include "winreg.h"
 #include "winspool.h"
 
-namespace {
-
-const PTInfo* TrayOf(const FeatureRecord* record, LONG trayCode, const DocDMode* doc) {
+const PTInfo* FindTrayMediaRecord(const FeatureRecord* record, LONG trayCode, const DocDMode* doc) {
   if (!doc) return nullptr;
   if (trayCode == TRAY_OF_DOCUMENT) trayCode = doc->nDefaultSource;
   if (trayCode == GetAutoTraySource(record)) return &doc->PTInfoAuto;
   for (const PTInfo& tray : doc->PTInfoEach)
     if (tray.nValue == trayCode) return &tray;
   return nullptr;
+}
+
+namespace {
+
+const PTInfo* TrayOf(const FeatureRecord* record, LONG trayCode, const DocDMode* doc) {
+  return FindTrayMediaRecord(record, trayCode, doc);
 }
 
 bool IsFormCode(LONG code) { return (code & PAPER_FORM_FLAG) != 0; }

@@ -90,7 +90,7 @@ const FormatterEntry* FindIn(const FormatterEntry* table, const std::string& nam
 
 using FamilyFn = const FormatterEntry* (*)();
 const FamilyFn kFamilies[] = {IdentityFormatters, PaperFormatters, TrayFormatters, FinishingFormatters, StampFormatters,
-                               ColourFormatters, InterimFormatters, CoverFormatters};
+                               ColourFormatters, InterimFormatters, CoverFormatters, PerPageFormatters};
 
 const FormatterEntry* FindFormatter(const std::string& name) {
   for (FamilyFn family : kFamilies)

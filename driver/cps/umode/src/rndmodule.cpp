@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "docdefaults.h"
+#include "jobcommands.h"
+#include "perpagewriter.h"
 #include "templateexpand.h"
 #include "uicipher.h"
 #include "valueformatters.h"
@@ -149,11 +151,13 @@ void RenderAttach(HMODULE instance) {
   GetDefaultInputPaperKey();
   LoadJobCommandTemplates();
   SetPlaceholderFormatter(FormatUiPlaceholder);
+  SetEmbeddedGroupHandler(1, WritePerPageSettings);
 }
 
 void RenderDetach() {
   RenderLock lock;
   SetPlaceholderFormatter(nullptr);
+  SetEmbeddedGroupHandler(1, nullptr);
   FreeJobCommandTemplates();
   FreeDeviceData();
 }

@@ -162,7 +162,8 @@ void ResolveNamespacePrefixes(CPrintSchemaDocument& document, IXMLDOMDocument2* 
   SetPrefixesFrom(root);
 }
 
-bool ReopenMarkup(const std::string& markup, std::string* reopened, std::string* closingTag) {
+bool ReopenMarkup(const std::string& markup, std::string* reopened, std::string* closingTag,
+                  const char* rootLocalName) {
   size_t start = 0, end = 0;
   if (!FindRootTag(markup, &start, &end)) return false;
   std::string tag = markup.substr(start, end - start);
@@ -171,7 +172,7 @@ bool ReopenMarkup(const std::string& markup, std::string* reopened, std::string*
   std::string qname = tag.substr(1, nameEnd - 1);
   size_t colon = qname.find(':');
   std::string local = colon == std::string::npos ? qname : qname.substr(colon + 1);
-  if (local != "PrintTicket") return false;
+  if (local != rootLocalName) return false;
   RootDeclarations root;
   root.rootPrefix = colon == std::string::npos ? u"" : Widen(qname.substr(0, colon + 1));
   ParseDeclarations(tag, nameEnd, &root);

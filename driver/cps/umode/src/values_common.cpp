@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "templateexpand.h"
+#include "perpagewriter.h"
 #include "uicipher.h"
 #include "valueformatters.h"
 
@@ -13,15 +14,6 @@ namespace {
 const FeatureRecord& NoModel() {
   static const FeatureRecord empty{};
   return empty;
-}
-
-struct PerPageCursor {
-  const PerPageEntry* entry = nullptr;
-  LONG index = 0;
-};
-PerPageCursor& Cursor() {
-  static PerPageCursor cursor;
-  return cursor;
 }
 
 // Writes nothing and answers 1: the names the per-page writer serves itself.
@@ -70,14 +62,11 @@ const FormatterEntry* FormatterOverrides() {
   static const FormatterEntry table[] = {
       {"PPSParam2", NoValueFormatter},
       {"PPSMediaPrePrinted", NoValueFormatter},
+      {"PPSInsertPage", InsertPageCountFormatter},
       {"", nullptr},
   };
   return table;
 }
 
-const PerPageEntry* CurrentPerPageEntry() { return Cursor().entry; }
-LONG CurrentPerPageIndex() { return Cursor().index; }
-void SetCurrentPerPageEntry(const PerPageEntry* entry, LONG index) {
-  Cursor().entry = entry;
-  Cursor().index = entry ? index : 0;
-}
+const PerPageEntry* CurrentPerPageEntry() { return CurrentPerPage().Entry(); }
+LONG CurrentPerPageIndex() { return CurrentPerPage().index; }

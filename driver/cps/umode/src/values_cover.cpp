@@ -10,44 +10,11 @@
 #include "outpaper.h"
 #include "paperlookups.h"
 #include "valueformatters.h"
+#include "valuewords.h"
 
 namespace {
 
 constexpr SHORT kPbUserProfile = 510;
-
-std::string TrayText(LONG tray) {
-  const InputTrayRow* row = FindTrayRow(tray);
-  return row ? StripCommandText(std::string(row->text, strnlen(row->text, sizeof row->text))) : std::string();
-}
-
-bool IsPostInserterTray(LONG tray) {
-  const InputTrayRow* row = FindTrayRow(tray);
-  return row && (std::strcmp(row->trayKey, "PITray1") == 0 || std::strcmp(row->trayKey, "PITray2") == 0);
-}
-
-template <typename Row>
-std::string ListWord(const Row* list, LONG id, const char* fallback) {
-  std::string text;
-  if (!OptionTextById(list, id, &text)) return fallback;
-  return StripCommandText(text);
-}
-
-const char* EdgeWord(LONG edge) {
-  if (edge == 1 || edge == 5 || edge == 16) return "RIGHT";
-  if (edge == 2 || edge == 6 || edge == 17) return "TOP";
-  return "LEFT";
-}
-
-const char* StapleWord(const DocDMode* d) {
-  if (d->bCenterStapleFold) return "CENTER";
-  LONG m = d->bStaple ? d->nStapleMode : 0;
-  return m == 3 ? "LEFT1POINT" : m == 4 ? "RIGHT1POINT" : m >= 5 && m <= 7 ? "ANY2POINT" : "OFF";
-}
-
-const char* PunchWord(const DocDMode* d) {
-  LONG n = d->bPunch ? d->nPunchNum : 0;
-  return n >= 4 && n <= 6 ? "2" : n >= 7 && n <= 9 ? "3" : n >= 10 && n <= 12 ? "4" : n >= 13 && n <= 15 ? "10" : "OFF";
-}
 
 int Cover(ValueCall& c) {
   if (c.api || !c.Doc()) return 0;
@@ -78,7 +45,7 @@ int Cover(ValueCall& c) {
   char text[1024];
   std::snprintf(text, sizeof text, "%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s", mode == 5 || mode == 6 ? "PRINT" : "BLANK",
                 EdgeWord(edge), d->nDuplex == 1 ? "OFF" : "ON", TrayText(tray).c_str(), type.c_str(), weight.c_str(),
-                colour.c_str(), punch.c_str(), "NONE", StapleWord(d), PunchWord(d), "CONT", back ? "B" : "F");
+                colour.c_str(), punch.c_str(), "NONE", DocStapleWord(d), DocPunchWord(d), "CONT", back ? "B" : "F");
   return c.Text(text);
 }
 

@@ -164,7 +164,7 @@ TEST_F(JobAssembly, EmbeddedGroupsColorGroupsAndUnknownNames) {
   // A group that fails on the way leaves the ticket whole and the walk goes on.
   SetEmbeddedGroupHandler(1, ThrowingHandler);
   markup = Run(PlainTicket());
-  SetEmbeddedGroupHandler(1, nullptr);
+  SetEmbeddedGroupHandler(1, old);
   EXPECT_NE(markup.find("zv:TrayMappingOFF"), std::string::npos) << markup;
   EXPECT_EQ(Xmllint(markup), 0) << markup;
 }
