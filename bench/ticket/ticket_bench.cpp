@@ -8,8 +8,8 @@
 //
 // Wall times of the cold start swing with the machine's load; its steady measure is the count
 // of instructions of both whole processes, over the root the benchmark installed:
-//   QXV_ROOT=build/bench-root/ticket valgrind --tool=callgrind \
-//       build/bin/qxvticket to-ticket --printer 'Bench Printer' > ticket.xml
+//   QXV_ROOT=build/bench-root/ticket valgrind --tool=callgrind
+//       build/bin/qxvticket to-ticket --printer 'Bench Printer' > ticket.xml   (one command line)
 //   valgrind --tool=callgrind xmllint --format ticket.xml > /dev/null
 // ("Collected" in valgrind's summary; the goal is at most three times xmllint's count).
 #include <benchmark/benchmark.h>
