@@ -1,0 +1,22 @@
+// The per-printer per-user key of the stores ("Software\<company>\<driver>\<printer>[\<sub>]"),
+// always opened under HKEY_CURRENT_USER itself, also while the thread impersonates: the
+// watermark, form and preset stores belong to the user who runs the sheet.
+#pragma once
+
+#include "windows.h"
+#include "winreg.h"
+
+// The key path; leading backslashes of the printer name are skipped, so "\\server\queue" gives
+// the two levels "server" and "queue". FALSE (ERROR_INSUFFICIENT_BUFFER) when it does not fit.
+BOOL BuildStoreKeyPath(LPCWSTR company, LPCWSTR driverName, LPCWSTR printerName, LPCWSTR sub, LPWSTR path,
+                       DWORD count);
+// Opens the key for reading (create FALSE) or creates it (create TRUE); null when it cannot.
+HKEY OpenStoreKey(LPCWSTR company, LPCWSTR driverName, LPCWSTR printerName, LPCWSTR sub, BOOL create);
+
+// Small registry helpers over an open key: a REG_DWORD read (FALSE when missing or not four
+// bytes) and write, and a value delete.
+BOOL ReadStoreDword(HKEY key, LPCWSTR name, DWORD* value);
+BOOL WriteStoreDword(HKEY key, LPCWSTR name, DWORD value);
+// The same over printer data.
+BOOL ReadPrinterDword(HANDLE printer, LPCWSTR name, DWORD* value);
+BOOL WritePrinterDword(HANDLE printer, LPCWSTR name, DWORD value);

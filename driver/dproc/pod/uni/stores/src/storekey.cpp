@@ -1,0 +1,65 @@
+#include "storekey.h"
+
+#include "winformat.h"
+#include "winspool.h"
+#include "wstr.h"
+
+BOOL BuildStoreKeyPath(LPCWSTR company, LPCWSTR driverName, LPCWSTR printerName, LPCWSTR sub, LPWSTR path,
+                       DWORD count) {
+  if (!path || !count || !company || !driverName || !printerName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  while (*printerName == u'\\') ++printerName;
+  int used = sub && *sub ? swprintf(path, count, u"Software\\%s\\%s\\%s\\%s", company, driverName, printerName, sub)
+                         : swprintf(path, count, u"Software\\%s\\%s\\%s", company, driverName, printerName);
+  if (used < 0) {
+    path[0] = 0;
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HKEY OpenStoreKey(LPCWSTR company, LPCWSTR driverName, LPCWSTR printerName, LPCWSTR sub, BOOL create) {
+  WCHAR path[1024];
+  if (!BuildStoreKeyPath(company, driverName, printerName, sub, path, 1024)) return nullptr;
+  HKEY key = nullptr;
+  LSTATUS status = create ? RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                            nullptr)
+                          : RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key);
+  if (status != ERROR_SUCCESS) {
+    SetLastError(static_cast<DWORD>(status));
+    return nullptr;
+  }
+  return key;
+}
+
+BOOL ReadStoreDword(HKEY key, LPCWSTR name, DWORD* value) {
+  DWORD data = 0, size = sizeof data, type = 0;
+  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) != ERROR_SUCCESS ||
+      size != sizeof data)
+    return FALSE;
+  *value = data;
+  return TRUE;
+}
+
+BOOL WriteStoreDword(HKEY key, LPCWSTR name, DWORD value) {
+  return RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) ==
+         ERROR_SUCCESS;
+}
+
+BOOL ReadPrinterDword(HANDLE printer, LPCWSTR name, DWORD* value) {
+  DWORD data = 0, type = 0, needed = 0;
+  if (GetPrinterDataW(printer, const_cast<LPWSTR>(name), &type, reinterpret_cast<BYTE*>(&data), sizeof data,
+                      &needed) != ERROR_SUCCESS ||
+      needed != sizeof data)
+    return FALSE;
+  *value = data;
+  return TRUE;
+}
+
+BOOL WritePrinterDword(HANDLE printer, LPCWSTR name, DWORD value) {
+  return SetPrinterDataW(printer, const_cast<LPWSTR>(name), REG_DWORD, reinterpret_cast<BYTE*>(&value),
+                         sizeof value) == ERROR_SUCCESS;
+}
