@@ -112,10 +112,8 @@ struct FormDeviceSource {
 };
 // QXVDDPRC's entries as bound at attach (any of them may be null).
 FormDeviceSource DefaultFormDeviceSource();
-void RefreshFormListFromDevice(FormList* list, LPCWSTR printerName, const FeatureRecord* record,
-                               const FormDeviceSource& source);
-// The "OvlForm_Location" option whose key equals the text; 0 when none.
-LONG GetOvlFormLocationValue(const FeatureRecord* record, LPCSTR key);
+// Locations come from the dialog model's "OvlForm_Location" list (GetOvlFormLocationValue).
+void RefreshFormListFromDevice(FormList* list, LPCWSTR printerName, const FormDeviceSource& source);
 int GetOverlayFormLocationName(const FeatureRecord* record, LONG location, LPWSTR text, DWORD count);
 
 // The form check with the model given (CheckFormFile uses the library's): 1 when the job may go

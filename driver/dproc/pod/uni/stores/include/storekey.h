@@ -20,3 +20,15 @@ BOOL WriteStoreDword(HKEY key, LPCWSTR name, DWORD value);
 // The same over printer data.
 BOOL ReadPrinterDword(HANDLE printer, LPCWSTR name, DWORD* value);
 BOOL WritePrinterDword(HANDLE printer, LPCWSTR name, DWORD value);
+
+// Printer data or a registry key, so that one load and one save serve both kinds of store.
+struct ValueStore {
+  HANDLE printer = nullptr;  // printer data when set
+  HKEY key = nullptr;        // else this key
+  BOOL ReadDword(LPCWSTR name, DWORD* value) const;
+  BOOL WriteDword(LPCWSTR name, DWORD value) const;
+  // The value's bytes into the buffer; FALSE when missing or longer than the buffer.
+  BOOL Read(LPCWSTR name, BYTE* buffer, DWORD size, DWORD* read) const;
+  BOOL Write(LPCWSTR name, DWORD type, const void* data, DWORD size) const;
+  BOOL Delete(LPCWSTR name) const;
+};

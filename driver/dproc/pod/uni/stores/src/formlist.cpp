@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ddprocbind.h"
+#include "dlgutils.h"
 #include "featurerecord.h"
 #include "formstore.h"
 #include "printeraddress.h"
@@ -155,13 +156,6 @@ int SaveFormList(FormList* list) {
   return 1;
 }
 
-LONG GetOvlFormLocationValue(const FeatureRecord* record, LPCSTR key) {
-  if (!record || !record->OvlForm_LocationList || !key) return 0;
-  for (const OptionRowS272* row = record->OvlForm_LocationList; row->head.key[0]; ++row)
-    if (strncmp(row->head.key, key, sizeof row->head.key) == 0) return row->head.value;
-  return 0;
-}
-
 int GetOverlayFormLocationName(const FeatureRecord* record, LONG location, LPWSTR text, DWORD count) {
   if (!text || !count) return 0;
   memset(text, 0, count * sizeof(WCHAR));
@@ -195,8 +189,7 @@ FormDeviceSource DefaultFormDeviceSource() {
   return source;
 }
 
-void RefreshFormListFromDevice(FormList* list, LPCWSTR printerName, const FeatureRecord* record,
-                               const FormDeviceSource& source) {
+void RefreshFormListFromDevice(FormList* list, LPCWSTR printerName, const FormDeviceSource& source) {
   if (!list || !printerName || !source.printerAddress || !source.isModelOk || !source.overlayRequest) return;
   CHAR address[64] = {};
   if (!source.printerAddress(printerName, address, sizeof address - 1) || !address[0]) return;
@@ -209,7 +202,8 @@ void RefreshFormListFromDevice(FormList* list, LPCWSTR printerName, const Featur
     CHAR fileName[129] = {}, storage[33] = {};
     memcpy(fileName, form.name, sizeof form.name);
     memcpy(storage, form.storage, sizeof form.storage);
-    LONG location = GetOvlFormLocationValue(record, storage);
+    LONG location = 0;
+    GetOvlFormLocationValue(storage, &location);
     CHAR cut[41];
     CopyAnsi(cut, sizeof cut, fileName);
     FormListEntry* entry = FindFormListEntry(list, cut, location);

@@ -63,3 +63,34 @@ BOOL WritePrinterDword(HANDLE printer, LPCWSTR name, DWORD value) {
   return SetPrinterDataW(printer, const_cast<LPWSTR>(name), REG_DWORD, reinterpret_cast<BYTE*>(&value),
                          sizeof value) == ERROR_SUCCESS;
 }
+
+BOOL ValueStore::ReadDword(LPCWSTR name, DWORD* value) const {
+  return printer ? ReadPrinterDword(printer, name, value) : ReadStoreDword(key, name, value);
+}
+
+BOOL ValueStore::WriteDword(LPCWSTR name, DWORD value) const {
+  return printer ? WritePrinterDword(printer, name, value) : WriteStoreDword(key, name, value);
+}
+
+BOOL ValueStore::Read(LPCWSTR name, BYTE* buffer, DWORD size, DWORD* read) const {
+  DWORD type = 0, got = size;
+  if (printer) {
+    if (GetPrinterDataW(printer, const_cast<LPWSTR>(name), &type, buffer, size, &got) != ERROR_SUCCESS) return FALSE;
+  } else if (RegQueryValueExW(key, name, nullptr, &type, buffer, &got) != ERROR_SUCCESS) {
+    return FALSE;
+  }
+  *read = got;
+  return TRUE;
+}
+
+BOOL ValueStore::Write(LPCWSTR name, DWORD type, const void* data, DWORD size) const {
+  if (printer)
+    return SetPrinterDataW(printer, const_cast<LPWSTR>(name), type, static_cast<BYTE*>(const_cast<void*>(data)),
+                           size) == ERROR_SUCCESS;
+  return RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
+}
+
+BOOL ValueStore::Delete(LPCWSTR name) const {
+  return (printer ? DeletePrinterDataW(printer, const_cast<LPWSTR>(name))
+                  : static_cast<DWORD>(RegDeleteValueW(key, name))) == ERROR_SUCCESS;
+}

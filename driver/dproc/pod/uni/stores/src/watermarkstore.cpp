@@ -65,43 +65,10 @@ WatermarkRecord* AllocRecords(DWORD count) {
   return static_cast<WatermarkRecord*>(LocalAlloc(LPTR, static_cast<SIZE_T>(count + 1) * kRecordBytes));
 }
 
-// Printer data or a registry key, so that one save and one load serve both stores.
-struct Store {
-  HANDLE printer = nullptr;
-  HKEY key = nullptr;
-  BOOL ReadCount(DWORD* count) const {
-    return printer ? ReadPrinterDword(printer, kCountValue, count) : ReadStoreDword(key, kCountValue, count);
-  }
-  BOOL WriteCount(DWORD count) const {
-    return printer ? WritePrinterDword(printer, kCountValue, count) : WriteStoreDword(key, kCountValue, count);
-  }
-  // The value's bytes into the buffer; FALSE when missing or longer than the buffer.
-  BOOL Read(LPCWSTR name, BYTE* buffer, DWORD size, DWORD* read) const {
-    DWORD type = 0, got = size;
-    if (printer) {
-      if (GetPrinterDataW(printer, const_cast<LPWSTR>(name), &type, buffer, size, &got) != ERROR_SUCCESS) return FALSE;
-    } else if (RegQueryValueExW(key, name, nullptr, &type, buffer, &got) != ERROR_SUCCESS) {
-      return FALSE;
-    }
-    *read = got;
-    return TRUE;
-  }
-  BOOL Write(LPCWSTR name, const void* data, DWORD size) const {
-    if (printer)
-      return SetPrinterDataW(printer, const_cast<LPWSTR>(name), REG_BINARY,
-                             static_cast<BYTE*>(const_cast<void*>(data)), size) == ERROR_SUCCESS;
-    return RegSetValueExW(key, name, 0, REG_BINARY, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
-  }
-  BOOL Delete(LPCWSTR name) const {
-    return (printer ? DeletePrinterDataW(printer, const_cast<LPWSTR>(name))
-                    : static_cast<DWORD>(RegDeleteValueW(key, name))) == ERROR_SUCCESS;
-  }
-};
-
 // exact: the printer store wants exactly 449 bytes; the user store accepts a shorter value.
-DWORD LoadRecords(const Store& store, bool exact, WatermarkRecord** out) {
+DWORD LoadRecords(const ValueStore& store, bool exact, WatermarkRecord** out) {
   DWORD count = 0;
-  if (!store.ReadCount(&count)) return 0;
+  if (!store.ReadDword(kCountValue, &count)) return 0;
   if (count > kMaxStoredWatermarks) {
     SetLastError(ERROR_INVALID_DATA);
     return 0;
@@ -123,16 +90,16 @@ DWORD LoadRecords(const Store& store, bool exact, WatermarkRecord** out) {
   return count;
 }
 
-BOOL SaveRecords(const Store& store, const WatermarkRecord* records, DWORD count) {
+BOOL SaveRecords(const ValueStore& store, const WatermarkRecord* records, DWORD count) {
   DWORD oldCount = 0;
-  if (!store.ReadCount(&oldCount)) oldCount = 0;
+  if (!store.ReadDword(kCountValue, &oldCount)) oldCount = 0;
   if (oldCount > kMaxStoredWatermarks) oldCount = kMaxStoredWatermarks;
   for (DWORD i = 0; i < count; ++i) {
     WCHAR name[32];
     ValueName(u"WaterMark%d", i + 1, name);
-    if (!store.Write(name, &records[i], kRecordBytes)) return FALSE;
+    if (!store.Write(name, REG_BINARY, &records[i], kRecordBytes)) return FALSE;
   }
-  if (!store.WriteCount(count)) return FALSE;
+  if (!store.WriteDword(kCountValue, count)) return FALSE;
   for (DWORD n = count + 1; n <= oldCount; ++n) {
     WCHAR name[32];
     ValueName(u"WaterMark%d", n, name);
@@ -167,14 +134,14 @@ void NewWatermarkTemplate(WatermarkRecord* record) {
 
 DWORD LoadPrinterWatermarks(HANDLE printer, WatermarkRecord** records) {
   if (!printer || !records) return 0;
-  Store store;
+  ValueStore store;
   store.printer = printer;
   return LoadRecords(store, true, records);
 }
 
 BOOL SavePrinterWatermarksByHandle(HANDLE printer, const WatermarkRecord* records, DWORD count) {
   if (!printer || (!records && count)) return FALSE;
-  Store store;
+  ValueStore store;
   store.printer = printer;
   return SaveRecords(store, records, count);
 }
@@ -191,7 +158,7 @@ BOOL SavePrinterWatermarks(LPCWSTR printerName, const WatermarkRecord* records, 
 
 DWORD LoadUserWatermarks(LPCWSTR company, LPCWSTR printerName, LPCWSTR driverName, WatermarkRecord** records) {
   if (!records) return 0;
-  Store store;
+  ValueStore store;
   store.key = OpenStoreKey(company, driverName, printerName, nullptr, FALSE);
   if (!store.key) return 0;
   DWORD count = LoadRecords(store, false, records);
@@ -202,7 +169,7 @@ DWORD LoadUserWatermarks(LPCWSTR company, LPCWSTR printerName, LPCWSTR driverNam
 BOOL SaveUserWatermarks(LPCWSTR company, LPCWSTR printerName, LPCWSTR driverName, const WatermarkRecord* records,
                         DWORD count) {
   if (!records && count) return FALSE;
-  Store store;
+  ValueStore store;
   store.key = OpenStoreKey(company, driverName, printerName, nullptr, TRUE);
   if (!store.key) return FALSE;
   BOOL ok = SaveRecords(store, records, count);

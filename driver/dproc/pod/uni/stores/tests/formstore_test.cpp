@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "dialogmodel.h"
 #include "driverdatafile.h"
 #include "featurerecord.h"
 #include "formstore.h"
@@ -248,7 +249,9 @@ TEST_F(FormStore, PrinterFormListRoundTripsAndMergesTheDevice) {
   ASSERT_NE(file, nullptr);
   FeatureRecord* model = LoadFeatureRecord(file);
   ASSERT_NE(model, nullptr);
-  RefreshFormListFromDevice(list, kPrinter, model, source);
+  UseDialogModel(model, nullptr, nullptr);
+  RefreshFormListFromDevice(list, kPrinter, source);
+  UseDialogModel(nullptr, nullptr, nullptr);
   EXPECT_EQ(freed, 1);
   FormListEntry* inv = FindFormListEntry(list, "INV.FRM", 1);
   ASSERT_NE(inv, nullptr);
