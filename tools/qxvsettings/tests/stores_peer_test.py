@@ -4,6 +4,7 @@ readers of our own: struct over printer-data hex, configparser over settings fil
 form file headers written here. Arguments: bin dir, docdmode_fields.txt, work dir."""
 import configparser
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -156,8 +157,10 @@ def main():
              ("other language", text.replace('language="', 'language="XX', 1), 11)]
     for name, body, code in cases:
         path = os.path.join(WORK, name.replace(" ", "_") + ".ini")
-        open(path, "w", encoding="utf-8-sig", newline="\r\n").write(
-            body.replace('VexlinkDrvUserPass=""', 'VexlinkDrvUserPass="0102"') if "Vexlink" in body else body)
+        # The file also carries a driver-user value: a refused file must not store it either.
+        body = re.sub(r'(?m)^VexlinkDrvUserPass=.*$', 'VexlinkDrvUserPass="0102"', body)
+        check('VexlinkDrvUserPass="0102"' in body, "the exported file carries the driver-user key")
+        open(path, "w", encoding="utf-8-sig", newline="\r\n").write(body)
         before = registry()
         p = run("qxvsettings", "import", "--printer", PRINTER, path, ok=False)
         check(p.returncode == 1 and p.stdout.startswith("%d " % code), "%s gives %d: %r" % (name, code, p.stdout))
