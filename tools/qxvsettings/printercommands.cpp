@@ -17,6 +17,7 @@
 #include "presets.h"
 #include "privatedevmode.h"
 #include "sprinst.h"
+#include "storekey.h"
 #include "userkey.h"
 #include "watermarkstore.h"
 #include "winspool.h"
@@ -72,7 +73,12 @@ struct Printer {
   }
 };
 
-std::string Text(const WCHAR* text, size_t max) { return Utf16ToUtf8(std::u16string(text, wcsnlen(text, max))); }
+// Texts of packed records, which may lie at odd addresses.
+std::string Text(const WCHAR* text, size_t max) {
+  std::u16string copy(PackedWideLength(text, max), u'\0');
+  memcpy(copy.data(), text, copy.size() * sizeof(WCHAR));
+  return Utf16ToUtf8(copy);
+}
 std::string Ansi(const char* text, size_t max) { return std::string(text, strnlen(text, max)); }
 
 int Init(const Args& a) {
@@ -251,7 +257,7 @@ int Preset(const Args& a, const std::string& dir) {
     } else if (SettingsRecord* record = LoadPresetRecord(p.handle, node, block)) {
       FreeSettingsRecord(record);
       block->CurrentEasySetKind = static_cast<uint8_t>(node->isPrivate ? 2 : 1);
-      lstrcpynW(block->CurrentEasySetName, node->header.name, 32);
+      CopyPackedWide(block->CurrentEasySetName, 32, node->header.name);
       UpdateDModeChecksum(block);
       std::ofstream out(a.output, std::ios::binary);
       out.write(reinterpret_cast<const char*>(dm.data()), static_cast<std::streamsize>(dm.size()));

@@ -32,3 +32,9 @@ struct ValueStore {
   BOOL Write(LPCWSTR name, DWORD type, const void* data, DWORD size) const;
   BOOL Delete(LPCWSTR name) const;
 };
+
+// Wide texts inside packed records may start at odd addresses: these read and write them a code
+// unit at a time through memcpy. The length stops at max; the copy zero-fills room units and
+// keeps at most room - 1 of the source (null: empty).
+size_t PackedWideLength(const void* text, size_t max);
+void CopyPackedWide(void* dest, size_t room, const void* src);

@@ -44,10 +44,7 @@ void WalkSection(DriverDataFile* file, LPCSTR section, Visit visit) {
   }
 }
 
-void CopyCut(WCHAR* dest, size_t room, LPCWSTR text) {
-  memset(dest, 0, room * sizeof(WCHAR));
-  if (text) memcpy(dest, text, wcsnlen(text, room - 1) * sizeof(WCHAR));
-}
+void CopyCut(WCHAR* dest, size_t room, LPCWSTR text) { CopyPackedWide(dest, room, text); }
 
 }  // namespace
 
@@ -127,7 +124,7 @@ void LocaliseBuiltInWatermark(DocDMode* block) {
   if (!block || !block->WmkInfo_szKey[0]) return;
   CHAR key[32] = {};
   memcpy(key, block->WmkInfo_szKey, 31);
-  for (const WatermarkRecord* r = BuiltInWatermarks(); r->szWmkTitle[0]; ++r) {
+  for (const WatermarkRecord* r = BuiltInWatermarks(); PackedWideLength(r->szWmkTitle, 1); ++r) {
     if (_strnicmp(r->szKey, key, 31) != 0) continue;
     CopyCut(block->WmkInfo_szWmkTitle, 32, r->szWmkTitle);
     CopyCut(block->WmkInfo_szWmkStr, 129, r->szWmkStr);

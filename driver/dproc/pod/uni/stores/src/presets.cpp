@@ -14,14 +14,12 @@
 #include "wingdi.h"
 #include "winspool.h"
 #include "winuser.h"
+#include "storekey.h"
 #include "wstr.h"
 
 namespace {
 
-void CopyCut(WCHAR* dest, size_t room, LPCWSTR text) {
-  memset(dest, 0, room * sizeof(WCHAR));
-  if (text) memcpy(dest, text, wcsnlen(text, room - 1) * sizeof(WCHAR));
-}
+void CopyCut(WCHAR* dest, size_t room, LPCWSTR text) { CopyPackedWide(dest, room, text); }
 
 struct DocHolder {
   SettingsDocument* doc;

@@ -1,5 +1,7 @@
 #include "storekey.h"
 
+#include <cstring>
+
 #include "winformat.h"
 #include "winspool.h"
 #include "wstr.h"
@@ -93,4 +95,21 @@ BOOL ValueStore::Write(LPCWSTR name, DWORD type, const void* data, DWORD size) c
 BOOL ValueStore::Delete(LPCWSTR name) const {
   return (printer ? DeletePrinterDataW(printer, const_cast<LPWSTR>(name))
                   : static_cast<DWORD>(RegDeleteValueW(key, name))) == ERROR_SUCCESS;
+}
+
+size_t PackedWideLength(const void* text, size_t max) {
+  if (!text) return 0;
+  const BYTE* p = static_cast<const BYTE*>(text);
+  size_t n = 0;
+  for (; n < max; ++n) {
+    WCHAR c;
+    memcpy(&c, p + 2 * n, sizeof c);
+    if (!c) break;
+  }
+  return n;
+}
+
+void CopyPackedWide(void* dest, size_t room, const void* src) {
+  memset(dest, 0, room * sizeof(WCHAR));
+  if (room && src) memcpy(dest, src, PackedWideLength(src, room - 1) * sizeof(WCHAR));
 }

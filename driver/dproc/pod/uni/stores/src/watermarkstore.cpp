@@ -44,9 +44,9 @@ struct BuiltInTable {
       WatermarkRecord& r = records[i];
       const BuiltIn& b = kBuiltIns[i];
       memcpy(r.szKey, b.key, strnlen(b.key, sizeof r.szKey - 1));
-      lstrcpynW(r.szWmkTitle, b.title, 32);
-      lstrcpynW(r.szWmkStr, b.text, 129);
-      lstrcpynW(r.szFontName, u"Arial", 32);
+      CopyPackedWide(r.szWmkTitle, 32, b.title);
+      CopyPackedWide(r.szWmkStr, 129, b.text);
+      CopyPackedWide(r.szFontName, 32, u"Arial");
       r.nStyle = b.style;
       r.wSize = b.size;
       r.crColor = 0x000000FF;
@@ -118,13 +118,13 @@ const WatermarkRecord* BuiltInWatermarks() {
 DWORD BuiltInWatermarkCount() {
   const WatermarkRecord* r = BuiltInWatermarks();
   DWORD n = 0;
-  while (r[n].szWmkTitle[0]) ++n;
+  while (PackedWideLength(r[n].szWmkTitle, 1)) ++n;
   return n;
 }
 
 void NewWatermarkTemplate(WatermarkRecord* record) {
   memset(record, 0, sizeof *record);
-  lstrcpynW(record->szFontName, u"Arial", 32);
+  CopyPackedWide(record->szFontName, 32, u"Arial");
   record->nStyle = 1;
   record->wSize = 72;
   record->crColor = 0x000000FF;

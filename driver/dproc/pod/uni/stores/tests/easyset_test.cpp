@@ -15,6 +15,7 @@
 #include "privatedevmode.h"
 #include "qxvtestprinter.h"
 #include "storebytes.h"
+#include "storekey.h"
 
 namespace {
 
@@ -278,8 +279,8 @@ TEST_F(EasySet, BuiltInPresetsInstallFromTheShippedModel) {
   FreeEasySetStore(store);
   SettingsRecordHeader h{};
   h.versionNum = 1;
-  lstrcpynW(h.model, kDriver, 37);
-  lstrcpynW(h.language, u"EN", 8);
+  CopyPackedWide(h.model, 37, kDriver);
+  CopyPackedWide(h.language, 8, u"EN");
   EXPECT_FALSE(IsPresetForDriver(h, kDriver, u"EN-US"));
   EXPECT_TRUE(IsPresetForDriver(h, kDriver, u"en"));
   h.versionNum = 2;
@@ -320,7 +321,7 @@ TEST_F(EasySet, CommentEscapesAndPresetsWithoutASheet) {
   }
   FreeSettingsRecord(record);
   // Rebuilding after a rename carries the new name into the text.
-  lstrcpynW(node->header.name, u"Renamed", 32);
+  CopyPackedWide(node->header.name, 32, u"Renamed");
   node = RebuildPresetText(node);
   ASSERT_NE(node, nullptr);
   std::u16string text(reinterpret_cast<char16_t*>(node->text), node->header.textLength / 2);

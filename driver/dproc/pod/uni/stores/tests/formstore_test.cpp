@@ -14,6 +14,7 @@
 #include "qxvroot.h"
 #include "qxvtestprinter.h"
 #include "storebytes.h"
+#include "storekey.h"
 #include "winfile.h"
 #include "winversion.h"
 
@@ -329,7 +330,7 @@ TEST_F(FormStore, FormCheckRefusesSharedFormsWhileTheFolderIsOffAndMissingShared
     block->nFormListPos2p = c.second;
     block->bEnable2p = static_cast<uint8_t>(c.enable2p);
     option->nOverlayShared = static_cast<int16_t>(c.folderOn);
-    lstrcpynW(option->szServerFormFolder, u"C:\\Shared", 260);
+    CopyPackedWide(option->szServerFormFolder, 260, u"C:\\Shared");
     EXPECT_EQ(CheckFormFileFor(&model, printer, block.get(), option.get()), c.expected);
   }
   ClosePrinter(printer);

@@ -184,12 +184,12 @@ TEST_F(WatermarkStore, OrderMergesStoredEntriesWithTheRecordsPresent) {
   for (int i = 0; i < 3; ++i) {
     NewWatermarkTemplate(&shared[i]);
     strcpy(shared[i].szKey, keys[i]);
-    lstrcpynW(shared[i].szWmkTitle, titles[i], 32);
+    CopyPackedWide(shared[i].szWmkTitle, 32, titles[i]);
   }
   NewWatermarkTemplate(&own[0]);
-  lstrcpynW(own[0].szWmkTitle, u"Same", 32);  // same title as a printer one, empty keys
+  CopyPackedWide(own[0].szWmkTitle, 32, u"Same");  // same title as a printer one, empty keys
   NewWatermarkTemplate(&own[1]);
-  lstrcpynW(own[1].szWmkTitle, u"Mine", 32);
+  CopyPackedWide(own[1].szWmkTitle, 32, u"Mine");
 
   std::u16string orderKey = UserKey() + u"\\WMOrder";
   struct Case {
@@ -239,7 +239,7 @@ TEST_F(WatermarkStore, ConnectionNamesGiveTwoKeyLevelsUnderTheCurrentUser) {
 
   WatermarkRecord one;
   NewWatermarkTemplate(&one);
-  lstrcpynW(one.szWmkTitle, u"Remote", 32);
+  CopyPackedWide(one.szWmkTitle, 32, u"Remote");
   ASSERT_TRUE(SaveUserWatermarks(kCompany, u"\\\\server\\queue", kDriver, &one, 1));
   Bytes value;
   ASSERT_TRUE(GetUserValue(UserKey(u"server\\queue"), u"WaterMark1", &value));
