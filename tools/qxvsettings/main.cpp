@@ -6,6 +6,16 @@
 //   qxvsettings record write --devmode A.dm [--model M] [--name TEXT] -o OUT.ini
 //   qxvsettings record read IN.ini --devmode A.dm [--model M] -o C.dm
 //   qxvsettings doc IN.ini [--get SECTION KEY] [--rewrite OUT.ini]
+//   qxvsettings init --printer P            (the plug-in's printer initialisation)
+//   qxvsettings export|import|default --printer P FILE.ini
+//   qxvsettings personal|fixed --printer P FILE.ini
+//   qxvsettings watermarks --printer P
+//   qxvsettings forms --printer P [--add F.QFM] [--check A.dm]
+//   qxvsettings preset list --printer P
+//   qxvsettings preset apply --printer P NAME -o OUT.dm
+//
+// The printer commands call QXVUIPRC (beside this program) by its exports; export, import,
+// default, personal and fixed print "CODE message" and exit 0 only for code 0.
 //
 // Exit status: 0 done, 1 failed (the reason on standard error), 2 wrong usage, 3 a record read
 // in which a section failed (the others were read and the output written).
@@ -22,6 +32,7 @@
 #include "featurerecord.h"
 #include "privatedevmode.h"
 #include "settingsrecord.h"
+#include "printercommands.h"
 #include "wstr.h"
 
 namespace {
@@ -32,7 +43,13 @@ int Usage() {
           "       qxvsettings oemdev read IN.ini --devmode A.dm [--preset] [--flags 0,1,2] [--model M] -o B.dm\n"
           "       qxvsettings record write --devmode A.dm [--model M] [--name TEXT] -o OUT.ini\n"
           "       qxvsettings record read IN.ini --devmode A.dm [--model M] -o C.dm\n"
-          "       qxvsettings doc IN.ini [--get SECTION KEY] [--rewrite OUT.ini]\n");
+          "       qxvsettings doc IN.ini [--get SECTION KEY] [--rewrite OUT.ini]\n"
+          "       qxvsettings init --printer P\n"
+          "       qxvsettings export|import|default|personal|fixed --printer P FILE.ini\n"
+          "       qxvsettings watermarks --printer P\n"
+          "       qxvsettings forms --printer P [--add F.QFM] [--check A.dm]\n"
+          "       qxvsettings preset list --printer P\n"
+          "       qxvsettings preset apply --printer P NAME -o OUT.dm\n");
   return 2;
 }
 
@@ -217,6 +234,7 @@ int ShowDoc(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && IsPrinterCommand(argv[1])) return PrinterCommand(argc, argv);
   if (argc < 3) return Usage();
   Options o;
   o.command = argv[1];

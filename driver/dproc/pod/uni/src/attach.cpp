@@ -101,6 +101,7 @@ void LoadDeviceDataTables(HINSTANCE instance) {
   DriverDataFile* file = OpenDriverDataFileW(path);
   if (!file) return;
   LoadDeviceDataFrom(file);
+  if (LoadSprinstErrorMessages) LoadSprinstErrorMessages(file);
   CloseDriverDataFile(file);
   ApplyDefaultsAfterLoad();
 }
@@ -148,6 +149,7 @@ void ProcessAttach(HINSTANCE instance) {
 
 void ProcessDetach() {
   FreeMessageTables();
+  if (FreeSprinstErrorMessages) FreeSprinstErrorMessages();
   if (FreeHintMessageBlocks) FreeHintMessageBlocks();
   if (DestroyInfoIconTooltips) DestroyInfoIconTooltips();
   if (FreeEditFieldRules) FreeEditFieldRules();

@@ -30,3 +30,6 @@ QXV_PART_WEAK void FreeEditFieldRules();
 QXV_PART_WEAK void LoadRangeGlobals(DriverDataFile* file);
 QXV_PART_WEAK void SetPageNumberSampleTotal(LPCWSTR text);
 QXV_PART_WEAK void InitFontAndTabPaperDefaults(LPCSTR defaultKey);
+// The stores' result texts of the settings export and import ("DDQEL_ErrMsg").
+QXV_PART_WEAK void LoadSprinstErrorMessages(DriverDataFile* file);
+QXV_PART_WEAK void FreeSprinstErrorMessages();
