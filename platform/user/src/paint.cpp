@@ -109,17 +109,6 @@ void SendDrawItem(HWND owner, HWND ctl, UINT type, UINT itemId, UINT action, UIN
   SendMessageW(owner, WM_DRAWITEM, di.CtlID, (LPARAM)&di);
 }
 
-void PaintStaticContent(HWND h, HDC dc, HANDLE image, UINT type) {
-  if (!dc || !image || type != IMAGE_BITMAP) return;
-  int w = 0, hh = 0;
-  if (!BitmapSize((HBITMAP)image, &w, &hh)) return;
-  HDC mem = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(mem, image);
-  BitBlt(dc, 0, 0, w, hh, mem, 0, 0, SRCCOPY);
-  SelectObject(mem, old);
-  DeleteDC(mem);
-}
-
 bool BitmapSize(HBITMAP bmp, int* w, int* h) {
   BITMAP bm{};
   if (!bmp || !GetObjectW(bmp, sizeof bm, &bm)) return false;
