@@ -310,13 +310,9 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       InvalidateRect(h, nullptr, TRUE);
       return m == WM_SETTEXT ? TRUE : r;
     }
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      Paint(h, s, dc);
-      if (Find(h)) EndPaint(h, &ps);
+    case WM_PAINT:
+      look::Painted(h, [&](HDC dc) { Paint(h, s, dc); });
       return 0;
-    }
   }
   return DefWindowProcW(h, m, wp, lp);
 }

@@ -411,13 +411,9 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       if (s->edit) SendMessageW(s->edit, WM_SETFONT, wp, lp);
       if (s->list) SendMessageW(s->list, WM_SETFONT, wp, lp);
       return DefWindowProcW(h, m, wp, lp);
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      Paint(h, s, dc);
-      if (Find(h)) EndPaint(h, &ps);
+    case WM_PAINT:
+      look::Painted(h, [&](HDC dc) { Paint(h, s, dc); });
       return 0;
-    }
   }
   return DefWindowProcW(h, m, wp, lp);
 }

@@ -9,6 +9,15 @@
 
 namespace qxvu::look {
 
+// Runs paint(dc) between BeginPaint and EndPaint of h (dc is null without the drawing layer).
+template <class Paint>
+void Painted(HWND h, Paint paint) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(h, &ps);
+  paint(dc);
+  if (Find(h)) EndPaint(h, &ps);
+}
+
 // The font a control draws with: the one WM_SETFONT gave it, else the stock GUI font.
 HFONT FontOf(HWND h);
 

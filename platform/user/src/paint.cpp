@@ -24,6 +24,8 @@ std::map<HWND, Surface>& Surfaces() {
   return m;
 }
 
+}  // namespace
+
 // A 32-bit colour bitmap: bitmaps compatible with a fresh memory DC would be monochrome.
 HBITMAP NewColourBitmap(int w, int h) {
   BITMAPINFO bi{};
@@ -36,6 +38,8 @@ HBITMAP NewColourBitmap(int w, int h) {
   void* bits = nullptr;
   return CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
 }
+
+namespace {
 
 HBITMAP BitmapFromPackedDibWithBits(const BYTE* info, size_t, const BYTE* bits) {
   const BITMAPINFO* bi = reinterpret_cast<const BITMAPINFO*>(info);

@@ -68,13 +68,9 @@ LRESULT CALLBACK ScrollBarProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   ScrollData* d = BarOf(h, SB_CTL);
   if (!d) return 0;
   switch (m) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      if (dc) Paint(h, d, dc);
-      if (Find(h)) EndPaint(h, &ps);
+    case WM_PAINT:
+      look::Painted(h, [&](HDC dc) { if (dc) Paint(h, d, dc); });
       return 0;
-    }
     case SBM_SETPOS: {
       int old = d->pos;
       d->pos = (int)wp;

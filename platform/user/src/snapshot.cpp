@@ -43,18 +43,6 @@ bool OwnedBy(HWND t, HWND root) {
   return false;
 }
 
-HBITMAP NewPicture(int w, int h) {
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  return CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-}
-
 // Copies window's client area, as its top-level surface holds it, to (x, y) of dst.
 void CopyClient(HWND h, HDC dst, int x, int y) {
   Wnd* w = Find(h);
@@ -90,7 +78,7 @@ BOOL QxvWriteWindowPng(HWND h, const char* path) {
   RECT c;
   ClientRectOf(w, &c);
   int cw = std::max(1, WidthOf(c)), ch = std::max(1, HeightOf(c));
-  HBITMAP picture = NewPicture(cw, ch);
+  HBITMAP picture = NewColourBitmap(cw, ch);
   HDC dc = CreateCompatibleDC(nullptr);
   if (!picture || !dc) {
     if (picture) DeleteObject(picture);

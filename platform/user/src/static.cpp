@@ -145,13 +145,9 @@ LRESULT CALLBACK StaticProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       DefWindowProcW(h, m, wp, lp);
       InvalidateRect(h, nullptr, TRUE);
       return TRUE;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      Paint(h, s, dc);
-      if (Find(h)) EndPaint(h, &ps);
+    case WM_PAINT:
+      look::Painted(h, [&](HDC dc) { Paint(h, s, dc); });
       return 0;
-    }
   }
   return DefWindowProcW(h, m, wp, lp);
 }

@@ -106,13 +106,9 @@ LRESULT CALLBACK TabProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   TabState* s = EnsureState<TabState>(h);
   if (!s) return 0;
   switch (m) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      if (dc) Paint(h, s, dc);
-      if (Find(h)) EndPaint(h, &ps);
+    case WM_PAINT:
+      look::Painted(h, [&](HDC dc) { if (dc) Paint(h, s, dc); });
       return 0;
-    }
     case TCM_INSERTITEMW: {
       auto* ti = reinterpret_cast<const TCITEMW*>(lp);
       if (!ti || (INT)wp < 0) return -1;

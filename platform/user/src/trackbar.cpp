@@ -89,13 +89,9 @@ LRESULT CALLBACK TrackBarProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   TrackState* s = EnsureState<TrackState>(h);
   if (!s) return 0;
   switch (m) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      if (dc) Paint(h, s, dc);
-      if (Find(h)) EndPaint(h, &ps);
+    case WM_PAINT:
+      look::Painted(h, [&](HDC dc) { if (dc) Paint(h, s, dc); });
       return 0;
-    }
     case TBM_GETPOS:
       return s->pos;
     case TBM_SETPOS:

@@ -138,13 +138,9 @@ LRESULT CALLBACK UpDownProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   UpDownState* s = EnsureState<UpDownState>(h);
   if (!s) return 0;
   switch (m) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      if (dc) Paint(h, s, dc);
-      if (Find(h)) EndPaint(h, &ps);
+    case WM_PAINT:
+      look::Painted(h, [&](HDC dc) { if (dc) Paint(h, s, dc); });
       return 0;
-    }
     case WM_CREATE:
       s->notify = ParentOf(h);
       if (StyleOf(h) & UDS_AUTOBUDDY) Attach(h, s, GetWindow(h, GW_HWNDPREV));
