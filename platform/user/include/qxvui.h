@@ -50,7 +50,7 @@ HWND FindControl(HWND dialog, int id);
 // ---- the script ----
 struct Event {
   enum Kind { DialogOpened, DialogClosed, MessageBox, ColorDialog, FileDialog, FolderDialog, Help, HtmlHelp,
-              ShellExecute, PopupMenu };
+              ShellExecute, PopupMenu, Theme };
   Kind kind;
   int id = 0;              // template id of a dialog, menu command chosen
   std::u16string caption;  // dialog or message-box caption, verb of a shell request
@@ -135,6 +135,10 @@ class Script {
   std::vector<Event> events_;
   std::vector<std::string> problems_;
 };
+
+// A request to the theme library (recorded, not applied): the call's name as the event's text,
+// the window's control id and the flags as its type.
+void NoteThemeRequest(const char16_t* call, HWND window, DWORD flags);
 
 // The script the layer consults; none means every prompt takes its default answer.
 void SetScript(Script* script);

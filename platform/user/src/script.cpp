@@ -132,6 +132,19 @@ void RecordEvent(const qxvui::Event& e) {
   if (Current()) Current()->events_.push_back(e);
 }
 
+}  // namespace qxvu
+
+void qxvui::NoteThemeRequest(const char16_t* call, HWND window, DWORD flags) {
+  Event e{Event::Theme};
+  e.text = call ? call : u"";
+  e.id = window ? GetDlgCtrlID(window) : 0;
+  e.caption = window ? TextOf(window) : u"";
+  e.type = flags;
+  qxvu::RecordEvent(e);
+}
+
+namespace qxvu {
+
 void NoteDialogOpened(HWND dlg) {
   DialogData* d = DialogOf(dlg);
   qxvui::Event e{qxvui::Event::DialogOpened};

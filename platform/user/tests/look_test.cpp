@@ -13,6 +13,7 @@
 
 #include "qxvtesttool.h"
 #include "qxvui.h"
+#include "uxtheme.h"
 #include "windows.h"
 #include "wingdi.h"
 
@@ -324,6 +325,31 @@ TEST_F(LookTest, WritingFailsCleanly) {
   EXPECT_FALSE(QxvWriteWindowPng(nullptr, "x.png"));
   EXPECT_FALSE(QxvWriteWindowPng(host_, "/nonexistent-dir/x.png"));
   EXPECT_FALSE(QxvWriteWindowPng(host_, nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Theme, DialogTextureIsBoundByNameAndRecorded) {
+  HMODULE lib = LoadLibraryW(u"uxtheme.dll");
+  ASSERT_NE(lib, nullptr);
+  auto enable = reinterpret_cast<PFN_EnableThemeDialogTexture>(GetProcAddress(lib, "EnableThemeDialogTexture"));
+  ASSERT_NE(enable, nullptr);
+  HWND w = CreateWindowExW(0, u"Static", u"page", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  qxvui::Script script;
+  {
+    qxvui::ScopedScript use(script);
+    EXPECT_EQ(enable(w, ETDT_ENABLETAB), S_OK);
+    EXPECT_EQ(enable(w, 0x100), E_INVALIDARG);
+    EXPECT_EQ(enable(nullptr, ETDT_ENABLE), E_HANDLE);
+  }
+  ASSERT_EQ(script.Events().size(), 1u);
+  EXPECT_EQ(script.Events()[0].kind, qxvui::Event::Theme);
+  EXPECT_EQ(script.Events()[0].text, u"EnableThemeDialogTexture");
+  EXPECT_EQ(script.Events()[0].type, (UINT)ETDT_ENABLETAB);
+  DestroyWindow(w);
+  FreeLibrary(lib);
 }
 
 }  // namespace
