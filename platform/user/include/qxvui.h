@@ -116,10 +116,12 @@ class Script {
   // under "dialog <id>" or "dialog \"caption\"":
   //   type <control> <text> | click <control> | choose <combo> <index> | choosetext <combo> <text>
   //   check <button> <state> | spin <updown> <steps> | key <vk> | tab <index> | press <button>
-  //   wait <ms> | ok | cancel
+  //   wait <ms> | ok | cancel | press ok|apply|cancel|help | png <file name> (into pngFolder)
+  //   listbox <id> <index> | listview <id> <index> | context <control> | hold <vk> | release <vk>
   // and at the left margin: messagebox <answer> [text], color <0xBBGGRR>|cancel,
   // file <path> [filter index]|cancel, folder <path>|cancel, menu <id>, shell <result>.
   bool Parse(std::string_view text, std::string* error);
+  std::string pngFolder;  // where "png" steps write (set before Parse; empty: the current folder)
   bool LoadFile(const std::string& path, std::string* error);
 
   // Used by the layer.
