@@ -3,6 +3,7 @@
 #include "winbase.h"
 #include "wstr.h"
 
+#include <cstring>
 #include <dlfcn.h>
 #include <link.h>
 #include <map>
@@ -319,13 +320,24 @@ BOOL GetModuleHandleExW(DWORD flags, LPCWSTR nameOrAddress, HMODULE* module) {
   return TRUE;
 }
 
+// The setting QXV_HOSTPROGRAM names the program a process stands for ("explorer.exe",
+// "EXCEL.EXE"): the program's file name answers that name in the program's own folder.
+static std::u16string ProgramFileName(const std::string& path) {
+  std::u16string w = QxvWindowsPath(path);
+  const char* host = getenv("QXV_HOSTPROGRAM");
+  if (!host || !*host || strchr(host, '/') || strchr(host, '\\')) return w;
+  size_t slash = w.find_last_of(u"\\/");  // a path outside the root keeps its slashes
+  return w.substr(0, slash == std::u16string::npos ? 0 : slash + 1) + Utf8ToUtf16(host);
+}
+
 DWORD GetModuleFileNameW(HMODULE h, LPWSTR buffer, DWORD size) {
-  std::string path = PathOfModule(h ? h : ProgramModule());
+  HMODULE which = h ? h : ProgramModule();
+  std::string path = PathOfModule(which);
   if (path.empty()) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return 0;
   }
-  std::u16string w = QxvWindowsPath(path);
+  std::u16string w = which == ProgramModule() ? ProgramFileName(path) : QxvWindowsPath(path);
   if (!buffer || !size) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;

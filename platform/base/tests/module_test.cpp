@@ -127,3 +127,20 @@ TEST(Modules, FailuresAndSystemNames) {
   EXPECT_TRUE(DeactivateActCtx(0, cookie));
   ReleaseActCtx(a);
 }
+
+TEST(Modules, HostProgramSettingNamesTheProgram) {
+  WCHAR own[MAX_PATH], host[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(nullptr, own, MAX_PATH), 0u);
+  setenv("QXV_HOSTPROGRAM", "EXCEL.EXE", 1);
+  DWORD n = GetModuleFileNameW(nullptr, host, MAX_PATH);
+  std::u16string h(host, n), o(own);
+  size_t hs = h.find_last_of(u"\\/"), os = o.find_last_of(u"\\/");
+  EXPECT_EQ(h.substr(hs + 1), u"EXCEL.EXE");
+  EXPECT_EQ(h.substr(0, hs), o.substr(0, os)) << "in the program's own folder";
+  setenv("QXV_HOSTPROGRAM", "../evil.exe", 1);  // a name with a folder is not a program name
+  GetModuleFileNameW(nullptr, host, MAX_PATH);
+  EXPECT_EQ(std::u16string(host), o);
+  unsetenv("QXV_HOSTPROGRAM");
+  GetModuleFileNameW(nullptr, host, MAX_PATH);
+  EXPECT_EQ(std::u16string(host), o);
+}

@@ -36,6 +36,7 @@ class QxvDriverCore {
   QxvDriverCore& operator=(const QxvDriverCore&) = delete;
 
   HANDLE Printer() const { return printer_; }
+  LPCWSTR PrinterName() const { return printerName_; }
   IPrintOemUI2* UI() const { return ui_; }
   IPrintOemPrintTicketProvider* Provider() const { return provider_; }
   // The plug-in's XPS-converter object, asked for at the first call (a conversion through it is

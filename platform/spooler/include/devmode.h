@@ -128,6 +128,7 @@ static_assert(offsetof(DEVMODEW, dmPanningHeight) == 216, "DEVMODEW layout");
 #define DM_IN_PROMPT DM_PROMPT
 #define DM_OUT_BUFFER DM_COPY
 #define DM_OUT_DEFAULT DM_UPDATE
+#define DM_NOPERMISSION 0x20  // the sheet is shown, its settings may not be changed
 
 // Orientation.
 #define DMORIENT_PORTRAIT 1

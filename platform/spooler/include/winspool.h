@@ -341,6 +341,10 @@ typedef LONG (*QXV_DOCUMENT_PROPERTIES_HANDLER)(HWND hWnd, HANDLE hPrinter, LPWS
                                                  PDEVMODEW pDevModeOutput, PDEVMODEW pDevModeInput, DWORD fMode);
 // Installs (or with null removes) the handler; gives the one it replaces.
 QXV_DOCUMENT_PROPERTIES_HANDLER QxvSetDocumentPropertiesHandler(QXV_DOCUMENT_PROPERTIES_HANDLER handler);
+// The printer's property sheet, answered by the driver-core host in the same way.
+BOOL PrinterPropertiesW(HWND hWnd, HANDLE hPrinter);
+typedef BOOL (*QXV_PRINTER_PROPERTIES_HANDLER)(HWND hWnd, HANDLE hPrinter);
+QXV_PRINTER_PROPERTIES_HANDLER QxvSetPrinterPropertiesHandler(QXV_PRINTER_PROPERTIES_HANDLER handler);
 
 // Forms (level 1); adding and deleting needs an administrator.
 BOOL EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned);

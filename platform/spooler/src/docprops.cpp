@@ -13,6 +13,7 @@
 
 namespace {
 std::atomic<QXV_DOCUMENT_PROPERTIES_HANDLER> g_handler{nullptr};
+std::atomic<QXV_PRINTER_PROPERTIES_HANDLER> g_printerHandler{nullptr};
 
 void LoadDriverCoreOnce() {
   static std::once_flag once;
@@ -43,6 +44,23 @@ LONG DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMOD
     return -1;
   }
   return handler(hWnd, hPrinter, pDeviceName, pDevModeOutput, pDevModeInput, fMode);
+}
+
+QXV_PRINTER_PROPERTIES_HANDLER QxvSetPrinterPropertiesHandler(QXV_PRINTER_PROPERTIES_HANDLER handler) {
+  return g_printerHandler.exchange(handler);
+}
+
+BOOL PrinterPropertiesW(HWND hWnd, HANDLE hPrinter) {
+  QXV_PRINTER_PROPERTIES_HANDLER handler = g_printerHandler.load();
+  if (!handler) {
+    LoadDriverCoreOnce();
+    handler = g_printerHandler.load();
+  }
+  if (!handler) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return FALSE;
+  }
+  return handler(hWnd, hPrinter);
 }
 
 HANDLE RevertToPrinterSelf() {

@@ -50,7 +50,7 @@ HWND FindControl(HWND dialog, int id);
 // ---- the script ----
 struct Event {
   enum Kind { DialogOpened, DialogClosed, MessageBox, ColorDialog, FileDialog, FolderDialog, Help, HtmlHelp,
-              ShellExecute, PopupMenu };
+              ShellExecute, PopupMenu, Theme };
   Kind kind;
   int id = 0;              // template id of a dialog, menu command chosen
   std::u16string caption;  // dialog or message-box caption, verb of a shell request
@@ -116,10 +116,12 @@ class Script {
   // under "dialog <id>" or "dialog \"caption\"":
   //   type <control> <text> | click <control> | choose <combo> <index> | choosetext <combo> <text>
   //   check <button> <state> | spin <updown> <steps> | key <vk> | tab <index> | press <button>
-  //   wait <ms> | ok | cancel
+  //   wait <ms> | ok | cancel | press ok|apply|cancel|help | png <file name> (into pngFolder)
+  //   listbox <id> <index> | listview <id> <index> | context <control> | hold <vk> | release <vk>
   // and at the left margin: messagebox <answer> [text], color <0xBBGGRR>|cancel,
   // file <path> [filter index]|cancel, folder <path>|cancel, menu <id>, shell <result>.
   bool Parse(std::string_view text, std::string* error);
+  std::string pngFolder;  // where "png" steps write (set before Parse; empty: the current folder)
   bool LoadFile(const std::string& path, std::string* error);
 
   // Used by the layer.
@@ -135,6 +137,10 @@ class Script {
   std::vector<Event> events_;
   std::vector<std::string> problems_;
 };
+
+// A request to the theme library (recorded, not applied): the call's name as the event's text,
+// the window's control id and the flags as its type.
+void NoteThemeRequest(const char16_t* call, HWND window, DWORD flags);
 
 // The script the layer consults; none means every prompt takes its default answer.
 void SetScript(Script* script);

@@ -2,6 +2,7 @@
 // "ComboLBox", with owner-drawn fixed or variable items, item data, the extended keyboard
 // interface, and CBN_* notifications in the order Windows sends them.
 #include "dialog_internal.h"
+#include "look.h"
 
 #include <algorithm>
 
@@ -88,6 +89,45 @@ void RollUp(HWND h, ComboState* s, bool ok) {
     InvalidateRect(h, nullptr, FALSE);
     Notify(h, CBN_CLOSEUP);
   }
+}
+
+// The closed field: a sunken frame, the drop button at the right, and for a drop-down list
+// the current entry (drawn by the owner for owner-draw lists, with ODS_COMBOBOXEDIT).
+void Paint(HWND h, ComboState* s, HDC dc) {
+  Wnd* w = Find(h);
+  bool disabled = (w->style & WS_DISABLED) != 0;
+  bool list = Type(h) == CBS_DROPDOWNLIST;
+  HBRUSH back = look::AskColours(h, ParentOf(h), list && !disabled ? WM_CTLCOLORLISTBOX : WM_CTLCOLOREDIT, dc,
+                                 disabled ? COLOR_BTNFACE : COLOR_WINDOW, COLOR_WINDOWTEXT);
+  if (!Find(h)) return;
+  RECT all{0, 0, WidthOf(w->rc), (int)s->fieldHeight + 6};
+  RECT field{3, 3, all.right - 20, 3 + (int)s->fieldHeight};
+  if (dc && Type(h) != CBS_SIMPLE) {
+    look::Fill(dc, all, back);
+    RECT e = all;
+    DrawEdge(dc, &e, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    RECT button{all.right - 2 - 16, 2, all.right - 2, all.bottom - 2};
+    DrawFrameControl(dc, &button, DFC_SCROLL,
+                     DFCS_SCROLLCOMBOBOX | (s->dropped ? DFCS_PUSHED : 0) | (disabled ? DFCS_INACTIVE : 0));
+  }
+  if (!list) return;
+  int cur = (int)L(s, LB_GETCURSEL);
+  bool highlighted = s->focused && !s->dropped;
+  if (OwnerDraw(h)) {
+    UINT state = ODS_COMBOBOXEDIT | (highlighted ? (ODS_SELECTED | ODS_FOCUS) : 0) | (disabled ? ODS_DISABLED : 0);
+    SendDrawItem(ParentOf(h), h, ODT_COMBOBOX, (UINT)cur, ODA_DRAWENTIRE, state, field,
+                 cur >= 0 ? (ULONG_PTR)L(s, LB_GETITEMDATA, cur) : 0, dc);
+    return;
+  }
+  if (!dc) return;
+  if (highlighted) {
+    look::FillSys(dc, field, COLOR_HIGHLIGHT);
+    SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+  }
+  RECT t = field;
+  t.left += 2;
+  if (cur >= 0) look::Text(dc, h, t, ItemText(s, cur), DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, disabled);
+  if (highlighted) look::FocusFrame(dc, field);
 }
 
 }  // namespace
@@ -371,23 +411,9 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       if (s->edit) SendMessageW(s->edit, WM_SETFONT, wp, lp);
       if (s->list) SendMessageW(s->list, WM_SETFONT, wp, lp);
       return DefWindowProcW(h, m, wp, lp);
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      Wnd* w = Find(h);
-      if (OwnerDraw(h) && Type(h) == CBS_DROPDOWNLIST) {
-        int cur = (int)L(s, LB_GETCURSEL);
-        RECT r{3, 3, WidthOf(w->rc) - 20, 3 + (int)s->fieldHeight};
-        UINT state = ODS_COMBOBOXEDIT | (s->focused && !s->dropped ? (ODS_SELECTED | ODS_FOCUS) : 0) |
-                     ((w->style & WS_DISABLED) ? ODS_DISABLED : 0);
-        SendDrawItem(ParentOf(h), h, ODT_COMBOBOX, (UINT)cur, ODA_DRAWENTIRE, state, r,
-                     cur >= 0 ? (ULONG_PTR)L(s, LB_GETITEMDATA, cur) : 0, dc);
-      } else if (HWND p = ParentOf(h)) {
-        SendMessageW(p, WM_CTLCOLOREDIT, (WPARAM)dc, (LPARAM)h);
-      }
-      if (Find(h)) EndPaint(h, &ps);
+    case WM_PAINT:
+      look::Painted(h, [&](HDC dc) { Paint(h, s, dc); });
       return 0;
-    }
   }
   return DefWindowProcW(h, m, wp, lp);
 }

@@ -1,6 +1,7 @@
 // The dialog manager: dialogs created from templates, the dialog procedure protocol of
 // DefDlgProcW, modal loops that nest, keyboard navigation and the dialog item helpers.
 #include "dialog_internal.h"
+#include "wingdi.h"
 #include "winbase.h"
 
 #include <algorithm>
@@ -323,8 +324,16 @@ LRESULT DefDlgProcW(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   if (r) return ReturnsDirectly(m) ? r : GetWindowLongPtrW(h, DWLP_MSGRESULT);
   DialogData* d = DialogOf(h);
   switch (m) {
-    case WM_ERASEBKGND:
+    case WM_ERASEBKGND: {
+      // The dialog's own WM_CTLCOLORDLG answer paints its face.
+      HDC dc = (HDC)wp;
+      if (!dc) return 1;
+      HBRUSH b = (HBRUSH)SendMessageW(h, WM_CTLCOLORDLG, wp, (LPARAM)h);
+      RECT rc;
+      ClientRectOf(w, &rc);
+      FillRect(dc, &rc, b ? b : GetSysColorBrush(COLOR_BTNFACE));
       return 1;
+    }
     case WM_CLOSE: {
       HWND cancel = GetDlgItem(h, IDCANCEL);
       if (cancel && !IsWindowEnabled(cancel)) return 0;

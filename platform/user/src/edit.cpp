@@ -1,6 +1,7 @@
 // Edit control: single- and multi-line text with a limit, selection, password character,
 // read-only state, number-only input, undo and the clipboard, sending EN_* in Windows order.
 #include "dialog_internal.h"
+#include "look.h"
 
 #include <algorithm>
 
@@ -130,6 +131,75 @@ void TypeChar(HWND h, EditState* s, WCHAR c) {
 size_t ClampPos(const EditState* s, LONG_PTR v) {
   if (v < 0 || (size_t)v > s->text.size()) return s->text.size();
   return (size_t)v;
+}
+
+// Draws one line of shown text from x, with the selection [selA, selB) of it highlighted.
+void PaintLine(HWND h, HDC dc, const RECT& band, int x, const std::u16string& line, size_t selA, size_t selB,
+               bool disabled) {
+  std::u16string parts[3] = {line.substr(0, std::min(selA, line.size())),
+                             selA < line.size() ? line.substr(selA, std::min(selB, line.size()) - selA) : u"",
+                             selB < line.size() ? line.substr(selB) : u""};
+  for (int i = 0; i < 3; ++i) {
+    if (parts[i].empty()) continue;
+    int w = look::TextWidth(dc, h, parts[i]);
+    RECT r{x, band.top, std::min<LONG>(band.right, x + w), band.bottom};
+    COLORREF old = GetTextColor(dc);
+    if (i == 1) {
+      look::FillSys(dc, r, COLOR_HIGHLIGHT);
+      SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    }
+    look::Text(dc, h, r, parts[i], DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX, disabled && i != 1);
+    SetTextColor(dc, old);
+    x += w;
+  }
+}
+
+void Paint(HWND h, EditState* s, HDC dc) {
+  Wnd* w = Find(h);
+  DWORD st = w->style;
+  bool disabled = (st & WS_DISABLED) != 0;
+  bool quiet = (st & ES_READONLY) || disabled;
+  HBRUSH back = look::AskColours(h, ParentOf(h), quiet ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, dc,
+                                 quiet ? COLOR_BTNFACE : COLOR_WINDOW, COLOR_WINDOWTEXT);
+  if (!dc || !Find(h)) return;
+  RECT rc;
+  ClientRectOf(w, &rc);
+  look::Fill(dc, rc, back);
+  if ((w->exStyle & WS_EX_CLIENTEDGE) || (st & WS_BORDER))
+    DrawEdge(dc, &rc, (w->exStyle & WS_EX_CLIENTEDGE) ? EDGE_SUNKEN : BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+  InflateRect(&rc, -1, -1);
+  rc.left += s->leftMargin;
+  rc.right -= s->rightMargin;
+  // What is shown: the password character in place of every character.
+  std::u16string shown = s->password && !Multi(h) ? std::u16string(s->text.size(), s->password) : s->text;
+  bool focused = GetFocus() == h;
+  bool showSel = focused || (st & ES_NOHIDESEL);
+  size_t a = showSel ? SelStart(s) : 0, b = showSel ? std::max(s->anchor, s->caret) : 0;
+  HGDIOBJ oldFont = SelectObject(dc, look::FontOf(h));
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  SelectObject(dc, oldFont);
+  int lineH = std::max<int>(1, tm.tmHeight);
+  size_t start = 0;
+  int y = Multi(h) ? rc.top : rc.top + std::max(0, (int)(rc.bottom - rc.top - lineH) / 2);
+  while (y < rc.bottom) {
+    size_t end = Multi(h) ? shown.find(u"\r\n", start) : std::u16string::npos;
+    std::u16string line = shown.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
+    int width = look::TextWidth(dc, h, line);
+    int x = rc.left;
+    if (st & ES_CENTER) x = rc.left + (rc.right - rc.left - width) / 2;
+    else if (st & ES_RIGHT) x = rc.right - width;
+    RECT band{rc.left, y, rc.right, std::min<LONG>(rc.bottom, y + lineH)};
+    size_t la = a > start ? a - start : 0, lb = b > start ? b - start : 0;
+    PaintLine(h, dc, band, x, line, la, lb, disabled);
+    if (focused && a == b && s->caret >= start && s->caret <= start + line.size()) {
+      int cx = x + look::TextWidth(dc, h, line.substr(0, s->caret - start));
+      look::Line(dc, cx, band.top, cx, band.bottom, GetSysColor(COLOR_WINDOWTEXT));
+    }
+    if (end == std::u16string::npos) break;
+    start = end + 2;
+    y += lineH;
+  }
 }
 
 }  // namespace
@@ -332,16 +402,9 @@ LRESULT CALLBACK EditProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONDOWN:
       if (GetFocus() != h) SetFocus(h);
       return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      DWORD st = StyleOf(h);
-      if (HWND p = ParentOf(h))
-        SendMessageW(p, (st & (ES_READONLY | WS_DISABLED)) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, (WPARAM)dc,
-                     (LPARAM)h);
-      EndPaint(h, &ps);
+    case WM_PAINT:
+      look::Painted(h, [&](HDC dc) { Paint(h, s, dc); });
       return 0;
-    }
   }
   return DefWindowProcW(h, m, wp, lp);
 }

@@ -1,6 +1,7 @@
 // List box control (and the dropped list of a combo box): items with text and data, single
 // and multiple selection, sorting, tab stops, owner-drawn items and LBN_* notifications.
 #include "dialog_internal.h"
+#include "look.h"
 
 #include <algorithm>
 
@@ -130,26 +131,64 @@ int ItemAt(HWND h, ListState* s, int y) {
   return -1;
 }
 
+// Tab stops in pixels: the stops are dialog template units of the owner's dialog; one stop
+// repeats, none means every 32 units.
+void TabStopsInPixels(HWND h, ListState* s, std::vector<int>* stops, int* step) {
+  DialogData* d = DialogOf(s->combo ? ParentOf(s->combo) : ParentOf(h));
+  int baseX = d ? d->baseX : LOWORD(GetDialogBaseUnits());
+  stops->clear();
+  *step = 32 * baseX / 4;
+  if (s->tabStops.size() == 1) *step = s->tabStops[0] * baseX / 4;
+  else
+    for (int t : s->tabStops) stops->push_back(t * baseX / 4);
+}
+
 void Paint(HWND h, ListState* s) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(h, &ps);
   HWND colourTarget = s->combo ? s->combo : ParentOf(h);
-  if (colourTarget) SendMessageW(colourTarget, WM_CTLCOLORLISTBOX, (WPARAM)dc, (LPARAM)h);
-  if (OwnerDraw(h) && Find(h)) {
-    Wnd* w = Find(h);
-    int height = HeightOf(w->rc);
-    HWND owner = s->combo ? ParentOf(s->combo) : ParentOf(h);
-    for (int i = s->top; i < (int)s->items.size(); ++i) {
-      RECT r = ItemRect(h, s, i);
-      if (r.top >= height) break;
-      bool sel = MultiSel(h) ? s->items[i].selected : i == s->cur;
-      UINT state = (sel ? ODS_SELECTED : 0) | ((s->focused && i == s->caret) ? ODS_FOCUS : 0) |
-                   ((w->style & WS_DISABLED) ? ODS_DISABLED : 0);
-      SendDrawItem(owner, s->combo ? s->combo : h, OwnerType(s), (UINT)i, ODA_DRAWENTIRE, state, r,
-                   s->items[i].data, dc);
-      if (!Find(h)) break;
+  Wnd* w = Find(h);
+  bool disabled = (w->style & WS_DISABLED) != 0;
+  HBRUSH back = look::AskColours(h, colourTarget, WM_CTLCOLORLISTBOX, dc, disabled ? COLOR_BTNFACE : COLOR_WINDOW,
+                                 COLOR_WINDOWTEXT);
+  if (!(w = Find(h))) return;
+  RECT client;
+  ClientRectOf(w, &client);
+  if (dc) look::Fill(dc, client, back);
+  int height = HeightOf(w->rc);
+  HWND owner = s->combo ? ParentOf(s->combo) : ParentOf(h);
+  std::vector<int> stops;
+  int step = 0;
+  TabStopsInPixels(h, s, &stops, &step);
+  for (int i = s->top; i < (int)s->items.size(); ++i) {
+    RECT r = ItemRect(h, s, i);
+    if (r.top >= height) break;
+    bool sel = MultiSel(h) ? s->items[i].selected : i == s->cur;
+    bool focus = s->focused && i == s->caret;
+    if (OwnerDraw(h)) {
+      UINT state = (sel ? ODS_SELECTED : 0) | (focus ? ODS_FOCUS : 0) | (disabled ? ODS_DISABLED : 0);
+      SendDrawItem(owner, s->combo ? s->combo : h, OwnerType(s), (UINT)i, ODA_DRAWENTIRE, state, r, s->items[i].data,
+                   dc);
+      if (!Find(h)) return;
+      continue;
     }
+    if (!dc) continue;
+    COLORREF oldText = GetTextColor(dc);
+    if (sel) {
+      look::FillSys(dc, r, COLOR_HIGHLIGHT);
+      SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    } else if (disabled) {
+      SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    }
+    RECT t = r;
+    t.left += 2;
+    if (StyleOf(h) & LBS_USETABSTOPS) look::TabbedText(dc, h, t, s->items[i].text, stops, step);
+    else look::Text(dc, h, t, s->items[i].text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, false);
+    SetTextColor(dc, oldText);
+    if (focus) look::FocusFrame(dc, r);
   }
+  if (dc && (w->style & WS_BORDER) && !s->combo) DrawEdge(dc, &client, EDGE_SUNKEN, BF_RECT);
+  else if (dc && s->combo) look::Frame(dc, client, GetSysColor(COLOR_WINDOWFRAME));
   if (Find(h)) EndPaint(h, &ps);
 }
 

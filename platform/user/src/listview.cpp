@@ -2,6 +2,7 @@
 // state images), image lists, sorting and finding, LVN_* notifications with the parent's
 // veto on item changes, and custom draw. Its column header answers the header messages.
 #include "dialog_internal.h"
+#include "look.h"
 
 #include <algorithm>
 #include <map>
@@ -196,19 +197,89 @@ void Click(HWND h, LvState* s, int i, UINT flags, int sub, bool dbl) {
   }
 }
 
-LRESULT CustomDraw(HWND h, DWORD stage, HDC dc, RECT rc, DWORD_PTR item, UINT state, LPARAM param, int sub) {
-  NMLVCUSTOMDRAW cd{};
-  cd.nmcd.hdr.code = NM_CUSTOMDRAW;
-  cd.nmcd.dwDrawStage = stage;
-  cd.nmcd.hdc = dc;
-  cd.nmcd.rc = rc;
-  cd.nmcd.dwItemSpec = item;
-  cd.nmcd.uItemState = state;
-  cd.nmcd.lItemlParam = param;
-  cd.iSubItem = sub;
-  cd.clrText = 0;
-  cd.clrTextBk = 0xFFFFFF;
-  return NotifyParent(h, &cd.nmcd.hdr);
+LRESULT CustomDraw(HWND h, NMLVCUSTOMDRAW* cd, DWORD stage, HDC dc, RECT rc, DWORD_PTR item, UINT state,
+                   LPARAM param, int sub) {
+  LvState* s = StateOf<LvState>(h);
+  *cd = NMLVCUSTOMDRAW{};
+  cd->nmcd.hdr.code = NM_CUSTOMDRAW;
+  cd->nmcd.dwDrawStage = stage;
+  cd->nmcd.hdc = dc;
+  cd->nmcd.rc = rc;
+  cd->nmcd.dwItemSpec = item;
+  cd->nmcd.uItemState = state;
+  cd->nmcd.lItemlParam = param;
+  cd->iSubItem = sub;
+  cd->clrText = s ? s->text : 0;
+  cd->clrTextBk = s ? s->textBk : 0xFFFFFF;
+  return NotifyParent(h, &cd->nmcd.hdr);
+}
+
+// One cell: its image (the first column's small image and state image) and its text.
+void PaintCell(HWND h, LvState* s, HDC dc, int i, int col, RECT r, COLORREF text, bool disabled) {
+  const LvItem& it = s->items[i];
+  r.left += 2;
+  if (col == 0) {
+    UINT stateImage = (it.state & LVIS_STATEIMAGEMASK) >> 12;
+    if (s->exStyle & LVS_EX_CHECKBOXES) {
+      RECT box{r.left, r.top + 1, r.left + 13, r.bottom - 1};
+      DrawFrameControl(dc, &box, DFC_BUTTON, (stateImage == 2 ? DFCS_CHECKED : 0) | (disabled ? DFCS_INACTIVE : 0));
+      r.left += 16;
+    } else if (s->images[LVSIL_STATE] && stateImage) {
+      int cx = 0, cy = 0;
+      ImageList_GetIconSize(s->images[LVSIL_STATE], &cx, &cy);
+      ImageList_Draw(s->images[LVSIL_STATE], (int)stateImage - 1, dc, r.left, r.top + (r.bottom - r.top - cy) / 2,
+                     ILD_NORMAL);
+      r.left += cx + 2;
+    }
+    r.left += it.indent * 16;
+  }
+  if (s->images[LVSIL_SMALL] && col == 0 && it.image >= 0) {
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(s->images[LVSIL_SMALL], &cx, &cy);
+    ImageList_Draw(s->images[LVSIL_SMALL], it.image, dc, r.left, r.top + (r.bottom - r.top - cy) / 2, ILD_NORMAL);
+    r.left += cx + 2;
+  }
+  int fmt = col < (int)s->columns.size() ? s->columns[col].fmt & LVCFMT_JUSTIFYMASK : LVCFMT_LEFT;
+  UINT align = fmt == LVCFMT_RIGHT ? DT_RIGHT : fmt == LVCFMT_CENTER ? DT_CENTER : DT_LEFT;
+  r.right -= 2;
+  COLORREF old = SetTextColor(dc, text);
+  look::Text(dc, h, r, ItemText(h, s, i, col), align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS,
+             disabled);
+  SetTextColor(dc, old);
+}
+
+void PaintRow(HWND h, LvState* s, HDC dc, int i, const NMLVCUSTOMDRAW* cd, bool notifySub, bool disabled) {
+  const LvItem& it = s->items[i];
+  bool focusHere = GetFocus() == h;
+  bool selected = (it.state & LVIS_SELECTED) && (focusHere || (StyleOf(h) & LVS_SHOWSELALWAYS));
+  RECT row = RowRect(h, s, i);
+  COLORREF text = cd ? cd->clrText : s->text, back = cd ? cd->clrTextBk : s->textBk;
+  for (int c = 0; c < (int)s->columns.size() && Find(h); ++c) {
+    RECT cell = SubRect(h, s, i, c);
+    COLORREF ct = text, cb = back;
+    if (notifySub) {
+      NMLVCUSTOMDRAW sub;
+      UINT st = (selected ? CDIS_SELECTED : 0) | ((it.state & LVIS_FOCUSED) ? CDIS_FOCUS : 0);
+      LRESULT r = CustomDraw(h, &sub, CDDS_ITEMPREPAINT | CDDS_SUBITEM, dc, cell, (DWORD_PTR)i, st, it.param, c);
+      if (!Find(h)) return;
+      if (r & CDRF_SKIPDEFAULT) continue;
+      ct = sub.clrText, cb = sub.clrTextBk;
+    }
+    bool highlight = selected && (c == 0 || (s->exStyle & LVS_EX_FULLROWSELECT));
+    if (highlight) {
+      look::FillSys(dc, cell, COLOR_HIGHLIGHT);
+      ct = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    } else if (cb != CLR_NONE) {
+      HBRUSH b = CreateSolidBrush(cb);
+      look::Fill(dc, cell, b);
+      DeleteObject(b);
+    }
+    PaintCell(h, s, dc, i, c, cell, disabled ? GetSysColor(COLOR_GRAYTEXT) : ct, false);
+  }
+  if ((it.state & LVIS_FOCUSED) && focusHere) {
+    RECT f = (s->exStyle & LVS_EX_FULLROWSELECT) ? row : SubRect(h, s, i, 0);
+    look::FocusFrame(dc, f);
+  }
 }
 
 void Paint(HWND h, LvState* s) {
@@ -216,32 +287,83 @@ void Paint(HWND h, LvState* s) {
   HDC dc = BeginPaint(h, &ps);
   RECT client;
   ClientRectOf(Find(h), &client);
+  bool disabled = (StyleOf(h) & WS_DISABLED) != 0;
+  if (dc) {
+    HBRUSH back = CreateSolidBrush(disabled ? GetSysColor(COLOR_BTNFACE) : s->bk);
+    look::Fill(dc, client, back);
+    DeleteObject(back);
+  }
+  int last = std::min<int>((int)s->items.size(), s->top + PerPage(h) + 1);
   if (StyleOf(h) & LVS_OWNERDRAWFIXED) {
-    for (int i = s->top; i < (int)s->items.size() && i < s->top + PerPage(h) + 1 && Find(h); ++i) {
+    for (int i = s->top; i < last && Find(h); ++i) {
       UINT st = ((s->items[i].state & LVIS_SELECTED) ? ODS_SELECTED : 0) |
-                ((s->items[i].state & LVIS_FOCUSED) && GetFocus() == h ? ODS_FOCUS : 0);
+                ((s->items[i].state & LVIS_FOCUSED) && GetFocus() == h ? ODS_FOCUS : 0) |
+                (disabled ? ODS_DISABLED : 0);
       SendDrawItem(ParentOf(h), h, ODT_LISTVIEW, (UINT)i, ODA_DRAWENTIRE, st, RowRect(h, s, i),
                    (ULONG_PTR)s->items[i].param, dc);
     }
-    if (Find(h)) EndPaint(h, &ps);
-    return;
-  }
-  LRESULT r = CustomDraw(h, CDDS_PREPAINT, dc, client, 0, 0, 0, 0);
-  if (r & CDRF_NOTIFYITEMDRAW) {
-    for (int i = s->top; i < (int)s->items.size() && i < s->top + PerPage(h) + 1 && Find(h); ++i) {
-      UINT st = ((s->items[i].state & LVIS_SELECTED) ? CDIS_SELECTED : 0) |
-                ((s->items[i].state & LVIS_FOCUSED) ? CDIS_FOCUS : 0);
-      LRESULT ir = CustomDraw(h, CDDS_ITEMPREPAINT, dc, RowRect(h, s, i), (DWORD_PTR)i, st, s->items[i].param, 0);
-      if ((ir & CDRF_NOTIFYSUBITEMDRAW) && Find(h)) {
-        for (int c = 0; c < (int)s->columns.size() && Find(h); ++c)
-          CustomDraw(h, CDDS_ITEMPREPAINT | CDDS_SUBITEM, dc, SubRect(h, s, i, c), (DWORD_PTR)i, st,
-                     s->items[i].param, c);
+  } else {
+    NMLVCUSTOMDRAW cd;
+    LRESULT r = CustomDraw(h, &cd, CDDS_PREPAINT, dc, client, 0, 0, 0, 0);
+    if (!(r & CDRF_SKIPDEFAULT)) {
+      for (int i = s->top; i < last && Find(h); ++i) {
+        UINT st = ((s->items[i].state & LVIS_SELECTED) ? CDIS_SELECTED : 0) |
+                  ((s->items[i].state & LVIS_FOCUSED) ? CDIS_FOCUS : 0);
+        NMLVCUSTOMDRAW item;
+        LRESULT ir = 0;
+        if (r & CDRF_NOTIFYITEMDRAW) {
+          ir = CustomDraw(h, &item, CDDS_ITEMPREPAINT, dc, RowRect(h, s, i), (DWORD_PTR)i, st, s->items[i].param, 0);
+          if (!Find(h)) break;
+        }
+        if (!(ir & CDRF_SKIPDEFAULT) && dc)
+          PaintRow(h, s, dc, i, (r & CDRF_NOTIFYITEMDRAW) ? &item : nullptr, (ir & CDRF_NOTIFYSUBITEMDRAW) != 0,
+                   disabled);
+        if ((ir & CDRF_NOTIFYPOSTPAINT) && Find(h))
+          CustomDraw(h, &item, CDDS_ITEMPOSTPAINT, dc, RowRect(h, s, i), (DWORD_PTR)i, st, s->items[i].param, 0);
       }
-      if ((ir & CDRF_NOTIFYPOSTPAINT) && Find(h))
-        CustomDraw(h, CDDS_ITEMPOSTPAINT, dc, RowRect(h, s, i), (DWORD_PTR)i, st, s->items[i].param, 0);
+    }
+    if ((r & CDRF_NOTIFYPOSTPAINT) && Find(h)) CustomDraw(h, &cd, CDDS_POSTPAINT, dc, client, 0, 0, 0, 0);
+  }
+  if (dc && Find(h) && (s->exStyle & LVS_EX_GRIDLINES)) {
+    COLORREF grid = GetSysColor(COLOR_BTNFACE);
+    int x = 0;
+    for (auto& c : s->columns) {
+      x += c.cx;
+      look::Line(dc, x - 1, HeaderHeight(h), x - 1, client.bottom, grid);
+    }
+    for (int y = HeaderHeight(h) + kRowHeight - 1; y < client.bottom; y += kRowHeight)
+      look::Line(dc, 0, y, x, y, grid);
+  }
+  if (dc && Find(h) && ((Find(h)->exStyle & WS_EX_CLIENTEDGE) || (StyleOf(h) & WS_BORDER)))
+    DrawEdge(dc, &client, EDGE_SUNKEN, BF_RECT);
+  if (Find(h)) EndPaint(h, &ps);
+}
+
+// The column header: one raised button a column, its text aligned as the column's format says.
+void PaintHeader(HWND h) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(h, &ps);
+  HWND lv = ParentOf(h);
+  LvState* s = StateOf<LvState>(lv);
+  if (dc && s) {
+    RECT client;
+    ClientRectOf(Find(h), &client);
+    look::FillSys(dc, client, COLOR_BTNFACE);
+    int x = 0;
+    for (auto& c : s->columns) {
+      RECT r{x, 0, x + c.cx, client.bottom};
+      RECT e = r;
+      DrawEdge(dc, &e, EDGE_RAISED, BF_RECT | BF_SOFT | BF_ADJUST);
+      int fmt = c.fmt & LVCFMT_JUSTIFYMASK;
+      e.left += 4;
+      e.right -= 4;
+      look::Text(dc, lv, e, c.text,
+                 (fmt == LVCFMT_RIGHT ? DT_RIGHT : fmt == LVCFMT_CENTER ? DT_CENTER : DT_LEFT) | DT_VCENTER |
+                     DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS,
+                 (StyleOf(lv) & WS_DISABLED) != 0);
+      x += c.cx;
     }
   }
-  if ((r & CDRF_NOTIFYPOSTPAINT) && Find(h)) CustomDraw(h, CDDS_POSTPAINT, dc, client, 0, 0, 0, 0);
   if (Find(h)) EndPaint(h, &ps);
 }
 
@@ -252,6 +374,10 @@ LRESULT CALLBACK HeaderProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     HWND lv = ParentOf(h);
     auto* s = StateOf<LvState>(lv);
     return s ? (LRESULT)s->columns.size() : 0;
+  }
+  if (m == WM_PAINT) {
+    PaintHeader(h);
+    return 0;
   }
   return DefWindowProcW(h, m, wp, lp);
 }

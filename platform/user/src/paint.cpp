@@ -24,6 +24,8 @@ std::map<HWND, Surface>& Surfaces() {
   return m;
 }
 
+}  // namespace
+
 // A 32-bit colour bitmap: bitmaps compatible with a fresh memory DC would be monochrome.
 HBITMAP NewColourBitmap(int w, int h) {
   BITMAPINFO bi{};
@@ -36,6 +38,8 @@ HBITMAP NewColourBitmap(int w, int h) {
   void* bits = nullptr;
   return CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
 }
+
+namespace {
 
 HBITMAP BitmapFromPackedDibWithBits(const BYTE* info, size_t, const BYTE* bits) {
   const BITMAPINFO* bi = reinterpret_cast<const BITMAPINFO*>(info);
@@ -107,17 +111,6 @@ void SendDrawItem(HWND owner, HWND ctl, UINT type, UINT itemId, UINT action, UIN
   if (!owner || !Find(owner)) return;
   DRAWITEMSTRUCT di{type, (UINT)GetDlgCtrlID(ctl), itemId, action, state, ctl, dc, rc, data};
   SendMessageW(owner, WM_DRAWITEM, di.CtlID, (LPARAM)&di);
-}
-
-void PaintStaticContent(HWND h, HDC dc, HANDLE image, UINT type) {
-  if (!dc || !image || type != IMAGE_BITMAP) return;
-  int w = 0, hh = 0;
-  if (!BitmapSize((HBITMAP)image, &w, &hh)) return;
-  HDC mem = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(mem, image);
-  BitBlt(dc, 0, 0, w, hh, mem, 0, 0, SRCCOPY);
-  SelectObject(mem, old);
-  DeleteDC(mem);
 }
 
 bool BitmapSize(HBITMAP bmp, int* w, int* h) {

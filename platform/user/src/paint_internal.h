@@ -7,6 +7,7 @@
 namespace qxvu {
 
 bool BitmapSize(HBITMAP bmp, int* w, int* h);
+HBITMAP NewColourBitmap(int w, int h);  // 32 bits a pixel, top-down
 HBITMAP CopyBitmapPart(HBITMAP src, int x, int y, int w, int h);
 HBITMAP MaskFromColour(HBITMAP image, COLORREF colour);
 void DeleteBitmapCopy(HBITMAP bmp);

@@ -1,5 +1,6 @@
 // Progress bar: range, position, step, marquee and colours; it keeps its state, draws nothing.
 #include "dialog_internal.h"
+#include "look.h"
 
 #include <algorithm>
 
@@ -15,12 +16,40 @@ struct ProgressState : ControlState {
 
 int Clamp(ProgressState* s, int v) { return std::max(s->low, std::min(s->high, v)); }
 
+// A sunken well filled from the left (or bottom) in proportion to the position.
+void Paint(HWND h, ProgressState* s, HDC dc) {
+  Wnd* w = Find(h);
+  RECT rc;
+  ClientRectOf(w, &rc);
+  HBRUSH back = CreateSolidBrush(s->bk == CLR_DEFAULT ? GetSysColor(COLOR_BTNFACE) : s->bk);
+  look::Fill(dc, rc, back);
+  DeleteObject(back);
+  RECT in = rc;
+  DrawEdge(dc, &in, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+  InflateRect(&in, -1, -1);
+  int span = s->high - s->low;
+  bool vertical = (w->style & PBS_VERTICAL) != 0;
+  int length = vertical ? in.bottom - in.top : in.right - in.left;
+  int filled = span > 0 ? (int)((long long)(s->pos - s->low) * length / span) : 0;
+  if (s->marquee) filled = length / 4;
+  RECT bar = in;
+  if (vertical) bar.top = in.bottom - filled;
+  else bar.right = in.left + filled;
+  COLORREF colour = s->state == PBST_ERROR ? RGB(200, 0, 0) : s->bar == CLR_DEFAULT ? GetSysColor(COLOR_HIGHLIGHT) : s->bar;
+  HBRUSH b = CreateSolidBrush(colour);
+  look::Fill(dc, bar, b);
+  DeleteObject(b);
+}
+
 }  // namespace
 
 LRESULT CALLBACK ProgressProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   ProgressState* s = EnsureState<ProgressState>(h);
   if (!s) return 0;
   switch (m) {
+    case WM_PAINT:
+      look::Painted(h, [&](HDC dc) { if (dc) Paint(h, s, dc); });
+      return 0;
     case PBM_SETRANGE:
     case PBM_SETRANGE32: {
       LRESULT old = MAKELONG((WORD)s->low, (WORD)s->high);

@@ -132,6 +132,19 @@ void RecordEvent(const qxvui::Event& e) {
   if (Current()) Current()->events_.push_back(e);
 }
 
+}  // namespace qxvu
+
+void qxvui::NoteThemeRequest(const char16_t* call, HWND window, DWORD flags) {
+  Event e{Event::Theme};
+  e.text = call ? call : u"";
+  e.id = window ? GetDlgCtrlID(window) : 0;
+  e.caption = window ? TextOf(window) : u"";
+  e.type = flags;
+  qxvu::RecordEvent(e);
+}
+
+namespace qxvu {
+
 void NoteDialogOpened(HWND dlg) {
   DialogData* d = DialogOf(dlg);
   qxvui::Event e{qxvui::Event::DialogOpened};
@@ -524,6 +537,21 @@ static std::string Unquote(std::string s) {
   return s;
 }
 
+// The words of "press": the sheet's buttons.
+static bool PressWord(const std::string& w, long long* button) {
+  static const std::map<std::string, int> words = {
+      {"ok", PSBTN_OK}, {"apply", PSBTN_APPLYNOW}, {"cancel", PSBTN_CANCEL}, {"help", PSBTN_HELP}};
+  auto it = words.find(w);
+  if (it == words.end()) return false;
+  *button = it->second;
+  return true;
+}
+
+// A picture's name is a file name of the picture folder: no folder parts of its own.
+static bool PlainFileName(const std::string& n) {
+  return !n.empty() && n.find('/') == std::string::npos && n.find('\\') == std::string::npos && n != "." && n != "..";
+}
+
 bool Script::Parse(std::string_view text, std::string* error) {
   std::istringstream in{std::string(text)};
   std::string line;
@@ -560,6 +588,35 @@ bool Script::Parse(std::string_view text, std::string* error) {
       else if (cmd == "key" && ToInt(first, &a)) block->Key((int)a);
       else if (cmd == "tab" && ToInt(first, &a)) block->SelectTab((int)a);
       else if (cmd == "press" && ToInt(first, &a)) block->Press((int)a);
+      else if (cmd == "press" && PressWord(first, &a)) block->Press((int)a);
+      else if (cmd == "png" && PlainFileName(rest)) {
+        std::string folder = pngFolder, name = rest;
+        block->Do([folder, name](HWND d) {
+          std::string path = (folder.empty() ? std::string() : folder + "/") + name;
+          if (!QxvWriteWindowPng(d, path.c_str())) NoteProblem("cannot write " + path);
+        });
+      } else if ((cmd == "listbox" || cmd == "listview") && ToInt(first, &a) && ToInt(after, &b)) {
+        bool list = cmd == "listbox";
+        int id = (int)a, index = (int)b;
+        block->Do([list, id, index](HWND d) {
+          HWND c = FindControl(d, id);
+          if (!c) NoteProblem("no control " + std::to_string(id));
+          else if (list) SelectListItem(c, index);
+          else ClickListViewItem(c, index);
+        });
+      } else if (cmd == "context" && ToInt(first, &a)) {
+        int id = (int)a;
+        block->Do([id](HWND d) {
+          HWND c = FindControl(d, id);
+          if (!c) NoteProblem("no control " + std::to_string(id));
+          else SendMessageW(c, WM_CONTEXTMENU, (WPARAM)c, MAKELPARAM(0xFFFF, 0xFFFF));
+          RunUntilIdle();
+        });
+      } else if ((cmd == "hold" || cmd == "release") && ToInt(first, &a)) {
+        bool down = cmd == "hold";
+        int vk = (int)a;
+        block->Do([down, vk](HWND) { SetKeyDown(vk, down); });
+      }
       else if (cmd == "wait" && ToInt(first, &a) && a >= 0) block->Wait((DWORD)a);
       else return fail("unknown or incomplete step \"" + cmd + "\"");
       continue;

@@ -1,5 +1,6 @@
 // Scroll bars: the bars of a window (SB_HORZ, SB_VERT) and scroll-bar controls (SB_CTL).
 #include "dialog_internal.h"
+#include "look.h"
 
 #include <algorithm>
 
@@ -28,12 +29,48 @@ int MaxPos(const ScrollData& d) {
 
 void Clamp(ScrollData& d) { d.pos = std::max(d.min, std::min(d.pos, MaxPos(d))); }
 
+// Arrows at both ends, the track between and the thumb sized by the page.
+void Paint(HWND h, ScrollData* d, HDC dc) {
+  Wnd* w = Find(h);
+  RECT rc;
+  ClientRectOf(w, &rc);
+  bool vertical = (w->style & SBS_VERT) != 0;
+  bool disabled = (w->style & WS_DISABLED) || !d->enabled;
+  HBRUSH track = look::AskColours(h, ParentOf(h), WM_CTLCOLORSCROLLBAR, dc, COLOR_SCROLLBAR, COLOR_BTNTEXT);
+  if (!Find(h)) return;
+  look::Fill(dc, rc, track);
+  int length = vertical ? rc.bottom - rc.top : rc.right - rc.left;
+  int arrow = std::min(vertical ? rc.right - rc.left : rc.bottom - rc.top, length / 2);
+  RECT a = rc, b = rc;
+  if (vertical) a.bottom = a.top + arrow, b.top = b.bottom - arrow;
+  else a.right = a.left + arrow, b.left = b.right - arrow;
+  UINT inactive = disabled ? DFCS_INACTIVE : 0;
+  DrawFrameControl(dc, &a, DFC_SCROLL, (vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) | inactive);
+  DrawFrameControl(dc, &b, DFC_SCROLL, (vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT) | inactive);
+  int range = d->max - d->min + 1;
+  int trackLen = length - 2 * arrow;
+  if (disabled || range <= 0 || trackLen <= 8) return;
+  int thumbLen = d->page > 0 ? std::max(8, (int)((long long)trackLen * d->page / range)) : arrow;
+  thumbLen = std::min(thumbLen, trackLen);
+  int movable = std::max(1, range - std::max(d->page, 1) + (d->page > 0 ? 0 : 1));
+  int offset = (int)((long long)(trackLen - thumbLen) * (d->pos - d->min) / std::max(1, movable - (d->page > 0 ? 0 : 1)));
+  offset = std::max(0, std::min(trackLen - thumbLen, offset));
+  RECT t = rc;
+  if (vertical) t.top = rc.top + arrow + offset, t.bottom = t.top + thumbLen;
+  else t.left = rc.left + arrow + offset, t.right = t.left + thumbLen;
+  look::FillSys(dc, t, COLOR_BTNFACE);
+  DrawEdge(dc, &t, EDGE_RAISED, BF_RECT | BF_SOFT);
+}
+
 }  // namespace
 
 LRESULT CALLBACK ScrollBarProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   ScrollData* d = BarOf(h, SB_CTL);
   if (!d) return 0;
   switch (m) {
+    case WM_PAINT:
+      look::Painted(h, [&](HDC dc) { if (dc) Paint(h, d, dc); });
+      return 0;
     case SBM_SETPOS: {
       int old = d->pos;
       d->pos = (int)wp;

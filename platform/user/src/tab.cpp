@@ -2,6 +2,7 @@
 // rectangles, the display-area adjustment, tool tips, and TCN_SELCHANGING (with veto) and
 // TCN_SELCHANGE on a user's choice.
 #include "dialog_internal.h"
+#include "look.h"
 
 #include <algorithm>
 
@@ -58,12 +59,56 @@ void Choose(HWND h, TabState* s, int i) {
   NotifyParent(h, &done);
 }
 
+// The row of tabs (the current one raised and joined to the page frame) and the frame.
+void Paint(HWND h, TabState* s, HDC dc) {
+  Wnd* w = Find(h);
+  RECT rc;
+  ClientRectOf(w, &rc);
+  bool disabled = (w->style & WS_DISABLED) != 0;
+  HBRUSH back = look::AskColours(h, ParentOf(h), WM_CTLCOLORDLG, dc, COLOR_BTNFACE, COLOR_BTNTEXT);
+  if (!Find(h)) return;
+  look::Fill(dc, rc, back);
+  int rowBottom = s->items.empty() ? 2 : ItemRect(h, s, 0).bottom;
+  RECT page{rc.left, rowBottom, rc.right, rc.bottom};
+  DrawEdge(dc, &page, EDGE_RAISED, BF_RECT | BF_SOFT);
+  bool owner = (w->style & TCS_OWNERDRAWFIXED) != 0;
+  for (int i = 0; i < (int)s->items.size() && Find(h); ++i) {
+    RECT r = ItemRect(h, s, i);
+    bool current = i == s->cur;
+    if (current) InflateRect(&r, 2, 0), r.top -= 2, r.bottom += 1;
+    look::FillSys(dc, r, COLOR_BTNFACE);
+    RECT e = r;
+    DrawEdge(dc, &e, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT | BF_SOFT);
+    if (owner) {
+      SendDrawItem(ParentOf(h), h, ODT_TAB, (UINT)i, ODA_DRAWENTIRE, current ? ODS_SELECTED : 0, ItemRect(h, s, i),
+                   (ULONG_PTR)s->items[i].param, dc);
+      continue;
+    }
+    RECT t = r;
+    if (s->images && s->items[i].image >= 0) {
+      int cx = 0, cy = 0;
+      ImageList_GetIconSize(s->images, &cx, &cy);
+      ImageList_Draw(s->images, s->items[i].image, dc, t.left + 4, t.top + (t.bottom - t.top - cy) / 2, ILD_NORMAL);
+      t.left += cx + 4;
+    }
+    look::Text(dc, h, t, s->items[i].text, DT_CENTER | DT_VCENTER | DT_SINGLELINE, disabled);
+    if (current && GetFocus() == h) {
+      RECT f = r;
+      InflateRect(&f, -3, -3);
+      look::FocusFrame(dc, f);
+    }
+  }
+}
+
 }  // namespace
 
 LRESULT CALLBACK TabProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   TabState* s = EnsureState<TabState>(h);
   if (!s) return 0;
   switch (m) {
+    case WM_PAINT:
+      look::Painted(h, [&](HDC dc) { if (dc) Paint(h, s, dc); });
+      return 0;
     case TCM_INSERTITEMW: {
       auto* ti = reinterpret_cast<const TCITEMW*>(lp);
       if (!ti || (INT)wp < 0) return -1;
@@ -223,17 +268,6 @@ LRESULT CALLBACK TabProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     }
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      if (Find(h)->style & TCS_OWNERDRAWFIXED) {
-        for (int i = 0; i < (int)s->items.size() && Find(h); ++i)
-          SendDrawItem(ParentOf(h), h, ODT_TAB, (UINT)i, ODA_DRAWENTIRE, i == s->cur ? ODS_SELECTED : 0,
-                       ItemRect(h, s, i), (ULONG_PTR)s->items[i].param, dc);
-      }
-      if (Find(h)) EndPaint(h, &ps);
-      return 0;
-    }
   }
   return DefWindowProcW(h, m, wp, lp);
 }

@@ -1,6 +1,7 @@
 // Track bar: range, position, line and page sizes, tick marks, selection range, thumb and
 // channel rectangles, and the scroll notifications of keyboard and thumb moves.
 #include "dialog_internal.h"
+#include "look.h"
 
 #include <algorithm>
 
@@ -45,12 +46,52 @@ void Scroll(HWND h, int code, int pos) {
   SendMessageW(p, Vertical(h) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, hiword ? (WORD)pos : 0), (LPARAM)h);
 }
 
+// The sunken channel, the tick marks and the thumb at the position.
+void Paint(HWND h, TrackState* s, HDC dc) {
+  Wnd* w = Find(h);
+  RECT rc;
+  ClientRectOf(w, &rc);
+  HBRUSH back = look::AskColours(h, ParentOf(h), WM_CTLCOLORSTATIC, dc, COLOR_BTNFACE, COLOR_BTNTEXT);
+  if (!Find(h)) return;
+  look::Fill(dc, rc, back);
+  RECT c = Channel(h);
+  RECT e = c;
+  DrawEdge(dc, &e, EDGE_SUNKEN, BF_RECT);
+  COLORREF tick = GetSysColor(COLOR_BTNTEXT);
+  int span = s->max - s->min;
+  if (!(w->style & TBS_NOTICKS) && span > 0) {
+    std::vector<int> at = s->tics;
+    at.push_back(s->min);
+    at.push_back(s->max);
+    if ((w->style & TBS_AUTOTICKS) && s->ticFreq > 0)
+      for (int v = s->min; v <= s->max && at.size() < 1024; v += s->ticFreq) at.push_back(v);
+    for (int v : at) {
+      if (Vertical(h)) {
+        int y = c.top + (int)((long long)(v - s->min) * (HeightOf(c) - 1) / span);
+        look::Line(dc, c.right + 8, y, c.right + 12, y, tick);
+      } else {
+        int x = c.left + (int)((long long)(v - s->min) * (WidthOf(c) - 1) / span);
+        look::Line(dc, x, c.bottom + 8, x, c.bottom + 12, tick);
+      }
+    }
+  }
+  if (w->style & TBS_NOTHUMB) return;
+  RECT t = Thumb(h, s);
+  look::FillSys(dc, t, COLOR_BTNFACE);
+  RECT te = t;
+  DrawEdge(dc, &te, EDGE_RAISED, BF_RECT | BF_SOFT);
+  if (GetFocus() == h) look::FocusFrame(dc, rc);
+}
+
 }  // namespace
 
 LRESULT CALLBACK TrackBarProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   TrackState* s = EnsureState<TrackState>(h);
   if (!s) return 0;
   switch (m) {
+    case WM_PAINT:
+      look::Painted(h, [&](HDC dc) { if (dc) Paint(h, s, dc); });
+      return 0;
     case TBM_GETPOS:
       return s->pos;
     case TBM_SETPOS:

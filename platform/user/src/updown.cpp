@@ -1,6 +1,7 @@
 // Up-down control: 16- and 32-bit ranges, a buddy window that can show the value, radix 10 or
 // 16, acceleration table, UDN_DELTAPOS with the parent's veto, and the scroll notification.
 #include "dialog_internal.h"
+#include "look.h"
 
 #include <algorithm>
 
@@ -111,12 +112,35 @@ void Step(HWND h, UpDownState* s, bool up, bool endScroll) {
   if (endScroll && Find(h) && Find(s->notify)) SendMessageW(s->notify, msg, MAKEWPARAM(SB_ENDSCROLL, (WORD)s->pos), (LPARAM)h);
 }
 
+// Two arrow buttons, stacked (or side by side for UDS_HORZ); grey when disabled or at the end.
+void Paint(HWND h, UpDownState* s, HDC dc) {
+  Wnd* w = Find(h);
+  RECT rc;
+  ClientRectOf(w, &rc);
+  bool disabled = (w->style & WS_DISABLED) != 0;
+  bool horz = (w->style & UDS_HORZ) != 0;
+  RECT a = rc, b = rc;
+  if (horz) a.right = b.left = (rc.left + rc.right) / 2;
+  else a.bottom = b.top = (rc.top + rc.bottom) / 2;
+  bool atTop = s->pos >= Hi(s), atBottom = s->pos <= Lo(s);
+  bool upIsHigh = s->upper >= s->lower;
+  UINT first = horz ? DFCS_SCROLLLEFT : DFCS_SCROLLUP, second = horz ? DFCS_SCROLLRIGHT : DFCS_SCROLLDOWN;
+  // "up" (the top or right button) moves towards the upper end of the range.
+  bool firstEnds = horz ? (upIsHigh ? atBottom : atTop) : (upIsHigh ? atTop : atBottom);
+  bool secondEnds = horz ? (upIsHigh ? atTop : atBottom) : (upIsHigh ? atBottom : atTop);
+  DrawFrameControl(dc, &a, DFC_SCROLL, first | (disabled || firstEnds ? DFCS_INACTIVE : 0));
+  DrawFrameControl(dc, &b, DFC_SCROLL, second | (disabled || secondEnds ? DFCS_INACTIVE : 0));
+}
+
 }  // namespace
 
 LRESULT CALLBACK UpDownProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   UpDownState* s = EnsureState<UpDownState>(h);
   if (!s) return 0;
   switch (m) {
+    case WM_PAINT:
+      look::Painted(h, [&](HDC dc) { if (dc) Paint(h, s, dc); });
+      return 0;
     case WM_CREATE:
       s->notify = ParentOf(h);
       if (StyleOf(h) & UDS_AUTOBUDDY) Attach(h, s, GetWindow(h, GW_HWNDPREV));

@@ -146,8 +146,6 @@ void ReleaseFocusFrom(HWND h);  // moves the focus off h and its children before
 // dropped list), with the control's id and the given item.
 void SendDrawItem(HWND owner, HWND ctl, UINT type, UINT itemId, UINT action, UINT state, const RECT& rc,
                   ULONG_PTR data, HDC dc);
-// Draws a static control's picture or text on dc (nothing without the drawing layer).
-void PaintStaticContent(HWND h, HDC dc, HANDLE image, UINT imageType);
 // Clipboard text shared by the edit controls.
 std::u16string& ClipboardText();
 

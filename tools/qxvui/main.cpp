@@ -1,0 +1,302 @@
+// qxvui: shows the driver's property sheets and dialog templates headless, driven by a script.
+//
+//   qxvui sheet --printer NAME [--printer-sheet] [--devmode FILE] [--script FILE] [--png DIR] [-o FILE]
+//   qxvui template ID [--script FILE] [--png FILE]
+//
+// Prints what the program showed (message boxes, help, shell and theme requests), the result,
+// and for the document sheet each DEVMODE field it changed. Exit 0 done, 1 usage, 2 failure.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "devmode.h"
+#include "privatedevmode.h"
+#include "qxvui.h"
+#include "storedfield.h"
+#include "windows.h"
+#include "winspool.h"
+#include "wstr.h"
+
+namespace {
+
+int Usage() {
+  fprintf(stderr,
+          "usage: qxvui sheet --printer NAME [--printer-sheet] [--devmode FILE] [--script FILE] [--png DIR] [-o FILE]\n"
+          "       qxvui template ID [--script FILE] [--png FILE]\n");
+  return 1;
+}
+
+int Fail(const std::string& why) {
+  fprintf(stderr, "qxvui: %s\n", why.c_str());
+  return 2;
+}
+
+std::string U8(const std::u16string& s) { return Utf16ToUtf8(s); }
+
+bool LoadScript(const std::string& file, const std::string& pngFolder, qxvui::Script* script, std::string* why) {
+  script->pngFolder = pngFolder;
+  return file.empty() || script->LoadFile(file, why);
+}
+
+void PrintEvents(const qxvui::Script& script) {
+  static const std::map<qxvui::Event::Kind, const char*> names = {
+      {qxvui::Event::MessageBox, "messagebox"}, {qxvui::Event::Help, "help"},
+      {qxvui::Event::HtmlHelp, "htmlhelp"},     {qxvui::Event::ShellExecute, "shell"},
+      {qxvui::Event::Theme, "theme"},           {qxvui::Event::PopupMenu, "menu"},
+      {qxvui::Event::ColorDialog, "color"},     {qxvui::Event::FileDialog, "file"},
+      {qxvui::Event::FolderDialog, "folder"},   {qxvui::Event::DialogOpened, "dialog"},
+  };
+  for (const qxvui::Event& e : script.Events()) {
+    auto it = names.find(e.kind);
+    if (it == names.end()) continue;
+    printf("%s", it->second);
+    if (e.kind == qxvui::Event::DialogOpened || e.kind == qxvui::Event::PopupMenu) printf(" %d", e.id);
+    if (!e.caption.empty()) printf(" \"%s\"", U8(e.caption).c_str());
+    if (!e.text.empty()) printf(" \"%s\"", U8(e.text).c_str());
+    if (e.kind == qxvui::Event::Help || e.kind == qxvui::Event::HtmlHelp) printf(" %lu", (unsigned long)e.data);
+    printf("\n");
+  }
+  for (const std::string& p : script.Problems()) fprintf(stderr, "qxvui: %s\n", p.c_str());
+}
+
+// ---- DEVMODE fields by name, as qxvdevmode dump names them ----
+
+std::map<std::string, std::string> Fields(const std::vector<BYTE>& bytes) {
+  std::map<std::string, std::string> f;
+  if (bytes.size() < sizeof(DEVMODEW)) return f;
+  DEVMODEW dm;
+  std::memcpy(&dm, bytes.data(), sizeof dm);
+  auto num = [&](const char* n, long v) { f[n] = std::to_string(v); };
+  num("dmFields", (long)dm.dmFields);
+  num("dmOrientation", dm.dmOrientation);
+  num("dmPaperSize", dm.dmPaperSize);
+  num("dmPaperLength", dm.dmPaperLength);
+  num("dmPaperWidth", dm.dmPaperWidth);
+  num("dmScale", dm.dmScale);
+  num("dmCopies", dm.dmCopies);
+  num("dmDefaultSource", dm.dmDefaultSource);
+  num("dmPrintQuality", dm.dmPrintQuality);
+  num("dmColor", dm.dmColor);
+  num("dmDuplex", dm.dmDuplex);
+  num("dmYResolution", dm.dmYResolution);
+  num("dmTTOption", dm.dmTTOption);
+  num("dmCollate", dm.dmCollate);
+  f["dmFormName"] = U8(std::u16string(dm.dmFormName, wcsnlen(dm.dmFormName, CCHFORMNAME)));
+  num("dmMediaType", (long)dm.dmMediaType);
+  num("dmNup", (long)dm.dmNup);
+  if (const DocDMode* block = FindOEMDevPtrBounded(bytes.data(), bytes.size())) {
+    std::string text = DumpStoredBlock(block, kDocDModeFields, kDocDModeFieldCount);
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t end = text.find('\n', at);
+      std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      size_t eq = line.find('=');
+      if (eq != std::string::npos && !line.empty() && line[0] != '#' && line[0] != '[')
+        f[line.substr(0, eq)] = line.substr(eq + 1);
+      if (end == std::string::npos) break;
+      at = end + 1;
+    }
+  }
+  return f;
+}
+
+// Secrets are never printed: a field whose name says it holds a password or passphrase.
+bool Secret(const std::string& name) {
+  std::string n;
+  for (char c : name) n += (char)tolower((unsigned char)c);
+  return n.find("password") != std::string::npos || n.find("passphrase") != std::string::npos ||
+         n.find("passwd") != std::string::npos;
+}
+
+void PrintChanges(const std::vector<BYTE>& before, const std::vector<BYTE>& after) {
+  auto a = Fields(before), b = Fields(after);
+  for (const auto& [name, value] : b) {
+    auto it = a.find(name);
+    if (it != a.end() && it->second == value) continue;
+    if (Secret(name)) printf("%s: (changed)\n", name.c_str());
+    else printf("%s: %s -> %s\n", name.c_str(), it == a.end() ? "" : it->second.c_str(), value.c_str());
+  }
+}
+
+bool ReadFile(const std::string& path, std::vector<BYTE>* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+int Sheet(int argc, char** argv) {
+  std::string printer, devmodeFile, scriptFile, pngDir, outFile;
+  bool printerSheet = false;
+  for (int i = 2; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](std::string* v) {
+      if (i + 1 >= argc) return false;
+      *v = argv[++i];
+      return true;
+    };
+    if (a == "--printer-sheet") printerSheet = true;
+    else if (!((a == "--printer" && value(&printer)) || (a == "--devmode" && value(&devmodeFile)) ||
+               (a == "--script" && value(&scriptFile)) || (a == "--png" && value(&pngDir)) ||
+               (a == "-o" && value(&outFile))))
+      return Usage();
+  }
+  if (printer.empty()) return Usage();
+  qxvui::Script script;
+  std::string why;
+  if (!LoadScript(scriptFile, pngDir, &script, &why)) return Fail(scriptFile + ": " + why);
+  std::u16string name = Utf8ToUtf16(printer);
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(name.data(), &h, nullptr)) return Fail("cannot open printer " + printer);
+  int code = 0;
+  {
+    qxvui::ScopedScript use(script);
+    if (printerSheet) {
+      BOOL ok = PrinterPropertiesW(nullptr, h);
+      DWORD error = GetLastError();
+      PrintEvents(script);
+      if (!ok && error != ERROR_SUCCESS && error != ERROR_CANCELLED) {
+        code = Fail("the printer sheet failed (error " + std::to_string(error) + ")");
+      } else {
+        printf("result %s\n", ok ? "IDOK" : "IDCANCEL");
+      }
+    } else {
+      LONG size = DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);
+      std::vector<BYTE> in(size > 0 ? size : 0), out(size > 0 ? size : 0);
+      if (size <= 0 || DocumentPropertiesW(nullptr, h, name.data(), (PDEVMODEW)in.data(), nullptr, DM_OUT_BUFFER) < 0) {
+        code = Fail("the driver gives no DEVMODE");
+      } else {
+        std::vector<BYTE> given;
+        if (!devmodeFile.empty() && !ReadFile(devmodeFile, &given)) code = Fail("cannot read " + devmodeFile);
+        else if (!given.empty() && given.size() < sizeof(DEVMODEW)) code = Fail(devmodeFile + " is not a DEVMODE");
+        PDEVMODEW input = nullptr;
+        if (!code && !given.empty()) {
+          // Only as long as it says it is: the declared sizes must lie inside the file.
+          const DEVMODEW* g = reinterpret_cast<const DEVMODEW*>(given.data());
+          if ((size_t)g->dmSize + g->dmDriverExtra > given.size()) code = Fail(devmodeFile + " is shorter than it says");
+          else input = reinterpret_cast<PDEVMODEW>(given.data());
+        }
+        if (!code && input) DocumentPropertiesW(nullptr, h, name.data(), (PDEVMODEW)in.data(), input,
+                                                DM_IN_BUFFER | DM_OUT_BUFFER);
+        LONG r = code ? -1
+                      : DocumentPropertiesW(nullptr, h, name.data(), (PDEVMODEW)out.data(), (PDEVMODEW)in.data(),
+                                            DM_IN_BUFFER | DM_OUT_BUFFER | DM_IN_PROMPT);
+        DWORD error = GetLastError();
+        PrintEvents(script);
+        if (!code && r < 0) {
+          code = Fail("the document sheet failed (error " + std::to_string(error) + ")");
+        } else if (!code) {
+          printf("result %s\n", r == IDOK ? "IDOK" : "IDCANCEL");
+          PrintChanges(in, out);
+          if (!outFile.empty()) {
+            std::ofstream f(outFile, std::ios::binary);
+            f.write(reinterpret_cast<const char*>(out.data()), (std::streamsize)out.size());
+            if (!f) code = Fail("cannot write " + outFile);
+          }
+        }
+      }
+    }
+  }
+  ClosePrinter(h);
+  return code;
+}
+
+// ---- one template with a viewing procedure ----
+
+struct View {
+  std::vector<std::string> lines;
+  std::string png;
+  bool pngFailed = false;
+};
+
+std::string Describe(HWND c) {
+  WCHAR cls[64] = {};
+  GetClassNameW(c, cls, 64);
+  std::u16string className = cls, text = qxvui::TextOf(c);
+  std::string line = "control " + std::to_string(GetDlgCtrlID(c)) + " " + U8(className) + " \"" + U8(text) + "\"";
+  LONG style = GetWindowLongW(c, GWL_STYLE);
+  if (className == u"Button") {
+    LRESULT check = SendMessageW(c, BM_GETCHECK, 0, 0);
+    if (check == BST_CHECKED) line += " checked";
+    else if (check == BST_INDETERMINATE) line += " indeterminate";
+  } else if (className == u"ComboBox" || className == u"ListBox") {
+    LRESULT sel = SendMessageW(c, className == u"ComboBox" ? CB_GETCURSEL : LB_GETCURSEL, 0, 0);
+    LRESULT count = SendMessageW(c, className == u"ComboBox" ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+    line += " items " + std::to_string(count) + " selected " + std::to_string(sel);
+  } else if (className == u"msctls_updown32") {
+    line += " position " + std::to_string((int)SendMessageW(c, UDM_GETPOS32, 0, 0));
+  }
+  if (style & WS_DISABLED) line += " disabled";
+  if (!(style & WS_VISIBLE)) line += " hidden";
+  return line;
+}
+
+INT_PTR CALLBACK ViewProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  View* v = reinterpret_cast<View*>(GetWindowLongPtrW(h, DWLP_USER));
+  switch (m) {
+    case WM_INITDIALOG:
+      SetWindowLongPtrW(h, DWLP_USER, lp);
+      return TRUE;
+    case WM_COMMAND:
+      if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) {
+        // The template as it was when left.
+        if (v) {
+          for (HWND c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) v->lines.push_back(Describe(c));
+          if (!v->png.empty() && !QxvWriteWindowPng(h, v->png.c_str())) v->pngFailed = true;
+        }
+        EndDialog(h, LOWORD(wp));
+        return TRUE;
+      }
+      break;
+  }
+  return FALSE;
+}
+
+int Template(int argc, char** argv) {
+  if (argc < 3) return Usage();
+  char* end = nullptr;
+  long id = strtol(argv[2], &end, 10);
+  if (!end || *end || id <= 0 || id > 0xFFFF) return Usage();
+  std::string scriptFile;
+  View view;
+  for (int i = 3; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--script" && i + 1 < argc) scriptFile = argv[++i];
+    else if (a == "--png" && i + 1 < argc) view.png = argv[++i];
+    else return Usage();
+  }
+  qxvui::Script script;
+  std::string why;
+  if (!LoadScript(scriptFile, ".", &script, &why)) return Fail(scriptFile + ": " + why);
+  // Without a script the template is shown and left with Cancel.
+  if (scriptFile.empty())
+    script.WhenDialog((int)id).Do([](HWND d) { SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); });
+  HMODULE templates = LoadLibraryW(u"QXVLIBWS.dll");
+  if (!templates) return Fail("cannot load QXVLIBWS");
+  INT_PTR r;
+  {
+    qxvui::ScopedScript use(script);
+    r = DialogBoxParamW(templates, MAKEINTRESOURCEW(id), nullptr, ViewProc, (LPARAM)&view);
+  }
+  PrintEvents(script);
+  FreeLibrary(templates);
+  if (r < 0) return Fail("no template " + std::to_string(id) + " in QXVLIBWS");
+  for (const std::string& l : view.lines) printf("%s\n", l.c_str());
+  printf("result %s\n", r == IDOK ? "IDOK" : "IDCANCEL");
+  if (view.pngFailed) return Fail("cannot write " + view.png);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  std::string cmd = argv[1];
+  if (cmd == "sheet") return Sheet(argc, argv);
+  if (cmd == "template") return Template(argc, argv);
+  return Usage();
+}
