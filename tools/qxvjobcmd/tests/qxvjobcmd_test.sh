@@ -145,7 +145,8 @@ grep -q '^Embeded_2 PC_01: [1-9][0-9]*$' "$root/caps-trace.txt"
 grep -q 'name="zv:PerPageSet3"' "$root/caps2.xml"
 
 # The drawing hooks over a recording core: suppression, the private escapes, the counts and the
-# document name cut at its line feed.
+# document name cut at its line feed. The settings-export escape (10000) is supported through the
+# shipped user-interface library's export, without asking the core.
 cat > "$root/hooks.txt" <<'SCRIPT'
 startdoc "Quarterly\nreport"
 page
@@ -170,7 +171,7 @@ escape 262146: 1
 core DrvStartPage
 core DrvSendPage
 escape 262147: 1
-escape 8: 0
+escape 8: 1
 escape 8: 1
 core DrvEscape
 escape 65539: 0

@@ -206,11 +206,12 @@ TEST_F(Hooks, QueryEscapeSupport) {
     EXPECT_EQ(Escape(QUERYESCSUPPORT, Word(e), 0), 1u) << e;  // the recording core supports everything
   }
   EXPECT_EQ(Calls().size(), 6u);
-  // The shipped user-interface library has no settings exports: none of them is supported, and
-  // the escapes answer 0.
+  // The shipped user-interface library has every settings export: each escape is supported
+  // without asking the core. Empty file and printer texts are refused before the library is
+  // called; the error-message escape takes no path and answers.
   for (uint32_t e = ESCAPE_SETTING_EXPORT; e <= ESCAPE_ERROR_MESSAGE; ++e) {
-    EXPECT_EQ(Escape(QUERYESCSUPPORT, Word(e), 0), 0u) << e;
-    EXPECT_EQ(Escape(e, std::vector<BYTE>(2 * ESCAPE_PATH_BYTES, 0), 4), 0u) << e;
+    EXPECT_EQ(Escape(QUERYESCSUPPORT, Word(e), 0), 1u) << e;
+    EXPECT_EQ(Escape(e, std::vector<BYTE>(2 * ESCAPE_PATH_BYTES, 0), 4), e == ESCAPE_ERROR_MESSAGE ? 1u : 0u) << e;
   }
   EXPECT_TRUE(Calls().empty());
 }
