@@ -32,26 +32,6 @@ size_t Count(const std::string& text, const std::string& what) {
 }
 
 // A start section from a compiled fixture replaces the shipped one while the object lives.
-class StartSectionSwap {
- public:
-  explicit StartSectionSwap(const std::string& source) {
-    std::u16string path = WriteFixture("caps.QDT", Compile("format compact\nsection PJL_StartCommand commands\n" + source));
-    DriverDataFile* file = OpenDriverDataFileW(path.c_str());
-    EXPECT_NE(file, nullptr);
-    table_ = LoadJobCommandSection(file, "PJL_StartCommand", JOBCMD_START_TEXT_CHARS, nullptr);
-    CloseDriverDataFile(file);
-    saved_ = Render().templates.start;
-    Render().templates.start = table_;
-  }
-  ~StartSectionSwap() {
-    Render().templates.start = saved_;
-    FreeJobCommandTable(table_);
-  }
-
- private:
-  JobCommandTable* table_ = nullptr;
-  JobCommandTable* saved_ = nullptr;
-};
 
 // A template row: KEY "\"TEXT\"" with the text's quotes escaped for the row.
 std::string Row(const std::string& key, const std::string& text) {
@@ -111,8 +91,8 @@ TEST_F(Capabilities, ShippedEntriesWellFormedWithOneBinding) {
 }
 
 TEST_F(Capabilities, OptionRepetitionNumberingAndWholeEntries) {
-  StartSectionSwap swap(
-      "group Paper\n  FeatureName \"PC_01,PC_02,PT_01\"\n" +
+  StartTemplateSwap swap("caps.QDT",
+      "format compact\nsection PJL_StartCommand commands\ngroup Paper\n  FeatureName \"PC_01,PC_02,PT_01\"\n" +
       Row("PC_01", "<%s{NS(mspsf)}Feature name=\"%s{NS(zvpse)}Paper\">") +
       Row("PC_01_1", "<%s{NS(mspsf)}Option name=\"x\"><%s{NS(mspsf)}Property name=\"D\">%s{PaperSize(List)}</%s{NS(mspsf)}Property>") +
       Row("PC_01_2", "<%s{NS(mspsf)}Property name=\"W\">%s{PaperSize(SizeWidth)}</%s{NS(mspsf)}Property>") +

@@ -63,17 +63,13 @@ TEST(DocEventRemoval, WholeElementsByNameAndKind) {
             "<r><Feature name=\"zv:Y\"/></r>");
 }
 
-class DocEvent : public ShippedModelTest {
+class DocEvent : public DocumentCallTest {
  protected:
   static void SetUpTestSuite() {
     ShippedModelTest::SetUpTestSuite();
     InstallTestPrinter(u"Doc Event Printer", u"Doc Event Test Driver", u"DocEventPort");
   }
   void SetUp() override {
-    ASSERT_NE(Render().record, nullptr);
-    model = *Render().record;
-    saved = Render().record;
-    Render().record = &model;
     printer = OpenTestPrinter(u"Doc Event Printer");
     ASSERT_NE(printer, nullptr);
     std::u16string path = PrinterUserKeyPath(printer);
@@ -81,22 +77,15 @@ class DocEvent : public ShippedModelTest {
     std::u16string id = u"4711";
     RegSetValueExW(key, u"JOBID", 0, REG_SZ, (const BYTE*)id.c_str(), (DWORD)((id.size() + 1) * 2));
     SetDevOption(DevOption{});
-    doc = DefaultDocDMode();
-    publicDM.dmSize = sizeof(DEVMODEW);
-    std::memset(pdev, 0, sizeof pdev);
+    ASSERT_NO_FATAL_FAILURE(BeginCall(printer));
     auto* p = reinterpret_cast<OemPdev*>(pdev);
     p->jobId = 12;
     std::u16string name = u"Report <final> & \"draft\"";
     std::memcpy(p->documentName, name.c_str(), (name.size() + 1) * 2);
-    devobj.dwSize = sizeof devobj;
-    devobj.pdevOEM = pdev;
-    devobj.hPrinter = printer;
-    devobj.pPublicDM = &publicDM;
-    devobj.pOEMDM = &doc;
     PerJob().loaded = 0;
   }
   void TearDown() override {
-    Render().record = saved;
+    EndCall();
     RegDeleteValueW(key, u"JOBID");
     if (key) RegCloseKey(key);
     ClosePrinter(printer);
@@ -114,14 +103,8 @@ class DocEvent : public ShippedModelTest {
     return DomMarkup(ticket.Get());
   }
 
-  FeatureRecord model{};
-  FeatureRecord* saved = nullptr;
   HANDLE printer = nullptr;
   HKEY key = nullptr;
-  DocDMode doc{};
-  DEVMODEW publicDM{};
-  alignas(OemPdev) BYTE pdev[OEMPDEV_SIZE] = {};
-  DEVOBJ devobj{};
 };
 
 const char* const kHead =

@@ -22,25 +22,16 @@ using namespace jobcmdtest;
 
 namespace {
 
-class Hooks : public ShippedModelTest {
+class Hooks : public DocumentCallTest {
  protected:
   void SetUp() override {
-    ASSERT_NE(Render().record, nullptr);
-    model = *Render().record;
-    saved = Render().record;
-    Render().record = &model;
-    doc = DefaultDocDMode();
-    publicDM.dmSize = sizeof(DEVMODEW);
+    ASSERT_NO_FATAL_FAILURE(BeginCall());
     publicDM.dmOrientation = 2;
     EnableRenderingState(Pdev(), RecordingCoreTable());
-    devobj.dwSize = sizeof devobj;
-    devobj.pdevOEM = pdev;
-    devobj.pPublicDM = &publicDM;
-    devobj.pOEMDM = &doc;
     surface.dhpdev = &devobj;
     RecordedCoreCalls().clear();
   }
-  void TearDown() override { Render().record = saved; }
+  void TearDown() override { EndCall(); }
   OemPdev* Pdev() { return reinterpret_cast<OemPdev*>(pdev); }
   ULONG Escape(ULONG code, std::vector<BYTE> in, ULONG outSize, std::vector<BYTE>* out = nullptr) {
     std::vector<BYTE> buffer(outSize ? outSize : 1, 0xEE);
@@ -60,12 +51,6 @@ class Hooks : public ShippedModelTest {
     return calls;
   }
 
-  FeatureRecord model{};
-  FeatureRecord* saved = nullptr;
-  DocDMode doc{};
-  DEVMODEW publicDM{};
-  alignas(OemPdev) BYTE pdev[OEMPDEV_SIZE] = {};
-  DEVOBJ devobj{};
   SURFOBJ surface{};
 };
 

@@ -37,26 +37,6 @@ std::string PlainTicket() { return std::string(kTicketHead) + "</psf:PrintTicket
 
 // A template file laid out by the compiler from its source; its start section replaces the
 // shipped one while the object lives.
-class TemplateSwap {
- public:
-  explicit TemplateSwap(const std::string& source) {
-    std::u16string path = WriteFixture("assembly.QDT", Compile(source));
-    DriverDataFile* file = OpenDriverDataFileW(path.c_str());
-    EXPECT_NE(file, nullptr);
-    table_ = LoadJobCommandSection(file, "PJL_StartCommand", JOBCMD_START_TEXT_CHARS, nullptr);
-    CloseDriverDataFile(file);
-    saved_ = Render().templates.start;
-    Render().templates.start = table_;
-  }
-  ~TemplateSwap() {
-    Render().templates.start = saved_;
-    FreeJobCommandTable(table_);
-  }
-
- private:
-  JobCommandTable* table_ = nullptr;
-  JobCommandTable* saved_ = nullptr;
-};
 
 // A key of a fixture group: its key row and the one fragment row it names.
 std::string Entry(const std::string& key, const std::string& feature, const std::string& option) {
@@ -116,7 +96,7 @@ class JobAssembly : public ShippedModelTest {
 };
 
 TEST_F(JobAssembly, EntriesFollowTheGroupOrderOfTheFile) {
-  TemplateSwap swap("format compact\nsection PJL_StartCommand commands\ngroup Collate\n" +
+  StartTemplateSwap swap("assembly.QDT", "format compact\nsection PJL_StartCommand commands\ngroup Collate\n" +
                     Entry("CollateON", "Collate", "CollateON") + Entry("CollateOFF", "Collate", "CollateOFF") +
                     "group NonUI1\n" + Entry("StartJob", "StartJob", "Go"));
   doc.bCollate = 1;
@@ -144,7 +124,7 @@ void RecordingHandler(PDEVOBJ, int groupIndex, DWORD, IUnknown*, IStream* stream
 void ThrowingHandler(PDEVOBJ, int, DWORD, IUnknown*, IStream*) { throw CXDException(E_OUTOFMEMORY); }
 
 TEST_F(JobAssembly, EmbeddedGroupsColorGroupsAndUnknownNames) {
-  TemplateSwap swap("format compact\nsection PJL_StartCommand commands\n"
+  StartTemplateSwap swap("assembly.QDT", "format compact\nsection PJL_StartCommand commands\n"
                     "group Embeded_0\ngroup Embeded_3\ngroup Embeded_11\ngroup Embeded\ngroup Embeded_1\n" +
                     std::string("group XPS_Nothing\n") + Entry("Copies", "Copies", "One") +
                     "group NoSuchGroup\n" + Entry("NoSuchGroup", "NoSuchGroup", "X") + "group TrayMapping\n" +

@@ -151,18 +151,10 @@ TEST(PerPageList, ItemTexts) {
 }
 
 // The per-page values over the shipped model, with the writer's state set by hand.
-class PerPageValues : public ShippedModelTest {
+class PerPageValues : public DocumentCallTest {
  protected:
   void SetUp() override {
-    ASSERT_NE(Render().record, nullptr);
-    model = *Render().record;
-    saved = Render().record;
-    Render().record = &model;
-    doc = DefaultDocDMode();
-    std::memset(pdev, 0, sizeof pdev);
-    devobj.dwSize = sizeof devobj;
-    devobj.pdevOEM = pdev;
-    devobj.pOEMDM = &doc;
+    ASSERT_NO_FATAL_FAILURE(BeginCall());
     std::memset(&header, 0, sizeof header);
     entry = MakeEntry({u"3-4", 1});
     header.nCount = 1;
@@ -177,7 +169,7 @@ class PerPageValues : public ShippedModelTest {
   }
   void TearDown() override {
     SetCurrentPerPage(nullptr);
-    Render().record = saved;
+    EndCall();
   }
   void SetTabs(int record, LONG tabs) { std::memcpy(header.byTabSetting[record - 1] + 16, &tabs, sizeof tabs); }
   std::pair<std::string, int> Format(const std::string& name, const char* head = "UI") {
@@ -198,11 +190,6 @@ class PerPageValues : public ShippedModelTest {
     return text.substr(start, text.find(',', start) - start);
   }
 
-  FeatureRecord model{};
-  FeatureRecord* saved = nullptr;
-  DocDMode doc{};
-  alignas(OemPdev) BYTE pdev[OEMPDEV_SIZE] = {};
-  DEVOBJ devobj{};
   PerPageEntryList header;
   PerPageEntry entry;
   std::vector<std::string> texts;
@@ -353,31 +340,20 @@ TEST_F(PerPageValues, CompositesOfTheEntry) {
 }
 
 // The writer over the shipped templates, from a list stored for the user.
-class PerPageWriter : public ShippedModelTest {
+class PerPageWriter : public DocumentCallTest {
  protected:
   static void SetUpTestSuite() {
     ShippedModelTest::SetUpTestSuite();
     InstallTestPrinter(u"Per Page Printer", u"Per Page Test Driver", u"PerPagePort");
   }
   void SetUp() override {
-    ASSERT_NE(Render().record, nullptr);
-    model = *Render().record;
-    saved = Render().record;
-    Render().record = &model;
     printer = OpenTestPrinter(u"Per Page Printer");
     ASSERT_NE(printer, nullptr);
-    doc = DefaultDocDMode();
-    publicDM.dmSize = sizeof(DEVMODEW);
+    ASSERT_NO_FATAL_FAILURE(BeginCall(printer));
     publicDM.dmPaperSize = doc.nPaperSize;
-    std::memset(pdev, 0, sizeof pdev);
-    devobj.dwSize = sizeof devobj;
-    devobj.pdevOEM = pdev;
-    devobj.hPrinter = printer;
-    devobj.pPublicDM = &publicDM;
-    devobj.pOEMDM = &doc;
   }
   void TearDown() override {
-    Render().record = saved;
+    EndCall();
     ClosePrinter(printer);
   }
   // Stores the entries as list 3 of the user, as the dialogs store a list, with the tab counts.
@@ -424,13 +400,7 @@ class PerPageWriter : public ShippedModelTest {
     return "";
   }
 
-  FeatureRecord model{};
-  FeatureRecord* saved = nullptr;
   HANDLE printer = nullptr;
-  DocDMode doc{};
-  DEVMODEW publicDM{};
-  alignas(OemPdev) BYTE pdev[OEMPDEV_SIZE] = {};
-  DEVOBJ devobj{};
 };
 
 TEST_F(PerPageWriter, EntriesInPageOrderWithTheirKeysAndValues) {

@@ -41,17 +41,13 @@ struct Answer {
   BYTE cipher = 0xFF;
 };
 
-class Placeholders : public ShippedModelTest {
+class Placeholders : public DocumentCallTest {
  protected:
   static void SetUpTestSuite() {
     ShippedModelTest::SetUpTestSuite();
     InstallTestPrinter(u"Value Printer", u"Value Test Driver", u"ValuePort");
   }
   void SetUp() override {
-    ASSERT_NE(Render().record, nullptr);
-    model = *Render().record;
-    saved = Render().record;
-    Render().record = &model;
     printer = OpenTestPrinter(u"Value Printer");
     ASSERT_NE(printer, nullptr);
     std::u16string path = PrinterUserKeyPath(printer);
@@ -59,20 +55,13 @@ class Placeholders : public ShippedModelTest {
     for (const char16_t* v : {u"JOBID", u"JOBNAME"}) RegDeleteValueW(key, v);
     DevOption none{};
     SetDevOption(none);
-    doc = DefaultDocDMode();
-    publicDM.dmSize = sizeof(DEVMODEW);
+    ASSERT_NO_FATAL_FAILURE(BeginCall(printer));
     publicDM.dmPaperSize = doc.nPaperSize;
-    std::memset(pdev, 0, sizeof(pdev));
-    devobj.dwSize = sizeof(devobj);
-    devobj.pdevOEM = pdev;
-    devobj.hPrinter = printer;
-    devobj.pPublicDM = &publicDM;
-    devobj.pOEMDM = &doc;
     PerJob().loaded = 0;
     SetNamespacePrefix(kNsZvpsd, u"zvdm:");
   }
   void TearDown() override {
-    Render().record = saved;
+    EndCall();
     PerJob().loaded = 0;
     ClearNamespacePrefixes();
     if (key) RegCloseKey(key);
@@ -106,14 +95,8 @@ class Placeholders : public ShippedModelTest {
     std::memcpy(reinterpret_cast<BYTE*>(&doc) + offset, text.c_str(), (text.size() + 1) * 2);
   }
 
-  FeatureRecord model{};
-  FeatureRecord* saved = nullptr;
   HANDLE printer = nullptr;
   HKEY key = nullptr;
-  DocDMode doc{};
-  DEVMODEW publicDM{};
-  alignas(OemPdev) BYTE pdev[OEMPDEV_SIZE] = {};
-  DEVOBJ devobj{};
 };
 
 TEST(PlaceholderGrammar, Cases) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "rndmodule.h"
+#include "testsupport.h"
 #include "winmodule.h"
 
 namespace jobcmdtest {
@@ -110,6 +111,43 @@ void ShippedModelTest::SetUpTestSuite() { state_ = new ShippedState(); }
 void ShippedModelTest::TearDownTestSuite() {
   delete state_;
   state_ = nullptr;
+}
+
+void DocumentCallTest::BeginCall(HANDLE printer) {
+  ASSERT_NE(Render().record, nullptr);
+  model = *Render().record;
+  saved = Render().record;
+  Render().record = &model;
+  doc = DefaultDocDMode();
+  publicDM = DEVMODEW{};
+  publicDM.dmSize = sizeof(DEVMODEW);
+  std::memset(pdev, 0, sizeof pdev);
+  devobj = DEVOBJ{};
+  devobj.dwSize = sizeof devobj;
+  devobj.pdevOEM = pdev;
+  devobj.hPrinter = printer;
+  devobj.pPublicDM = &publicDM;
+  devobj.pOEMDM = &doc;
+}
+
+void DocumentCallTest::EndCall() {
+  if (saved) Render().record = saved;
+  saved = nullptr;
+}
+
+StartTemplateSwap::StartTemplateSwap(const std::string& fixture, const std::string& source) {
+  std::u16string path = WriteFixture(fixture, Compile(source));
+  DriverDataFile* file = OpenDriverDataFileW(path.c_str());
+  EXPECT_NE(file, nullptr);
+  table_ = LoadJobCommandSection(file, "PJL_StartCommand", JOBCMD_START_TEXT_CHARS, nullptr);
+  CloseDriverDataFile(file);
+  saved_ = Render().templates.start;
+  Render().templates.start = table_;
+}
+
+StartTemplateSwap::~StartTemplateSwap() {
+  Render().templates.start = saved_;
+  FreeJobCommandTable(table_);
 }
 
 void RunRuleCases(const std::vector<RuleCase>& cases) {

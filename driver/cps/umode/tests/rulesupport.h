@@ -71,6 +71,38 @@ class ShippedModelTest : public testing::Test {
   static ShippedState* state_;
 };
 
+// A suite whose cases call the generator as the rendering plug-in does: a copy of the shipped
+// model's switches in place of the attached one (a case may change it), the default private
+// block, a public DEVMODE and a zeroed device state, linked into `devobj`.
+class DocumentCallTest : public ShippedModelTest {
+ protected:
+  // Puts the model copy in place and links the call; `printer` may be null.
+  void BeginCall(HANDLE printer = nullptr);
+  // Puts the attached model back.
+  void EndCall();
+
+  FeatureRecord model{};
+  FeatureRecord* saved = nullptr;
+  DocDMode doc{};
+  DEVMODEW publicDM{};
+  alignas(OemPdev) BYTE pdev[OEMPDEV_SIZE] = {};
+  DEVOBJ devobj{};
+};
+
+// The start-command section of a compiled template source in place of the shipped one, for the
+// swap's lifetime; `fixture` names the data file written.
+class StartTemplateSwap {
+ public:
+  StartTemplateSwap(const std::string& fixture, const std::string& source);
+  ~StartTemplateSwap();
+  StartTemplateSwap(const StartTemplateSwap&) = delete;
+  StartTemplateSwap& operator=(const StartTemplateSwap&) = delete;
+
+ private:
+  JobCommandTable* table_ = nullptr;
+  JobCommandTable* saved_ = nullptr;
+};
+
 // One case of a group rule: the group, what the case changes, the keys expected (space-separated).
 struct RuleCase {
   const char* group;
