@@ -116,6 +116,18 @@ function(qxv_platform_library name)
   endif()
 endfunction()
 
+# Test time limits: QXV_TIMEOUT_<seconds> is the limit for a test that takes that long at most
+# in a normal build. The sanitized build runs many times slower (ten to twenty times for the
+# tool-driving peers), so its limits are three times as long.
+if(QXV_SANITIZE)
+  set(QXV_TIMEOUT_SCALE 3)
+else()
+  set(QXV_TIMEOUT_SCALE 1)
+endif()
+foreach(seconds 120 300 600 900)
+  math(EXPR QXV_TIMEOUT_${seconds} "${seconds} * ${QXV_TIMEOUT_SCALE}")
+endforeach()
+
 # qxv_test(NAME SOURCES ... [LIBS ...] [DEPENDS targets...] [LABELS ...])
 # A GoogleTest program in the common output folder, run by ctest as one test. DEPENDS names
 # run-time-bound libraries the program loads by file name, so they are built before it runs.
@@ -134,7 +146,7 @@ function(qxv_test name)
   endif()
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${QXV_BIN_DIR})
   if(NOT A_TIMEOUT)
-    set(A_TIMEOUT 300)
+    set(A_TIMEOUT ${QXV_TIMEOUT_300})
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT}
     ENVIRONMENT "QXV_SOURCE_DIR=${CMAKE_SOURCE_DIR};QXV_BIN_DIR=${QXV_BIN_DIR};QXV_ROOT=${CMAKE_BINARY_DIR}/testroot/${name}")

@@ -72,6 +72,7 @@ TEST_F(RuleTables, KeysTakenFromTheModel) {
 // check above sees every key the walk can write.
 TEST_F(RuleTables, RulesChooseOnlyTheKeysTheirRowsList) {
   std::mt19937 random(20261215);
+  std::mt19937_64 wide(20261215);
   const OptionTable options({{"DevUserAuthentication",
                               {"DevUserAuthentic_Dis", "DevUserAuthentic_Engin", "DevUserAuthentic_GeneralSV",
                                "DevUserAuthentic_InterSV"}},
@@ -90,8 +91,13 @@ TEST_F(RuleTables, RulesChooseOnlyTheKeysTheirRowsList) {
       for (size_t i = 0; i < t.count; ++i) {
         RuleCall rc;
         auto* bytes = reinterpret_cast<uint8_t*>(&rc.doc);
-        // Small values hit the cases; the block's size fields stay as they were.
-        for (size_t b = 64; b < sizeof(DocDMode) - 4; ++b) bytes[b] = (uint8_t)(random() % 6 == 0 ? random() % 20 : 0);
+        // Small values hit the cases (about one byte in six is 1..19); the block's size fields stay
+        // as they were. One 64-bit draw serves four bytes, 16 bits each.
+        for (size_t b = 64; b < sizeof(DocDMode) - 4; b += 4) {
+          uint64_t draw = wide();
+          for (size_t k = 0; k < 4 && b + k < sizeof(DocDMode) - 4; ++k, draw >>= 16)
+            bytes[b + k] = (uint8_t)((draw & 0xFF) < 43 ? ((draw >> 8) & 0xFF) % 20 : 0);
+        }
         for (auto s : switches) rc.sw.*s = (LONG)(random() % 4);
         rc.call.options = options.Get();
         options.Select(&rc.call.devOption, "DevUserAuthentication",
