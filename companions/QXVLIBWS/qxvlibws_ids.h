@@ -9,6 +9,7 @@
 #define QXV_QXVLIBWS_IDS_H
 
 /* Dialog and page templates */
+#define IDD_CREATE_OVL_FORM              108 /* child of the overlay form file dialog (create and import) */
 #define IDD_PER_PAGE_PUNCH               139 /* per-page punch dialog */
 #define IDD_HEADER_FOOTER                143 /* header and footer dialog */
 #define IDD_USER_PAPER                   151 /* custom size dialog */
@@ -948,5 +949,9 @@
 #define IDC_INFO_PBCoverGlossyMode            3461 /* info icon of PBCoverGlossyMode */
 #define IDC_INFO_CM_OffsetX                   3462 /* info icon of CM_OffsetX */
 #define IDC_INFO_PerPageInsertPage            3463 /* info icon of PerPageInsertPage */
+
+/* Overlay form file dialog: the form-name label and edit of the child template */
+#define IDC_OvlCreate_FormName_PARTNER        1282 /* label OvlCreate_FormName / OvlImport_FormName */
+#define IDC_OvlCreate_FormName                1281 /* edit of the form name */
 
 #endif

@@ -21,7 +21,6 @@
 #define IDP_COVER                                2288 /* Cover Page page */
 
 /* Dialog templates, by the display-string table that names their texts */
-#define IDD_CREATE_OVL_FORM                      108 /* create overlay form and import overlay form dialog */
 #define IDD_WATERMARK                            111 /* the "Dlg_Watermark" display strings */
 #define IDD_SET_NUP_STYLE                        116 /* the "Dlg_SetNupStyle" display strings */
 #define IDD_SET_BIND_SHIFT                       117 /* the "Dlg_SetBindShift" display strings */

@@ -84,6 +84,29 @@ BOOL GetOpenFileNameW(LPOPENFILENAMEW);
 BOOL GetSaveFileNameW(LPOPENFILENAMEW);
 short GetFileTitleW(LPCWSTR, LPWSTR, WORD);
 
+// Explorer-style hooks: notifications to the hook (the child dialog's procedure) and the
+// messages it sends to its parent, the file dialog itself. A hook refuses CDN_FILEOK by setting
+// DWLP_MSGRESULT nonzero; the dialog then stays open for another choice.
+#define CDN_FIRST (0U - 601U)
+#define CDN_INITDONE (CDN_FIRST - 0x0000)
+#define CDN_SELCHANGE (CDN_FIRST - 0x0001)
+#define CDN_FOLDERCHANGE (CDN_FIRST - 0x0002)
+#define CDN_HELP (CDN_FIRST - 0x0004)
+#define CDN_FILEOK (CDN_FIRST - 0x0005)
+#define CDN_TYPECHANGE (CDN_FIRST - 0x0006)
+#define CDM_FIRST (WM_USER + 100)
+#define CDM_GETSPEC (CDM_FIRST + 0x0000)
+#define CDM_GETFILEPATH (CDM_FIRST + 0x0001)
+#define CDM_GETFOLDERPATH (CDM_FIRST + 0x0002)
+typedef struct _OFNOTIFYW {
+  NMHDR hdr;
+  LPOPENFILENAMEW lpOFN;
+  LPWSTR pszFile;
+} OFNOTIFYW, *LPOFNOTIFYW;
+#define CommDlg_OpenSave_GetFilePath(d, buf, cch) (int)SendMessageW(d, CDM_GETFILEPATH, (WPARAM)(cch), (LPARAM)(buf))
+#define CommDlg_OpenSave_GetFolderPath(d, buf, cch) \
+  (int)SendMessageW(d, CDM_GETFOLDERPATH, (WPARAM)(cch), (LPARAM)(buf))
+
 #define CDERR_DIALOGFAILURE 0xFFFF
 #define CDERR_GENERALCODES 0x0000
 #define CDERR_STRUCTSIZE 0x0001

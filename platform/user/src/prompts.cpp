@@ -15,18 +15,22 @@
 namespace qxvu {
 void RecordEvent(const qxvui::Event& e);
 bool AnswerFor(int kind, const std::u16string& text, int* value, std::u16string* out, bool* cancel);
+DWORD& CommonDialogError();
 }  // namespace qxvu
 
 using namespace qxvu;
 using qxvui::Event;
 using qxvui::Script;
 
-namespace {
-
-DWORD& DialogError() {
+// The error CommDlgExtendedError reports, shared with the file dialogs (filedialog.cpp).
+DWORD& qxvu::CommonDialogError() {
   static DWORD e = 0;
   return e;
 }
+
+namespace {
+
+DWORD& DialogError() { return CommonDialogError(); }
 
 std::vector<int> Buttons(UINT type) {
   switch (type & MB_TYPEMASK) {
@@ -41,61 +45,6 @@ std::vector<int> Buttons(UINT type) {
 }
 
 std::u16string Str(LPCWSTR s) { return s ? std::u16string(s) : std::u16string(); }
-
-BOOL AnswerFileDialog(LPOPENFILENAMEW ofn, bool save) {
-  DialogError() = 0;
-  if (!ofn || ofn->lStructSize < offsetof(OPENFILENAMEW, pvReserved)) {
-    DialogError() = CDERR_STRUCTSIZE;
-    return FALSE;
-  }
-  int filter = 0;
-  bool cancel = false;
-  std::u16string path;
-  Event e{Event::FileDialog};
-  e.caption = Str(ofn->lpstrTitle);
-  e.type = save ? 1 : 0;
-  if (!AnswerFor(Script::Answer::File, u"", &filter, &path, &cancel)) {
-    NoteProblem("file dialog without a scripted answer; cancelled");
-    cancel = true;
-  }
-  if (cancel) {
-    e.result = FALSE;
-    RecordEvent(e);
-    return FALSE;
-  }
-  size_t slash = path.find_last_of(u"\\/");
-  size_t nameAt = slash == std::u16string::npos ? 0 : slash + 1;
-  size_t dot = path.find_last_of(u'.');
-  bool hasExt = dot != std::u16string::npos && dot >= nameAt;
-  if (!hasExt && ofn->lpstrDefExt && *ofn->lpstrDefExt) {
-    path += u".";
-    path += ofn->lpstrDefExt;
-    dot = path.find_last_of(u'.');
-    hasExt = true;
-  }
-  ofn->Flags &= ~OFN_EXTENSIONDIFFERENT;
-  if (hasExt && ofn->lpstrDefExt && _wcsicmp(path.c_str() + dot + 1, ofn->lpstrDefExt) != 0)
-    ofn->Flags |= OFN_EXTENSIONDIFFERENT;
-  if (!ofn->lpstrFile || ofn->nMaxFile < path.size() + 1) {
-    // The buffer is too small: its first word tells the size needed.
-    if (ofn->lpstrFile && ofn->nMaxFile >= 1) ofn->lpstrFile[0] = (WCHAR)std::min<size_t>(path.size() + 1, 0xFFFF);
-    DialogError() = FNERR_BUFFERTOOSMALL;
-    e.result = FALSE;
-    e.text = path;
-    RecordEvent(e);
-    return FALSE;
-  }
-  std::memcpy(ofn->lpstrFile, path.c_str(), (path.size() + 1) * sizeof(WCHAR));
-  ofn->nFileOffset = (WORD)nameAt;
-  ofn->nFileExtension = hasExt ? (WORD)(dot + 1) : 0;
-  if (filter) ofn->nFilterIndex = (DWORD)filter;
-  if (ofn->lpstrFileTitle && ofn->nMaxFileTitle)
-    CopyTextOut(path.substr(nameAt), ofn->nMaxFileTitle, (LPARAM)ofn->lpstrFileTitle);
-  e.text = path;
-  e.result = TRUE;
-  RecordEvent(e);
-  return TRUE;
-}
 
 }  // namespace
 
@@ -144,8 +93,6 @@ BOOL ChooseColorW(LPCHOOSECOLORW cc) {
   return !cancel;
 }
 
-BOOL GetOpenFileNameW(LPOPENFILENAMEW ofn) { return AnswerFileDialog(ofn, false); }
-BOOL GetSaveFileNameW(LPOPENFILENAMEW ofn) { return AnswerFileDialog(ofn, true); }
 DWORD CommDlgExtendedError() { return DialogError(); }
 
 short GetFileTitleW(LPCWSTR file, LPWSTR buf, WORD cch) {
