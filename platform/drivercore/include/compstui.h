@@ -93,3 +93,125 @@ typedef struct _OEMUIPSPARAM {
 
 #define OEMUI_DOCPROP 0x00000001
 #define OEMUI_NOPERMISSION 0x00000002  // the user may look at the settings but not change them
+
+// The core's option items: one OPTITEM per setting, its choices in an OPTTYPE of OPTPARAMs. A
+// choice's pData is its name, a text or a string resource id (below 0x10000).
+typedef struct _OPTPARAM {
+  WORD cbSize;
+  BYTE Flags;
+  BYTE Style;
+  LPCWSTR pData;
+  ULONG_PTR IconID;
+  LPARAM lParam;
+  ULONG_PTR dwReserved[2];
+} OPTPARAM, *POPTPARAM;
+
+typedef struct _OPTTYPE {
+  WORD cbSize;
+  BYTE Type;
+  BYTE Flags;
+  WORD Count;
+  WORD BegCtrlID;
+  POPTPARAM pOptParam;
+  WORD Style;
+  WORD wReserved[3];
+  ULONG_PTR dwReserved[3];
+} OPTTYPE, *POPTTYPE;
+
+typedef struct _OPTITEM {
+  WORD cbSize;
+  BYTE Level;
+  BYTE DlgPageIdx;
+  DWORD Flags;
+  ULONG_PTR UserData;
+  LPCWSTR pName;
+  LONG_PTR Sel;  // the chosen OPTPARAM, or the number of an up-down item
+  PVOID pExtChkBox;
+  POPTTYPE pOptType;
+  DWORD HelpIndex;
+  BYTE DMPubID;
+  BYTE UserItemID;
+  WORD wReserved;
+  PVOID pOIExt;
+  ULONG_PTR dwReserved[3];
+} OPTITEM, *POPTITEM;
+
+#define TVOT_2STATES 0
+#define TVOT_UDARROW 6
+#define TVOT_LISTBOX 7
+#define TVOT_COMBOBOX 9
+
+#define OPTIF_HIDE 0x00000002L
+#define OPTIF_CALLBACK 0x00000004L
+#define OPTIF_CHANGED 0x00000008L
+#define OPTIF_DISABLED 0x00000020L
+#define OPTIF_ECB_CHECKED 0x00000040L
+#define OPTIF_EXT_IS_EXTPUSH 0x00000400L
+
+// The settings of the public DEVMODE that the core's items stand for.
+#define DMPUB_NONE 0
+#define DMPUB_ORIENTATION 1
+#define DMPUB_SCALE 2
+#define DMPUB_COPIES_COLLATE 3
+#define DMPUB_DEFSOURCE 4
+#define DMPUB_PRINTQUALITY 5
+#define DMPUB_COLOR 6
+#define DMPUB_DUPLEX 7
+#define DMPUB_TTOPTION 8
+#define DMPUB_FORMNAME 9
+#define DMPUB_ICMMETHOD 10
+#define DMPUB_ICMINTENT 11
+#define DMPUB_MEDIATYPE 12
+#define DMPUB_DITHERTYPE 13
+#define DMPUB_OUTPUTBIN 14
+#define DMPUB_QUALITY 15
+#define DMPUB_NUP 16
+#define DMPUB_PAGEORDER 17
+
+// The callback record: why the plug-in's common-UI callback is called, over which items.
+#define CPSUICB_REASON_SEL_CHANGED 0
+#define CPSUICB_REASON_APPLYNOW 6
+#define CPSUICB_ACTION_NONE 0
+
+typedef struct _CPSUICBPARAM {
+  WORD cbSize;
+  WORD Reason;
+  HWND hDlg;
+  POPTITEM pOptItem;
+  WORD cOptItem;
+  WORD Flags;
+  POPTITEM pCurItem;
+  LONG_PTR OldSel;
+  ULONG_PTR UserData;
+  ULONG_PTR Result;
+} CPSUICBPARAM, *PCPSUICBPARAM;
+
+struct _OEMCUIPPARAM;
+typedef LONG(CALLBACK* OEMCUIPCALLBACK)(PCPSUICBPARAM pCallbackParam, struct _OEMCUIPPARAM* pOemCUIPParam);
+
+// CommonUIProp: the core's items of the sheet, and the plug-in's own items, asked for in two
+// calls (first with no item array, the plug-in answering how many it needs in cOEMOptItems).
+typedef struct _OEMCUIPPARAM {
+  DWORD cbSize;
+  PVOID poemuiobj;
+  HANDLE hPrinter;
+  PWSTR pPrinterName;
+  HANDLE hModule;
+  HANDLE hOEMHeap;
+  PDEVMODEW pPublicDM;
+  PVOID pOEMDM;
+  DWORD dwFlags;
+  POPTITEM pDrvOptItems;
+  DWORD cDrvOptItems;
+  POPTITEM pOEMOptItems;
+  DWORD cOEMOptItems;
+  PVOID pOEMUserData;
+  OEMCUIPCALLBACK OEMCUIPCallback;
+} OEMCUIPPARAM;
+
+#define OEMCUIP_DOCPROP 1
+#define OEMCUIP_PRNPROP 2
+
+// DrvUpdateUISetting's modes.
+#define OEMCUIP_DOCPROP_UPDATE 1
+#define OEMCUIP_PRNPROP_UPDATE 2

@@ -18,6 +18,9 @@
 #include "prcomoem.h"
 
 constexpr WORD kCorePrivateSize = 16;
+// In the core's private part: "QXDC", its size 8 bytes in, and 12 bytes in the pages-per-sheet
+// count of the sheet's N-up item (a 16-bit value; 0 or 1 for one page).
+constexpr size_t kCoreNupAt = 12;
 
 // The largest PrintTicket the core takes (16 MiB); a larger one is refused before it is parsed.
 constexpr size_t kMaxTicketSize = size_t(16) << 20;

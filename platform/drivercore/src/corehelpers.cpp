@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "comref.h"
+#include "coreitems.h"
 #include "qxvdrivercore.h"
 
 namespace {
@@ -75,7 +76,10 @@ class CoreHelper : public IPrintOemDriverUI, public IPrintCoreHelper {
     const CoreFeature* f = FindFeature(feature);
     if (!f || !needed) return E_INVALIDARG;
     const char* option = nullptr;
-    if (FAILED(GetOption(static_cast<const DEVMODEW*>(pci), sizeof(DEVMODEW), feature, &option))) return E_FAIL;
+    // pci is a DEVMODE, or the object of a sheet, which stands for the sheet's DEVMODE.
+    const CoreOptItems* sheet = CoreOptItems::FromObject(pci);
+    const DEVMODEW* dm = sheet ? sheet->DevMode() : static_cast<const DEVMODEW*>(pci);
+    if (!dm || FAILED(GetOption(dm, sizeof(DEVMODEW), feature, &option))) return E_FAIL;
     *needed = (DWORD)strlen(option) + 2;  // the option and the empty name that ends the list
     if (returned) *returned = 1;
     if (!output || size < *needed) return E_OUTOFMEMORY;
@@ -86,7 +90,12 @@ class CoreHelper : public IPrintOemDriverUI, public IPrintCoreHelper {
   STDMETHODIMP DrvUpgradeRegistrySetting(HANDLE, PCSTR feature, PCSTR) override {
     return FindFeature(feature) ? S_OK : E_INVALIDARG;
   }
-  STDMETHODIMP DrvUpdateUISetting(PVOID, PVOID, DWORD, DWORD) override { return S_OK; }
+  // A changed core item of the sheet the object stands for, written into its DEVMODE at OK.
+  STDMETHODIMP DrvUpdateUISetting(PVOID pci, PVOID item, DWORD, DWORD mode) override {
+    CoreOptItems* items = CoreOptItems::FromObject(pci);
+    if (!items || !item || (mode != OEMCUIP_DOCPROP_UPDATE && mode != OEMCUIP_PRNPROP_UPDATE)) return E_INVALIDARG;
+    return items->Update(item) ? S_OK : E_INVALIDARG;
+  }
 
   // IPrintCoreHelper.
   STDMETHODIMP GetOption(const DEVMODEW* dm, DWORD cbSize, PCSTR feature, PCSTR* option) override {

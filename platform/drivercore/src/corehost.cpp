@@ -248,6 +248,10 @@ void MergePublicFields(const DEVMODEW& in, DEVMODEW* out) {
   if ((f & DM_TTOPTION) && in.dmTTOption >= 1 && in.dmTTOption <= 4) out->dmTTOption = in.dmTTOption;
   if ((f & DM_COLLATE) && (in.dmCollate == 0 || in.dmCollate == 1)) out->dmCollate = in.dmCollate;
   if (f & DM_MEDIATYPE) out->dmMediaType = in.dmMediaType;
+  if ((f & DM_NUP) && (in.dmNup == DMNUP_SYSTEM || in.dmNup == DMNUP_ONEUP)) {
+    out->dmNup = in.dmNup;
+    out->dmFields |= DM_NUP;
+  }
 }
 
 // A copy of the incoming DEVMODE bounded by its declared sizes (or by the buffer).
@@ -304,6 +308,12 @@ HRESULT QxvDriverCore::Combine(DWORD mode, const std::vector<BYTE>& base, const 
     size_t skip = (core <= avail) ? core : 0;
     inBlock.assign(std::max<size_t>(pluginSize_, avail - skip), 0);
     std::memcpy(inBlock.data(), extra + skip, avail - skip);
+    // The core's own settings in its private part: the pages-per-sheet count, up to 16.
+    WORD nup = 0;
+    if (core == kCorePrivateSize && avail >= kCorePrivateSize && std::memcmp(extra, "QXDC", 4) == 0)
+      std::memcpy(&nup, extra + kCoreNupAt, 2);
+    BYTE* outCore = PluginBlock(pubOut, out->size());
+    if (nup <= 16 && outCore) std::memcpy(outCore - kCorePrivateSize + kCoreNupAt, &nup, 2);
   }
   BYTE* outBlock = PluginBlock(pubOut, out->size());
   return CallDevMode(mode, pubIn, pubOut, inBlock.empty() ? nullptr : inBlock.data(), outBlock);

@@ -10,6 +10,7 @@
 
 #include "comref.h"
 #include "qxvdrivercore.h"
+#include "corepapers.h"
 #include "ticketnames.h"
 #include "wstr.h"
 
@@ -20,29 +21,8 @@ constexpr char kPsk[] = "http://schemas.microsoft.com/windows/2003/08/printing/p
 constexpr char kXsi[] = "http://www.w3.org/2001/XMLSchema-instance";
 constexpr char kXsd[] = "http://www.w3.org/2001/XMLSchema";
 
-struct MediaSize {
-  short paper;
-  const char* name;
-  LONG width;   // micrometres
-  LONG height;
-};
-const MediaSize kMediaSizes[] = {
-    {DMPAPER_LETTER, "NorthAmericaLetter", 215900, 279400},
-    {DMPAPER_LEGAL, "NorthAmericaLegal", 215900, 355600},
-    {DMPAPER_TABLOID, "NorthAmericaTabloid", 279400, 431800},
-    {DMPAPER_EXECUTIVE, "NorthAmericaExecutive", 184150, 266700},
-    {DMPAPER_STATEMENT, "NorthAmericaStatement", 139700, 215900},
-    {DMPAPER_A3, "ISOA3", 297000, 420000},
-    {DMPAPER_A4, "ISOA4", 210000, 297000},
-    {DMPAPER_A5, "ISOA5", 148000, 210000},
-    {DMPAPER_A6, "ISOA6", 105000, 148000},
-    {DMPAPER_B4, "JISB4", 257000, 364000},
-    {DMPAPER_B5, "JISB5", 182000, 257000},
-    {DMPAPER_JAPANESE_POSTCARD, "JapanHagakiPostcard", 100000, 148000},
-    {DMPAPER_ENV_10, "NorthAmericaNumber10Envelope", 104775, 241300},
-    {DMPAPER_ENV_DL, "ISODLEnvelope", 110000, 220000},
-    {DMPAPER_ENV_C5, "ISOC5Envelope", 162000, 229000},
-};
+using corepapers::MediaSize;
+using corepapers::kMediaSizes;
 
 struct NamedValue {
   const char* name;

@@ -11,26 +11,31 @@
 #include <vector>
 
 #include "compstui.h"
+#include "coreitems.h"
 #include "winbase.h"
 
 namespace {
 
+// An entry of the sheet's tree: a page, or a group whose members follow it in the order. Only
+// pages are shown; a group is the place where its members stand and goes with them.
 struct Page {
   std::vector<BYTE> bytes;  // the page as the plug-in gave it, with its own data after it
   std::u16string title;     // the page's own copy of its title
   PROPSHEETPAGEW* Psp() { return reinterpret_cast<PROPSHEETPAGEW*>(bytes.data()); }
   HPROPSHEETPAGE made = nullptr;  // a page the plug-in created itself
+  bool group = false;
+  Page* parent = nullptr;  // the group the entry stands in
+  bool Shown() const { return !group; }
 };
 
 struct SheetHost {
-  std::vector<std::unique_ptr<Page>> pages;
-  std::vector<HANDLE> groups;
+  std::vector<std::unique_ptr<Page>> pages;  // pages and groups in sheet order
   size_t start = 0;
   bool resultSet = false;
   LRESULT pluginResult = 0;
 };
 
-// Page handles are the addresses of their records; group handles those of the group slots.
+// Entry handles are the addresses of their records.
 Page* PageOf(SheetHost* s, HANDLE h) {
   for (auto& p : s->pages)
     if ((HANDLE)p.get() == h) return p.get();
@@ -43,7 +48,27 @@ size_t IndexOf(SheetHost* s, HANDLE h) {
   return s->pages.size();
 }
 
-HANDLE AddPage(SheetHost* s, const PROPSHEETPAGEW* psp, HPROPSHEETPAGE made, size_t at) {
+bool Within(const Page* p, const Page* group) {
+  for (const Page* at = p->parent; at; at = at->parent)
+    if (at == group) return true;
+  return false;
+}
+
+// One past the last entry of `at` and its members.
+size_t EndOf(SheetHost* s, size_t at) {
+  size_t end = at + 1;
+  while (end < s->pages.size() && Within(s->pages[end].get(), s->pages[at].get())) ++end;
+  return end;
+}
+
+HANDLE AddEntry(SheetHost* s, std::unique_ptr<Page> p, size_t at, Page* parent) {
+  p->parent = parent;
+  HANDLE h = (HANDLE)p.get();
+  s->pages.insert(s->pages.begin() + (ptrdiff_t)std::min(at, s->pages.size()), std::move(p));
+  return h;
+}
+
+HANDLE AddPage(SheetHost* s, const PROPSHEETPAGEW* psp, HPROPSHEETPAGE made, size_t at, Page* parent) {
   if (!psp && !made) return nullptr;
   auto p = std::make_unique<Page>();
   if (psp) {
@@ -57,32 +82,74 @@ HANDLE AddPage(SheetHost* s, const PROPSHEETPAGEW* psp, HPROPSHEETPAGE made, siz
     }
   }
   p->made = made;
-  HANDLE h = (HANDLE)p.get();
-  s->pages.insert(s->pages.begin() + (ptrdiff_t)std::min(at, s->pages.size()), std::move(p));
-  return h;
+  return AddEntry(s, std::move(p), at, parent);
+}
+
+// Where an insertion goes: relative to an entry (before, after), into a group (first or last
+// member, or at a member's index), or, with the sheet itself or no handle, into the top level.
+bool Place(SheetHost* s, HANDLE where, const INSERTPSUIPAGE_INFO* info, size_t* at, Page** parent) {
+  Page* ref = PageOf(s, where);
+  size_t i = IndexOf(s, where);
+  Page* group = ref && ref->group ? ref : nullptr;
+  if (ref && !group && info->Mode != INSPSUIPAGE_MODE_BEFORE && info->Mode != INSPSUIPAGE_MODE_AFTER) return false;
+  switch (info->Mode) {
+    case INSPSUIPAGE_MODE_BEFORE:
+      if (!ref) return false;
+      *at = i;
+      *parent = ref->parent;
+      return true;
+    case INSPSUIPAGE_MODE_AFTER:
+      if (!ref) return false;
+      *at = EndOf(s, i);
+      *parent = ref->parent;
+      return true;
+    case INSPSUIPAGE_MODE_FIRST_CHILD:
+      *at = group ? i + 1 : 0;
+      *parent = group;
+      return true;
+    case INSPSUIPAGE_MODE_LAST_CHILD:
+      *at = group ? EndOf(s, i) : s->pages.size();
+      *parent = group;
+      return true;
+    case INSPSUIPAGE_MODE_INDEX: {
+      // Before the member of that index (counting the group's own members only), else last.
+      size_t n = 0, from = group ? i + 1 : 0, end = group ? EndOf(s, i) : s->pages.size();
+      *at = end;
+      for (size_t k = from; k < end; ++k)
+        if (s->pages[k]->parent == group && n++ == (size_t)info->dwData3) {
+          *at = k;
+          break;
+        }
+      *parent = group;
+      return true;
+    }
+  }
+  return false;
 }
 
 LONG_PTR Insert(SheetHost* s, HANDLE where, const INSERTPSUIPAGE_INFO* info) {
   if (!info || info->cbSize < sizeof(INSERTPSUIPAGE_INFO)) return 0;
-  if (info->Type == PSUIPAGEINSERT_GROUP_PARENT) {
-    // A group holds the pages added under it; here it is a place in the page order.
-    s->groups.push_back((HANDLE)(uintptr_t)(0x70000 + s->groups.size()));
-    return (LONG_PTR)s->groups.back();
+  size_t at = 0;
+  Page* parent = nullptr;
+  if (!Place(s, where, info, &at, &parent)) return 0;
+  switch (info->Type) {
+    case PSUIPAGEINSERT_GROUP_PARENT: {
+      auto g = std::make_unique<Page>();
+      g->group = true;
+      return (LONG_PTR)AddEntry(s, std::move(g), at, parent);
+    }
+    case PSUIPAGEINSERT_PROPSHEETPAGE:
+      return (LONG_PTR)AddPage(s, reinterpret_cast<const PROPSHEETPAGEW*>(info->dwData1), nullptr, at, parent);
+    case PSUIPAGEINSERT_HPROPSHEETPAGE:
+      return (LONG_PTR)AddPage(s, nullptr, reinterpret_cast<HPROPSHEETPAGE>(info->dwData1), at, parent);
   }
-  size_t at = s->pages.size();
-  switch (info->Mode) {
-    case INSPSUIPAGE_MODE_BEFORE: at = IndexOf(s, where); break;
-    case INSPSUIPAGE_MODE_AFTER: at = IndexOf(s, where) + (PageOf(s, where) ? 1 : 0); break;
-    case INSPSUIPAGE_MODE_FIRST_CHILD: at = 0; break;
-    case INSPSUIPAGE_MODE_LAST_CHILD: at = s->pages.size(); break;
-    case INSPSUIPAGE_MODE_INDEX: at = (size_t)info->dwData3; break;
-    default: return 0;
-  }
-  if (info->Type == PSUIPAGEINSERT_PROPSHEETPAGE)
-    return (LONG_PTR)AddPage(s, reinterpret_cast<const PROPSHEETPAGEW*>(info->dwData1), nullptr, at);
-  if (info->Type == PSUIPAGEINSERT_HPROPSHEETPAGE)
-    return (LONG_PTR)AddPage(s, nullptr, reinterpret_cast<HPROPSHEETPAGE>(info->dwData1), at);
   return 0;
+}
+
+size_t ShownCount(SheetHost* s, size_t upTo) {
+  size_t n = 0;
+  for (size_t i = 0; i < upTo && i < s->pages.size(); ++i) n += s->pages[i]->Shown();
+  return n;
 }
 
 LONG_PTR CALLBACK SheetFunction(HANDLE sheet, UINT function, LPARAM a, LPARAM b) {
@@ -90,25 +157,30 @@ LONG_PTR CALLBACK SheetFunction(HANDLE sheet, UINT function, LPARAM a, LPARAM b)
   if (!s) return 0;
   switch (function) {
     case CPSFUNC_ADD_PROPSHEETPAGEW:
-      return (LONG_PTR)AddPage(s, reinterpret_cast<const PROPSHEETPAGEW*>(b), nullptr, s->pages.size());
+      return (LONG_PTR)AddPage(s, reinterpret_cast<const PROPSHEETPAGEW*>(b), nullptr, s->pages.size(), nullptr);
     case CPSFUNC_ADD_HPROPSHEETPAGE:
-      return (LONG_PTR)AddPage(s, nullptr, reinterpret_cast<HPROPSHEETPAGE>(b), s->pages.size());
+      return (LONG_PTR)AddPage(s, nullptr, reinterpret_cast<HPROPSHEETPAGE>(b), s->pages.size(), nullptr);
     case CPSFUNC_INSERT_PSUIPAGEW:
       return Insert(s, (HANDLE)a, reinterpret_cast<const INSERTPSUIPAGE_INFO*>(b));
     case CPSFUNC_DELETE_HCOMPROPSHEET: {
       size_t i = IndexOf(s, (HANDLE)b);
       if (i == s->pages.size()) return 0;
-      s->pages.erase(s->pages.begin() + (ptrdiff_t)i);
+      // A group goes with its members.
+      s->pages.erase(s->pages.begin() + (ptrdiff_t)i, s->pages.begin() + (ptrdiff_t)EndOf(s, i));
       return 1;
     }
     case CPSFUNC_SET_HSTARTPAGE: {
+      // A group starts on its first page.
       size_t i = IndexOf(s, (HANDLE)a);
       if (i == s->pages.size()) return 0;
-      s->start = i;
+      size_t end = EndOf(s, i);
+      while (i < end && !s->pages[i]->Shown()) ++i;
+      if (i == end) return 0;
+      s->start = ShownCount(s, i);
       return 1;
     }
     case CPSFUNC_GET_PAGECOUNT:
-      return (LONG_PTR)s->pages.size();
+      return (LONG_PTR)ShownCount(s, s->pages.size());
     case CPSFUNC_SET_RESULT:
       s->resultSet = true;
       s->pluginResult = (LRESULT)b;
@@ -123,15 +195,49 @@ LONG QxvRunPropertySheets(QxvDriverCore* core, bool document, HWND parent, LPCWS
                           std::vector<BYTE>* devMode, bool permission) {
   SheetHost host;
   std::vector<BYTE> work = devMode ? *devMode : std::vector<BYTE>();
+  PDEVMODEW publicDM = work.size() >= sizeof(DEVMODEW) ? reinterpret_cast<PDEVMODEW>(work.data()) : nullptr;
+  PVOID pluginDM = publicDM ? QxvDriverCore::PluginBlock(publicDM, work.size()) : nullptr;
+  // The core's items; their address is the user-interface object the plug-in hands back to
+  // the core's helper calls.
+  CoreOptItems items(document ? publicDM : nullptr, work.size());
+  const DWORD noPermission = permission ? 0 : OEMUI_NOPERMISSION;
+
+  // The common UI: the plug-in sees the core's items, asks for room for its own in a first
+  // call and fills them in a second, and may name a callback for the sheet's events.
+  OEMCUIPPARAM common{};
+  common.cbSize = sizeof common;
+  common.poemuiobj = &items;
+  common.hPrinter = core->Printer();
+  common.pPrinterName = const_cast<PWSTR>(printerName);
+  common.pPublicDM = publicDM;
+  common.pOEMDM = pluginDM;
+  common.dwFlags = noPermission;
+  common.pDrvOptItems = items.Items();
+  common.cDrvOptItems = items.Count();
+  const DWORD commonMode = document ? OEMCUIP_DOCPROP : OEMCUIP_PRNPROP;
+  std::vector<OPTITEM> pluginItems;
+  if (SUCCEEDED(core->UI()->CommonUIProp(commonMode, &common)) && common.cOEMOptItems > 0 &&
+      common.cOEMOptItems <= 0x10000) {
+    pluginItems.assign(common.cOEMOptItems, OPTITEM{});
+    for (OPTITEM& item : pluginItems) item.cbSize = sizeof item;
+    common.pOEMOptItems = pluginItems.data();
+    if (FAILED(core->UI()->CommonUIProp(commonMode, &common))) {
+      common.pOEMOptItems = nullptr;
+      common.cOEMOptItems = 0;
+      common.OEMCUIPCallback = nullptr;
+    }
+  } else {
+    common.cOEMOptItems = 0;
+  }
+
   OEMUIPSPARAM param{};
   param.cbSize = sizeof param;
+  param.poemuiobj = &items;
   param.hPrinter = core->Printer();
   param.pPrinterName = const_cast<PWSTR>(printerName);
-  if (!work.empty()) {
-    param.pPublicDM = reinterpret_cast<PDEVMODEW>(work.data());
-    param.pOEMDM = QxvDriverCore::PluginBlock(param.pPublicDM, work.size());
-  }
-  param.dwFlags = (document ? OEMUI_DOCPROP : 0) | (permission ? 0 : OEMUI_NOPERMISSION);
+  param.pPublicDM = publicDM;
+  param.pOEMDM = pluginDM;
+  param.dwFlags = (document ? OEMUI_DOCPROP : 0) | noPermission;
   PROPSHEETUI_INFO info{};
   info.cbSize = sizeof info;
   info.Version = 0x0100;
@@ -142,7 +248,7 @@ LONG QxvRunPropertySheets(QxvDriverCore* core, bool document, HWND parent, LPCWS
     info.Reason = reason;
     return document ? core->UI()->DocumentPropertySheets(&info, lp) : core->UI()->DevicePropertySheets(&info, lp);
   };
-  if (FAILED(call(PROPSHEETUI_REASON_INIT, (LPARAM)&param)) || host.pages.empty()) {
+  if (FAILED(call(PROPSHEETUI_REASON_INIT, (LPARAM)&param)) || ShownCount(&host, host.pages.size()) == 0) {
     call(PROPSHEETUI_REASON_DESTROY, 0);
     SetLastError(ERROR_NOT_SUPPORTED);
     return -1;
@@ -155,7 +261,8 @@ LONG QxvRunPropertySheets(QxvDriverCore* core, bool document, HWND parent, LPCWS
                                          : std::u16string(printerName ? printerName : u"") +
                                                (document ? u" Printing Preferences" : u" Properties");
   std::vector<HPROPSHEETPAGE> handles;
-  for (auto& p : host.pages) handles.push_back(p->made ? p->made : CreatePropertySheetPageW(p->Psp()));
+  for (auto& p : host.pages)
+    if (p->Shown()) handles.push_back(p->made ? p->made : CreatePropertySheetPageW(p->Psp()));
   PROPSHEETHEADERW sheet{};
   sheet.dwSize = sizeof sheet;
   sheet.dwFlags = PSH_NOCONTEXTHELP;
@@ -166,6 +273,15 @@ LONG QxvRunPropertySheets(QxvDriverCore* core, bool document, HWND parent, LPCWS
   sheet.phpage = handles.data();
   INT_PTR shown = PropertySheetW(&sheet);
   LONG answer = shown > 0 ? IDOK : IDCANCEL;
+  if (answer == IDOK && common.OEMCUIPCallback) {
+    // The plug-in's last word on its items and the core's before they are written.
+    CPSUICBPARAM event{};
+    event.cbSize = sizeof event;
+    event.Reason = CPSUICB_REASON_APPLYNOW;
+    event.pOptItem = common.pOEMOptItems;
+    event.cOptItem = (WORD)common.cOEMOptItems;
+    common.OEMCUIPCallback(&event, &common);
+  }
   SETRESULT_INFO result{};
   result.cbSize = sizeof result;
   result.hSetResult = &host;
@@ -177,6 +293,9 @@ LONG QxvRunPropertySheets(QxvDriverCore* core, bool document, HWND parent, LPCWS
     return -1;
   }
   // Without permission nothing the pages did is kept.
-  if (answer == IDOK && permission && devMode) devMode->swap(work);
+  if (answer == IDOK && permission && devMode) {
+    items.WriteChanged();
+    devMode->swap(work);
+  }
   return answer;
 }

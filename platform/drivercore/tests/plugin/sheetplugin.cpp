@@ -10,6 +10,7 @@
 #include "comunknown.h"
 #include "prcomoem.h"
 #include "winbase.h"
+#include "wstr.h"
 
 namespace {
 
@@ -20,12 +21,63 @@ struct Block {
 constexpr DWORD kMagic = 0x50545354;
 
 HMODULE g_module = nullptr;
+IPrintOemDriverUI* g_driverUI = nullptr;  // the core's helper, from PublishDriverInterface
+POEMCUIPPARAM g_common = nullptr;         // the core's common-UI record while a sheet runs
 
 void Note(const char* what) {
   const char* old = getenv("QXV_TEST_SHEET_LOG");
   std::string log = old ? old : "";
   log += (log.empty() ? "" : " ") + std::string(what);
   setenv("QXV_TEST_SHEET_LOG", log.c_str(), 1);
+}
+
+POPTITEM CoreItem(BYTE pub) {
+  for (DWORD i = 0; g_common && i < g_common->cDrvOptItems; ++i)
+    if (g_common->pDrvOptItems[i].DMPubID == pub) return &g_common->pDrvOptItems[i];
+  return nullptr;
+}
+
+bool SameName(LPCWSTR a, LPCWSTR b) {
+  if (IS_INTRESOURCE(a) || IS_INTRESOURCE(b)) return a == b;
+  return std::u16string(a) == b;
+}
+
+// The choices "Tag" makes on the core's items: each by its choice's name, or for copies the
+// number (the page's) with collation on.
+struct CoreChoice {
+  BYTE pub;
+  LPCWSTR name;
+};
+const CoreChoice kTagChoices[] = {
+    {DMPUB_ORIENTATION, u"Landscape"},         {DMPUB_FORMNAME, u"A5"},
+    {DMPUB_DEFSOURCE, u"Manual Feed"},         {DMPUB_PRINTQUALITY, u"1200 x 1200 dots per inch"},
+    {DMPUB_DUPLEX, MAKEINTRESOURCEW(9016)},    {DMPUB_MEDIATYPE, u"Glossy"},
+    {DMPUB_NUP, u"4 Pages per Sheet"},         {DMPUB_TTOPTION, u"Substitute with Device Font"},
+};
+
+// Selects, then tells the core, as a plug-in's pages do.
+void ChooseCoreItems(POEMUIPSPARAM param, UINT copies) {
+  int told = 0;
+  for (const CoreChoice& c : kTagChoices) {
+    POPTITEM item = CoreItem(c.pub);
+    if (!item) continue;
+    LONG_PTR old = item->Sel;
+    for (WORD i = 0; i < item->pOptType->Count; ++i)
+      if (SameName(item->pOptType->pOptParam[i].pData, c.name)) item->Sel = i;
+    if (g_driverUI && SUCCEEDED(g_driverUI->DrvUpdateUISetting(param->poemuiobj, item, (DWORD)old, OEMCUIP_DOCPROP_UPDATE)))
+      ++told;
+  }
+  if (POPTITEM item = CoreItem(DMPUB_COPIES_COLLATE)) {
+    item->Sel = copies;
+    item->Flags |= OPTIF_ECB_CHECKED;
+    if (g_driverUI && SUCCEEDED(g_driverUI->DrvUpdateUISetting(param->poemuiobj, item, 0, OEMCUIP_DOCPROP_UPDATE)))
+      ++told;
+  }
+  // An item that is not the core's is refused.
+  OPTITEM foreign{};
+  if (g_driverUI && g_driverUI->DrvUpdateUISetting(param->poemuiobj, &foreign, 0, OEMCUIP_DOCPROP_UPDATE) == E_INVALIDARG)
+    Note("foreign-refused");
+  Note(("told " + std::to_string(told)).c_str());
 }
 
 // The Copies page: lParam of WM_INITDIALOG is the core's copy of the page, after which the
@@ -51,6 +103,7 @@ INT_PTR CALLBACK CopiesProc(HWND h, UINT m, WPARAM, LPARAM lp) {
       param->pPublicDM->dmCopies = (short)copies;
       if (param->pOEMDM) static_cast<Block*>(param->pOEMDM)->number = copies * 10;
     }
+    if (IsDlgButtonChecked(h, 311) == BST_CHECKED) ChooseCoreItems(param, GetDlgItemInt(h, 310, nullptr, FALSE));
     SetWindowLongPtrW(h, DWLP_MSGRESULT, PSNRET_NOERROR);
     return TRUE;
   }
@@ -58,6 +111,33 @@ INT_PTR CALLBACK CopiesProc(HWND h, UINT m, WPARAM, LPARAM lp) {
 }
 
 INT_PTR CALLBACK ExtraProc(HWND, UINT m, WPARAM, LPARAM) { return m == WM_INITDIALOG; }
+
+LONG_PTR InsertAt(PPROPSHEETUI_INFO info, LONG_PTR where, BYTE type, BYTE mode, const void* page) {
+  INSERTPSUIPAGE_INFO at{sizeof at, type, mode, (ULONG_PTR)page, 0, 0};
+  return info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_INSERT_PSUIPAGEW, where, (LPARAM)&at);
+}
+
+void NoteCount(PPROPSHEETUI_INFO info) {
+  Note(("count " + std::to_string(info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_GET_PAGECOUNT, 0, 0))).c_str());
+}
+
+// With QXV_TEST_SHEET_GROUP set the document pages stand in a group: Copies as its last member,
+// then Extra as its first; a second group after it, with a page, is deleted whole; the sheet
+// starts on the first group.
+HRESULT GroupedPages(PPROPSHEETUI_INFO info, PROPSHEETPAGEW* copies, PROPSHEETPAGEW* extra) {
+  LONG_PTR sheet = (LONG_PTR)info->hComPropSheet;
+  LONG_PTR group = InsertAt(info, sheet, PSUIPAGEINSERT_GROUP_PARENT, INSPSUIPAGE_MODE_LAST_CHILD, nullptr);
+  if (!group || !InsertAt(info, group, PSUIPAGEINSERT_PROPSHEETPAGE, INSPSUIPAGE_MODE_LAST_CHILD, copies) ||
+      !InsertAt(info, group, PSUIPAGEINSERT_PROPSHEETPAGE, INSPSUIPAGE_MODE_FIRST_CHILD, extra))
+    return E_FAIL;
+  LONG_PTR second = InsertAt(info, group, PSUIPAGEINSERT_GROUP_PARENT, INSPSUIPAGE_MODE_AFTER, nullptr);
+  if (!second || !InsertAt(info, second, PSUIPAGEINSERT_PROPSHEETPAGE, INSPSUIPAGE_MODE_INDEX, extra)) return E_FAIL;
+  NoteCount(info);
+  if (!info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_DELETE_HCOMPROPSHEET, 0, second)) return E_FAIL;
+  NoteCount(info);
+  if (!info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_SET_HSTARTPAGE, group, 0)) return E_FAIL;
+  return S_OK;
+}
 
 HRESULT Sheets(PPROPSHEETUI_INFO info, LPARAM lp, bool document) {
   static const char* const kReasons[] = {"init", "header", "destroy", "result"};
@@ -73,6 +153,16 @@ HRESULT Sheets(PPROPSHEETUI_INFO info, LPARAM lp, bool document) {
       page.psp.pszTemplate = MAKEINTRESOURCEW(300);
       page.psp.pfnDlgProc = CopiesProc;
       page.param = param;
+      if (document && getenv("QXV_TEST_SHEET_GROUP")) {
+        PROPSHEETPAGEW extra{};
+        extra.dwSize = sizeof extra;
+        extra.hInstance = g_module;
+        extra.pszTemplate = MAKEINTRESOURCEW(301);
+        extra.pfnDlgProc = ExtraProc;
+        HRESULT hr = GroupedPages(info, &page.psp, &extra);
+        info->Result = 1;
+        return hr;
+      }
       LONG_PTR copies = info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PROPSHEETPAGEW, 0, (LPARAM)&page);
       if (!copies) return E_FAIL;
       if (document) {
@@ -91,6 +181,9 @@ HRESULT Sheets(PPROPSHEETUI_INFO info, LPARAM lp, bool document) {
       return S_OK;
     }
     case PROPSHEETUI_REASON_GET_INFO_HEADER:
+      return S_OK;
+    case PROPSHEETUI_REASON_DESTROY:
+      g_common = nullptr;
       return S_OK;
     default:
       return S_OK;
@@ -113,8 +206,39 @@ class TestUI : public ComObject<IPrintOemUI2, IID_IPrintOemUI, IID_IPrintOemUI2>
     else *out = *in;
     return S_OK;
   }
-  STDMETHODIMP PublishDriverInterface(IUnknown*) override { return S_OK; }
-  STDMETHODIMP CommonUIProp(DWORD, POEMCUIPPARAM) override { return E_NOTIMPL; }
+  STDMETHODIMP PublishDriverInterface(IUnknown* core) override {
+    if (helper_) helper_->Release();
+    helper_ = nullptr;
+    if (core) core->QueryInterface(IID_IPrintOemDriverUI, reinterpret_cast<void**>(&helper_));
+    g_driverUI = helper_;
+    return S_OK;
+  }
+  ~TestUI() override {
+    if (g_driverUI == helper_) g_driverUI = nullptr;
+    if (helper_) helper_->Release();
+  }
+  // Notes the core's items as they start (orientation and form by name), asks for one item of
+  // its own and names a callback.
+  STDMETHODIMP CommonUIProp(DWORD mode, POEMCUIPPARAM p) override {
+    if (!p) return E_POINTER;
+    g_common = p;
+    if (!p->pOEMOptItems) {
+      std::string note = "cuip" + std::to_string(mode) + " items " + std::to_string(p->cDrvOptItems);
+      POPTITEM orientation = CoreItem(DMPUB_ORIENTATION), form = CoreItem(DMPUB_FORMNAME);
+      if (orientation && form)
+        note += " " + Utf16ToUtf8(orientation->pOptType->pOptParam[orientation->Sel].pData) + " " +
+                Utf16ToUtf8(form->pOptType->pOptParam[form->Sel].pData);
+      Note(note.c_str());
+      p->cOEMOptItems = 1;
+      return S_OK;
+    }
+    p->pOEMOptItems[0].pName = u"Test Item";
+    p->OEMCUIPCallback = [](PCPSUICBPARAM event, struct _OEMCUIPPARAM*) -> LONG {
+      Note(("callback " + std::to_string(event->Reason) + " " + std::to_string(event->cOptItem)).c_str());
+      return CPSUICB_ACTION_NONE;
+    };
+    return S_OK;
+  }
   STDMETHODIMP DocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM lp) override { return Sheets(info, lp, true); }
   STDMETHODIMP DevicePropertySheets(PPROPSHEETUI_INFO info, LPARAM lp) override { return Sheets(info, lp, false); }
   STDMETHODIMP DevQueryPrintEx(POEMUIOBJ, PDEVQUERYPRINT_INFO, PDEVMODEW, PVOID) override { return E_NOTIMPL; }
@@ -132,6 +256,9 @@ class TestUI : public ComObject<IPrintOemUI2, IID_IPrintOemUI, IID_IPrintOemUI2>
   STDMETHODIMP QueryJobAttributes(HANDLE, PDEVMODEW, DWORD, LPBYTE) override { return E_NOTIMPL; }
   STDMETHODIMP HideStandardUI(DWORD) override { return S_OK; }
   STDMETHODIMP DocumentEvent(HANDLE, HDC, INT, ULONG, PVOID, ULONG, PVOID, PINT) override { return E_NOTIMPL; }
+
+ private:
+  IPrintOemDriverUI* helper_ = nullptr;
 };
 
 class Factory : public ComObject<IClassFactory, IID_IClassFactory> {

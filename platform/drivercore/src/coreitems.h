@@ -1,0 +1,43 @@
+// The driver core's own option items of the document sheet: orientation, copies and collation,
+// input bin, print quality, duplex, TrueType option, form, media type and pages per sheet, each
+// an OPTITEM with its DMPUB id. They start from the sheet's DEVMODE; a plug-in changes them and
+// reports each change through DrvUpdateUISetting; at OK the changed ones are written back into
+// the DEVMODE.
+#pragma once
+
+#include <vector>
+
+#include "compstui.h"
+
+class CoreOptItems {
+ public:
+  // Items over the sheet's working DEVMODE (a DEVMODE of the core's layout, `size` bytes), which
+  // must outlive them. With no DEVMODE (the printer sheet) there are no items.
+  CoreOptItems(DEVMODEW* devMode, size_t size);
+  ~CoreOptItems();
+  CoreOptItems(const CoreOptItems&) = delete;
+  CoreOptItems& operator=(const CoreOptItems&) = delete;
+
+  POPTITEM Items() { return items_.empty() ? nullptr : items_.data(); }
+  DWORD Count() const { return (DWORD)items_.size(); }
+  DEVMODEW* DevMode() const { return devMode_; }
+  // A changed item, as DrvUpdateUISetting reports it; false when it is not one of these items.
+  bool Update(const void* item);
+  DWORD Updates() const { return updates_; }
+  // Writes each changed item (reported, or flagged OPTIF_CHANGED) into the DEVMODE; an item
+  // whose selection is out of its range is left out.
+  void WriteChanged();
+
+  // The live item set that a plug-in's user-interface object pointer stands for, or null.
+  static CoreOptItems* FromObject(const void* poemuiobj);
+
+ private:
+  DEVMODEW* devMode_;
+  size_t size_;
+  std::vector<OPTITEM> items_;
+  std::vector<OPTTYPE> types_;
+  std::vector<std::vector<OPTPARAM>> params_;
+  std::vector<std::vector<LONG>> values_;  // each choice's DEVMODE value
+  std::vector<bool> reported_;
+  DWORD updates_ = 0;
+};
