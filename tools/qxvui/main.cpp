@@ -70,6 +70,21 @@ void PrintEvents(const qxvui::Script& script) {
 
 // ---- DEVMODE fields by name, as qxvdevmode dump names them ----
 
+// A stored block's fields by their names in the field table, as the dump lists them.
+void StoredFields(const void* block, const StoredField* table, size_t count, std::map<std::string, std::string>* f) {
+  std::string text = DumpStoredBlock(block, table, count);
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    size_t eq = line.find('=');
+    if (eq != std::string::npos && !line.empty() && line[0] != '#' && line[0] != '[')
+      (*f)[line.substr(0, eq)] = line.substr(eq + 1);
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+}
+
 std::map<std::string, std::string> Fields(const std::vector<BYTE>& bytes) {
   std::map<std::string, std::string> f;
   if (bytes.size() < sizeof(DEVMODEW)) return f;
@@ -93,19 +108,8 @@ std::map<std::string, std::string> Fields(const std::vector<BYTE>& bytes) {
   f["dmFormName"] = U8(std::u16string(dm.dmFormName, wcsnlen(dm.dmFormName, CCHFORMNAME)));
   num("dmMediaType", (long)dm.dmMediaType);
   num("dmNup", (long)dm.dmNup);
-  if (const DocDMode* block = FindOEMDevPtrBounded(bytes.data(), bytes.size())) {
-    std::string text = DumpStoredBlock(block, kDocDModeFields, kDocDModeFieldCount);
-    size_t at = 0;
-    while (at < text.size()) {
-      size_t end = text.find('\n', at);
-      std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-      size_t eq = line.find('=');
-      if (eq != std::string::npos && !line.empty() && line[0] != '#' && line[0] != '[')
-        f[line.substr(0, eq)] = line.substr(eq + 1);
-      if (end == std::string::npos) break;
-      at = end + 1;
-    }
-  }
+  if (const DocDMode* block = FindOEMDevPtrBounded(bytes.data(), bytes.size()))
+    StoredFields(block, kDocDModeFields, kDocDModeFieldCount, &f);
   return f;
 }
 
@@ -117,14 +121,39 @@ bool Secret(const std::string& name) {
          n.find("passwd") != std::string::npos;
 }
 
-void PrintChanges(const std::vector<BYTE>& before, const std::vector<BYTE>& after) {
-  auto a = Fields(before), b = Fields(after);
+void PrintChangedFields(const std::map<std::string, std::string>& a, const std::map<std::string, std::string>& b) {
   for (const auto& [name, value] : b) {
     auto it = a.find(name);
     if (it != a.end() && it->second == value) continue;
     if (Secret(name)) printf("%s: (changed)\n", name.c_str());
     else printf("%s: %s -> %s\n", name.c_str(), it == a.end() ? "" : it->second.c_str(), value.c_str());
   }
+}
+
+void PrintChanges(const std::vector<BYTE>& before, const std::vector<BYTE>& after) {
+  PrintChangedFields(Fields(before), Fields(after));
+}
+
+// The printer's stored device options: empty when it has none or they are not of their size.
+std::vector<BYTE> ReadDevOption(HANDLE printer) {
+  std::vector<BYTE> bytes(kDevOptionSize);
+  DWORD type = 0, needed = 0;
+  if (GetPrinterDataW(printer, const_cast<LPWSTR>(u"DevOption"), &type, bytes.data(), kDevOptionSize, &needed) !=
+          ERROR_SUCCESS ||
+      needed != kDevOptionSize)
+    bytes.clear();
+  return bytes;
+}
+
+// Each device-option field the printer sheet changed, by name; a block written for the first
+// time is compared with the driver's defaults.
+void PrintDevOptionChanges(const std::vector<BYTE>& before, const std::vector<BYTE>& after) {
+  if (after.empty() || before == after) return;
+  std::map<std::string, std::string> a, b;
+  if (before.empty()) StoredFields(&BuiltinDevOption(), kDevOptionFields, kDevOptionFieldCount, &a);
+  else StoredFields(before.data(), kDevOptionFields, kDevOptionFieldCount, &a);
+  StoredFields(after.data(), kDevOptionFields, kDevOptionFieldCount, &b);
+  PrintChangedFields(a, b);
 }
 
 bool ReadFile(const std::string& path, std::vector<BYTE>* out) {
@@ -280,13 +309,21 @@ int Sheet(int argc, char** argv) {
   {
     qxvui::ScopedScript use(script);
     if (printerSheet) {
+      std::vector<BYTE> before = ReadDevOption(h);
+      // Cancel answers FALSE without an error of its own: no earlier call's error may linger.
+      SetLastError(ERROR_SUCCESS);
       BOOL ok = PrinterPropertiesW(nullptr, h);
       DWORD error = GetLastError();
       PrintEvents(script);
-      if (!ok && error != ERROR_SUCCESS && error != ERROR_CANCELLED) {
+      // A sheet that was shown and closed without OK is a cancel, whatever error a call inside
+      // it left behind; without a sheet, FALSE is a failure.
+      bool shown = false;
+      for (const qxvui::Event& e : script.Events()) shown |= e.kind == qxvui::Event::DialogClosed && e.id == 0;
+      if (!ok && !shown && error != ERROR_SUCCESS && error != ERROR_CANCELLED) {
         code = Fail("the printer sheet failed (error " + std::to_string(error) + ")");
       } else {
         printf("result %s\n", ok ? "IDOK" : "IDCANCEL");
+        PrintDevOptionChanges(before, ReadDevOption(h));
       }
     } else {
       LONG size = DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);

@@ -140,6 +140,23 @@ TEST(QxvUi, SheetScriptWritesEveryPageShownAndEveryPopup) {
   EXPECT_EQ(pictures, 5);
 }
 
+TEST(QxvUi, PrinterSheetPrintsTheDeviceOptionsItChanged) {
+  InstallPagesPrinter();
+  // The added page flips nEMFSpool at OK: first from the driver's defaults, then back.
+  std::string ok = Write("devoption.txt", "sheet\n  page 200\n  press ok\ndialog 151\n  cancel\nmessagebox 1\n");
+  const std::string args = "sheet --printer 'QXV Ui Pages' --printer-sheet --add-page Tst_HiddenPageProc:200 --script " + ok;
+  ToolRun first = RunTool("qxvui", args);
+  EXPECT_EQ(first.code, 0) << first.out;
+  EXPECT_TRUE(Has(first.out, "result IDOK\nnEMFSpool: 0 -> 1\n")) << first.out;
+  ToolRun second = RunTool("qxvui", args);
+  EXPECT_TRUE(Has(second.out, "result IDOK\nnEMFSpool: 1 -> 0\n")) << second.out;
+  // Cancel applies nothing, so nothing is listed.
+  std::string cancel = Write("devcancel.txt", "sheet\n  page 200\n  press cancel\ndialog 151\n  cancel\nmessagebox 1\n");
+  ToolRun none = RunTool("qxvui", "sheet --printer 'QXV Ui Pages' --printer-sheet --add-page Tst_HiddenPageProc:200 --script " + cancel);
+  EXPECT_TRUE(Has(none.out, "result IDCANCEL\n")) << none.out;
+  EXPECT_FALSE(Has(none.out, "nEMFSpool")) << none.out;
+}
+
 TEST(QxvUi, AddPageAndPageStepsRefuseWhatIsNotThere) {
   InstallPagesPrinter();
   const std::string printer = "sheet --printer 'QXV Ui Pages' ";
