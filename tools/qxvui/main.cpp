@@ -1,19 +1,23 @@
 // qxvui: shows the driver's property sheets and dialog templates headless, driven by a script.
 //
-//   qxvui sheet --printer NAME [--printer-sheet] [--devmode FILE] [--script FILE] [--png DIR] [-o FILE]
+//   qxvui sheet --printer NAME [--printer-sheet] [--devmode FILE] [--add-page EXPORT:TEMPLATE]...
+//               [--script FILE] [--png DIR] [-o FILE]
 //   qxvui template ID [--script FILE] [--png FILE]
 //
 // Prints what the program showed (message boxes, help, shell and theme requests), the result,
 // and for the document sheet each DEVMODE field it changed. Exit 0 done, 1 usage, 2 failure.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "devmode.h"
+#include "prsht.h"
 #include "privatedevmode.h"
 #include "qxvui.h"
 #include "storedfield.h"
@@ -25,7 +29,8 @@ namespace {
 
 int Usage() {
   fprintf(stderr,
-          "usage: qxvui sheet --printer NAME [--printer-sheet] [--devmode FILE] [--script FILE] [--png DIR] [-o FILE]\n"
+          "usage: qxvui sheet --printer NAME [--printer-sheet] [--devmode FILE] [--add-page EXPORT:TEMPLATE]...\n"
+          "                   [--script FILE] [--png DIR] [-o FILE]\n"
           "       qxvui template ID [--script FILE] [--png FILE]\n");
   return 1;
 }
@@ -65,6 +70,21 @@ void PrintEvents(const qxvui::Script& script) {
 
 // ---- DEVMODE fields by name, as qxvdevmode dump names them ----
 
+// A stored block's fields by their names in the field table, as the dump lists them.
+void StoredFields(const void* block, const StoredField* table, size_t count, std::map<std::string, std::string>* f) {
+  std::string text = DumpStoredBlock(block, table, count);
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    size_t eq = line.find('=');
+    if (eq != std::string::npos && !line.empty() && line[0] != '#' && line[0] != '[')
+      (*f)[line.substr(0, eq)] = line.substr(eq + 1);
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+}
+
 std::map<std::string, std::string> Fields(const std::vector<BYTE>& bytes) {
   std::map<std::string, std::string> f;
   if (bytes.size() < sizeof(DEVMODEW)) return f;
@@ -88,19 +108,8 @@ std::map<std::string, std::string> Fields(const std::vector<BYTE>& bytes) {
   f["dmFormName"] = U8(std::u16string(dm.dmFormName, wcsnlen(dm.dmFormName, CCHFORMNAME)));
   num("dmMediaType", (long)dm.dmMediaType);
   num("dmNup", (long)dm.dmNup);
-  if (const DocDMode* block = FindOEMDevPtrBounded(bytes.data(), bytes.size())) {
-    std::string text = DumpStoredBlock(block, kDocDModeFields, kDocDModeFieldCount);
-    size_t at = 0;
-    while (at < text.size()) {
-      size_t end = text.find('\n', at);
-      std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-      size_t eq = line.find('=');
-      if (eq != std::string::npos && !line.empty() && line[0] != '#' && line[0] != '[')
-        f[line.substr(0, eq)] = line.substr(eq + 1);
-      if (end == std::string::npos) break;
-      at = end + 1;
-    }
-  }
+  if (const DocDMode* block = FindOEMDevPtrBounded(bytes.data(), bytes.size()))
+    StoredFields(block, kDocDModeFields, kDocDModeFieldCount, &f);
   return f;
 }
 
@@ -112,14 +121,39 @@ bool Secret(const std::string& name) {
          n.find("passwd") != std::string::npos;
 }
 
-void PrintChanges(const std::vector<BYTE>& before, const std::vector<BYTE>& after) {
-  auto a = Fields(before), b = Fields(after);
+void PrintChangedFields(const std::map<std::string, std::string>& a, const std::map<std::string, std::string>& b) {
   for (const auto& [name, value] : b) {
     auto it = a.find(name);
     if (it != a.end() && it->second == value) continue;
     if (Secret(name)) printf("%s: (changed)\n", name.c_str());
     else printf("%s: %s -> %s\n", name.c_str(), it == a.end() ? "" : it->second.c_str(), value.c_str());
   }
+}
+
+void PrintChanges(const std::vector<BYTE>& before, const std::vector<BYTE>& after) {
+  PrintChangedFields(Fields(before), Fields(after));
+}
+
+// The printer's stored device options: empty when it has none or they are not of their size.
+std::vector<BYTE> ReadDevOption(HANDLE printer) {
+  std::vector<BYTE> bytes(kDevOptionSize);
+  DWORD type = 0, needed = 0;
+  if (GetPrinterDataW(printer, const_cast<LPWSTR>(u"DevOption"), &type, bytes.data(), kDevOptionSize, &needed) !=
+          ERROR_SUCCESS ||
+      needed != kDevOptionSize)
+    bytes.clear();
+  return bytes;
+}
+
+// Each device-option field the printer sheet changed, by name; a block written for the first
+// time is compared with the driver's defaults.
+void PrintDevOptionChanges(const std::vector<BYTE>& before, const std::vector<BYTE>& after) {
+  if (after.empty() || before == after) return;
+  std::map<std::string, std::string> a, b;
+  if (before.empty()) StoredFields(&BuiltinDevOption(), kDevOptionFields, kDevOptionFieldCount, &a);
+  else StoredFields(before.data(), kDevOptionFields, kDevOptionFieldCount, &a);
+  StoredFields(after.data(), kDevOptionFields, kDevOptionFieldCount, &b);
+  PrintChangedFields(a, b);
 }
 
 bool ReadFile(const std::string& path, std::vector<BYTE>* out) {
@@ -129,8 +163,110 @@ bool ReadFile(const std::string& path, std::vector<BYTE>* out) {
   return true;
 }
 
+// ---- pages added to the sheet: an exported page procedure with a template ----
+
+struct ExtraPage {
+  std::string exportName;
+  WORD templateId = 0;
+  DLGPROC proc = nullptr;
+  HMODULE templates = nullptr;
+};
+
+// EXPORT:TEMPLATE, the template a number of 1 to 65535.
+bool ParseExtraPage(const std::string& text, ExtraPage* out) {
+  size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  char* end = nullptr;
+  std::string number = text.substr(colon + 1);
+  long id = strtol(number.c_str(), &end, 10);
+  if (number.empty() || !end || *end || id <= 0 || id > 0xFFFF) return false;
+  out->exportName = text.substr(0, colon);
+  out->templateId = (WORD)id;
+  return true;
+}
+
+bool IsModuleFile(const std::u16string& path) {
+  std::string p = U8(path);
+  for (char& c : p) c = (char)tolower((unsigned char)c);
+  auto ends = [&](const char* x) { return p.size() > strlen(x) && p.compare(p.size() - strlen(x), strlen(x), x) == 0; };
+  return ends(".so") || ends(".dll");
+}
+
+// The printer's driver modules, its UI plug-in first, then its other files in their order.
+std::vector<std::u16string> DriverModules(HANDLE printer) {
+  std::vector<std::u16string> files;
+  DWORD need = 0;
+  GetPrinterDriverW(printer, nullptr, 3, nullptr, 0, &need);
+  if (!need) return files;
+  std::vector<BYTE> buffer(need);
+  if (!GetPrinterDriverW(printer, nullptr, 3, buffer.data(), need, &need)) return files;
+  const DRIVER_INFO_3W* di = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
+  if (di->pConfigFile && *di->pConfigFile) files.push_back(di->pConfigFile);
+  for (LPCWSTR p = di->pDependentFiles; p && *p; p += wcslen(p) + 1)
+    if (files.empty() || files.front() != p) files.push_back(p);
+  std::vector<std::u16string> modules;
+  for (const auto& f : files)
+    if (IsModuleFile(f)) modules.push_back(f);
+  return modules;
+}
+
+// Finds each page's procedure among the driver's modules and its template in the same module,
+// else in the template library. Keeps the modules it used loaded in *loaded.
+bool ResolveExtraPages(HANDLE printer, std::vector<ExtraPage>* pages, std::vector<HMODULE>* loaded, std::string* why) {
+  if (pages->empty()) return true;
+  std::vector<std::pair<std::u16string, HMODULE>> modules;
+  for (const auto& f : DriverModules(printer)) modules.push_back({f, nullptr});
+  HMODULE library = LoadLibraryW(u"QXVLIBWS.dll");
+  if (library) loaded->push_back(library);
+  for (ExtraPage& p : *pages) {
+    for (auto& [file, module] : modules) {
+      if (!module && (module = LoadLibraryW(file.c_str()))) loaded->push_back(module);
+      if (!module) continue;
+      if (FARPROC f = GetProcAddress(module, p.exportName.c_str())) {
+        p.proc = reinterpret_cast<DLGPROC>(f);
+        if (FindResourceW(module, MAKEINTRESOURCEW(p.templateId), RT_DIALOG)) p.templates = module;
+        break;
+      }
+    }
+    if (!p.proc) {
+      *why = "no export " + p.exportName + " in the printer's driver modules";
+      return false;
+    }
+    if (!p.templates && library && FindResourceW(library, MAKEINTRESOURCEW(p.templateId), RT_DIALOG))
+      p.templates = library;
+    if (!p.templates) {
+      *why = "no template " + std::to_string(p.templateId) + " for " + p.exportName;
+      return false;
+    }
+  }
+  return true;
+}
+
+// The first sheet gets the pages, after the ones its driver added.
+void AddPagesToFirstSheet(qxvui::Script* script, const std::vector<ExtraPage>& pages) {
+  if (pages.empty()) return;
+  auto done = std::make_shared<bool>(false);
+  script->sheetOpened = [pages, done](HWND sheet) {
+    if (*done) return;
+    *done = true;
+    for (const ExtraPage& p : pages) {
+      PROPSHEETPAGEW psp{};
+      psp.dwSize = sizeof psp;
+      psp.hInstance = p.templates;
+      psp.pszTemplate = MAKEINTRESOURCEW(p.templateId);
+      psp.pfnDlgProc = p.proc;
+      HPROPSHEETPAGE h = CreatePropertySheetPageW(&psp);
+      if (!h || !SendMessageW(sheet, PSM_ADDPAGE, 0, (LPARAM)h)) {
+        if (h) DestroyPropertySheetPage(h);
+        fprintf(stderr, "qxvui: the sheet did not take the page %s\n", p.exportName.c_str());
+      }
+    }
+  };
+}
+
 int Sheet(int argc, char** argv) {
-  std::string printer, devmodeFile, scriptFile, pngDir, outFile;
+  std::string printer, devmodeFile, scriptFile, pngDir, outFile, extra;
+  std::vector<ExtraPage> extraPages;
   bool printerSheet = false;
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
@@ -140,7 +276,11 @@ int Sheet(int argc, char** argv) {
       return true;
     };
     if (a == "--printer-sheet") printerSheet = true;
-    else if (!((a == "--printer" && value(&printer)) || (a == "--devmode" && value(&devmodeFile)) ||
+    else if (a == "--add-page") {
+      ExtraPage p;
+      if (!value(&extra) || !ParseExtraPage(extra, &p)) return Usage();
+      extraPages.push_back(p);
+    } else if (!((a == "--printer" && value(&printer)) || (a == "--devmode" && value(&devmodeFile)) ||
                (a == "--script" && value(&scriptFile)) || (a == "--png" && value(&pngDir)) ||
                (a == "-o" && value(&outFile))))
       return Usage();
@@ -149,20 +289,41 @@ int Sheet(int argc, char** argv) {
   qxvui::Script script;
   std::string why;
   if (!LoadScript(scriptFile, pngDir, &script, &why)) return Fail(scriptFile + ": " + why);
+  if (!pngDir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(pngDir, ec);
+    if (!std::filesystem::is_directory(pngDir, ec)) return Fail("cannot make the picture folder " + pngDir);
+    script.shownFolder = pngDir;
+  }
   std::u16string name = Utf8ToUtf16(printer);
   HANDLE h = nullptr;
   if (!OpenPrinterW(name.data(), &h, nullptr)) return Fail("cannot open printer " + printer);
+  std::vector<HMODULE> loaded;
+  if (!ResolveExtraPages(h, &extraPages, &loaded, &why)) {
+    for (HMODULE m : loaded) FreeLibrary(m);
+    ClosePrinter(h);
+    return Fail(why);
+  }
+  AddPagesToFirstSheet(&script, extraPages);
   int code = 0;
   {
     qxvui::ScopedScript use(script);
     if (printerSheet) {
+      std::vector<BYTE> before = ReadDevOption(h);
+      // Cancel answers FALSE without an error of its own: no earlier call's error may linger.
+      SetLastError(ERROR_SUCCESS);
       BOOL ok = PrinterPropertiesW(nullptr, h);
       DWORD error = GetLastError();
       PrintEvents(script);
-      if (!ok && error != ERROR_SUCCESS && error != ERROR_CANCELLED) {
+      // A sheet that was shown and closed without OK is a cancel, whatever error a call inside
+      // it left behind; without a sheet, FALSE is a failure.
+      bool shown = false;
+      for (const qxvui::Event& e : script.Events()) shown |= e.kind == qxvui::Event::DialogClosed && e.id == 0;
+      if (!ok && !shown && error != ERROR_SUCCESS && error != ERROR_CANCELLED) {
         code = Fail("the printer sheet failed (error " + std::to_string(error) + ")");
       } else {
         printf("result %s\n", ok ? "IDOK" : "IDCANCEL");
+        PrintDevOptionChanges(before, ReadDevOption(h));
       }
     } else {
       LONG size = DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);
@@ -202,6 +363,8 @@ int Sheet(int argc, char** argv) {
     }
   }
   ClosePrinter(h);
+  for (HMODULE m : loaded) FreeLibrary(m);
+  if (!code && script.pictureFailures) code = Fail("not every picture could be written into " + pngDir);
   return code;
 }
 

@@ -87,7 +87,8 @@ class DialogSteps {
     std::function<void(HWND)> fn;
   };
   std::vector<Step> steps;
-  int templateId = -1;  // -1: match by caption; 0: any dialog
+  static constexpr int kAnySheet = -2;
+  int templateId = -1;  // -1: match by caption; 0: any dialog; kAnySheet: the next property sheet
   std::u16string caption;
   size_t next = 0;
   bool claimed = false;
@@ -97,6 +98,7 @@ class Script {
  public:
   DialogSteps& WhenDialog(int templateId);  // 0 matches the next dialog of any kind
   DialogSteps& WhenDialogTitled(std::u16string caption);
+  DialogSteps& WhenSheet();  // the next property sheet, whatever its caption
   Script& AnswerMessageBox(int answer, std::u16string textContains = u"");
   Script& AnswerColor(COLORREF colour);
   Script& CancelColor();
@@ -118,11 +120,19 @@ class Script {
   //   check <button> <state> | spin <updown> <steps> | key <vk> | tab <index> | press <button>
   //   wait <ms> | ok | cancel | press ok|apply|cancel|help | png <file name> (into pngFolder)
   //   listbox <id> <index> | listview <id> <index> | context <control> | hold <vk> | release <vk>
+  //   page <template id> (a property sheet's page, chosen by its tab)
+  // A block starts with "dialog <id>", "dialog \"caption\"" or "sheet" (the next property sheet);
   // and at the left margin: messagebox <answer> [text], color <0xBBGGRR>|cancel,
   // file <path> [filter index]|cancel, folder <path>|cancel, menu <id>, shell <result>.
   bool Parse(std::string_view text, std::string* error);
   std::string pngFolder;  // where "png" steps write (set before Parse; empty: the current folder)
   bool LoadFile(const std::string& path, std::string* error);
+  // When set, every page a property sheet shows is written as <shownFolder>/page-<id>.png as it
+  // was when left, and every other modal dialog as dialog-<id>.png when it closes.
+  std::string shownFolder;
+  int pictureFailures = 0;
+  // Called once for each property sheet, at its first idle moment, before its steps run.
+  std::function<void(HWND sheet)> sheetOpened;
 
   // Used by the layer.
   struct Answer {

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace qxvu {
@@ -27,6 +28,12 @@ std::map<HWND, qxvui::DialogSteps*>& Claims() {
   return m;
 }
 
+// Sheets whose first idle moment has passed (sheetOpened ran for them).
+std::set<HWND>& SeenSheets() {
+  static std::set<HWND> s;
+  return s;
+}
+
 LPARAM Centre(HWND h) {
   RECT r;
   GetClientRect(h, &r);
@@ -41,6 +48,35 @@ HWND RootDialog(HWND h) {
     if (!ww || !(ww->style & WS_CHILD)) break;
   }
   return found;
+}
+
+// A property sheet's frame: a dialog of no template of its own holding a tab control and pages.
+bool IsSheet(HWND dlg) {
+  DialogData* d = DialogOf(dlg);
+  if (!d || d->templateId != 0 || !d->templateName.empty()) return false;
+  bool tab = false, page = false;
+  for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (ClassIs(c, WC_TABCONTROLW)) tab = true;
+    else if (DialogOf(c)) page = true;
+  }
+  return tab && page;
+}
+
+void WritePicture(qxvui::Script* s, HWND window, const std::string& name) {
+  std::string path = s->shownFolder + "/" + name + ".png";
+  if (!QxvWriteWindowPng(window, path.c_str())) {
+    ++s->pictureFailures;
+    NoteProblem("cannot write " + path);
+  }
+}
+
+// The page a sheet shows now, pictured as it is; written again at each idle moment, the last
+// picture is the page as it was when left.
+void PictureCurrentPage(qxvui::Script* s, HWND sheet) {
+  HWND page = (HWND)SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0);
+  DialogData* d = page && Find(page) ? DialogOf(page) : nullptr;
+  if (!d) return;
+  if (d->templateId) WritePicture(s, page, "page-" + std::to_string(d->templateId));
 }
 
 void DeliverKey(HWND target, UINT msg, int vk) {
@@ -161,11 +197,21 @@ void NoteDialogClosed(HWND dlg, INT_PTR result) {
   e.result = result;
   RecordEvent(e);
   Claims().erase(dlg);
+  SeenSheets().erase(dlg);
+  qxvui::Script* s = Current();
+  if (s && !s->shownFolder.empty() && d && d->templateId && !IsSheet(dlg))
+    WritePicture(s, dlg, "dialog-" + std::to_string(d->templateId));
 }
 
 bool RunIdleHook(HWND dlg) {
   qxvui::Script* s = Current();
   if (!s || !dlg) return false;
+  bool sheet = IsSheet(dlg);
+  if (sheet && SeenSheets().insert(dlg).second && s->sheetOpened) {
+    s->sheetOpened(dlg);
+    if (!Find(dlg)) return false;
+  }
+  if (sheet && !s->shownFolder.empty()) PictureCurrentPage(s, dlg);
   auto it = Claims().find(dlg);
   qxvui::DialogSteps* block = it == Claims().end() ? nullptr : it->second;
   if (!block) {
@@ -174,7 +220,8 @@ bool RunIdleHook(HWND dlg) {
     for (auto& b : s->blocks) {
       if (b->claimed) continue;
       bool match = b->templateId == 0 || (b->templateId > 0 && d && d->templateId == b->templateId) ||
-                   (b->templateId < 0 && b->caption == caption);
+                   (b->templateId == qxvui::DialogSteps::kAnySheet && sheet) ||
+                   (b->templateId == -1 && b->caption == caption);
       if (!match) continue;
       b->claimed = true;
       block = b.get();
@@ -478,6 +525,8 @@ DialogSteps& Script::WhenDialog(int id) {
   return *blocks.back();
 }
 
+DialogSteps& Script::WhenSheet() { return WhenDialog(DialogSteps::kAnySheet); }
+
 DialogSteps& Script::WhenDialogTitled(std::u16string caption) {
   blocks.push_back(std::make_unique<DialogSteps>());
   blocks.back()->templateId = -1;
@@ -617,12 +666,28 @@ bool Script::Parse(std::string_view text, std::string* error) {
         int vk = (int)a;
         block->Do([down, vk](HWND) { SetKeyDown(vk, down); });
       }
+      else if (cmd == "page" && ToInt(rest, &a) && a > 0 && a <= 0xFFFF) {
+        int id = (int)a;
+        block->Do([id](HWND d) {
+          if (!IsSheet(d)) {
+            NoteProblem("page " + std::to_string(id) + " outside a property sheet");
+            return;
+          }
+          int index = (int)SendMessageW(d, PSM_IDTOINDEX, 0, (LPARAM)MAKEINTRESOURCEW(id));
+          HWND tab = (HWND)SendMessageW(d, PSM_GETTABCONTROL, 0, 0);
+          if (index < 0 || !tab) NoteProblem("the sheet has no page " + std::to_string(id));
+          else SelectTab(tab, index);
+        });
+      }
       else if (cmd == "wait" && ToInt(first, &a) && a >= 0) block->Wait((DWORD)a);
       else return fail("unknown or incomplete step \"" + cmd + "\"");
       continue;
     }
     block = nullptr;
-    if (cmd == "dialog") {
+    if (cmd == "sheet") {
+      if (!rest.empty()) return fail("sheet takes nothing after it");
+      block = &WhenSheet();
+    } else if (cmd == "dialog") {
       if (ToInt(rest, &a)) block = &WhenDialog((int)a);
       else if (rest.size() >= 2 && rest.front() == '"') block = &WhenDialogTitled(Utf8ToUtf16(Unquote(rest)));
       else return fail("dialog needs a template id or a quoted caption");

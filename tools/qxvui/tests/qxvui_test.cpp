@@ -87,4 +87,106 @@ TEST(QxvUi, SheetPrintsTheResultAndTheChangedFields) {
   EXPECT_NE(r.out.find("result IDOK\n"), std::string::npos) << r.out;
 }
 
+// A printer of the test plug-in whose driver folder also holds the module of a page no sheet adds.
+void InstallPagesPrinter() {
+  QxvStoreClose();
+  const char* binEnv = getenv("QXV_BIN_DIR");
+  const std::string bin = binEnv ? binEnv : ".", drv = QxvRootDir() + "/pages-driver";
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(QxvRootDir(), ec)) fs::remove_all(e.path(), ec);
+  fs::create_directories(drv, ec);
+  for (const char* m : {"QXVTSTPS.so", "QXVUIHPG.so"})
+    ASSERT_TRUE(fs::copy_file(bin + "/" + m, drv + "/" + m, fs::copy_options::overwrite_existing, ec)) << m;
+  ASSERT_EQ(RunCommandLine(bin + "/qxvadmin add-printer 'QXV Ui Pages' --driver-dir '" + drv +
+                           "' --config-file QXVTSTPS.so --file '" + QxvRootDir() + "/p.prn' >/dev/null 2>&1")
+                .code,
+            0);
+}
+
+bool Has(const std::string& out, const std::string& what) { return out.find(what) != std::string::npos; }
+
+TEST(QxvUi, SheetScriptWritesEveryPageShownAndEveryPopup) {
+  InstallPagesPrinter();
+  std::string script = Write("pages.txt",
+                             "sheet\n"
+                             "  type 310 4\n"
+                             "  page 301\n"
+                             "  page 200\n"
+                             "  page 300\n"
+                             "  png whole.png\n"
+                             "  press ok\n"
+                             "dialog 151\n"
+                             "  cancel\n"
+                             "messagebox 1 hidden page\n");
+  std::string dir = QxvRootDir() + "/shown";
+  ToolRun r = RunTool("qxvui", "sheet --printer 'QXV Ui Pages' --add-page Tst_HiddenPageProc:200 --script " + script +
+                                   " --png " + dir);
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(Has(r.out, "messagebox \"Test page\" \"hidden page active\"\n")) << "the added page ran: " << r.out;
+  EXPECT_TRUE(Has(r.out, "dialog 151")) << r.out;
+  EXPECT_TRUE(Has(r.out, "result IDOK\ndmCopies: 1 -> 4\n")) << r.out;
+  EXPECT_FALSE(Has(r.out, "qxvui: ")) << "no problem noted: " << r.out;
+  // Each page shown, the pop-up and the script's own picture, all read by another reader.
+  for (const char* name : {"page-300.png", "page-301.png", "page-200.png", "dialog-151.png", "whole.png"}) {
+    std::string path = dir + "/" + name;
+    ASSERT_TRUE(fs::exists(path)) << name << "\n" << r.out;
+    ToolRun m = RunCommandLine("mutool draw -q -F pnm -c rgb -o /dev/null " + path + " 2>&1");
+    EXPECT_EQ(m.code, 0) << name << ": " << m.out;
+  }
+  // No picture of a page that was never shown nor of the sheet's frame.
+  std::error_code ec;
+  int pictures = 0;
+  for (const auto& e : fs::directory_iterator(dir, ec)) pictures += e.path().extension() == ".png";
+  EXPECT_EQ(pictures, 5);
+}
+
+TEST(QxvUi, PrinterSheetPrintsTheDeviceOptionsItChanged) {
+  InstallPagesPrinter();
+  // The added page flips nEMFSpool at OK: first from the driver's defaults, then back.
+  std::string ok = Write("devoption.txt", "sheet\n  page 200\n  press ok\ndialog 151\n  cancel\nmessagebox 1\n");
+  const std::string args = "sheet --printer 'QXV Ui Pages' --printer-sheet --add-page Tst_HiddenPageProc:200 --script " + ok;
+  ToolRun first = RunTool("qxvui", args);
+  EXPECT_EQ(first.code, 0) << first.out;
+  EXPECT_TRUE(Has(first.out, "result IDOK\nnEMFSpool: 0 -> 1\n")) << first.out;
+  ToolRun second = RunTool("qxvui", args);
+  EXPECT_TRUE(Has(second.out, "result IDOK\nnEMFSpool: 1 -> 0\n")) << second.out;
+  // Cancel applies nothing, so nothing is listed.
+  std::string cancel = Write("devcancel.txt", "sheet\n  page 200\n  press cancel\ndialog 151\n  cancel\nmessagebox 1\n");
+  ToolRun none = RunTool("qxvui", "sheet --printer 'QXV Ui Pages' --printer-sheet --add-page Tst_HiddenPageProc:200 --script " + cancel);
+  EXPECT_TRUE(Has(none.out, "result IDCANCEL\n")) << none.out;
+  EXPECT_FALSE(Has(none.out, "nEMFSpool")) << none.out;
+}
+
+TEST(QxvUi, AddPageAndPageStepsRefuseWhatIsNotThere) {
+  InstallPagesPrinter();
+  const std::string printer = "sheet --printer 'QXV Ui Pages' ";
+  struct Case {
+    const char* args;
+    int code;
+    const char* says;
+  } cases[] = {
+      {"--add-page Tst_HiddenPageProc", 1, "usage"},
+      {"--add-page Tst_HiddenPageProc:0", 1, "usage"},
+      {"--add-page :106", 1, "usage"},
+      {"--add-page No_SuchProc:106", 2, "no export No_SuchProc"},
+      {"--add-page Tst_HiddenPageProc:65000", 2, "no template 65000"},
+  };
+  for (const Case& c : cases) {
+    ToolRun r = RunTool("qxvui", printer + c.args);
+    EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.out;
+    EXPECT_TRUE(Has(r.out, c.says)) << c.args << "\n" << r.out;
+  }
+  // Without --add-page no sheet shows page 200.
+  std::string script = Write("nopage.txt",
+                             "sheet\n"
+                             "  page 200\n"
+                             "  cancel\n");
+  ToolRun r = RunTool("qxvui", printer + "--script " + script);
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(Has(r.out, "the sheet has no page 200")) << r.out;
+  EXPECT_TRUE(Has(r.out, "result IDCANCEL")) << r.out;
+  std::string bad = Write("badsheet.txt", "sheet 5\n  ok\n");
+  EXPECT_EQ(RunTool("qxvui", printer + "--script " + bad).code, 2);
+}
+
 }  // namespace
