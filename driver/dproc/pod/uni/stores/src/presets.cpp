@@ -49,8 +49,18 @@ void FillPresetHeader(SettingsRecordHeader* header, HANDLE printer, LPCWSTR name
   CopyCut(header->language, 8, GetDriverLanguageText());
 }
 
+// Both tab settings of a new list: the default tab paper the dialog services built from the
+// model at attach, or, before the model is read, tab paper 9 in A4 with its usual tab layout.
+static void SetDefaultTabPapers(PerPageEntryList* list) {
+  static_assert(sizeof(TabPaperSetting) == sizeof(list->byTabSetting[0]), "a list's tab setting");
+  TabPaperSetting fallback{DEFAULT_TAB_PAPER_CODE, 2100, 2970, 1860, 5, 34, 34, 10, 0};
+  const TabPaperSetting* d = GetDefaultTabPaperSetting();
+  for (auto& record : list->byTabSetting) std::memcpy(record, d ? d : &fallback, sizeof record);
+}
+
 int InitPerPageListEntry(PerPageEntryList* list, int listNumber) {
   if (!list || list->szListName[0]) return 0;
+  SetDefaultTabPapers(list);
   OptionEntry* lists = FindBuiltinOptionList("PerPageList");
   for (int r = 0, n = CountBuiltinOptionRows(lists); r < n; ++r) {
     const OptionEntry* row = BuiltinOptionRow(lists, r);

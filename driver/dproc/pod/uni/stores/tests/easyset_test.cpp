@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "dialogmodel.h"
+#include "dlgutils.h"
 #include "driverdatafile.h"
 #include "easysetstore.h"
 #include "featurerecord.h"
@@ -338,6 +340,43 @@ TEST_F(EasySet, CommentEscapesAndPresetsWithoutASheet) {
   FreePresetNode(node);
   PutPrinterValue(printer_, u"DefaultEasySet", REG_BINARY, doc.data(), 0);
   EXPECT_EQ(CreateDefaultPreset(printer_), nullptr);
+}
+
+// A list the settings and preset code creates gets the name of its number and both tab settings
+// from the default tab paper; before the model's default is built, tab paper 9 in A4.
+TEST_F(EasySet, ANewPerPageListGetsItsNameAndTheDefaultTabPapers) {
+  auto tabs = [](const PerPageEntryList& list, int j) {
+    std::vector<int32_t> v(9);
+    std::memcpy(v.data(), list.byTabSetting[j], 36);
+    return v;
+  };
+  InitFontAndTabPaperDefaults("NoSuchTabPaper");  // leaves no default
+  ASSERT_EQ(GetDefaultTabPaperSetting(), nullptr);
+  PerPageEntryList first{};
+  ASSERT_EQ(InitPerPageListEntry(&first, 2), 1);
+  EXPECT_NE(first.szListName[0], 0);
+  const std::vector<int32_t> builtIn{9, 2100, 2970, 1860, 5, 34, 34, 10, 0};
+  EXPECT_EQ(tabs(first, 0), builtIn);
+  EXPECT_EQ(tabs(first, 1), builtIn);
+
+  // The shipped model's default is the letter tab sheet, tab paper 1, with narrow margins.
+  CHAR key[32] = {};
+  ASSERT_TRUE(ReadSectionDefaultKey(file_, "TabPaperPaperSize", key, sizeof key));
+  InitFontAndTabPaperDefaults(key);
+  PerPageEntryList second{};
+  ASSERT_EQ(InitPerPageListEntry(&second, 3), 1);
+  const std::vector<int32_t> shipped{1, 2286, 2794, 127, 5, 15, 15, 5, 0};
+  EXPECT_EQ(tabs(second, 0), shipped);
+  EXPECT_EQ(tabs(second, 1), shipped);
+
+  // A list that has a name is left as it is.
+  PerPageEntryList named{};
+  std::memcpy(named.szListName, u"Mine", 10);
+  named.byTabSetting[1][0] = 0x55;
+  EXPECT_EQ(InitPerPageListEntry(&named, 4), 0);
+  EXPECT_EQ(std::u16string(named.szListName), u"Mine");
+  EXPECT_EQ(named.byTabSetting[0][0], 0);
+  EXPECT_EQ(named.byTabSetting[1][0], 0x55);
 }
 
 }  // namespace
