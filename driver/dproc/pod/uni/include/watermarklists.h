@@ -40,6 +40,9 @@ struct WatermarkLists {
 };
 
 WatermarkLists& Watermarks();
+// The six built-in watermarks as the lists start with them, ended by a record with an empty key
+// and title (built once; the printer's store registers them at initialisation).
+const WatermarkRecord* BuiltInWatermarks();
 // Puts the lists back to their built-in state.
 void ResetWatermarkLists();
 void LoadWatermarkFonts(DriverDataFile* file);

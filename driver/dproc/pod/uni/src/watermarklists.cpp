@@ -99,6 +99,15 @@ WatermarkRecord& DefaultDocWatermark() {
 WatermarkLists& Watermarks() { return g_lists; }
 void ResetWatermarkLists() { SetBuiltinState(g_lists); }
 
+const WatermarkRecord* BuiltInWatermarks() {
+  static const WatermarkLists* const builtIn = [] {
+    static WatermarkLists lists;
+    SetBuiltinState(lists);
+    return &lists;
+  }();
+  return builtIn->records;
+}
+
 void LoadWatermarkFonts(DriverDataFile* file) {
   feature::SectionInfo info;
   if (!file || !feature::OpenSection(file, "WM_Font", &info)) return;

@@ -428,8 +428,9 @@ def test_black_chain():
 def test_ghostscript_input():
     """A package Ghostscript writes from PostScript (red text, a blue box, a green line, a white
     square) through the three filters: every colour black but the white."""
+    # Ghostscript is in the set-up's package list: its absence is a failure, not a skip.
     if not shutil.which("gs"):
-        print("skip: no gs")
+        check(False, "gs is installed")
         return
     ps = os.path.join(WORK, "gs.ps")
     with open(ps, "w") as f:

@@ -20,8 +20,7 @@ static_assert(sizeof(SettingsWatermark) == sizeof(WatermarkRecord));
 // Counts read back from a store above this are refused before anything is allocated.
 constexpr DWORD kMaxStoredWatermarks = 1000;
 
-// The six built-in watermarks, ended by a record with an empty title.
-const WatermarkRecord* BuiltInWatermarks();
+// The number of built-in watermarks (BuiltInWatermarks of watermarklists.h).
 DWORD BuiltInWatermarkCount();
 // The record a new watermark starts from.
 void NewWatermarkTemplate(WatermarkRecord* record);

@@ -15,50 +15,6 @@ constexpr DWORD kOrderBytes = sizeof(WatermarkOrderEntry);
 constexpr char16_t kCountValue[] = u"WMInfoCnt";
 constexpr char16_t kOrderKey[] = u"WMOrder";
 
-struct BuiltIn {
-  const char* key;
-  const char16_t* title;
-  const char16_t* text;
-  SHORT style;
-  WORD size;
-  SHORT angle;
-  LONG x, y;
-  WORD frame;
-};
-
-constexpr BuiltIn kBuiltIns[] = {
-    {"WM_001", u"CONFIDENTIAL", u"Confidential", 1, 200, 0, 0, 0, 2},
-    {"WM_002", u"TOP SECRET", u"Top Secret", 3, 48, 0, 28, -36, 3},
-    {"WM_003", u"COPY", u"Copy", 3, 48, 0, 28, -36, 3},
-    {"WM_004", u"DO NOT COPY", u"Do Not Copy", 3, 48, -45, 50, -50, 3},
-    {"WM_005", u"DRAFT", u"Draft", 1, 114, 45, 0, 0, 1},
-    {"WM_006", u"FINAL", u"Final", 1, 88, 45, 0, 0, 1},
-};
-constexpr DWORD kBuiltInCount = sizeof kBuiltIns / sizeof kBuiltIns[0];
-
-struct BuiltInTable {
-  WatermarkRecord records[kBuiltInCount + 1];
-  BuiltInTable() {
-    memset(records, 0, sizeof records);
-    for (DWORD i = 0; i < kBuiltInCount; ++i) {
-      WatermarkRecord& r = records[i];
-      const BuiltIn& b = kBuiltIns[i];
-      memcpy(r.szKey, b.key, strnlen(b.key, sizeof r.szKey - 1));
-      CopyPackedWide(r.szWmkTitle, 32, b.title);
-      CopyPackedWide(r.szWmkStr, 129, b.text);
-      CopyPackedWide(r.szFontName, 32, u"Arial");
-      r.nStyle = b.style;
-      r.wSize = b.size;
-      r.crColor = 0x000000FF;
-      r.nAngle = b.angle;
-      r.ptWmkPosX = b.x;
-      r.ptWmkPosY = b.y;
-      r.wFrame = b.frame;
-      r.bBkGrnd = 1;
-    }
-  }
-};
-
 void ValueName(LPCWSTR format, DWORD number, WCHAR* name) { swprintf(name, 32, format, number); }
 
 WatermarkRecord* AllocRecords(DWORD count) {
@@ -109,11 +65,6 @@ BOOL SaveRecords(const ValueStore& store, const WatermarkRecord* records, DWORD 
 }
 
 }  // namespace
-
-const WatermarkRecord* BuiltInWatermarks() {
-  static const BuiltInTable table;
-  return table.records;
-}
 
 DWORD BuiltInWatermarkCount() {
   const WatermarkRecord* r = BuiltInWatermarks();

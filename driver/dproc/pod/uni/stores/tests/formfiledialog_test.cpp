@@ -20,31 +20,6 @@ constexpr char16_t kPrinter[] = u"Dialog Printer";
 
 std::u16string UserKey() { return std::u16string(u"Software\\") + kCompany + u"\\" + kDriver + u"\\" + kPrinter; }
 
-// magic, version at 4, header length at 6, 8-bit name at 16, sizes 80/84, 2 at 88, orientation
-// at 90, UTF-16 name at 96 (version 2).
-Bytes QfmFile(int version, const std::string& ansi, const std::u16string& wide, const char* magic = "QFM3") {
-  Bytes b(version == 1 ? 96 : 224, 0);
-  PutAnsi(b, 0, magic);
-  PutU16(b, 4, static_cast<uint16_t>(version));
-  PutU16(b, 6, static_cast<uint16_t>(b.size()));
-  PutAnsi(b, 16, ansi);
-  PutU32(b, 80, 2100);
-  PutU32(b, 84, 2970);
-  PutU16(b, 88, 2);
-  PutU16(b, 90, 2);
-  if (version == 2) PutWide(b, 96, wide);
-  for (char c : std::string("PK\x03\x04")) b.push_back(static_cast<uint8_t>(c));
-  return b;
-}
-
-void WriteWindowsFile(const std::u16string& path, const Bytes& bytes) {
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(f, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(f);
-}
-
 HMODULE g_templates = nullptr;
 
 class FormFileDialog : public testing::Test {
@@ -53,10 +28,10 @@ class FormFileDialog : public testing::Test {
     g_templates = LoadLibraryW(u"QXVLIBWS.DLL");
     CreateDirectoryW(u"C:\\Overlays", nullptr);
     CreateDirectoryW(u"C:\\Shared", nullptr);
-    WriteWindowsFile(u"C:\\Overlays\\v1.QFM", QfmFile(1, "", u""));
-    WriteWindowsFile(u"C:\\Overlays\\letter.QFM", QfmFile(1, "Letterhead", u""));
-    WriteWindowsFile(u"C:\\Overlays\\wide.QFM", QfmFile(2, "", u"Formulaire \u00e9t\u00e9"));
-    WriteWindowsFile(u"C:\\Overlays\\magic.QFM", QfmFile(2, "Other", u"Other", "QFM2"));
+    WriteWindowsFile(u"C:\\Overlays\\v1.QFM", WithArchive(QfmHeader(1, "", u"", "QFM3", 2)));
+    WriteWindowsFile(u"C:\\Overlays\\letter.QFM", WithArchive(QfmHeader(1, "Letterhead", u"", "QFM3", 2)));
+    WriteWindowsFile(u"C:\\Overlays\\wide.QFM", WithArchive(QfmHeader(2, "", u"Formulaire \u00e9t\u00e9", "QFM3", 2)));
+    WriteWindowsFile(u"C:\\Overlays\\magic.QFM", WithArchive(QfmHeader(2, "Other", u"Other", "QFM2", 2)));
   }
   void SetUp() override {
     ASSERT_NE(g_templates, nullptr);

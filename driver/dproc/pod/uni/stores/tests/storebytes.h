@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "winfile.h"
 #include "winreg.h"
 #include "winspool.h"
 
@@ -102,4 +105,36 @@ inline bool GetPrinterValue(HANDLE printer, const std::u16string& name, Bytes* o
 
 inline void PutDword(HANDLE printer, const std::u16string& name, DWORD value) {
   PutPrinterValue(printer, name, REG_DWORD, &value, sizeof value);
+}
+
+// A form file's header: magic at 0, version (2 bytes) at 4, header length at 6, 8-bit name at 16,
+// width 80, length 84, 2 at 88, orientation at 90 (1 portrait, 2 landscape), UTF-16 name at 96
+// (after version 1).
+inline Bytes QfmHeader(int version, const std::string& ansi, const std::u16string& wide, const char* magic = "QFM3",
+                       uint16_t orientation = 1) {
+  Bytes b(version == 1 ? 96 : 224, 0);
+  PutAnsi(b, 0, magic);
+  PutU16(b, 4, static_cast<uint16_t>(version));
+  PutU16(b, 6, static_cast<uint16_t>(b.size()));
+  PutAnsi(b, 16, ansi);
+  PutU32(b, 80, 2100);
+  PutU32(b, 84, 2970);
+  PutU16(b, 88, 2);
+  PutU16(b, 90, orientation);
+  if (version != 1) PutWide(b, 96, wide);
+  return b;
+}
+
+// The header followed by the start of an archive, as a whole form file.
+inline Bytes WithArchive(Bytes header) {
+  for (char c : std::string("PK\x03\x04 archive")) header.push_back(static_cast<uint8_t>(c));
+  return header;
+}
+
+inline void WriteWindowsFile(const std::u16string& path, const Bytes& bytes) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(f);
 }

@@ -6,11 +6,12 @@ source page's colour must show in the cell or tile where the layout puts it, as 
 renderers (mutool, xpstopng) draw it."""
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import zipfile
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "common", "testsupport"))
+import pipejob  # noqa: E402  (the PNG reader)
 
 BIN = sys.argv[1]
 WORK = os.path.join(os.environ.get("QXV_ROOT", "/tmp/qxv-compose-cli"), "compose")
@@ -30,46 +31,11 @@ def check(what, ok, detail=""):
 
 
 def read_png(path):
-    """Width, height and a pixel function of an 8-bit RGB or RGBA PNG."""
-    data = open(path, "rb").read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
-    pos, idat, width = 8, b"", 0
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, ctype, _, _, interlace = struct.unpack(">IIBBBBB", body)
-            assert depth == 8 and ctype in (2, 6) and interlace == 0, (depth, ctype)
-            bpp = 3 if ctype == 2 else 4
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    raw = zlib.decompress(idat)
-    stride = width * bpp
-    rows, prev = [], bytearray(stride)
-    for y in range(height):
-        f = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - bpp] if i >= bpp else 0
-            b = prev[i]
-            c = prev[i - bpp] if i >= bpp else 0
-            if f == 1:
-                line[i] = (line[i] + a) & 255
-            elif f == 2:
-                line[i] = (line[i] + b) & 255
-            elif f == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(line)
-        prev = line
+    """Width, height and a pixel function (fractions of the page) of a rendered page."""
+    width, height, rows = pipejob.png_pixels(path)
 
     def pixel(fx, fy):
-        x, y = min(width - 1, int(fx * width)), min(height - 1, int(fy * height))
-        return tuple(rows[y][x * bpp:x * bpp + 3])
+        return rows[min(height - 1, int(fy * height))][min(width - 1, int(fx * width))]
     return width, height, pixel
 
 
