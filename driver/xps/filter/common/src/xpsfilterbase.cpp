@@ -66,7 +66,10 @@ HRESULT CXpsFilterBase::ConnectReaderWriter() {
   bool ok = m_reader && m_writer && SUCCEEDED(m_reader->QueryInterface(IID_IXpsDocumentProvider, provider.OutVoid())) &&
             SUCCEEDED(m_writer->QueryInterface(IID_IXpsDocumentConsumer, consumer.OutVoid()));
   if (ok) return S_OK;
-  return EndJobAfterFailure(E_FAIL);
+  // Not the pipeline's reader and writer: keep neither (the caller ends the job).
+  m_reader.Reset();
+  m_writer.Reset();
+  return E_FAIL;
 }
 
 HRESULT CXpsFilterBase::LoadPerUserPrintTicket() {
@@ -112,8 +115,15 @@ STDMETHODIMP CXpsFilterBase::StartOperation() {
           hr = EndJobAfterFailure(hr);
         }
       }
-      m_writer->CloseSender();
+    } else if (!InterlockedCompareExchange(&m_finished, 0, 0)) {
+      // A filter that cannot connect or read the job's ticket ends the job as a failed part
+      // would: without the shutdown request the filters after it would wait for parts that
+      // never come.
+      hr = EndJobAfterFailure(hr);
+    } else {
+      hr = S_OK;
     }
+    if (m_writer) m_writer->CloseSender();
     CoUninitialize();
   }
   NotifyFilterFinished();

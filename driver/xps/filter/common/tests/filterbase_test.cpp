@@ -164,13 +164,17 @@ TEST(PartLoop, FailuresFollowTheErrorPolicy) {
 }
 
 TEST(PartLoop, MissingPerUserTicketOrPrinterNameStopsBeforeTheFirstPart) {
+  // The job ends: the pipeline is asked to shut down with the failure and the writer is closed,
+  // so the next filter does not wait for parts that never come.
   for (int variant = 0; variant < 2; ++variant) {
     Harness h;
     if (variant == 0) h.bag->withTicket = false;
     else h.bag->printer.clear();
-    EXPECT_TRUE(FAILED(h.Run())) << variant;
+    const HRESULT hr = h.Run();
+    EXPECT_TRUE(FAILED(hr)) << variant;
     EXPECT_EQ(h.log.reads, 0) << variant;
-    EXPECT_EQ(h.log.closed, 0) << variant;
+    EXPECT_EQ(h.log.shutdowns, std::vector<HRESULT>{hr}) << variant;
+    EXPECT_EQ(h.log.closed, 1) << variant;
     EXPECT_EQ(h.log.finished, 1) << variant;
   }
 }
