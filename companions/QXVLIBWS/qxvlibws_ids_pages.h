@@ -145,4 +145,102 @@
 #define IDC_INFO_PrnPos_Center                   3455 /* print position dialog: info icon of IDC_PrnPos_Center */
 #define IDC_INFO_PrnPos_BackEdge                 3456 /* print position dialog: info icon of IDC_PrnPos_BackEdge */
 
+/* Controls of the page templates, the My Tab dialogs and the version texts */
+#define IDD_PAGE_VERSION                         106 /* Version page template */
+#define IDD_PAGE_INITIALIZE                      161 /* Initialize page template */
+#define IDD_MY_TAB_CHILD                          802 /* My Tab child dialog, placed on the My Tab page */
+#define IDC_MT_SETTING                           811
+#define IDC_MT_GUIDE_FRAME                       812
+#define IDC_MT_GUIDE_HELP                        813
+#define IDC_MT_GUIDE_HIDE                        814
+#define IDC_MT_GUIDE_PICTURE                     815
+#define IDC_MT_GUIDE_TEXT                        816
+#define IDC_MTS_OFFERED                          822
+#define IDC_MTS_LEFT_LABEL                       823
+#define IDC_MTS_LEFT                             824
+#define IDC_MTS_RIGHT_LABEL                      825
+#define IDC_MTS_RIGHT                            826
+#define IDC_MTS_ADD_LEFT                         827
+#define IDC_MTS_ADD_RIGHT                        828
+#define IDC_MTS_REMOVE                           829
+#define IDC_MTS_UP                               830
+#define IDC_MTS_DOWN                             831
+#define IDC_MTS_NAME                             833
+#define IDC_MTS_NAME_ADD                         834
+#define IDC_MTS_NAME_DELETE                      835
+#define IDC_MT_SCROLL                            836
+#define IDC_MTS_OTHER_COLUMN                     838
+#define IDC_MT_PROGRESS                          842
+#define IDC_MTS_PAGE_TABS                        843
+#define IDC_MTS_MYTAB_TAB                        844
+#define IDC_MTS_LEFT_LABEL2                      845
+#define IDC_MTS_RIGHT_LABEL2                     846
+#define IDC_MTS_OFFERED_FRAME                    851
+#define IDC_MTS_COLUMNS_FRAME                    852
+#define IDC_MT_Management                        860
+#define IDC_MT_MngOpen                           862
+#define IDC_MT_MngShare                          863
+#define IDC_MT_MngEdit                           864
+#define IDC_MT_MngGuide                          865
+#define IDC_PAGE_LINE                            1069
+#define IDC_HINT_FRAME                           1074
+#define IDC_CONSUMABLES                          1101
+#define IDC_DEVICE_WEB_PAGE                      1103
+#define IDC_PRINTER_PICTURE                      1104
+#define IDC_INFO_RefreshOption                   1120
+#define IDC_INFO_DEVICE_OPTION2                  1121
+#define IDC_INFO_DEVICE_OPTION3                  1122
+#define IDC_COLUMN_SEPARATOR                     1135
+#define IDC_OutPaperSize_PICTURE                 1141
+#define IDC_VERSION_DRIVER                       1170
+#define IDC_VERSION_COPYRIGHT1                   1171
+#define IDC_VERSION_COPYRIGHT2                   1172
+#define IDC_VERSION_COPYRIGHT3                   1174
+#define IDC_VERSION_DRIVER_INFO                  1176
+#define IDC_NO_ADDRESS_MARK1                     1187
+#define IDC_NO_ADDRESS_MARK2                     1190
+#define IDC_NO_ADDRESS_MARK3                     1191
+#define IDC_PRINTER_PICTURE_GROUP                1200
+#define IDC_Orientation_PICTURE                  1211
+#define IDC_VERSION_LOGO                         1224
+#define IDC_VERSION_DRIVER_NAME                  1225
+#define IDC_VERSION_FRAME                        1226
+#define IDC_SetCustomPaper                       1232
+#define IDC_EmailNotificationSetting             1233
+#define IDC_QUALITY_PREVIEW                      1236
+#define IDC_Ovl_Info                             1279
+#define IDC_OHP_Interleave_PARTNER               1319
+#define IDC_DeviceOption_PARTNER                 1329
+#define IDC_VersionInfo                          1865
+#define IDC_MT_CHILD_PLACE                       1878
+#define IDC_MTS_SAVE_FILE                        1912
+#define IDC_INFO_DEVICE_OPTION4                  2222
+#define IDC_VERSION_LIST                         2227
+#define IDC_OverlayForPPT                        2261
+#define IDC_INFO_OverlayForPPT                   2262
+#define IDC_ExcelJobCtrl                         2263
+#define IDC_INFO_ExcelJobCtrl                    2264
+#define IDC_INFO_Ovl_Download                    2523
+#define IDC_RectOutMode                          2527
+#define IDC_INFO_RectOutMode                     2528
+#define IDC_INFO_VerifyAuthentic                 2534
+#define IDC_INFO_PopupAuthenticDlg               2535
+#define IDC_INFO_2ColorGradation                 2591
+#define IDC_2ColorGradation                      2592
+#define IDC_INFO_ChkBlankRatio                   2596
+#define IDC_ChkBlankRatio                        2597
+#define IDC_ChkBlankRatio_op                     2598
+#define IDC_EntryPaperNameSetting                3001
+#define IDC_OffsetSetting                        3051
+#define IDC_BCoverEntryPaper_PARTNER             3100
+#define IDC_FCoverEntryPaper_PARTNER             3101
+#define IDC_EntryNameSetting_InTray_PARTNER      3102
+#define IDC_OVERLAY_SUMMARY                      3106
+#define IDC_ThinningArea                         3284
+#define IDC_ThinningArea_PARTNER                 3285
+#define IDC_Overlay_SharedFolder                 3288
+#define IDC_FCoverPaperProfile_PARTNER           3306
+#define IDC_BCoverPaperProfile_PARTNER           3309
+#define IDC_PaperProfile_PARTNER                 3338
+
 #endif
