@@ -158,7 +158,8 @@ bool Draw(const std::string& motif, Cell& c, Rgb colour) {
   } else if (motif == "hatch") {  // diagonal lines of one colour, for two-colour pictures
     for (int y = 0; y < c.h; ++y)
       for (int x = 0; x < c.w; ++x)
-        if ((x + y) % 6 < 2) c.Put(x, y, colour);
+        if ((x + y) % 6 < 2 && x > 0 && y > 0 && x < c.w - 1 && y < c.h - 1) c.Put(x, y, colour);
+    FillBox(c, {0.30, 0.30, 0.70, 0.70}, colour);
   } else if (motif == "bands" || motif == "stripes" || motif == "shade") {
     // Quality pictures: a photograph-like panel in the given colour, shaded, banded or striped.
     for (int y = 0; y < c.h; ++y)
@@ -181,7 +182,8 @@ bool ParseSize(const std::string& s, int* w, int* h) {
 
 bool ParseColour(const std::string& s, Rgb* c) {
   unsigned v = 0;
-  if (s.size() != 6 || sscanf(s.c_str(), "%6x", &v) != 1) return false;
+  if (s.size() != 6 || s.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
+  if (sscanf(s.c_str(), "%6x", &v) != 1) return false;
   *c = Rgb{(uint8_t)(v >> 16), (uint8_t)(v >> 8), (uint8_t)v};
   return true;
 }
