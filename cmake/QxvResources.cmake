@@ -42,3 +42,22 @@ function(qxv_embed_resources out res)
     VERBATIM)
   set(${out} ${cpp} PARENT_SCOPE)
 endfunction()
+
+# qxv_generate_pictures(OUT_VAR table)
+# Draws the pictures of table (relative to the current source folder; rows as picturegen reads
+# them) into the current build folder and sets OUT_VAR to the resource script that names them,
+# for an #include from the library's own script (its folder goes on the INCLUDES of
+# qxv_compile_resources, the script on its DEPENDS).
+function(qxv_generate_pictures out table)
+  get_filename_component(name ${table} NAME_WE)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${name}.rc)
+  add_custom_command(
+    OUTPUT ${rc}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+    COMMAND picturegen ${CMAKE_CURRENT_SOURCE_DIR}/${table} ${dir} ${rc}
+    DEPENDS picturegen ${CMAKE_CURRENT_SOURCE_DIR}/${table}
+    COMMENT "Drawing the pictures of ${table}"
+    VERBATIM)
+  set(${out} ${rc} PARENT_SCOPE)
+endfunction()

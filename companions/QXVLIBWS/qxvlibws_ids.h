@@ -40,15 +40,23 @@
 #define IDD_CONSTRAINT_TEST              3990 /* constraint test page */
 #define IDD_CONSTRAINT_TEST_PERPAGE      3991 /* constraint test per-page dialog */
 
-/* The My Tab context menu and icon */
+/* The My Tab context menu (its first submenu: help, a separator, then the My Tab submenu) */
 #define IDM_MYTAB 900
-#define IDM_MYTAB_ADD 901
-#define IDM_MYTAB_REMOVE 902
-#define IDM_MYTAB_MOVE_UP 903
-#define IDM_MYTAB_MOVE_DOWN 904
-#define IDM_MYTAB_SETTINGS 905
-#define IDM_MYTAB_HELP 906
-#define IDI_MYTAB 920
+#define IDM_MYTAB_HELP 901
+#define IDM_MYTAB_ADD_LEFT 902
+#define IDM_MYTAB_ADD_RIGHT 903
+#define IDM_MYTAB_UP 904
+#define IDM_MYTAB_DOWN 905
+#define IDM_MYTAB_DELETE 906
+
+/* The My Tab icons */
+#define IDI_MYTAB 920              /* the My Tab page, its tab in the setting dialog */
+#define IDI_MYTAB_UP 921           /* the up button of the setting dialog */
+#define IDI_MYTAB_DOWN 922         /* the add and down buttons of the setting dialog */
+#define IDI_MYTAB_OTHER_COLUMN 923 /* the other-column button of the setting dialog */
+#define IDI_MYTAB_MARK_LEFT 925    /* a group placed in the left column */
+#define IDI_MYTAB_MARK_RIGHT 926   /* a group placed in the right column */
+#define IDI_MYTAB_SETTING 927      /* the My Tab setting button */
 
 /* Controls */
 #define IDC_PaperSize                         1000 /* combo PaperSize */

@@ -145,4 +145,102 @@
 #define IDC_INFO_PrnPos_Center                   3455 /* print position dialog: info icon of IDC_PrnPos_Center */
 #define IDC_INFO_PrnPos_BackEdge                 3456 /* print position dialog: info icon of IDC_PrnPos_BackEdge */
 
+/* Controls of the page templates, the My Tab dialogs and the version texts */
+#define IDD_PAGE_VERSION                         106 /* Version page template */
+#define IDD_PAGE_INITIALIZE                      161 /* Initialize page template */
+#define IDD_MY_TAB_CHILD                          802 /* My Tab child dialog, placed on the My Tab page */
+#define IDC_MT_SETTING                           811 /* My Tab page: the setting button */
+#define IDC_MT_GUIDE_FRAME                       812 /* My Tab child dialog: the guide frame (hidden, its rectangle is drawn) */
+#define IDC_MT_GUIDE_HELP                        813 /* My Tab child dialog: the guide help button */
+#define IDC_MT_GUIDE_HIDE                        814 /* My Tab child dialog: the check box that hides the guide */
+#define IDC_MT_GUIDE_PICTURE                     815 /* My Tab child dialog: the guide picture (owner-drawn) */
+#define IDC_MT_GUIDE_TEXT                        816 /* My Tab child dialog: the guide text */
+#define IDC_MTS_OFFERED                          822 /* My Tab setting dialog: the offered groups of the selected page (owner-drawn) */
+#define IDC_MTS_LEFT_LABEL                       823 /* My Tab setting dialog: label of the left column */
+#define IDC_MTS_LEFT                             824 /* My Tab setting dialog: the left column */
+#define IDC_MTS_RIGHT_LABEL                      825 /* My Tab setting dialog: label of the right column */
+#define IDC_MTS_RIGHT                            826 /* My Tab setting dialog: the right column */
+#define IDC_MTS_ADD_LEFT                         827 /* My Tab setting dialog: add to the left column */
+#define IDC_MTS_ADD_RIGHT                        828 /* My Tab setting dialog: add to the right column */
+#define IDC_MTS_REMOVE                           829 /* My Tab setting dialog: remove from a column */
+#define IDC_MTS_UP                               830 /* My Tab setting dialog: move up */
+#define IDC_MTS_DOWN                             831 /* My Tab setting dialog: move down */
+#define IDC_MTS_NAME                             833 /* My Tab setting dialog: the name combo (30 characters) */
+#define IDC_MTS_NAME_ADD                         834 /* My Tab setting dialog: first button of the name combo */
+#define IDC_MTS_NAME_DELETE                      835 /* My Tab setting dialog: second button of the name combo */
+#define IDC_MT_SCROLL                            836 /* My Tab page: the vertical scroll bar of the content */
+#define IDC_MTS_OTHER_COLUMN                     838 /* My Tab setting dialog: move to the other column */
+#define IDC_MT_PROGRESS                          842 /* My Tab waiting dialog: the progress bar */
+#define IDC_MTS_PAGE_TABS                        843 /* My Tab setting dialog: one tab per page with offered groups */
+#define IDC_MTS_MYTAB_TAB                        844 /* My Tab setting dialog: the My Tab tab */
+#define IDC_MTS_LEFT_LABEL2                      845 /* My Tab setting dialog: second label of the left column */
+#define IDC_MTS_RIGHT_LABEL2                     846 /* My Tab setting dialog: second label of the right column */
+#define IDC_MTS_OFFERED_FRAME                    851 /* My Tab setting dialog: the frame of the offered groups */
+#define IDC_MTS_COLUMNS_FRAME                    852 /* My Tab setting dialog: the frame of the two columns */
+#define IDC_MT_Management                        860 /* Settings page: the My Tab management button */
+#define IDC_MT_MngOpen                           862 /* My Tab management dialog: My Tab offered */
+#define IDC_MT_MngShare                          863 /* My Tab management dialog: the arrangement shared */
+#define IDC_MT_MngEdit                           864 /* My Tab management dialog: editing forbidden */
+#define IDC_MT_MngGuide                          865 /* My Tab management dialog: the guide shown */
+#define IDC_PAGE_LINE                            1069 /* pages: the line above the hint (the My Tab child dialog lies after it) */
+#define IDC_HINT_FRAME                           1074 /* pages: the frame around the hint */
+#define IDC_CONSUMABLES                          1101 /* Device Option page: the consumables button */
+#define IDC_DEVICE_WEB_PAGE                      1103 /* Device Option page: opens the device's web page */
+#define IDC_PRINTER_PICTURE                      1104 /* printer pages: the printer picture (owner-drawn) */
+#define IDC_INFO_RefreshOption                   1120 /* Device Option page: info icon of the refresh button */
+#define IDC_INFO_DEVICE_OPTION2                  1121 /* Device Option page: info icon */
+#define IDC_INFO_DEVICE_OPTION3                  1122 /* Device Option page: info icon */
+#define IDC_COLUMN_SEPARATOR                     1135 /* pages and the My Tab child dialog: the column separator line */
+#define IDC_OutPaperSize_PICTURE                 1141 /* Basic page: the output paper picture (owner-drawn) */
+#define IDC_VERSION_DRIVER                       1170 /* Version page and dialog: the driver version */
+#define IDC_VERSION_COPYRIGHT1                   1171 /* Version page and dialog: first copyright line */
+#define IDC_VERSION_COPYRIGHT2                   1172 /* Version page and dialog: second copyright line */
+#define IDC_VERSION_COPYRIGHT3                   1174 /* Version page and dialog: third copyright line */
+#define IDC_VERSION_DRIVER_INFO                  1176 /* Version page and dialog: the driver information label */
+#define IDC_NO_ADDRESS_MARK1                     1187 /* Device Option page: warning mark while the printer has no address */
+#define IDC_NO_ADDRESS_MARK2                     1190 /* Device Option page: warning mark while the printer has no address */
+#define IDC_NO_ADDRESS_MARK3                     1191 /* Device Option page: warning mark while the printer has no address */
+#define IDC_PRINTER_PICTURE_GROUP                1200 /* printer pages: the frame of the printer picture */
+#define IDC_Orientation_PICTURE                  1211 /* Basic page: the orientation picture (owner-drawn) */
+#define IDC_VERSION_LOGO                         1224 /* Version page and dialog: the logo place (hidden at paint) */
+#define IDC_VERSION_DRIVER_NAME                  1225 /* Version page and dialog: the printer's driver name */
+#define IDC_VERSION_FRAME                        1226 /* Version page and dialog: a frame */
+#define IDC_SetCustomPaper                       1232 /* Settings page: the custom paper button */
+#define IDC_EmailNotificationSetting             1233 /* Initialize page: the e-mail address button */
+#define IDC_QUALITY_PREVIEW                      1236 /* Quality page: the quality picture (owner-drawn) */
+#define IDC_Ovl_Info                             1279 /* Stamp/Composition page: the overlay information button */
+#define IDC_OHP_Interleave_PARTNER               1319 /* Cover Page page: label of the interleave mode */
+#define IDC_DeviceOption_PARTNER                 1329 /* Device Option page: label of the option list */
+#define IDC_VersionInfo                          1865 /* Other page: the version information button (Initialize page: driver version) */
+#define IDC_MT_CHILD_PLACE                       1878 /* My Tab page: where the child dialog lies */
+#define IDC_MTS_SAVE_FILE                        1912 /* My Tab setting dialog: the save-file button */
+#define IDC_INFO_DEVICE_OPTION4                  2222 /* Device Option page: info icon */
+#define IDC_VERSION_LIST                         2227 /* Version page and dialog: the version list (multi-line) */
+#define IDC_OverlayForPPT                        2261 /* Other page: check box OverlayForPPT */
+#define IDC_INFO_OverlayForPPT                   2262 /* Other page: info icon of IDC_OverlayForPPT */
+#define IDC_ExcelJobCtrl                         2263 /* Other page: check box ExcelJobCtrl */
+#define IDC_INFO_ExcelJobCtrl                    2264 /* Other page: info icon of IDC_ExcelJobCtrl */
+#define IDC_INFO_Ovl_Download                    2523 /* Stamp/Composition page: info icon */
+#define IDC_RectOutMode                          2527 /* Other page: check box RectOutMode */
+#define IDC_INFO_RectOutMode                     2528 /* Other page: info icon of IDC_RectOutMode */
+#define IDC_INFO_VerifyAuthentic                 2534 /* Settings page: info icon */
+#define IDC_INFO_PopupAuthenticDlg               2535 /* Settings page: info icon */
+#define IDC_INFO_2ColorGradation                 2591 /* Other page: info icon of IDC_2ColorGradation */
+#define IDC_2ColorGradation                      2592 /* Other page: check box two-colour gradation */
+#define IDC_INFO_ChkBlankRatio                   2596 /* Other page: info icon of IDC_ChkBlankRatio */
+#define IDC_ChkBlankRatio                        2597 /* Other page: check box ChkBlankRatio */
+#define IDC_ChkBlankRatio_op                     2598 /* Other page: combo ChkBlankRatio_op */
+#define IDC_EntryPaperNameSetting                3001 /* Other page: the entry paper name note */
+#define IDC_OffsetSetting                        3051 /* Basic page: the offset setting button */
+#define IDC_BCoverEntryPaper_PARTNER             3100 /* Cover Page page: label of the back-cover entry paper */
+#define IDC_FCoverEntryPaper_PARTNER             3101 /* Cover Page page: label of the front-cover entry paper */
+#define IDC_EntryNameSetting_InTray_PARTNER      3102 /* Basic page: label of the entry paper */
+#define IDC_OVERLAY_SUMMARY                      3106 /* Stamp/Composition page: the overlay summary (read-only) */
+#define IDC_ThinningArea                         3284 /* Quality page: combo ThinningArea */
+#define IDC_ThinningArea_PARTNER                 3285 /* Quality page: label of IDC_ThinningArea */
+#define IDC_Overlay_SharedFolder                 3288 /* Settings page: the shared form folder button */
+#define IDC_FCoverPaperProfile_PARTNER           3306 /* Cover Page page: label of the front-cover paper profile */
+#define IDC_BCoverPaperProfile_PARTNER           3309 /* Cover Page page: label of the back-cover paper profile */
+#define IDC_PaperProfile_PARTNER                 3338 /* Basic page: label of the paper profile */
+
 #endif

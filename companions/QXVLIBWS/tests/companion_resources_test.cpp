@@ -140,7 +140,7 @@ TEST_F(Libraries, IconsStringsAndMissingResources) {
   EXPECT_EQ(std::u16string(buf), u"Custom Size");
   HMENU menu = LoadMenuW(templates, MAKEINTRESOURCEW(900));
   ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(GetMenuItemCount(GetSubMenu(menu, 0)), 7);
+  EXPECT_EQ(GetMenuItemCount(GetSubMenu(menu, 0)), 3);  // help, a separator, the My Tab submenu
   DestroyMenu(menu);
   SetLastError(0);
   EXPECT_EQ(LoadBitmapW(pictures, MAKEINTRESOURCEW(9999)), nullptr);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace qxvu {
 namespace {
@@ -273,7 +274,9 @@ HANDLE LoadImageW(HINSTANCE inst, LPCWSTR name, UINT type, int cx, int cy, UINT 
       SetLastError(bytes.empty() ? ERROR_FILE_NOT_FOUND : ERROR_INVALID_DATA);
       return nullptr;
     }
-    return BitmapFromPackedDib(reinterpret_cast<const BYTE*>(bytes.data()) + 14, bytes.size() - 14);
+    // The packed DIB after the 14-byte file header, copied so that its header is read aligned.
+    std::vector<BYTE> dib(bytes.begin() + 14, bytes.end());
+    return BitmapFromPackedDib(dib.data(), dib.size());
   }
   switch (type) {
     case IMAGE_BITMAP:
