@@ -372,6 +372,43 @@ TEST_F(Library, UpDownControlsTakeTheirEditsAsBuddiesFromTheTemplate) {
   }
 }
 
+// Radio buttons that choose one value together, per template: a click checks one member and
+// clears the others of its set, and leaves every other set as it was.
+const std::vector<std::pair<WORD, std::vector<std::vector<WORD>>>> kRadioSets = {
+    {151, {{1240, 1241}}},
+    {226, {{3336, 3337}}},
+    {3312, {{3322, 3323}}},
+    {117, {{1242, 1243}, {1240, 1241}}},
+    {210, {{1240, 1241}}},
+    {217, {{3233, 3236}}},
+    {136, {{1244, 1245}, {1246, 1247}, {1248, 1249}, {1250, 1251}, {1252, 1253}, {1240, 1241}}},
+    {3366, {{1244, 1245}, {1240, 1241}}},
+    {163, {{1892, 1893, 1894}}},
+    {158, {{1871, 1872}}},
+};
+
+TEST_F(Library, RadioClicksStayWithinTheirSet) {
+  for (const auto& [dialog, sets] : kRadioSets) {
+    SCOPED_TRACE("template " + std::to_string(dialog));
+    HWND d = CreateDialogParamW(templates, MAKEINTRESOURCEW(dialog), nullptr, Quiet, 0);
+    ASSERT_NE(d, nullptr);
+    for (const auto& set : sets) CheckDlgButton(d, set.front(), BST_CHECKED);
+    for (size_t i = 0; i < sets.size(); ++i) {
+      for (WORD clicked : sets[i]) {
+        SendDlgItemMessageW(d, clicked, BM_CLICK, 0, 0);
+        for (size_t j = 0; j < sets.size(); ++j)
+          for (WORD member : sets[j]) {
+            const UINT want = j == i ? (member == clicked ? BST_CHECKED : BST_UNCHECKED)
+                                     : (j < i ? (member == sets[j].back() ? BST_CHECKED : BST_UNCHECKED)
+                                              : (member == sets[j].front() ? BST_CHECKED : BST_UNCHECKED));
+            EXPECT_EQ(IsDlgButtonChecked(d, member), want) << "after clicking " << clicked << ": radio " << member;
+          }
+      }
+    }
+    DestroyWindow(d);
+  }
+}
+
 // The custom size dialog as the tool shows it: typed width, inch chosen, OK.
 TEST(CustomSizeDialog, ToolShowsTheTypedWidthAndTheCheckedUnit) {
   const std::string dir = QxvRootDir() + "/popups-" + std::to_string(getpid());
