@@ -16,6 +16,7 @@
 #include "dialog_internal.h"
 #include "qxvroot.h"
 #include "qxvtesttool.h"
+#include "windowpicture.h"
 #include "windows.h"
 #include "winmodule.h"
 
@@ -433,39 +434,19 @@ TEST_F(Library, CustomSizeDialogDrawsTheChosenUnit) {
   ASSERT_NE(d, nullptr);
   SetDlgItemTextW(d, 1336, u"888");
   CheckRadioButton(d, 1240, 1241, 1241);
-  const std::string base = QxvRootDir() + "/popup151-" + std::to_string(getpid());
-  const std::string png = base + ".png", pnm = base + ".pnm";
-  ASSERT_TRUE(QxvWriteWindowPng(d, png.c_str()));
   RECT client;
   GetClientRect(d, &client);
-  ToolRun r = RunCommandLine("mutool draw -q -F pnm -c rgb -w " + std::to_string(client.right) + " -h " +
-                             std::to_string(client.bottom) + " -o '" + pnm + "' '" + png + "' 2>&1");
-  ASSERT_EQ(r.code, 0) << r.out;
-  std::ifstream in(pnm, std::ios::binary);
-  std::string magic;
-  int w = 0, h = 0, maxval = 0;
-  in >> magic >> w >> h >> maxval;
-  in.get();
-  ASSERT_EQ(magic, "P6");
-  EXPECT_EQ(w, client.right);
-  EXPECT_EQ(h, client.bottom);
-  std::vector<unsigned char> rgb((size_t)w * h * 3);
-  in.read(reinterpret_cast<char*>(rgb.data()), (std::streamsize)rgb.size());
-  std::remove(png.c_str());
-  std::remove(pnm.c_str());
+  const WindowPicture picture = SnapWindow(d, QxvRootDir() + "/popup151");
+  ASSERT_EQ(picture.w, client.right);
+  ASSERT_EQ(picture.h, client.bottom);
   // Dark pixels inside a control's rectangle, optionally only its left part (a radio's circle).
   auto dark = [&](int id, int leftPart) {
     RECT rc;
     GetWindowRect(GetDlgItem(d, id), &rc);
     MapWindowPoints(nullptr, d, (POINT*)&rc, 2);
     const int x1 = leftPart ? std::min<int>(rc.right, rc.left + leftPart) : rc.right;
-    int n = 0;
-    for (int y = std::max<int>(rc.top, 0); y < std::min<int>(rc.bottom, h); ++y)
-      for (int x = std::max<int>(rc.left, 0); x < std::min(x1, w); ++x) {
-        const unsigned char* p = &rgb[((size_t)y * w + x) * 3];
-        n += p[0] + p[1] + p[2] < 200;
-      }
-    return n;
+    return picture.CountDark(std::max<int>(rc.left, 0), std::max<int>(rc.top, 0), std::min(x1, picture.w),
+                             std::min<int>(rc.bottom, picture.h));
   };
   const int inch = dark(1241, 13), mm = dark(1240, 13);
   EXPECT_GT(inch, mm + 4) << "the checked radio shows a dot the other lacks";
