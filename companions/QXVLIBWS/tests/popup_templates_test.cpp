@@ -308,6 +308,40 @@ TEST_F(Library, EachTemplateHoldsItsControlsWithTheirKindsAndNoIdTwice) {
   }
 }
 
+// Dialogs that host tab pages: the pages are laid on the placeholder's rectangle, which lies in
+// the tab control's display area, and each page fits there whole.
+TEST_F(Library, TabPagesFitTheirPlaceholderInsideTheTabControl) {
+  struct Host {
+    WORD dialog, tab, placeholder;
+    std::vector<WORD> pages;
+  };
+  for (const Host& c : std::vector<Host>{{3151, 3153, 3152, {3154, 3155}},
+                                         {3302, 3153, 3152, {3303, 3304}},
+                                         {3366, 3375, 3379, {3376, 3377}}}) {
+    SCOPED_TRACE("template " + std::to_string(c.dialog));
+    qxvu::DialogTemplate t;
+    std::string why;
+    ASSERT_TRUE(Parse(c.dialog, &t, &why)) << why;
+    const qxvu::DialogItem *tab = nullptr, *place = nullptr;
+    for (const auto& it : t.items) {
+      if ((it.id & 0xFFFF) == c.tab) tab = &it;
+      if ((it.id & 0xFFFF) == c.placeholder) place = &it;
+    }
+    ASSERT_TRUE(tab && place);
+    EXPECT_FALSE(place->style & WS_VISIBLE) << "the placeholder itself is not shown";
+    EXPECT_GE(place->x, tab->x);
+    EXPECT_GE(place->y, tab->y + 12) << "below the tab strip";
+    EXPECT_LE(place->x + place->cx, tab->x + tab->cx);
+    EXPECT_LE(place->y + place->cy, tab->y + tab->cy);
+    for (WORD page : c.pages) {
+      qxvu::DialogTemplate p;
+      ASSERT_TRUE(Parse(page, &p, &why)) << why;
+      EXPECT_LE(p.cx, place->cx) << "page " << page;
+      EXPECT_LE(p.cy, place->cy) << "page " << page;
+    }
+  }
+}
+
 INT_PTR CALLBACK Quiet(HWND, UINT m, WPARAM, LPARAM) { return m == WM_INITDIALOG; }
 
 // Up-down controls and the edits they belong to. Only the numbering dialogs let the up-down
