@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "qxvtesttool.h"
+#include "windowpicture.h"
 #include "qxvui.h"
 #include "uxtheme.h"
 #include "windows.h"
@@ -48,40 +49,7 @@ LRESULT CALLBACK HostProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(h, m, wp, lp);
 }
 
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<unsigned char> rgb;
-  COLORREF At(int x, int y) const {
-    size_t i = ((size_t)y * w + x) * 3;
-    return RGB(rgb[i], rgb[i + 1], rgb[i + 2]);
-  }
-  int Count(int x0, int y0, int x1, int y1, COLORREF c) const {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) n += At(x, y) == c;
-    return n;
-  }
-  // Pixels close to c (text is smoothed, so its pixels only come near its colour).
-  int CountNear(int x0, int y0, int x1, int y1, COLORREF c, int tolerance = 40) const {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) {
-        COLORREF v = At(x, y);
-        n += std::abs(GetRValue(v) - GetRValue(c)) <= tolerance && std::abs(GetGValue(v) - GetGValue(c)) <= tolerance &&
-             std::abs(GetBValue(v) - GetBValue(c)) <= tolerance;
-      }
-    return n;
-  }
-  int CountDark(int x0, int y0, int x1, int y1) const {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) {
-        COLORREF c = At(x, y);
-        n += GetRValue(c) + GetGValue(c) + GetBValue(c) < 200;
-      }
-    return n;
-  }
-};
+using Picture = WindowPicture;
 
 class LookTest : public ::testing::Test {
  protected:
@@ -107,31 +75,7 @@ class LookTest : public ::testing::Test {
     return CreateWindowExW(ex, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, host_,
                            (HMENU)(INT_PTR)id, nullptr, nullptr);
   }
-  // The window's PNG as mutool reads it back.
-  Picture Snap(HWND window) {
-    std::string dir = "look-" + std::to_string(getpid());
-    std::string png = dir + ".png", pnm = dir + ".pnm";
-    EXPECT_TRUE(QxvWriteWindowPng(window, png.c_str()));
-    RECT rc;
-    GetClientRect(window, &rc);
-    ToolRun r = RunCommandLine("mutool draw -q -F pnm -c rgb -w " + std::to_string(rc.right) + " -h " +
-                               std::to_string(rc.bottom) + " -o " + pnm + " " + png + " 2>&1");
-    EXPECT_EQ(r.code, 0) << r.out;
-    Picture p;
-    std::ifstream in(pnm, std::ios::binary);
-    std::string magic;
-    int maxval = 0;
-    in >> magic >> p.w >> p.h >> maxval;
-    in.get();
-    EXPECT_EQ(magic, "P6");
-    p.rgb.resize((size_t)p.w * p.h * 3);
-    in.read(reinterpret_cast<char*>(p.rgb.data()), (std::streamsize)p.rgb.size());
-    EXPECT_EQ(p.w, rc.right);
-    EXPECT_EQ(p.h, rc.bottom);
-    std::remove(png.c_str());
-    std::remove(pnm.c_str());
-    return p;
-  }
+  Picture Snap(HWND window) { return SnapWindow(window, "look"); }
   HWND host_ = nullptr;
 };
 
