@@ -15,13 +15,10 @@
 #define IDC_BUTTON_LINE                          1069 /* line above the dialog buttons */
 #define IDC_PerPageMoveDown                      1105 /* move the per-page element down */
 #define IDC_PerPageListGroup                     1139
-#define IDC_VERSION_DRIVER                       1170 /* driver version */
 #define IDC_COPYRIGHT1                           1171 /* first copyright line */
 #define IDC_COPYRIGHT2                           1172 /* second copyright line */
 #define IDC_COPYRIGHT3                           1174 /* third copyright line */
 #define IDC_DriverInfo                           1176 /* label DriverInfo */
-#define IDC_VERSION_LOGO                         1224 /* logo place, hidden at paint */
-#define IDC_VERSION_DRIVER_NAME                  1225 /* driver name */
 #define IDC_VERSION_NOTE                         1226 /* version note */
 #define IDC_PrinterFont_COMBO                    1283 /* combo of the printer fonts */
 #define IDC_PerPageItemGroup                     1284
@@ -107,7 +104,6 @@
 #define IDC_TimeFormat                           2087 /* combo of the time format */
 #define IDC_DateTimePreview                      2088 /* label DateTimePreview */
 #define IDC_DateTimePreview_TEXT                 2089 /* preview of the date/time stamp */
-#define IDC_VERSION_LIST                         2227 /* version list, one line per part */
 #define IDC_VersionInfo_Close                    2265 /* close button of the version dialog */
 #define IDC_PerPageHidden                        2298 /* button kept hidden and disabled */
 #define IDC_TabPaperType                         2498 /* caption of the tab group list */
