@@ -176,19 +176,32 @@ HRESULT KeywordTableMaps::RegisterGroup(const KeywordLocationRow* locations, siz
         types_.emplace(row.keyword, std::move(entry));
         continue;
       }
-      ModelOptionList model;
+      // The model's list is read where the model keeps it; the three keywords that add to it
+      // work on a copy of their own.
+      ModelOptionList own;
+      const ModelOptionList* view = &own;
       if (model_ && !entry.uiFeature.empty()) {
-        HRESULT hr = model_->GetOptionList(entry.uiFeature.c_str(), &model);
+        HRESULT hr = model_->ViewOptionList(entry.uiFeature.c_str(), &own, &view);
         result = hr;
-        if (FAILED(hr)) model.clear();
+        if (FAILED(hr)) {
+          own.clear();
+          view = &own;
+        }
       }
+      auto ownCopy = [&]() -> ModelOptionList& {
+        if (view != &own) own = *view;
+        view = &own;
+        return own;
+      };
       if (model_ && std::strcmp(row.keyword, "PageZVdmOutputHalfPaperSize") == 0) {
-        result = model_->GetHalfOutPaperSizes(&model);
+        result = model_->GetHalfOutPaperSizes(&ownCopy());
       } else if (model_ && std::strcmp(row.keyword, "PageZVdmOutputQuarterPaperSize") == 0) {
-        result = model_->GetQuarterOutPaperSizes(&model);
+        result = model_->GetQuarterOutPaperSizes(&ownCopy());
       } else if (std::strcmp(row.keyword, "JobZVdmPerPageSettingListElementTabPosition") == 0 && model_) {
-        for (int n = 1; n <= 15; ++n) model.push_back({std::to_string(n), "", "", "", n, 1});
+        ModelOptionList& more = ownCopy();
+        for (int n = 1; n <= 15; ++n) more.push_back({std::to_string(n), "", "", "", n, 1});
       }
+      const ModelOptionList& model = *view;
 
       // The table's own records are made only where they are kept or merged: a model list that
       // names the table's options replaces them.
