@@ -289,6 +289,7 @@ HRESULT CDeviceModel::ReadKeyTextSection(DWORD firstNode, DWORD count, DWORD nod
   // after at most that many reads.
   const DWORD fit = GetDriverDataFileSize(dataFile_) / sizeof(DriverDataListNode);
   if (count > fit) count = fit;
+  out->reserve(out->size() + count);
   DWORD at = firstNode;
   DriverDataListNode node{};
   std::vector<BYTE> raw(std::max<DWORD>(nodeSize, sizeof(node)), 0);
