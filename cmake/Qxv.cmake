@@ -116,6 +116,19 @@ function(qxv_platform_library name)
   endif()
 endfunction()
 
+# qxv_late_soname(out module name): the soname of the library `name` that pkg-config's `module`
+# links, into the cache variable `out`, for a library bound at run time by file name
+# (qxvlatebind.h) rather than linked.
+function(qxv_late_soname out module name)
+  pkg_get_variable(dir ${module} libdir)
+  find_library(QXV_LATE_${name}_PATH NAMES ${name} HINTS ${dir} REQUIRED)
+  execute_process(COMMAND ${CMAKE_READELF} -d ${QXV_LATE_${name}_PATH} OUTPUT_VARIABLE dynamic)
+  if(NOT dynamic MATCHES "Library soname: \\[([^]]+)\\]")
+    message(FATAL_ERROR "no soname in ${QXV_LATE_${name}_PATH}")
+  endif()
+  set(${out} ${CMAKE_MATCH_1} CACHE INTERNAL "soname of ${name}, bound at run time")
+endfunction()
+
 # Test time limits: QXV_TIMEOUT_<seconds> is the limit for a test that takes that long at most
 # in a normal build. The sanitized build runs many times slower (ten to twenty times for the
 # tool-driving peers), so its limits are three times as long.

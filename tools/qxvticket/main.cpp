@@ -134,6 +134,12 @@ bool LoadDevMode(QxvDriverCore& core, const std::string& path, std::vector<BYTE>
 
 }  // namespace
 
+// The driver this process opened. It stays loaded until the process ends: one command uses it
+// for the process's whole life, and the system takes back its provider, keyword tables and
+// device model at exit faster than freeing them one by one would (a few million instructions,
+// as much as writing the ticket). Nothing of it is written at release.
+QxvDriverCore* g_processDriver = nullptr;
+
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   if (int rc = RunFrameworkCommand(argc, argv); rc >= 0) return rc;
@@ -157,7 +163,8 @@ int main(int argc, char** argv) {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   std::u16string printer = Utf8ToUtf16(options["--printer"]);
   HRESULT hr = E_FAIL;
-  std::unique_ptr<QxvDriverCore> core = QxvDriverCore::Open(printer.c_str(), &hr);
+  g_processDriver = QxvDriverCore::Open(printer.c_str(), &hr).release();
+  QxvDriverCore* const core = g_processDriver;
   if (!core) return Fail("opening the printer and its driver", hr);
 
   // The DEVMODE to start from: the one given (made one of this driver) or the printer's default.

@@ -1,8 +1,11 @@
 #include "cairoapi.h"
 
-#include "latebind.h"
+#include "qxvlatebind.h"
 
 namespace qxvgdi {
+
+using qxvlate::BindLate;
+using qxvlate::LateLibrary;
 
 const CairoApi& Cairo() {
   static const CairoApi api = [] {

@@ -1,5 +1,5 @@
 // Cairo's functions as the drawing family calls them: bound at run time by file name when the
-// family first draws (latebind.h), so that keeping device contexts, regions of no drawing and
+// family first draws (qxvlatebind.h), so that keeping device contexts, regions of no drawing and
 // font questions never load Cairo.
 #pragma once
 

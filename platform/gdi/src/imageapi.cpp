@@ -1,8 +1,11 @@
 #include "imageapi.h"
 
-#include "latebind.h"
+#include "qxvlatebind.h"
 
 namespace qxvgdi {
+
+using qxvlate::BindLate;
+using qxvlate::LateLibrary;
 
 // One accessor per decoder: the table bound at the first call, by the functions' own names.
 #define QXV_IMAGE_BIND(name) BindLate(&a.name, library, libraryFile, #name);

@@ -1,6 +1,7 @@
 // The drawing family binds Cairo and the image decoders when something first draws or decodes
-// such an image: device contexts, font enumeration and regions of no drawing leave them
-// unloaded. This program links the family alone, so any of them loaded comes from the family.
+// such an image, and the font family HarfBuzz when a face is first opened: device contexts, font
+// enumeration and regions of no drawing leave them unloaded. This program links the family
+// alone, so any of them loaded comes from the family.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 #include <vector>
 
 #include "gdiplusflat.h"
-#include "latebind.h"
+#include "qxvlatebind.h"
 #include "objidl.h"
 #include "wingdi.h"
 
@@ -58,6 +59,7 @@ TEST(LateBinding, CairoAndDecodersLoadWhenFirstUsed) {
   ASSERT_FALSE(Loaded(QXV_CAIRO_LIBRARY)) << "the test must not link Cairo";
   ASSERT_FALSE(Loaded(QXV_TIFF_LIBRARY));
   ASSERT_FALSE(Loaded(QXV_JPEG_LIBRARY));
+  ASSERT_FALSE(Loaded(QXV_HARFBUZZ_LIBRARY));
 
   // What the ticket side of the driver asks of the family: the screen's DC and its fonts.
   HDC screen = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
@@ -68,6 +70,7 @@ TEST(LateBinding, CairoAndDecodersLoadWhenFirstUsed) {
   EXPECT_GT(GetDeviceCaps(screen, LOGPIXELSX), 0);
   EXPECT_TRUE(DeleteDC(screen));
   EXPECT_FALSE(Loaded(QXV_CAIRO_LIBRARY));
+  EXPECT_FALSE(Loaded(QXV_HARFBUZZ_LIBRARY));
 
   // The first drawing binds Cairo, and it draws.
   HDC memory = CreateCompatibleDC(nullptr);
@@ -78,6 +81,21 @@ TEST(LateBinding, CairoAndDecodersLoadWhenFirstUsed) {
   EXPECT_TRUE(FillRect(memory, &r, red));
   EXPECT_EQ(GetPixel(memory, 3, 3), RGB(255, 0, 0));
   EXPECT_TRUE(Loaded(QXV_CAIRO_LIBRARY));
+  EXPECT_FALSE(Loaded(QXV_HARFBUZZ_LIBRARY));
+
+  // The first text measured opens a face, which binds HarfBuzz; the face gives real extents.
+  LOGFONTW lf{};
+  lf.lfHeight = -12;
+  std::memcpy(lf.lfFaceName, u"DejaVu Sans", sizeof(u"DejaVu Sans"));
+  HFONT font = CreateFontIndirectW(&lf);
+  HGDIOBJ oldFont = SelectObject(memory, font);
+  SIZE extent{};
+  EXPECT_TRUE(GetTextExtentPoint32W(memory, u"Ticket", 6, &extent));
+  EXPECT_GT(extent.cx, 0);
+  EXPECT_GT(extent.cy, 0);
+  EXPECT_TRUE(Loaded(QXV_HARFBUZZ_LIBRARY));
+  SelectObject(memory, oldFont);
+  DeleteObject(font);
   SelectObject(memory, old);
   DeleteObject(red);
   DeleteObject(bitmap);
@@ -109,9 +127,9 @@ TEST(LateBinding, CairoAndDecodersLoadWhenFirstUsed) {
 // A library or function that cannot be bound ends the process with a message naming it,
 // rather than leaving a null function to be called.
 TEST(LateBindingDeathTest, MissingLibraryOrFunctionEndsTheProcessWithItsName) {
-  EXPECT_EXIT(qxvgdi::LateLibrary("libqxv-no-such-library.so.9"), testing::ExitedWithCode(127),
+  EXPECT_EXIT(qxvlate::LateLibrary("libqxv-no-such-library.so.9"), testing::ExitedWithCode(127),
               "cannot bind libqxv-no-such-library.so.9");
-  EXPECT_EXIT(qxvgdi::LateSymbol(qxvgdi::LateLibrary(QXV_CAIRO_LIBRARY), QXV_CAIRO_LIBRARY, "cairo_no_such_function"),
+  EXPECT_EXIT(qxvlate::LateSymbol(qxvlate::LateLibrary(QXV_CAIRO_LIBRARY), QXV_CAIRO_LIBRARY, "cairo_no_such_function"),
               testing::ExitedWithCode(127), "cairo_no_such_function");
 }
 

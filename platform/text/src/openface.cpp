@@ -1,11 +1,10 @@
 // Shared opened faces: the font file is mapped read-only (its pages are read only when a table
 // or a glyph is touched) and kept while anyone holds the face, with a FreeType face and a
-// HarfBuzz face over the mapping.
+// HarfBuzz face over the mapping (HarfBuzz is bound when the first face is opened).
 #include "qxvfonts.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <hb.h>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -13,6 +12,8 @@
 #include <unistd.h>
 
 #include <map>
+
+#include "harfbuzzapi.h"
 
 namespace qxvfonts {
 
@@ -42,7 +43,7 @@ const uint8_t* MapFile(const std::string& path, size_t* size) {
 }  // namespace
 
 OpenFace::~OpenFace() {
-  if (hb) hb_face_destroy(hb);
+  if (hb) HarfBuzz().hb_face_destroy(hb);
   {
     std::lock_guard<std::mutex> g(gLibraryLock);
     if (ft) FT_Done_Face(ft);
@@ -73,10 +74,11 @@ std::shared_ptr<OpenFace> Open(const std::string& path, int index) {
     if (uint32_t(index) >= n) return nullptr;
     face->faceOffset = Be32(face->data, face->size, 12 + 4 * size_t(index));
   }
-  hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(face->data), unsigned(face->size),
-                                   HB_MEMORY_MODE_READONLY, nullptr, nullptr);
-  face->hb = hb_face_create(blob, unsigned(index));
-  hb_blob_destroy(blob);
+  const HarfBuzzApi& hb = HarfBuzz();
+  hb_blob_t* blob = hb.hb_blob_create(reinterpret_cast<const char*>(face->data), unsigned(face->size),
+                                      HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+  face->hb = hb.hb_face_create(blob, unsigned(index));
+  hb.hb_blob_destroy(blob);
   gOpen[key] = face;
   return face;
 }

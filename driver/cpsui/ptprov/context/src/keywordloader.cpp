@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string_view>
 
 namespace {
 
@@ -10,6 +11,7 @@ bool IsTextType(int32_t type) { return type == -3 || type == -5 || type == -6; }
 
 std::vector<KeywordOptionRecord> TableRecords(const KeywordOptionRow* first, size_t count) {
   std::vector<KeywordOptionRecord> out;
+  out.reserve(count);
   for (size_t i = 0; i < count; ++i) out.push_back({first[i].name, first[i].value, first[i].uiName, "", ""});
   return out;
 }
@@ -145,7 +147,8 @@ HRESULT KeywordTableMaps::RegisterGroup(const KeywordLocationRow* locations, siz
       size_t position;
       const char* uiFeature;
     };
-    std::map<std::string, FeatureRow> features;
+    // Keyed by the table's own texts, which live as long as the tables.
+    std::map<std::string_view, FeatureRow> features;
     size_t optionRows = 0;
     while (optionRows < optionBound && options[optionRows].name) ++optionRows;
     for (size_t i = 0; i < optionRows; ++i)
@@ -173,24 +176,37 @@ HRESULT KeywordTableMaps::RegisterGroup(const KeywordLocationRow* locations, siz
         types_.emplace(row.keyword, std::move(entry));
         continue;
       }
-      ModelOptionList model;
+      // The model's list is read where the model keeps it; the three keywords that add to it
+      // work on a copy of their own.
+      ModelOptionList own;
+      const ModelOptionList* view = &own;
       if (model_ && !entry.uiFeature.empty()) {
-        HRESULT hr = model_->GetOptionList(entry.uiFeature.c_str(), &model);
+        HRESULT hr = model_->ViewOptionList(entry.uiFeature.c_str(), &own, &view);
         result = hr;
-        if (FAILED(hr)) model.clear();
+        if (FAILED(hr)) {
+          own.clear();
+          view = &own;
+        }
       }
+      auto ownCopy = [&]() -> ModelOptionList& {
+        if (view != &own) own = *view;
+        view = &own;
+        return own;
+      };
       if (model_ && std::strcmp(row.keyword, "PageZVdmOutputHalfPaperSize") == 0) {
-        result = model_->GetHalfOutPaperSizes(&model);
+        result = model_->GetHalfOutPaperSizes(&ownCopy());
       } else if (model_ && std::strcmp(row.keyword, "PageZVdmOutputQuarterPaperSize") == 0) {
-        result = model_->GetQuarterOutPaperSizes(&model);
+        result = model_->GetQuarterOutPaperSizes(&ownCopy());
       } else if (std::strcmp(row.keyword, "JobZVdmPerPageSettingListElementTabPosition") == 0 && model_) {
-        for (int n = 1; n <= 15; ++n) model.push_back({std::to_string(n), "", "", "", n, 1});
+        ModelOptionList& more = ownCopy();
+        for (int n = 1; n <= 15; ++n) more.push_back({std::to_string(n), "", "", "", n, 1});
       }
-      for (ModelOption& o : model) o.displayName.clear();
+      const ModelOptionList& model = *view;
 
-      std::vector<KeywordOptionRecord> table = TableRecords(tableOptions, available);
+      // The table's own records are made only where they are kept or merged: a model list that
+      // names the table's options replaces them.
       if (model.empty()) {
-        entry.options = std::move(table);
+        entry.options = TableRecords(tableOptions, available);
       } else if (!listed) {
         for (size_t i = 0; i < available; ++i) {
           for (const ModelOption& o : model) {
@@ -206,14 +222,15 @@ HRESULT KeywordTableMaps::RegisterGroup(const KeywordLocationRow* locations, siz
             break;
           }
         }
-        if (entry.options.empty()) entry.options = std::move(table);
+        if (entry.options.empty()) entry.options = TableRecords(tableOptions, available);
         entry.type = static_cast<int32_t>(entry.options.size());
       } else {
-        std::vector<KeywordOptionRecord> records = table;
+        std::vector<KeywordOptionRecord> records = TableRecords(tableOptions, available);
         HRESULT hr = model_ ? model_->MergeOptionRecords(entry.uiFeature.c_str(), &model, &records) : E_FAIL;
         result = hr;
         if (FAILED(hr) || records.empty()) {
-          entry.options = std::move(table);
+          // A failed merge leaves the records as they were; an empty merge falls back to the table.
+          entry.options = FAILED(hr) ? std::move(records) : TableRecords(tableOptions, available);
           if (FAILED(hr)) entry.type = row.type;
           else entry.type = static_cast<int32_t>(entry.options.size());
         } else {

@@ -116,6 +116,10 @@ class CDeviceModel {
 
   // Option lists.
   HRESULT GetOptionList(LPCSTR name, ModelOptionList* out);
+  // The same list without a copy: `*list` points at the model's kept list when the model keeps
+  // it (valid until the model changes that list or goes), otherwise at `scratch`, which then
+  // holds it. The keyword tables read every feature's list once this way.
+  HRESULT ViewOptionList(LPCSTR name, ModelOptionList* scratch, const ModelOptionList** list);
   HRESULT ReadKeyTextSection(DWORD firstNode, DWORD count, DWORD nodeSize, ModelOptionList* out, LPCSTR pageName);
   HRESULT FindOptionTicketName(LPCSTR feature, LPCSTR key, LPCSTR* ticketName) const;
   HRESULT GetOptionTicketNameByValue(LONG value, LPCSTR feature, BOOL second, LPCSTR* ticketName) const;

@@ -91,8 +91,19 @@ HRESULT CDeviceModel::ReadOptionSection(int kind, const DriverDataSectionHeader&
 }
 
 HRESULT CDeviceModel::GetOptionList(LPCSTR requested, ModelOptionList* out) {
+  const ModelOptionList* list = nullptr;
+  HRESULT result = ViewOptionList(requested, out, &list);
+  try {
+    if (list && list != out) *out = *list;
+  } catch (const std::bad_alloc&) {
+  }
+  return result;
+}
+
+HRESULT CDeviceModel::ViewOptionList(LPCSTR requested, ModelOptionList* out, const ModelOptionList** list) {
+  if (list) *list = out;
   if (!dataFile_) return E_FAIL;
-  if (!requested || !*requested || !out) return E_INVALIDARG;
+  if (!requested || !*requested || !out || !list) return E_INVALIDARG;
   HRESULT result = S_OK;
   try {
     std::string name = requested;
@@ -109,9 +120,9 @@ HRESULT CDeviceModel::GetOptionList(LPCSTR requested, ModelOptionList* out) {
     const bool startsEmpty = out->empty();
     auto read = startsEmpty ? keyTextLists_.find(name) : keyTextLists_.end();
     if (kept != optionLists_.end()) {
-      *out = kept->second;
+      *list = &kept->second;
     } else if (read != keyTextLists_.end()) {
-      *out = read->second.second;
+      *list = &read->second.second;
       result = read->second.first;
     } else {
       std::string section = name;
@@ -153,16 +164,33 @@ HRESULT CDeviceModel::GetOptionList(LPCSTR requested, ModelOptionList* out) {
         }
         result = ReadKeyTextSection(h.firstNode, d.count, 16, out, fallbackPage.empty() ? nullptr : fallbackPage.c_str());
         AdjustOptionList(section, out, &result);
-        if (fallbackPage.empty() && startsEmpty) keyTextLists_.emplace(name, std::make_pair(result, *out));
+        if (fallbackPage.empty() && startsEmpty) {
+          auto [it, added] = keyTextLists_.try_emplace(name, result, std::move(*out));
+          if (added) {
+            out->clear();
+            *list = &it->second.second;
+          }
+        }
       } else {
         HRESULT read = ReadOptionSection(kind, h, d, out);
         result = read;
         AdjustOptionList(section, out, &result);
-        if (SUCCEEDED(read) && IsKeptKind(kind)) optionLists_.emplace(name, *out);
+        if (SUCCEEDED(read) && IsKeptKind(kind)) {
+          // A list read into an empty one moves into the model's keeping; the caller sees it there.
+          if (startsEmpty) {
+            auto [it, added] = optionLists_.try_emplace(name, std::move(*out));
+            if (added) {
+              out->clear();
+              *list = &it->second;
+            }
+          } else {
+            optionLists_.emplace(name, *out);
+          }
+        }
       }
     }
     if (name == "InTray")
-      for (const ModelOption& o : *out)
+      for (const ModelOption& o : **list)
         if (o.key != "InTrayAuto") ++trayCount_;
   } catch (const std::bad_alloc&) {
   }
@@ -261,6 +289,7 @@ HRESULT CDeviceModel::ReadKeyTextSection(DWORD firstNode, DWORD count, DWORD nod
   // after at most that many reads.
   const DWORD fit = GetDriverDataFileSize(dataFile_) / sizeof(DriverDataListNode);
   if (count > fit) count = fit;
+  out->reserve(out->size() + count);
   DWORD at = firstNode;
   DriverDataListNode node{};
   std::vector<BYTE> raw(std::max<DWORD>(nodeSize, sizeof(node)), 0);

@@ -110,6 +110,47 @@ TEST(ModelOptionLists, SectionsRenamingsAndAdjustments) {
   EXPECT_EQ(m->GetOptionList("", &none), E_INVALIDARG);
 }
 
+// A view gives what a copy gives, from the first read on; a list the model keeps is seen where
+// the model keeps it (the scratch list stays empty and a second view finds the same list).
+TEST(ModelOptionLists, ViewAnswersAsTheCopyAndSeesTheKeptList) {
+  auto viewed = ModelFrom("view.QDT", kModel);
+  auto copied = ModelFrom("copy.QDT", kModel);
+  for (const char* feature : {"Collate", "BindingEdge", "SelectColor", "WM_Color", "CPE_TextSize", "CPE_String",
+                              "Chapter", "Smoothing_op", "Orientation", "InTray", "FCoverTray", "NoSuchFeature"}) {
+    ModelOptionList scratch, copy;
+    const ModelOptionList* view = nullptr;
+    const HRESULT viewHr = viewed->ViewOptionList(feature, &scratch, &view);
+    EXPECT_EQ(viewHr, copied->GetOptionList(feature, &copy)) << feature;
+    ASSERT_NE(view, nullptr) << feature;
+    EXPECT_EQ(Keys(*view), Keys(copy)) << feature;
+    for (size_t i = 0; i < copy.size() && i < view->size(); ++i) {
+      EXPECT_EQ((*view)[i].displayName, copy[i].displayName) << feature;
+      EXPECT_EQ((*view)[i].value, copy[i].value) << feature;
+      EXPECT_EQ((*view)[i].valueSet, copy[i].valueSet) << feature;
+    }
+    if (view != &scratch) {
+      EXPECT_TRUE(scratch.empty()) << feature;
+      ModelOptionList again;
+      const ModelOptionList* second = nullptr;
+      viewed->ViewOptionList(feature, &again, &second);
+      EXPECT_EQ(second, view) << feature;
+    }
+  }
+  // The trays are a kept list: seen in place, and counted on every request as a copy is.
+  ModelOptionList scratch;
+  const ModelOptionList* trays = nullptr;
+  viewed->ViewOptionList("InTray", &scratch, &trays);
+  EXPECT_NE(trays, &scratch);
+  LONG viewedTrays = 0, copiedTrays = 0;
+  viewed->GetTrayCount(&viewedTrays);
+  copied->GetTrayCount(&copiedTrays);
+  EXPECT_EQ(copiedTrays, 3);                // one request: the three trays other than automatic
+  EXPECT_EQ(viewedTrays, 3 * copiedTrays);  // three requests: the sweep, its second view and this one
+  const ModelOptionList* none = nullptr;
+  EXPECT_EQ(viewed->ViewOptionList("", &scratch, &none), E_INVALIDARG);
+  EXPECT_EQ(none, &scratch);
+}
+
 TEST(ModelOptionLists, PageFallbackStripsAcceleratorsAndIsKept) {
   auto m = ModelFrom("pages.QDT", kModel);
   ModelOptionList orientation, copies;

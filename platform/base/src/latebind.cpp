@@ -1,16 +1,16 @@
-#include "latebind.h"
+#include "qxvlatebind.h"
 
 #include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-namespace qxvgdi {
+namespace qxvlate {
 
 namespace {
 
 [[noreturn]] void Missing(const char* file, const char* what) {
-  std::fprintf(stderr, "qxv gdi: cannot bind %s: %s\n", file, what ? what : "unknown error");
+  std::fprintf(stderr, "qxv: cannot bind %s: %s\n", file, what ? what : "unknown error");
   std::fflush(stderr);
   std::_Exit(127);
 }
@@ -30,4 +30,4 @@ void* LateSymbol(void* library, const char* file, const char* symbol) {
   return address;
 }
 
-}  // namespace qxvgdi
+}  // namespace qxvlate

@@ -1,9 +1,10 @@
-// Libraries of the drawing family bound at run time by file name, when something first draws or
-// decodes an image: a process that only keeps device contexts or asks for fonts (the ticket
-// side of the driver) never maps Cairo, the X11 libraries Cairo brings, nor the image decoders.
+// System libraries bound at run time by file name when a family first needs them: the drawing
+// family binds Cairo and the image decoders when something first draws or decodes an image, the
+// font family HarfBuzz when a face is first opened. A process that only keeps device contexts or
+// lists fonts (the ticket side of the driver) never maps them, nor what they bring (X11, GLib).
 #pragma once
 
-namespace qxvgdi {
+namespace qxvlate {
 
 // The system library `file` ("libcairo.so.2"), loaded and kept for the life of the process.
 // A library or a function that is missing ends the process with a message naming it, as the
@@ -18,4 +19,4 @@ void BindLate(Function* slot, void* library, const char* file, const char* symbo
   *slot = reinterpret_cast<Function>(LateSymbol(library, file, symbol));
 }
 
-}  // namespace qxvgdi
+}  // namespace qxvlate
