@@ -73,7 +73,7 @@ class DeflateQueue {
   unsigned threads() const { return threads_; }
 
   // At most this many parts and input bytes are held at once (at least one part always).
-  static constexpr size_t kMaxBytesInFlight = size_t(64) << 20;
+  static constexpr size_t kMaxBytesInFlight = size_t(32) << 20;
 
  private:
   void Work();
