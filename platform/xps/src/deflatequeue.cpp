@@ -97,6 +97,8 @@ void DeflateQueue::Deflate(RawDeflater& deflater, DeflatedPart& part) {
   part.crc = static_cast<uint32_t>(crc32_z(0L, part.input.data(), part.input.size()));
   part.failed = !deflater.DeflateAll(part.input.data(), part.input.size(), part.output);
   Bytes().swap(part.input);
+  // The output was sized for the worst case; while it waits its turn it holds only its bytes.
+  part.output.shrink_to_fit();
 }
 
 void DeflateQueue::Work() {
