@@ -139,15 +139,27 @@ class InputPackage {
   std::unique_ptr<Impl> impl_;
 };
 
+class DeflateQueue;
+
 // Writes a package. The archive is written to a temporary file beside the target and renamed
 // into place by Commit; a writer destroyed without Commit removes what it wrote, so a failed job
 // leaves no output file.
+//
+// Parts are deflated on a small pool of worker threads (`threads`; 0 takes
+// DefaultWriterThreads(), 1 deflates on the caller's thread) and written in the order they were
+// added; the archive's bytes do not depend on the thread count. At most a few parts are in
+// flight; a part above kQueuedPartSize is deflated on the caller's thread as it is read. A
+// failure while a part is written (a reader's error, a full disk, compression) fails the
+// package: that call or a later one throws it with the part's name, and every later AddPart and
+// Commit throws the same error.
 class OutputPackage {
  public:
-  explicit OutputPackage(const std::string& path);
+  explicit OutputPackage(const std::string& path, unsigned threads = 0);
   ~OutputPackage();
   OutputPackage(const OutputPackage&) = delete;
   OutputPackage& operator=(const OutputPackage&) = delete;
+
+  static constexpr uint64_t kQueuedPartSize = uint64_t(16) << 20;
 
   // Writes one part with deflate and remembers its content type; the relationships, when not
   // empty, are written as the part's relationships part. Throws PackageError (invalid or
@@ -158,7 +170,7 @@ class OutputPackage {
                const std::vector<Relationship>& rels = {}) {
     AddPart(name, contentType, reinterpret_cast<const uint8_t*>(text.data()), text.size(), rels);
   }
-  // The same with the bytes streamed from a reader, a block at a time (nothing is held whole).
+  // The same with the bytes streamed from a reader, a block at a time.
   void AddPart(std::string_view name, std::string_view contentType, PartReader& bytes,
                const std::vector<Relationship>& rels = {});
   bool HasPart(std::string_view name) const;
@@ -166,23 +178,33 @@ class OutputPackage {
   // at the sequence part), closes the archive and moves it into place.
   void Commit(std::string_view sequenceName);
   const std::string& path() const { return path_; }
+  unsigned threads() const;
 
  private:
+  template <class Fn>
+  void Guarded(Fn fn);
   void WriteItem(std::string_view name, const uint8_t* data, size_t size);
   void WriteItem(std::string_view name, PartReader& bytes);
+  void WriteDeflated(std::string_view name, const Bytes& deflated, uint64_t size, uint32_t crc);
   void OpenItem(std::string_view name, bool zip64);
   void WriteBlock(std::string_view name, const uint8_t* data, size_t size);
-  void CloseItem(std::string_view name);
+  void CloseItem(std::string_view name, uint64_t size, uint32_t crc);
   void CheckNewPart(std::string_view name, std::string_view contentType, const std::vector<Relationship>& rels);
   void Remember(std::string_view name, std::string_view contentType, const std::vector<Relationship>& rels);
   std::string path_;
   std::string tempPath_;
   void* zip_ = nullptr;
+  std::unique_ptr<DeflateQueue> queue_;
+  std::unique_ptr<PackageError> failed_;            // the first failure; the package is lost
   std::set<std::string> written_;                   // part keys
   std::map<std::string, std::string> defaults_;     // extension -> content type
   std::vector<std::pair<std::string, std::string>> overrides_;  // part name -> content type
   bool committed_ = false;
 };
+
+// The number of deflate threads for a new package: QXV_XPS_WRITER_THREADS when set to a number
+// from 1 ("1" deflates on the caller's thread), else the machine's processors, at most 8.
+unsigned DefaultWriterThreads();
 
 // Builds the markup of a fixed document sequence and of a fixed document.
 std::string SequenceMarkup(const std::vector<std::string>& documentNames);

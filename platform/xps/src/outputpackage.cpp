@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
+#include "deflatequeue.h"
 #include "xmlread.h"
 #include "xpspackage.h"
 #include "xpspartname.h"
@@ -15,7 +17,7 @@ namespace {
 constexpr std::string_view kContentTypesNs = "http://schemas.openxmlformats.org/package/2006/content-types";
 }
 
-OutputPackage::OutputPackage(const std::string& path) : path_(path) {
+OutputPackage::OutputPackage(const std::string& path, unsigned threads) : path_(path) {
   std::string tmpl = path + ".XXXXXX";
   int fd = mkstemp(tmpl.data());
   if (fd < 0) throw PackageError("", "cannot create the output file (" + std::string(strerror(errno)) + ")");
@@ -27,12 +29,35 @@ OutputPackage::OutputPackage(const std::string& path) : path_(path) {
     throw PackageError("", "cannot create the output archive");
   }
   defaults_["rels"] = std::string(ctype::kRelationships);
+  queue_ = std::make_unique<DeflateQueue>(threads ? threads : DefaultWriterThreads(), [this](DeflatedPart& part) {
+    if (part.failed) throw PackageError(part.name, "cannot compress the part (out of memory)");
+    WriteDeflated(part.name, part.output, part.size, part.crc);
+  });
 }
 
 OutputPackage::~OutputPackage() {
+  queue_.reset();  // the workers stop before the archive goes
   if (!committed_) {
     if (zip_) zipClose(static_cast<zipFile>(zip_), nullptr);
     unlink(tempPath_.c_str());
+  }
+}
+
+unsigned OutputPackage::threads() const { return queue_->threads(); }
+
+// Runs a step that writes to the archive. The first failure is kept: the archive may hold part
+// of an item, so nothing more is written and every later call fails the same way.
+template <class Fn>
+void OutputPackage::Guarded(Fn fn) {
+  if (failed_) throw *failed_;
+  try {
+    fn();
+  } catch (const PackageError& e) {
+    failed_ = std::make_unique<PackageError>(e);
+    throw;
+  } catch (const std::bad_alloc&) {
+    failed_ = std::make_unique<PackageError>("", "out of memory while writing the package");
+    throw;
   }
 }
 
@@ -43,8 +68,9 @@ void OutputPackage::OpenItem(std::string_view name, bool zip64) {
   zip_fileinfo info{};
   info.tmz_date.tm_year = 1980;
   info.tmz_date.tm_mday = 1;  // a fixed date keeps the output reproducible
-  if (zipOpenNewFileInZip3_64(zf, item.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0,
-                              -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, zip64 ? 1 : 0) != ZIP_OK)
+  // The bytes come deflated already (raw): the entry is written as a deflated one.
+  if (zipOpenNewFileInZip4_64(zf, item.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION, 1,
+                              -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0, 0, zip64 ? 1 : 0) != ZIP_OK)
     throw PackageError(std::string(name), "cannot add the part to the output archive");
 }
 
@@ -53,40 +79,68 @@ void OutputPackage::WriteBlock(std::string_view name, const uint8_t* data, size_
   size_t done = 0;
   while (done < size) {
     unsigned chunk = static_cast<unsigned>(std::min<size_t>(size - done, 1u << 30));
-    if (zipWriteInFileInZip(zf, data + done, chunk) != ZIP_OK) {
-      zipCloseFileInZip(zf);
-      throw PackageError(std::string(name), "cannot write the part (disk full?)");
-    }
+    if (zipWriteInFileInZip(zf, data + done, chunk) != ZIP_OK) throw PackageError(std::string(name), "cannot write the part (disk full?)");
     done += chunk;
   }
 }
 
-void OutputPackage::CloseItem(std::string_view name) {
-  if (zipCloseFileInZip(static_cast<zipFile>(zip_)) != ZIP_OK)
-    throw PackageError(std::string(name), "cannot finish the part in the output archive");
+void OutputPackage::CloseItem(std::string_view name, uint64_t size, uint32_t crc) {
+  if (zipCloseFileInZipRaw64(static_cast<zipFile>(zip_), size, crc) != ZIP_OK)
+    throw PackageError(std::string(name), "cannot finish the part in the output archive (disk full?)");
+}
+
+void OutputPackage::WriteDeflated(std::string_view name, const Bytes& deflated, uint64_t size, uint32_t crc) {
+  OpenItem(name, size >= 0xffffffffu);
+  WriteBlock(name, deflated.data(), deflated.size());
+  CloseItem(name, size, crc);
 }
 
 void OutputPackage::WriteItem(std::string_view name, const uint8_t* data, size_t size) {
+  if (size <= kQueuedPartSize) {
+    queue_->Submit(std::string(name), Bytes(data, data + size));
+    return;
+  }
+  // A large part is deflated here, straight from the caller's bytes, after the queue is out.
+  queue_->Drain();
   OpenItem(name, size >= 0xffffffffu);
-  WriteBlock(name, data, size);
-  CloseItem(name);
+  RawDeflater deflater;
+  auto sink = [&](const uint8_t* b, size_t n) { WriteBlock(name, b, n); };
+  if (!deflater.Feed(data, size, sink) || !deflater.Finish(sink)) throw PackageError(std::string(name), "cannot compress the part (out of memory)");
+  CloseItem(name, size, static_cast<uint32_t>(crc32_z(0L, data, size)));
 }
 
 void OutputPackage::WriteItem(std::string_view name, PartReader& bytes) {
-  OpenItem(name, bytes.size() >= 0xffffffffu);
-  std::vector<uint8_t> block(size_t(1) << 20);
-  for (;;) {
-    size_t n;
-    try {
-      n = bytes.Read(block.data(), block.size());
-    } catch (...) {
-      zipCloseFileInZip(static_cast<zipFile>(zip_));
-      throw;
+  if (bytes.size() <= kQueuedPartSize) {
+    // Read whole (the reader checks the declared size, so this stays below the bound), then
+    // queued like any other part.
+    Bytes all(static_cast<size_t>(bytes.size()));
+    size_t got = 0;
+    for (;;) {
+      if (got == all.size()) all.resize(all.size() + 4096);
+      size_t n = bytes.Read(all.data() + got, all.size() - got);
+      if (n == 0) break;
+      got += n;
     }
-    if (n == 0) break;
-    WriteBlock(name, block.data(), n);
+    all.resize(got);
+    queue_->Submit(std::string(name), std::move(all));
+    return;
   }
-  CloseItem(name);
+  queue_->Drain();
+  OpenItem(name, bytes.size() >= 0xffffffffu);
+  RawDeflater deflater;
+  auto sink = [&](const uint8_t* b, size_t n) { WriteBlock(name, b, n); };
+  std::vector<uint8_t> block(size_t(1) << 20);
+  uint64_t size = 0;
+  uLong crc = 0;
+  for (;;) {
+    size_t n = bytes.Read(block.data(), block.size());
+    if (n == 0) break;
+    size += n;
+    crc = crc32_z(crc, block.data(), n);
+    if (!deflater.Feed(block.data(), n, sink)) throw PackageError(std::string(name), "cannot compress the part (out of memory)");
+  }
+  if (!deflater.Finish(sink)) throw PackageError(std::string(name), "cannot compress the part (out of memory)");
+  CloseItem(name, size, static_cast<uint32_t>(crc));
 }
 
 void OutputPackage::CheckNewPart(std::string_view name, std::string_view contentType, const std::vector<Relationship>& rels) {
@@ -109,22 +163,24 @@ void OutputPackage::Remember(std::string_view name, std::string_view contentType
   if (!rels.empty()) {
     std::string relsName = RelationshipsPartName(name);
     std::string xml = WriteRelationships(rels);
-    WriteItem(relsName, reinterpret_cast<const uint8_t*>(xml.data()), xml.size());
     written_.insert(PartKey(relsName));
+    Guarded([&] { WriteItem(relsName, reinterpret_cast<const uint8_t*>(xml.data()), xml.size()); });
   }
 }
 
 void OutputPackage::AddPart(std::string_view name, std::string_view contentType, const uint8_t* data, size_t size,
                             const std::vector<Relationship>& rels) {
+  if (failed_) throw *failed_;
   CheckNewPart(name, contentType, rels);
-  WriteItem(name, data, size);
+  Guarded([&] { WriteItem(name, data, size); });
   Remember(name, contentType, rels);
 }
 
 void OutputPackage::AddPart(std::string_view name, std::string_view contentType, PartReader& bytes,
                             const std::vector<Relationship>& rels) {
+  if (failed_) throw *failed_;
   CheckNewPart(name, contentType, rels);
-  WriteItem(name, bytes);
+  Guarded([&] { WriteItem(name, bytes); });
   Remember(name, contentType, rels);
 }
 
@@ -132,22 +188,26 @@ bool OutputPackage::HasPart(std::string_view name) const { return written_.count
 
 void OutputPackage::Commit(std::string_view sequenceName) {
   if (committed_) return;
+  if (failed_) throw *failed_;
   if (!HasPart(sequenceName)) throw PackageError(std::string(sequenceName), "the sequence part was not written");
-  std::vector<Relationship> root{{"R0", std::string(rel::kFixedRepresentation), std::string(sequenceName), false}};
-  std::string rootRels = WriteRelationships(root);
-  WriteItem("/_rels/.rels", reinterpret_cast<const uint8_t*>(rootRels.data()), rootRels.size());
-  std::string types = "<?xml version=\"1.0\" encoding=\"utf-8\"?><Types xmlns=\"";
-  types.append(kContentTypesNs);
-  types += "\">";
-  for (const auto& [ext, type] : defaults_) types += "<Default Extension=\"" + XmlAttrEscape(ext) + "\" ContentType=\"" + XmlAttrEscape(type) + "\"/>";
-  for (const auto& [part, type] : overrides_) types += "<Override PartName=\"" + XmlAttrEscape(part) + "\" ContentType=\"" + XmlAttrEscape(type) + "\"/>";
-  types += "</Types>";
-  WriteItem("/[Content_Types].xml", reinterpret_cast<const uint8_t*>(types.data()), types.size());
-  int rc = zipClose(static_cast<zipFile>(zip_), nullptr);
-  zip_ = nullptr;
-  if (rc != ZIP_OK) throw PackageError("", "cannot finish the output archive");
-  if (rename(tempPath_.c_str(), path_.c_str()) != 0) throw PackageError("", "cannot move the output into place (" + std::string(strerror(errno)) + ")");
-  committed_ = true;
+  Guarded([&] {
+    std::vector<Relationship> root{{"R0", std::string(rel::kFixedRepresentation), std::string(sequenceName), false}};
+    std::string rootRels = WriteRelationships(root);
+    WriteItem("/_rels/.rels", reinterpret_cast<const uint8_t*>(rootRels.data()), rootRels.size());
+    std::string types = "<?xml version=\"1.0\" encoding=\"utf-8\"?><Types xmlns=\"";
+    types.append(kContentTypesNs);
+    types += "\">";
+    for (const auto& [ext, type] : defaults_) types += "<Default Extension=\"" + XmlAttrEscape(ext) + "\" ContentType=\"" + XmlAttrEscape(type) + "\"/>";
+    for (const auto& [part, type] : overrides_) types += "<Override PartName=\"" + XmlAttrEscape(part) + "\" ContentType=\"" + XmlAttrEscape(type) + "\"/>";
+    types += "</Types>";
+    WriteItem("/[Content_Types].xml", reinterpret_cast<const uint8_t*>(types.data()), types.size());
+    queue_->Drain();
+    int rc = zipClose(static_cast<zipFile>(zip_), nullptr);
+    zip_ = nullptr;
+    if (rc != ZIP_OK) throw PackageError("", "cannot finish the output archive");
+    if (rename(tempPath_.c_str(), path_.c_str()) != 0) throw PackageError("", "cannot move the output into place (" + std::string(strerror(errno)) + ")");
+    committed_ = true;
+  });
 }
 
 }  // namespace xpspkg

@@ -14,6 +14,8 @@
 // Escapes the five XML special characters in place ("&" first, so the entities written are
 // not escaped again). null: E_POINTER.
 HRESULT EscapeXml(std::u16string* text);
+// The same rule, the text appended to out escaped (no copy of the text first).
+void AppendEscapedXml(std::u16string* out, std::u16string_view text);
 
 // Every handler answers S_OK and writes nothing, except endDocument, which writes out what the
 // buffer still holds. Rewriters override the handlers they need and write with WriteText.

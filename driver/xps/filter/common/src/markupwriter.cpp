@@ -8,21 +8,30 @@
 #include "wstr.h"
 #include "xdexception.h"
 
+void AppendEscapedXml(std::u16string* out, std::u16string_view text) {
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t* entity;
+    switch (text[i]) {
+      case u'&': entity = u"&amp;"; break;
+      case u'<': entity = u"&lt;"; break;
+      case u'>': entity = u"&gt;"; break;
+      case u'"': entity = u"&quot;"; break;
+      case u'\'': entity = u"&apos;"; break;
+      default: continue;
+    }
+    out->append(text.substr(start, i - start)).append(entity);
+    start = i + 1;
+  }
+  out->append(text.substr(start));
+}
+
 HRESULT EscapeXml(std::u16string* text) {
   if (!text) return E_POINTER;
   if (text->find_first_of(u"&<>\"'") == std::u16string::npos) return S_OK;
   std::u16string out;
   out.reserve(text->size() + 16);
-  for (char16_t c : *text) {
-    switch (c) {
-      case u'&': out += u"&amp;"; break;
-      case u'<': out += u"&lt;"; break;
-      case u'>': out += u"&gt;"; break;
-      case u'"': out += u"&quot;"; break;
-      case u'\'': out += u"&apos;"; break;
-      default: out += c;
-    }
-  }
+  AppendEscapedXml(&out, *text);
   *text = std::move(out);
   return S_OK;
 }

@@ -25,10 +25,12 @@ class CPageRewriterBase : public CSaxMarkupWriter {
   HRESULT Write(const std::u16string& text);
   // The element's qualified name as written (FixedPage.Resources renamed).
   static std::u16string WrittenName(const WCHAR* qName, int cchQName);
+  static void AppendWrittenName(std::u16string* out, const WCHAR* qName, int cchQName);
   // " name=\"value\"" of attribute i, the value escaped.
-  static HRESULT AppendAttribute(std::u16string* out, std::u16string_view name, std::u16string value);
+  static HRESULT AppendAttribute(std::u16string* out, std::u16string_view name, std::u16string_view value);
 
   ComRef<IPrintWriteStream> m_stream;
+  std::u16string m_text;  // the element's markup, kept between elements for its capacity
   std::u16string m_lastElement;
   bool m_startTagOpen = false;
   CSheetComposer* m_composer;  // not owned: the composer outlives its rewrite

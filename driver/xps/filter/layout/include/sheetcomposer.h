@@ -94,6 +94,11 @@ class CSheetComposer {
   // attached to the output page.
   virtual HRESULT WritePageContent(IPrintWriteStream* stream, IFixedPage* outputPage, LayoutPartContext* context,
                                    bool flag);
+  // The two steps of this base's WritePageContent, apart: the source page's markup rewritten
+  // as a canvas into the stream (no shared state: cells of a sheet may run it at once), and its
+  // resources attached to the output page.
+  HRESULT RewriteSourceMarkup(IPrintWriteStream* stream);
+  HRESULT AttachSourceResources(IFixedPage* outputPage);
   virtual HRESULT AppendExtraMarkup(const std::u16string& text);
   virtual HRESULT WriteOwnPageTicket(IFixedPage* page, IXpsDocumentConsumer* writer, LayoutPartContext* context);
   // The source page's ticket (or, when it has none and flags are set, a new one) with the

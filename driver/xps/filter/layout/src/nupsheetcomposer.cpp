@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cellwriter.h"
 #include "layoutnumbers.h"
 #include "markupwriter.h"
 #include "utf8text.h"
@@ -135,8 +136,7 @@ HRESULT CNupSheetComposer::WritePageContent(IPrintWriteStream* stream, IFixedPag
     hr = LayoutCells();
     m_laidOut = SUCCEEDED(hr);
   }
-  for (size_t i = 0; SUCCEEDED(hr) && i < m_pages.size(); ++i)
-    hr = m_pages[i]->WritePageContent(stream, outputPage, context, flag);
+  if (SUCCEEDED(hr)) hr = WriteCells(m_pages, stream, outputPage, context, flag);
   if (FAILED(hr)) return hr;
   return XDBoundary([&]() -> HRESULT {
     std::u16string tail = BorderMarkup() + u"></Canvas";

@@ -15,12 +15,24 @@ HRESULT OpenFromStart(IFixedPage* page, ComRef<IPrintReadStream>* stream) {
 
 HRESULT CSheetComposer::WritePageContent(IPrintWriteStream* stream, IFixedPage* outputPage, LayoutPartContext*, bool) {
   if (!stream || !outputPage) return E_POINTER;
+  HRESULT hr = RewriteSourceMarkup(stream);
+  if (SUCCEEDED(hr)) hr = AttachSourceResources(outputPage);
+  return hr;
+}
+
+HRESULT CSheetComposer::RewriteSourceMarkup(IPrintWriteStream* stream) {
+  if (!stream) return E_POINTER;
   if (!m_sourcePage) return E_UNEXPECTED;
   ComRef<IPrintReadStream> in;
   HRESULT hr = OpenFromStart(m_sourcePage.Get(), &in);
   if (SUCCEEDED(hr)) hr = RewritePageAsCanvas(this, in.Get(), stream);
-  if (SUCCEEDED(hr)) hr = CopyPageResources(m_sourcePage.Get(), outputPage);
   return hr;
+}
+
+HRESULT CSheetComposer::AttachSourceResources(IFixedPage* outputPage) {
+  if (!outputPage) return E_POINTER;
+  if (!m_sourcePage) return E_UNEXPECTED;
+  return CopyPageResources(m_sourcePage.Get(), outputPage);
 }
 
 CPageComposer::CPageComposer(CSheetComposer& other) : CSheetComposer(0, 0, LayoutRect{}, other.GetSourcePage()) {

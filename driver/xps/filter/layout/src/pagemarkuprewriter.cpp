@@ -22,7 +22,7 @@ bool IsFixedPage(const WCHAR* uri, int cchUri, const WCHAR* localName, int cchLo
 
 struct Attribute {
   std::u16string_view name;
-  std::u16string value;
+  std::u16string_view value;  // the reader's, valid during the handler's call
 };
 
 HRESULT GetAttribute(ISAXAttributes* attributes, int i, Attribute* out) {
@@ -33,7 +33,7 @@ HRESULT GetAttribute(ISAXAttributes* attributes, int i, Attribute* out) {
   if (SUCCEEDED(hr)) hr = attributes->getValue(i, &value, &cchValue);
   if (FAILED(hr)) return hr;
   out->name = View(name, cchName);
-  out->value.assign(value ? value : u"", value && cchValue > 0 ? static_cast<size_t>(cchValue) : 0);
+  out->value = View(value, cchValue);
   return S_OK;
 }
 
@@ -70,19 +70,25 @@ HRESULT CPageRewriterBase::Write(const std::u16string& text) {
 }
 
 std::u16string CPageRewriterBase::WrittenName(const WCHAR* qName, int cchQName) {
-  std::u16string name(View(qName, cchQName));
-  // The page's resources now belong to the canvas that holds its content.
-  static constexpr std::u16string_view kPageResources = u"FixedPage.Resources";
-  size_t colon = name.find(u':');
-  size_t local = colon == std::u16string::npos ? 0 : colon + 1;
-  if (std::u16string_view(name).substr(local) == kPageResources) name = name.substr(0, local) + u"Canvas.Resources";
+  std::u16string name;
+  AppendWrittenName(&name, qName, cchQName);
   return name;
 }
 
-HRESULT CPageRewriterBase::AppendAttribute(std::u16string* out, std::u16string_view name, std::u16string value) {
-  HRESULT hr = EscapeXml(&value);
-  if (FAILED(hr)) return hr;
-  out->append(u" ").append(name).append(u"=\"").append(value).append(u"\"");
+void CPageRewriterBase::AppendWrittenName(std::u16string* out, const WCHAR* qName, int cchQName) {
+  std::u16string_view name = View(qName, cchQName);
+  // The page's resources now belong to the canvas that holds its content.
+  static constexpr std::u16string_view kPageResources = u"FixedPage.Resources";
+  size_t colon = name.find(u':');
+  size_t local = colon == std::u16string_view::npos ? 0 : colon + 1;
+  if (name.substr(local) == kPageResources) out->append(name.substr(0, local)).append(u"Canvas.Resources");
+  else out->append(name);
+}
+
+HRESULT CPageRewriterBase::AppendAttribute(std::u16string* out, std::u16string_view name, std::u16string_view value) {
+  out->append(u" ").append(name).append(u"=\"");
+  AppendEscapedXml(out, value);
+  out->append(u"\"");
   return S_OK;
 }
 
@@ -131,14 +137,14 @@ STDMETHODIMP CPageMarkupRewriter::startElement(const WCHAR* uri, int cchUri, con
         }
         if (replacement && !replacement->empty()) a.value = *replacement;
       }
-      hr = AppendAttribute(&text, a.name, std::move(a.value));
+      hr = AppendAttribute(&text, a.name, a.value);
       if (FAILED(hr)) return hr;
     }
     if (page) {
       // A page that names its own element with a prefix gets the default namespace declared, so
       // that the canvas and the markup written around its content are page markup too.
       if (!hadDefaultNamespace) {
-        HRESULT hr = AppendAttribute(&text, u"xmlns", std::u16string(View(uri, cchUri)));
+        HRESULT hr = AppendAttribute(&text, u"xmlns", View(uri, cchUri));
         if (FAILED(hr)) return hr;
       }
       if (!hadContentBox && !contentBox.empty()) {
@@ -190,7 +196,9 @@ CPageCanvasRewriter::CPageCanvasRewriter(IPrintWriteStream* stream, CSheetCompos
 STDMETHODIMP CPageCanvasRewriter::startElement(const WCHAR* uri, int cchUri, const WCHAR* localName, int cchLocalName,
                                                const WCHAR* qName, int cchQName, ISAXAttributes* attributes) {
   return XDBoundary([&]() -> HRESULT {
-    std::u16string text = m_startTagOpen ? u">" : u"";
+    // One text kept for every element: the markup of a page is mostly this call.
+    std::u16string& text = m_text;
+    text.assign(m_startTagOpen ? u">" : u"");
     m_lastElement.assign(View(qName, cchQName));
     int count = AttributeCount(attributes);
     if (IsFixedPage(uri, cchUri, localName, cchLocalName)) {
@@ -205,18 +213,19 @@ STDMETHODIMP CPageCanvasRewriter::startElement(const WCHAR* uri, int cchUri, con
         hr = GetAttribute(attributes, i, &a);
         if (FAILED(hr)) return hr;
         if (a.name.substr(0, 6) != u"xmlns:") continue;
-        hr = AppendAttribute(&text, a.name, std::move(a.value));
+        hr = AppendAttribute(&text, a.name, a.value);
         if (FAILED(hr)) return hr;
       }
       text += u">";
       m_startTagOpen = false;
       return Write(text);
     }
-    text += u"<" + WrittenName(qName, cchQName);
+    text += u'<';
+    AppendWrittenName(&text, qName, cchQName);
     for (int i = 0; i < count; ++i) {
       Attribute a;
       HRESULT hr = GetAttribute(attributes, i, &a);
-      if (SUCCEEDED(hr)) hr = AppendAttribute(&text, a.name, std::move(a.value));
+      if (SUCCEEDED(hr)) hr = AppendAttribute(&text, a.name, a.value);
       if (FAILED(hr)) return hr;
     }
     m_startTagOpen = true;
@@ -227,14 +236,16 @@ STDMETHODIMP CPageCanvasRewriter::startElement(const WCHAR* uri, int cchUri, con
 STDMETHODIMP CPageCanvasRewriter::endElement(const WCHAR* uri, int cchUri, const WCHAR* localName, int cchLocalName,
                                              const WCHAR* qName, int cchQName) {
   return XDBoundary([&]() -> HRESULT {
-    std::u16string text;
+    std::u16string& text = m_text;
     if (IsFixedPage(uri, cchUri, localName, cchLocalName)) {
       // Left without its ">": the next text written on the sheet begins with it.
-      text = m_startTagOpen ? u"></Canvas" : u"</Canvas";
+      text.assign(m_startTagOpen ? u"></Canvas" : u"</Canvas");
     } else if (m_startTagOpen && View(qName, cchQName) == m_lastElement) {
-      text = u"/>";
+      text.assign(u"/>");
     } else {
-      text = u"</" + WrittenName(qName, cchQName) + u">";
+      text.assign(u"</");
+      AppendWrittenName(&text, qName, cchQName);
+      text += u'>';
     }
     m_startTagOpen = false;
     return Write(text);
