@@ -14,8 +14,9 @@
 namespace {
 std::atomic<QXV_DOCUMENT_PROPERTIES_HANDLER> g_handler{nullptr};
 std::atomic<QXV_PRINTER_PROPERTIES_HANDLER> g_printerHandler{nullptr};
+}  // namespace
 
-void LoadDriverCoreOnce() {
+void qxvspl::LoadDriverCoreOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
     Dl_info info{};
@@ -26,7 +27,6 @@ void LoadDriverCoreOnce() {
     dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);  // kept for the life of the process
   });
 }
-}  // namespace
 
 QXV_DOCUMENT_PROPERTIES_HANDLER QxvSetDocumentPropertiesHandler(QXV_DOCUMENT_PROPERTIES_HANDLER handler) {
   return g_handler.exchange(handler);
@@ -36,7 +36,7 @@ LONG DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMOD
                          PDEVMODEW pDevModeInput, DWORD fMode) {
   QXV_DOCUMENT_PROPERTIES_HANDLER handler = g_handler.load();
   if (!handler) {
-    LoadDriverCoreOnce();
+    qxvspl::LoadDriverCoreOnce();
     handler = g_handler.load();
   }
   if (!handler) {
@@ -53,7 +53,7 @@ QXV_PRINTER_PROPERTIES_HANDLER QxvSetPrinterPropertiesHandler(QXV_PRINTER_PROPER
 BOOL PrinterPropertiesW(HWND hWnd, HANDLE hPrinter) {
   QXV_PRINTER_PROPERTIES_HANDLER handler = g_printerHandler.load();
   if (!handler) {
-    LoadDriverCoreOnce();
+    qxvspl::LoadDriverCoreOnce();
     handler = g_printerHandler.load();
   }
   if (!handler) {

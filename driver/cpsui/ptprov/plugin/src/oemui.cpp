@@ -1,6 +1,7 @@
 #include "oemui.h"
 
 #include "devmodemerge.h"
+#include "printerevents.h"
 #include "xdexception.h"
 
 COemUI::~COemUI() = default;
@@ -55,11 +56,16 @@ STDMETHODIMP COemUI::DevicePropertySheets(PPROPSHEETUI_INFO, LPARAM) { return E_
 STDMETHODIMP COemUI::DeviceCapabilities(POEMUIOBJ, HANDLE, PWSTR, WORD, PVOID, PDEVMODEW, PVOID, DWORD, DWORD*) {
   return E_NOTIMPL;
 }
-STDMETHODIMP COemUI::UpgradePrinter(DWORD, PBYTE) { return E_NOTIMPL; }
-STDMETHODIMP COemUI::PrinterEvent(PWSTR, INT, DWORD, LPARAM) { return E_NOTIMPL; }
-STDMETHODIMP COemUI::DriverEvent(DWORD, DWORD, LPBYTE, LPARAM) { return E_NOTIMPL; }
-STDMETHODIMP COemUI::QueryColorProfile(HANDLE, POEMUIOBJ, PDEVMODEW, PVOID, ULONG, VOID*, ULONG*, FLONG*) {
-  return E_NOTIMPL;
+STDMETHODIMP COemUI::UpgradePrinter(DWORD level, PBYTE info) { return HandleUpgradePrinter(level, info); }
+STDMETHODIMP COemUI::PrinterEvent(PWSTR name, INT event, DWORD flags, LPARAM lParam) {
+  return HandlePrinterEvent(name, event, flags, lParam);
+}
+STDMETHODIMP COemUI::DriverEvent(DWORD event, DWORD level, LPBYTE info, LPARAM lParam) {
+  return HandleDriverEvent(event, level, info, lParam);
+}
+STDMETHODIMP COemUI::QueryColorProfile(HANDLE, POEMUIOBJ, PDEVMODEW, PVOID, ULONG mode, VOID* profile, ULONG* size,
+                                       FLONG* flags) {
+  return HandleQueryColorProfile(mode, profile, size, flags);
 }
 STDMETHODIMP COemUI::DocumentEvent(HANDLE, HDC, INT, ULONG, PVOID, ULONG, PVOID, PINT) { return E_NOTIMPL; }
 
