@@ -3,6 +3,10 @@
 // printer's default document settings and its device-option block.
 //
 //   qxvcaps --printer NAME [INDEX...]     INDEX: a number or a name such as DC_PAPERS
+//   qxvcaps --printer NAME --query CODE [--raw FILE]
+//                                         the plug-in's list of that function code: its count,
+//                                         the result, one line per entry (fields tab-separated);
+//                                         FILE takes the entries' bytes
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +15,7 @@
 #include <vector>
 
 #include "devmode.h"
+#include "query.h"
 #include "privatedevmode.h"
 #include "winbase.h"
 #include "winmodule.h"
@@ -48,7 +53,8 @@ const Capability kCapabilities[] = {
 };
 
 int Usage() {
-  fprintf(stderr, "usage: qxvcaps --printer NAME [INDEX...]\n");
+  fprintf(stderr, "usage: qxvcaps --printer NAME [INDEX...]\n"
+                  "       qxvcaps --printer NAME --query CODE [--raw FILE]\n");
   return 2;
 }
 
@@ -103,10 +109,15 @@ void Print(const Capability& c, DeviceCapabilitiesProc caps, const DEVMODEW* dm,
 int main(int argc, char** argv) {
   std::string printerName;
   std::vector<const Capability*> wanted;
+  std::string query, raw;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--printer" && i + 1 < argc) {
       printerName = argv[++i];
+    } else if (a == "--query" && i + 1 < argc) {
+      query = argv[++i];
+    } else if (a == "--raw" && i + 1 < argc) {
+      raw = argv[++i];
     } else if (const Capability* c = FindCapability(a)) {
       wanted.push_back(c);
     } else {
@@ -115,6 +126,20 @@ int main(int argc, char** argv) {
     }
   }
   if (printerName.empty()) return Usage();
+  if (!query.empty()) {
+    char* end = nullptr;
+    long code = std::strtol(query.c_str(), &end, 10);
+    if (!end || *end || !wanted.empty()) return Usage();
+    std::u16string wide = Utf8ToUtf16(printerName);
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(wide.data(), &printer, nullptr)) {
+      fprintf(stderr, "qxvcaps: cannot open printer %s: error %u\n", printerName.c_str(), GetLastError());
+      return 1;
+    }
+    int status = RunQuery(printer, code, raw);
+    ClosePrinter(printer);
+    return status;
+  }
   if (wanted.empty()) {
     for (const Capability& c : kCapabilities) wanted.push_back(&c);
   }
