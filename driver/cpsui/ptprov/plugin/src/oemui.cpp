@@ -1,5 +1,6 @@
 #include "oemui.h"
 
+#include "devicecaps.h"
 #include "devmodemerge.h"
 #include "printerevents.h"
 #include "xdexception.h"
@@ -53,8 +54,9 @@ STDMETHODIMP COemUI::PublishDriverInterface(IUnknown* unknown) {
 STDMETHODIMP COemUI::CommonUIProp(DWORD, POEMCUIPPARAM) { return E_NOTIMPL; }
 STDMETHODIMP COemUI::DocumentPropertySheets(PPROPSHEETUI_INFO, LPARAM) { return E_NOTIMPL; }
 STDMETHODIMP COemUI::DevicePropertySheets(PPROPSHEETUI_INFO, LPARAM) { return E_NOTIMPL; }
-STDMETHODIMP COemUI::DeviceCapabilities(POEMUIOBJ, HANDLE, PWSTR, WORD, PVOID, PDEVMODEW, PVOID, DWORD, DWORD*) {
-  return E_NOTIMPL;
+STDMETHODIMP COemUI::DeviceCapabilities(POEMUIOBJ, HANDLE printer, PWSTR, WORD capability, PVOID output, PDEVMODEW,
+                                        PVOID block, DWORD oldResult, DWORD* result) {
+  return AnswerDeviceCapabilities(printer, capability, output, block, oldResult, result);
 }
 STDMETHODIMP COemUI::UpgradePrinter(DWORD level, PBYTE info) { return HandleUpgradePrinter(level, info); }
 STDMETHODIMP COemUI::PrinterEvent(PWSTR name, INT event, DWORD flags, LPARAM lParam) {
