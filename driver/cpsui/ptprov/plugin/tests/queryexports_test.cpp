@@ -7,6 +7,7 @@
 #include "queryexports.h"
 #include "winbase.h"
 #include "winmodule.h"
+#include "winreg.h"
 
 namespace {
 
@@ -99,6 +100,78 @@ TEST_F(QueryExports, DeviceOptionBlockIsZeroedAroundItsValue) {
   EXPECT_EQ(Status(&status, 518), kQueryUnknownOption);
   EXPECT_EQ(status.size, 44u);
   EXPECT_EQ(status.value, 0);
+}
+
+// Pages of an inter-sheet list stored as the user-interface library stores them, translated into
+// the entry's numbers.
+TEST_F(QueryExports, InterSheetPagesTranslated) {
+  const char16_t* key = u"Software\\TERVANE\\pt-driver\\PT Printer\\InterSheetList1";
+  HKEY list = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &list, nullptr),
+            (LONG)ERROR_SUCCESS);
+  auto put16 = [](BYTE* p, size_t at, uint16_t v) { std::memcpy(p + at, &v, 2); };
+  auto put32 = [](BYTE* p, size_t at, uint32_t v) { std::memcpy(p + at, &v, 4); };
+  auto putText = [](BYTE* p, size_t at, const char16_t* t) { std::memcpy(p + at, t, (wcslen(t) + 1) * 2); };
+  BYTE first[1232] = {}, second[1232] = {};
+  putText(first, 0, u"1-3");
+  put32(first, 66, 2);
+  put32(first, 70, 0x7FFF);  // same as the body
+  put16(first, 78, 261);
+  put16(first, 80, 255);
+  put32(first, 82, 1);
+  put32(first, 86, 2);
+  putText(first, 90, u"Chapter");
+  put32(first, 692, 7);
+  put32(first, 696, 1);
+  put32(first, 700, 2);
+  put32(first, 704, 0);
+  putText(first, 708, u"Arial");
+  put32(first, 772, 3);
+  put32(first, 776, 12);
+  put32(first, 784, 0x0000FF);
+  put16(first, 792, 0xFFFF);
+  put16(first, 794, 0);
+  putText(second, 0, u"5");
+  put32(second, 66, 9);       // not a mode: left
+  put32(second, 70, 1000);    // the large-capacity tray, per-page key "PPSLCT"
+  put16(second, 78, 999);     // not a staple: left
+  put32(second, 784, 0x123456);
+  put16(second, 794, 3);      // not 0: left
+  DWORD two = 2;
+  ASSERT_EQ(RegSetValueExW(list, u"ISPageListNum", 0, REG_DWORD, reinterpret_cast<BYTE*>(&two), 4), (LONG)ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(list, u"ISPageListData1", 0, REG_BINARY, first, sizeof first), (LONG)ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(list, u"ISPageListData2", 0, REG_BINARY, second, sizeof second), (LONG)ERROR_SUCCESS);
+  RegCloseKey(list);
+
+  EXPECT_EQ(Count(QUERY_INTER_SHEET_PAGES), 2);
+  std::vector<PageStatusEntry> pages(2);
+  std::memset(pages.data(), kUntouched, pages.size() * sizeof(PageStatusEntry));
+  FuncStatusBlock block{0, 0, 0, pages.data()};
+  EXPECT_EQ(Status(&block, QUERY_INTER_SHEET_PAGES), kQueryOk);
+  EXPECT_EQ(block.count, 2u);
+  EXPECT_EQ(block.entrySize, 800u);
+  int32_t left;
+  std::memset(&left, kUntouched, 4);
+  const PageStatusEntry& a = pages[0];
+  EXPECT_EQ(a.list, 1);
+  EXPECT_EQ(std::u16string(a.pageNumbers), u"1-3");
+  struct Field {
+    const char* name;
+    int32_t got, want;
+  };
+  const Field fields[] = {
+      {"mode", a.mode, 2},           {"tray", a.tray, 0},          {"staple", a.staple, 3},
+      {"punch", a.punch, 0},         {"stop", a.stapleStop, 1},    {"tab", a.tab, 3},
+      {"insert", a.insertPageNumber, -1}, {"position", a.tabPosition, 7}, {"orientation", a.tabTextOrientation, 1},
+      {"vertical", a.tabTextVertical, 2}, {"horizontal", a.tabTextHorizontal, 2}, {"style", a.tabFontStyle, 3},
+      {"size", a.tabFontSize, 12},   {"colour", a.tabFontColor, 4}, {"entry tray", a.tabEntryTray, 0},
+      {"mode 9", pages[1].mode, left}, {"LCT", pages[1].tray, 14}, {"staple 999", pages[1].staple, left},
+      {"odd colour", pages[1].tabFontColor, 0}, {"entry tray 3", pages[1].tabEntryTray, left},
+  };
+  for (const Field& f : fields) EXPECT_EQ(f.got, f.want) << f.name;
+  EXPECT_EQ(std::u16string(a.tabText), u"Chapter");
+  EXPECT_EQ(std::u16string(a.tabFontName), u"Arial");
+  EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, key), (LONG)ERROR_SUCCESS);
 }
 
 }  // namespace
