@@ -394,6 +394,23 @@ BOOL EndPagePrinter(HANDLE hPrinter);
 BOOL EndDocPrinter(HANDLE hPrinter);
 BOOL AbortPrinter(HANDLE hPrinter);
 
+// The printer events the spooler raises at the printer's driver (through the driver-core host,
+// which calls the driver's plug-in): adding a printer raises PRINTER_EVENT_INITIALIZE once the
+// printer exists, deleting it PRINTER_EVENT_DELETE before it goes. A process that has not loaded
+// the host gets it loaded, as for DocumentPropertiesW. The handler's answer does not change the
+// result of AddPrinterW or DeletePrinter.
+#define PRINTER_EVENT_CONFIGURATION_CHANGE 0
+#define PRINTER_EVENT_ADD_CONNECTION 1
+#define PRINTER_EVENT_DELETE_CONNECTION 2
+#define PRINTER_EVENT_INITIALIZE 3
+#define PRINTER_EVENT_DELETE 4
+#define PRINTER_EVENT_CACHE_REFRESH 5
+#define PRINTER_EVENT_CACHE_DELETE 6
+#define PRINTER_EVENT_ATTRIBUTES_CHANGED 7
+#define PRINTER_EVENT_FLAG_NO_UI 0x00000001
+typedef BOOL (*QXV_PRINTER_EVENT_HANDLER)(LPCWSTR pPrinterName, INT iEvent, DWORD dwFlags);
+QXV_PRINTER_EVENT_HANDLER QxvSetPrinterEventHandler(QXV_PRINTER_EVENT_HANDLER handler);
+
 // The spooler's own identity around a call made for a client: RevertToPrinterSelf gives the
 // client's token (null when the thread was not impersonating) and reverts; ImpersonatePrinterClient
 // impersonates that token again and closes it.

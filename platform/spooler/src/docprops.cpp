@@ -14,19 +14,24 @@
 namespace {
 std::atomic<QXV_DOCUMENT_PROPERTIES_HANDLER> g_handler{nullptr};
 std::atomic<QXV_PRINTER_PROPERTIES_HANDLER> g_printerHandler{nullptr};
+}  // namespace
 
-void LoadDriverCoreOnce() {
+void qxvspl::LoadDriverCoreOnce() {
   static std::once_flag once;
+  static void* host = nullptr;
   std::call_once(once, [] {
     Dl_info info{};
     if (!dladdr(reinterpret_cast<const void*>(&DocumentPropertiesW), &info) || !info.dli_fname) return;
     std::string path = info.dli_fname;
     size_t slash = path.rfind('/');
     path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "libqxv_drivercore.so";
-    dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);  // kept for the life of the process
+    host = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);  // kept for the life of the process
   });
+  // The host registers its handlers when it is loaded; a handler removed since is put back.
+  typedef void (*InstallProc)();
+  if (auto install = host ? reinterpret_cast<InstallProc>(dlsym(host, "QxvInstallDriverCoreHandlers")) : nullptr)
+    install();
 }
-}  // namespace
 
 QXV_DOCUMENT_PROPERTIES_HANDLER QxvSetDocumentPropertiesHandler(QXV_DOCUMENT_PROPERTIES_HANDLER handler) {
   return g_handler.exchange(handler);
@@ -36,7 +41,7 @@ LONG DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMOD
                          PDEVMODEW pDevModeInput, DWORD fMode) {
   QXV_DOCUMENT_PROPERTIES_HANDLER handler = g_handler.load();
   if (!handler) {
-    LoadDriverCoreOnce();
+    qxvspl::LoadDriverCoreOnce();
     handler = g_handler.load();
   }
   if (!handler) {
@@ -53,7 +58,7 @@ QXV_PRINTER_PROPERTIES_HANDLER QxvSetPrinterPropertiesHandler(QXV_PRINTER_PROPER
 BOOL PrinterPropertiesW(HWND hWnd, HANDLE hPrinter) {
   QXV_PRINTER_PROPERTIES_HANDLER handler = g_printerHandler.load();
   if (!handler) {
-    LoadDriverCoreOnce();
+    qxvspl::LoadDriverCoreOnce();
     handler = g_printerHandler.load();
   }
   if (!handler) {

@@ -373,6 +373,9 @@ HANDLE AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
     SetLastError(e);
     return nullptr;
   }
+  // The driver sets the new printer up (its printer data, print processor) before the caller
+  // gets the handle.
+  RaisePrinterEvent(r.name, PRINTER_EVENT_INITIALIZE, 0);
   Handle* h = NewHandle(HandleKind::Printer);
   h->printer = r.name;
   h->access = PRINTER_ALL_ACCESS;
@@ -383,6 +386,8 @@ BOOL DeletePrinter(HANDLE hPrinter) {
   Handle* h = FindHandle(hPrinter, HandleKind::Printer);
   if (!h) return FALSE;
   if (!(h->access & DELETE) && !(h->access & PRINTER_ACCESS_ADMINISTER)) return Fail(ERROR_ACCESS_DENIED);
+  // The driver cleans up while the printer and its data still exist.
+  RaisePrinterEvent(h->printer, PRINTER_EVENT_DELETE, 0);
   RemovePrinterJobs(h->printer);
   DWORD e = QxvStoreWrite([&](sqlite3* db) -> DWORD {
     int64_t key;

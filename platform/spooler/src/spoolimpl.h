@@ -74,6 +74,13 @@ bool KnownEnvironment(LPCWSTR env);
 // A DEVMODE copied out of a caller's pointer; false when its sizes are not sane.
 bool CopyDevMode(const DEVMODEW* dm, std::vector<BYTE>* out);
 
+// Loads the driver-core host from this library's folder once per process; the host registers
+// its handlers (device-mode dialog, printer properties, printer events) when it is loaded.
+void LoadDriverCoreOnce();
+// Raises a printer event at the printer's driver through the host's handler; false when there
+// is no handler or the driver did not answer it.
+bool RaisePrinterEvent(const std::u16string& printer, INT event, DWORD flags);
+
 // Answers a BOOL-style failure with the error in the thread's last error.
 BOOL Fail(DWORD error);
 

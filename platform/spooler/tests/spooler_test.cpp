@@ -4,6 +4,7 @@
 #include "qxvroot.h"
 #include "qxvstore.h"
 #include "winbase.h"
+#include "winmodule.h"
 #include "winreg.h"
 #include "winspool.h"
 #include "wstr.h"
@@ -18,6 +19,8 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -437,6 +440,46 @@ TEST_F(Spooler, DocumentPropertiesGoesToTheDriverHost) {
   EXPECT_NE(loaded, nullptr);
   EXPECT_NE(loaded, &FakeDocumentProperties);
   ClosePrinter(h);
+}
+
+// What the printer-event handler saw: the event and whether the printer existed then.
+std::vector<std::pair<INT, bool>>& SeenEvents() {
+  static std::vector<std::pair<INT, bool>> seen;
+  return seen;
+}
+BOOL RecordPrinterEvent(LPCWSTR printer, INT event, DWORD) {
+  HANDLE h = nullptr;
+  bool exists = OpenPrinterW(const_cast<LPWSTR>(printer), &h, nullptr);
+  if (h) ClosePrinter(h);
+  if (std::u16string(printer) == u"Events") SeenEvents().push_back({event, exists});
+  SetLastError(ERROR_GEN_FAILURE);  // a driver's own error stays with the driver
+  return FALSE;
+}
+
+// Adding a printer initialises it once it exists; deleting it tells the driver while it still
+// does. The driver's answer changes neither result.
+TEST_F(Spooler, PrinterEventsReachTheDriver) {
+  QXV_PRINTER_EVENT_HANDLER before = QxvSetPrinterEventHandler(RecordPrinterEvent);
+  SeenEvents().clear();
+  AddPrinter(u"Events", u"FilePort");
+  HANDLE h = Open(u"Events", PRINTER_ALL_ACCESS);
+  ASSERT_NE(h, nullptr);
+  SetLastError(0);
+  EXPECT_TRUE(DeletePrinter(h));
+  EXPECT_EQ(GetLastError(), 0u);
+  ClosePrinter(h);
+  const std::vector<std::pair<INT, bool>> expected = {{PRINTER_EVENT_INITIALIZE, true}, {PRINTER_EVENT_DELETE, true}};
+  EXPECT_EQ(SeenEvents(), expected);
+  QxvSetPrinterEventHandler(before);
+
+  // The spooler's library answers by name for drivers that bind its identity switches.
+  HMODULE spoolss = LoadLibraryW(u"C:\\Windows\\System32\\spoolss.dll");
+  ASSERT_NE(spoolss, nullptr);
+  EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(spoolss, "RevertToPrinterSelf")),
+            reinterpret_cast<void*>(&RevertToPrinterSelf));
+  EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(spoolss, "ImpersonatePrinterClient")),
+            reinterpret_cast<void*>(&ImpersonatePrinterClient));
+  FreeLibrary(spoolss);
 }
 
 // Prints one document: StartDoc, pages, writes, EndDoc. Gives EndDocPrinter's result.

@@ -50,6 +50,9 @@ BOOL IsDeviceOptionSet(const DevOption* devOption, const DeviceOptionTable* tabl
 LPCSTR SelectedDeviceOptionValue(const DeviceOptionTable* table, const DevOption* devOption, LPCSTR optionKey);
 BOOL IsHddInstalled(const DeviceOptionTable* table, const DevOption* devOption);
 BOOL IsMemoryCardInstalled(const DeviceOptionTable* table, const DevOption* devOption);
+// Whether the "Collate" option of that code is available with the installed device options.
+int IsCollateOptionAvailable(const FeatureRecord* record, const DeviceOptionTable* table, const DevOption* dev,
+                             LONG code);
 
 // Writes the data file's defaults of the tray media and printer settings into `target`.
 // `defaultPaperKey` is the user's default paper (null or not found: the section's default).

@@ -162,3 +162,16 @@ BOOL IsHddInstalled(const DeviceOptionTable* table, const DevOption* devOption) 
 BOOL IsMemoryCardInstalled(const DeviceOptionTable* table, const DevOption* devOption) {
   return IsInstalled(table, devOption, "OpMemoryCard1", "EnaOpMemoryCard1COK");
 }
+
+int IsCollateOptionAvailable(const FeatureRecord* record, const DeviceOptionTable* table, const DevOption* dev,
+                             LONG code) {
+  if (!record || !record->CollateList) return 0;
+  for (const CollateRow* row = record->CollateList; row->head.key[0]; ++row) {
+    if (row->head.value != code) continue;
+    if (row->extra == -1) return 1;
+    if (row->extra == 1)
+      return table && dev && (IsHddInstalled(table, dev) || IsMemoryCardInstalled(table, dev)) ? 1 : 0;
+    return 0;
+  }
+  return 0;
+}

@@ -39,9 +39,13 @@ bool ReadPrinterBlob(HANDLE printer, const WCHAR* name, std::vector<BYTE>* out, 
   return GetPrinterDataW(printer, const_cast<LPWSTR>(name), &type, out->data(), size, &needed) == ERROR_SUCCESS;
 }
 
+}  // namespace
+
 bool ReadDevOption(HANDLE printer, std::vector<BYTE>* out) {
   return printer && ReadPrinterBlob(printer, u"DevOption", out, kDevOptionSize);
 }
+
+namespace {
 
 bool AnyFormsOffered(HANDLE printer) {
   std::vector<BYTE> devOption;

@@ -5,6 +5,8 @@
 #include "prcomoem.h"
 #include "privatedevmode.h"
 
+#include <vector>
+
 HRESULT RunOemDevMode(DWORD mode, POEMDMPARAM p);
 
 // Whether a paper id names a paper the printer offers (a usable spooler form, a custom paper of
@@ -12,6 +14,9 @@ HRESULT RunOemDevMode(DWORD mode, POEMDMPARAM p);
 bool IsPaperSizeKnown(HANDLE printer, SHORT id, bool anyForms);
 // A paper id for a public DEVMODE whose own id is not known.
 SHORT MatchPaperSize(HANDLE printer, const DEVMODEW& devMode);
+// The printer's "DevOption" printer data in a zeroed block of its full size; false (the block
+// zeroed) when it cannot be read.
+bool ReadDevOption(HANDLE printer, std::vector<BYTE>* out);
 // Whether a spooler form may be offered as a user paper (sizes in micrometres).
 bool IsFormUsable(const FORM_INFO_1W& form);
 

@@ -1,6 +1,8 @@
 #include "oemui.h"
 
+#include "devicecaps.h"
 #include "devmodemerge.h"
+#include "printerevents.h"
 #include "xdexception.h"
 
 COemUI::~COemUI() = default;
@@ -52,14 +54,20 @@ STDMETHODIMP COemUI::PublishDriverInterface(IUnknown* unknown) {
 STDMETHODIMP COemUI::CommonUIProp(DWORD, POEMCUIPPARAM) { return E_NOTIMPL; }
 STDMETHODIMP COemUI::DocumentPropertySheets(PPROPSHEETUI_INFO, LPARAM) { return E_NOTIMPL; }
 STDMETHODIMP COemUI::DevicePropertySheets(PPROPSHEETUI_INFO, LPARAM) { return E_NOTIMPL; }
-STDMETHODIMP COemUI::DeviceCapabilities(POEMUIOBJ, HANDLE, PWSTR, WORD, PVOID, PDEVMODEW, PVOID, DWORD, DWORD*) {
-  return E_NOTIMPL;
+STDMETHODIMP COemUI::DeviceCapabilities(POEMUIOBJ, HANDLE printer, PWSTR, WORD capability, PVOID output, PDEVMODEW,
+                                        PVOID block, DWORD oldResult, DWORD* result) {
+  return AnswerDeviceCapabilities(printer, capability, output, block, oldResult, result);
 }
-STDMETHODIMP COemUI::UpgradePrinter(DWORD, PBYTE) { return E_NOTIMPL; }
-STDMETHODIMP COemUI::PrinterEvent(PWSTR, INT, DWORD, LPARAM) { return E_NOTIMPL; }
-STDMETHODIMP COemUI::DriverEvent(DWORD, DWORD, LPBYTE, LPARAM) { return E_NOTIMPL; }
-STDMETHODIMP COemUI::QueryColorProfile(HANDLE, POEMUIOBJ, PDEVMODEW, PVOID, ULONG, VOID*, ULONG*, FLONG*) {
-  return E_NOTIMPL;
+STDMETHODIMP COemUI::UpgradePrinter(DWORD level, PBYTE info) { return HandleUpgradePrinter(level, info); }
+STDMETHODIMP COemUI::PrinterEvent(PWSTR name, INT event, DWORD flags, LPARAM lParam) {
+  return HandlePrinterEvent(name, event, flags, lParam);
+}
+STDMETHODIMP COemUI::DriverEvent(DWORD event, DWORD level, LPBYTE info, LPARAM lParam) {
+  return HandleDriverEvent(event, level, info, lParam);
+}
+STDMETHODIMP COemUI::QueryColorProfile(HANDLE, POEMUIOBJ, PDEVMODEW, PVOID, ULONG mode, VOID* profile, ULONG* size,
+                                       FLONG* flags) {
+  return HandleQueryColorProfile(mode, profile, size, flags);
 }
 STDMETHODIMP COemUI::DocumentEvent(HANDLE, HDC, INT, ULONG, PVOID, ULONG, PVOID, PINT) { return E_NOTIMPL; }
 

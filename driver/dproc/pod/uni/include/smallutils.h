@@ -2,6 +2,7 @@
 // size and margins of a paper by its id, the printed width of two numbers, a bitmap's size.
 #pragma once
 
+#include "osversionclass.h"  // GetOSVersionClass
 #include "privatedevmode.h"
 #include "windows.h"
 
@@ -27,9 +28,6 @@ BOOL GetPaperSizeAndMargins(LPVOID reserved1, const DocDMode* doc, LPVOID reserv
 BOOL GetPaperSizeAndMarginsOf(const FeatureRecord* record, const DocDMode* doc, LONG paperId,
                               BOOL output, LONG size[2], LONG margins[4]);
 
-// The system class: -1 Windows 9x or older, 0 NT 4.0, 1 to 4 for 5.0, 5.1, 5.2 and 5.3 or 6 and
-// later.
-int GetOSVersionClass();
 // The N-up layout class: -1 without N-up or for poster and other codes; 2-up: 0 portrait,
 // 1 landscape; 4- to 16-up: 2.
 int GetNupLayoutClass(const DocDMode* doc);

@@ -71,16 +71,6 @@ ULONGLONG GetBitmapSize(HBITMAP bitmap) {
          static_cast<DWORD>(bm.bmWidth);
 }
 
-int GetOSVersionClass() {
-  OSVERSIONINFOW v{};
-  v.dwOSVersionInfoSize = sizeof v;
-  if (!GetVersionExW(&v) || v.dwPlatformId != VER_PLATFORM_WIN32_NT) return -1;
-  if (v.dwMajorVersion >= 6) return 4;
-  if (v.dwMajorVersion == 5) return v.dwMinorVersion >= 3 ? 4 : static_cast<int>(v.dwMinorVersion) + 1;
-  if (v.dwMajorVersion == 4) return 0;
-  return -1;
-}
-
 int GetNupLayoutClass(const DocDMode* doc) {
   if (!doc || !doc->bNup) return -1;
   if (doc->nNup == 1) return doc->nOrientation == 1 ? 0 : 1;

@@ -99,9 +99,6 @@ int SetChildInfo();
 
 // The language code text of the model's language id, upper-cased ("%04x" when it has none).
 LPCWSTR GetDriverLanguageText();
-// Whether the "Collate" option of that code is available with the installed device options.
-int IsCollateOptionAvailable(const FeatureRecord* record, const DeviceOptionTable* table, const DevOption* dev,
-                             LONG code);
 // The value of the "OvlForm_Location" row with that key (compared exactly); 0 and the list's
 // first value when none matches.
 int GetOvlFormLocationValue(LPCSTR key, LONG* value);

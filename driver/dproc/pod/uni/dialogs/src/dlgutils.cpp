@@ -342,19 +342,6 @@ LPCWSTR GetDriverLanguageText() {
   return g_language;
 }
 
-int IsCollateOptionAvailable(const FeatureRecord* record, const DeviceOptionTable* table, const DevOption* dev,
-                             LONG code) {
-  if (!record || !record->CollateList) return 0;
-  for (const CollateRow* row = record->CollateList; row->head.key[0]; ++row) {
-    if (row->head.value != code) continue;
-    if (row->extra == -1) return 1;
-    if (row->extra == 1)
-      return table && dev && (IsHddInstalled(table, dev) || IsMemoryCardInstalled(table, dev)) ? 1 : 0;
-    return 0;
-  }
-  return 0;
-}
-
 int GetOvlFormLocationValue(LPCSTR key, LONG* value) {
   const FeatureRecord* rec = DialogRecord();
   const OptionRowS272* list = rec ? rec->OvlForm_LocationList : nullptr;
