@@ -1,6 +1,7 @@
 #include "oemui.h"
 
 #include "devmodemerge.h"
+#include "documentevents.h"
 #include "xdexception.h"
 
 COemUI::~COemUI() = default;
@@ -61,7 +62,10 @@ STDMETHODIMP COemUI::DriverEvent(DWORD, DWORD, LPBYTE, LPARAM) { return E_NOTIMP
 STDMETHODIMP COemUI::QueryColorProfile(HANDLE, POEMUIOBJ, PDEVMODEW, PVOID, ULONG, VOID*, ULONG*, FLONG*) {
   return E_NOTIMPL;
 }
-STDMETHODIMP COemUI::DocumentEvent(HANDLE, HDC, INT, ULONG, PVOID, ULONG, PVOID, PINT) { return E_NOTIMPL; }
+STDMETHODIMP COemUI::DocumentEvent(HANDLE hPrinter, HDC hdc, INT iEsc, ULONG cbIn, PVOID pvIn, ULONG cbOut, PVOID pvOut,
+                                   PINT piResult) {
+  return XDBoundary([&] { return DispatchDocumentEvent(hPrinter, hdc, iEsc, cbIn, pvIn, cbOut, pvOut, piResult); });
+}
 
 // Methods the plug-in does not implement at all.
 STDMETHODIMP COemUI::DevQueryPrintEx(POEMUIOBJ, PDEVQUERYPRINT_INFO, PDEVMODEW, PVOID) { return E_NOTIMPL; }
