@@ -60,14 +60,6 @@ bool IsWindows2000() {
          version.dwMinorVersion == 0;
 }
 
-void ReadDevOptionCopy(HANDLE printer, DevOption* out) {
-  DWORD type = 0, needed = 0;
-  if (GetPrinterDataW(printer, const_cast<LPWSTR>(u"DevOption"), &type, reinterpret_cast<BYTE*>(out),
-                      sizeof(DevOption), &needed) != ERROR_SUCCESS ||
-      needed != sizeof(DevOption))
-    *out = DefaultDevOption();
-}
-
 HRESULT OnCreateDcPre(HANDLE printer, HDC dc, PVOID in, INT* result) {
   *result = DOCUMENTEVENT_SUCCESS;
   const auto* pre = static_cast<const DOCEVENT_CREATEDCPRE*>(in);
@@ -81,8 +73,8 @@ HRESULT OnCreateDcPre(HANDLE printer, HDC dc, PVOID in, INT* result) {
     return S_OK;
   if (!IsWindows2000()) return S_OK;
 
-  static DevOption devOption;
-  ReadDevOptionCopy(printer, &devOption);
+  DevOption& devOption = EventDevOption();
+  ReadDevOptionPrinterData(printer, &devOption);
   HMODULE ui = LoadUiLibrary();
   BindUiProcedureEntries(ui);
   if (auto createDc = reinterpret_cast<CreateDcProc>(Plugin().ui.Bidi_DocumentEvent_CreateDC))
@@ -122,8 +114,8 @@ HRESULT OnStartDocPost(HANDLE printer, HDC dc, PVOID in, INT* result) {
   if (block->bPrintPreview == 1 && ops.isPreviewInstalled && ops.launchPreview && ops.isPreviewInstalled())
     ops.launchPreview(printer, job.info());
   {
-    DevOption devOption;
-    ReadDevOptionCopy(printer, &devOption);
+    DevOption& devOption = EventDevOption();
+    ReadDevOptionPrinterData(printer, &devOption);
     g_authenticationInForce = AuthenticationFlag(devOption);
   }
   PrintStartJob start;

@@ -38,21 +38,6 @@ typedef int (*FileNameSettingProc)(void*);
 typedef ULONG (*WpfDocEventProc)(IUnknown*, PDEVOBJ, DWORD);
 typedef int (*BdcSetNotifyPrintProc)(const char*, const char*);
 
-// The copy of the printer's device options the events of the process share, refilled at each
-// document event.
-DevOption& EventDevOption() {
-  static DevOption copy;
-  return copy;
-}
-
-void ReadDevOptionPrinterData(HANDLE printer, DevOption* out) {
-  DWORD type = 0, needed = 0;
-  if (GetPrinterDataW(printer, const_cast<LPWSTR>(u"DevOption"), &type, reinterpret_cast<BYTE*>(out),
-                      sizeof(DevOption), &needed) != ERROR_SUCCESS ||
-      needed != sizeof(DevOption))
-    *out = DefaultDevOption();
-}
-
 struct LibraryHandle {
   explicit LibraryHandle(HMODULE h) : module(h) {}
   ~LibraryHandle() {
@@ -396,6 +381,19 @@ bool TicketOptionEquals(IXMLDOMDocument2* ticket, const WCHAR* keyword, const WC
   if (FAILED(doc.GetSelectedOptionName(u"", keyword, name.Out()))) return false;
   *equal = name.Get() && wcscmp(name.Get(), text) == 0;
   return true;
+}
+
+DevOption& EventDevOption() {
+  static DevOption copy;
+  return copy;
+}
+
+void ReadDevOptionPrinterData(HANDLE printer, DevOption* out) {
+  DWORD type = 0, needed = 0;
+  if (GetPrinterDataW(printer, const_cast<LPWSTR>(u"DevOption"), &type, reinterpret_cast<BYTE*>(out),
+                      sizeof(DevOption), &needed) != ERROR_SUCCESS ||
+      needed != sizeof(DevOption))
+    *out = DefaultDevOption();
 }
 
 PrintStartOperations& PrintStartBindings() {

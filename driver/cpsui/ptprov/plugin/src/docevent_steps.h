@@ -47,6 +47,11 @@ struct PrintStartOperations {
 };
 PrintStartOperations& PrintStartBindings();
 
+// The copy of the printer's device options that the events of the process share, refilled at
+// each document event (the defaults when the printer has none of the right size).
+DevOption& EventDevOption();
+void ReadDevOptionPrinterData(HANDLE printer, DevOption* out);
+
 // WpfDocEventFlags: 0x30, 0x0C more when the secure-print pop-up answered 1 or 2, then 3 more
 // when the authentication prompt answered 1, or 1 more when it answered 2.
 DWORD WpfDocEventFlags(int authentication, int securePrint);

@@ -156,8 +156,9 @@ int MakeJobIdText(WCHAR wide[kJobIdChars + 1], char narrow[kJobIdChars + 1], con
   if (wide) std::memcpy(wide, id, sizeof id);
   if (narrow) {
     char text[kJobIdChars + 1] = {};
-    WideCharToMultiByte(CP_ACP, 0, id, -1, text, kJobIdChars, nullptr, nullptr);
-    text[kJobIdChars] = 0;
+    const int length = (int)std::min<size_t>(wcslen(id), kJobIdChars);
+    const int written = WideCharToMultiByte(CP_ACP, 0, id, length, text, kJobIdChars, nullptr, nullptr);
+    text[written > 0 ? written : 0] = 0;
     std::memcpy(narrow, text, sizeof text);
   }
   return 1;
