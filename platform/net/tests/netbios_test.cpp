@@ -4,40 +4,15 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "hostadapters.h"
 #include "nb30.h"
 #include "windows.h"
 
 namespace {
-
-// Interface index -> hardware address, for the interfaces that are up, not the loopback and
-// have a non-zero six-byte address: read from the kernel's own listing, not through sockets.
-std::map<int, std::string> ExpectedAdapters() {
-  std::map<int, std::string> out;
-  for (const auto& entry : std::filesystem::directory_iterator("/sys/class/net")) {
-    auto read = [&](const char* file) {
-      std::ifstream in(entry.path() / file);
-      std::string text;
-      std::getline(in, text);
-      return text;
-    };
-    unsigned long flags = std::stoul(read("flags"), nullptr, 16);
-    std::string address = read("address");
-    int index = std::stoi(read("ifindex"));
-    if (!(flags & 0x1) || (flags & 0x8) || address.size() != 17 || address == "00:00:00:00:00:00") continue;
-    if (index > MAX_LANA) continue;
-    std::string hex;
-    for (char c : address)
-      if (c != ':') hex += (char)std::toupper((unsigned char)c);
-    out[index] = hex;
-  }
-  return out;
-}
 
 UCHAR Command(UCHAR command, UCHAR lana, BYTE* buffer, WORD length) {
   NCB ncb;
@@ -53,7 +28,7 @@ UCHAR Command(UCHAR command, UCHAR lana, BYTE* buffer, WORD length) {
 }
 
 TEST(Netbios, EnumerationResetAndStatusAnswerFromTheInterfaces) {
-  const std::map<int, std::string> expected = ExpectedAdapters();
+  const std::map<int, std::string> expected = HostAdapters();
   LANA_ENUM lanas{};
   ASSERT_EQ(Command(NCBENUM, 0, reinterpret_cast<BYTE*>(&lanas), sizeof lanas), NRC_GOODRET);
   std::vector<int> listed(lanas.lana, lanas.lana + lanas.length);

@@ -1,5 +1,5 @@
-// A job ticket generator whose document-event rewrite leaves markup that does not parse: the
-// ticket's stream gets the start of a root element and nothing more.
+// A job ticket generator whose document-event rewrite does not leave a ticket: the ticket's
+// stream gets one well-formed Feature element, the ticket's root and the rest lost.
 #include <cstring>
 
 #include "objidl.h"
@@ -12,7 +12,8 @@ extern "C" __attribute__((visibility("default"))) ULONG OutputPJL_WPFDocEvent(IU
   ULARGE_INTEGER empty{};
   stream->Seek(zero, STREAM_SEEK_SET, nullptr);
   stream->SetSize(empty);
-  const char broken[] = "<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\"><psf:Feature";
+  const char broken[] = "<psf:Feature xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
+                        "name=\"psk:JobName\"/>";
   stream->Write(broken, (ULONG)std::strlen(broken), nullptr);
   return stream->Release();
 }

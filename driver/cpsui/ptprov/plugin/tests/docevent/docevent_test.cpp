@@ -18,6 +18,7 @@
 #include "comref.h"
 #include "docevent_steps.h"
 #include "documentevents.h"
+#include "hostadapters.h"
 #include "jobidentifier.h"
 #include "pluginmodule.h"
 #include "qxvdrivercore.h"
@@ -140,27 +141,10 @@ TEST(JobIdentifier, FixedClockAndAdapter) {
   }
 }
 
-// The first adapter as the kernel lists it: lowest interface index that is up, not the
-// loopback, with a non-zero address; empty without one.
+// The first adapter as the kernel lists it; empty without one.
 std::string FirstHostAdapter() {
-  std::map<int, std::string> up;
-  for (const auto& entry : fs::directory_iterator("/sys/class/net")) {
-    auto read = [&](const char* file) {
-      std::ifstream in(entry.path() / file);
-      std::string text;
-      std::getline(in, text);
-      return text;
-    };
-    unsigned long flags = std::stoul(read("flags"), nullptr, 16);
-    std::string address = read("address");
-    int index = std::stoi(read("ifindex"));
-    if (!(flags & 1) || (flags & 8) || address.size() != 17 || address == "00:00:00:00:00:00" || index > 254) continue;
-    std::string hex;
-    for (char c : address)
-      if (c != ':') hex += (char)std::toupper((unsigned char)c);
-    up[index] = hex;
-  }
-  return up.empty() ? "" : up.begin()->second;
+  const std::map<int, std::string> adapters = HostAdapters();
+  return adapters.empty() ? "" : adapters.begin()->second;
 }
 
 TEST(JobIdentifier, SystemFunctionsAndTheRandomForm) {
@@ -585,7 +569,7 @@ TEST_F(DocEventTest, PromptAnswersDecideTheCancelAndThePerJobValues) {
   }
 }
 
-TEST_F(DocEventTest, ARewriteThatDoesNotParseKeepsTheTicketItGot) {
+TEST_F(DocEventTest, ARewriteThatLeavesNoTicketKeepsTheTicketItGot) {
   const DWORD job = NewJob(u"Broken Rewrite");
   InstallGenerator("QXVTSTBR.so");
   const std::string ticket = Bom() + ticketXml;
