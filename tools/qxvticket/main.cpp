@@ -4,6 +4,7 @@
 //   qxvticket to-ticket --printer NAME [--devmode FILE]
 //   qxvticket to-devmode --printer NAME --ticket PT.xml [--devmode BASE] -o FILE
 //   qxvticket validate --printer NAME --ticket PT.xml
+//   qxvticket docevent --printer NAME --ticket PT.xml (--job-id N | --new-job NAME) [--gdi] [--script FILE] -o FILE
 //   and the filter framework's merge, chain, page-paper and page-write (framework.cpp)
 //
 // XML goes to standard output; exit codes: 0 done, 1 wrong usage, 2 the operation failed, 3 done,
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "comref.h"
+#include "doceventcmd.h"
 #include "framework.h"
 #include "privatedevmode.h"
 #include "qxvdrivercore.h"
@@ -32,6 +34,8 @@ int Usage() {
           "       qxvticket to-ticket --printer NAME [--devmode FILE]\n"
           "       qxvticket to-devmode --printer NAME --ticket PT.xml [--devmode BASE] -o FILE\n"
           "       qxvticket validate --printer NAME --ticket PT.xml\n"
+          "       qxvticket docevent --printer NAME --ticket PT.xml (--job-id N | --new-job NAME) [--gdi]\n"
+          "                          [--script FILE] -o FILE\n"
           "       qxvticket merge|chain|page-paper|page-write ... (see qxvticket merge)\n");
   return 1;
 }
@@ -143,6 +147,7 @@ QxvDriverCore* g_processDriver = nullptr;
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   if (int rc = RunFrameworkCommand(argc, argv); rc >= 0) return rc;
+  if (int rc = RunDocEventCommand(argc, argv); rc >= 0) return rc;
   std::string command = argv[1];
   std::map<std::string, std::string> options;
   for (int i = 2; i < argc; ++i) {

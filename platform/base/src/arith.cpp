@@ -1,9 +1,11 @@
 #include <sys/random.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 
 #include "winarith.h"
+#include "ntsecapi.h"
 
 int MulDiv(int number, int numerator, int denominator) {
   if (denominator == 0) return -1;
@@ -37,4 +39,18 @@ PVOID EncodePointer(PVOID pointer) {
 
 PVOID DecodePointer(PVOID encoded) {
   return reinterpret_cast<PVOID>(RotateRight(reinterpret_cast<uintptr_t>(encoded), kRotate) ^ Secret());
+}
+
+BOOL RtlGenRandom(PVOID buffer, ULONG length) {
+  if (!buffer && length) return FALSE;
+  auto* out = static_cast<unsigned char*>(buffer);
+  for (ULONG done = 0; done < length;) {
+    ssize_t n = getrandom(out + done, length - done, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return FALSE;
+    }
+    done += (ULONG)n;
+  }
+  return TRUE;
 }

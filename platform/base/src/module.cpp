@@ -1,6 +1,7 @@
 // Modules: loading by Windows name over dlopen, DllMain notifications, exports and file names.
 #include "qxvroot.h"
 #include "winbase.h"
+#include "qxvsysmodule.h"
 #include "wstr.h"
 
 #include <cstring>
@@ -36,6 +37,16 @@ std::map<uintptr_t, Module>& Loaded() {
 }
 std::map<std::u16string, uintptr_t>& SystemNames() {
   static std::map<std::u16string, uintptr_t> m;
+  return m;
+}
+// System libraries a process holds only once it loaded them: the family's base and the
+// references LoadLibrary took by that name.
+struct LoadableSystemModule {
+  uintptr_t base = 0;
+  int refs = 0;
+};
+std::map<std::u16string, LoadableSystemModule>& LoadableSystemNames() {
+  static std::map<std::u16string, LoadableSystemModule> m;
   return m;
 }
 
@@ -177,11 +188,22 @@ HMODULE Load(LPCWSTR name, const void* caller) {
     // A system library named by its path in the system folder ("C:\Windows\System32\x.dll")
     // is the platform family registered under that name, unless a file of that name is there.
     if (path.empty() && folder == QxvHostPath(u"C:\\Windows\\System32")) {
+      auto loadable = LoadableSystemNames().find(Lower(windowsFile));
+      if (loadable != LoadableSystemNames().end()) {
+        ++loadable->second.refs;
+        return reinterpret_cast<HMODULE>(loadable->second.base);
+      }
       auto sys = SystemNames().find(Lower(windowsFile));
       if (sys != SystemNames().end()) return reinterpret_cast<HMODULE>(sys->second);
     }
   } else {
-    auto sys = SystemNames().find(Lower(n.find(u'.') == std::u16string::npos ? n + u".dll" : n));
+    std::u16string key = Lower(n.find(u'.') == std::u16string::npos ? n + u".dll" : n);
+    auto loadable = LoadableSystemNames().find(key);
+    if (loadable != LoadableSystemNames().end()) {
+      ++loadable->second.refs;
+      return reinterpret_cast<HMODULE>(loadable->second.base);
+    }
+    auto sys = SystemNames().find(key);
     if (sys != SystemNames().end()) return reinterpret_cast<HMODULE>(sys->second);
     std::u16string file = SharedObjectName(n);
     if (HMODULE already = FindLoadedByFile(file)) {
@@ -248,6 +270,12 @@ BOOL FreeLibrary(HMODULE h) {
   std::unique_lock<std::recursive_mutex> lock(LoaderLock());
   auto it = Loaded().find(reinterpret_cast<uintptr_t>(h));
   if (it == Loaded().end()) {
+    for (auto& [name, loadable] : LoadableSystemNames()) {
+      if (loadable.base == reinterpret_cast<uintptr_t>(h) && loadable.refs > 0) {
+        --loadable.refs;
+        return TRUE;
+      }
+    }
     if (h && ObjectAt(reinterpret_cast<uintptr_t>(h)).base == reinterpret_cast<uintptr_t>(h)) return TRUE;
     SetLastError(ERROR_MOD_NOT_FOUND);
     return FALSE;
@@ -287,7 +315,14 @@ HMODULE GetModuleHandleW(LPCWSTR name) {
   if (!name) return ProgramModule();
   std::lock_guard<std::recursive_mutex> lock(LoaderLock());
   std::u16string n = name;
-  auto sys = SystemNames().find(Lower(n.find(u'.') == std::u16string::npos ? n + u".dll" : n));
+  std::u16string key = Lower(n.find(u'.') == std::u16string::npos ? n + u".dll" : n);
+  auto loadable = LoadableSystemNames().find(key);
+  if (loadable != LoadableSystemNames().end()) {
+    if (loadable->second.refs > 0) return reinterpret_cast<HMODULE>(loadable->second.base);
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  auto sys = SystemNames().find(key);
   if (sys != SystemNames().end()) return reinterpret_cast<HMODULE>(sys->second);
   std::u16string file = n.substr(n.find_last_of(u"\\/") == std::u16string::npos ? 0 : n.find_last_of(u"\\/") + 1);
   if (HMODULE h = FindLoadedByFile(SharedObjectName(file))) return h;
@@ -379,6 +414,14 @@ void QxvRegisterSystemModule(LPCWSTR name, const void* address) {
   if (!o.base) return;
   std::lock_guard<std::recursive_mutex> lock(LoaderLock());
   SystemNames()[Lower(name)] = o.base;
+}
+
+void QxvRegisterLoadableSystemModule(LPCWSTR name, const void* address) {
+  if (!name) return;
+  ObjectInfo o = ObjectAt(reinterpret_cast<uintptr_t>(address));
+  if (!o.base) return;
+  std::lock_guard<std::recursive_mutex> lock(LoaderLock());
+  LoadableSystemNames()[Lower(name)].base = o.base;
 }
 
 namespace {

@@ -86,3 +86,12 @@ typedef struct {
   ULONG numberOfProperties;
   PrintNamedProperty* propertiesCollection;
 } PrintPropertiesCollection;
+
+// The input of DOCUMENTEVENT_CREATEDCPRE: the DC about to be made for a printer. In memory only
+// (native pointers), the fields in their documented order.
+typedef struct _DOCEVENT_CREATEDCPRE {
+  PWSTR pszDriver;
+  PWSTR pszDevice;
+  struct _devicemodeW* pdm;
+  BOOL bIC;
+} DOCEVENT_CREATEDCPRE, *PDCEVENT_CREATEDCPRE;

@@ -92,6 +92,12 @@ class QxvDriverCore {
   // its root is not a Print Schema PrintTicket. `reason` may be null.
   static HRESULT LoadTicket(const std::vector<char>& xml, IXMLDOMDocument2** out, std::string* reason);
   static HRESULT LoadTicket(IStream* stream, IXMLDOMDocument2** out, std::string* reason);
+  // A document event as the core raises it around a job (DrvDocumentEvent): handed to the
+  // plug-in's DocumentEvent with this printer; `*result` gets the plug-in's event result
+  // (DOCUMENTEVENT_SUCCESS, _UNSUPPORTED or _FAILURE; unsupported when the plug-in has no user
+  // interface object). Events of the XPS path pass kXpsDocumentEventDC as `dc` (docevent.h).
+  HRESULT DocumentEvent(HDC dc, INT event, ULONG cbIn, PVOID in, ULONG cbOut, PVOID out, INT* result);
+
   // S_OK when the document's root is a Print Schema PrintTicket, else E_PRINTTICKET_FORMAT.
   static HRESULT CheckTicketRoot(IXMLDOMDocument2* ticket, std::string* reason);
 

@@ -618,6 +618,9 @@ BOOL RestoreDC(HDC dc, int saved);
 int GetDeviceCaps(HDC dc, int index);
 HGDIOBJ GetCurrentObject(HDC dc, UINT type);
 BOOL GdiFlush(void);
+// A driver's own escape: what the DC's escape receiver answers (QxvSetEscapeReceiver); 0 (not
+// supported) for a DC without one, -1 for a handle that is not a DC or a negative size.
+int ExtEscape(HDC dc, int escape, int cbInput, LPCSTR input, int cbOutput, LPSTR output);
 
 // ---- objects ----
 HGDIOBJ GetStockObject(int index);
@@ -773,6 +776,10 @@ int MulDiv(int number, int numerator, int denominator);
 BOOL QxvWriteDCToPng(HDC dc, const char* path);
 // Writes one bitmap as a PNG file.
 BOOL QxvWriteBitmapToPng(HBITMAP bitmap, const char* path);
+// The receiver of ExtEscape on one DC: the driver behind a job's device context. Null removes it.
+typedef int (*QXV_ESCAPE_RECEIVER)(void* context, int escape, int cbInput, const void* input, int cbOutput,
+                                   void* output);
+BOOL QxvSetEscapeReceiver(HDC dc, QXV_ESCAPE_RECEIVER receiver, void* context);
 
 #ifdef __cplusplus
 }

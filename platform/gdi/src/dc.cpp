@@ -145,6 +145,25 @@ BOOL DeleteDC(HDC dc) {
   return Remove(dc);
 }
 
+int ExtEscape(HDC dc, int escape, int cbInput, LPCSTR input, int cbOutput, LPSTR output) {
+  auto d = qxvgdi::GetDC(dc);
+  if (!d) return -1;
+  if (cbInput < 0 || cbOutput < 0 || (cbInput > 0 && !input)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  if (!d->escapeReceiver) return 0;
+  return d->escapeReceiver(d->escapeContext, escape, cbInput, input, output ? cbOutput : 0, output);
+}
+
+BOOL QxvSetEscapeReceiver(HDC dc, QXV_ESCAPE_RECEIVER receiver, void* context) {
+  auto d = qxvgdi::GetDC(dc);
+  if (!d) return FALSE;
+  d->escapeReceiver = receiver;
+  d->escapeContext = receiver ? context : nullptr;
+  return TRUE;
+}
+
 int SaveDC(HDC dc) {
   auto d = qxvgdi::GetDC(dc);
   if (!d) return 0;

@@ -131,6 +131,8 @@ struct DC : Object {
   DCState s;
   std::vector<DCState> saved;
   int logPixelsX = 96, logPixelsY = 96;
+  QXV_ESCAPE_RECEIVER escapeReceiver = nullptr;
+  void* escapeContext = nullptr;
   // Logical -> device transform.
   double XScale() const { return double(s.viewportExt.cx) / double(s.windowExt.cx ? s.windowExt.cx : 1); }
   double YScale() const { return double(s.viewportExt.cy) / double(s.windowExt.cy ? s.windowExt.cy : 1); }

@@ -8,6 +8,7 @@
 #include "deviceoptions.h"
 #include "featurerecord.h"
 #include "jobcmdtemplates.h"
+#include "oempdevjob.h"
 #include "prcomoem.h"
 #include "windows.h"
 
@@ -39,6 +40,10 @@ struct OemPdev {
   SHORT interimFlag;
 };
 static_assert(sizeof(OemPdev) <= OEMPDEV_SIZE, "OemPdev must fit the caller's 704 bytes");
+// Callers that name the job use the shared view of these fields.
+static_assert(offsetof(OemPdev, documentName) == offsetof(OemPdevJobFields, documentName) &&
+              offsetof(OemPdev, jobId) == offsetof(OemPdevJobFields, jobId) &&
+              OEMPDEV_HOOK_SLOTS == kOemPdevHookSlots);
 
 // Colour-setting commands: one group per colour mode, each with key/value pairs. Names, keys and
 // values are cut to 31 characters. In memory only (pair pointers native).

@@ -2,6 +2,7 @@
 
 #include "devicecaps.h"
 #include "devmodemerge.h"
+#include "documentevents.h"
 #include "printerevents.h"
 #include "xdexception.h"
 
@@ -69,7 +70,10 @@ STDMETHODIMP COemUI::QueryColorProfile(HANDLE, POEMUIOBJ, PDEVMODEW, PVOID, ULON
                                        FLONG* flags) {
   return HandleQueryColorProfile(mode, profile, size, flags);
 }
-STDMETHODIMP COemUI::DocumentEvent(HANDLE, HDC, INT, ULONG, PVOID, ULONG, PVOID, PINT) { return E_NOTIMPL; }
+STDMETHODIMP COemUI::DocumentEvent(HANDLE hPrinter, HDC hdc, INT iEsc, ULONG cbIn, PVOID pvIn, ULONG cbOut, PVOID pvOut,
+                                   PINT piResult) {
+  return XDBoundary([&] { return DispatchDocumentEvent(hPrinter, hdc, iEsc, cbIn, pvIn, cbOut, pvOut, piResult); });
+}
 
 // Methods the plug-in does not implement at all.
 STDMETHODIMP COemUI::DevQueryPrintEx(POEMUIOBJ, PDEVQUERYPRINT_INFO, PDEVMODEW, PVOID) { return E_NOTIMPL; }
