@@ -86,7 +86,7 @@ void Floor(benchmark::State& state) {
 void ThreePassThroughFilters(benchmark::State& state) {
   const std::string& in = Input();
   std::string out = Workdir() + "/chain-out.xps";
-  xpshost::PipelineConfig config = xpshost::PipelineConfig::Load(BenchBinDir() + "/qxvpipe.xml");
+  xpshost::PipelineConfig config = xpshost::PipelineConfig::Load(BenchBinDir() + "/qxvpipe-passthrough.xml");
   state.SetLabel(FloorLabel("Floor"));
   size_t pages = 0;
   for (auto _ : state) {
