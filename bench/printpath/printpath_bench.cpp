@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "benchdir.h"
+#include "packagefloor.h"
 #include "qxvroot.h"
 #include "winprocess.h"
 #include "winsecurity.h"
@@ -121,35 +122,6 @@ long PeakKiB() {
 }
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-// The package layer alone: every part read and written again, the documents and the sequence
-// rewritten.
-void RewritePackage(const std::string& in, const std::string& out) {
-  auto pkg = xpspkg::InputPackage::Open(in);
-  xpspkg::OutputPackage o(out);
-  std::vector<std::string> docs;
-  for (const auto& d : pkg->documents()) {
-    std::vector<std::string> names;
-    for (const auto& p : d.pages) {
-      std::vector<xpspkg::Relationship> rels;
-      for (const auto& r : pkg->Relationships(p.name)) {
-        if (r.external) continue;
-        if (!o.HasPart(r.target)) {
-          auto b = pkg->ReadPart(r.target);
-          o.AddPart(r.target, pkg->ContentType(r.target), b.data(), b.size());
-        }
-        rels.push_back(r);
-      }
-      auto b = pkg->ReadPart(p.name);
-      o.AddPart(p.name, pkg->ContentType(p.name), b.data(), b.size(), rels);
-      names.push_back(p.name);
-    }
-    o.AddPart(d.name, xpspkg::ctype::kDocument, xpspkg::DocumentMarkup(d.name, names));
-    docs.push_back(d.name);
-  }
-  o.AddPart(pkg->sequenceName(), xpspkg::ctype::kSequence, xpspkg::SequenceMarkup(docs));
-  o.Commit(pkg->sequenceName());
-}
 
 // Python's zipfile: every entry read and written again, deflated.
 void PythonRewrite(const std::string& in, const std::string& out) {
