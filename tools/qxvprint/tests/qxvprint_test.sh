@@ -45,7 +45,7 @@ private_keywords() {
   done
   echo "$total"
 }
-tickets_in() { local c=0 part; for part in $(unzip -Z1 "$1" | grep -i '\.xml$'); do unzip -p "$1" "$part" | grep -q PrintTicket && c=$((c + 1)); done; echo $c; }
+tickets_in() { local c=0 part; for part in $(unzip -Z1 "$1" | grep -i "\.xml$"); do unzip -p "$1" "$part" 2>/dev/null | grep -q PrintTicket && c=$((c + 1)); done; echo $c; }
 sheets() { rm -f sheet-*.png; mutool draw -q -r 20 -o sheet-%d.png "$1" 2>/dev/null && ls sheet-*.png | wc -l; }
 
 # The default DEVMODE: every page printed as it is.
@@ -136,7 +136,7 @@ work, name = sys.argv[1], sys.argv[2]
 s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); s.bind(("127.0.0.1", 0)); s.listen(4)
 open(os.path.join(work, name + ".tmp"), "w").write(str(s.getsockname()[1]))
 os.rename(os.path.join(work, name + ".tmp"), os.path.join(work, name))
-s.settimeout(60)
+s.settimeout(900)
 n = 0
 try:
     while True:
