@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "benchdir.h"
+#include "packagefloor.h"
 #include "xpspackage.h"
 #include "xpspipeline.h"
 
@@ -52,33 +53,7 @@ void Floor(benchmark::State& state) {
   const std::string& in = Input();
   std::string out = Workdir() + "/floor-out.xps";
   size_t pages = 0;
-  for (auto _ : state) {
-    auto pkg = xpspkg::InputPackage::Open(in);
-    xpspkg::OutputPackage o(out);
-    std::vector<std::string> docs;
-    for (const auto& d : pkg->documents()) {
-      std::vector<std::string> names;
-      for (const auto& p : d.pages) {
-        std::vector<xpspkg::Relationship> rels;
-        for (const auto& r : pkg->Relationships(p.name)) {
-          if (r.external) continue;
-          if (!o.HasPart(r.target)) {
-            auto b = pkg->ReadPart(r.target);
-            o.AddPart(r.target, pkg->ContentType(r.target), b.data(), b.size());
-          }
-          rels.push_back(r);
-        }
-        auto b = pkg->ReadPart(p.name);
-        o.AddPart(p.name, pkg->ContentType(p.name), b.data(), b.size(), rels);
-        names.push_back(p.name);
-      }
-      o.AddPart(d.name, xpspkg::ctype::kDocument, xpspkg::DocumentMarkup(d.name, names));
-      docs.push_back(d.name);
-    }
-    o.AddPart(pkg->sequenceName(), xpspkg::ctype::kSequence, xpspkg::SequenceMarkup(docs));
-    o.Commit(pkg->sequenceName());
-    pages += pkg->pageCount();
-  }
+  for (auto _ : state) pages += RewritePackage(in, out);
   state.counters["pages/s"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
   state.counters["peak_KiB"] = static_cast<double>(PeakKiB());
 }
@@ -86,7 +61,7 @@ void Floor(benchmark::State& state) {
 void ThreePassThroughFilters(benchmark::State& state) {
   const std::string& in = Input();
   std::string out = Workdir() + "/chain-out.xps";
-  xpshost::PipelineConfig config = xpshost::PipelineConfig::Load(BenchBinDir() + "/qxvpipe.xml");
+  xpshost::PipelineConfig config = xpshost::PipelineConfig::Load(BenchBinDir() + "/qxvpipe-passthrough.xml");
   state.SetLabel(FloorLabel("Floor"));
   size_t pages = 0;
   for (auto _ : state) {

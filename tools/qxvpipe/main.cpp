@@ -36,7 +36,7 @@ std::string DefaultConfig() {
   char self[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   std::string dir = n > 0 ? std::filesystem::path(std::string(self, static_cast<size_t>(n))).parent_path().string() : ".";
-  return dir + "/qxvpipe.xml";
+  return dir + "/QXVPIPE.xml";
 }
 
 bool ReadFile(const std::string& path, std::string* text) {

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -145,9 +146,8 @@ int TimeoutMs() {
   return v > 0 ? v : 10000;
 }
 
-DWORD SendToFile(const std::string& path, int in) {
-  int out = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (out < 0) return ErrnoToWin32(errno);
+// Copies the rest of `in` into `out` and closes `out`; a failed close is a failed write.
+DWORD CopyToFile(int in, int out) {
   char buf[65536];
   ssize_t n;
   DWORD result = ERROR_SUCCESS;
@@ -165,6 +165,27 @@ DWORD SendToFile(const std::string& path, int in) {
   }
   if (n < 0) result = ERROR_READ_FAULT;
   if (close(out) != 0 && !result) result = ErrnoToWin32(errno);
+  return result;
+}
+
+// Writes the job into a file beside the port's file and renames it over the port's file once
+// every byte is there, so a job that fails half-way leaves the port's file as it was. A port
+// that is not a plain file (a device, a pipe) is written directly.
+DWORD SendToFile(const std::string& path, int in) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    int out = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    return out < 0 ? ErrnoToWin32(errno) : CopyToFile(in, out);
+  }
+  size_t slash = path.rfind('/');
+  size_t base = slash == std::string::npos ? 0 : slash + 1;
+  std::string partial = path.substr(0, base) + "." + path.substr(base) + ".part-" + std::to_string(getpid());
+  unlink(partial.c_str());
+  int out = open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (out < 0) return ErrnoToWin32(errno);
+  DWORD result = CopyToFile(in, out);
+  if (!result && rename(partial.c_str(), path.c_str()) != 0) result = ErrnoToWin32(errno);
+  if (result) unlink(partial.c_str());
   return result;
 }
 

@@ -17,6 +17,7 @@
 #include <netinet/in.h>
 #include <random>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <utility>
@@ -521,8 +522,17 @@ TEST_F(Spooler, RawOutputReachesAFilePortExactly) {
   auto j2 = Fetch([&](LPBYTE b, DWORD cb, LPDWORD n) { return GetJobW(h, id, 2, b, cb, n); });
   EXPECT_EQ(((JOB_INFO_2W*)j2.data())->TotalPages, 2u);
   EXPECT_EQ(std::u16string(((JOB_INFO_2W*)j2.data())->pDriverName), u"QXV Test Driver");
+  std::ofstream(outFile()) << "the previous job";
+  struct stat before {};
+  ASSERT_EQ(stat(outFile().c_str(), &before), 0);
   ASSERT_TRUE(EndDocPrinter(h)) << GetLastError();
   EXPECT_EQ(ReadFile(outFile()), page1 + page2);
+  // The job was written beside the port's file and renamed over it: a new file, nothing left over.
+  struct stat after {};
+  ASSERT_EQ(stat(outFile().c_str(), &after), 0);
+  EXPECT_NE(before.st_ino, after.st_ino);
+  for (const auto& e : fs::directory_iterator(fs::path(outFile()).parent_path()))
+    EXPECT_EQ(e.path().filename().string().find(".port-out.prn.part"), std::string::npos) << e.path();
   DWORD need;
   EXPECT_FALSE(GetJobW(h, id, 1, nullptr, 0, &need));  // printed jobs leave the queue
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);

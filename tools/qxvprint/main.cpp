@@ -1,0 +1,428 @@
+// qxvprint: prints an XPS document on a printer through the whole driver, as the spooler runs a
+// job on the XPS path.
+//   qxvprint --printer NAME [--devmode FILE | --ticket PT.xml] [--set FIELD=VALUE ...] [--user NAME] IN.xps
+// 1. The job's DEVMODE: the printer's default, the DEVMODE file made one of this driver, or the
+//    application's ticket converted by the driver's PrintTicket provider; then each --set
+//    (field names as `qxvdevmode dump` prints them) and the private block's checksum recomputed.
+// 2. The spooler job, started by the print processor QXVLIBWP (data type "XPS_PASS").
+// 3. The job ticket: the DEVMODE converted by the provider (which holds its named mutex across
+//    processes); with --ticket, merged over the application's ticket, so that what the DEVMODE
+//    does not hold stays as the application wrote it.
+// 4. The UI plug-in's document event at the document sequence's ticket (it may rewrite the ticket).
+// 5. The filter chain of the driver's pipeline configuration (QXVPIPE.xml of the printer's driver
+//    folder, else the one beside this program; the filter libraries beside this program), with
+//    the ticket on the document sequence; one line per page the last filter writes.
+// 6. The print processor takes the package to the printer's port; a cancelled or failed job
+//    reaches no port.
+// Exit 0 printed, 1 wrong usage, 2 failed or cancelled.
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "comref.h"
+#include "devmodeset.h"
+#include "documentevent.h"
+#include "objbase.h"
+#include "printticketmerger.h"
+#include "privatedevmode.h"
+#include "qxvdrivercore.h"
+#include "qxvlibwp.h"
+#include "qxvroot.h"
+#include "winprocess.h"
+#include "winsecurity.h"
+#include "winspool.h"
+#include "wstr.h"
+#include "xpspipeline.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kUsage = 1;
+constexpr int kFailed = 2;
+const char kConfigName[] = "QXVPIPE.xml";
+
+int Usage(const char* why = nullptr) {
+  if (why) fprintf(stderr, "qxvprint: %s\n", why);
+  fprintf(stderr,
+          "usage: qxvprint --printer NAME [--devmode FILE | --ticket PT.xml] [--set FIELD=VALUE ...] [--user NAME] "
+          "IN.xps\n");
+  return kUsage;
+}
+
+struct Options {
+  std::string printer, devmode, ticket, user, input;
+  std::vector<std::string> sets;
+};
+
+bool Parse(int argc, char** argv, Options* o) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--printer" || a == "--devmode" || a == "--ticket" || a == "--set" || a == "--user") {
+      if (i + 1 >= argc) return false;
+      std::string v = argv[++i];
+      if (a == "--printer") o->printer = v;
+      else if (a == "--devmode") o->devmode = v;
+      else if (a == "--ticket") o->ticket = v;
+      else if (a == "--user") o->user = v;
+      else o->sets.push_back(v);
+    } else if (!a.empty() && a[0] == '-') {
+      return false;
+    } else if (o->input.empty()) {
+      o->input = a;
+    } else {
+      return false;
+    }
+  }
+  return !o->printer.empty() && !o->input.empty() && (o->devmode.empty() || o->ticket.empty());
+}
+
+bool ReadBytes(const std::string& path, std::vector<char>* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return static_cast<bool>(in) || in.eof();
+}
+
+std::string Hex(HRESULT hr) {
+  char code[16];
+  snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
+  return code;
+}
+
+std::string ProgramDir() {
+  char self[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  return n > 0 ? fs::path(std::string(self, static_cast<size_t>(n))).parent_path().string() : ".";
+}
+
+// The job's end, as the user reads it.
+int Failed(DWORD jobId, const std::string& reason) {
+  printf("job %u failed: %s\n", jobId, reason.c_str());
+  return kFailed;
+}
+int Cancelled(DWORD jobId) {
+  printf("job %u cancelled\n", jobId);
+  return kFailed;
+}
+
+// The DEVMODE the job starts from; false with the reason.
+bool MakeDevMode(QxvDriverCore& core, const Options& o, std::vector<BYTE>* dm, std::vector<char>* appTicket,
+                 std::string* why) {
+  HRESULT hr = S_OK;
+  if (!o.devmode.empty()) {
+    std::vector<char> bytes;
+    if (!ReadBytes(o.devmode, &bytes) || bytes.empty()) {
+      *why = o.devmode + ": cannot read the DEVMODE";
+      return false;
+    }
+    if (!IsValidPrivateBlock(bytes.data(), bytes.size()))
+      fprintf(stderr, "qxvprint: %s: the DEVMODE carries no sound private block of this driver; "
+                      "the driver's defaults stand in for it\n", o.devmode.c_str());
+    hr = core.ConvertDevMode(bytes.data(), bytes.size(), dm);
+    if (FAILED(hr)) *why = o.devmode + ": the driver refused the DEVMODE [" + Hex(hr) + "]";
+    return SUCCEEDED(hr);
+  }
+  hr = core.DefaultDevMode(dm);
+  if (FAILED(hr)) {
+    *why = "the driver made no default DEVMODE [" + Hex(hr) + "]";
+    return false;
+  }
+  if (o.ticket.empty()) return true;
+  if (!ReadBytes(o.ticket, appTicket)) {
+    *why = o.ticket + ": cannot read the PrintTicket";
+    return false;
+  }
+  ComRef<IXMLDOMDocument2> doc;
+  std::string reason;
+  hr = QxvDriverCore::LoadTicket(*appTicket, doc.Out(), &reason);
+  if (SUCCEEDED(hr)) hr = core.TicketToDevMode(doc.Get(), dm);
+  if (FAILED(hr)) *why = o.ticket + ": " + (reason.empty() ? "the provider refused the ticket" : reason) + " [" + Hex(hr) + "]";
+  return SUCCEEDED(hr);
+}
+
+HRESULT StreamOf(const std::vector<char>& bytes, ComRef<IStream>* out) {
+  HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, out->Out());
+  if (SUCCEEDED(hr) && !bytes.empty()) hr = (*out)->Write(bytes.data(), static_cast<ULONG>(bytes.size()), nullptr);
+  return hr;
+}
+
+std::string TextOf(IStream* stream) {
+  LARGE_INTEGER start{};
+  stream->Seek(start, STREAM_SEEK_SET, nullptr);
+  std::string text;
+  char chunk[8192];
+  for (ULONG n = 0; SUCCEEDED(stream->Read(chunk, sizeof chunk, &n)) && n;) text.append(chunk, n);
+  return text;
+}
+
+// The job ticket: the provider's conversion of the DEVMODE, merged over the application's ticket
+// when there is one.
+bool MakeJobTicket(QxvDriverCore& core, std::vector<BYTE>& dm, const std::vector<char>& appTicket, std::string* ticket,
+                   std::string* why) {
+  ComRef<IXMLDOMDocument2> doc;
+  std::vector<char> converted;
+  HRESULT hr = core.DevModeToTicket(dm, doc.Out());
+  if (SUCCEEDED(hr)) hr = QxvDriverCore::SaveDocument(doc.Get(), &converted);
+  if (FAILED(hr)) {
+    *why = "the provider made no job ticket [" + Hex(hr) + "]";
+    return false;
+  }
+  if (appTicket.empty()) {
+    ticket->assign(converted.begin(), converted.end());
+    return true;
+  }
+  ComRef<IStream> base, delta, merged;
+  hr = StreamOf(appTicket, &base);
+  if (SUCCEEDED(hr)) hr = StreamOf(converted, &delta);
+  if (SUCCEEDED(hr)) hr = CreateStreamOnHGlobal(nullptr, TRUE, merged.Out());
+  if (SUCCEEDED(hr)) hr = PrintTicketMerger(base.Get(), delta.Get(), kScopeJob, merged.Get());
+  if (FAILED(hr)) {
+    *why = "the job ticket could not be merged over the application's [" + Hex(hr) + "]";
+    return false;
+  }
+  *ticket = TextOf(merged.Get());
+  return true;
+}
+
+// The print processor, bound by name from the folder of this program.
+struct PrintProcessor {
+  HMODULE module = nullptr;
+  PFN_OpenPrintProcessor open = nullptr;
+  PFN_PrintDocumentOnPrintProcessor print = nullptr;
+  PFN_ControlPrintProcessor control = nullptr;
+  PFN_ClosePrintProcessor close = nullptr;
+  bool Load() {
+    module = LoadLibraryW(u"QXVLIBWP.DLL");
+    if (!module) return false;
+    open = reinterpret_cast<PFN_OpenPrintProcessor>(GetProcAddress(module, "OpenPrintProcessor"));
+    print = reinterpret_cast<PFN_PrintDocumentOnPrintProcessor>(GetProcAddress(module, "PrintDocumentOnPrintProcessor"));
+    control = reinterpret_cast<PFN_ControlPrintProcessor>(GetProcAddress(module, "ControlPrintProcessor"));
+    close = reinterpret_cast<PFN_ClosePrintProcessor>(GetProcAddress(module, "ClosePrintProcessor"));
+    return open && print && control && close;
+  }
+  ~PrintProcessor() {
+    if (module) FreeLibrary(module);
+  }
+};
+
+// The pipeline configuration installed with the printer's driver, else the one beside this
+// program. The filter libraries are looked for beside this program, the pipeline host's folder.
+std::string ConfigPath(HANDLE printer, const std::string& programDir) {
+  DWORD need = 0;
+  GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &need);
+  std::vector<BYTE> buf(need ? need : 1);
+  if (need && GetPrinterDriverW(printer, nullptr, 2, buf.data(), need, &need)) {
+    auto* info = reinterpret_cast<DRIVER_INFO_2W*>(buf.data());
+    if (info->pConfigFile) {
+      fs::path installed = fs::path(QxvHostPath(info->pConfigFile)).parent_path() / kConfigName;
+      std::error_code ec;
+      if (fs::is_regular_file(installed, ec)) return installed.string();
+    }
+  }
+  return programDir + "/" + kConfigName;
+}
+
+std::atomic<bool> gInterrupted{false};
+void OnSignal(int) { gInterrupted = true; }
+
+// Watches the job while the chain runs: an interrupt, or the job cancelled in the spooler,
+// cancels the chain.
+class CancelWatch {
+ public:
+  CancelWatch(xpshost::PipelineJob* job, HANDLE printer, DWORD jobId)
+      : thread_([this, job, printer, jobId] {
+          while (!done_) {
+            if (gInterrupted || Deleting(printer, jobId)) {
+              job->Cancel();
+              return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          }
+        }) {}
+  ~CancelWatch() {
+    done_ = true;
+    thread_.join();
+  }
+
+ private:
+  static bool Deleting(HANDLE printer, DWORD jobId) {
+    BYTE buf[4096];
+    DWORD need = 0;
+    if (!GetJobW(printer, jobId, 1, buf, sizeof buf, &need)) return GetLastError() == ERROR_INVALID_PARAMETER;
+    return reinterpret_cast<JOB_INFO_1W*>(buf)->Status & JOB_STATUS_DELETING;
+  }
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+// A private folder for the chain's output package, removed at the end.
+class WorkFolder {
+ public:
+  WorkFolder() {
+    std::error_code ec;
+    std::string pattern = (fs::temp_directory_path(ec) / "qxvprint-XXXXXX").string();
+    if (!ec && mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~WorkFolder() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+struct TokenCloser {
+  HANDLE token = nullptr;
+  ~TokenCloser() {
+    if (token) QxvCloseToken(token);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help")) {
+    Usage();
+    return 0;
+  }
+  if (!Parse(argc, argv, &o)) return Usage();
+  TokenCloser token;
+  if (!o.user.empty()) {
+    if (geteuid() != 0) return Usage("--user is for root only");
+    if (!QxvLogonUserW(Utf8ToUtf16(o.user).c_str(), QXV_LOGON_INTERACTIVE, &token.token)) {
+      fprintf(stderr, "qxvprint: %s: no such user\n", o.user.c_str());
+      return kUsage;
+    }
+  } else if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ALL_ACCESS, &token.token)) {
+    token.token = nullptr;
+  }
+
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  std::u16string printerName = Utf8ToUtf16(o.printer);
+  HRESULT hr = S_OK;
+  std::unique_ptr<QxvDriverCore> core = QxvDriverCore::Open(printerName.c_str(), &hr);
+  if (!core) {
+    fprintf(stderr, "qxvprint: cannot open the printer %s and its driver [%s]\n", o.printer.c_str(), Hex(hr).c_str());
+    return kFailed;
+  }
+
+  std::vector<BYTE> dm;
+  std::vector<char> appTicket;
+  std::string why;
+  if (!MakeDevMode(*core, o, &dm, &appTicket, &why)) {
+    fprintf(stderr, "qxvprint: %s\n", why.c_str());
+    return kFailed;
+  }
+  for (const std::string& s : o.sets) {
+    if (!SetDevModeField(&dm, s, &why)) return Usage(("--set " + why).c_str());
+  }
+  if (!RecomputeChecksum(&dm)) {
+    fprintf(stderr, "qxvprint: the DEVMODE holds no private block of this driver\n");
+    return kFailed;
+  }
+
+  PrintProcessor processor;
+  if (!processor.Load()) {
+    fprintf(stderr, "qxvprint: cannot load the print processor QXVLIBWP (error %u)\n", GetLastError());
+    return kFailed;
+  }
+  std::u16string document = Utf8ToUtf16(fs::path(o.input).filename().string());
+  std::u16string datatype = u"XPS_PASS";
+  PRINTPROCESSOROPENDATA open{};
+  open.pDevMode = reinterpret_cast<PDEVMODEW>(dm.data());
+  open.pDatatype = datatype.data();
+  open.pDocumentName = document.data();
+  HANDLE job = processor.open(printerName.data(), &open);
+  if (!job) {
+    fprintf(stderr, "qxvprint: the spooler started no job on %s (error %u)\n", o.printer.c_str(), GetLastError());
+    return kFailed;
+  }
+  struct JobCloser {
+    PrintProcessor& p;
+    HANDLE h;
+    ~JobCloser() { p.close(h); }
+  } closeJob{processor, job};
+  const DWORD jobId = open.JobId;
+
+  std::string ticket;
+  if (!MakeJobTicket(*core, dm, appTicket, &ticket, &why)) return Failed(jobId, why);
+  DocumentEventResult event = RunTicketDocumentEvent(core->UI(), core->Printer(), jobId, ticket);
+  switch (event.outcome) {
+    case DocumentEventResult::kRewritten:
+      ticket = std::move(event.ticket);
+      break;
+    case DocumentEventResult::kNotAvailable:
+      fprintf(stderr, "qxvprint: the driver has no document event [%s]; the job keeps its ticket\n",
+              Hex(event.hr).c_str());
+      break;
+    case DocumentEventResult::kUnchanged:
+      break;
+    case DocumentEventResult::kCancelled:
+      processor.control(job, JOB_CONTROL_CANCEL);
+      return Cancelled(jobId);
+    case DocumentEventResult::kFailed:
+      return Failed(jobId, event.reason);
+  }
+
+  xpshost::PipelineConfig pipeline;
+  const std::string programDir = ProgramDir();
+  try {
+    pipeline = xpshost::PipelineConfig::Load(ConfigPath(core->Printer(), programDir));
+  } catch (const xpshost::ConfigError& e) {
+    return Failed(jobId, e.what());
+  }
+  pipeline.folder = programDir;
+  WorkFolder work;
+  if (work.path().empty()) return Failed(jobId, "no folder for the job's package");
+  const std::string package = work.path() + "/job.xps";
+
+  xpshost::JobSettings settings;
+  settings.printerName = printerName;
+  settings.jobTicket = ticket;
+  settings.jobId = jobId;
+  settings.printerHandle = core->Printer();
+  settings.userToken = token.token;
+  settings.onPage = [](size_t n) {
+    printf("page %zu\n", n);
+    fflush(stdout);
+  };
+  signal(SIGINT, OnSignal);
+  signal(SIGTERM, OnSignal);
+  xpshost::PipelineJob chain(pipeline, settings);
+  xpshost::JobResult r;
+  {
+    CancelWatch watch(&chain, core->Printer(), jobId);
+    r = chain.Run(o.input, package);
+  }
+  if (!r.ok()) {
+    processor.control(job, JOB_CONTROL_CANCEL);
+    if (r.hr == XPS_E_PRINT_CANCELLED) return Cancelled(jobId);
+    return Failed(jobId, r.Message(o.input));
+  }
+  std::u16string packagePath = Utf8ToUtf16(package);
+  if (!processor.print(job, packagePath.data())) {
+    DWORD e = GetLastError();
+    if (e == ERROR_PRINT_CANCELLED) return Cancelled(jobId);
+    return Failed(jobId, "the print processor could not take the job to the port (error " + std::to_string(e) + ")");
+  }
+  printf("job %u printed: %zu page%s\n", jobId, r.pagesWritten, r.pagesWritten == 1 ? "" : "s");
+  return 0;
+}
