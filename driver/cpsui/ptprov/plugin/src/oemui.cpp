@@ -1,6 +1,7 @@
 #include "oemui.h"
 
 #include "devmodemerge.h"
+#include "oemuisheets.h"
 #include "printerevents.h"
 #include "xdexception.h"
 
@@ -48,11 +49,16 @@ STDMETHODIMP COemUI::PublishDriverInterface(IUnknown* unknown) {
   return S_OK;
 }
 
-// Handlers of the common UI items, the property sheets, device capabilities and the printer,
-// driver and document events are not in this module yet: the core falls back to its own.
-STDMETHODIMP COemUI::CommonUIProp(DWORD, POEMCUIPPARAM) { return E_NOTIMPL; }
-STDMETHODIMP COemUI::DocumentPropertySheets(PPROPSHEETUI_INFO, LPARAM) { return E_NOTIMPL; }
-STDMETHODIMP COemUI::DevicePropertySheets(PPROPSHEETUI_INFO, LPARAM) { return E_NOTIMPL; }
+STDMETHODIMP COemUI::CommonUIProp(DWORD mode, POEMCUIPPARAM param) { return OemCommonUIProp(this, mode, param); }
+STDMETHODIMP COemUI::DocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam) {
+  return OemDocumentPropertySheets(this, info, lParam);
+}
+STDMETHODIMP COemUI::DevicePropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam) {
+  return OemDevicePropertySheets(this, info, lParam);
+}
+
+// Handlers of device capabilities and the printer, driver and document events are not in this
+// module yet: the core falls back to its own.
 STDMETHODIMP COemUI::DeviceCapabilities(POEMUIOBJ, HANDLE, PWSTR, WORD, PVOID, PDEVMODEW, PVOID, DWORD, DWORD*) {
   return E_NOTIMPL;
 }
