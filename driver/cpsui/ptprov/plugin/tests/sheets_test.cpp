@@ -4,6 +4,8 @@
 // writes on apply, read back with qxvadmin and Python.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -180,6 +182,15 @@ TEST_F(Sheets, DocumentPagesInOrderPerMyTabMode) {
     EXPECT_NE(r.out.find("result IDCANCEL"), std::string::npos) << r.out;
     EXPECT_EQ(PagesLine(r.out), c.pages) << r.out;
   }
+}
+
+TEST_F(Sheets, DocumentSheetOkLeavesAValidChecksum) {
+  const std::string out = QxvRootDir() + "/ok.dm";
+  ToolRun r = Sheet("Sheet Printer", "sheet\n  press apply\n  press ok\n", "-o " + out);
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("result IDOK"), std::string::npos) << r.out;
+  ToolRun dump = RunTool("qxvdevmode", "dump " + out);
+  EXPECT_NE(dump.out.find("checksum correct"), std::string::npos) << dump.out;
 }
 
 TEST_F(Sheets, TitlesMissingFromTheDataFileLeaveTheTemplatesCaptions) {
@@ -397,6 +408,91 @@ TEST_F(Sheets, PrinterApplyWritesOrShowsTheRefusalAndKeepsTheOldValues) {
   EXPECT_EQ(RunTool("qxvadmin", "get-data 'Sheet Printer' Host").out.rfind("REG_SZ print.example", 0), 0u);
   EXPECT_EQ(RunTool("qxvadmin", "get-data 'Sheet Printer' ChargeNumber").out, "REG_SZ 12345\n");
   EXPECT_NE(RunTool("qxvadmin", "get-data 'Sheet Printer' DevOption").out, before);
+}
+
+// What the sheet function was asked by a document sheet's INIT.
+struct SheetCalls {
+  int startPage = 0;
+  LPARAM startGroup = 0;
+  LONG_PTR group = 0x6000;
+};
+SheetCalls g_calls;
+LONG_PTR CALLBACK CountingSheetFunction(HANDLE, UINT function, LPARAM a, LPARAM b) {
+  if (function == CPSFUNC_ADD_HPROPSHEETPAGE) DestroyPropertySheetPage(reinterpret_cast<HPROPSHEETPAGE>(b));
+  if (function == CPSFUNC_INSERT_PSUIPAGEW) return g_calls.group;
+  if (function == CPSFUNC_SET_HSTARTPAGE) {
+    ++g_calls.startPage;
+    g_calls.startGroup = a;
+  }
+  return 1;
+}
+
+TEST_F(Sheets, DocumentInitPermissionStartPageAndTheDeviceUserRecord) {
+  // A stored device user text of an older driver (plain) is read into the sheet and wiped at
+  // DESTROY.
+  BYTE stored[76] = {};
+  std::memcpy(stored, "secret", 6);
+  stored[74] = 6;
+  std::string hex;
+  for (BYTE b : stored) {
+    char two[3];
+    snprintf(two, sizeof two, "%02x", b);
+    hex += two;
+  }
+  ASSERT_EQ(RunTool("qxvadmin", "set-data 'Sheet Printer' VexlinkDrvUserPass --hex " + hex).code, 0);
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Sheet Printer"), &printer, nullptr));
+  for (DWORD flags : {0u, (DWORD)OEMUI_NOPERMISSION}) {
+    SCOPED_TRACE(flags);
+    auto session = std::make_unique<SheetSession>();
+    OEMUIPSPARAM param{};
+    param.cbSize = sizeof param;
+    param.hPrinter = printer;
+    param.dwFlags = OEMUI_DOCPROP | flags;
+    DOCUMENTPROPERTYHEADER request{};
+    request.cbSize = sizeof request;
+    request.fMode = DM_IN_PROMPT | DM_NOPERMISSION;
+    PROPSHEETUI_INFO info{};
+    info.cbSize = sizeof info;
+    info.Version = 0x0100;
+    info.hComPropSheet = reinterpret_cast<HANDLE>(0x5000);
+    info.pfnComPropSheet = CountingSheetFunction;
+    info.lParamInit = (LPARAM)&param;
+    info.Reason = PROPSHEETUI_REASON_INIT;
+    g_calls = {};
+    ASSERT_EQ(RunDocumentPropertySheets(session.get(), &info, (LPARAM)&request), S_OK);
+    EXPECT_EQ(request.fMode, (DWORD)DM_IN_PROMPT) << "the request's no-permission bit is cleared";
+    EXPECT_EQ(info.hComPropSheet, reinterpret_cast<HANDLE>(0x5000)) << "the core's handle is given back";
+    EXPECT_EQ(session->doc.hComPropSheet, reinterpret_cast<HANDLE>(0x5000));
+    // Without permission the pages are added but the start page stays the core's.
+    EXPECT_EQ(g_calls.startPage, flags ? 0 : 1);
+    if (!flags) {
+      EXPECT_EQ(g_calls.startGroup, g_calls.group);
+    }
+    const DeviceUserRecord& user = session->doc.uiState.state.deviceUser;
+    EXPECT_EQ(std::u16string(user.szText), u"secret");
+    EXPECT_EQ(user.nTextLength, 6);
+    info.Reason = PROPSHEETUI_REASON_GET_INFO_HEADER;
+    PROPSHEETUI_INFO_HEADER header{};
+    EXPECT_EQ(RunDocumentPropertySheets(session.get(), &info, (LPARAM)&header), S_OK);
+    EXPECT_EQ(std::u16string(header.pTitle ? header.pTitle : u""), u"OEM UI Page");
+    info.Reason = PROPSHEETUI_REASON_DESTROY;
+    EXPECT_EQ(RunDocumentPropertySheets(session.get(), &info, 0), S_OK);
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(&user);
+    EXPECT_TRUE(std::all_of(bytes, bytes + sizeof user, [](BYTE b) { return b == 0; }))
+        << "the deciphered text does not outlive the sheet";
+    EXPECT_EQ(session->doc.hPageLibrary, nullptr);
+  }
+  ClosePrinter(printer);
+  {
+    // An info record of another version, or none.
+    PROPSHEETUI_INFO bad{};
+    bad.Version = 0x0200;
+    auto session = std::make_unique<SheetSession>();
+    EXPECT_EQ(RunDocumentPropertySheets(session.get(), &bad, 0), E_FAIL);
+    EXPECT_EQ(RunDevicePropertySheets(session.get(), nullptr, 0), E_FAIL);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+  }
 }
 
 // ---- the start-up device query over the stand-in device ----
