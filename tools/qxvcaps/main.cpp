@@ -3,7 +3,16 @@
 // printer's default document settings and its device-option block.
 //
 //   qxvcaps --printer NAME [INDEX...]     INDEX: a number or a name such as DC_PAPERS
+//   qxvcaps --printer NAME --plugin [INDEX...]
+//                                         the same through the printer's driver-core plug-in, as
+//                                         the core asks it first ("not answered": the core's own)
+//   qxvcaps --printer NAME --query CODE [--raw FILE]
+//                                         the plug-in's list of that function code: its count,
+//                                         the result, one line per entry (fields tab-separated);
+//                                         FILE takes the entries' bytes
 #include <cstdio>
+#include <memory>
+#include <functional>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -11,7 +20,9 @@
 #include <vector>
 
 #include "devmode.h"
+#include "query.h"
 #include "privatedevmode.h"
+#include "qxvdrivercore.h"
 #include "winbase.h"
 #include "winmodule.h"
 #include "winspool.h"
@@ -48,7 +59,9 @@ const Capability kCapabilities[] = {
 };
 
 int Usage() {
-  fprintf(stderr, "usage: qxvcaps --printer NAME [INDEX...]\n");
+  fprintf(stderr, "usage: qxvcaps --printer NAME [INDEX...]\n"
+                  "       qxvcaps --printer NAME --plugin [INDEX...]\n"
+                  "       qxvcaps --printer NAME --query CODE [--raw FILE]\n");
   return 2;
 }
 
@@ -66,9 +79,11 @@ std::string Name(const WCHAR* text, size_t chars) {
 }
 
 // The capability's answer, as DeviceCapabilities prints it: the count or value, then the list.
-void Print(const Capability& c, DeviceCapabilitiesProc caps, const DEVMODEW* dm, const DocDMode* doc,
-           const DevDMode* dev, HANDLE printer) {
-  LONG count = caps(dm, doc, dev, nullptr, static_cast<DWORD>(c.index), nullptr, printer);
+// Asks for one capability: the answer without an output buffer, or with one.
+typedef std::function<LONG(DWORD index, LPVOID output)> Ask;
+
+void Print(const Capability& c, const Ask& caps) {
+  LONG count = caps(static_cast<DWORD>(c.index), nullptr);
   if (c.shape == Shape::Extent && count >= 0) {
     // The answer packs the extent: width (x) in the low word, length (y) in the high word, in
     // tenths of a millimetre.
@@ -80,7 +95,7 @@ void Print(const Capability& c, DeviceCapabilitiesProc caps, const DEVMODEW* dm,
   if (c.shape == Shape::Value || c.shape == Shape::Extent || count < 0) return;
   size_t n = static_cast<size_t>(count);
   std::vector<BYTE> out((n + 1) * 64 * sizeof(WCHAR), 0);
-  caps(dm, doc, dev, nullptr, static_cast<DWORD>(c.index), out.data(), printer);
+  caps(static_cast<DWORD>(c.index), out.data());
   for (size_t i = 0; i < n; ++i) {
     switch (c.shape) {
       case Shape::Words: printf("  %u\n", reinterpret_cast<WORD*>(out.data())[i]); break;
@@ -98,15 +113,54 @@ void Print(const Capability& c, DeviceCapabilitiesProc caps, const DEVMODEW* dm,
   }
 }
 
+// Through the plug-in over the printer's default document settings.
+int PrintThroughPlugin(const std::u16string& name, const std::vector<const Capability*>& wanted) {
+  HRESULT hr = E_FAIL;
+  std::unique_ptr<QxvDriverCore> core = QxvDriverCore::Open(name.c_str(), &hr);
+  if (!core) {
+    fprintf(stderr, "qxvcaps: cannot load the printer's plug-in: 0x%08x\n", static_cast<unsigned>(hr));
+    return 1;
+  }
+  std::vector<BYTE> devMode;
+  if (FAILED(hr = core->DefaultDevMode(&devMode))) {
+    fprintf(stderr, "qxvcaps: no default settings: 0x%08x\n", static_cast<unsigned>(hr));
+    return 1;
+  }
+  auto* dm = reinterpret_cast<DEVMODEW*>(devMode.data());
+  BYTE* block = QxvDriverCore::PluginBlock(dm, devMode.size());
+  std::u16string device = name;
+  for (const Capability* c : wanted) {
+    HRESULT first = S_OK;
+    bool asked = false;
+    Print(*c, [&](DWORD index, LPVOID output) -> LONG {
+      DWORD result = 0;
+      HRESULT h = core->UI()->DeviceCapabilities(nullptr, core->Printer(), device.data(), static_cast<WORD>(index),
+                                                 output, dm, block, 0, &result);
+      if (!asked) first = h, asked = true;
+      return h == E_NOTIMPL && !output ? -1 : static_cast<LONG>(result);
+    });
+    if (first == E_NOTIMPL) printf("  not answered by the plug-in\n");
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string printerName;
   std::vector<const Capability*> wanted;
+  std::string query, raw;
+  bool plugin = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--printer" && i + 1 < argc) {
       printerName = argv[++i];
+    } else if (a == "--query" && i + 1 < argc) {
+      query = argv[++i];
+    } else if (a == "--plugin") {
+      plugin = true;
+    } else if (a == "--raw" && i + 1 < argc) {
+      raw = argv[++i];
     } else if (const Capability* c = FindCapability(a)) {
       wanted.push_back(c);
     } else {
@@ -115,9 +169,24 @@ int main(int argc, char** argv) {
     }
   }
   if (printerName.empty()) return Usage();
+  if (!query.empty()) {
+    char* end = nullptr;
+    long code = std::strtol(query.c_str(), &end, 10);
+    if (!end || *end || !wanted.empty()) return Usage();
+    std::u16string wide = Utf8ToUtf16(printerName);
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(wide.data(), &printer, nullptr)) {
+      fprintf(stderr, "qxvcaps: cannot open printer %s: error %u\n", printerName.c_str(), GetLastError());
+      return 1;
+    }
+    int status = RunQuery(printer, code, raw);
+    ClosePrinter(printer);
+    return status;
+  }
   if (wanted.empty()) {
     for (const Capability& c : kCapabilities) wanted.push_back(&c);
   }
+  if (plugin) return PrintThroughPlugin(Utf8ToUtf16(printerName), wanted);
   std::u16string name = Utf8ToUtf16(printerName);
   HANDLE printer = nullptr;
   if (!OpenPrinterW(name.data(), &printer, nullptr)) {
@@ -156,7 +225,8 @@ int main(int argc, char** argv) {
                       sizeof(stored), &needed) == ERROR_SUCCESS &&
       needed == sizeof(stored))
     dev.Option = stored;
-  for (const Capability* c : wanted) Print(*c, caps, dm, doc, &dev, printer);
+  for (const Capability* c : wanted)
+    Print(*c, [&](DWORD index, LPVOID output) { return caps(dm, doc, &dev, nullptr, index, output, printer); });
   FreeLibrary(uiprc);
   ClosePrinter(printer);
   return 0;

@@ -14,6 +14,12 @@ BOOL RaisePrinterEvent(LPCWSTR printerName, INT event, DWORD flags) {
   return SUCCEEDED(hr) || hr == E_NOTIMPL;
 }
 
-__attribute__((constructor)) void InstallPrinterEvents() { QxvSetPrinterEventHandler(RaisePrinterEvent); }
-
 }  // namespace
+
+// Called by the spooler when it finds one of the host's handlers missing.
+extern "C" __attribute__((visibility("default"))) void QxvInstallDriverCoreHandlers() {
+  QxvInstallDriverCore();
+  QxvSetPrinterEventHandler(RaisePrinterEvent);
+}
+
+__attribute__((constructor)) static void InstallPrinterEvents() { QxvSetPrinterEventHandler(RaisePrinterEvent); }

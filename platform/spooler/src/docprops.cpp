@@ -18,14 +18,19 @@ std::atomic<QXV_PRINTER_PROPERTIES_HANDLER> g_printerHandler{nullptr};
 
 void qxvspl::LoadDriverCoreOnce() {
   static std::once_flag once;
+  static void* host = nullptr;
   std::call_once(once, [] {
     Dl_info info{};
     if (!dladdr(reinterpret_cast<const void*>(&DocumentPropertiesW), &info) || !info.dli_fname) return;
     std::string path = info.dli_fname;
     size_t slash = path.rfind('/');
     path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "libqxv_drivercore.so";
-    dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);  // kept for the life of the process
+    host = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);  // kept for the life of the process
   });
+  // The host registers its handlers when it is loaded; a handler removed since is put back.
+  typedef void (*InstallProc)();
+  if (auto install = host ? reinterpret_cast<InstallProc>(dlsym(host, "QxvInstallDriverCoreHandlers")) : nullptr)
+    install();
 }
 
 QXV_DOCUMENT_PROPERTIES_HANDLER QxvSetDocumentPropertiesHandler(QXV_DOCUMENT_PROPERTIES_HANDLER handler) {

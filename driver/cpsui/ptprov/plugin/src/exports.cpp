@@ -1,6 +1,7 @@
 // The plug-in's exported functions.
 #include "classfactory.h"
 #include "pluginmodule.h"
+#include "queryexports.h"
 
 #define QXVPSUIP_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -20,3 +21,9 @@ QXVPSUIP_EXPORT HRESULT DllCanUnloadNow() { return PluginCanUnloadNow(); }
 QXVPSUIP_EXPORT LONG ReadRegDModePS(DWORD, DWORD, DWORD) { return 0; }
 QXVPSUIP_EXPORT LONG SetChildInfo() { return 0; }
 QXVPSUIP_EXPORT void PrinterInitializedData() {}
+
+// Lists of the printer's settings for programs outside the driver.
+QXVPSUIP_EXPORT LONG GetListCount(HANDLE printer, LONG code) { return QueryListCount(printer, code); }
+QXVPSUIP_EXPORT LONG GetFuncStatus(HANDLE printer, void* block, LONG code) {
+  return QueryFuncStatus(printer, block, code);
+}

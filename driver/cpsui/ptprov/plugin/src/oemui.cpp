@@ -1,5 +1,6 @@
 #include "oemui.h"
 
+#include "devicecaps.h"
 #include "devmodemerge.h"
 #include "oemuisheets.h"
 #include "printerevents.h"
@@ -56,11 +57,9 @@ STDMETHODIMP COemUI::DocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM lPara
 STDMETHODIMP COemUI::DevicePropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam) {
   return OemDevicePropertySheets(this, info, lParam);
 }
-
-// Handlers of device capabilities and the printer, driver and document events are not in this
-// module yet: the core falls back to its own.
-STDMETHODIMP COemUI::DeviceCapabilities(POEMUIOBJ, HANDLE, PWSTR, WORD, PVOID, PDEVMODEW, PVOID, DWORD, DWORD*) {
-  return E_NOTIMPL;
+STDMETHODIMP COemUI::DeviceCapabilities(POEMUIOBJ, HANDLE printer, PWSTR, WORD capability, PVOID output, PDEVMODEW,
+                                        PVOID block, DWORD oldResult, DWORD* result) {
+  return AnswerDeviceCapabilities(printer, capability, output, block, oldResult, result);
 }
 STDMETHODIMP COemUI::UpgradePrinter(DWORD level, PBYTE info) { return HandleUpgradePrinter(level, info); }
 STDMETHODIMP COemUI::PrinterEvent(PWSTR name, INT event, DWORD flags, LPARAM lParam) {

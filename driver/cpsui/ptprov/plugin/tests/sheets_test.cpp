@@ -112,6 +112,119 @@ LONG_PTR CALLBACK RecordingSheetFunction(HANDLE, UINT function, LPARAM, LPARAM b
 
 const std::vector<std::string> kCompanions = {"QXVUIPRC.so", "QXVLIBWS.so", "QXVUIRES.so"};
 
+// ---- the common-UI item and the callbacks, called as the core calls them ----
+
+struct CoreItems {
+  std::vector<OPTITEM> items;
+  CoreItems() {
+    // One item per setting of the core, and three named by resource id.
+    for (BYTE id = 1; id <= 17; ++id) {
+      OPTITEM i{};
+      i.cbSize = sizeof i;
+      i.DMPubID = id;
+      items.push_back(i);
+    }
+    for (ULONG_PTR name : {459, 464, 471, 470}) {
+      OPTITEM i{};
+      i.cbSize = sizeof i;
+      i.pName = reinterpret_cast<LPCWSTR>(name);
+      items.push_back(i);
+    }
+  }
+};
+
+TEST(CommonUi, CountQuestionHiddenCoreItemsAndApply) {
+  auto session = std::make_unique<SheetSession>();
+  auto dm = std::make_unique<DocDMode>(DefaultDocDMode());
+  CoreItems core;
+  HANDLE heap = HeapCreate(0, 0, 0);
+  OEMCUIPPARAM p{};
+  p.cbSize = sizeof p;
+  p.hOEMHeap = heap;
+  p.pOEMDM = dm.get();
+  p.pDrvOptItems = core.items.data();
+  p.cDrvOptItems = (DWORD)core.items.size();
+  for (DWORD mode : {OEMCUIP_DOCPROP, OEMCUIP_PRNPROP}) {
+    p.cOEMOptItems = 0;
+    EXPECT_EQ(RunCommonUIProp(session.get(), nullptr, mode, &p), S_OK);
+    EXPECT_EQ(p.cOEMOptItems, 1u) << "one item for either sheet";
+  }
+  EXPECT_EQ(RunCommonUIProp(session.get(), nullptr, 3, &p), E_FAIL);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+
+  OPTITEM mine{};
+  p.pOEMOptItems = &mine;
+  p.cOEMOptItems = 1;
+  dm->bPassthruOff = 0;
+  ASSERT_EQ(RunCommonUIProp(session.get(), nullptr, OEMCUIP_DOCPROP, &p), S_OK);
+  EXPECT_EQ(mine.Flags, (DWORD)(OPTIF_HIDE | OPTIF_CALLBACK));
+  EXPECT_EQ(mine.Level, 1);
+  EXPECT_EQ(mine.Sel, 1) << "pass-through on";
+  ASSERT_TRUE(mine.pOptType && mine.pOptType->Count == 2 && mine.pName);
+  EXPECT_EQ(std::u16string(mine.pName), u"Application Settings Passthrough");
+  EXPECT_EQ(std::u16string(mine.pOptType->pOptParam[0].pData), u"Off");
+  EXPECT_EQ(std::u16string(mine.pOptType->pOptParam[1].pData), u"On");
+  EXPECT_EQ(p.OEMCUIPCallback, &OEMDocUICallBack);
+  // Hidden: settings 1 to 12, 15, 16, 17 and the names 459, 464, 471; dither type, output bin
+  // and another name stay.
+  for (const OPTITEM& i : core.items) {
+    const ULONG_PTR name = reinterpret_cast<ULONG_PTR>(i.pName);
+    const bool hidden = (i.DMPubID >= 1 && i.DMPubID <= 12) || i.DMPubID == 15 || i.DMPubID == 16 ||
+                        i.DMPubID == 17 || name == 459 || name == 464 || name == 471;
+    EXPECT_EQ((i.Flags & OPTIF_HIDE) != 0, hidden) << "setting " << (int)i.DMPubID << " name " << name;
+  }
+
+  // Apply: the item's choice 0 turns pass-through off, the block gets a valid checksum, and the
+  // common UI hears the plug-in's OK.
+  session->doc.hComPropSheet = reinterpret_cast<HANDLE>(1);
+  session->doc.pfnComPropSheet = RecordingSheetFunction;
+  mine.Sel = 0;
+  dm->nCopies = 7;  // as a page would have changed it
+  g_log = {};
+  CPSUICBPARAM cb{};
+  cb.cbSize = sizeof cb;
+  cb.Reason = CPSUICB_REASON_APPLYNOW;
+  EXPECT_FALSE(VerifyDModeChecksum(dm.get()));
+  EXPECT_EQ(OEMDocUICallBack(&cb, &p), CPSUICB_ACTION_NONE);
+  EXPECT_EQ(dm->bPassthruOff, 1);
+  EXPECT_TRUE(VerifyDModeChecksum(dm.get()));
+  EXPECT_EQ(g_log.calls, 1);
+  EXPECT_EQ(g_log.last, CPSUI_OK);
+  cb.Reason = CPSUICB_REASON_SETACTIVE;
+  EXPECT_EQ(OEMDocUICallBack(&cb, &p), CPSUICB_ACTION_OPTIF_CHANGED);
+  HeapDestroy(heap);
+}
+
+TEST(CommonUi, DeviceStateBlockFromTheDevicesAnswer) {
+  auto dev = std::make_unique<DevOption>();
+  std::memset(dev.get(), 0, sizeof(DevOption));
+  BYTE* raw = reinterpret_cast<BYTE*>(dev.get());
+  raw[0] = 0x5A;
+  raw[5639] = 0xA5;  // last byte of the tray records
+  const int32_t count = 3, ids[3] = {11, 22, 33};
+  std::memcpy(raw + 5852, &count, 4);
+  std::memcpy(raw + 5856, ids, sizeof ids);
+  BYTE block[kSheetDeviceTrayBytes];
+  std::memset(block, 0xEE, sizeof block);
+  FillDeviceStateBlock(block, *dev);
+  int32_t v[5];
+  std::memcpy(v, block, sizeof v);
+  EXPECT_EQ(v[0], 1);
+  EXPECT_EQ(v[1], 3);
+  EXPECT_EQ(v[2], 11);
+  EXPECT_EQ(v[4], 33);
+  EXPECT_EQ(block[264], 0x5A);
+  EXPECT_EQ(block[5903], 0xA5);
+  // A count beyond the block's 64 ids is held to 64.
+  const int32_t many = 1000;
+  std::memcpy(raw + 5852, &many, 4);
+  FillDeviceStateBlock(block, *dev);
+  std::memcpy(v, block, sizeof v);
+  EXPECT_EQ(v[1], 64);
+}
+
+// ---- the sheets as an application opens them ----
+
 class Sheets : public testing::Test {
  public:
   void SetUp() override { UseDriverFiles(kCompanions, ""); }
@@ -242,117 +355,6 @@ TEST_F(Sheets, HeaderTitleAndPrinterSheetWrites) {
   EXPECT_EQ(parsed.out, "REG_BINARY 6684 0\n");
   ToolRun host = RunTool("qxvadmin", "get-data 'Sheet Printer' Host");
   EXPECT_EQ(host.code, 0) << host.out;
-}
-
-// ---- the common-UI item and the callbacks, called as the core calls them ----
-
-struct CoreItems {
-  std::vector<OPTITEM> items;
-  CoreItems() {
-    // One item per setting of the core, and three named by resource id.
-    for (BYTE id = 1; id <= 17; ++id) {
-      OPTITEM i{};
-      i.cbSize = sizeof i;
-      i.DMPubID = id;
-      items.push_back(i);
-    }
-    for (ULONG_PTR name : {459, 464, 471, 470}) {
-      OPTITEM i{};
-      i.cbSize = sizeof i;
-      i.pName = reinterpret_cast<LPCWSTR>(name);
-      items.push_back(i);
-    }
-  }
-};
-
-TEST(CommonUi, CountQuestionHiddenCoreItemsAndApply) {
-  auto session = std::make_unique<SheetSession>();
-  auto dm = std::make_unique<DocDMode>(DefaultDocDMode());
-  CoreItems core;
-  HANDLE heap = HeapCreate(0, 0, 0);
-  OEMCUIPPARAM p{};
-  p.cbSize = sizeof p;
-  p.hOEMHeap = heap;
-  p.pOEMDM = dm.get();
-  p.pDrvOptItems = core.items.data();
-  p.cDrvOptItems = (DWORD)core.items.size();
-  for (DWORD mode : {OEMCUIP_DOCPROP, OEMCUIP_PRNPROP}) {
-    p.cOEMOptItems = 0;
-    EXPECT_EQ(RunCommonUIProp(session.get(), nullptr, mode, &p), S_OK);
-    EXPECT_EQ(p.cOEMOptItems, 1u) << "one item for either sheet";
-  }
-  EXPECT_EQ(RunCommonUIProp(session.get(), nullptr, 3, &p), E_FAIL);
-  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
-
-  OPTITEM mine{};
-  p.pOEMOptItems = &mine;
-  p.cOEMOptItems = 1;
-  dm->bPassthruOff = 0;
-  ASSERT_EQ(RunCommonUIProp(session.get(), nullptr, OEMCUIP_DOCPROP, &p), S_OK);
-  EXPECT_EQ(mine.Flags, (DWORD)(OPTIF_HIDE | OPTIF_CALLBACK));
-  EXPECT_EQ(mine.Level, 1);
-  EXPECT_EQ(mine.Sel, 1) << "pass-through on";
-  ASSERT_TRUE(mine.pOptType && mine.pOptType->Count == 2 && mine.pName);
-  EXPECT_EQ(std::u16string(mine.pName), u"Application Settings Passthrough");
-  EXPECT_EQ(std::u16string(mine.pOptType->pOptParam[0].pData), u"Off");
-  EXPECT_EQ(std::u16string(mine.pOptType->pOptParam[1].pData), u"On");
-  EXPECT_EQ(p.OEMCUIPCallback, &OEMDocUICallBack);
-  // Hidden: settings 1 to 12, 15, 16, 17 and the names 459, 464, 471; dither type, output bin
-  // and another name stay.
-  for (const OPTITEM& i : core.items) {
-    const ULONG_PTR name = reinterpret_cast<ULONG_PTR>(i.pName);
-    const bool hidden = (i.DMPubID >= 1 && i.DMPubID <= 12) || i.DMPubID == 15 || i.DMPubID == 16 ||
-                        i.DMPubID == 17 || name == 459 || name == 464 || name == 471;
-    EXPECT_EQ((i.Flags & OPTIF_HIDE) != 0, hidden) << "setting " << (int)i.DMPubID << " name " << name;
-  }
-
-  // Apply: the item's choice 0 turns pass-through off, the block gets a valid checksum, and the
-  // common UI hears the plug-in's OK.
-  session->doc.hComPropSheet = reinterpret_cast<HANDLE>(1);
-  session->doc.pfnComPropSheet = RecordingSheetFunction;
-  mine.Sel = 0;
-  dm->nCopies = 7;  // as a page would have changed it
-  g_log = {};
-  CPSUICBPARAM cb{};
-  cb.cbSize = sizeof cb;
-  cb.Reason = CPSUICB_REASON_APPLYNOW;
-  EXPECT_FALSE(VerifyDModeChecksum(dm.get()));
-  EXPECT_EQ(OEMDocUICallBack(&cb, &p), CPSUICB_ACTION_NONE);
-  EXPECT_EQ(dm->bPassthruOff, 1);
-  EXPECT_TRUE(VerifyDModeChecksum(dm.get()));
-  EXPECT_EQ(g_log.calls, 1);
-  EXPECT_EQ(g_log.last, CPSUI_OK);
-  cb.Reason = CPSUICB_REASON_SETACTIVE;
-  EXPECT_EQ(OEMDocUICallBack(&cb, &p), CPSUICB_ACTION_OPTIF_CHANGED);
-  HeapDestroy(heap);
-}
-
-TEST(CommonUi, DeviceStateBlockFromTheDevicesAnswer) {
-  auto dev = std::make_unique<DevOption>();
-  std::memset(dev.get(), 0, sizeof(DevOption));
-  BYTE* raw = reinterpret_cast<BYTE*>(dev.get());
-  raw[0] = 0x5A;
-  raw[5639] = 0xA5;  // last byte of the tray records
-  const int32_t count = 3, ids[3] = {11, 22, 33};
-  std::memcpy(raw + 5852, &count, 4);
-  std::memcpy(raw + 5856, ids, sizeof ids);
-  BYTE block[kSheetDeviceTrayBytes];
-  std::memset(block, 0xEE, sizeof block);
-  FillDeviceStateBlock(block, *dev);
-  int32_t v[5];
-  std::memcpy(v, block, sizeof v);
-  EXPECT_EQ(v[0], 1);
-  EXPECT_EQ(v[1], 3);
-  EXPECT_EQ(v[2], 11);
-  EXPECT_EQ(v[4], 33);
-  EXPECT_EQ(block[264], 0x5A);
-  EXPECT_EQ(block[5903], 0xA5);
-  // A count beyond the block's 64 ids is held to 64.
-  const int32_t many = 1000;
-  std::memcpy(raw + 5852, &many, 4);
-  FillDeviceStateBlock(block, *dev);
-  std::memcpy(v, block, sizeof v);
-  EXPECT_EQ(v[1], 64);
 }
 
 // The printer callback on apply over a handle that may write and one that may not: the writes,
