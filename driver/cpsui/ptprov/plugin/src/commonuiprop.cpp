@@ -4,6 +4,7 @@
 #include <string>
 
 #include "hostnames.h"
+#include "osversionclass.h"
 #include "pluginmodule.h"
 #include "privatedevmode.h"
 #include "sheetprinterdata.h"
@@ -172,7 +173,10 @@ LONG CALLBACK OEMDocUICallBack(PCPSUICBPARAM cb, OEMCUIPPARAM* param) {
 
 LONG CALLBACK OEMPrinterUICallBack(PCPSUICBPARAM cb, OEMCUIPPARAM* param) {
   if (!cb) return CPSUICB_ACTION_NONE;
-  LONG result = CPSUICB_ACTION_NONE;
+  // NT 4's common UI expects the items refreshed when one takes the focus.
+  LONG result = GetOSVersionClass() == 0 && cb->Reason == CPSUICB_REASON_OPTITEM_SETFOCUS
+                    ? CPSUICB_ACTION_OPTIF_CHANGED
+                    : CPSUICB_ACTION_NONE;
   if ((cb->Reason == CPSUICB_REASON_SEL_CHANGED || cb->Reason == CPSUICB_REASON_PUSHBUTTON) && cb->pCurItem &&
       cb->pCurItem->DMPubID == 0x66)
     result = CPSUICB_ACTION_REINIT_ITEMS;

@@ -410,6 +410,29 @@ TEST_F(Sheets, PrinterApplyWritesOrShowsTheRefusalAndKeepsTheOldValues) {
   EXPECT_EQ(RunTool("qxvadmin", "get-data 'Sheet Printer' Host").out.rfind("REG_SZ print.example", 0), 0u);
   EXPECT_EQ(RunTool("qxvadmin", "get-data 'Sheet Printer' ChargeNumber").out, "REG_SZ 12345\n");
   EXPECT_NE(RunTool("qxvadmin", "get-data 'Sheet Printer' DevOption").out, before);
+
+  // The other reasons: a change of the item 102 asks for the items again, activation for a
+  // refresh, anything else for nothing; none of them writes.
+  OPTITEM item102{};
+  item102.DMPubID = 0x66;
+  OPTITEM other{};
+  other.DMPubID = 3;
+  struct Reason {
+    WORD reason;
+    OPTITEM* current;
+    LONG action;
+  } reasons[] = {{CPSUICB_REASON_SEL_CHANGED, &item102, CPSUICB_ACTION_REINIT_ITEMS},
+                 {CPSUICB_REASON_PUSHBUTTON, &item102, CPSUICB_ACTION_REINIT_ITEMS},
+                 {CPSUICB_REASON_SEL_CHANGED, &other, CPSUICB_ACTION_NONE},
+                 {CPSUICB_REASON_SETACTIVE, nullptr, CPSUICB_ACTION_OPTIF_CHANGED},
+                 {CPSUICB_REASON_OPTITEM_SETFOCUS, nullptr, CPSUICB_ACTION_NONE}};
+  g_log = {};
+  for (const Reason& r : reasons) {
+    cb.Reason = r.reason;
+    cb.pCurItem = r.current;
+    EXPECT_EQ(OEMPrinterUICallBack(&cb, &p), r.action) << "reason " << r.reason;
+  }
+  EXPECT_EQ(g_log.calls, 0);
 }
 
 // What the sheet function was asked by a document sheet's INIT.
