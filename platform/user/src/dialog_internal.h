@@ -75,7 +75,9 @@ DialogData* DialogOf(HWND h);
 HWND FirstTabItem(HWND dlg);
 
 // Resources: where a template pointer came from, for naming a dialog opened from a copy.
-WORD IdentifyDialogTemplate(const void* tmpl, size_t* sizeOut);
+// `limit`: the bytes the template at tmpl is known to hold at most (copies longer than that are
+// not compared with it).
+WORD IdentifyDialogTemplate(const void* tmpl, size_t* sizeOut, size_t limit = (size_t)-1);
 
 // Message loop services.
 bool FireNextTimer(DWORD target);

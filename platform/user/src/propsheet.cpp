@@ -62,14 +62,13 @@ LRESULT NotifyPage(HWND sheet, HWND page, UINT code, LPARAM lp) {
 const void* PageTemplate(PROPSHEETPAGEW* p, size_t* size, WORD* id) {
   *id = 0;
   if (p->dwFlags & PSP_DLGINDIRECT) {
-    IdentifyDialogTemplate(p->pResource, size);
-    if (!*size) {
-      // A template built in memory: exactly as long as its fields say (its reads stop there).
-      DialogTemplate dt;
-      size_t used = 0;
-      if (!ParseDialogTemplate(p->pResource, (size_t)1 << 20, &dt, nullptr, &used)) return nullptr;
-      *size = used;
-    }
+    // As long as its fields say (the reads stop there); a template of a module's resources or a
+    // copy of one is known by that.
+    DialogTemplate dt;
+    size_t used = 0;
+    if (!ParseDialogTemplate(p->pResource, (size_t)1 << 20, &dt, nullptr, &used)) return nullptr;
+    IdentifyDialogTemplate(p->pResource, size, used);
+    if (!*size) *size = used;
     return p->pResource;
   }
   HRSRC r = FindResourceW(p->hInstance, p->pszTemplate, RT_DIALOG);
