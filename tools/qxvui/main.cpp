@@ -4,8 +4,9 @@
 //               [--script FILE] [--png DIR] [-o FILE]
 //   qxvui template ID [--script FILE] [--png FILE]
 //
-// Prints what the program showed (message boxes, help, shell and theme requests), the result,
-// and for the document sheet each DEVMODE field it changed. Exit 0 done, 1 usage, 2 failure.
+// Prints what the program showed (message boxes, help, shell and theme requests), the sheet's
+// pages by title, the result, the printer data the sheet wrote and, for the document sheet, each
+// DEVMODE field it changed. Exit 0 done, 1 usage, 2 failure.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,12 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "commctrl.h"
 #include "devmode.h"
 #include "prsht.h"
 #include "privatedevmode.h"
 #include "qxvui.h"
 #include "storedfield.h"
 #include "windows.h"
+#include "winreg.h"
 #include "winspool.h"
 #include "wstr.h"
 
@@ -154,6 +157,76 @@ void PrintDevOptionChanges(const std::vector<BYTE>& before, const std::vector<BY
   else StoredFields(before.data(), kDevOptionFields, kDevOptionFieldCount, &a);
   StoredFields(after.data(), kDevOptionFields, kDevOptionFieldCount, &b);
   PrintChangedFields(a, b);
+}
+
+// Every plain printer-data value of the printer: type and bytes by name.
+struct DataValue {
+  DWORD type = 0;
+  std::vector<BYTE> bytes;
+  bool operator==(const DataValue&) const = default;
+};
+std::map<std::u16string, DataValue> ReadPrinterData(HANDLE printer) {
+  std::map<std::u16string, DataValue> values;
+  for (DWORD i = 0;; ++i) {
+    DWORD nameBytes = 0, dataBytes = 0, type = 0;
+    DWORD e = EnumPrinterDataW(printer, i, nullptr, 0, &nameBytes, &type, nullptr, 0, &dataBytes);
+    if (e != ERROR_MORE_DATA && e != ERROR_SUCCESS) break;
+    std::vector<WCHAR> name(nameBytes / sizeof(WCHAR) + 1);
+    DataValue v;
+    v.bytes.resize(dataBytes);
+    if (EnumPrinterDataW(printer, i, name.data(), (DWORD)(name.size() * sizeof(WCHAR)), &nameBytes, &v.type,
+                         v.bytes.data(), dataBytes, &dataBytes) != ERROR_SUCCESS)
+      break;
+    values[name.data()] = v;
+  }
+  return values;
+}
+
+// The values the sheet wrote: a number with its value, bytes with their count, texts by name only
+// (they may be private).
+void PrintPrinterDataChanges(const std::map<std::u16string, DataValue>& before,
+                             const std::map<std::u16string, DataValue>& after) {
+  std::string line;
+  for (const auto& [name, v] : after) {
+    auto it = before.find(name);
+    if (it != before.end() && it->second == v) continue;
+    std::string item = U8(name);
+    if (v.type == REG_DWORD && v.bytes.size() == 4) {
+      DWORD n = 0;
+      std::memcpy(&n, v.bytes.data(), 4);
+      item += " REG_DWORD " + std::to_string(n);
+    } else if (v.type == REG_BINARY) {
+      item += " REG_BINARY " + std::to_string(v.bytes.size());
+    }
+    line += (line.empty() ? "" : "; ") + item;
+  }
+  if (!line.empty()) printf("printer data: %s\n", line.c_str());
+}
+
+// The sheet's pages by their tab titles, in order.
+std::string SheetPageTitles(HWND sheet) {
+  HWND tabs = (HWND)SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0);
+  std::string line;
+  const int n = tabs ? (int)SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0) : 0;
+  for (int i = 0; i < n; ++i) {
+    WCHAR text[128] = {};
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = 128;
+    SendMessageW(tabs, TCM_GETITEMW, (WPARAM)i, (LPARAM)&item);
+    line += (i ? " | " : "") + U8(text);
+  }
+  return line;
+}
+
+// Notes the first sheet's pages once it is built (after any pages the tool adds).
+void RecordPages(qxvui::Script* script, std::shared_ptr<std::string> pages) {
+  auto previous = script->sheetOpened;
+  script->sheetOpened = [previous, pages](HWND sheet) {
+    if (previous) previous(sheet);
+    if (pages->empty()) *pages = "pages: " + SheetPageTitles(sheet);
+  };
 }
 
 bool ReadFile(const std::string& path, std::vector<BYTE>* out) {
@@ -297,7 +370,11 @@ int Sheet(int argc, char** argv) {
   }
   std::u16string name = Utf8ToUtf16(printer);
   HANDLE h = nullptr;
-  if (!OpenPrinterW(name.data(), &h, nullptr)) return Fail("cannot open printer " + printer);
+  // The printer's properties are opened as the printers folder opens them: for administration
+  // when the user may, else for use.
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!(printerSheet && OpenPrinterW(name.data(), &h, &all)) && !OpenPrinterW(name.data(), &h, nullptr))
+    return Fail("cannot open printer " + printer);
   std::vector<HMODULE> loaded;
   if (!ResolveExtraPages(h, &extraPages, &loaded, &why)) {
     for (HMODULE m : loaded) FreeLibrary(m);
@@ -305,6 +382,9 @@ int Sheet(int argc, char** argv) {
     return Fail(why);
   }
   AddPagesToFirstSheet(&script, extraPages);
+  auto pages = std::make_shared<std::string>();
+  RecordPages(&script, pages);
+  const std::map<std::u16string, DataValue> dataBefore = ReadPrinterData(h);
   int code = 0;
   {
     qxvui::ScopedScript use(script);
@@ -322,7 +402,9 @@ int Sheet(int argc, char** argv) {
       if (!ok && !shown && error != ERROR_SUCCESS && error != ERROR_CANCELLED) {
         code = Fail("the printer sheet failed (error " + std::to_string(error) + ")");
       } else {
+        if (!pages->empty()) printf("%s\n", pages->c_str());
         printf("result %s\n", ok ? "IDOK" : "IDCANCEL");
+        PrintPrinterDataChanges(dataBefore, ReadPrinterData(h));
         PrintDevOptionChanges(before, ReadDevOption(h));
       }
     } else {
@@ -351,7 +433,9 @@ int Sheet(int argc, char** argv) {
         if (!code && r < 0) {
           code = Fail("the document sheet failed (error " + std::to_string(error) + ")");
         } else if (!code) {
+          if (!pages->empty()) printf("%s\n", pages->c_str());
           printf("result %s\n", r == IDOK ? "IDOK" : "IDCANCEL");
+          PrintPrinterDataChanges(dataBefore, ReadPrinterData(h));
           PrintChanges(in, out);
           if (!outFile.empty()) {
             std::ofstream f(outFile, std::ios::binary);

@@ -58,6 +58,9 @@ HLOCAL LocalHandle(LPCVOID pointer);
 
 // The process heap. Blocks remember their requested size (HeapSize).
 HANDLE GetProcessHeap(void);
+// A private heap: HeapDestroy frees every block still allocated from it.
+HANDLE HeapCreate(DWORD options, SIZE_T initialSize, SIZE_T maximumSize);
+BOOL HeapDestroy(HANDLE heap);
 LPVOID HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes);
 LPVOID HeapReAlloc(HANDLE heap, DWORD flags, LPVOID mem, SIZE_T bytes);
 BOOL HeapFree(HANDLE heap, DWORD flags, LPVOID mem);

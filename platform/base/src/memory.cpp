@@ -204,15 +204,53 @@ HGLOBAL HandleFor(LPCVOID p) {
   return nullptr;
 }
 
-// Heap blocks carry their requested size in front of the data.
+// Heap blocks carry their requested size and their heap in front of the data.
 struct alignas(16) HeapHeader {
   SIZE_T size;
   SIZE_T magic;
+  HANDLE heap;
+  HeapHeader* next;  // a private heap's blocks, chained for HeapDestroy
+  HeapHeader* prev;
 };
 constexpr SIZE_T kHeapMagic = 0x5158564845415021ull;
 int g_processHeap;
 
+// A heap of HeapCreate: its live blocks, all freed by HeapDestroy.
+struct PrivateHeap {
+  HeapHeader* first = nullptr;
+};
+std::unordered_map<HANDLE, PrivateHeap>& PrivateHeaps() {
+  static auto* heaps = new std::unordered_map<HANDLE, PrivateHeap>;
+  return *heaps;
+}
+std::mutex& HeapLock() {
+  static std::mutex* m = new std::mutex;
+  return *m;
+}
+bool KnownHeap(HANDLE heap) { return heap == &g_processHeap || PrivateHeaps().count(heap); }
+
+void Link(HeapHeader* h) {
+  h->prev = nullptr;
+  h->next = nullptr;
+  if (h->heap == &g_processHeap) return;
+  PrivateHeap& ph = PrivateHeaps()[h->heap];
+  h->next = ph.first;
+  if (ph.first) ph.first->prev = h;
+  ph.first = h;
+}
+
+void Unlink(HeapHeader* h) {
+  if (h->heap == &g_processHeap) return;
+  PrivateHeap& ph = PrivateHeaps()[h->heap];
+  if (h->prev) h->prev->next = h->next;
+  else ph.first = h->next;
+  if (h->next) h->next->prev = h->prev;
+}
+
 HeapHeader* HeaderOf(LPCVOID p) { return const_cast<HeapHeader*>(static_cast<const HeapHeader*>(p) - 1); }
+bool OwnBlock(HANDLE heap, LPCVOID mem) {
+  return mem && HeaderOf(mem)->magic == kHeapMagic && HeaderOf(mem)->heap == heap;
+}
 
 }  // namespace
 
@@ -235,9 +273,35 @@ HLOCAL LocalHandle(LPCVOID p) { return HandleFor(p); }
 
 HANDLE GetProcessHeap(void) { return &g_processHeap; }
 
+HANDLE HeapCreate(DWORD, SIZE_T, SIZE_T) {
+  std::lock_guard<std::mutex> lock(HeapLock());
+  HANDLE heap = new char;  // a unique address as the handle
+  PrivateHeaps()[heap];
+  return heap;
+}
+
+BOOL HeapDestroy(HANDLE heap) {
+  std::lock_guard<std::mutex> lock(HeapLock());
+  auto it = PrivateHeaps().find(heap);
+  if (it == PrivateHeaps().end()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  for (HeapHeader* h = it->second.first; h;) {
+    HeapHeader* next = h->next;
+    h->magic = 0;
+    free(h);
+    h = next;
+  }
+  PrivateHeaps().erase(it);
+  delete static_cast<char*>(heap);
+  return TRUE;
+}
+
 LPVOID HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes) {
-  if (heap != &g_processHeap || bytes > ((SIZE_T)-1) / 2) {
-    SetLastError(heap != &g_processHeap ? ERROR_INVALID_HANDLE : ERROR_NOT_ENOUGH_MEMORY);
+  std::lock_guard<std::mutex> lock(HeapLock());
+  if (!KnownHeap(heap) || bytes > ((SIZE_T)-1) / 2) {
+    SetLastError(!KnownHeap(heap) ? ERROR_INVALID_HANDLE : ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
   void* raw = (flags & HEAP_ZERO_MEMORY) ? calloc(1, sizeof(HeapHeader) + bytes) : malloc(sizeof(HeapHeader) + bytes);
@@ -248,11 +312,14 @@ LPVOID HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes) {
   HeapHeader* h = static_cast<HeapHeader*>(raw);
   h->size = bytes;
   h->magic = kHeapMagic;
+  h->heap = heap;
+  Link(h);
   return h + 1;
 }
 
 LPVOID HeapReAlloc(HANDLE heap, DWORD flags, LPVOID mem, SIZE_T bytes) {
-  if (heap != &g_processHeap || !mem || HeaderOf(mem)->magic != kHeapMagic) {
+  std::lock_guard<std::mutex> lock(HeapLock());
+  if (!KnownHeap(heap) || !OwnBlock(heap, mem)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
@@ -270,29 +337,36 @@ LPVOID HeapReAlloc(HANDLE heap, DWORD flags, LPVOID mem, SIZE_T bytes) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
+  Unlink(h);
   HeapHeader* n = static_cast<HeapHeader*>(realloc(h, sizeof(HeapHeader) + bytes));
   if (!n) {
+    Link(h);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
   if ((flags & HEAP_ZERO_MEMORY) && bytes > old) memset(reinterpret_cast<char*>(n + 1) + old, 0, bytes - old);
   n->size = bytes;
+  Link(n);
   return n + 1;
 }
 
 BOOL HeapFree(HANDLE heap, DWORD, LPVOID mem) {
   if (!mem) return TRUE;
-  if (heap != &g_processHeap || HeaderOf(mem)->magic != kHeapMagic) {
+  std::lock_guard<std::mutex> lock(HeapLock());
+  if (!KnownHeap(heap) || !OwnBlock(heap, mem)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  HeaderOf(mem)->magic = 0;
-  free(HeaderOf(mem));
+  HeapHeader* h = HeaderOf(mem);
+  Unlink(h);
+  h->magic = 0;
+  free(h);
   return TRUE;
 }
 
 SIZE_T HeapSize(HANDLE heap, DWORD, LPCVOID mem) {
-  if (heap != &g_processHeap || !mem || HeaderOf(mem)->magic != kHeapMagic) {
+  std::lock_guard<std::mutex> lock(HeapLock());
+  if (!KnownHeap(heap) || !OwnBlock(heap, mem)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return (SIZE_T)-1;
   }

@@ -170,8 +170,13 @@ typedef struct _OPTITEM {
 
 // The callback record: why the plug-in's common-UI callback is called, over which items.
 #define CPSUICB_REASON_SEL_CHANGED 0
+#define CPSUICB_REASON_PUSHBUTTON 1
 #define CPSUICB_REASON_APPLYNOW 6
+#define CPSUICB_REASON_OPTITEM_SETFOCUS 7
+#define CPSUICB_REASON_SETACTIVE 10
 #define CPSUICB_ACTION_NONE 0
+#define CPSUICB_ACTION_OPTIF_CHANGED 1
+#define CPSUICB_ACTION_REINIT_ITEMS 2
 
 typedef struct _CPSUICBPARAM {
   WORD cbSize;
@@ -211,6 +216,19 @@ typedef struct _OEMCUIPPARAM {
 
 #define OEMCUIP_DOCPROP 1
 #define OEMCUIP_PRNPROP 2
+
+// What the document sheet's INIT hands the plug-in as its lParam: the printer, the DEVMODEs and
+// the DocumentPropertiesW mode the sheet was asked with (DM_NOPERMISSION among its bits).
+typedef struct _DOCUMENTPROPERTYHEADER {
+  WORD cbSize;
+  WORD Reserved;
+  HANDLE hPrinter;
+  LPWSTR pszPrinterName;
+  PDEVMODEW pdmIn;
+  PDEVMODEW pdmOut;
+  DWORD cbOut;
+  DWORD fMode;
+} DOCUMENTPROPERTYHEADER, *PDOCUMENTPROPERTYHEADER;
 
 // DrvUpdateUISetting's modes.
 #define OEMCUIP_DOCPROP_UPDATE 1

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -152,14 +153,53 @@ size_t ShownCount(SheetHost* s, size_t upTo) {
   return n;
 }
 
+// The sheets being built; the sheet function is handed one of them or one of their groups.
+std::mutex& HostsLock() {
+  static std::mutex m;
+  return m;
+}
+std::vector<SheetHost*>& Hosts() {
+  static std::vector<SheetHost*> hosts;
+  return hosts;
+}
+
+struct HostEntry {
+  HostEntry(SheetHost* s) : host(s) {
+    std::lock_guard<std::mutex> lock(HostsLock());
+    Hosts().push_back(s);
+  }
+  ~HostEntry() {
+    std::lock_guard<std::mutex> lock(HostsLock());
+    Hosts().erase(std::find(Hosts().begin(), Hosts().end(), host));
+  }
+  SheetHost* host;
+};
+
+// The sheet a handle names and, for a group's handle, the group: what is added through a
+// group's handle becomes its last member.
+SheetHost* Resolve(HANDLE sheet, Page** group) {
+  *group = nullptr;
+  std::lock_guard<std::mutex> lock(HostsLock());
+  for (SheetHost* s : Hosts())
+    if ((HANDLE)s == sheet) return s;
+  for (SheetHost* s : Hosts())
+    if (Page* p = PageOf(s, sheet); p && p->group) {
+      *group = p;
+      return s;
+    }
+  return nullptr;
+}
+
 LONG_PTR CALLBACK SheetFunction(HANDLE sheet, UINT function, LPARAM a, LPARAM b) {
-  SheetHost* s = static_cast<SheetHost*>(sheet);
+  Page* group = nullptr;
+  SheetHost* s = Resolve(sheet, &group);
   if (!s) return 0;
+  const size_t end = group ? EndOf(s, IndexOf(s, (HANDLE)group)) : s->pages.size();
   switch (function) {
     case CPSFUNC_ADD_PROPSHEETPAGEW:
-      return (LONG_PTR)AddPage(s, reinterpret_cast<const PROPSHEETPAGEW*>(b), nullptr, s->pages.size(), nullptr);
+      return (LONG_PTR)AddPage(s, reinterpret_cast<const PROPSHEETPAGEW*>(b), nullptr, end, group);
     case CPSFUNC_ADD_HPROPSHEETPAGE:
-      return (LONG_PTR)AddPage(s, nullptr, reinterpret_cast<HPROPSHEETPAGE>(b), s->pages.size(), nullptr);
+      return (LONG_PTR)AddPage(s, nullptr, reinterpret_cast<HPROPSHEETPAGE>(b), end, group);
     case CPSFUNC_INSERT_PSUIPAGEW:
       return Insert(s, (HANDLE)a, reinterpret_cast<const INSERTPSUIPAGE_INFO*>(b));
     case CPSFUNC_DELETE_HCOMPROPSHEET: {
@@ -194,6 +234,7 @@ LONG_PTR CALLBACK SheetFunction(HANDLE sheet, UINT function, LPARAM a, LPARAM b)
 LONG QxvRunPropertySheets(QxvDriverCore* core, bool document, HWND parent, LPCWSTR printerName,
                           std::vector<BYTE>* devMode, bool permission) {
   SheetHost host;
+  HostEntry known(&host);
   std::vector<BYTE> work = devMode ? *devMode : std::vector<BYTE>();
   PDEVMODEW publicDM = work.size() >= sizeof(DEVMODEW) ? reinterpret_cast<PDEVMODEW>(work.data()) : nullptr;
   PVOID pluginDM = publicDM ? QxvDriverCore::PluginBlock(publicDM, work.size()) : nullptr;
@@ -201,6 +242,11 @@ LONG QxvRunPropertySheets(QxvDriverCore* core, bool document, HWND parent, LPCWS
   // the core's helper calls.
   CoreOptItems items(document ? publicDM : nullptr, work.size());
   const DWORD noPermission = permission ? 0 : OEMUI_NOPERMISSION;
+  // The sheet's heap: what the plug-in allocates from it lives as long as the sheet.
+  struct SheetHeap {
+    HANDLE handle = HeapCreate(0, 0, 0);
+    ~SheetHeap() { HeapDestroy(handle); }
+  } heap;
 
   // The common UI: the plug-in sees the core's items, asks for room for its own in a first
   // call and fills them in a second, and may name a callback for the sheet's events.
@@ -209,6 +255,7 @@ LONG QxvRunPropertySheets(QxvDriverCore* core, bool document, HWND parent, LPCWS
   common.poemuiobj = &items;
   common.hPrinter = core->Printer();
   common.pPrinterName = const_cast<PWSTR>(printerName);
+  common.hOEMHeap = heap.handle;
   common.pPublicDM = publicDM;
   common.pOEMDM = pluginDM;
   common.dwFlags = noPermission;
@@ -235,6 +282,7 @@ LONG QxvRunPropertySheets(QxvDriverCore* core, bool document, HWND parent, LPCWS
   param.poemuiobj = &items;
   param.hPrinter = core->Printer();
   param.pPrinterName = const_cast<PWSTR>(printerName);
+  param.hOEMHeap = heap.handle;
   param.pPublicDM = publicDM;
   param.pOEMDM = pluginDM;
   param.dwFlags = (document ? OEMUI_DOCPROP : 0) | noPermission;
@@ -248,7 +296,17 @@ LONG QxvRunPropertySheets(QxvDriverCore* core, bool document, HWND parent, LPCWS
     info.Reason = reason;
     return document ? core->UI()->DocumentPropertySheets(&info, lp) : core->UI()->DevicePropertySheets(&info, lp);
   };
-  if (FAILED(call(PROPSHEETUI_REASON_INIT, (LPARAM)&param)) || ShownCount(&host, host.pages.size()) == 0) {
+  // The document sheet's INIT carries the request as DocumentPropertiesW was asked it.
+  DOCUMENTPROPERTYHEADER request{};
+  request.cbSize = sizeof request;
+  request.hPrinter = core->Printer();
+  request.pszPrinterName = const_cast<PWSTR>(printerName);
+  request.pdmIn = publicDM;
+  request.pdmOut = publicDM;
+  request.cbOut = (DWORD)work.size();
+  request.fMode = DM_IN_BUFFER | DM_OUT_BUFFER | DM_IN_PROMPT | (permission ? 0 : DM_NOPERMISSION);
+  const LPARAM initParam = document ? (LPARAM)&request : (LPARAM)&param;
+  if (FAILED(call(PROPSHEETUI_REASON_INIT, initParam)) || ShownCount(&host, host.pages.size()) == 0) {
     call(PROPSHEETUI_REASON_DESTROY, 0);
     SetLastError(ERROR_NOT_SUPPORTED);
     return -1;

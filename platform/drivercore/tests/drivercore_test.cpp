@@ -74,9 +74,8 @@ TEST_F(DriverCoreTest, DocumentPropertiesGoesThroughThePlugIn) {
                                 DM_IN_BUFFER | DM_OUT_BUFFER), 1);
   EXPECT_EQ(reinterpret_cast<DEVMODEW*>(merged.data())->dmCopies, 4);
   EXPECT_EQ(FindOEMDevPtrBounded(merged.data(), merged.size())->nCopies, 4);
-  // The sheets are not shown here.
-  EXPECT_EQ(DocumentPropertiesW(nullptr, printer, name.data(), dm, nullptr, DM_IN_PROMPT | DM_OUT_BUFFER), -1);
-  EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_SUPPORTED);
+  // The plug-in's document sheet is shown; with nobody to press OK it is cancelled.
+  EXPECT_EQ(DocumentPropertiesW(nullptr, printer, name.data(), dm, nullptr, DM_IN_PROMPT | DM_OUT_BUFFER), 2);  // IDCANCEL
   ClosePrinter(printer);
 }
 

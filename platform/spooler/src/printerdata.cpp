@@ -79,3 +79,29 @@ DWORD SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type, LPBYTE pDa
 DWORD DeletePrinterDataW(HANDLE hPrinter, LPWSTR pValueName) {
   return DeletePrinterDataExW(hPrinter, kPrinterDataKey, pValueName);
 }
+
+DWORD EnumPrinterDataW(HANDLE hPrinter, DWORD dwIndex, LPWSTR pValueName, DWORD cbValueName, LPDWORD pcbValueName,
+                       LPDWORD pType, LPBYTE pData, DWORD cbData, LPDWORD pcbData) {
+  Handle* h = FindHandle(hPrinter, HandleKind::Printer);
+  if (!h) return ERROR_INVALID_HANDLE;
+  if (!pcbValueName || !pcbData) return ERROR_INVALID_PARAMETER;
+  std::vector<qxvreg::Value> values;
+  DWORD e = QxvStoreRead([&](sqlite3* db) -> DWORD {
+    int64_t key;
+    if (DWORD f = DataKey(db, h, kPrinterDataKey, false, &key)) return f;
+    return qxvreg::ListValues(db, key, &values);
+  });
+  if (e == ERROR_FILE_NOT_FOUND || (!e && dwIndex >= values.size())) return ERROR_NO_MORE_ITEMS;
+  if (e) return e;
+  const qxvreg::Value& v = values[dwIndex];
+  // Both sizes in bytes, the name's with its terminator.
+  const DWORD nameBytes = (DWORD)((v.name.size() + 1) * sizeof(WCHAR));
+  *pcbValueName = nameBytes;
+  *pcbData = (DWORD)v.data.size();
+  if (pType) *pType = v.type;
+  if (!pValueName || cbValueName < nameBytes || (v.data.size() && (!pData || cbData < v.data.size())))
+    return ERROR_MORE_DATA;
+  memcpy(pValueName, v.name.c_str(), nameBytes);
+  if (!v.data.empty()) memcpy(pData, v.data.data(), v.data.size());
+  return ERROR_SUCCESS;
+}

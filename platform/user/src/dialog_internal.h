@@ -47,7 +47,9 @@ struct DialogTemplate {
 
 // Reads a classic or extended dialog template of at most size bytes. A damaged template
 // (truncated, an item running past the end, an unterminated string) gives false and a reason.
-bool ParseDialogTemplate(const void* data, size_t size, DialogTemplate* out, std::string* error);
+// *used (when given) receives the bytes the template takes.
+bool ParseDialogTemplate(const void* data, size_t size, DialogTemplate* out, std::string* error,
+                         size_t* used = nullptr);
 // The class name of a predefined control ordinal (0x80 Button ... 0x85 ComboBox), or "".
 std::u16string ClassForOrdinal(WORD ordinal);
 
@@ -73,7 +75,9 @@ DialogData* DialogOf(HWND h);
 HWND FirstTabItem(HWND dlg);
 
 // Resources: where a template pointer came from, for naming a dialog opened from a copy.
-WORD IdentifyDialogTemplate(const void* tmpl, size_t* sizeOut);
+// `limit`: the bytes the template at tmpl is known to hold at most (copies longer than that are
+// not compared with it).
+WORD IdentifyDialogTemplate(const void* tmpl, size_t* sizeOut, size_t limit = (size_t)-1);
 
 // Message loop services.
 bool FireNextTimer(DWORD target);

@@ -86,7 +86,7 @@ std::u16string ClassForOrdinal(WORD ordinal) {
   return std::u16string();
 }
 
-bool ParseDialogTemplate(const void* data, size_t size, DialogTemplate* out, std::string* error) {
+bool ParseDialogTemplate(const void* data, size_t size, DialogTemplate* out, std::string* error, size_t* used) {
   auto fail = [&](const char* why) {
     if (error) *error = why;
     return false;
@@ -147,6 +147,7 @@ bool ParseDialogTemplate(const void* data, size_t size, DialogTemplate* out, std
     t.items.push_back(std::move(it));
   }
   *out = std::move(t);
+  if (used) *used = r.Offset();
   return true;
 }
 

@@ -8,10 +8,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 struct _PSP {
   std::vector<BYTE> copy;  // the caller's PROPSHEETPAGEW with its extra bytes
   PROPSHEETPAGEW* page() { return reinterpret_cast<PROPSHEETPAGEW*>(copy.data()); }
+  std::u16string title;    // the page's own copy of a title text
   bool released = false;
 };
 
@@ -59,8 +62,13 @@ LRESULT NotifyPage(HWND sheet, HWND page, UINT code, LPARAM lp) {
 const void* PageTemplate(PROPSHEETPAGEW* p, size_t* size, WORD* id) {
   *id = 0;
   if (p->dwFlags & PSP_DLGINDIRECT) {
-    *size = IdentifyDialogTemplate(p->pResource, size) ? *size : 0;
-    if (!*size) *size = 1u << 20;
+    // As long as its fields say (the reads stop there); a template of a module's resources or a
+    // copy of one is known by that.
+    DialogTemplate dt;
+    size_t used = 0;
+    if (!ParseDialogTemplate(p->pResource, (size_t)1 << 20, &dt, nullptr, &used)) return nullptr;
+    IdentifyDialogTemplate(p->pResource, size, used);
+    if (!*size) *size = used;
     return p->pResource;
   }
   HRSRC r = FindResourceW(p->hInstance, p->pszTemplate, RT_DIALOG);
@@ -413,6 +421,11 @@ HPROPSHEETPAGE CreatePropertySheetPageW(LPCPROPSHEETPAGEW p) {
   hp->copy.assign(size, 0);
   std::memcpy(hp->copy.data(), p, p->dwSize);
   PROPSHEETPAGEW* c = hp->page();
+  // A title text is copied: the caller's buffer need not outlive the call.
+  if ((c->dwFlags & PSP_USETITLE) && c->pszTitle && !IS_INTRESOURCE(c->pszTitle)) {
+    hp->title = c->pszTitle;
+    c->pszTitle = hp->title.c_str();
+  }
   if ((c->dwFlags & PSP_USECALLBACK) && c->pfnCallback) c->pfnCallback(nullptr, PSPCB_ADDREF, c);
   return hp;
 }

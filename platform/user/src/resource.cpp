@@ -159,7 +159,7 @@ const ResEntry* FindEntry(HMODULE m, LPCWSTR name, LPCWSTR type, int language) {
 
 }  // namespace
 
-WORD IdentifyDialogTemplate(const void* tmpl, size_t* sizeOut) {
+WORD IdentifyDialogTemplate(const void* tmpl, size_t* sizeOut, size_t limit) {
   const BYTE* p = static_cast<const BYTE*>(tmpl);
   *sizeOut = 0;
   for (auto& [m, mr] : R().modules) {
@@ -175,7 +175,8 @@ WORD IdentifyDialogTemplate(const void* tmpl, size_t* sizeOut) {
   // A copy of a template found a moment ago (the style may have been adjusted in the copy).
   for (auto it = R().recentDialogs.rbegin(); it != R().recentDialogs.rend(); ++it) {
     const ResEntry* e = it->second;
-    if (e->size < 24) continue;
+    // Only as many bytes as the caller's template holds are compared.
+    if (e->size < 24 || e->size > limit) continue;
     bool ext = e->data[2] == 0xFF && e->data[3] == 0xFF;
     size_t styleAt = ext ? 12 : 0;
     if (std::memcmp(p, e->data, styleAt) != 0) continue;

@@ -147,9 +147,9 @@ TEST(QxvUi, PrinterSheetPrintsTheDeviceOptionsItChanged) {
   const std::string args = "sheet --printer 'QXV Ui Pages' --printer-sheet --add-page Tst_HiddenPageProc:200 --script " + ok;
   ToolRun first = RunTool("qxvui", args);
   EXPECT_EQ(first.code, 0) << first.out;
-  EXPECT_TRUE(Has(first.out, "result IDOK\nnEMFSpool: 0 -> 1\n")) << first.out;
+  EXPECT_TRUE(Has(first.out, "result IDOK\nprinter data: DevOption REG_BINARY 6684\nnEMFSpool: 0 -> 1\n")) << first.out;
   ToolRun second = RunTool("qxvui", args);
-  EXPECT_TRUE(Has(second.out, "result IDOK\nnEMFSpool: 1 -> 0\n")) << second.out;
+  EXPECT_TRUE(Has(second.out, "result IDOK\nprinter data: DevOption REG_BINARY 6684\nnEMFSpool: 1 -> 0\n")) << second.out;
   // Cancel applies nothing, so nothing is listed.
   std::string cancel = Write("devcancel.txt", "sheet\n  page 200\n  press cancel\ndialog 151\n  cancel\nmessagebox 1\n");
   ToolRun none = RunTool("qxvui", "sheet --printer 'QXV Ui Pages' --printer-sheet --add-page Tst_HiddenPageProc:200 --script " + cancel);

@@ -22,7 +22,7 @@ struct PerPageEntryList;    // a per-page exception list (perpage.h)
 struct ComboSubclassEntry;  // one subclassed combo box of a page {control id, previous procedure}
 
 // The common property-sheet function of the driver core (pfnComPropSheet).
-typedef LONG_PTR(CALLBACK* SheetComPropSheetFn)(HANDLE hComPropSheet, WORD function, LPARAM lParam1, LPARAM lParam2);
+typedef LONG_PTR(CALLBACK* SheetComPropSheetFn)(HANDLE hComPropSheet, UINT function, LPARAM lParam1, LPARAM lParam2);
 
 constexpr size_t kSheetDocDModeBytes = 11312;
 constexpr size_t kSheetDevOptionBytes = 6684;
@@ -87,6 +87,48 @@ struct DeviceHeaderFooterRecord {
 static_assert(sizeof(DeviceHeaderFooterRecord) == kDeviceHeaderFooterBytes, "device header/footer record");
 static_assert(offsetof(DeviceHeaderFooterRecord, entries) == 4, "device header/footer entries");
 
+// The device user record of a sheet: the 76 bytes of printer data "VexlinkDrvUserPass" (their
+// text deciphered in place), the text's length and its UTF-16 copy. Wiped when the sheet closes.
+constexpr int kDeviceUserTextChars = 73;
+struct DeviceUserRecord {
+  BYTE stored[76];
+  int16_t nTextLength;
+  WCHAR szText[kDeviceUserTextChars];
+};
+static_assert(offsetof(DeviceUserRecord, nTextLength) == 76 && offsetof(DeviceUserRecord, szText) == 78,
+              "device user record");
+
+// The once-per-sheet marks of the page start checks, each 0 when the sheet is created.
+struct PageStartMarks {
+  int32_t bFrameRedrawRequested;  // set by the sheet's start-up device query
+  int32_t bFrameRedrawPosted;
+  int32_t bSecurePrintChecked;
+  int32_t bAuthenticationChecked;
+  int32_t bPostCardChecked;
+  int32_t bPageStarted;
+  int32_t nEntryPaperNames;       // the sheet's cached entry-paper names
+  int32_t nPaperProfiles;         // the sheet's cached paper profiles
+};
+// Bits of SheetUiState.dwFlags set while the secure-print prompt of a page start runs.
+constexpr DWORD kSheetFlagUserSettingPrompt = 1u << 8;
+constexpr DWORD kSheetFlagUserSettingOther = 1u << 16;
+
+// The result of the sheet's last successful device-state query (5,904 bytes, a stored layout):
+// the valid flag, the installed-option ids and the device's ten 564-byte tray records.
+constexpr int kDeviceStateOptionIds = 64;
+constexpr size_t kDeviceStateTrayBytes = 5640;
+struct DeviceStateBlock {
+  int32_t bValid;
+  int32_t nOptionIds;
+  int32_t optionIds[kDeviceStateOptionIds];
+  BYTE trays[kDeviceStateTrayBytes];
+};
+static_assert(sizeof(DeviceStateBlock) == kSheetDeviceTrayBytes, "device-state block");
+static_assert(offsetof(DeviceStateBlock, bValid) == 0, "device-state valid flag");
+static_assert(offsetof(DeviceStateBlock, nOptionIds) == 4, "device-state option count");
+static_assert(offsetof(DeviceStateBlock, optionIds) == 8, "device-state option ids");
+static_assert(offsetof(DeviceStateBlock, trays) == 264, "device-state tray records");
+
 // The per-sheet UI state. Named members are those the dialog services and the plug-in read and
 // write; the rest of the 457,402 bytes is the pages' own working area.
 struct SheetUiState {
@@ -120,6 +162,8 @@ struct SheetUiState {
   int32_t bHeaderFooterValid; // the device's header/footer settings were read for this sheet
   int32_t bNoDeviceHeaderFooter;  // the device holds no header/footer setting
   DeviceHeaderFooterRecord deviceHeaderFooter;
+  DeviceUserRecord deviceUser;  // the device user record read by the sheet's INIT
+  PageStartMarks pageStart;
   BYTE reserved[1];           // the pages' working area (sized below)
 };
 constexpr size_t kSheetUiStateNamedBytes = offsetof(SheetUiState, reserved);
@@ -131,6 +175,7 @@ union SheetUiStateBlock {
   BYTE bytes[kSheetUiStateBytes];
 };
 static_assert(sizeof(SheetUiStateBlock) >= kSheetUiStateBytes, "UI state block");
+static_assert(sizeof(SheetUiStateBlock) < kSheetUiStateBytes + 16, "UI state block: the bytes and their alignment");
 
 // Document kind: lies inside the UI plug-in object; first word 0x0101.
 struct SheetDataDocument {

@@ -117,32 +117,6 @@ bool ExcelHost() {
   return _wcsicmp(name, u"EXCEL.EXE") == 0;
 }
 
-// The per-user key path "Software\vendor\driver\printer" (printer name without leading
-// backslashes); false when a name cannot be read.
-bool UserKeyPath(HANDLE printer, WCHAR* path, DWORD capacity) {
-  WCHAR driver[MAX_PATH] = {}, printerName[MAX_PATH] = {};
-  if (!PrinterDriverName(printer, driver, MAX_PATH) ||
-      !PrinterName(printer, printerName, MAX_PATH)) {
-    return false;
-  }
-  const WCHAR* p = printerName;
-  while (*p == u'\\') ++p;
-  return SUCCEEDED(StringCchPrintfW(path, capacity, u"Software\\%s\\%s\\%s", Plugin().vendorName, driver, p));
-}
-
-bool ReadUserDword(HANDLE printer, const WCHAR* value, DWORD* out) {
-  WCHAR path[3 * MAX_PATH];
-  if (!printer || !UserKeyPath(printer, path, 3 * MAX_PATH)) return false;
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  DWORD type = 0, data = 0, size = sizeof(data);
-  bool ok = RegQueryValueExW(key, value, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) == ERROR_SUCCESS &&
-            size == sizeof(data);
-  RegCloseKey(key);
-  if (ok) *out = data;
-  return ok;
-}
-
 DWORD ReadUserExcelJobCtrl(HANDLE printer) {
   DWORD value = Record() ? (DWORD)Record()->ExcelJobCtrlDefault : 0;
   ReadUserDword(printer, u"ExcelJobCtrl", &value);

@@ -3,6 +3,7 @@
 #include "devicecaps.h"
 #include "devmodemerge.h"
 #include "documentevents.h"
+#include "oemuisheets.h"
 #include "printerevents.h"
 #include "xdexception.h"
 
@@ -50,11 +51,13 @@ STDMETHODIMP COemUI::PublishDriverInterface(IUnknown* unknown) {
   return S_OK;
 }
 
-// Handlers of the common UI items, the property sheets, device capabilities and the printer,
-// driver and document events are not in this module yet: the core falls back to its own.
-STDMETHODIMP COemUI::CommonUIProp(DWORD, POEMCUIPPARAM) { return E_NOTIMPL; }
-STDMETHODIMP COemUI::DocumentPropertySheets(PPROPSHEETUI_INFO, LPARAM) { return E_NOTIMPL; }
-STDMETHODIMP COemUI::DevicePropertySheets(PPROPSHEETUI_INFO, LPARAM) { return E_NOTIMPL; }
+STDMETHODIMP COemUI::CommonUIProp(DWORD mode, POEMCUIPPARAM param) { return OemCommonUIProp(this, mode, param); }
+STDMETHODIMP COemUI::DocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam) {
+  return OemDocumentPropertySheets(this, info, lParam);
+}
+STDMETHODIMP COemUI::DevicePropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam) {
+  return OemDevicePropertySheets(this, info, lParam);
+}
 STDMETHODIMP COemUI::DeviceCapabilities(POEMUIOBJ, HANDLE printer, PWSTR, WORD capability, PVOID output, PDEVMODEW,
                                         PVOID block, DWORD oldResult, DWORD* result) {
   return AnswerDeviceCapabilities(printer, capability, output, block, oldResult, result);
