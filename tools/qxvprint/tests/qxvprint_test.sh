@@ -13,8 +13,9 @@ rm -rf "$QXV_ROOT" && mkdir -p "$work/driver" && cd "$work"
 failed=0
 check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; failed=$((failed + 1)); fi; }
 
-# The printer's driver as an installer lays it out: data files, plug-in, pipeline configuration.
-cp "$bin"/*.QDT "$bin/QXVPSUIP.so" "$bin/QXVPIPE.xml" driver/
+# The printer's driver as an installer lays it out: data files, plug-in, the user-interface and
+# resource libraries, the job ticket generator, pipeline configuration.
+cp "$bin"/*.QDT "$bin"/{QXVPSUIP,QXVUIPRC,QXVLIBWS,QXVUIRES,QXVPSRND}.so "$bin/QXVPIPE.xml" driver/
 "$bin/qxvadmin" add-printer "QXV Demo" --driver-dir driver --driver "QX-C9500 Series PS" --config-file QXVPSUIP.so \
   --file "$work/printer-port.xps" 2>/dev/null
 "$bin/qxvadmin" add-printer "QXV Second" --driver-dir driver --driver "QX-C9500 Series PS" --config-file QXVPSUIP.so \
@@ -30,16 +31,17 @@ cat > in.ps <<'PS'
 PS
 gs -q -dSAFER -sDEVICE=xpswrite -o in.xps in.ps
 
-# Counts the private keywords (names whose prefix is bound to the driver's private device
-# namespace) in every PrintTicket of a package, with xmllint's XPath over the namespace nodes.
-# Names of the keywords namespace (inserted-page types, the tab paper's name) are meant for the
-# device and stay.
+# Counts the private keywords (Features, ParameterInits and Properties whose name's prefix is
+# bound to the driver's private device namespace) in every PrintTicket of a package, with
+# xmllint's XPath over the namespace nodes. Names of the keywords namespace (inserted-page types,
+# the tab paper's name, the job commands) are meant for the device and stay, and so does the
+# device-namespace property the job ticket generator puts inside its job-command features.
 private_keywords() {
   local pkg=$1 total=0 n part
   for part in $(unzip -Z1 "$pkg" | grep -i '\.xml$'); do
     unzip -p "$pkg" "$part" > part.xml 2>/dev/null
     grep -q 'PrintTicket' part.xml || continue
-    n=$(xmllint --xpath "count(//*[@name][namespace::*[local-name()=substring-before(../@name,':') and
+    n=$(xmllint --xpath "count(//*[local-name()='Feature' or local-name()='ParameterInit' or local-name()='Property'][@name][namespace::*[local-name()=substring-before(../@name,':') and
         .='urn:qxv:printschema:device:1']]) + count(//*[namespace-uri()='urn:qxv:printschema:device:1'])" part.xml)
     total=$((total + n))
   done
@@ -53,7 +55,9 @@ sheets() { rm -f sheet-*.png; mutool draw -q -r 20 -o sheet-%d.png "$1" 2>/dev/n
 rc=$?
 check "the default job prints" '[ $rc -eq 0 ] && grep -Eq "^job [0-9]+ printed: 4 pages$" default.txt'
 check "a line per page" '[ "$(grep -c "^page [0-9]*$" default.txt)" -eq 4 ]'
-check "the missing document event is said once" '[ "$(grep -c "no document event" default.err)" -eq 1 ]'
+check "the document event ran: no word of a missing one" '! grep -q "no document event" default.err'
+"$bin/qxvadmin" export registry.txt
+check "the document event recorded the job's identifier" 'grep -Eq "^\"JOBID\"=\"[0-9A-F]{26}\"" registry.txt'
 check "the port file is a sound archive" 'unzip -tq printer-port.xps >/dev/null'
 check "mutool renders its four pages" '[ "$(sheets printer-port.xps)" = 4 ]'
 check "its tickets hold no private keyword" '[ "$(tickets_in printer-port.xps)" -gt 0 ] && [ "$(private_keywords printer-port.xps)" = 0 ]'
