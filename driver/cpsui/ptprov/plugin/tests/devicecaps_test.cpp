@@ -20,14 +20,6 @@ class DeviceCaps : public PluginTest {
     return core->UI()->DeviceCapabilities(nullptr, core->Printer(), name.data(), capability, output, Public(dm),
                                           Block(dm), old, result);
   }
-  static void SetOs(DWORD major, DWORD minor) {
-    OSVERSIONINFOEXW v{};
-    v.dwOSVersionInfoSize = sizeof v;
-    v.dwMajorVersion = major;
-    v.dwMinorVersion = minor;
-    v.dwPlatformId = VER_PLATFORM_WIN32_NT;
-    QxvSetOsVersion(&v);
-  }
   // The shipped model's paper table (data/model paper.txt): 36 sizes, A3 first.
   static constexpr DWORD kTablePapers = 36;
 };

@@ -10,6 +10,7 @@
 
 #include "privatedevmode.h"
 #include "qxvdrivercore.h"
+#include "winversion.h"
 #include "qxvtesttool.h"  // RunTool: a program of the build folder, its output and exit status
 
 constexpr char16_t kTestPrinter[] = u"PT Printer";
@@ -26,4 +27,13 @@ class PluginTest : public testing::Test {
   std::vector<BYTE> Default();
   static DocDMode* Block(std::vector<BYTE>& devMode);
   static DEVMODEW* Public(std::vector<BYTE>& devMode) { return reinterpret_cast<DEVMODEW*>(devMode.data()); }
+  // The Windows version the plug-in sees (an NT system); QxvSetOsVersion(nullptr) restores it.
+  static void SetOs(DWORD major, DWORD minor) {
+    OSVERSIONINFOEXW v{};
+    v.dwOSVersionInfoSize = sizeof v;
+    v.dwMajorVersion = major;
+    v.dwMinorVersion = minor;
+    v.dwPlatformId = VER_PLATFORM_WIN32_NT;
+    QxvSetOsVersion(&v);
+  }
 };

@@ -26,14 +26,6 @@ namespace {
 class PrinterEvents : public PluginTest {
  protected:
   void TearDown() override { QxvSetOsVersion(nullptr); }
-  static void SetOs(DWORD major, DWORD minor) {
-    OSVERSIONINFOEXW v{};
-    v.dwOSVersionInfoSize = sizeof v;
-    v.dwMajorVersion = major;
-    v.dwMinorVersion = minor;
-    v.dwPlatformId = VER_PLATFORM_WIN32_NT;
-    QxvSetOsVersion(&v);
-  }
   static HRESULT Event(const char16_t* printer, INT event) {
     std::u16string name = printer;
     return core->UI()->PrinterEvent(name.data(), event, 0, 0);
