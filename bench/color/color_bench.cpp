@@ -3,10 +3,12 @@
 // to a CMYK printer profile (pages per second); its images are then decoded, translated and
 // encoded apart, and the translation is measured against cmsDoTransform of the same pixels with
 // the same profiles and intent (the floor). The page colours likewise: every colour value
-// converted as the page rewrite converts it, against cmsDoTransform of the same values.
+// converted as the page rewrite converts it, against cmsDoTransform of the same values: once
+// with values that hardly repeat, once with the few colours pages repeat.
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -208,17 +210,34 @@ void EncodeImages(benchmark::State& state) {
   }
 }
 
-// 200 pages of ten colours each.
-std::vector<std::array<uint8_t, 3>> ColourValues() {
+using ColourList = std::vector<std::array<uint8_t, 3>>;
+
+// 200 pages of ten colours each, all drawn at random: hardly a value repeats, so every colour of
+// the filter is translated anew (the cost of a colour seen for the first time).
+ColourList DistinctColourValues() {
   std::mt19937 random(11);
-  std::vector<std::array<uint8_t, 3>> v(2000);
+  ColourList v(2000);
   for (auto& c : v) c = {uint8_t(random()), uint8_t(random()), uint8_t(random())};
   return v;
 }
 
-void ConvertColourValues(benchmark::State& state) {
-  state.SetLabel(FloorLabel("ColourValuesFloor", 1.5));
-  auto values = ColourValues();
+// 200 pages of ten colours as documents repeat them: a heading colour and black text on every
+// page and eight fills drawn from a palette of twelve (fourteen distinct values in all).
+ColourList PageColourValues() {
+  std::mt19937 random(13);
+  ColourList palette(12);
+  for (auto& c : palette) c = {uint8_t(random()), uint8_t(random()), uint8_t(random())};
+  ColourList v;
+  for (int page = 0; page < 200; ++page) {
+    v.push_back({26, 51, 153});
+    v.push_back({0, 0, 0});
+    for (int f = 0; f < 8; ++f) v.push_back(palette[random() % palette.size()]);
+  }
+  return v;
+}
+
+// Every colour value converted as the page rewrite converts it.
+void ConvertValues(benchmark::State& state, const ColourList& values) {
   ColorConverter converter;
   converter.Configure(u"printer.icc", 2);
   PrinterProfile();
@@ -239,8 +258,8 @@ void ConvertColourValues(benchmark::State& state) {
   }
 }
 
-void ColourValuesFloor(benchmark::State& state) {
-  auto values = ColourValues();
+// The same values through cmsDoTransform, one call per colour.
+void ValuesFloor(benchmark::State& state, const ColourList& values) {
   cmsHPROFILE in = cmsOpenProfileFromFile((BenchBinDir() + "/sRGB Color Space Profile.icm").c_str(), "r");
   cmsHPROFILE out = cmsOpenProfileFromFile(PrinterProfile().c_str(), "r");
   cmsHTRANSFORM t = cmsCreateTransform(in, TYPE_RGB_16, out, TYPE_CMYK_16, INTENT_PERCEPTUAL, 0);
@@ -256,6 +275,20 @@ void ColourValuesFloor(benchmark::State& state) {
   cmsCloseProfile(out);
 }
 
+void ConvertColourValues(benchmark::State& state) {
+  state.SetLabel(FloorLabel("ColourValuesFloor", 1.5));
+  ConvertValues(state, DistinctColourValues());
+}
+
+void ColourValuesFloor(benchmark::State& state) { ValuesFloor(state, DistinctColourValues()); }
+
+void ConvertPageColourValues(benchmark::State& state) {
+  state.SetLabel(FloorLabel("PageColourValuesFloor", 1.5));
+  ConvertValues(state, PageColourValues());
+}
+
+void PageColourValuesFloor(benchmark::State& state) { ValuesFloor(state, PageColourValues()); }
+
 }  // namespace
 
 BENCHMARK(ColorFilterJob)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -265,6 +298,8 @@ BENCHMARK(TranslateFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(EncodeImages)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ConvertColourValues)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ColourValuesFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ConvertPageColourValues)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PageColourValuesFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
   // A system root of the benchmark's own, unless one is named, for the printer profile it installs.

@@ -26,6 +26,9 @@ class ColorConverter : public PartConverter {
   IFixedPage* Page() const { return page_.Get(); }
 
   HRESULT GetTransform(HTRANSFORM* transform);
+  // One colour from the source profile to the destination, building the transform when needed;
+  // repeated values come from the transform's colour cache unless `useCache` is false.
+  HRESULT TranslateColor(const COLOR& in, COLORTYPE inType, COLOR* out, COLORTYPE outType, bool useCache = true);
   HRESULT OpenSourceSystemProfile(LPCWSTR fileName);
   HRESULT OpenSourceFromPackage(LPCWSTR uri);
   HRESULT OpenSourceFromMemory(LPCWSTR keyText, const BYTE* bytes, DWORD size);

@@ -1,10 +1,12 @@
 // One colour transform and the keys of the profiles it was built from: rebuilt only when the
-// intent, the flags or the profiles' keys change.
+// intent, the flags or the profiles' keys change. The single colours it translated are kept
+// with it and dropped with it.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "colorvaluecache.h"
 #include "profilehandle.h"
 
 class TransformCache {
@@ -16,8 +18,12 @@ class TransformCache {
 
   HRESULT Get(ProfileHandle* const* profiles, DWORD count, DWORD intent, DWORD flags);
   HRESULT GetHandle(HTRANSFORM* out) const;
+  // One colour through the current transform (E_PENDING before one is built); a value
+  // translated before is answered from the colour cache. `useCache` false always translates.
+  HRESULT TranslateColor(const COLOR& in, COLORTYPE inType, COLOR* out, COLORTYPE outType, bool useCache = true);
   void Reset();
   unsigned BuildCount() const { return builds_; }
+  const ColorValueCache& ColorValues() const { return values_; }
 
  private:
   HTRANSFORM handle_ = nullptr;
@@ -25,4 +31,5 @@ class TransformCache {
   DWORD flags_ = 0;
   std::vector<std::u16string> keys_;
   unsigned builds_ = 0;
+  ColorValueCache values_;
 };

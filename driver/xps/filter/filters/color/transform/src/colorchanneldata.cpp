@@ -209,7 +209,8 @@ void ColorChannelData::SetWord(DWORD i, WORD v) {
   }
 }
 
-HRESULT ConvertColorValue(ColorConverter& converter, ColorChannelData& source, ColorChannelData& target) {
+HRESULT ConvertColorValue(ColorConverter& converter, ColorChannelData& source, ColorChannelData& target,
+                          bool useCache) {
   HTRANSFORM transform = nullptr;
   HRESULT hr = converter.GetTransform(&transform);
   if (FAILED(hr)) return hr;
@@ -217,10 +218,7 @@ HRESULT ConvertColorValue(ColorConverter& converter, ColorChannelData& source, C
   COLORTYPE inType{}, outType{};
   hr = source.ToColor(&in, &inType);
   if (SUCCEEDED(hr)) hr = target.ToColor(&out, &outType);
+  if (SUCCEEDED(hr)) hr = converter.TranslateColor(in, inType, &out, outType, useCache);
   if (FAILED(hr)) return hr;
-  if (!TranslateColors(transform, &in, 1, inType, &out, outType)) {
-    DWORD e = GetLastError();
-    return e ? HRESULT_FROM_WIN32(e) : E_FAIL;
-  }
   return target.FromColor(out, outType);
 }

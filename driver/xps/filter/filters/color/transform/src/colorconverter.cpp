@@ -50,6 +50,14 @@ HRESULT ColorConverter::GetTransform(HTRANSFORM* transform) {
   return transform_.GetHandle(transform);
 }
 
+HRESULT ColorConverter::TranslateColor(const COLOR& in, COLORTYPE inType, COLOR* out, COLORTYPE outType,
+                                       bool useCache) {
+  HTRANSFORM transform = nullptr;
+  HRESULT hr = GetTransform(&transform);
+  if (FAILED(hr)) return hr;
+  return transform_.TranslateColor(in, inType, out, outType, useCache);
+}
+
 HRESULT ColorConverter::OpenSourceSystemProfile(LPCWSTR fileName) {
   if (!fileName) return E_POINTER;
   std::u16string folder;

@@ -36,8 +36,23 @@ HRESULT TransformCache::GetHandle(HTRANSFORM* out) const {
   return S_OK;
 }
 
+HRESULT TransformCache::TranslateColor(const COLOR& in, COLORTYPE inType, COLOR* out, COLORTYPE outType,
+                                       bool useCache) {
+  if (!out) return E_POINTER;
+  if (!handle_) return E_PENDING;
+  if (useCache && values_.Find(in, inType, outType, out)) return S_OK;
+  COLOR input = in;
+  if (!TranslateColors(handle_, &input, 1, inType, out, outType)) {
+    DWORD e = GetLastError();
+    return e ? HRESULT_FROM_WIN32(e) : E_FAIL;
+  }
+  if (useCache) values_.Store(in, inType, outType, *out);
+  return S_OK;
+}
+
 void TransformCache::Reset() {
   if (handle_) DeleteColorTransform(handle_);
   handle_ = nullptr;
   keys_.clear();
+  values_.Clear();
 }
