@@ -49,6 +49,7 @@ class ColorConverter : public PartConverter {
 
  private:
   std::u16string destinationName_;
+  bool destinationOpened_ = false;  // destination_ holds the profile destinationName_ names
   int intentCode_ = 0;
   ProfileHandle source_;
   ProfileHandle destination_;

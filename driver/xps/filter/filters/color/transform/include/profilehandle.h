@@ -3,6 +3,7 @@
 // profile is never reopened for the key it already has.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "filterpipeline.h"
@@ -31,6 +32,9 @@ class ProfileHandle {
   bool KeyEquals(const std::u16string& key) const { return !key_.empty() && key_ == key; }
   // How many times a profile was actually opened (for diagnostics and tests).
   unsigned OpenCount() const { return opens_; }
+  // A number no other opening of any profile in the process shares, 0 while closed: a transform
+  // built from this opening knows it still stands by comparing one number instead of the key.
+  uint64_t Generation() const { return generation_; }
 
   std::u16string MakeKey(LPCWSTR text) const;
 
@@ -45,4 +49,5 @@ class ProfileHandle {
   std::u16string key_;
   mutable std::u16string numbers_;  // the four numbers of the key, formatted once
   unsigned opens_ = 0;
+  uint64_t generation_ = 0;
 };

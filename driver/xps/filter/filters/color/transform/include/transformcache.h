@@ -30,6 +30,7 @@ class TransformCache {
   DWORD intent_ = INTENT_ABSOLUTE_COLORIMETRIC;
   DWORD flags_ = 0;
   std::vector<std::u16string> keys_;
+  std::vector<uint64_t> generations_;  // of the profile openings the keys were last checked on
   unsigned builds_ = 0;
   ColorValueCache values_;
 };

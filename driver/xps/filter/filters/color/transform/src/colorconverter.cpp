@@ -25,6 +25,7 @@ ColorConverter::~ColorConverter() {
 
 void ColorConverter::Configure(LPCWSTR destinationProfileName, int intentCode) {
   destinationName_ = destinationProfileName ? destinationProfileName : u"";
+  destinationOpened_ = false;
   intentCode_ = intentCode;
 }
 
@@ -41,11 +42,14 @@ DWORD ColorConverter::IcmIntent(int intentCode) {
 
 HRESULT ColorConverter::GetTransform(HTRANSFORM* transform) {
   if (!transform) return E_POINTER;
-  HRESULT hr = destination_.OpenByName(destinationName_.c_str());
-  if (FAILED(hr)) return hr;
+  if (!destinationOpened_ || !destination_.IsOpen()) {
+    HRESULT hr = destination_.OpenByName(destinationName_.c_str());
+    if (FAILED(hr)) return hr;
+    destinationOpened_ = true;
+  }
   if (!source_.IsOpen()) return E_PENDING;
   ProfileHandle* list[2] = {&source_, &destination_};
-  hr = transform_.Get(list, 2, IcmIntent(intentCode_), BEST_MODE);
+  HRESULT hr = transform_.Get(list, 2, IcmIntent(intentCode_), BEST_MODE);
   if (FAILED(hr)) return hr;
   return transform_.GetHandle(transform);
 }

@@ -1,5 +1,6 @@
 #include "profilehandle.h"
 
+#include <atomic>
 #include <vector>
 
 #include "comref.h"
@@ -30,8 +31,10 @@ HRESULT ProfileHandle::Open(LPCWSTR keyText, PROFILE& profile) {
     DWORD e = GetLastError();
     return e ? HRESULT_FROM_WIN32(e) : E_FAIL;
   }
+  static std::atomic<uint64_t> lastGeneration{0};
   handle_ = h;
   key_ = std::move(key);
+  generation_ = ++lastGeneration;
   ++opens_;
   return S_OK;
 }
@@ -93,6 +96,7 @@ HRESULT ProfileHandle::OpenFromPackage(IFixedPage* page, LPCWSTR partUri) {
 
 void ProfileHandle::Close() {
   key_.clear();
+  generation_ = 0;
   if (handle_) CloseColorProfile(handle_);
   handle_ = nullptr;
 }

@@ -9,8 +9,18 @@ HRESULT TransformCache::Get(ProfileHandle* const* profiles, DWORD count, DWORD i
   }
   if (!profiles) return E_POINTER;
   bool rebuild = !handle_ || keys_.empty() || keys_.size() != count;
+  // The same openings as last time: nothing to compare (every colour of a page asks).
+  bool sameOpenings = !rebuild && generations_.size() == count;
+  for (DWORD i = 0; sameOpenings && i < count; ++i)
+    sameOpenings = profiles[i] && profiles[i]->Generation() != 0 && profiles[i]->Generation() == generations_[i];
+  if (sameOpenings) return S_OK;
   for (DWORD i = 0; !rebuild && i < count; ++i) rebuild = !profiles[i] || profiles[i]->Key() != keys_[i];
-  if (!rebuild) return S_OK;
+  if (!rebuild) {
+    // Reopened under the same keys: the transform stands; remember these openings.
+    generations_.assign(count, 0);
+    for (DWORD i = 0; i < count; ++i) generations_[i] = profiles[i]->Generation();
+    return S_OK;
+  }
   Reset();
   std::vector<HPROFILE> handles(count);
   for (DWORD i = 0; i < count; ++i) {
@@ -19,6 +29,7 @@ HRESULT TransformCache::Get(ProfileHandle* const* profiles, DWORD count, DWORD i
     HRESULT hr = profiles[i]->GetHandle(&handles[i]);
     if (FAILED(hr)) return hr;
   }
+  for (DWORD i = 0; i < count; ++i) generations_.push_back(profiles[i]->Generation());
   DWORD intents[1] = {intent};
   handle_ = CreateMultiProfileTransform(handles.data(), count, intents, 1, flags, INDEX_DONT_CARE);
   if (!handle_) {
@@ -54,5 +65,6 @@ void TransformCache::Reset() {
   if (handle_) DeleteColorTransform(handle_);
   handle_ = nullptr;
   keys_.clear();
+  generations_.clear();
   values_.Clear();
 }
