@@ -1,6 +1,8 @@
 // The page start checks and the sheet frame redraw.
 #include "pagestart.h"
 
+#include <cstring>
+
 #include "attach.h"
 #include "deviceoptions.h"
 #include "featurerecord.h"
@@ -27,7 +29,7 @@ constexpr int kPasswordCipherBytes = sizeof(DocDMode::bySecPassword);
 class DecipheredPassword {
  public:
   DecipheredPassword(HANDLE printer, const DocDMode& block) {
-    memcpy(text_, block.bySecPassword, sizeof text_);
+    memcpy(text_, block.bySecPassword, kPasswordCipherBytes);
     int length = block.nSecPasswordLen;
     if (length < 0 || length > kPasswordCipherBytes) length = 0;
     if (length > 0) DecryptUiText(printer, text_, length, kPasswordCipherBytes);
@@ -81,11 +83,9 @@ bool DocumentHasUser(const DocDMode& block) {
 void CheckAuthentication(HWND page, const PageContext* context, SheetUiState& ui, const DocDMode& block) {
   const DevOption* dev = GetDevOption(context);
   const DeviceOptionTable* options = GetDeviceOptionTable();
-  auto selects = [&](LPCSTR value) {
-    return dev && options && IsDeviceOptionSet(dev, options, "DevUserAuthentication", value);
-  };
-  bool authenticating = dev && options && !selects("DevUserAuthentic_Dis");
-  bool middleServer = selects("DevUserAuthentic_InterSV");
+  LPCSTR mode = dev && options ? SelectedDeviceOptionValue(options, dev, "DevUserAuthentication") : nullptr;
+  bool authenticating = mode && strcmp(mode, "DevUserAuthentic_Dis") != 0;
+  bool middleServer = mode && strcmp(mode, "DevUserAuthentic_InterSV") == 0;
   // Behind a middle server the document counts as authenticated when the model has the
   // middle-server settings, and no warning is given when it has not: the server asks.
   bool warn = authenticating && !middleServer && !DocumentHasUser(block);
