@@ -6,14 +6,14 @@ inside an N-in-1 run. Every output is checked with unzip -t and xmllint, drawn b
 xpstopng, and judged by which colour landed where."""
 import os
 import re
-import struct
 import subprocess
 import sys
 import zipfile
-import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "common", "testsupport"))
 import layouttickets as lt  # noqa: E402
+import pipejob  # noqa: E402  (the PNG reader)
 
 BIN = sys.argv[1]
 WORK = os.path.join(os.environ.get("QXV_ROOT", "/tmp/qxv-layout-pipe"), "layout")
@@ -31,45 +31,6 @@ def check(what, ok, detail=""):
     print(("ok: " if ok else "FAILED: ") + what + ("" if ok else " " + str(detail)[:600]))
     if not ok:
         failures += 1
-
-
-def png_rgb(path):
-    """The rows of a non-interlaced 8-bit PNG as lists of (r, g, b)."""
-    data = open(path, "rb").read()
-    pos, chunks, header = 8, [], None
-    while pos < len(data):
-        size, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", data[pos + 8:pos + 21])
-        elif kind == b"IDAT":
-            chunks.append(data[pos + 8:pos + 8 + size])
-        pos += size + 12
-    width, height, depth, colour = header[0], header[1], header[2], header[3]
-    channels = {0: 1, 2: 3, 4: 2, 6: 4}[colour]
-    assert depth == 8, path
-    raw, stride = zlib.decompress(b"".join(chunks)), width * channels
-    previous, rows = bytes(stride), []
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            left = line[i - channels] if i >= channels else 0
-            up, corner = previous[i], previous[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 255
-            elif kind == 2:
-                line[i] = (line[i] + up) & 255
-            elif kind == 3:
-                line[i] = (line[i] + ((left + up) >> 1)) & 255
-            elif kind == 4:
-                guess = left + up - corner
-                best = min((abs(guess - left), 0, left), (abs(guess - up), 1, up), (abs(guess - corner), 2, corner))
-                line[i] = (line[i] + best[2]) & 255
-        previous = bytes(line)
-        if channels >= 3:
-            rows.append([(line[x * channels], line[x * channels + 1], line[x * channels + 2]) for x in range(width)])
-        else:
-            rows.append([(line[x * channels],) * 3 for x in range(width)])
-    return rows
 
 
 def colour_at(rows, fx, fy):
@@ -188,7 +149,7 @@ def render(xps, name):
     for tag in ("mu", "gx"):
         files = [f for f in os.listdir(WORK) if f.startswith(name + "-" + tag) and f.endswith(".png")]
         files.sort(key=lambda f: int(re.findall(r"(\d+)\.png$", f)[0]))
-        drawn[tag] = [png_rgb(os.path.join(WORK, f)) for f in files]
+        drawn[tag] = [pipejob.png_pixels(os.path.join(WORK, f))[2] for f in files]
     return drawn
 
 
