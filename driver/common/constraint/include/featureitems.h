@@ -44,7 +44,6 @@
 #define PAGE_PER_PAGE_LIST_EDIT 2297
 
 // Control ids the engine knows by number.
-#define CONTROL_BINDING_EDGE 1046
 #define CONTROL_OPTION_SETTING 1081
 #define CONTROL_CUSTOM_PAPER_LIST 1547
 #define CONTROL_PER_PAGE_COLUMN 1610

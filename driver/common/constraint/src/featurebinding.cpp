@@ -529,14 +529,14 @@ BOOL SetBindingEdgeFeature(FeatureItemTable* items, const FeatureRecord* record,
     list = &g_landscapeEdges[0].head;
   else
     return FALSE;
-  const LONG row = FindControlRowIndex(FeatureControlTable, CONTROL_BINDING_EDGE);
-  if (FeatureControlTable[row].controlId == CONTROL_BINDING_EDGE) {
+  const LONG row = FindControlRowIndex(FeatureControlTable, IDC_BindingEdge);
+  if (FeatureControlTable[row].controlId == IDC_BindingEdge) {
     memset(FeatureControlTable[row].feature, 0, sizeof FeatureControlTable[row].feature);
     strncpy(FeatureControlTable[row].feature, keyword, sizeof FeatureControlTable[row].feature - 1);
   }
   if (items) {
     LONG at = items->remembered.bindingEdge;
-    if (at < 0) at = items->remembered.bindingEdge = FindFeatureItemByControl(items, CONTROL_BINDING_EDGE);
+    if (at < 0) at = items->remembered.bindingEdge = FindFeatureItemByControl(items, IDC_BindingEdge);
     if (at >= 0) {
       FeatureItem& item = items->items[at];
       memset(item.feature, 0, sizeof item.feature);

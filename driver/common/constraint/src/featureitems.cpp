@@ -8,6 +8,7 @@
 
 #include "builtin_option_lists.h"
 #include "privatedevmode.h"
+#include "qxvlibws_ids.h"
 #include "ruleevaluation.h"
 #include "wstr.h"
 
@@ -181,7 +182,7 @@ void Remember(FeatureItemTable* table, LONG index) {
   const FeatureItem& item = table->items[index];
   for (const Name& n : kNames)
     if (SameWide(item.feature, n.feature)) table->remembered.*n.slot = index;
-  if (item.controlId == CONTROL_BINDING_EDGE) table->remembered.bindingEdge = index;
+  if (item.controlId == IDC_BindingEdge) table->remembered.bindingEdge = index;
 }
 
 // Every option list has the row layout of the built-in ones, so their row walk serves all.

@@ -11,6 +11,7 @@
 
 #include "featurebinding.h"
 #include "featureconstraintitems.h"
+#include "qxvlibws_ids.h"
 #include "wstr.h"
 
 namespace {
@@ -61,7 +62,7 @@ struct Sheet {
   ~Sheet() { RestoreBindingEdgeRow(); }
 
   static void RestoreBindingEdgeRow() {
-    FeatureControlRow& row = FeatureControlTable[FindControlRowIndex(FeatureControlTable, CONTROL_BINDING_EDGE)];
+    FeatureControlRow& row = FeatureControlTable[FindControlRowIndex(FeatureControlTable, IDC_BindingEdge)];
     memset(row.feature, 0, sizeof row.feature);
     strcpy(row.feature, "BindingEdge");
   }
