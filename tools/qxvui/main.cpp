@@ -183,15 +183,20 @@ std::map<std::u16string, DataValue> ReadPrinterData(HANDLE printer) {
 }
 
 // The values the sheet wrote: a number with its value, bytes with their count, texts by name only
-// (they may be private).
-void PrintPrinterDataChanges(const std::map<std::u16string, DataValue>& before,
-                             const std::map<std::u16string, DataValue>& after) {
+// (they may be private), secrets as "(changed)" whatever their type. A value the sheet deleted
+// is listed as "(removed)".
+void PrintValueChanges(const char* label, const std::map<std::u16string, DataValue>& before,
+                       const std::map<std::u16string, DataValue>& after) {
   std::string line;
+  for (const auto& [name, v] : before)
+    if (!after.count(name)) line += (line.empty() ? "" : "; ") + U8(name) + " (removed)";
   for (const auto& [name, v] : after) {
     auto it = before.find(name);
     if (it != before.end() && it->second == v) continue;
     std::string item = U8(name);
-    if (v.type == REG_DWORD && v.bytes.size() == 4) {
+    if (Secret(item)) {
+      item += " (changed)";
+    } else if (v.type == REG_DWORD && v.bytes.size() == 4) {
       DWORD n = 0;
       std::memcpy(&n, v.bytes.data(), 4);
       item += " REG_DWORD " + std::to_string(n);
@@ -200,7 +205,122 @@ void PrintPrinterDataChanges(const std::map<std::u16string, DataValue>& before,
     }
     line += (line.empty() ? "" : "; ") + item;
   }
-  if (!line.empty()) printf("printer data: %s\n", line.c_str());
+  if (!line.empty()) printf("%s: %s\n", label, line.c_str());
+}
+
+void PrintPrinterDataChanges(const std::map<std::u16string, DataValue>& before,
+                             const std::map<std::u16string, DataValue>& after) {
+  PrintValueChanges("printer data", before, after);
+}
+
+// ---- the current user's values of the printer ----
+
+// The printer's driver name, empty when the spooler gives none.
+std::u16string DriverName(HANDLE printer) {
+  DWORD need = 0;
+  GetPrinterDriverW(printer, nullptr, 3, nullptr, 0, &need);
+  if (!need) return {};
+  std::vector<BYTE> buffer(need);
+  if (!GetPrinterDriverW(printer, nullptr, 3, buffer.data(), need, &need)) return {};
+  const DRIVER_INFO_3W* di = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
+  return di->pName ? di->pName : u"";
+}
+
+// Every value under the key and its subkeys, named by their path below the key ("Sub\\Name").
+void ReadKeyTree(HKEY key, const std::u16string& prefix, int depth, std::map<std::u16string, DataValue>* values) {
+  for (DWORD i = 0;; ++i) {
+    WCHAR name[16384];
+    DWORD nameChars = 16384, type = 0, dataBytes = 0;
+    LSTATUS e = RegEnumValueW(key, i, name, &nameChars, nullptr, &type, nullptr, &dataBytes);
+    if (e != ERROR_SUCCESS && e != ERROR_MORE_DATA) break;
+    DataValue v;
+    v.type = type;
+    v.bytes.resize(dataBytes);
+    nameChars = 16384;
+    if (RegEnumValueW(key, i, name, &nameChars, nullptr, &v.type, v.bytes.data(), &dataBytes) != ERROR_SUCCESS) break;
+    v.bytes.resize(dataBytes);
+    (*values)[prefix + name] = v;
+  }
+  if (depth >= 8) return;
+  for (DWORD i = 0;; ++i) {
+    WCHAR name[256];
+    DWORD nameChars = 256;
+    if (RegEnumKeyExW(key, i, name, &nameChars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    HKEY sub = nullptr;
+    if (RegOpenKeyExW(key, name, 0, KEY_READ, &sub) != ERROR_SUCCESS) continue;
+    ReadKeyTree(sub, prefix + name + u"\\", depth + 1, values);
+    RegCloseKey(sub);
+  }
+}
+
+// The current user's values of the printer: the key "Software\<company>\<driver>\<printer>" of
+// the current user, found under each company key, with its subkeys. Leading backslashes of the
+// printer's name are skipped, so a server's queue is the two levels "server\queue".
+std::map<std::u16string, DataValue> ReadUserValues(HANDLE printer, const std::u16string& printerName) {
+  std::map<std::u16string, DataValue> values;
+  const std::u16string driver = DriverName(printer);
+  size_t skip = 0;
+  while (skip < printerName.size() && printerName[skip] == u'\\') ++skip;
+  const std::u16string queue = printerName.substr(skip);
+  if (driver.empty() || queue.empty()) return values;
+  HKEY software = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &software) != ERROR_SUCCESS) return values;
+  for (DWORD i = 0;; ++i) {
+    WCHAR company[256];
+    DWORD chars = 256;
+    if (RegEnumKeyExW(software, i, company, &chars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    const std::u16string path = std::u16string(company) + u"\\" + driver + u"\\" + queue;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(software, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) continue;
+    ReadKeyTree(key, u"", 0, &values);
+    RegCloseKey(key);
+  }
+  RegCloseKey(software);
+  return values;
+}
+
+// ---- the spooler's forms ----
+
+struct FormValue {
+  DWORD flags = 0;
+  SIZEL size{};
+  RECTL area{};
+  bool operator==(const FormValue& o) const {
+    return flags == o.flags && size.cx == o.size.cx && size.cy == o.size.cy && area.left == o.area.left &&
+           area.top == o.area.top && area.right == o.area.right && area.bottom == o.area.bottom;
+  }
+};
+
+std::map<std::u16string, FormValue> ReadForms(HANDLE printer) {
+  std::map<std::u16string, FormValue> forms;
+  DWORD need = 0, count = 0;
+  EnumFormsW(printer, 1, nullptr, 0, &need, &count);
+  if (!need) return forms;
+  std::vector<BYTE> buffer(need);
+  if (!EnumFormsW(printer, 1, buffer.data(), need, &need, &count)) return forms;
+  for (DWORD i = 0; i < count; ++i) {
+    FORM_INFO_1W f;
+    std::memcpy(&f, buffer.data() + i * sizeof f, sizeof f);
+    if (!f.pName) continue;
+    forms[f.pName] = FormValue{f.Flags, f.Size, f.ImageableArea};
+  }
+  return forms;
+}
+
+// The forms the sheet added, changed or deleted: "forms: Name added 100000x148000; Old removed".
+void PrintFormChanges(const std::map<std::u16string, FormValue>& before,
+                      const std::map<std::u16string, FormValue>& after) {
+  std::string line;
+  auto add = [&](const std::string& item) { line += (line.empty() ? "" : "; ") + item; };
+  for (const auto& [name, f] : before)
+    if (!after.count(name)) add(U8(name) + " removed");
+  for (const auto& [name, f] : after) {
+    auto it = before.find(name);
+    if (it != before.end() && it->second == f) continue;
+    add(U8(name) + (it == before.end() ? " added " : " changed ") + std::to_string(f.size.cx) + "x" +
+        std::to_string(f.size.cy));
+  }
+  if (!line.empty()) printf("forms: %s\n", line.c_str());
 }
 
 // The sheet's pages by their tab titles, in order.
@@ -385,6 +505,8 @@ int Sheet(int argc, char** argv) {
   auto pages = std::make_shared<std::string>();
   RecordPages(&script, pages);
   const std::map<std::u16string, DataValue> dataBefore = ReadPrinterData(h);
+  const std::map<std::u16string, DataValue> userBefore = printerSheet ? ReadUserValues(h, name) : decltype(userBefore){};
+  const std::map<std::u16string, FormValue> formsBefore = printerSheet ? ReadForms(h) : decltype(formsBefore){};
   int code = 0;
   {
     qxvui::ScopedScript use(script);
@@ -406,6 +528,8 @@ int Sheet(int argc, char** argv) {
         printf("result %s\n", ok ? "IDOK" : "IDCANCEL");
         PrintPrinterDataChanges(dataBefore, ReadPrinterData(h));
         PrintDevOptionChanges(before, ReadDevOption(h));
+        PrintValueChanges("user values", userBefore, ReadUserValues(h, name));
+        PrintFormChanges(formsBefore, ReadForms(h));
       }
     } else {
       LONG size = DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);

@@ -1,7 +1,8 @@
 // A module exporting a page procedure that no sheet adds, for qxvui's --add-page: when the page
 // becomes active it says so in a message box and opens the custom-size pop-up of the template
 // library; when applied it turns the printer's nEMFSpool device option on (or off), as a
-// printer page writes its device options.
+// printer page writes its device options, and writes the current user's values of the printer and
+// a form.
 #include "privatedevmode.h"
 #include "prsht.h"
 #include "storedfield.h"
@@ -22,6 +23,46 @@ INT_PTR CALLBACK PopupProc(HWND h, UINT m, WPARAM wp, LPARAM) {
     return TRUE;
   }
   return FALSE;
+}
+
+// The current user's values of the printer and a form of the spooler, as a printer page keeps
+// them: the first apply writes a number, a text and a password and adds a form; the next one
+// changes the number and the password, deletes the text and the form.
+void WriteUserValuesAndForm(HANDLE printer, const std::u16string& printerName) {
+  DWORD need = 0;
+  GetPrinterDriverW(printer, nullptr, 3, nullptr, 0, &need);
+  std::vector<BYTE> info(need ? need : 1);
+  if (!need || !GetPrinterDriverW(printer, nullptr, 3, info.data(), need, &need)) return;
+  const std::u16string driver = reinterpret_cast<const DRIVER_INFO_3W*>(info.data())->pName;
+  const std::u16string path = u"Software\\QXV Test Maker\\" + driver + u"\\" + printerName;
+  HKEY key = nullptr, sub = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return;
+  RegCreateKeyExW(key, u"Secure", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr);
+  auto text = [](HKEY k, LPCWSTR valueName, const std::u16string& value) {
+    if (k) RegSetValueExW(k, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                          (DWORD)((value.size() + 1) * sizeof(WCHAR)));
+  };
+  DWORD counter = 0, size = sizeof counter;
+  const bool first = RegQueryValueExW(key, u"Counter", nullptr, nullptr, reinterpret_cast<BYTE*>(&counter), &size) !=
+                     ERROR_SUCCESS;
+  counter = first ? 1 : 2;
+  RegSetValueExW(key, u"Counter", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&counter), sizeof counter);
+  if (first) text(key, u"Host", u"print.example");
+  else RegDeleteValueW(key, u"Host");
+  text(sub, u"JobPassword", first ? u"s3cret-one" : u"s3cret-two");
+  if (sub) RegCloseKey(sub);
+  RegCloseKey(key);
+  if (first) {
+    FORM_INFO_1W form{};
+    form.pName = const_cast<LPWSTR>(u"QXV Test Card");
+    form.Size = {100000, 148000};
+    form.ImageableArea = {0, 0, 100000, 148000};
+    AddFormW(printer, 1, reinterpret_cast<LPBYTE>(&form));
+  } else {
+    DeleteFormW(printer, const_cast<LPWSTR>(u"QXV Test Card"));
+  }
 }
 
 // The sheet's caption is "<printer> Properties" for the printer sheet; other sheets write nothing.
@@ -46,6 +87,7 @@ void FlipEmfSpool(HWND page) {
     if (std::strcmp(f.cname, "nEMFSpool") == 0) WriteStoredInt(block.data(), f, ReadStoredInt(block.data(), f) ? 0 : 1);
   }
   SetPrinterDataW(printer, const_cast<LPWSTR>(u"DevOption"), REG_BINARY, block.data(), kDevOptionSize);
+  WriteUserValuesAndForm(printer, name);
   ClosePrinter(printer);
 }
 

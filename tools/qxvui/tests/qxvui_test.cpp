@@ -150,11 +150,24 @@ TEST(QxvUi, PrinterSheetPrintsTheDeviceOptionsItChanged) {
   EXPECT_TRUE(Has(first.out, "result IDOK\nprinter data: DevOption REG_BINARY 6684\nnEMFSpool: 0 -> 1\n")) << first.out;
   ToolRun second = RunTool("qxvui", args);
   EXPECT_TRUE(Has(second.out, "result IDOK\nprinter data: DevOption REG_BINARY 6684\nnEMFSpool: 1 -> 0\n")) << second.out;
+  // The per-user values and the form the page wrote, passwords without their text.
+  EXPECT_TRUE(Has(first.out, "nEMFSpool: 0 -> 1\nuser values: Counter REG_DWORD 1; Host; Secure\\JobPassword (changed)\n"
+                             "forms: QXV Test Card added 100000x148000\n"))
+      << first.out;
+  EXPECT_TRUE(Has(second.out, "nEMFSpool: 1 -> 0\nuser values: Host (removed); Counter REG_DWORD 2; "
+                              "Secure\\JobPassword (changed)\nforms: QXV Test Card removed\n"))
+      << second.out;
+  for (const ToolRun* r : {&first, &second}) {
+    EXPECT_FALSE(Has(r->out, "s3cret")) << r->out;
+    EXPECT_FALSE(Has(r->out, "print.example")) << r->out;
+  }
   // Cancel applies nothing, so nothing is listed.
   std::string cancel = Write("devcancel.txt", "sheet\n  page 200\n  press cancel\ndialog 151\n  cancel\nmessagebox 1\n");
   ToolRun none = RunTool("qxvui", "sheet --printer 'QXV Ui Pages' --printer-sheet --add-page Tst_HiddenPageProc:200 --script " + cancel);
   EXPECT_TRUE(Has(none.out, "result IDCANCEL\n")) << none.out;
   EXPECT_FALSE(Has(none.out, "nEMFSpool")) << none.out;
+  EXPECT_FALSE(Has(none.out, "user values:")) << none.out;
+  EXPECT_FALSE(Has(none.out, "forms:")) << none.out;
 }
 
 TEST(QxvUi, AddPageAndPageStepsRefuseWhatIsNotThere) {
