@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "benchdir.h"
@@ -76,6 +75,13 @@ std::string ReadText(const std::string& path) {
   return ss.str();
 }
 
+// Every occurrence of `from` in `text` replaced by `to`.
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
 // The job ticket turning every filter on: the sample tickets merged, the form-print ticket naming
 // a letterhead form made by the form-create filter, and the printer profile put
 // into the colour folder.
@@ -84,8 +90,7 @@ const std::string& JobTicket() {
     std::string bin = BenchBinDir(), dir = Workdir(), form = dir + "/letterhead.QFM";
     const std::string tickets = bin + "/tickets/";
     if (!fs::exists(form)) {
-      std::string create = std::regex_replace(ReadText(tickets + "form-create.xml"),
-                                              std::regex("/home/user/forms/letterhead.QFM"), form);
+      std::string create = ReplaceAll(ReadText(tickets + "form-create.xml"), "/home/user/forms/letterhead.QFM", form);
       std::ofstream(dir + "/form-create.xml") << create;
       std::ofstream(dir + "/letterhead.ps") << "%!PS\n/Helvetica-Bold findfont 20 scalefont setfont\n"
                                                "72 760 moveto (QXV Letterhead) show 72 750 moveto 468 0 rlineto stroke showpage\n";
@@ -96,8 +101,8 @@ const std::string& JobTicket() {
       (void)std::system(cmd.c_str());
       if (!fs::exists(form)) Run("false  # the form-create filter made no form");
     }
-    std::string print = std::regex_replace(ReadText(tickets + "form-print.xml"),
-                                           std::regex("/home/user/forms/(letterhead|continuation).QFM"), form);
+    std::string print = ReplaceAll(ReplaceAll(ReadText(tickets + "form-print.xml"), "/home/user/forms/letterhead.QFM", form),
+                                   "/home/user/forms/continuation.QFM", form);
     std::ofstream(dir + "/form-print.xml") << print;
     std::string merged = dir + "/merged.xml";
     Run("cp '" + tickets + "job-header.xml' '" + merged + "'");
