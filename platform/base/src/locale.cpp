@@ -136,26 +136,53 @@ UINT WorkOutAnsiCodePage() {
   return r ? r->ansi : 1252;
 }
 
-// Whether the process environment may differ from the one seen at the last call on this thread:
-// setenv, putenv and unsetenv all change the table of entries, which is compared entry by entry
-// without reading the texts the entries point at.
+// Whether the settings the ANSI code page is worked out from may differ from those seen at the
+// last call on this thread, without walking the whole environment at each call. setenv, putenv
+// and unsetenv either move the table of entries, append an entry after the last one, shift the
+// entries after a removed one down (the last entry seen is then no longer last) or point a
+// replaced variable's entry at a new text; each of these is caught by comparing the table, the
+// entries at the end and the entries of the variables the answer reads.
 class EnvironmentWatch {
  public:
   bool Changed() {
     char** now = environ;
-    size_t n = 0;
-    bool same = now == table_;
-    for (; now && now[n]; ++n)
-      if (same && (n >= seen_.size() || seen_[n] != now[n])) same = false;
-    if (same && n == seen_.size()) return false;
-    table_ = now;
-    seen_.assign(now, now + n);
+    if (scanned_ && now == table_ && Unmoved(now)) return false;
+    Scan(now);
     return true;
   }
 
  private:
+  static constexpr const char* kRead[] = {"QXV_ACP=", "QXV_LOCALE="};
+  static constexpr size_t kReadCount = sizeof kRead / sizeof kRead[0];
+
+  bool Unmoved(char** now) const {
+    if (!now) return true;
+    if (now[count_] != nullptr || (count_ && now[count_ - 1] != last_)) return false;
+    for (size_t i = 0; i < kReadCount; ++i)
+      if (where_[i] != kAbsent && now[where_[i]] != seen_[i]) return false;
+    return true;
+  }
+
+  void Scan(char** now) {
+    scanned_ = true;
+    table_ = now;
+    count_ = 0;
+    last_ = nullptr;
+    for (size_t i = 0; i < kReadCount; ++i) where_[i] = kAbsent, seen_[i] = nullptr;
+    for (; now && now[count_]; ++count_) {
+      last_ = now[count_];
+      for (size_t i = 0; i < kReadCount; ++i)
+        if (where_[i] == kAbsent && strncmp(last_, kRead[i], strlen(kRead[i])) == 0) where_[i] = count_, seen_[i] = last_;
+    }
+  }
+
+  static constexpr size_t kAbsent = ~size_t{0};
+  bool scanned_ = false;
   char** table_ = nullptr;
-  std::vector<char*> seen_;
+  size_t count_ = 0;
+  char* last_ = nullptr;
+  size_t where_[kReadCount] = {};
+  char* seen_[kReadCount] = {};
 };
 
 }  // namespace
