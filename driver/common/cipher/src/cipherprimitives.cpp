@@ -1,5 +1,8 @@
 // libcrypto calls of the UI cipher. DES lives in OpenSSL's legacy provider, which is loaded into
 // a library context of its own so that the process's default context stays as it is.
+// libcrypto is bound by its soname at the first cipher or random call (qxvlatebind.h): the
+// libraries that link the cipher mostly never encrypt (a ticket conversion does not), and
+// binding libcrypto whole at their load is a large part of their start.
 #include "cipherprimitives.h"
 
 #include <openssl/core_names.h>
@@ -10,35 +13,64 @@
 
 #include <mutex>
 
+#include "qxvlatebind.h"
 #include "uicipher.h"
+#include "winmem.h"
 
 namespace {
+
+#define QXV_CRYPTO_FUNCTIONS(X)                                                                                       \
+  X(EVP_CIPHER_CTX_new) X(EVP_CIPHER_CTX_free) X(EVP_CIPHER_CTX_set_padding) X(EVP_CipherInit_ex) X(EVP_CipherUpdate) \
+  X(EVP_CipherFinal_ex) X(EVP_CIPHER_fetch) X(EVP_CIPHER_free) X(EVP_Digest) X(EVP_sha256) X(EVP_aes_256_cbc)         \
+  X(OSSL_LIB_CTX_new) X(OSSL_LIB_CTX_free) X(OSSL_PROVIDER_load) X(OSSL_PROVIDER_unload) X(RAND_priv_bytes)
+
+#define QXV_CRYPTO_POINTER(name) decltype(&::name) name;
+struct CryptoApi {
+  QXV_CRYPTO_FUNCTIONS(QXV_CRYPTO_POINTER)
+};
+#undef QXV_CRYPTO_POINTER
+
+const CryptoApi& Crypto() {
+  static const CryptoApi api = [] {
+    CryptoApi a{};
+    void* library = qxvlate::LateLibrary(QXV_CRYPTO_LIBRARY);
+#define QXV_CRYPTO_BIND(name) qxvlate::BindLate(&a.name, library, QXV_CRYPTO_LIBRARY, #name);
+    QXV_CRYPTO_FUNCTIONS(QXV_CRYPTO_BIND)
+#undef QXV_CRYPTO_BIND
+    return a;
+  }();
+  return api;
+}
 
 bool RunCipher(const EVP_CIPHER* cipher, const BYTE* key, const BYTE* iv, bool encrypt, const BYTE* in, BYTE* out,
                size_t length) {
   if (!cipher || length > 0x7FFFFFFF) return false;
-  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  const CryptoApi& api = Crypto();
+  EVP_CIPHER_CTX* ctx = api.EVP_CIPHER_CTX_new();
   if (!ctx) return false;
   int written = 0, tail = 0;
-  bool ok = EVP_CipherInit_ex(ctx, cipher, nullptr, key, iv, encrypt ? 1 : 0) == 1 &&
-            EVP_CIPHER_CTX_set_padding(ctx, 0) == 1 &&
-            EVP_CipherUpdate(ctx, out, &written, in, static_cast<int>(length)) == 1 &&
-            EVP_CipherFinal_ex(ctx, out + written, &tail) == 1 && static_cast<size_t>(written + tail) == length;
-  EVP_CIPHER_CTX_free(ctx);
+  bool ok = api.EVP_CipherInit_ex(ctx, cipher, nullptr, key, iv, encrypt ? 1 : 0) == 1 &&
+            api.EVP_CIPHER_CTX_set_padding(ctx, 0) == 1 &&
+            api.EVP_CipherUpdate(ctx, out, &written, in, static_cast<int>(length)) == 1 &&
+            api.EVP_CipherFinal_ex(ctx, out + written, &tail) == 1 && static_cast<size_t>(written + tail) == length;
+  api.EVP_CIPHER_CTX_free(ctx);
   return ok;
 }
 
-// Freed when the library that holds this code is unloaded.
+// Freed when the library that holds this code is unloaded; libcrypto was bound when the context
+// was made, and stays loaded for the life of the process.
 struct DesContext {
   OSSL_LIB_CTX* libctx = nullptr;
   OSSL_PROVIDER* legacy = nullptr;
   OSSL_PROVIDER* base = nullptr;
   EVP_CIPHER* cipher = nullptr;
   ~DesContext() {
-    EVP_CIPHER_free(cipher);
-    if (legacy) OSSL_PROVIDER_unload(legacy);
-    if (base) OSSL_PROVIDER_unload(base);
-    OSSL_LIB_CTX_free(libctx);
+    if (!libctx) return;
+    const CryptoApi& api = Crypto();
+    api.EVP_CIPHER_free(cipher);
+    if (legacy) api.OSSL_PROVIDER_unload(legacy);
+    if (base) api.OSSL_PROVIDER_unload(base);
+    api.OSSL_LIB_CTX_free(libctx);
   }
 };
 
@@ -46,12 +78,13 @@ DesContext& Des() {
   static DesContext context;
   static std::once_flag once;
   std::call_once(once, [] {
-    context.libctx = OSSL_LIB_CTX_new();
+    const CryptoApi& api = Crypto();
+    context.libctx = api.OSSL_LIB_CTX_new();
     if (!context.libctx) return;
-    context.legacy = OSSL_PROVIDER_load(context.libctx, "legacy");
-    context.base = OSSL_PROVIDER_load(context.libctx, "default");
+    context.legacy = api.OSSL_PROVIDER_load(context.libctx, "legacy");
+    context.base = api.OSSL_PROVIDER_load(context.libctx, "default");
     if (!context.legacy || !context.base) return;
-    context.cipher = EVP_CIPHER_fetch(context.libctx, "DES-ECB", nullptr);
+    context.cipher = api.EVP_CIPHER_fetch(context.libctx, "DES-ECB", nullptr);
   });
   return context;
 }
@@ -61,9 +94,10 @@ DesContext& Des() {
 bool AesCbcRun(const BYTE material[20], bool encrypt, const BYTE* in, BYTE* out, size_t length) {
   BYTE key[32], iv[32];
   unsigned int n = 0;
-  bool ok = EVP_Digest(material, 10, key, &n, EVP_sha256(), nullptr) == 1 &&
-            EVP_Digest(material + 10, 10, iv, &n, EVP_sha256(), nullptr) == 1 &&
-            RunCipher(EVP_aes_256_cbc(), key, iv, encrypt, in, out, length);
+  const CryptoApi& api = Crypto();
+  bool ok = api.EVP_Digest(material, 10, key, &n, api.EVP_sha256(), nullptr) == 1 &&
+            api.EVP_Digest(material + 10, 10, iv, &n, api.EVP_sha256(), nullptr) == 1 &&
+            RunCipher(api.EVP_aes_256_cbc(), key, iv, encrypt, in, out, length);
   WipeSecret(key, sizeof key);
   WipeSecret(iv, sizeof iv);
   return ok;
@@ -74,9 +108,10 @@ bool DesEcbRun(const BYTE key[8], bool encrypt, const BYTE* in, BYTE* out, size_
 }
 
 bool CipherRandomBytes(BYTE* out, size_t length) {
-  return length <= 0x7FFFFFFF && RAND_priv_bytes(out, static_cast<int>(length)) == 1;
+  return length <= 0x7FFFFFFF && Crypto().RAND_priv_bytes(out, static_cast<int>(length)) == 1;
 }
 
+// Wiping needs no library: a store the compiler may not leave out, as OPENSSL_cleanse is.
 void WipeSecret(void* data, size_t size) {
-  if (data && size) OPENSSL_cleanse(data, size);
+  if (data && size) SecureZeroMemory(data, size);
 }
