@@ -7,7 +7,9 @@
 #include "dom.h"
 
 #include <atomic>
+#include <iterator>
 #include <unordered_set>
+#include <vector>
 #include "xmltext.h"
 
 namespace qxvxml {
@@ -138,6 +140,47 @@ xmlNsPtr InScopeByPrefix(xmlNodePtr node, const xmlChar* prefix) {
   return nullptr;
 }
 
+// The declarations in scope while a subtree is fixed. Few are in scope in the documents met
+// (a handful on the root), so a short list searched from its end is cheaper than a hash set
+// that allocates for each one; a document that declares many switches to the set.
+class DeclarationScope {
+ public:
+  bool Contains(xmlNsPtr d) const {
+    if (!set_.empty()) return set_.count(d) != 0;
+    for (auto it = list_.rbegin(); it != list_.rend(); ++it)
+      if (*it == d) return true;
+    return false;
+  }
+  void Insert(xmlNsPtr d) {
+    if (!set_.empty()) {
+      set_.insert(d);
+      return;
+    }
+    if (Contains(d)) return;
+    list_.push_back(d);
+    if (list_.size() > kListed) {
+      set_.insert(list_.begin(), list_.end());
+      list_.clear();
+    }
+  }
+  void Erase(xmlNsPtr d) {
+    if (!set_.empty()) {
+      set_.erase(d);
+      return;
+    }
+    for (auto it = list_.rbegin(); it != list_.rend(); ++it)
+      if (*it == d) {
+        list_.erase(std::next(it).base());
+        return;
+      }
+  }
+
+ private:
+  static constexpr size_t kListed = 32;
+  std::vector<xmlNsPtr> list_;
+  std::unordered_set<xmlNsPtr> set_;
+};
+
 xmlNsPtr DeclareGenerated(xmlNodePtr on, xmlNodePtr scope, const xmlChar* href) {
   for (int i = 0; i < 65536; ++i) {
     char prefix[16];
@@ -155,16 +198,16 @@ xmlNsPtr DeclareGenerated(xmlNodePtr on, xmlNodePtr scope, const xmlChar* href) 
 //
 // `scope`, when given, holds every declaration in scope at owner (kept by FixTree as it walks),
 // so the check costs one lookup instead of a walk over every declaration of every ancestor.
-void FixOne(xmlNodePtr node, xmlNodePtr owner, xmlNodePtr top, std::unordered_set<xmlNsPtr>* scope = nullptr) {
+void FixOne(xmlNodePtr node, xmlNodePtr owner, xmlNodePtr top, DeclarationScope* scope = nullptr) {
   xmlNsPtr ns = node->ns;
   if (!ns) return;
   const bool attribute = node->type == XML_ATTRIBUTE_NODE;
-  bool inScope = scope ? (scope->count(ns) != 0 || (ns->prefix && xmlStrEqual(ns->prefix, BAD_CAST "xml")))
+  bool inScope = scope ? (scope->Contains(ns) || (ns->prefix && xmlStrEqual(ns->prefix, BAD_CAST "xml")))
                        : DeclaredInScope(owner, ns);
   if (inScope && (ns->prefix || !attribute)) return;
   // Declarations made below are on top or owner, both in scope for the rest of owner's subtree.
   auto keep = [scope](xmlNsPtr d) {
-    if (scope && d) scope->insert(d);
+    if (scope && d) scope->Insert(d);
     return d;
   };
   if (attribute && !ns->prefix) {
@@ -196,21 +239,21 @@ void FixOne(xmlNodePtr node, xmlNodePtr owner, xmlNodePtr top, std::unordered_se
   if (declared) node->ns = keep(declared);
 }
 
-void FixTree(xmlNodePtr node, xmlNodePtr top, std::unordered_set<xmlNsPtr>& scope) {
+void FixTree(xmlNodePtr node, xmlNodePtr top, DeclarationScope& scope) {
   if (node->type != XML_ELEMENT_NODE) return;
-  for (xmlNsPtr d = node->nsDef; d; d = d->next) scope.insert(d);
+  for (xmlNsPtr d = node->nsDef; d; d = d->next) scope.Insert(d);
   FixOne(node, node, top, &scope);
   for (xmlAttrPtr a = node->properties; a; a = a->next) FixOne(reinterpret_cast<xmlNodePtr>(a), node, top, &scope);
   for (xmlNodePtr c = node->children; c; c = c->next) FixTree(c, top, scope);
   // Leaving the element: its declarations (with any made on it above) go out of scope.
-  for (xmlNsPtr d = node->nsDef; d; d = d->next) scope.erase(d);
+  for (xmlNsPtr d = node->nsDef; d; d = d->next) scope.Erase(d);
 }
 
 // Fixes an element's subtree with the declarations of its ancestors already in scope.
 void FixTree(xmlNodePtr top) {
-  std::unordered_set<xmlNsPtr> scope;
+  DeclarationScope scope;
   for (xmlNodePtr n = top->parent; n && n->type == XML_ELEMENT_NODE; n = n->parent)
-    for (xmlNsPtr d = n->nsDef; d; d = d->next) scope.insert(d);
+    for (xmlNsPtr d = n->nsDef; d; d = d->next) scope.Insert(d);
   FixTree(top, top, scope);
 }
 

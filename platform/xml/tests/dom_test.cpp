@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "wstr.h"
 #include "xmltest_util.h"
 
 namespace {
@@ -287,6 +288,40 @@ TEST(Dom, CreatedNodesInNamespacesSerialiseWellFormed) {
   EXPECT_EQ(doc->createNode(type, fname, nullptr, bad.Out()), E_INVALIDARG);
   Bstr notAName(u"a\"b");
   EXPECT_EQ(doc->createNode(type, notAName, fwUri, bad.Out()), E_INVALIDARG);
+}
+
+// A subtree attached below many declarations (a few, and more than the fix-up keeps in a plain
+// list) reuses those in scope and declares again only a prefix rebound on the way.
+TEST(Dom, AttachedSubtreeReusesDeclarationsInScope) {
+  for (int declared : {3, 40}) {
+    std::string markup = "<r";
+    for (int i = 0; i < declared; ++i) markup += " xmlns:n" + std::to_string(i) + "=\"urn:" + std::to_string(i) + "\"";
+    markup += "><inner xmlns:n1=\"urn:other\"/></r>";
+    ComRef<IXMLDOMDocument2> doc = LoadDocument(markup);
+    ASSERT_TRUE(doc) << declared;
+    ComRef<IXMLDOMNode> inner = Select(doc.Get(), u"/r/inner");
+    ASSERT_TRUE(inner) << declared;
+    const std::string last = std::to_string(declared - 1);
+    VARIANT type;
+    VariantInit(&type);
+    type.vt = VT_I4;
+    type.lVal = NODE_ELEMENT;
+    Bstr aName(Utf8ToUtf16("n" + last + ":A").c_str()), aUri(Utf8ToUtf16("urn:" + last).c_str());
+    Bstr bName(u"n1:B"), bUri(u"urn:1"), cName(u"n0:C"), cUri(u"urn:0");
+    ComRef<IXMLDOMNode> a, b, c, appended;
+    ASSERT_EQ(doc->createNode(type, aName, aUri, a.Out()), S_OK);
+    ASSERT_EQ(doc->createNode(type, bName, bUri, b.Out()), S_OK);
+    ASSERT_EQ(doc->createNode(type, cName, cUri, c.Out()), S_OK);
+    ASSERT_EQ(a->appendChild(b.Get(), appended.Out()), S_OK);
+    ASSERT_EQ(a->appendChild(c.Get(), appended.Out()), S_OK);
+    ASSERT_EQ(inner->appendChild(a.Get(), appended.Out()), S_OK);
+    const std::string xml = XmlOf(doc.Get());
+    EXPECT_EQ(XmllintProblems(xml), "") << xml;
+    EXPECT_NE(xml.find("<inner xmlns:n1=\"urn:other\"><n" + last + ":A><n1:B xmlns:n1=\"urn:1\"/><n0:C/></n" + last +
+                       ":A></inner>"),
+              std::string::npos)
+        << declared << ": " << xml;
+  }
 }
 
 TEST(Dom, TreeEditing) {
