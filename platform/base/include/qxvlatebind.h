@@ -19,4 +19,23 @@ void BindLate(Function* slot, void* library, const char* file, const char* symbo
   *slot = reinterpret_cast<Function>(LateSymbol(library, file, symbol));
 }
 
+// The table of functions `Api` of the library `file`, loaded and bound by `bind` at the first
+// call and kept for the life of the process. A table is a struct of function pointers made with
+// QXV_LATE_POINTER and bound with QXV_LATE_BIND_MEMBER, both over the same list of names:
+//   #define FUNCTIONS(X) X(f) X(g)
+//   struct Api { FUNCTIONS(QXV_LATE_POINTER) };
+//   qxvlate::LateApi<Api>(file, [](Api& api, void* library, const char* file) { FUNCTIONS(QXV_LATE_BIND_MEMBER) });
+template <typename Api, typename Bind>
+const Api& LateApi(const char* file, Bind bind) {
+  static const Api api = [&] {
+    Api a{};
+    bind(a, LateLibrary(file), file);
+    return a;
+  }();
+  return api;
+}
+
 }  // namespace qxvlate
+
+#define QXV_LATE_POINTER(name) decltype(&::name) name;
+#define QXV_LATE_BIND_MEMBER(name) qxvlate::BindLate(&api.name, library, file, #name);

@@ -5,15 +5,9 @@
 namespace qxvfonts {
 
 const HarfBuzzApi& HarfBuzz() {
-  static const HarfBuzzApi api = [] {
-    HarfBuzzApi a{};
-    void* library = qxvlate::LateLibrary(QXV_HARFBUZZ_LIBRARY);
-#define QXV_HARFBUZZ_BIND(name) qxvlate::BindLate(&a.name, library, QXV_HARFBUZZ_LIBRARY, #name);
-    QXV_HARFBUZZ_FUNCTIONS(QXV_HARFBUZZ_BIND)
-#undef QXV_HARFBUZZ_BIND
-    return a;
-  }();
-  return api;
+  return qxvlate::LateApi<HarfBuzzApi>(QXV_HARFBUZZ_LIBRARY, [](HarfBuzzApi& api, void* library, const char* file) {
+    QXV_HARFBUZZ_FUNCTIONS(QXV_LATE_BIND_MEMBER)
+  });
 }
 
 }  // namespace qxvfonts

@@ -4,15 +4,15 @@
 
 #include <hb.h>
 
+#include "qxvlatebind.h"
+
 #define QXV_HARFBUZZ_FUNCTIONS(X) X(hb_blob_create) X(hb_blob_destroy) X(hb_face_create) X(hb_face_destroy)
 
 namespace qxvfonts {
 
-#define QXV_HARFBUZZ_POINTER(name) decltype(&::name) name;
 struct HarfBuzzApi {
-  QXV_HARFBUZZ_FUNCTIONS(QXV_HARFBUZZ_POINTER)
+  QXV_HARFBUZZ_FUNCTIONS(QXV_LATE_POINTER)
 };
-#undef QXV_HARFBUZZ_POINTER
 
 // The bound functions; the first call loads the library.
 const HarfBuzzApi& HarfBuzz();

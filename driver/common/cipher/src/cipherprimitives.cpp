@@ -24,22 +24,14 @@ namespace {
   X(EVP_CipherFinal_ex) X(EVP_CIPHER_fetch) X(EVP_CIPHER_free) X(EVP_Digest) X(EVP_sha256) X(EVP_aes_256_cbc)         \
   X(OSSL_LIB_CTX_new) X(OSSL_LIB_CTX_free) X(OSSL_PROVIDER_load) X(OSSL_PROVIDER_unload) X(RAND_priv_bytes)
 
-#define QXV_CRYPTO_POINTER(name) decltype(&::name) name;
 struct CryptoApi {
-  QXV_CRYPTO_FUNCTIONS(QXV_CRYPTO_POINTER)
+  QXV_CRYPTO_FUNCTIONS(QXV_LATE_POINTER)
 };
-#undef QXV_CRYPTO_POINTER
 
 const CryptoApi& Crypto() {
-  static const CryptoApi api = [] {
-    CryptoApi a{};
-    void* library = qxvlate::LateLibrary(QXV_CRYPTO_LIBRARY);
-#define QXV_CRYPTO_BIND(name) qxvlate::BindLate(&a.name, library, QXV_CRYPTO_LIBRARY, #name);
-    QXV_CRYPTO_FUNCTIONS(QXV_CRYPTO_BIND)
-#undef QXV_CRYPTO_BIND
-    return a;
-  }();
-  return api;
+  return qxvlate::LateApi<CryptoApi>(QXV_CRYPTO_LIBRARY, [](CryptoApi& api, void* library, const char* file) {
+    QXV_CRYPTO_FUNCTIONS(QXV_LATE_BIND_MEMBER)
+  });
 }
 
 bool RunCipher(const EVP_CIPHER* cipher, const BYTE* key, const BYTE* iv, bool encrypt, const BYTE* in, BYTE* out,
