@@ -46,6 +46,8 @@ class ColorConverter : public PartConverter {
   const ProfileHandle& Source() const { return source_; }
   const ProfileHandle& Destination() const { return destination_; }
   const TransformCache& Transform() const { return transform_; }
+  // The current transform's cache of converted colour values (valid after GetTransform succeeded).
+  ChannelValueCache& ChannelValues() { return transform_.ChannelValues(); }
 
  private:
   std::u16string destinationName_;
@@ -54,5 +56,8 @@ class ColorConverter : public PartConverter {
   ProfileHandle source_;
   ProfileHandle destination_;
   TransformCache transform_;
+  // The profile openings the transform was last obtained for: while both still stand, the
+  // transform does too (every colour of a page asks for it). 0 when none.
+  uint64_t readySource_ = 0, readyDestination_ = 0;
   ComRef<IFixedPage> page_;
 };
