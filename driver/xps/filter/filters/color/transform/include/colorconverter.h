@@ -59,5 +59,10 @@ class ColorConverter : public PartConverter {
   // The profile openings the transform was last obtained for: while both still stand, the
   // transform does too (every colour of a page asks for it). 0 when none.
   uint64_t readySource_ = 0, readyDestination_ = 0;
+  // The system colour folder, looked up once, and the system profile the source's current
+  // opening holds (its generation; 0 when the source holds no system profile opened here).
+  std::u16string systemFolder_;
+  std::u16string systemSourceName_;
+  uint64_t systemSourceGeneration_ = 0;
   ComRef<IFixedPage> page_;
 };

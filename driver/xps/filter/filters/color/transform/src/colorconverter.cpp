@@ -71,10 +71,25 @@ HRESULT ColorConverter::TranslateColor(const COLOR& in, COLORTYPE inType, COLOR*
 
 HRESULT ColorConverter::OpenSourceSystemProfile(LPCWSTR fileName) {
   if (!fileName) return E_POINTER;
-  std::u16string folder;
-  HRESULT hr = GetSystemColorFolder(folder);
-  if (FAILED(hr)) return hr;
-  return source_.OpenByName((folder + u"\\" + fileName).c_str());
+  // The profile this opening of the source was made for: nothing to look up (every colour of a
+  // page names its system profile).
+  if (systemSourceGeneration_ != 0 && systemSourceGeneration_ == source_.Generation() && systemSourceName_ == fileName)
+    return S_OK;
+  if (systemFolder_.empty()) {
+    HRESULT hr = GetSystemColorFolder(systemFolder_);
+    if (FAILED(hr)) {
+      systemFolder_.clear();
+      return hr;
+    }
+  }
+  HRESULT hr = source_.OpenByName((systemFolder_ + u"\\" + fileName).c_str());
+  if (FAILED(hr)) {
+    systemSourceGeneration_ = 0;
+    return hr;
+  }
+  systemSourceName_ = fileName;
+  systemSourceGeneration_ = source_.Generation();
+  return S_OK;
 }
 
 HRESULT ColorConverter::OpenSourceFromPackage(LPCWSTR uri) {
