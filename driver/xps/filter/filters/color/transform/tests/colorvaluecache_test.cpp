@@ -147,16 +147,7 @@ struct Value {
   std::vector<float> channels;  // bytes for kByte
 };
 
-ColorChannelData Make(const Value& v) {
-  ColorChannelData d;
-  d.Reset(v.sampleType);
-  d.SetKind(v.kind);
-  for (float c : v.channels) {
-    if (v.sampleType == ColorChannelData::kByte) d.AppendByte(BYTE(c));
-    else d.AppendFloat(c);
-  }
-  return d;
-}
+ColorChannelData Make(const Value& v) { return Source(Colour{nullptr, v.kind, v.sampleType, v.channels}); }
 
 // A context-colour target of alpha and `count - 1` inks in floats or in bytes.
 ColorChannelData Target(int sampleType, DWORD count = 5) {
