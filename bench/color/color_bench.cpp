@@ -4,7 +4,7 @@
 // encoded apart, and the translation is measured against cmsDoTransform of the same pixels with
 // the same profiles and intent (the floor). The page colours likewise: every colour value
 // converted as the page rewrite converts it, against cmsDoTransform of the same values: once
-// with values that hardly repeat, once with the few colours pages repeat.
+// with values that never repeat, once with the few colours pages repeat.
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
 
@@ -211,13 +211,19 @@ void EncodeImages(benchmark::State& state) {
 }
 
 using ColourList = std::vector<std::array<uint8_t, 3>>;
+constexpr size_t kColoursPerJob = 2000;  // 200 pages of ten colours
 
-// 200 pages of ten colours each, all drawn at random: hardly a value repeats, so every colour of
-// the filter is translated anew (the cost of a colour seen for the first time).
+// Colours that never repeat: 512 jobs of 2,000 colours, all distinct, taken from the 2^24 sRGB
+// values in a scrambled order (an odd multiplier and an added constant permute them). Each
+// iteration converts the next job's colours, so a value comes back only after 1,024,000 others,
+// long after every cache has dropped it: every colour is translated anew (the cost of a colour
+// seen for the first time).
 ColourList DistinctColourValues() {
-  std::mt19937 random(11);
-  ColourList v(2000);
-  for (auto& c : v) c = {uint8_t(random()), uint8_t(random()), uint8_t(random())};
+  ColourList v(kColoursPerJob * 512);
+  for (size_t i = 0; i < v.size(); ++i) {
+    const uint32_t c = (uint32_t(i) * 0x9E3779u + 0x5A5A5Au) & 0xFFFFFFu;
+    v[i] = {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)};
+  }
   return v;
 }
 
@@ -236,6 +242,19 @@ ColourList PageColourValues() {
   return v;
 }
 
+// One job's colours a iteration, the next job's the next (the list holds whole jobs).
+class Jobs {
+ public:
+  explicit Jobs(const ColourList& values) : values_(values) {}
+  const std::array<uint8_t, 3>* begin() const { return values_.data() + at_; }
+  const std::array<uint8_t, 3>* end() const { return begin() + kColoursPerJob; }
+  void Next() { at_ = (at_ + kColoursPerJob) % values_.size(); }
+
+ private:
+  const ColourList& values_;
+  size_t at_ = 0;
+};
+
 // Every colour value converted as the page rewrite converts it.
 void ConvertValues(benchmark::State& state, const ColourList& values) {
   ColorConverter converter;
@@ -243,8 +262,9 @@ void ConvertValues(benchmark::State& state, const ColourList& values) {
   PrinterProfile();
   if (FAILED(converter.OpenSourceSystemProfile(u"sRGB Color Space Profile.icm"))) std::abort();
   ColorChannelData source, target;
+  Jobs jobs(values);
   for (auto _ : state) {
-    for (const auto& c : values) {
+    for (const auto& c : jobs) {
       source.Reset(ColorChannelData::kByte);
       source.SetKind(ColorChannelData::kSrgb);
       for (uint8_t b : c) source.AppendByte(b);
@@ -255,32 +275,46 @@ void ConvertValues(benchmark::State& state, const ColourList& values) {
       }
       benchmark::DoNotOptimize(target.FloatAt(1));
     }
+    jobs.Next();
   }
 }
 
-// The same values through cmsDoTransform, one call per colour.
-void ValuesFloor(benchmark::State& state, const ColourList& values) {
+// The same values through cmsDoTransform, one call per colour; `flags` 0 lets LittleCMS
+// precalculate the transform, cmsFLAGS_NOOPTIMIZE evaluates the profiles' chain for each colour as
+// the filter's best mode does.
+void ValuesFloor(benchmark::State& state, const ColourList& values, cmsUInt32Number flags = 0) {
   cmsHPROFILE in = cmsOpenProfileFromFile((BenchBinDir() + "/sRGB Color Space Profile.icm").c_str(), "r");
   cmsHPROFILE out = cmsOpenProfileFromFile(PrinterProfile().c_str(), "r");
-  cmsHTRANSFORM t = cmsCreateTransform(in, TYPE_RGB_16, out, TYPE_CMYK_16, INTENT_PERCEPTUAL, 0);
+  cmsHTRANSFORM t = cmsCreateTransform(in, TYPE_RGB_16, out, TYPE_CMYK_16, INTENT_PERCEPTUAL, flags);
+  Jobs jobs(values);
   for (auto _ : state) {
-    for (const auto& c : values) {
+    for (const auto& c : jobs) {
       uint16_t rgb[3] = {uint16_t(c[0] * 257), uint16_t(c[1] * 257), uint16_t(c[2] * 257)}, cmyk[4];
       cmsDoTransform(t, rgb, cmyk, 1);
       benchmark::DoNotOptimize(cmyk[0]);
     }
+    jobs.Next();
   }
   cmsDeleteTransform(t);
   cmsCloseProfile(in);
   cmsCloseProfile(out);
 }
 
-void ConvertColourValues(benchmark::State& state) {
-  state.SetLabel(FloorLabel("ColourValuesFloor", 1.5));
-  ConvertValues(state, DistinctColourValues());
+const ColourList& Distinct() {
+  static const ColourList values = DistinctColourValues();
+  return values;
 }
 
-void ColourValuesFloor(benchmark::State& state) { ValuesFloor(state, DistinctColourValues()); }
+void ConvertColourValues(benchmark::State& state) {
+  state.SetLabel(FloorLabel("ColourValuesFloor", 1.5));
+  ConvertValues(state, Distinct());
+}
+
+void ColourValuesFloor(benchmark::State& state) { ValuesFloor(state, Distinct()); }
+
+// Not the goal's floor: what the one cmsDoTransform of each new colour costs the filter, whose
+// best mode evaluates the whole chain; the rest of ConvertColourValues is the filter's own.
+void ColourValuesChainFloor(benchmark::State& state) { ValuesFloor(state, Distinct(), cmsFLAGS_NOOPTIMIZE); }
 
 void ConvertPageColourValues(benchmark::State& state) {
   state.SetLabel(FloorLabel("PageColourValuesFloor", 1.5));
@@ -298,6 +332,7 @@ BENCHMARK(TranslateFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(EncodeImages)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ConvertColourValues)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ColourValuesFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ColourValuesChainFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ConvertPageColourValues)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PageColourValuesFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -31,6 +31,10 @@ struct TransformObject {
   cmsUInt32Number lcmsFlags = 0;
   cmsColorSpaceSignature inputSpace{};
   cmsColorSpaceSignature outputSpace{};
+  // The transform between the chain's own channel counts, made with the object and never changed
+  // after: single colours of the chain's spaces reach it without taking the lock.
+  int primaryIn = 0, primaryOut = 0;
+  cmsHTRANSFORM primary = nullptr;  // also held in byChannels, which deletes it
   std::mutex lock;
   std::map<std::pair<int, int>, cmsHTRANSFORM> byChannels;
   // 8-bit transforms between LittleCMS pixel formats, for bitmaps LittleCMS reads itself.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace qxvcolor {
 
@@ -192,18 +193,25 @@ void PackRow(const BitmapLayout& l, const uint16_t* in, const uint16_t* alpha, u
 }
 
 namespace {
-const ColorTypeLayout kColorTypes[] = {
+// In the order of the enumeration, from COLOR_GRAY (1): a type is its own index.
+constexpr ColorTypeLayout kColorTypes[] = {
     {COLOR_GRAY, 1, false, S::Gray},  {COLOR_RGB, 3, false, S::Rgb},       {COLOR_XYZ, 3, false, S::Xyz},
     {COLOR_Yxy, 3, false, S::Yxy},    {COLOR_Lab, 3, false, S::Lab},       {COLOR_3_CHANNEL, 3, false, S::Any3},
     {COLOR_CMYK, 4, false, S::Cmyk},  {COLOR_5_CHANNEL, 5, true, S::Any5}, {COLOR_6_CHANNEL, 6, true, S::Any6},
     {COLOR_7_CHANNEL, 7, true, S::Any7}, {COLOR_8_CHANNEL, 8, true, S::Any8}, {COLOR_NAMED, 1, false, S::Named},
 };
+
+constexpr bool InEnumerationOrder() {
+  for (size_t i = 0; i < std::size(kColorTypes); ++i)
+    if (kColorTypes[i].type != COLORTYPE(i + COLOR_GRAY)) return false;
+  return true;
+}
+static_assert(InEnumerationOrder(), "kColorTypes is indexed by colour type");
 }  // namespace
 
 const ColorTypeLayout* FindColorType(COLORTYPE type) {
-  for (const ColorTypeLayout& t : kColorTypes)
-    if (t.type == type) return &t;
-  return nullptr;
+  const DWORD index = DWORD(type) - DWORD(COLOR_GRAY);  // wraps for 0
+  return index < std::size(kColorTypes) ? &kColorTypes[index] : nullptr;
 }
 
 }  // namespace qxvcolor

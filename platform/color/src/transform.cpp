@@ -53,6 +53,7 @@ bool CheckedMul(size_t a, size_t b, size_t* out) { return !__builtin_mul_overflo
 }  // namespace
 
 cmsHTRANSFORM TransformFor(TransformObject* t, int inChannels, int outChannels) {
+  if (t->primary && inChannels == t->primaryIn && outChannels == t->primaryOut) return t->primary;
   std::lock_guard<std::mutex> g(t->lock);
   auto key = std::make_pair(inChannels, outChannels);
   auto it = t->byChannels.find(key);
@@ -146,10 +147,16 @@ HTRANSFORM WINAPI CreateMultiProfileTransform(PHPROFILE profiles, DWORD profileC
     if (i + 1 == profileCount) t->outputSpace = OutputSpaceOf(*p);
   }
   const int nIn = ChannelsOf(t->inputSpace), nOut = ChannelsOf(t->outputSpace);
-  if (nIn == 0 || nOut == 0 || !TransformFor(t.get(), nIn, nOut)) {
+  cmsHTRANSFORM primary = nIn && nOut ? TransformFor(t.get(), nIn, nOut) : nullptr;
+  if (!primary) {
     SetLastError(ERROR_INVALID_TRANSFORM);
     return nullptr;
   }
+  // Set before the object is registered (under the registry's lock): every thread that finds the
+  // handle sees it.
+  t->primaryIn = nIn;
+  t->primaryOut = nOut;
+  t->primary = primary;
   TransformObject* raw = t.release();
   RegisterTransform(raw);
   return raw;

@@ -168,6 +168,23 @@ TEST(TranslateColors, TypesThatDoNotSuitTheProfilesAreRefused) {
   DeleteColorTransform(t);
 }
 
+// Colour type numbers outside the enumeration, on either side and in either argument, are
+// invalid parameters (not another type's layout).
+TEST(TranslateColors, TypeNumbersOutsideTheEnumerationAreInvalid) {
+  HTRANSFORM t = MakeTransform(System("sRGB Color Space Profile.icm"), System("xdCMYKPrinter.icc"), 0);
+  ASSERT_NE(nullptr, t);
+  for (DWORD bad : {0u, 13u, 14u, 0x80000001u, 0xFFFFFFFFu}) {
+    COLOR in{}, out{};
+    SetLastError(0);
+    EXPECT_FALSE(TranslateColors(t, &in, 1, static_cast<COLORTYPE>(bad), &out, COLOR_CMYK)) << bad;
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_PARAMETER), GetLastError()) << bad;
+    SetLastError(0);
+    EXPECT_FALSE(TranslateColors(t, &in, 1, COLOR_RGB, &out, static_cast<COLORTYPE>(bad))) << bad;
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_PARAMETER), GetLastError()) << bad;
+  }
+  DeleteColorTransform(t);
+}
+
 TEST(Transforms, OutliveTheirProfilesAndRejectForeignHandles) {
   ProfileHolder a, b;
   a.h = OpenByPath(LcmsProfile("srgb"));

@@ -13,6 +13,7 @@ CColorManagementFilter::CColorManagementFilter() {
   const ColorConverter unopened;
   m_converters.reserve(m_workerCount);
   for (USHORT i = 0; i < m_workerCount; ++i) m_converters.emplace_back(unopened);
+  m_colourSources.resize(m_workerCount);
   m_resourceLists.resize(m_workerCount);
 }
 
@@ -20,6 +21,7 @@ CColorManagementFilter::~CColorManagementFilter() {
   DeleteCriticalSection(&m_imageLock);
   VariantClear(&m_printerName);
   m_profileName.Reset();
+  m_colourSources.clear();
   m_converters.clear();
   m_cache.Clear();
 }
@@ -62,6 +64,7 @@ HRESULT CColorManagementFilter::OnFixedDocumentSequence(IFixedDocumentSequence* 
     return hr;
   });
   for (ColorConverter& c : m_converters) c.Configure(m_profileName.Get(), m_intentCode);
+  for (ColourSourceSet& s : m_colourSources) s.Clear();  // made from the converters as they were
   // Only the profile check can fail once conversion is asked for: a name that is not a profile
   // of the colour folder would be read and copied into the package, so the job ends here.
   if (ConvertsPages() && FAILED(read)) return read;
@@ -75,7 +78,7 @@ HRESULT CColorManagementFilter::SendPage(IFixedPage* page, std::vector<Bstr>* re
   if (!ConvertsPages()) return S_OK;
   ColorConverter& converter = m_converters[index];
   converter.SetPage(page);
-  return ConvertPageColors(m_writer.Get(), page, &converter, &m_cache, &m_imageLock, resources);
+  return ConvertPageColors(m_writer.Get(), page, &converter, &m_colourSources[index], &m_cache, &m_imageLock, resources);
 }
 
 HRESULT CColorManagementFilter::DispatchPart(IUnknown* part) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "colorconverter.h"
+#include "coloursourceset.h"
 #include "convertedpartcache.h"
 #include "winsync.h"
 #include "xpsfilterbase.h"
@@ -49,5 +50,6 @@ class CColorManagementFilter final : public CXpsFilterBase {
   CRITICAL_SECTION m_imageLock;
   USHORT m_workerCount = 1;
   std::vector<ColorConverter> m_converters;
+  std::vector<ColourSourceSet> m_colourSources;  // one a worker, as m_converters
   std::vector<std::vector<Bstr>> m_resourceLists;
 };

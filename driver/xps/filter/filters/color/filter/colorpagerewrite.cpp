@@ -30,9 +30,16 @@ float ReadNumber(const std::u16string& item) {
 }  // namespace
 
 PageConversionContext::PageConversionContext(IXpsDocumentConsumer* consumer_, IFixedPage* page_, ColorConverter* converter_,
-                                             ConvertedPartCache* cache_, PageUsage* usage_, CRITICAL_SECTION* imageLock_)
-    : consumer(consumer_), page(page_), converter(converter_), cache(cache_), usage(usage_), imageLock(imageLock_) {
-  if (!consumer_ || !page_ || !converter_ || !cache_ || !usage_ || !imageLock_) ThrowXD(E_POINTER);
+                                             ColourSourceSet* sources_, ConvertedPartCache* cache_, PageUsage* usage_,
+                                             CRITICAL_SECTION* imageLock_)
+    : consumer(consumer_),
+      page(page_),
+      converter(converter_),
+      sources(sources_),
+      cache(cache_),
+      usage(usage_),
+      imageLock(imageLock_) {
+  if (!consumer_ || !page_ || !converter_ || !sources_ || !cache_ || !usage_ || !imageLock_) ThrowXD(E_POINTER);
 }
 
 // --- colours ---------------------------------------------------------------------------------
@@ -59,11 +66,12 @@ HRESULT ParseFloatList(const std::u16string& text, ColorChannelData& value) {
 HRESULT ColorAttributeHandler::ParseColor(const std::u16string& baseUri, const std::u16string& value,
                                           ColorChannelData& source, bool* leave) {
   *leave = false;
+  valueConverter_ = nullptr;
   if (value.empty()) return E_INVALIDARG;
   std::u16string text = TrimBlanks(value);
   HRESULT hr = S_OK;
   if (StartsWith(text, u"sc#")) {
-    hr = context_.converter->OpenSourceSystemProfile(kScRgbProfile);
+    hr = context_.sources->ForSystemProfile(*context_.converter, kScRgbProfile, &valueConverter_);
     if (FAILED(hr)) return hr;
     source.SetKind(ColorChannelData::kScRgb);
     hr = ParseFloatList(text.substr(3), source);
@@ -81,7 +89,8 @@ HRESULT ColorAttributeHandler::ParseColor(const std::u16string& baseUri, const s
     if (uri.empty()) return E_FAIL;  // no profile part named
     std::u16string absolute;
     hr = ResolvePartUri(baseUri, uri, &absolute);
-    if (SUCCEEDED(hr)) hr = context_.converter->OpenSourceFromPackage(absolute.c_str());
+    if (SUCCEEDED(hr))
+      hr = context_.sources->ForPackageProfile(*context_.converter, context_.page.Get(), absolute.c_str(), &valueConverter_);
     if (FAILED(hr)) return hr;
     source.SetKind(ColorChannelData::kContext);
     hr = ParseFloatList(rest.substr(blank + 1), source);
@@ -94,7 +103,7 @@ HRESULT ColorAttributeHandler::ParseColor(const std::u16string& baseUri, const s
   if (StartsWith(text, u"#")) {
     const std::u16string hex = text.substr(1);
     if (hex.size() != 6 && hex.size() != 8) return E_FAIL;  // RRGGBB or AARRGGBB
-    hr = context_.converter->OpenSourceSystemProfile(kSrgbProfile);
+    hr = context_.sources->ForSystemProfile(*context_.converter, kSrgbProfile, &valueConverter_);
     if (FAILED(hr)) return hr;
     source.Reset(ColorChannelData::kByte);
     source.SetKind(ColorChannelData::kSrgb);
@@ -141,7 +150,7 @@ HRESULT ColorAttributeHandler::Handle(const std::u16string& baseUri, std::u16str
     if (FAILED(hr) || leave) return hr;
     hr = target_.Initialise(ColorChannelData::kFloat, ColorChannelData::kContext, 5, 0.0f);
     if (SUCCEEDED(hr)) hr = target_.CopyAlphaFrom(source_);
-    if (SUCCEEDED(hr)) hr = ConvertColorValue(*context_.converter, source_, target_);
+    if (SUCCEEDED(hr)) hr = valueConverter_ ? ConvertColorValue(*valueConverter_, source_, target_) : E_UNEXPECTED;
     if (FAILED(hr)) return hr;
     std::u16string formatted;
     hr = FormatColor(target_, &formatted);
@@ -282,7 +291,8 @@ HRESULT CColorPageRewriter::RewriteDictionarySource(const std::u16string& value,
 // --- one page --------------------------------------------------------------------------------
 
 HRESULT ConvertPageColors(IXpsDocumentConsumer* consumer, IFixedPage* page, ColorConverter* converter,
-                          ConvertedPartCache* cache, CRITICAL_SECTION* imageLock, std::vector<Bstr>* deleteList) {
+                          ColourSourceSet* sources, ConvertedPartCache* cache, CRITICAL_SECTION* imageLock,
+                          std::vector<Bstr>* deleteList) {
   if (!page || !deleteList) return E_POINTER;
   return XDBoundary([&]() -> HRESULT {
     std::u16string pageUri;
@@ -295,7 +305,7 @@ HRESULT ConvertPageColors(IXpsDocumentConsumer* consumer, IFixedPage* page, Colo
     if (SUCCEEDED(hr) && !write) hr = E_FAIL;
     if (FAILED(hr)) return hr;
     PageUsage usage;
-    PageConversionContext context(consumer, page, converter, cache, &usage, imageLock);
+    PageConversionContext context(consumer, page, converter, sources, cache, &usage, imageLock);
     ImageAttributeHandler images(context);
     ColorAttributeHandler colors(context);
     DictionaryAttributeHandler dictionaries(context, &images, &colors);

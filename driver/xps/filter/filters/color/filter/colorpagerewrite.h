@@ -11,6 +11,7 @@
 
 #include "colorchanneldata.h"
 #include "colorconverter.h"
+#include "coloursourceset.h"
 #include "convertedpartcache.h"
 #include "pagerewriter.h"
 #include "winsync.h"
@@ -22,10 +23,12 @@ inline constexpr const WCHAR* kScRgbProfile = u"xdwscRGB.icc";
 // What the handlers of one page share. Every member is required (E_POINTER, thrown).
 struct PageConversionContext {
   PageConversionContext(IXpsDocumentConsumer* consumer, IFixedPage* page, ColorConverter* converter,
-                        ConvertedPartCache* cache, PageUsage* usage, CRITICAL_SECTION* imageLock);
+                        ColourSourceSet* sources, ConvertedPartCache* cache, PageUsage* usage,
+                        CRITICAL_SECTION* imageLock);
   ComRef<IXpsDocumentConsumer> consumer;
   ComRef<IFixedPage> page;
-  ColorConverter* converter;
+  ColorConverter* converter;  // the worker's: images and the printer profile part
+  ColourSourceSet* sources;   // the worker's converters of colour values
   ConvertedPartCache* cache;
   PageUsage* usage;
   CRITICAL_SECTION* imageLock;
@@ -40,14 +43,15 @@ class ColorAttributeHandler {
   // Replaces the value by "ContextColor /<printer profile part> a,c,m,y,k" (six decimals each);
   // baseUri is the part holding the value. A failure leaves the value.
   HRESULT Handle(const std::u16string& baseUri, std::u16string* value);
-  // Reads a value into the source and opens its profile; *leave when it references a brush
-  // defined elsewhere.
+  // Reads a value into the source and opens its profile (in the converter of that source, which
+  // converts the value); *leave when it references a brush defined elsewhere.
   HRESULT ParseColor(const std::u16string& baseUri, const std::u16string& value, ColorChannelData& source, bool* leave);
   HRESULT FormatColor(const ColorChannelData& target, std::u16string* value);
 
  private:
   PageConversionContext& context_;
   ColorChannelData source_, target_;
+  ColorConverter* valueConverter_ = nullptr;  // of the value last parsed
 };
 
 // "a,b,c" read as floats into the value (reset to float samples, its kind kept): blanks around the
@@ -115,4 +119,4 @@ class CColorPageRewriter final : public CPageMarkupRewriter {
 
 // Converts the page in place and appends what it no longer uses to `deleteList`.
 HRESULT ConvertPageColors(IXpsDocumentConsumer* consumer, IFixedPage* page, ColorConverter* converter,
-                          ConvertedPartCache* cache, CRITICAL_SECTION* imageLock, std::vector<Bstr>* deleteList);
+                          ColourSourceSet* sources, ConvertedPartCache* cache, CRITICAL_SECTION* imageLock, std::vector<Bstr>* deleteList);

@@ -12,6 +12,7 @@
 #include "colorconverter.h"
 #include "colorfilter.h"
 #include "colorsettings.h"
+#include "coloursourceset.h"
 #include "comunknown.h"
 #include "convertedpartcache.h"
 #include "imagecolorconverter.h"
@@ -346,6 +347,54 @@ TEST(ImageSourceValue, ParsedIntoImageAndProfile) {
             E_POINTER);
   DeleteCriticalSection(&lock);
   CoUninitialize();
+}
+
+// Page markup alternating between its sources: each source's converter opens its profile and
+// builds its transform once, and converts as a converter that only ever held that source.
+TEST(ColourSourceSetTest, EachSourceOpenedOnceAndConvertedAsAlone) {
+  ColorConverter worker;
+  worker.Configure(u"xdCMYKPrinter.icc", 2);
+  ColourSourceSet sources;
+  const char16_t* names[] = {u"sRGB Color Space Profile.icm", u"xdwscRGB.icc"};
+  COLOR in{};
+  in.rgb = {50000, 20000, 10000};
+  COLOR alone[2];
+  for (int i = 0; i < 2; ++i) {
+    ColorConverter c;
+    c.Configure(u"xdCMYKPrinter.icc", 2);
+    ASSERT_EQ(S_OK, c.OpenSourceSystemProfile(names[i]));
+    ASSERT_EQ(S_OK, c.TranslateColor(in, COLOR_RGB, &alone[i], COLOR_CMYK, false));
+  }
+  ASSERT_NE(0, std::memcmp(&alone[0], &alone[1], sizeof(COLOR)));  // the two sources differ here
+  ColorConverter* seen[2] = {};
+  for (int round = 0; round < 6; ++round) {
+    const int which = round % 2;
+    ColorConverter* c = nullptr;
+    ASSERT_EQ(S_OK, sources.ForSystemProfile(worker, names[which], &c));
+    ASSERT_NE(nullptr, c);
+    if (!seen[which]) seen[which] = c;
+    EXPECT_EQ(seen[which], c) << round;
+    COLOR out{};
+    ASSERT_EQ(S_OK, c->TranslateColor(in, COLOR_RGB, &out, COLOR_CMYK)) << round;
+    EXPECT_EQ(0, std::memcmp(&alone[which], &out, sizeof out)) << round;
+    EXPECT_EQ(1u, c->Source().OpenCount()) << round;
+    EXPECT_EQ(1u, c->Transform().BuildCount()) << round;
+  }
+  EXPECT_EQ(2u, sources.Size());
+  // The worker's own converter is left as it was: its source is its images' business.
+  EXPECT_FALSE(worker.Source().IsOpen());
+
+  // A source that cannot be opened fails, and more sources than are held start the set afresh.
+  ColorConverter* c = nullptr;
+  EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_PROFILE_NOT_FOUND), sources.ForSystemProfile(worker, u"missing.icc", &c));
+  EXPECT_EQ(E_POINTER, sources.ForSystemProfile(worker, nullptr, &c));
+  for (size_t n = 0; n < ColourSourceSet::kMaxSources + 1; ++n)
+    sources.ForSystemProfile(worker, (u"missing" + std::u16string(1, char16_t(u'a' + n)) + u".icc").c_str(), &c);
+  EXPECT_LE(sources.Size(), ColourSourceSet::kMaxSources);
+  ASSERT_EQ(S_OK, sources.ForSystemProfile(worker, names[0], &c));
+  COLOR out{};
+  ASSERT_EQ(S_OK, c->TranslateColor(in, COLOR_RGB, &out, COLOR_CMYK));
+  EXPECT_EQ(0, std::memcmp(&alone[0], &out, sizeof out));
 }
 
 }  // namespace

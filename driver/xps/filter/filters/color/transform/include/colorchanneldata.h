@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "channelvaluecache.h"
 #include "icm.h"
 
 class ColorConverter;
@@ -37,6 +38,15 @@ class ColorChannelData {
   HRESULT ToColor(COLOR* color, COLORTYPE* type);
   HRESULT FromColor(const COLOR& color, COLORTYPE type);
 
+  // The cache key of this value converted into `target` (a value the caller initialised as for
+  // FromColor). The colour channels are first clamped in the value as ToColor clamps them, so
+  // the key holds exactly what the exchange reads. False, with nothing changed, when ToColor
+  // would fail for either value.
+  bool MakeValueKey(const ColorChannelData& target, ChannelValueKey* key);
+  // The colour channels (past the alpha) as FromColor left them, and their restoring.
+  void GetColourCells(ChannelValueResult* result) const;
+  void SetColourCells(const ChannelValueResult& result);
+
   // Raw channel access (for the colour rewrite and tests).
   float FloatAt(DWORD i) const;
   BYTE ByteAt(DWORD i) const;
@@ -45,6 +55,10 @@ class ColorChannelData {
 
  private:
   static int BytesPerSample(int type);
+  // Whether ToColor reads this value (a sample type it knows, one to eight colour channels).
+  bool Exchangeable() const;
+  // Float colour channels of the kinds that are 0 to 1 clamped in place (not scRGB's -2 to 2).
+  void ClampColourCells();
   BYTE* Cell(DWORD i) const { return buffer_.get() + i * BytesPerSample(type_); }
 
   DWORD count_ = 0;

@@ -46,6 +46,8 @@ class ColorConverter : public PartConverter {
   const ProfileHandle& Source() const { return source_; }
   const ProfileHandle& Destination() const { return destination_; }
   const TransformCache& Transform() const { return transform_; }
+  // The current transform's cache of converted colour values (valid after GetTransform succeeded).
+  ChannelValueCache& ChannelValues() { return transform_.ChannelValues(); }
 
  private:
   std::u16string destinationName_;
@@ -54,5 +56,13 @@ class ColorConverter : public PartConverter {
   ProfileHandle source_;
   ProfileHandle destination_;
   TransformCache transform_;
+  // The profile openings the transform was last obtained for: while both still stand, the
+  // transform does too (every colour of a page asks for it). 0 when none.
+  uint64_t readySource_ = 0, readyDestination_ = 0;
+  // The system colour folder, looked up once, and the system profile the source's current
+  // opening holds (its generation; 0 when the source holds no system profile opened here).
+  std::u16string systemFolder_;
+  std::u16string systemSourceName_;
+  uint64_t systemSourceGeneration_ = 0;
   ComRef<IFixedPage> page_;
 };

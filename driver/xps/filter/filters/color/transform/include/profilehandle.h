@@ -23,6 +23,7 @@ class ProfileHandle {
   HRESULT OpenFromMemory(LPCWSTR keyText, const BYTE* bytes, DWORD size);
   // The part must hold one whole ICC profile: its size is bounded (kMaxProfilePartSize) and must
   // equal the size the profile's header states (HRESULT_FROM_WIN32(ERROR_INVALID_PROFILE) else).
+  // A part this handle already holds under its key is not read again.
   HRESULT OpenFromPackage(IFixedPage* page, LPCWSTR partUri);
   void Close();
   HRESULT GetHandle(HPROFILE* out) const;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "channelvaluecache.h"
 #include "colorvaluecache.h"
 #include "profilehandle.h"
 
@@ -24,6 +25,9 @@ class TransformCache {
   void Reset();
   unsigned BuildCount() const { return builds_; }
   const ColorValueCache& ColorValues() const { return values_; }
+  // The parsed colour values converted through this transform (see ConvertColorValue).
+  ChannelValueCache& ChannelValues() { return channelValues_; }
+  const ChannelValueCache& ChannelValues() const { return channelValues_; }
 
  private:
   HTRANSFORM handle_ = nullptr;
@@ -33,4 +37,5 @@ class TransformCache {
   std::vector<uint64_t> generations_;  // of the profile openings the keys were last checked on
   unsigned builds_ = 0;
   ColorValueCache values_;
+  ChannelValueCache channelValues_;
 };

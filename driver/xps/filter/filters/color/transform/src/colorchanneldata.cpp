@@ -113,6 +113,16 @@ HRESULT ColorChannelData::CopyAlphaFrom(const ColorChannelData& source) {
   return S_OK;
 }
 
+bool ColorChannelData::Exchangeable() const {
+  if (type_ == kFixed || count_ == 0) return false;
+  return count_ - (HasAlpha() ? 1 : 0) <= 8;
+}
+
+void ColorChannelData::ClampColourCells() {
+  if (type_ != kFloat || kind_ == kScRgb) return;
+  for (DWORD i = HasAlpha() ? 1 : 0; i < count_; ++i) StoreF(Cell(i), ClampValue(LoadF(Cell(i)), 0.0f, 1.0f));
+}
+
 HRESULT ColorChannelData::ToColor(COLOR* color, COLORTYPE* colorType) {
   if (!color || !colorType) return E_POINTER;
   if (type_ == kFixed) return E_NOTIMPL;
@@ -120,37 +130,34 @@ HRESULT ColorChannelData::ToColor(COLOR* color, COLORTYPE* colorType) {
   const DWORD first = HasAlpha() ? 1 : 0;
   const DWORD n = count_ - first;
   if (n > 8) return E_FAIL;
+  ClampColourCells();
   BYTE out[sizeof(COLOR)] = {};
   for (DWORD c = 0; c < n; ++c) {
-    BYTE* cell = Cell(first + c);
+    const BYTE* cell = Cell(first + c);
     if (n <= 4) {
       WORD w = 0;
       if (type_ == kByte) {
-        w = WORD(MulDiv(*cell, 65535, 255));
+        w = WORD(*cell * 257u);  // b * 65535 / 255, exactly
       } else if (type_ == kWord) {
         w = LoadW(cell);
       } else if (kind_ == kScRgb) {
         float v = ClampValue(LoadF(cell), -2.0f, 2.0f);
         w = WORD((v + 2.0f) * 0.25f * 65535.0f);
       } else {
-        float v = ClampValue(LoadF(cell), 0.0f, 1.0f);
-        StoreF(cell, v);
-        w = WORD(v * 65535.0f);
+        w = WORD(LoadF(cell) * 65535.0f);
       }
       std::memcpy(out + 2 * c, &w, 2);
     } else {
       BYTE b = 0;
       if (type_ == kWord) {
-        b = BYTE(MulDiv(LoadW(cell), 255, 65535));
+        b = BYTE((LoadW(cell) * 255u + 32767u) / 65535u);  // w * 255 / 65535, rounded
       } else if (type_ == kByte) {
         b = *cell;
       } else if (kind_ == kScRgb) {
         float v = ClampValue(LoadF(cell), -2.0f, 2.0f);
         b = BYTE((v + 2.0f) * 0.25f * 255.0f);
       } else {
-        float v = ClampValue(LoadF(cell), 0.0f, 1.0f);
-        StoreF(cell, v);
-        b = BYTE(v * 255.0f);
+        b = BYTE(LoadF(cell) * 255.0f);
       }
       out[c] = b;
     }
@@ -179,18 +186,18 @@ HRESULT ColorChannelData::FromColor(const COLOR& color, COLORTYPE colorType) {
   const DWORD first = HasAlpha() ? 1 : 0;
   BYTE raw[sizeof(COLOR)];
   std::memcpy(raw, &color, sizeof raw);
-  for (DWORD c = 0; c < channels; ++c) std::memset(Cell(first + c), 0, size_t(BytesPerSample(type_)));
+  // Every branch writes its cell whole.
   for (DWORD c = 0; c < channels; ++c) {
     BYTE* cell = Cell(first + c);
     if (channels <= 4) {
       WORD w = LoadW(raw + 2 * c);
-      if (type_ == kByte) *cell = BYTE(MulDiv(w, 255, 65535));
+      if (type_ == kByte) *cell = BYTE((w * 255u + 32767u) / 65535u);  // w * 255 / 65535, rounded
       else if (type_ == kWord) StoreW(cell, w);
       else if (kind_ == kScRgb) StoreF(cell, w * 4.0f / 65535.0f - 2.0f);
       else StoreF(cell, w / 65535.0f);
     } else {
       BYTE b = raw[c];
-      if (type_ == kWord) StoreW(cell, WORD(MulDiv(b, 65535, 255)));
+      if (type_ == kWord) StoreW(cell, WORD(b * 257u));  // b * 65535 / 255, exactly
       else if (type_ == kByte) *cell = b;
       else if (kind_ == kScRgb) StoreF(cell, b * 4.0f / 255.0f - 2.0f);
       else StoreF(cell, b / 255.0f);
@@ -209,16 +216,68 @@ void ColorChannelData::SetWord(DWORD i, WORD v) {
   }
 }
 
+bool ColorChannelData::MakeValueKey(const ColorChannelData& target, ChannelValueKey* key) {
+  if (!Exchangeable() || !target.Exchangeable()) return false;
+  ClampColourCells();
+  static_assert(kBufferSize == ChannelValueKey::kCellBytes, "the key holds the whole channel buffer");
+  // The whole buffer, then the bytes past the value's channels zeroed word by word (they may
+  // hold an earlier value's channels).
+  key->words[4] = key->words[5] = 0;
+  std::memcpy(key->words, buffer_.get(), kBufferSize);
+  const size_t used = size_t(count_) * size_t(BytesPerSample(type_));
+  for (size_t w = 0; w < 5; ++w) {
+    const size_t begin = w * 8;
+    if (used >= begin + 8) continue;
+    key->words[w] &= used <= begin ? 0 : ~0ull >> (64 - 8 * (used - begin));
+  }
+  unsigned char* tail = key->Bytes() + ChannelValueKey::kCellBytes;
+  tail[0] = BYTE(type_);
+  tail[1] = BYTE(kind_);
+  tail[2] = BYTE(count_);
+  tail[3] = BYTE(target.type_);
+  tail[4] = BYTE(target.kind_);
+  tail[5] = BYTE(target.count_);
+  return true;
+}
+
+void ColorChannelData::GetColourCells(ChannelValueResult* result) const {
+  const DWORD first = HasAlpha() && count_ > 0 ? 1 : 0;
+  const size_t bytes = size_t(BytesPerSample(type_));
+  const size_t size = std::min(sizeof result->cells, (count_ - first) * bytes);
+  result->offset = uint8_t(first * bytes);
+  result->size = uint8_t(size);
+  std::memcpy(result->cells, buffer_.get() + result->offset, size);
+}
+
+void ColorChannelData::SetColourCells(const ChannelValueResult& result) {
+  std::memcpy(buffer_.get() + result.offset, result.cells, result.size);
+}
+
 HRESULT ConvertColorValue(ColorConverter& converter, ColorChannelData& source, ColorChannelData& target,
                           bool useCache) {
   HTRANSFORM transform = nullptr;
   HRESULT hr = converter.GetTransform(&transform);
   if (FAILED(hr)) return hr;
+  // A value converted before is answered before its exchange with the COLOR.
+  ChannelValueKey key;
+  const bool keyed = useCache && source.MakeValueKey(target, &key);
+  if (keyed) {
+    if (const ChannelValueResult* held = converter.ChannelValues().Find(key)) {
+      target.SetColourCells(*held);
+      return S_OK;
+    }
+  }
   COLOR in{}, out{};
   COLORTYPE inType{}, outType{};
   hr = source.ToColor(&in, &inType);
   if (SUCCEEDED(hr)) hr = target.ToColor(&out, &outType);
   if (SUCCEEDED(hr)) hr = converter.TranslateColor(in, inType, &out, outType, useCache);
+  if (SUCCEEDED(hr)) hr = target.FromColor(out, outType);
   if (FAILED(hr)) return hr;
-  return target.FromColor(out, outType);
+  if (keyed) {
+    ChannelValueResult result;
+    target.GetColourCells(&result);
+    converter.ChannelValues().Store(key, result);
+  }
+  return S_OK;
 }

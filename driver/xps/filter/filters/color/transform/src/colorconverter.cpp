@@ -27,6 +27,7 @@ void ColorConverter::Configure(LPCWSTR destinationProfileName, int intentCode) {
   destinationName_ = destinationProfileName ? destinationProfileName : u"";
   destinationOpened_ = false;
   intentCode_ = intentCode;
+  readySource_ = readyDestination_ = 0;
 }
 
 void ColorConverter::SetPage(IFixedPage* page) { page_ = ComRef<IFixedPage>(page); }
@@ -42,6 +43,9 @@ DWORD ColorConverter::IcmIntent(int intentCode) {
 
 HRESULT ColorConverter::GetTransform(HTRANSFORM* transform) {
   if (!transform) return E_POINTER;
+  if (readySource_ != 0 && readySource_ == source_.Generation() && readyDestination_ == destination_.Generation())
+    return transform_.GetHandle(transform);
+  readySource_ = readyDestination_ = 0;
   if (!destinationOpened_ || !destination_.IsOpen()) {
     HRESULT hr = destination_.OpenByName(destinationName_.c_str());
     if (FAILED(hr)) return hr;
@@ -50,8 +54,11 @@ HRESULT ColorConverter::GetTransform(HTRANSFORM* transform) {
   if (!source_.IsOpen()) return E_PENDING;
   ProfileHandle* list[2] = {&source_, &destination_};
   HRESULT hr = transform_.Get(list, 2, IcmIntent(intentCode_), BEST_MODE);
+  if (SUCCEEDED(hr)) hr = transform_.GetHandle(transform);
   if (FAILED(hr)) return hr;
-  return transform_.GetHandle(transform);
+  readySource_ = source_.Generation();
+  readyDestination_ = destination_.Generation();
+  return S_OK;
 }
 
 HRESULT ColorConverter::TranslateColor(const COLOR& in, COLORTYPE inType, COLOR* out, COLORTYPE outType,
@@ -64,10 +71,25 @@ HRESULT ColorConverter::TranslateColor(const COLOR& in, COLORTYPE inType, COLOR*
 
 HRESULT ColorConverter::OpenSourceSystemProfile(LPCWSTR fileName) {
   if (!fileName) return E_POINTER;
-  std::u16string folder;
-  HRESULT hr = GetSystemColorFolder(folder);
-  if (FAILED(hr)) return hr;
-  return source_.OpenByName((folder + u"\\" + fileName).c_str());
+  // The profile this opening of the source was made for: nothing to look up (every colour of a
+  // page names its system profile).
+  if (systemSourceGeneration_ != 0 && systemSourceGeneration_ == source_.Generation() && systemSourceName_ == fileName)
+    return S_OK;
+  if (systemFolder_.empty()) {
+    HRESULT hr = GetSystemColorFolder(systemFolder_);
+    if (FAILED(hr)) {
+      systemFolder_.clear();
+      return hr;
+    }
+  }
+  HRESULT hr = source_.OpenByName((systemFolder_ + u"\\" + fileName).c_str());
+  if (FAILED(hr)) {
+    systemSourceGeneration_ = 0;
+    return hr;
+  }
+  systemSourceName_ = fileName;
+  systemSourceGeneration_ = source_.Generation();
+  return S_OK;
 }
 
 HRESULT ColorConverter::OpenSourceFromPackage(LPCWSTR uri) {

@@ -61,6 +61,8 @@ HRESULT ProfileHandle::OpenFromPackage(IFixedPage* page, LPCWSTR partUri) {
   ComRef<IPartColorProfile> profile;
   hr = part.As(profile, IID_IPartColorProfile);
   if (FAILED(hr)) return hr;
+  // The part this handle already holds (a page names it for every colour): not read again.
+  if (handle_ && KeyEquals(MakeKey(partUri))) return S_OK;
   ComRef<IPrintReadStream> stream;
   hr = profile->GetStream(stream.Out());
   if (FAILED(hr)) return hr;

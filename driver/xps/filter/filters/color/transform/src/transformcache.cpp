@@ -67,4 +67,5 @@ void TransformCache::Reset() {
   keys_.clear();
   generations_.clear();
   values_.Clear();
+  channelValues_.Clear();
 }

@@ -125,6 +125,46 @@ TEST(ColorChannelData, FromColorChecksTypeAndKind) {
   }
 }
 
+// The byte and word channels both ways, for every value: a byte becomes the word of the same
+// fraction and a word the nearest byte (halves up), as MulDiv scales them.
+TEST(ColorChannelData, ByteAndWordScalingForEveryValue) {
+  COLOR c{};
+  COLORTYPE t{};
+  for (int b = 0; b < 256; ++b) {
+    ColorChannelData rgb;  // three byte channels: 16-bit words in the COLOR
+    rgb.Reset(ColorChannelData::kByte);
+    for (int i = 0; i < 3; ++i) rgb.AppendByte(BYTE(b));
+    ASSERT_EQ(S_OK, rgb.ToColor(&c, &t));
+    ASSERT_EQ(MulDiv(b, 65535, 255), Word(c, 2)) << b;
+
+    ColorChannelData words;  // alpha and five word channels from five COLOR bytes
+    words.Reset(ColorChannelData::kWord);
+    words.SetKind(ColorChannelData::kContext);
+    for (DWORD i = 0; i < 6; ++i) words.SetWord(i, 0);
+    c = {};
+    c.hifi.channel[4] = BYTE(b);
+    ASSERT_EQ(S_OK, words.FromColor(c, COLOR_5_CHANNEL));
+    ASSERT_EQ(MulDiv(b, 65535, 255), words.WordAt(5)) << b;
+  }
+  for (int w = 0; w < 65536; ++w) {
+    ColorChannelData words;
+    words.Reset(ColorChannelData::kWord);
+    words.SetKind(ColorChannelData::kContext);
+    for (DWORD i = 0; i < 6; ++i) words.SetWord(i, WORD(w));
+    ASSERT_EQ(S_OK, words.ToColor(&c, &t));
+    ASSERT_EQ(COLOR_5_CHANNEL, t);
+    ASSERT_EQ(MulDiv(w, 255, 65535), c.hifi.channel[4]) << w;
+
+    ColorChannelData rgb;
+    rgb.Reset(ColorChannelData::kByte);
+    for (int i = 0; i < 3; ++i) rgb.AppendByte(0);
+    c = {};
+    c.rgb.blue = WORD(w);
+    ASSERT_EQ(S_OK, rgb.FromColor(c, COLOR_RGB));
+    ASSERT_EQ(MulDiv(w, 255, 65535), rgb.ByteAt(2)) << w;
+  }
+}
+
 TEST(ConvertColor, SrgbAndScrgbColoursLikeTransicc) {
   ColorConverter conv;
   conv.Configure(u"xdCMYKPrinter.icc", 1);  // relative colorimetric

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -136,6 +137,163 @@ TEST(ColorValueCache, KeyHoldsEveryChannelByteAndBothTypes) {
   EXPECT_FALSE(cache.Find(eighthByte, COLOR_CMYK, COLOR_CMYK, &found));
   cache.Clear();
   EXPECT_FALSE(cache.Find(in, COLOR_CMYK, COLOR_CMYK, &found));
+}
+
+// Values whose channel bytes coincide but which differ in sample type, kind, channel count or
+// target: each converted after the other through one cached converter gives what it gives
+// alone through an uncached one, and the source is left as the uncached conversion leaves it.
+struct Value {
+  int sampleType, kind;
+  std::vector<float> channels;  // bytes for kByte
+};
+
+ColorChannelData Make(const Value& v) { return Source(Colour{nullptr, v.kind, v.sampleType, v.channels}); }
+
+// A context-colour target of alpha and `count - 1` inks in floats or in bytes.
+ColorChannelData Target(int sampleType, DWORD count = 5) {
+  ColorChannelData t;
+  if (sampleType == ColorChannelData::kFloat) {
+    t.Initialise(ColorChannelData::kFloat, ColorChannelData::kContext, count, 0.0f);
+  } else {
+    t.Reset(sampleType);
+    t.SetKind(ColorChannelData::kContext);
+    for (DWORD i = 0; i < count; ++i) t.AppendByte(0);
+  }
+  return t;
+}
+
+struct Result {
+  HRESULT hr;
+  std::vector<uint8_t> target, source;  // the channel buffers' bytes in use
+};
+
+std::vector<uint8_t> Bytes(const ColorChannelData& d) {
+  std::vector<uint8_t> out;
+  for (DWORD i = 0; i < d.GetChannelCount(); ++i) {
+    if (d.GetSampleType() == ColorChannelData::kByte) {
+      out.push_back(d.ByteAt(i));
+    } else {
+      float f = d.FloatAt(i);
+      uint8_t b[4];
+      std::memcpy(b, &f, 4);
+      out.insert(out.end(), b, b + 4);
+    }
+  }
+  return out;
+}
+
+Result ConvertInto(ColorConverter& conv, const Value& v, int targetType, bool useCache, DWORD targetCount = 5) {
+  ColorChannelData source = Make(v), target = Target(targetType, targetCount);
+  Result r;
+  r.hr = ConvertColorValue(conv, source, target, useCache);
+  r.target = Bytes(target);
+  r.source = Bytes(source);
+  return r;
+}
+
+TEST(ColorValueCache, ValuesThatShareChannelBytesKeepTheirOwnResults) {
+  using C = ColorChannelData;
+  const float nan = std::nanf("");
+  struct Case {
+    const char* what;
+    Value a, b;
+    int targetA, targetB;
+    DWORD countA = 5, countB = 5;  // of the targets
+  } cases[] = {
+      {"sRGB floats against scRGB floats", {C::kFloat, C::kSrgb, {0.5f, 0.25f, 0.75f}},
+       {C::kFloat, C::kScRgb, {0.5f, 0.25f, 0.75f}}, C::kFloat, C::kFloat},
+      {"three channels against alpha and three", {C::kByte, C::kSrgb, {10, 20, 30}},
+       {C::kByte, C::kSrgb, {10, 20, 30, 40}}, C::kFloat, C::kFloat},
+      {"three channels against alpha and three that end in zero", {C::kByte, C::kSrgb, {10, 20, 30}},
+       {C::kByte, C::kSrgb, {10, 20, 30, 0}}, C::kFloat, C::kFloat},
+      {"alpha and three against three", {C::kByte, C::kSrgb, {10, 20, 30, 40}}, {C::kByte, C::kSrgb, {20, 30, 40}},
+       C::kFloat, C::kFloat},
+      {"bytes against the float with the same four bytes", {C::kByte, C::kSrgb, {0, 0, 128, 63}},
+       {C::kFloat, C::kSrgb, {1.0f, 0.0f, 0.0f}}, C::kFloat, C::kFloat},
+      {"one value into float and into byte targets", {C::kByte, C::kSrgb, {200, 100, 50}},
+       {C::kByte, C::kSrgb, {200, 100, 50}}, C::kFloat, C::kByte},
+      {"one value into targets of four inks and of three", {C::kByte, C::kSrgb, {200, 100, 50}},
+       {C::kByte, C::kSrgb, {200, 100, 50}}, C::kFloat, C::kFloat, 5, 4},
+      {"a shorter value after a longer one in the same buffer bytes", {C::kFloat, C::kScRgb, {1.0f, 0.5f, 0.5f, 0.5f}},
+       {C::kFloat, C::kScRgb, {0.5f, 0.5f, 0.5f}}, C::kFloat, C::kFloat},
+      {"values clamped alike", {C::kFloat, C::kSrgb, {1.5f, -0.25f, nan}}, {C::kFloat, C::kSrgb, {1.0f, 0.0f, 0.0f}},
+       C::kFloat, C::kFloat},
+      {"scRGB beyond its range, held as it stands", {C::kFloat, C::kScRgb, {3.0f, -3.0f, 0.5f}},
+       {C::kFloat, C::kScRgb, {2.0f, -2.0f, 0.5f}}, C::kFloat, C::kFloat},
+  };
+  for (const Case& c : cases) {
+    ColorConverter cached, reference;
+    for (ColorConverter* conv : {&cached, &reference}) {
+      conv->Configure(u"xdCMYKPrinter.icc", 2);
+      ASSERT_EQ(S_OK, conv->OpenSourceSystemProfile(u"sRGB Color Space Profile.icm"));
+    }
+    const Result wantA = ConvertInto(reference, c.a, c.targetA, false, c.countA);
+    const Result wantB = ConvertInto(reference, c.b, c.targetB, false, c.countB);
+    for (int round = 0; round < 2; ++round) {
+      for (int which = 0; which < 2; ++which) {
+        const Result got = which ? ConvertInto(cached, c.b, c.targetB, true, c.countB)
+                                 : ConvertInto(cached, c.a, c.targetA, true, c.countA);
+        const Result& want = which ? wantB : wantA;
+        EXPECT_EQ(want.hr, got.hr) << c.what << " value " << which << " round " << round;
+        EXPECT_EQ(want.target, got.target) << c.what << " value " << which << " round " << round;
+        EXPECT_EQ(want.source, got.source) << c.what << " value " << which << " round " << round;
+      }
+    }
+  }
+}
+
+TEST(ColorValueCache, ConvertedValuesFollowTheIntentAndAreNotKeptForFailures) {
+  const Value grey{ColorChannelData::kByte, ColorChannelData::kSrgb, {90, 120, 150}};
+  ColorConverter conv;
+  conv.Configure(u"xdCMYKPrinter.icc", 0);
+  ASSERT_EQ(S_OK, conv.OpenSourceSystemProfile(u"sRGB Color Space Profile.icm"));
+  const Result absolute = ConvertInto(conv, grey, ColorChannelData::kFloat, true);
+  ASSERT_EQ(S_OK, absolute.hr);
+  EXPECT_EQ(1u, conv.Transform().ChannelValues().Size());
+  // Another intent for the same converter: the value is translated anew under it.
+  conv.Configure(u"xdCMYKPrinter.icc", 3);
+  ColorConverter saturation;
+  saturation.Configure(u"xdCMYKPrinter.icc", 3);
+  ASSERT_EQ(S_OK, saturation.OpenSourceSystemProfile(u"sRGB Color Space Profile.icm"));
+  const Result want = ConvertInto(saturation, grey, ColorChannelData::kFloat, false);
+  EXPECT_NE(absolute.target, want.target);
+  EXPECT_EQ(want.target, ConvertInto(conv, grey, ColorChannelData::kFloat, true).target);
+  EXPECT_EQ(want.target, ConvertInto(conv, grey, ColorChannelData::kFloat, true).target);
+
+  // A value the exchange refuses fails every time and is not held: four context channels
+  // against the RGB source profile, and a target of the wrong kind.
+  const size_t held = conv.Transform().ChannelValues().Size();
+  const Value ink{ColorChannelData::kFloat, ColorChannelData::kContext, {1.0f, 0.2f, 0.3f, 0.4f, 0.5f}};
+  for (int round = 0; round < 2; ++round) {
+    ColorChannelData source = Make(ink), target = Target(ColorChannelData::kFloat);
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_COLORSPACE_MISMATCH), ConvertColorValue(conv, source, target));
+    ColorChannelData rgb = Make(grey), wrongKind;
+    wrongKind.Initialise(ColorChannelData::kFloat, ColorChannelData::kSrgb, 3, 0.0f);
+    EXPECT_NE(S_OK, ConvertColorValue(conv, rgb, wrongKind));
+  }
+  EXPECT_EQ(held, conv.Transform().ChannelValues().Size());
+}
+
+TEST(ColorValueCache, ConvertedValuesStayBoundedAndExact) {
+  ColorConverter cached, reference;
+  for (ColorConverter* conv : {&cached, &reference}) {
+    conv->Configure(u"xdCMYKPrinter.icc", 1);
+    ASSERT_EQ(S_OK, conv->OpenSourceSystemProfile(u"xdwscRGB.icc"));
+  }
+  size_t largest = 0;
+  const unsigned total = unsigned(ChannelValueCache::kCapacity) * 2 + 300;
+  for (unsigned n = 0; n < total; ++n) {
+    // scRGB floats a fraction of a word step apart: distinct keys, often the same COLOR.
+    const Value v{ColorChannelData::kFloat, ColorChannelData::kScRgb,
+                  {float(n % 97) / 96.0f, float(n) / float(total) * 1.5f, 0.25f + float(n % 7) * 1e-6f}};
+    const Result got = ConvertInto(cached, v, ColorChannelData::kFloat, true);
+    largest = std::max(largest, cached.Transform().ChannelValues().Size());
+    if (n % 61 == 0 || n + 2 >= total) {
+      EXPECT_EQ(ConvertInto(reference, v, ColorChannelData::kFloat, false).target, got.target) << n;
+      EXPECT_EQ(got.target, ConvertInto(cached, v, ColorChannelData::kFloat, true).target) << n;
+    }
+  }
+  EXPECT_EQ(ChannelValueCache::kCapacity, largest);
 }
 
 }  // namespace

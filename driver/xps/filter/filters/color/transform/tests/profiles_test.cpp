@@ -2,6 +2,8 @@
 // the printer profile as a new part, and profiles read from the package.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "colorconverter.h"
 #include "testsupport.h"
 #include "wcsfunctiontable.h"
@@ -194,6 +196,61 @@ TEST(ProfileHandle, ProfilesFromThePackageAreBoundedAndChecked) {
   };
   for (const auto& b : bad) EXPECT_EQ(b.hr, c.OpenSourceFromPackage(b.uri)) << Utf16ToUtf8(b.uri);
   EXPECT_EQ(E_POINTER, c.OpenSourceFromPackage(nullptr));
+}
+
+// A read stream that counts the reads made of it.
+class CountingReadStream : public MemoryReadStream {
+ public:
+  using MemoryReadStream::MemoryReadStream;
+  STDMETHODIMP ReadBytes(void* buffer, ULONG count, ULONG* read, BOOL* eof) override {
+    ++reads;
+    return MemoryReadStream::ReadBytes(buffer, count, read, eof);
+  }
+  unsigned reads = 0;
+};
+
+// Every colour of a page names its source profile again: a profile already held is neither
+// looked up nor read again, and a source changed in between is opened anew.
+TEST(ColorConverter, SourcesNamedAgainAreKeptUntilAnotherIsOpened) {
+  std::vector<uint8_t> srgb = ReadFileBytes(SystemProfile("sRGB Color Space Profile.icm"));
+  ComRef<CountingReadStream> stream(new CountingReadStream(srgb), false);
+  ComRef<MemoryPage> page(new MemoryPage(), false);
+  page->Add(u"/page.icc", ComRef<IUnknown>(static_cast<IPartColorProfile*>(
+                              new MemoryProfilePart(ComRef<IPrintReadStream>(stream.Get()))),
+                          false));
+  ColorConverter c;
+  c.Configure(kPrinter, 2);
+  c.SetPage(page.Get());
+  ASSERT_EQ(S_OK, c.OpenSourceFromPackage(u"/page.icc"));
+  const unsigned reads = stream->reads;
+  EXPECT_GT(reads, 0u);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(S_OK, c.OpenSourceFromPackage(u"/page.icc"));
+  EXPECT_EQ(reads, stream->reads);
+  EXPECT_EQ(1u, c.Source().OpenCount());
+  // A part the page does not hold still fails, whatever the source holds.
+  EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_NOT_FOUND), c.OpenSourceFromPackage(u"/other.icc"));
+
+  // System profile, then another source, then the system profile again: opened each time it
+  // changed, and converting after each change gives the result of a converter that never changed.
+  ColorConverter fresh;
+  fresh.Configure(kPrinter, 2);
+  ASSERT_EQ(S_OK, fresh.OpenSourceSystemProfile(kScrgb));
+  COLOR in{}, want{}, got{};
+  in.rgb = {40000, 30000, 20000};
+  ASSERT_EQ(S_OK, fresh.TranslateColor(in, COLOR_RGB, &want, COLOR_CMYK, false));
+  ColorConverter d;
+  d.Configure(kPrinter, 2);
+  d.SetPage(page.Get());
+  const unsigned before = d.Source().OpenCount();
+  ASSERT_EQ(S_OK, d.OpenSourceSystemProfile(kScrgb));
+  ASSERT_EQ(S_OK, d.OpenSourceSystemProfile(kScrgb));
+  ASSERT_EQ(S_OK, d.OpenSourceFromPackage(u"/page.icc"));
+  ASSERT_EQ(S_OK, d.OpenSourceSystemProfile(kScrgb));
+  ASSERT_EQ(S_OK, d.OpenSourceSystemProfile(kScrgb));
+  EXPECT_EQ(before + 3, d.Source().OpenCount());
+  ASSERT_EQ(S_OK, d.TranslateColor(in, COLOR_RGB, &got, COLOR_CMYK, false));
+  EXPECT_EQ(0, std::memcmp(&want, &got, sizeof want));
+  EXPECT_EQ(u"C:\\WINDOWS\\SYSTEM32\\SPOOL\\DRIVERS\\COLOR\\XDWSCRGB.ICC1130", d.Source().Key());
 }
 
 }  // namespace
