@@ -134,6 +134,8 @@
 #define IDC_INFO_Nup                          1112 /* info icon of Nup */
 #define IDC_INFO_DoubleSides                  1113 /* info icon of DoubleSides */
 #define IDC_INFO_Zoom                         1115 /* info icon of Zoom */
+#define IDC_INFO_ColorSetting                 1117 /* info icon of ColorSetting */
+#define IDC_INFO_Color_Detail                 1119 /* info icon of Color_Detail */
 #define IDC_SETTINGS_SUMMARY                  1123 /* the settings summary picture (owner-drawn) */
 #define IDC_SetNupStyle                       1124 /* button SetNupStyle */
 #define IDC_INFO_SetNupStyle                  1125 /* info icon of SetNupStyle */
@@ -171,10 +173,12 @@
 #define IDC_DivideFinish                      1184 /* edit DivideFinish */
 #define IDC_DivideFinish_PARTNER2             1185 /* partner of DivideFinish */
 #define IDC_DivideFinish_PARTNER3             1186 /* partner of DivideFinish */
+#define IDC_INFO_OverlayInfo_1                1192 /* first info icon of the overlay information dialog */
 #define IDC_PaperOption1                      1193 /* check PaperOption1 */
 #define IDC_PaperOption2                      1194 /* check PaperOption2 */
 #define IDC_INFO_PaperOption1                 1195 /* info icon of PaperOption1 */
 #define IDC_INFO_PaperOption2                 1196 /* info icon of PaperOption2 */
+#define IDC_INFO_OverlayInfo_2                1197 /* second info icon of the overlay information dialog */
 #define IDC_PREVIEW_GROUP                     1199 /* the preview frame of the Basic page */
 #define IDC_PRINTER_INFORMATION               1201 /* the Printer Information button */
 #define IDC_HeaderFooter                      1202 /* check HeaderFooter */
@@ -387,6 +391,8 @@
 #define IDC_MatchPaperColor                   1526 /* check MatchPaperColor */
 #define IDC_INFO_MatchPaperColor              1527 /* info icon of MatchPaperColor */
 #define IDC_ManageProfile                     1528 /* button ManageProfile */
+#define IDC_INFO_ManageProfile                1529 /* info icon of ManageProfile */
+#define IDC_INFO_Profile_Download             1530 /* info icon of Profile_Download */
 #define IDC_Prof_Add                          1534 /* button Prof_Add */
 #define IDC_Prof_AddAll                       1535 /* button Prof_AddAll */
 #define IDC_Prof_Remove                       1536 /* button Prof_Remove */
@@ -598,6 +604,9 @@
 #define IDC_DevStatusCopy                     1899 /* button DevStatusCopy */
 #define IDC_EditEasy_Sharing                  1904 /* check EditEasy_Sharing */
 #define IDC_EditEasy_Import                   1911 /* button EditEasy_Import */
+#define IDC_INFO_EditEasy_1                   1927 /* first info icon of the edit presets dialog */
+#define IDC_INFO_EditEasy_2                   1929 /* second info icon of the edit presets dialog */
+#define IDC_INFO_SaveEasy                     1995 /* info icon of the save preset dialogs */
 #define IDC_RecipientPassword                 2028 /* edit RecipientPassword */
 #define IDC_DepartmentPassword_2              2029 /* edit DepartmentPassword */
 #define IDC_DPE_DateTimeColor_PARTNER         2063 /* partner of DPE_DateTimeColor */
@@ -649,9 +658,14 @@
 #define IDC_INFO_Staple                       2213 /* info icon of Staple */
 #define IDC_INFO_Staple_op                    2215 /* info icon of Staple_op */
 #define IDC_INFO_HolePunch                    2216 /* info icon of HolePunch */
+#define IDC_INFO_Watermark_1                  2217 /* first info icon of the watermark dialog */
+#define IDC_INFO_Watermark_2                  2218 /* second info icon of the watermark dialog */
+#define IDC_INFO_Watermark_3                  2219 /* third info icon of the watermark dialog */
 #define IDC_INFO_BindingEdge                  2223 /* info icon of BindingEdge */
 #define IDC_INFO_BindingShift                 2224 /* info icon of BindingShift */
+#define IDC_INFO_CopyProtectEdit              2230 /* info icon of the copy-protect edit dialog */
 #define IDC_PerPageNumber_PARTNER2            2234 /* partner of PerPageNumber */
+#define IDC_INFO_DateTimeStamp                2236 /* info icon of the date/time and page-number stamp dialog */
 #define IDC_DPE_DateTime                      2237 /* check DPE_DateTime */
 #define IDC_DPE_DateTimePagetoPrint           2238 /* combo DPE_DateTimePagetoPrint */
 #define IDC_DPE_PageNumber                    2239 /* check DPE_PageNumber */
@@ -659,7 +673,9 @@
 #define IDC_DPE_PageNumStartNum               2241 /* edit DPE_PageNumStartNum */
 #define IDC_INFO_JobOffset                    2242 /* info icon of JobOffset */
 #define IDC_Point4Character                   2256 /* check Point4Character */
+#define IDC_INFO_Point4Character              2257 /* info icon of Point4Character */
 #define IDC_DiminBarcode                      2258 /* check DiminBarcode */
+#define IDC_INFO_DiminBarcode                 2259 /* info icon of DiminBarcode */
 #define IDC_INFO_Copies                       2260 /* info icon of Copies */
 #define IDC_EMFSpool                          2266 /* check EMFSpool */
 #define IDC_ColAdj_RGBProf_PARTNER            2267 /* partner of ColAdj_RGBProf */
@@ -721,6 +737,7 @@
 #define IDC_INFO_PrintWithBlack               2354 /* info icon of PrintWithBlack */
 #define IDC_PrintWithBlack                    2355 /* check PrintWithBlack */
 #define IDC_PrintWithBlack_op                 2356 /* combo PrintWithBlack_op */
+#define IDC_INFO_Watermark_4                  2368 /* fourth info icon of the watermark dialog */
 #define IDC_FullBleed                         2500 /* check FullBleed */
 #define IDC_INFO_EmailNotify                  2501 /* info icon of EmailNotify */
 #define IDC_INFO_OptionSetting                2502 /* info icon of OptionSetting */
@@ -738,6 +755,7 @@
 #define IDC_INFO_NME_Type                     2539 /* info icon of NME_Type */
 #define IDC_INFO_NME_Color                    2542 /* info icon of NME_Color */
 #define IDC_INFO_ImageCompression             2544 /* info icon of ImageCompression */
+#define IDC_INFO_Watermark_5                  2547 /* fifth info icon of the watermark dialog */
 #define IDC_DPE_PageNumStartNum2Edit_PARTNER  2548 /* partner of DPE_PageNumStartNum2Edit */
 #define IDC_DPE_PageNumStartNum2Edit_PARTNER2 2549 /* partner of DPE_PageNumStartNum2Edit */
 #define IDC_DPE_PageNumStartNum2Edit          2550 /* button DPE_PageNumStartNum2Edit */
@@ -747,6 +765,8 @@
 #define IDC_DPE_PN_ChapterNum                 2555 /* edit DPE_PN_ChapterNum */
 #define IDC_DPE_PN_ChapterNum_PARTNER2        2556 /* partner of DPE_PN_ChapterNum */
 #define IDC_DPE_PN_ChapterNum_PARTNER3        2557 /* partner of DPE_PN_ChapterNum */
+#define IDC_INFO_PageNumStart_1               2558 /* first info icon of the page-number start dialog */
+#define IDC_INFO_PageNumStart_2               2563 /* second info icon of the page-number start dialog */
 #define IDC_FixSecurePrint                    2583 /* check FixSecurePrint */
 #define IDC_INFO_FixSecurePrint               2584 /* info icon of FixSecurePrint */
 #define IDC_PopupUserSettingDlg               2585 /* check PopupUserSettingDlg */
@@ -833,6 +853,7 @@
 #define IDC_Ovl_OtherPages_PARTNER            3169 /* partner of Ovl_OtherPages */
 #define IDC_CopyProtect_op                    3175 /* combo CopyProtect_op */
 #define IDC_INFO_CopyProtect_op               3176 /* info icon of CopyProtect_op */
+#define IDC_INFO_CSE_Password                 3179 /* info icon of CSE_Password */
 #define IDC_CSE_String                        3180 /* check CSE_String */
 #define IDC_CSE_String_op                     3181 /* combo CSE_String_op */
 #define IDC_INFO_CSE_DistributionNumber       3187 /* info icon of CSE_DistributionNumber */
@@ -842,26 +863,34 @@
 #define IDC_INFO_CSE_CP_Color                 3198 /* info icon of CSE_CP_Color */
 #define IDC_CSE_CP_Color_PARTNER              3199 /* partner of CSE_CP_Color */
 #define IDC_CSE_CP_Color                      3200 /* combo CSE_CP_Color */
+#define IDC_INFO_CSE_Detail                   3202 /* info icon of the copy-guard detail page */
 #define IDC_CSE_CP_Placement_PARTNER          3203 /* partner of CSE_CP_Placement */
 #define IDC_CSE_CP_Placement                  3204 /* combo CSE_CP_Placement */
+#define IDC_INFO_CSE_CP_Pattern               3205 /* info icon of CSE_CP_Pattern */
 #define IDC_INFO_CSE_CP_Effect                3208 /* info icon of CSE_CP_Effect */
 #define IDC_CSE_CP_Effect_PARTNER             3209 /* partner of CSE_CP_Effect */
 #define IDC_CSE_CP_Effect                     3210 /* combo CSE_CP_Effect */
 #define IDC_CSE_CP_Color_PARTNER_2            3211 /* partner of CSE_CP_Color */
 #define IDC_CSE_CP_Color_2                    3212 /* combo CSE_CP_Color */
+#define IDC_INFO_CopyProtectColor_1           3213 /* first info icon of the copy-protect colour dialog */
 #define IDC_CSE_CP_Density_PARTNER            3214 /* partner of CSE_CP_Density */
 #define IDC_CSE_CP_Density_PARTNER3           3215 /* partner of CSE_CP_Density */
 #define IDC_CSE_CP_Density                    3216 /* edit CSE_CP_Density */
 #define IDC_CSE_CP_Density_PARTNER2           3217 /* partner of CSE_CP_Density */
+#define IDC_INFO_CopyProtectColor_2           3221 /* second info icon of the copy-protect colour dialog */
 #define IDC_MediaType_WeightUnitDoc_PARTNER   3252 /* partner of MediaType_WeightUnitDoc */
 #define IDC_MediaType_WeightUnitDoc           3253 /* combo MediaType_WeightUnitDoc */
 #define IDC_MediaType_WeightUnitDoc_PARTNER2  3254 /* partner of MediaType_WeightUnitDoc */
 #define IDC_MediaType_WeightUnitDev           3256 /* combo MediaType_WeightUnitDev */
+#define IDC_INFO_DevOvlSurfaceDensity         3259 /* info icon of the surface density row */
+#define IDC_INFO_DevOvlBackDensity            3260 /* info icon of the back density row */
 #define IDC_INFO_CSE_TextAngle                3261 /* info icon of CSE_TextAngle */
 #define IDC_VXLKDrvUserPassword_PARTNER       3281 /* partner of VXLKDrvUserPassword */
 #define IDC_VXLKDrvUserPassword               3282 /* edit VXLKDrvUserPassword */
+#define IDC_INFO_VXLKDrvUserPassword          3283 /* info icon of VXLKDrvUserPassword */
 #define IDC_INFO_Overlay_Shared               3286 /* info icon of Overlay_Shared */
 #define IDC_Overlay_Shared                    3287 /* check Overlay_Shared */
+#define IDC_INFO_OverlayInfo_3                3289 /* third info icon of the overlay information dialog */
 #define IDC_PBCoverGlossyMode                 3297 /* check PBCoverGlossyMode */
 #define IDC_FullBleed_PostCard                3299 /* check FullBleed_PostCard */
 #define IDC_INFO_FullBleed_PostCard           3300 /* info icon of FullBleed_PostCard */

@@ -109,7 +109,7 @@ struct RememberedItems {
   LONG perPageListHolePunch;
   LONG colAdjSmoothing;
   LONG headerFooter;
-  LONG bindingEdge;  // the item of control 1046
+  LONG bindingEdge;  // the item of control IDC_BindingEdge
   BOOL outPaperSizeTwice;  // the "OutPaperSize" list holds "PaperSizeTwice"
 };
 

@@ -35,7 +35,7 @@ const UINT kConditionalControls[] = {IDC_PaperSize,
                                      IDC_MediaWeight,
                                      IDC_MediaPrePunched,
                                      IDC_OutputMethod,
-                                     1149,
+                                     1149,  // no template or control table describes this control
                                      IDC_CopyProtect,
                                      IDC_Watermark,
                                      IDC_ZoomAuto,

@@ -150,20 +150,20 @@ int BuildDynamicHintText(HWND dialog, const PageContext* context, LONG id, LPWST
   switch (id) {
     case 102:
     case 177:
-    case 207:
+    case IDD_PAGE_DEVICE_OPTION:
       return AddHintLine(text, kBound, 304) ? 1 : 0;
     case 112:
       if (dm && dm->bNup && (dm->bFrontCover || dm->bBackCover)) return AddHintLine(text, kBound, 130) ? 1 : 0;
       return 0;
-    case 132:
+    case IDD_USER_SETTING:
     case 3356: {
       DWORD flags = ui ? ui->dwFlags : 0;
       int entry = (flags & 0x8) ? 56 : (flags & 0x10) ? 57 : 58;
       return AddHintLine(text, kBound, entry) ? 1 : 0;
     }
-    case 151:
-    case 226:
-    case 3312: {
+    case IDD_USER_PAPER:
+    case IDD_PB_USER_PAPER:
+    case IDD_PPS_USER_PAPER: {
       if (IsStandaloneContext(context)) return 0;
       int answer = 0;
       AddHintLine(text, kBound, 13);
@@ -171,11 +171,11 @@ int BuildDynamicHintText(HWND dialog, const PageContext* context, LONG id, LPWST
       if (!HintEntryEmpty(306)) answer = AddHintLine(text, kBound, 306) ? 1 : answer;
       return answer;
     }
-    case 208:
+    case IDD_PAGE_SETTINGS:
       if (rec && rec->FixSecurePrint == 1 && dev && dev->nFixSecurePrint == 1 && dev->nPopupUserSettingDlg == 0)
         return AddHintLine(text, kBound, 285) ? 1 : 0;
       return 0;
-    case 168: {
+    case IDD_EDIT_EASY_SET: {
       LONG selected = static_cast<LONG>(SendDlgItemMessageW(dialog, 1907, LB_GETCURSEL, 0, 0));
       LONG locked = 0, second = 0;
       if (selected < 0 || !g_hooks.getSelectedPresetRecord ||
@@ -192,12 +192,12 @@ int BuildDynamicHintText(HWND dialog, const PageContext* context, LONG id, LPWST
       if (EditEmpty(dialog, 1901)) answer |= AddHintLine(text, kBound, 35);
       return answer ? 1 : 0;
     }
-    case 199: {
+    case IDD_USER_SETTING_SECURITY: {
       int a = AddHintLine(text, 350, 54) ? 1 : 0;
       a |= AddHintLine(text, 350, 55) ? 1 : 0;
       return a;
     }
-    case 210: {
+    case IDD_CUSTOM_PAPER: {
       WCHAR name[64] = {};
       GetDlgItemTextW(dialog, IDC_Paper_Name, name, 64);
       if (ui && ui->nPageCount > 0 && (!name[0] || IsAllSpaces(name, lstrlenW(name))))
@@ -252,14 +252,14 @@ int BuildDynamicHintText(HWND dialog, const PageContext* context, LONG id, LPWST
       LRESULT items = SendDlgItemMessageW(dialog, 1563, LVM_GETITEMCOUNT, 0, 0);
       return AddHintLine(text, kBound, items > 0 ? 201 : 200) ? 1 : 0;
     }
-    case 3002:
+    case IDD_ENTRY_NAME_SELECT:
       return AddHintLine(text, kBound, 295) ? 1 : 0;
-    case 3154:
-    case 3155:
+    case IDD_DEFAULT_MEDIA_TYPE_TAB1:
+    case IDD_DEFAULT_MEDIA_TYPE_TAB2:
       return AddHintLine(text, kBound, 60) ? 1 : 0;
-    case 3376:
+    case IDD_IMG_SHIFT_POD_TAB1:
       return AddHintLine(text, kBound, 100) ? 1 : 0;
-    case 3377:
+    case IDD_IMG_SHIFT_POD_TAB2:
       return AddHintLine(text, kBound, 101) ? 1 : 0;
     default:
       return 0;

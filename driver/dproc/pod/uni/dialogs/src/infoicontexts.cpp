@@ -18,6 +18,7 @@
 #include "profilefinishing.h"
 #include "qxvlibws_ids.h"
 #include "qxvlibws_ids_pages.h"
+#include "qxvlibws_ids_popups.h"
 #include "ruleapply.h"
 #include "walkicons.h"
 #include "walkitems.h"
@@ -224,7 +225,7 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
       case IDC_INFO_PaperSettingAuto:
         if (rec->PaperSourceTraySetting && dm && dm->nDefaultSource != 7) ShowLine(e, 42);
         break;
-      case 1119:
+      case IDC_INFO_Color_Detail:
         if (dm && env.standalone && dm->nColorMatch != 8) ShowLine(e, 252);
         else if (dm && !env.standalone && dm->nColorMatch != 7 && dm->nColorMatch != 8) ShowLine(e, 251);
         break;
@@ -251,7 +252,7 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
           }
         }
         break;
-      case 1192:
+      case IDC_INFO_OverlayInfo_1:
         if (rec->PrinterOverlay_DLMgr && rec->Overlay_DlgType != 1 && rec->Overlay_DlgType != 2 &&
             !IsInstalledDLManager())
           ShowLine(e, 205);
@@ -276,11 +277,11 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
         if (dm && dm->nDuplex == 1) ShowLine(e, 91);
         else if (dm && dm->bBindingSame) ShowLine(e, 90);
         break;
-      case 1425:
+      case IDC_INFO_ImgShiftMFP_Setup:
         if (dm && dm->nDuplex == 1) ShowLine(e, 101);
         else if (dm && dm->bImgShiftBackAuto) ShowLine(e, 100);
         break;
-      case 1530:
+      case IDC_INFO_Profile_Download:
         if (!IsInstalledDLManager()) ShowLine(e, 205);
         break;
       case IDC_INFO_CustomPaperList: {
@@ -296,8 +297,8 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
         if (n == 9) ShowLine(e, 292);
         break;
       }
-      case 1927:
-      case 1929: {
+      case IDC_INFO_EditEasy_1:
+      case IDC_INFO_EditEasy_2: {
         BOOL flag = FALSE, locked = FALSE;
         int with = 0, without = 0;
         if (!g_hooks.presetRows || !g_hooks.presetRows(dialog, &flag, &locked, &with, &without)) break;
@@ -311,9 +312,9 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
         }
         break;
       }
-      case 2218:
-      case 2219:
-      case 2547: {
+      case IDC_INFO_Watermark_2:
+      case IDC_INFO_Watermark_3:
+      case IDC_INFO_Watermark_5: {
         BOOL hasKey = FALSE;
         int kind = 0;
         if (!g_hooks.selectedWatermark || !g_hooks.selectedWatermark(dialog, context, &hasKey, &kind)) break;
@@ -334,7 +335,7 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
         }
         break;
       }
-      case 1995:
+      case IDC_INFO_SaveEasy:
         if (admin) {
           if (Count(g_hooks.countSharedEasySets, context) > 29) ShowLine(e, 22);
           else if (Count(g_hooks.countPrivateEasySets, context) >= 20) ShowLine(e, 21);
@@ -359,7 +360,7 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
           ShowFormatLine(e, 164, static_cast<int>(rec->ResolutionMatchSetting), static_cast<int>(rec->ResolutionMatchValue));
         }
         break;
-      case 2217:
+      case IDC_INFO_Watermark_1:
         if (admin) {
           if (Count(g_hooks.countPrinterWatermarks, context) >= 30 && Count(g_hooks.countUserWatermarks, context) >= 20)
             ShowLine(e, 182);
@@ -367,10 +368,10 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
           ShowLine(e, 183);
         }
         break;
-      case 2221:
+      case 2221:  // no template describes this icon
         if (dm && dm->ColorAdjustMFP_nMatchSettings == 1 && dm->ColorAdjustMFP_nMatchType == 0) ShowLine(e, 270);
         break;
-      case 2222:
+      case IDC_INFO_DEVICE_OPTION4:
         if (dev && dev->bLumidex == 0 && ui && !ui->szPrinterAddress[0]) ShowLine(e, 282);
         break;
       case IDC_INFO_BindingEdge:
@@ -381,7 +382,7 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
       case IDC_INFO_Copies:
         if (g_hooks.isHostExcel && g_hooks.isHostExcel() && ui && ui->nExcelJobCtrl == 1) ShowLine(e, 41);
         break;
-      case 2264:
+      case IDC_INFO_ExcelJobCtrl:
         ShowLine(e, g_hooks.isHostedByExplorer && g_hooks.isHostedByExplorer() ? 301 : 300);
         break;
       case IDC_INFO_EmailNotify:
@@ -437,17 +438,17 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
           }
         }
         break;
-      case 2534:
+      case IDC_INFO_VerifyAuthentic:
         if (rec->VerifyAuthentic && env.standalone && emf && devEmf && !EntryEmpty(304)) ShowHeadingLine(e, 0, 304);
         break;
-      case 2535:
+      case IDC_INFO_PopupAuthenticDlg:
       case IDC_INFO_PopupUserSettingDlg:
         if (env.standalone && emf && devEmf && !EntryEmpty(304)) ShowHeadingLine(e, 0, 304);
         break;
       case IDC_INFO_ImageCompression:
         if (env.standalone && rec->ImageCompression && dm && dm->nColorMode == 1) ShowHeadingLine(e, 1, 254);
         break;
-      case 2563:
+      case IDC_INFO_PageNumStart_2:
         ShowLine(e, inRun && GetItemLockFlag(2551, 2555) ? 170 : 171);
         break;
       case IDC_INFO_USER_SETTING_PROMPT:
@@ -493,8 +494,8 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
           }
         }
         break;
-      case 3259:
-      case 3260: {
+      case IDC_INFO_DevOvlSurfaceDensity:
+      case IDC_INFO_DevOvlBackDensity: {
         bool surface = e->controlId == 3259;
         bool printed = dm && (surface ? dm->DevOvlInfo_bDevOvlSurfacePrint : dm->DevOvlInfo_bDevOvlBackPrint);
         LONG placement = dm ? (surface ? dm->DevOvlInfo_DevOvlSurface_nDevOvlPlacement
@@ -523,18 +524,18 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
         if (!env.standalone && rec->AutoTrapping && !rec->Outline && dm && dm->nColorMode == 1)
           ShowHeadingLine(e, 1, 254);
         break;
-      case 3160:
+      case 3160:  // no template describes this icon
         if (!env.standalone && rec->BlackOverPrint && dm && dm->nColorMode == 1) ShowHeadingLine(e, 1, 254);
         break;
-      case 3179:
+      case IDC_INFO_CSE_Password:
         if (rec->CopyProtect == 2 && dm && dm->nCSE_CopyProtectOp != 2) ShowHeadingLine(e, 0, 230);
         break;
-      case 3205:
+      case IDC_INFO_CSE_CP_Pattern:
       case IDC_INFO_CSE_CP_Effect:
-      case 3221:
+      case IDC_INFO_CopyProtectColor_2:
         if (rec->CopyProtect == 2 && dm && dm->nCSE_CopyProtectOp == 4) ShowHeadingLine(e, 1, 231);
         break;
-      case 3283:
+      case IDC_INFO_VXLKDrvUserPassword:
         // Device options the printer did not confirm while they have not been acquired again.
         if (rec->VXLKDriverUserPassword && !(ui && ui->bAcquisitionDone) && g_hooks.unconfirmedDeviceOptions) {
           constexpr int kRows = 64;
@@ -556,7 +557,7 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
           ShowFormatLine(e, 334, static_cast<LPCWSTR>(folder));
         }
         break;
-      case 3289:
+      case IDC_INFO_OverlayInfo_3:
         // A form of the shared folder is selected: the icon says where it is kept.
         if (rec->Overlay_Shared && dev && dev->nOverlayShared && g_hooks.selectedFormRowKind &&
             g_hooks.selectedFormRowKind(dialog) == 1) {
@@ -581,11 +582,11 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
           AddInfoIconLine(e, 299);
         }
         break;
-      case 3383:
+      case IDC_INFO_ImgShiftPOD_BackI:
         if (dm && dm->ImgShiftFronSide.bImgShiftPOD_Precision) ShowLine(e, 102);
         break;
-      case 3390:
-      case 3391:
+      case IDC_INFO_ImgShiftPOD_Precision:
+      case IDC_INFO_ImgShiftPOD_Tab1:
         if (dm && dm->nDuplex != 1 && dm->bImgShiftBackAuto) ShowLine(e, 100);
         break;
       default:
