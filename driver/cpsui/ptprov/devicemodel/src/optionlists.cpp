@@ -147,7 +147,8 @@ HRESULT CDeviceModel::ViewOptionList(LPCSTR requested, ModelOptionList* out, con
             return result;
           }
         }
-        result = ReadKeyTextSection(h.firstNode, d.count, sizeof(DriverDataListNode), out, fallbackPage.empty() ? nullptr : fallbackPage.c_str());
+        result = ReadKeyTextSection(h.firstNode, d.count, sizeof(DriverDataListNode), out,
+                                    fallbackPage.empty() ? nullptr : fallbackPage.c_str());
         AdjustOptionList(section, out, &result);
         if (fallbackPage.empty() && startsEmpty) {
           auto [it, added] = keyTextLists_.try_emplace(name, result, std::move(*out));

@@ -11,18 +11,37 @@
 namespace {
 
 // A record read as bytes into its layout: `size` bytes from `at`, zero past them.
-bool ReadPaperRecord(DriverDataFile* file, DWORD at, DWORD size, PaperSizeRecordLayout* out) {
-  std::vector<BYTE> bytes(std::max<size_t>(size, sizeof(*out)), 0);
+template <class Layout>
+bool ReadRecord(DriverDataFile* file, DWORD at, DWORD size, Layout* out) {
+  std::vector<BYTE> bytes(std::max<size_t>(size, sizeof(Layout)), 0);
   if (!ReadDriverDataBlock(file, at, size, bytes.data())) return false;
-  feature::PaperSizeRecordFrom(bytes.data(), out);
+  std::memcpy(out, bytes.data(), sizeof(Layout));
   return true;
 }
 
-bool ReadOutPaperRecord(DriverDataFile* file, DWORD at, DWORD size, OutPaperSizeRecordLayout* out) {
-  std::vector<BYTE> bytes(std::max<size_t>(size, sizeof(*out)), 0);
-  if (!ReadDriverDataBlock(file, at, size, bytes.data())) return false;
-  feature::OutPaperSizeRecordFrom(bytes.data(), out);
-  return true;
+// Calls visit(record) for each entry of `count` record offsets at `positions`; entries whose
+// offset is 0 or unreadable are passed over, and the walk ends where the offsets leave the file.
+template <class Layout, class Visit>
+void ForEachRecord(DriverDataFile* file, DWORD positions, DWORD count, DWORD size, Visit visit) {
+  feature::SectionInfo section;
+  section.descriptor.count = count;
+  section.descriptor.entryOffsets = positions;
+  const DWORD entries = feature::EntryCount(file, section);
+  for (DWORD i = 0; i < entries; ++i) {
+    const DWORD at = feature::EntryOffset(file, section, i);
+    Layout rec;
+    if (at && ReadRecord(file, at, size, &rec)) visit(rec);
+  }
+}
+
+// The option of a paper head: its key, its display text (the key without one) and its code.
+ModelOption HeadOption(const PaperRecordHead& h, const std::string& key, const std::string& display) {
+  ModelOption o;
+  o.key = key;
+  o.displayName = !display.empty() ? display : key;
+  o.value = h.value;
+  o.valueSet = 1;
+  return o;
 }
 
 template <size_t N>
@@ -147,29 +166,17 @@ OptionPropertyList Properties(const PaperGeometry& g) {
 HRESULT CDeviceModel::ReadPaperSizeOptions(DWORD positions, DWORD count, DWORD size, ModelOptionList* out) {
   if (!positions || !out) return E_INVALIDARG;
   if (!dataFile_) return S_OK;
-  feature::SectionInfo section;
-  section.descriptor.count = count;
-  section.descriptor.entryOffsets = positions;
-  const DWORD entries = feature::EntryCount(dataFile_, section);
-  for (DWORD i = 0; i < entries; ++i) {
-    const DWORD at = feature::EntryOffset(dataFile_, section, i);
-    PaperSizeRecordLayout rec;
-    if (!at || !ReadPaperRecord(dataFile_, at, size, &rec)) continue;
+  ForEachRecord<PaperSizeRecordLayout>(dataFile_, positions, count, size, [&](const PaperSizeRecordLayout& rec) {
     const PaperRecordHead& h = rec.head;
     try {
       const std::string key = ReadText(h.key);
-      const std::string display = ReadDisplayText(h.displayText, h.displayName);
-      ModelOption o;
-      o.key = key;
+      ModelOption o = HeadOption(h, key, ReadDisplayText(h.displayText, h.displayName));
       SplitTicketNames(Chars(rec.command), &o.ticketName, &o.ticketName2);
-      o.displayName = !display.empty() ? display : key;
-      o.value = h.value;
-      o.valueSet = 1;
       out->push_back(o);
-      if (h.width < 1 || h.length < 1 || key.empty()) continue;
+      if (h.width < 1 || h.length < 1 || key.empty()) return;
       PaperGeometry g = Geometry600(h, key, kPaperRules);
       if (!HasName(paperGeometry600_[GEOMETRY_PAPER], key)) paperGeometry600_[GEOMETRY_PAPER].push_back(g);
-      if (has1200Dpi_ != 1 || h.dotMargins[1].resolution != 1200) continue;
+      if (has1200Dpi_ != 1 || h.dotMargins[1].resolution != 1200) return;
       LONG m[4];
       Margins(h.dotMargins[1], m);
       const bool dots = h.dotSizesFlag != 0;
@@ -179,7 +186,7 @@ HRESULT CDeviceModel::ReadPaperSizeOptions(DWORD positions, DWORD count, DWORD s
         paperGeometry1200_[GEOMETRY_PAPER].push_back(MakeGeometry(key, g.width, g.length, wd, hd, m));
     } catch (const std::bad_alloc&) {
     }
-  }
+  });
   return S_OK;
 }
 
@@ -191,30 +198,17 @@ HRESULT CDeviceModel::ReadOutPaperSizeSection(DWORD positions, DWORD count, DWOR
     result = GetOptionList("PaperSize", &scratch);
   }
   if (!dataFile_) return result;
-  feature::SectionInfo section;
-  section.descriptor.count = count;
-  section.descriptor.entryOffsets = positions;
-  const DWORD entries = feature::EntryCount(dataFile_, section);
-  for (DWORD i = 0; i < entries; ++i) {
-    const DWORD at = feature::EntryOffset(dataFile_, section, i);
-    OutPaperSizeRecordLayout rec;
-    if (!at || !ReadOutPaperRecord(dataFile_, at, size, &rec)) continue;
+  ForEachRecord<OutPaperSizeRecordLayout>(dataFile_, positions, count, size, [&](const OutPaperSizeRecordLayout& rec) {
     const PaperRecordHead& h = rec.head;
     try {
       const std::string key = ReadText(h.key);
-      const std::string display = ReadDisplayText(h.displayText, h.displayName);
-      ModelOption o;
-      o.key = key;
-      o.displayName = !display.empty() ? display : key;
-      o.value = h.value;
-      o.valueSet = 1;
-      out->push_back(o);
+      out->push_back(HeadOption(h, key, ReadDisplayText(h.displayText, h.displayName)));
 
       PaperGeometry g;
       g.marginLeft = g.marginTop = g.marginRight = g.marginBottom = 100;
       if (h.width > 0 && h.length > 0) g = Geometry600(h, key, kOutPaperRules);
       g.name = key;
-      if (key.empty()) continue;
+      if (key.empty()) return;
       size_t outAt = key.find("Out");
       if (outAt != std::string::npos && outAt + 3 < key.size()) {
         const std::string base = key.substr(outAt + 3);
@@ -228,7 +222,7 @@ HRESULT CDeviceModel::ReadOutPaperSizeSection(DWORD positions, DWORD count, DWOR
           copy.name = key;
           paperGeometry1200_[GEOMETRY_OUTPUT].push_back(copy);
         }
-        continue;
+        return;
       }
       if (!HasName(paperGeometry600_[GEOMETRY_OUTPUT], key)) paperGeometry600_[GEOMETRY_OUTPUT].push_back(g);
       PaperGeometry high;
@@ -239,7 +233,7 @@ HRESULT CDeviceModel::ReadOutPaperSizeSection(DWORD positions, DWORD count, DWOR
       if (key == "UsePaperSize") {
         high.marginLeft = high.marginTop = high.marginRight = high.marginBottom = 200;
       } else {
-        if (h.dotMargins[1].resolution <= 0) continue;
+        if (h.dotMargins[1].resolution <= 0) return;
         LONG m[4];
         Margins(h.dotMargins[1], m);
         const bool dots = h.dotSizesFlag != 0;
@@ -252,7 +246,7 @@ HRESULT CDeviceModel::ReadOutPaperSizeSection(DWORD positions, DWORD count, DWOR
       if (!HasName(paperGeometry1200_[GEOMETRY_OUTPUT], key)) paperGeometry1200_[GEOMETRY_OUTPUT].push_back(high);
     } catch (const std::bad_alloc&) {
     }
-  }
+  });
   return result;
 }
 
@@ -266,11 +260,9 @@ HRESULT CDeviceModel::ReadHalfOrQuarter(bool quarter, ModelOptionList* out) {
   if (!section.descriptor.entryOffsets) return E_FAIL;
   const int list = quarter ? GEOMETRY_QUARTER : GEOMETRY_HALF;
   auto& codes = quarter ? quarterPaperCodes_ : halfPaperCodes_;
-  const DWORD entries = feature::EntryCount(dataFile_, section);
-  for (DWORD i = 0; i < entries; ++i) {
-    const DWORD at = feature::EntryOffset(dataFile_, section, i);
-    PaperSizeRecordLayout rec;
-    if (!at || !ReadPaperRecord(dataFile_, at, sizeof(rec), &rec)) continue;
+  const DriverDataSectionDescriptor& d = section.descriptor;
+  const DWORD size = sizeof(PaperSizeRecordLayout);
+  ForEachRecord<PaperSizeRecordLayout>(dataFile_, d.entryOffsets, d.count, size, [&](const PaperSizeRecordLayout& rec) {
     const PaperRecordHead& head = rec.head;
     try {
       const std::string paperKey = ReadText(head.key);
@@ -288,7 +280,7 @@ HRESULT CDeviceModel::ReadHalfOrQuarter(bool quarter, ModelOptionList* out) {
         l = quarter ? head.width / 2 : head.width;
       } else {
         key = quarter ? Chars(rec.quarterKey) : Chars(rec.halfKey);
-        if (key.empty()) continue;
+        if (key.empty()) return;
         text = quarter ? Chars(rec.quarterCommand) : Chars(rec.halfCommand);
         value = quarter ? rec.quarterCode : rec.halfCode;
         w = quarter ? rec.quarterWidth : rec.halfWidth;
@@ -305,7 +297,7 @@ HRESULT CDeviceModel::ReadHalfOrQuarter(bool quarter, ModelOptionList* out) {
       o.valueSet = 1;
       out->push_back(o);
 
-      if ((w <= 0 || l <= 0) && (wDot <= 0 || hDot <= 0)) continue;
+      if ((w <= 0 || l <= 0) && (wDot <= 0 || hDot <= 0)) return;
       LONG m[4];
       LONG r = 600;
       HeadMargins(head, kHalfRules, m, &r);
@@ -325,7 +317,7 @@ HRESULT CDeviceModel::ReadHalfOrQuarter(bool quarter, ModelOptionList* out) {
       }
     } catch (const std::bad_alloc&) {
     }
-  }
+  });
   if (!out->empty()) {
     try {
       optionLists_.emplace(quarter ? "XPS_OutQuarterPaperSize" : "XPS_OutHalfPaperSize", *out);

@@ -3,13 +3,13 @@
 // data-file compiler, with values that do not fit 16 bits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <algorithm>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +53,11 @@ std::unique_ptr<CDeviceModel> ModelOver(const std::string& name, const std::vect
   return std::make_unique<CDeviceModel>(wide.c_str());
 }
 
+void ExpectPair(const LimitPair& pair, LONG minimum, LONG maximum) {
+  EXPECT_EQ(pair.minimum, minimum);
+  EXPECT_EQ(pair.maximum, maximum);
+}
+
 TEST(ProbeFile, PaperLimitsBeyondSixteenBitsAreAnsweredAsStored) {
   // 70000 and 131077 lose their high bits in 16; -1 would read back as 65535.
   auto m = ModelOver("probe_limits.QDT", ProbeFile({
@@ -64,15 +69,11 @@ TEST(ProbeFile, PaperLimitsBeyondSixteenBitsAreAnsweredAsStored) {
   ASSERT_TRUE(m->HasDataFile());
   LimitPair w, l;
   ASSERT_EQ(m->GetUserLargePaperLimits(&w, &l), S_OK);
-  EXPECT_EQ(w.minimum, 1000);
-  EXPECT_EQ(w.maximum, 70000);
-  EXPECT_EQ(l.minimum, -1);
-  EXPECT_EQ(l.maximum, 131077);
+  ExpectPair(w, 1000, 70000);
+  ExpectPair(l, -1, 131077);
   ASSERT_EQ(m->GetUserLongPaperLimits(&w, &l), S_OK);
-  EXPECT_EQ(w.minimum, 65536);
-  EXPECT_EQ(w.maximum, 65537);
-  EXPECT_EQ(l.minimum, 2000);
-  EXPECT_EQ(l.maximum, 2147483647);
+  ExpectPair(w, 65536, 65537);
+  ExpectPair(l, 2000, 2147483647);
 }
 
 TEST(ProbeFile, ALengthSectionCutAtTheFileEndGivesZeroLimits) {
@@ -82,10 +83,8 @@ TEST(ProbeFile, ALengthSectionCutAtTheFileEndGivesZeroLimits) {
                      ProbeFile({{"UserLargePaper_Width", {300, 90000}}, {"UserLargePaper_Length", {}}}));
   LimitPair w, l;
   ASSERT_EQ(m->GetUserLargePaperLimits(&w, &l), S_OK);
-  EXPECT_EQ(w.minimum, 300);
-  EXPECT_EQ(w.maximum, 90000);
-  EXPECT_EQ(l.minimum, 0);
-  EXPECT_EQ(l.maximum, 0);
+  ExpectPair(w, 300, 90000);
+  ExpectPair(l, 0, 0);
 }
 
 TEST(ProbeFile, RangeSectionBodies) {
