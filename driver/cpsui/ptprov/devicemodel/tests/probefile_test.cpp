@@ -20,6 +20,7 @@ namespace {
 struct ProbeSection {
   std::string name;
   std::vector<int32_t> body;  // the words right after the descriptor
+  std::vector<uint32_t> descriptor = {0, 0, 0};  // count, default entry, entry offsets
 };
 
 void PutWord(std::vector<uint8_t>* out, size_t at, uint32_t v) {
@@ -36,6 +37,7 @@ std::vector<uint8_t> ProbeFile(const std::vector<ProbeSection>& sections) {
     headers.push_back(at);
     out.resize(at + 64 + 4 * s.body.size(), 0);
     std::memcpy(out.data() + at, s.name.data(), std::min<size_t>(s.name.size(), 31));
+    for (size_t i = 0; i < 3; ++i) PutWord(&out, at + 52 + 4 * i, s.descriptor[i]);
     for (size_t i = 0; i < s.body.size(); ++i) PutWord(&out, at + 64 + 4 * i, static_cast<uint32_t>(s.body[i]));
   }
   for (size_t i = 0; i + 1 < headers.size(); ++i) PutWord(&out, headers[i] + 48, static_cast<uint32_t>(headers[i + 1]));
@@ -120,6 +122,32 @@ TEST(ProbeFile, RangeSectionBodies) {
     EXPECT_EQ(r.minimum, c.range.minimum);
     EXPECT_EQ(r.maximum, c.range.maximum);
   }
+}
+
+TEST(ProbeFile, ARecordCountBeyondTheFileReadsTheRecordsThatAreThere) {
+  // One "PaperSize" record (1136 bytes: key offset, code at +16, width and length at +24) at the
+  // body's start (file offset 72), its key text after it and the entry-offset array at the very
+  // end, while the descriptor claims 0x7fffffff entries.
+  constexpr uint32_t kBody = 8 + 64, kKey = kBody + 1136, kEntries = kKey + 4;
+  std::vector<int32_t> body(1136 / 4, 0);
+  body[0] = static_cast<int32_t>(kKey);
+  body[16 / 4] = 9;
+  body[24 / 4] = 2100;
+  body[28 / 4] = 2970;
+  body.push_back(0x3441);  // "A4"
+  body.push_back(static_cast<int32_t>(kBody));
+  auto m = ModelOver("probe_count.QDT", ProbeFile({{"PaperSize", body, {0x7fffffffu, 0, kEntries}}}));
+  ModelOptionList papers;
+  m->GetOptionList("PaperSize", &papers);  // E_FAIL beside the list: the file has no feature settings
+  ASSERT_EQ(papers.size(), 1u);
+  EXPECT_EQ(papers[0].key, "A4");
+  EXPECT_EQ(papers[0].value, 9);
+  const PaperGeometryList* geometry = nullptr;
+  ASSERT_EQ(m->GetResolutionTables(&geometry, nullptr, nullptr, nullptr, 600), S_OK);
+  ASSERT_NE(geometry, nullptr);
+  ASSERT_EQ(geometry->size(), 1u);
+  EXPECT_EQ((*geometry)[0].width, 21000);
+  EXPECT_EQ((*geometry)[0].length, 29700);
 }
 
 }  // namespace
