@@ -1,20 +1,22 @@
 // The data file's defaults of the device-option block, and the fixed settings.
+#include <cstddef>
 #include <cstring>
 
 #include "deviceoptions.h"
 #include "mediatypes.h"
+#include "recordlayout.h"
 #include "sectionaccess.h"
 
 namespace {
 
-// The low 16 bits of the value 12 bytes into the section's default entry; false when the
-// section is absent.
+// The low 16 bits of the value of the section's default option entry; false when the section
+// is absent.
 bool SectionDefaultValue(DriverDataFile* file, LPCSTR name, SHORT* value) {
   feature::SectionInfo section;
   if (!feature::OpenSection(file, name, &section)) return false;
   LONG v = 0;
   if (section.descriptor.defaultEntry != 0)
-    ReadDriverDataInt(file, section.descriptor.defaultEntry + 12, &v);
+    ReadDriverDataInt(file, section.descriptor.defaultEntry + offsetof(DriverDataOptionRecord, value), &v);
   *value = static_cast<SHORT>(v);
   return true;
 }
@@ -30,7 +32,7 @@ bool DefaultPaperId(DriverDataFile* file, LPCSTR key, SHORT* id) {
       DWORD at = feature::EntryOffset(file, section, i);
       LONG keyOffset = 0;
       CHAR entryKey[128];
-      if (at == 0 || !ReadDriverDataInt(file, at, &keyOffset)) continue;
+      if (at == 0 || !ReadDriverDataInt(file, at + offsetof(PaperRecordHead, key), &keyOffset)) continue;
       if (feature::ReadKeyText(file, static_cast<DWORD>(keyOffset), entryKey, sizeof(entryKey)) &&
           feature::KeyEqualsNoCase(entryKey, key)) {
         chosen = at;
@@ -39,7 +41,7 @@ bool DefaultPaperId(DriverDataFile* file, LPCSTR key, SHORT* id) {
     }
   }
   LONG v = 0;
-  if (chosen != 0) ReadDriverDataInt(file, chosen + 16, &v);
+  if (chosen != 0) ReadDriverDataInt(file, chosen + offsetof(PaperRecordHead, value), &v);
   *id = static_cast<SHORT>(v);
   return true;
 }

@@ -5,6 +5,7 @@
 #include "inputtrays.h"
 #include "mediatypes.h"
 #include "sectionaccess.h"
+#include "recordlayout.h"
 #include "sectionreaders.h"
 
 using feature::KeyEquals;
@@ -25,7 +26,9 @@ bool ReadEntryRecord(DriverDataFile* file, EntryRecord kind, DWORD at, EntryReco
 
 LONG EntryRecordValue(EntryRecord kind, const EntryRecordData& rec) {
   LONG v;
-  std::memcpy(&v, rec.bytes + (kind == EntryRecord::OutPaper ? 16 : 12), sizeof(v));
+  const size_t at = kind == EntryRecord::OutPaper ? offsetof(OutPaperSizeRecordLayout, head.value)
+                                                  : offsetof(DriverDataOptionRecord, value);
+  std::memcpy(&v, rec.bytes + at, sizeof(v));
   return v;
 }
 
@@ -36,12 +39,6 @@ const CHAR* EntryRecordText(EntryRecord kind, const EntryRecordData& rec, DWORD*
 }
 
 namespace {
-
-LONG LittleLong(const BYTE* at) {
-  LONG v;
-  std::memcpy(&v, at, sizeof(v));
-  return v;
-}
 
 template <class T>
 T* MemberAt(FeatureRecord* record, DWORD offset) {
@@ -94,9 +91,11 @@ void FillShapeExtras(RowShape shape, BYTE* row, DriverDataFile* file, const Entr
     case RowShape::OutPaper: {
       auto* r = reinterpret_cast<OutPaperSizeRow*>(row);
       std::memcpy(r->nameAgain, r->name, sizeof(r->name));
-      feature::ReadNameText(file, static_cast<DWORD>(LittleLong(rec.bytes + 308)), r->text2, 48);
+      OutPaperSizeRecordLayout out;
+      feature::OutPaperSizeRecordFrom(rec.bytes, &out);
+      feature::ReadNameText(file, out.secondName, r->text2, 48);
       std::memcpy(r->text2Again, r->text2, sizeof(r->text2));
-      for (int i = 0; i < 3; ++i) r->values[i] = LittleLong(rec.bytes + 312 + 4 * i);
+      for (int i = 0; i < 3; ++i) r->values[i] = out.values[i];
       break;
     }
     case RowShape::Resolution: {
@@ -156,12 +155,10 @@ void ReadRangeInto(DriverDataFile* file, FeatureRecord* record, const SectionRea
           RangeMinMax16{static_cast<WORD>(limits.minimum), static_cast<WORD>(limits.maximum)};
       break;
     case ReaderKind::Pair16MinMax: {
-      LONG pair[2] = {0, 0};
-      feature::SectionInfo info;
-      if (feature::OpenSection(file, section, &info))
-        ReadDriverDataBlock(file, info.offset + 64, sizeof(pair), pair);
+      LimitSectionBody pair;
+      feature::ReadLimitSection(file, section, &pair);
       *MemberAt<RangeMinMax16>(record, row.member) =
-          RangeMinMax16{static_cast<WORD>(pair[0]), static_cast<WORD>(pair[1])};
+          RangeMinMax16{static_cast<WORD>(pair.minimum), static_cast<WORD>(pair.maximum)};
       break;
     }
     case ReaderKind::Range32:
@@ -306,7 +303,7 @@ BOOL ReadRangeSection(LPCSTR section, RangeLimits* limits, DriverDataFile* file)
   feature::SectionInfo info;
   if (!feature::OpenSection(file, section, &info)) return FALSE;
   RangeLimits read{};
-  if (ReadRangeRecord(file, info.offset + 64, &read)) *limits = read;
+  if (ReadRangeRecord(file, info.offset + feature::kSectionBodyOffset, &read)) *limits = read;
   return TRUE;
 }
 

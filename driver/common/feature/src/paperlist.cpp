@@ -1,16 +1,11 @@
 // The paper-size list ("PaperSize") and the custom-paper limits of its "UserPaper" entry.
 #include <cstring>
 
+#include "recordlayout.h"
 #include "sectionaccess.h"
 #include "sectionreaders.h"
 
 namespace {
-
-LONG At(const BYTE* rec, DWORD offset) {
-  LONG v;
-  std::memcpy(&v, rec + offset, sizeof(v));
-  return v;
-}
 
 // Splits "first,second" at the first comma; without a comma both parts get the whole text.
 void SplitAtComma(const CHAR* text, DWORD textBytes, LPSTR first, DWORD firstCap, LPSTR second,
@@ -27,74 +22,81 @@ void SplitAtComma(const CHAR* text, DWORD textBytes, LPSTR first, DWORD firstCap
   feature::CopyText(second, secondCap, comma + 1, sizeof(whole));
 }
 
-void BuildPaperRow(DriverDataFile* file, const BYTE* rec, PaperSizeRow* row) {
+void BuildPaperRow(DriverDataFile* file, const PaperSizeRecordLayout& rec, PaperSizeRow* row) {
+  const PaperRecordHead& h = rec.head;
   row->head.rowSize = sizeof(PaperSizeRow);
-  feature::ReadKeyText(file, static_cast<DWORD>(At(rec, 0)), row->head.key, sizeof(row->head.key));
-  feature::ReadNameText(file, static_cast<DWORD>(At(rec, 8)), row->name, 48);
+  feature::ReadKeyText(file, h.key, row->head.key, sizeof(row->head.key));
+  feature::ReadNameText(file, h.displayName, row->name, 48);
   std::memcpy(row->nameAgain, row->name, sizeof(row->name));
-  feature::ReadNameText(file, static_cast<DWORD>(At(rec, 308)), row->text2, 48);
+  feature::ReadNameText(file, rec.secondName, row->text2, 48);
   std::memcpy(row->text2Again, row->text2, sizeof(row->text2));
-  row->head.value = At(rec, 16);
+  row->head.value = h.value;
   row->head.iconId = OPTION_ICON_WARNING;
-  SplitAtComma(reinterpret_cast<const CHAR*>(rec + 312), 128, row->commandName,
-               sizeof(row->commandName), row->commandName2, sizeof(row->commandName2));
-  row->width = At(rec, 24);
-  row->length = At(rec, 28);
-  row->group1Flag = At(rec, 40);
-  if (row->group1Flag) std::memcpy(row->group1, rec + 44, sizeof(row->group1));
-  row->group2Flag = At(rec, 124);
-  if (row->group2Flag) row->group2[0] = At(rec, 128), row->group2[1] = At(rec, 132);
-  row->marginFlag = At(rec, 288);
-  row->metricsFlag = At(rec, 292);
-  row->metrics2Flag = At(rec, 296);
+  SplitAtComma(rec.command, sizeof(rec.command), row->commandName, sizeof(row->commandName),
+               row->commandName2, sizeof(row->commandName2));
+  row->width = h.width;
+  row->length = h.length;
+  row->group1Flag = h.dotSizesFlag;
+  static_assert(sizeof(row->group1) == sizeof(h.dotSizes));
+  if (row->group1Flag) std::memcpy(row->group1, &h.dotSizes, sizeof(row->group1));
+  row->group2Flag = h.group2Flag;
+  if (row->group2Flag) row->group2[0] = h.group2[0], row->group2[1] = h.group2[1];
+  row->marginFlag = h.marginsFlag;
+  row->metricsFlag = h.dotMarginsFlag;
+  row->metrics2Flag = h.pointMarginsFlag;
   if (row->marginFlag) {
-    row->marginLeft = At(rec, 136);
-    row->marginTop = At(rec, 140);
-    row->marginRight = At(rec, 144);
-    row->marginBottom = At(rec, 148);
+    row->marginLeft = h.margins[0];
+    row->marginTop = h.margins[1];
+    row->marginRight = h.margins[2];
+    row->marginBottom = h.margins[3];
   }
-  if (row->metricsFlag) std::memcpy(row->metrics, rec + 152, sizeof(row->metrics));
-  if (row->metrics2Flag) std::memcpy(row->metrics2, rec + 272, sizeof(row->metrics2));
-  for (int i = 0; i < 3; ++i) row->extra[i] = At(rec, 440 + 4 * i);
-  feature::CopyText(row->halfSizeKey, sizeof(row->halfSizeKey),
-                    reinterpret_cast<const CHAR*>(rec + 452), 32);
-  row->halfSizeCode = At(rec, 484);
-  row->halfSizeWidth = At(rec, 488);
-  row->halfSizeLength = At(rec, 492);
-  feature::CopyText(row->halfSizeCommandName, sizeof(row->halfSizeCommandName),
-                    reinterpret_cast<const CHAR*>(rec + 496), 128);
-  SplitAtComma(reinterpret_cast<const CHAR*>(rec + 496), 128, row->halfSizeCommandName1,
+  static_assert(sizeof(row->metrics) == sizeof(h.dotMargins));
+  static_assert(sizeof(row->metrics2) == sizeof(h.pointMargins));
+  if (row->metricsFlag) std::memcpy(row->metrics, &h.dotMargins, sizeof(row->metrics));
+  if (row->metrics2Flag) std::memcpy(row->metrics2, &h.pointMargins, sizeof(row->metrics2));
+  for (int i = 0; i < 3; ++i) row->extra[i] = rec.extra[i];
+  feature::CopyText(row->halfSizeKey, sizeof(row->halfSizeKey), rec.halfKey, sizeof(rec.halfKey));
+  row->halfSizeCode = rec.halfCode;
+  row->halfSizeWidth = rec.halfWidth;
+  row->halfSizeLength = rec.halfLength;
+  feature::CopyText(row->halfSizeCommandName, sizeof(row->halfSizeCommandName), rec.halfCommand,
+                    sizeof(rec.halfCommand));
+  SplitAtComma(rec.halfCommand, sizeof(rec.halfCommand), row->halfSizeCommandName1,
                sizeof(row->halfSizeCommandName1), row->halfSizeCommandName2,
                sizeof(row->halfSizeCommandName2));
   row->halfSizeValid = row->halfSizeKey[0] && row->halfSizeCode != 0 && row->halfSizeCommandName[0];
-  row->group5Flag = At(rec, 624);
-  if (row->group5Flag) std::memcpy(row->group5, rec + 628, sizeof(row->group5));
-  std::memcpy(row->countryCodes, rec + 700, sizeof(row->countryCodes));
-  feature::CopyText(row->link2Key, sizeof(row->link2Key), reinterpret_cast<const CHAR*>(rec + 888), 32);
-  feature::CopyText(row->link2Text, sizeof(row->link2Text),
-                    reinterpret_cast<const CHAR*>(rec + 920), 128);
-  row->link2Value1 = At(rec, 1048);
-  row->link2Value2 = At(rec, 1052);
-  row->link2Value3 = At(rec, 1056);
-  row->group6Flag = At(rec, 1060);
-  if (row->group6Flag) std::memcpy(row->group6, rec + 1064, sizeof(row->group6));
+  row->group5Flag = rec.halfDotSizesFlag;
+  static_assert(sizeof(row->group5) == sizeof(rec.halfDotSizes));
+  if (row->group5Flag) std::memcpy(row->group5, &rec.halfDotSizes, sizeof(row->group5));
+  static_assert(sizeof(row->countryCodes) == sizeof(rec.countryCodes));
+  std::memcpy(row->countryCodes, &rec.countryCodes, sizeof(row->countryCodes));
+  feature::CopyText(row->link2Key, sizeof(row->link2Key), rec.quarterKey, sizeof(rec.quarterKey));
+  feature::CopyText(row->link2Text, sizeof(row->link2Text), rec.quarterCommand, sizeof(rec.quarterCommand));
+  row->link2Value1 = rec.quarterCode;
+  row->link2Value2 = rec.quarterWidth;
+  row->link2Value3 = rec.quarterLength;
+  row->group6Flag = rec.quarterDotSizesFlag;
+  static_assert(sizeof(row->group6) == sizeof(rec.quarterDotSizes));
+  if (row->group6Flag) std::memcpy(row->group6, &rec.quarterDotSizes, sizeof(row->group6));
   row->link2Valid = row->link2Key[0] && row->link2Value1 != 0 && row->link2Text[0];
 }
 
-void CopyUserPaperLimits(const BYTE* rec, FeatureRecord* record) {
-  record->UserPaperMinWidth = At(rec, 24);
-  record->UserPaperMaxWidth = At(rec, 32);
-  record->UserPaperMinLength = At(rec, 28);
-  record->UserPaperMaxLength = At(rec, 36);
-  if (At(rec, 288)) {
-    record->UserPaperMarginLeft = At(rec, 136);
-    record->UserPaperMarginTop = At(rec, 140);
-    record->UserPaperMarginRight = At(rec, 144);
-    record->UserPaperMarginBottom = At(rec, 148);
+void CopyUserPaperLimits(const PaperRecordHead& h, FeatureRecord* record) {
+  record->UserPaperMinWidth = h.width;
+  record->UserPaperMaxWidth = h.maxWidth;
+  record->UserPaperMinLength = h.length;
+  record->UserPaperMaxLength = h.maxLength;
+  if (h.marginsFlag) {
+    record->UserPaperMarginLeft = h.margins[0];
+    record->UserPaperMarginTop = h.margins[1];
+    record->UserPaperMarginRight = h.margins[2];
+    record->UserPaperMarginBottom = h.margins[3];
   }
-  if (At(rec, 292)) std::memcpy(record->UserPaperMetrics, rec + 152, sizeof(record->UserPaperMetrics));
-  if (At(rec, 296))
-    std::memcpy(record->UserPaperMetrics2, rec + 272, sizeof(record->UserPaperMetrics2));
+  static_assert(sizeof(record->UserPaperMetrics) == sizeof(h.dotMargins));
+  static_assert(sizeof(record->UserPaperMetrics2) == sizeof(h.pointMargins));
+  if (h.dotMarginsFlag) std::memcpy(record->UserPaperMetrics, &h.dotMargins, sizeof(record->UserPaperMetrics));
+  if (h.pointMarginsFlag)
+    std::memcpy(record->UserPaperMetrics2, &h.pointMargins, sizeof(record->UserPaperMetrics2));
 }
 
 }  // namespace
@@ -111,8 +113,10 @@ void ReadPaperSizeList(DriverDataFile* file, FeatureRecord* record) {
     DriverDataPaperSizeRecord rec{};
     DWORD at = feature::EntryOffset(file, section, i);
     if (at != 0) ReadPaperSizeRecord(file, at, &rec);
-    BuildPaperRow(file, rec.bytes, &rows[i]);
-    if (feature::KeyEqualsNoCase(rows[i].head.key, "UserPaper")) CopyUserPaperLimits(rec.bytes, record);
+    PaperSizeRecordLayout layout;
+    feature::PaperSizeRecordFrom(rec.bytes, &layout);
+    BuildPaperRow(file, layout, &rows[i]);
+    if (feature::KeyEqualsNoCase(rows[i].head.key, "UserPaper")) CopyUserPaperLimits(layout.head, record);
   }
   rows[count].head.rowSize = sizeof(PaperSizeRow);
 }

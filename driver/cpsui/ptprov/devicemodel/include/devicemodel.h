@@ -162,8 +162,6 @@ class CDeviceModel {
   void LoadDeviceInformation();
   void LoadVendorName();
   void LoadLimitPair(LPCSTR widthSection, LPCSTR lengthSection, LimitPair* width, LimitPair* length);
-  // Reads one record section's descriptor; false when the section or its descriptor is missing.
-  bool FindRecordSection(LPCSTR name, DWORD* header, DriverDataSectionDescriptor* descriptor) const;
   // Reads a narrow text at `position` (empty when 0 or unreadable).
   std::string ReadText(DWORD position) const;
   // The display text of a record or node: the narrow text at +4, else the UTF-16 text at +8.

@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "devicemodel.h"
+#include "recordlayout.h"
 #include "sectionaccess.h"
+#include "sectionreaders.h"
 #include "winspool.h"
 #include "wstr.h"
 
@@ -113,18 +115,15 @@ void CDeviceModel::LoadFigureType() {
 }
 
 void CDeviceModel::Load1200DpiFlag() {
-  DWORD header = 0;
-  DriverDataSectionDescriptor d{};
-  if (!FindRecordSection("Resolution", &header, &d)) return;
-  for (DWORD i = 0; i < d.count; ++i) {
-    LONG pos = 0;
-    BYTE rec[36] = {};
-    if (!ReadDriverDataInt(dataFile_, d.entryOffsets + 4 * i, &pos)) continue;
-    if (ReadDriverDataBytes(dataFile_, rec, sizeof(rec), pos) <= 0) continue;
-    WORD h = 0, v = 0;
-    std::memcpy(&h, rec + 20, 2);
-    std::memcpy(&v, rec + 24, 2);
-    if (h == 1200 && v == 1200) {
+  feature::SectionInfo section;
+  if (!feature::OpenSection(dataFile_, "Resolution", &section)) return;
+  const DWORD count = feature::EntryCount(dataFile_, section);
+  for (DWORD i = 0; i < count; ++i) {
+    EntryRecordData rec;
+    if (!ReadEntryRecord(dataFile_, EntryRecord::Resolution, feature::EntryOffset(dataFile_, section, i), &rec))
+      continue;
+    // Resolutions are compared in their low 16 bits, as the feature record keeps them.
+    if (static_cast<WORD>(rec.resolution.horizontal) == 1200 && static_cast<WORD>(rec.resolution.vertical) == 1200) {
       has1200Dpi_ = 1;
       return;
     }
@@ -147,19 +146,12 @@ void CDeviceModel::LoadVendorName() {
   });
 }
 
+// The limits are taken whole: the feature record keeps only their low 16 bits.
 void CDeviceModel::LoadLimitPair(LPCSTR widthSection, LPCSTR lengthSection, LimitPair* width, LimitPair* length) {
-  DWORD w = FindDriverDataSection(dataFile_, widthSection);
-  if (!w) return;
-  LONG pair[2] = {};
-  if (ReadDriverDataBlock(dataFile_, w + 64, sizeof(pair), pair)) *width = {pair[0], pair[1]};
-  DWORD l = FindDriverDataSection(dataFile_, lengthSection);
-  if (l && ReadDriverDataBlock(dataFile_, l + 64, sizeof(pair), pair)) *length = {pair[0], pair[1]};
-}
-
-bool CDeviceModel::FindRecordSection(LPCSTR name, DWORD* header, DriverDataSectionDescriptor* descriptor) const {
-  if (!dataFile_) return false;
-  *header = FindDriverDataSection(dataFile_, name);
-  return *header && ReadSectionDescriptor(dataFile_, *header + sizeof(DriverDataSectionHeader), descriptor);
+  LimitSectionBody limits;
+  if (!feature::ReadLimitSection(dataFile_, widthSection, &limits)) return;
+  *width = {limits.minimum, limits.maximum};
+  if (feature::ReadLimitSection(dataFile_, lengthSection, &limits)) *length = {limits.minimum, limits.maximum};
 }
 
 std::string CDeviceModel::ReadText(DWORD position) const {

@@ -9,6 +9,7 @@
 
 #include "devicemodel.h"
 #include "modeltables.h"
+#include "recordlayout.h"
 
 // The two tables are asked once per option list the keyword tables build (a few hundred times
 // at every provider start): each is indexed by name once, the first row of a name winning as
@@ -43,22 +44,6 @@ namespace {
 // Features that show in the outline dialog when the model's "Outline" setting is "Enable".
 const char* const kOutlineFeatures[] = {"Smoothing", "Thinning", "EdgeType", "AutoTrapping"};
 
-constexpr DWORD RecordSizeOfKind(int kind) {
-  switch (kind) {
-    case 0: return 156;
-    case 1: return 148;
-    case 2: return 16;
-    case 3: return 156;
-    case 4: return 324;
-    case 5: return 1136;
-    case 6: return 36;
-    case 7:
-    case 8: return 28;
-    case 9: return 80;
-    default: return 16;
-  }
-}
-
 constexpr bool IsKeptKind(int kind) {
   return kind == 0 || kind == 1 || kind == 3 || kind == 4 || kind == 5 || kind == 7 || kind == 8;
 }
@@ -80,8 +65,8 @@ HRESULT CDeviceModel::ReadOptionSection(int kind, const DriverDataSectionHeader&
     case 1: return ReadOptionRecords(section, kFeature, out);
     case 2: return ReadOptionRecords(section, kSimple, out);
     case 3: return ReadOptionRecords(section, kMediaTray, out);
-    case 4: return ReadOutPaperSizeSection(d.entryOffsets, d.count, RecordSizeOfKind(kind), out);
-    case 5: return ReadPaperSizeOptions(d.entryOffsets, d.count, RecordSizeOfKind(kind), out);
+    case 4: return ReadOutPaperSizeSection(d.entryOffsets, d.count, sizeof(OutPaperSizeRecordLayout), out);
+    case 5: return ReadPaperSizeOptions(d.entryOffsets, d.count, sizeof(PaperSizeRecordLayout), out);
     case 6: return ReadOptionRecords(section, kResolution, out);
     case 7:
     case 8: return ReadOptionRecords(section, kShort, out);
@@ -131,23 +116,23 @@ HRESULT CDeviceModel::ViewOptionList(LPCSTR requested, ModelOptionList* out, con
       } else if (section == "CPE_String" && FeatureSettingEquals("CopyProtect_DlgType", "TYPE3")) {
         section = "CPE_StringTYPE3_op";
       }
-      DWORD header = section == "Chapter" ? 0 : FindDriverDataSection(dataFile_, section.c_str());
+      // "Chapter" always takes its page; a section found but unreadable gives an empty list.
+      feature::SectionInfo info;
+      bool opened = section != "Chapter" && feature::OpenSection(dataFile_, section.c_str(), &info);
       std::string fallbackPage;
-      if (!header) {
+      if (!info.offset) {
         const char* page = FallbackPageOf(section.c_str());
         if (!page) return result;
         for (const char* f : kOutlineFeatures)
           if (section == f && FeatureSettingEquals("Outline", "Enable")) page = "Dlg_Outline";
-        header = FindDriverDataSection(dataFile_, page);
-        if (!header) return result;
+        opened = feature::OpenSection(dataFile_, page, &info);
+        if (!info.offset) return result;
         section = page;
         fallbackPage = page;
       }
-      DriverDataSectionHeader h{};
-      DriverDataSectionDescriptor d{};
-      if (!ReadSectionHeader(dataFile_, header, &h) ||
-          !ReadSectionDescriptor(dataFile_, header + sizeof(DriverDataSectionHeader), &d))
-        return result;
+      if (!opened) return result;
+      const DriverDataSectionHeader& h = info.header;
+      const DriverDataSectionDescriptor& d = info.descriptor;
       const int kind = SectionKindOf(section.c_str());
       if (kind == 10) {
         if (!fallbackPage.empty() && !displayNameTables_.empty()) {
@@ -162,7 +147,8 @@ HRESULT CDeviceModel::ViewOptionList(LPCSTR requested, ModelOptionList* out, con
             return result;
           }
         }
-        result = ReadKeyTextSection(h.firstNode, d.count, 16, out, fallbackPage.empty() ? nullptr : fallbackPage.c_str());
+        result = ReadKeyTextSection(h.firstNode, d.count, sizeof(DriverDataListNode), out,
+                                    fallbackPage.empty() ? nullptr : fallbackPage.c_str());
         AdjustOptionList(section, out, &result);
         if (fallbackPage.empty() && startsEmpty) {
           auto [it, added] = keyTextLists_.try_emplace(name, result, std::move(*out));

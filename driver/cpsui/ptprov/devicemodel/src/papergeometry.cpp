@@ -1,27 +1,65 @@
 // Paper geometry: the paper-size and output-paper readers, the half and quarter output sizes,
 // and the paper properties put into the keyword maps.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "devicemodel.h"
+#include "recordlayout.h"
 #include "units.h"
 
 namespace {
 
-constexpr DWORD kPaperRecordSize = 1136;
-constexpr DWORD kOutPaperRecordSize = 324;
-
-LONG Word(const std::vector<BYTE>& rec, size_t at) {
-  LONG v = 0;
-  if (at + 4 <= rec.size()) std::memcpy(&v, rec.data() + at, 4);
-  return v;
+// A record read as bytes into its layout: `size` bytes from `at`, zero past them.
+template <class Layout>
+bool ReadRecord(DriverDataFile* file, DWORD at, DWORD size, Layout* out) {
+  std::vector<BYTE> bytes(std::max<size_t>(size, sizeof(Layout)), 0);
+  if (!ReadDriverDataBlock(file, at, size, bytes.data())) return false;
+  std::memcpy(out, bytes.data(), sizeof(Layout));
+  return true;
 }
 
-std::string Chars(const std::vector<BYTE>& rec, size_t at, size_t width) {
-  if (at >= rec.size()) return std::string();
-  width = std::min(width, rec.size() - at);
-  const char* p = reinterpret_cast<const char*>(rec.data() + at);
-  return std::string(p, strnlen(p, width));
+// Calls visit(record) for each entry of `count` record offsets at `positions`; entries whose
+// offset is 0 or unreadable are passed over, and the walk ends where the offsets leave the file.
+template <class Layout, class Visit>
+void ForEachRecord(DriverDataFile* file, DWORD positions, DWORD count, DWORD size, Visit visit) {
+  feature::SectionInfo section;
+  section.descriptor.count = count;
+  section.descriptor.entryOffsets = positions;
+  const DWORD entries = feature::EntryCount(file, section);
+  for (DWORD i = 0; i < entries; ++i) {
+    const DWORD at = feature::EntryOffset(file, section, i);
+    Layout rec;
+    if (at && ReadRecord(file, at, size, &rec)) visit(rec);
+  }
+}
+
+// The option of a paper head: its key, its display text (the key without one) and its code.
+ModelOption HeadOption(const PaperRecordHead& h, const std::string& key, const std::string& display) {
+  ModelOption o;
+  o.key = key;
+  o.displayName = !display.empty() ? display : key;
+  o.value = h.value;
+  o.valueSet = 1;
+  return o;
+}
+
+template <size_t N>
+std::string Chars(const CHAR (&field)[N]) {
+  return std::string(field, feature::FieldLength(field));
+}
+
+void Margins(const PaperDotMargins& d, LONG m[4]) {
+  m[0] = d.left;
+  m[1] = d.top;
+  m[2] = d.right;
+  m[3] = d.bottom;
+}
+
+bool NoneNegative(const LONG v[4]) {
+  for (int i = 0; i < 4; ++i)
+    if (v[i] < 0) return false;
+  return true;
 }
 
 void SplitTicketNames(const std::string& text, std::string* first, std::string* second) {
@@ -52,25 +90,24 @@ enum MarginRules { kPaperRules, kOutPaperRules, kHalfRules };
 
 // The four margins of a paper head in dots (left, top, right, bottom); `resolution` receives the
 // resolution the dot margins are given at (600 unless the dot margins are used).
-void HeadMargins(const std::vector<BYTE>& rec, MarginRules rules, LONG m[4], LONG* resolution) {
+void HeadMargins(const PaperRecordHead& h, MarginRules rules, LONG m[4], LONG* resolution) {
   *resolution = 600;
-  auto all = [&](size_t at) {
-    for (int i = 0; i < 4; ++i)
-      if (Word(rec, at + 4 * i) < 0) return false;
-    return true;
-  };
-  const bool dotsOk = rules == kOutPaperRules ? Word(rec, 156) >= 0 : all(156);
-  if (Word(rec, 292) && dotsOk) {
-    for (int i = 0; i < 4; ++i) m[i] = Word(rec, 156 + 4 * i);
-    if (rules != kHalfRules) *resolution = Word(rec, 152);
+  LONG dots[4];
+  Margins(h.dotMargins[0], dots);
+  const bool dotsOk = rules == kOutPaperRules ? dots[0] >= 0 : NoneNegative(dots);
+  if (h.dotMarginsFlag && dotsOk) {
+    for (int i = 0; i < 4; ++i) m[i] = dots[i];
+    if (rules != kHalfRules) *resolution = h.dotMargins[0].resolution;
     return;
   }
-  if (Word(rec, 288) && all(136)) {
-    for (int i = 0; i < 4; ++i) m[i] = InchToDots600(ConvertMm10ToInch1000(Word(rec, 136 + 4 * i)));
+  LONG tenths[4], points[4];
+  for (int i = 0; i < 4; ++i) tenths[i] = h.margins[i], points[i] = h.pointMargins[i];
+  if (h.marginsFlag && NoneNegative(tenths)) {
+    for (int i = 0; i < 4; ++i) m[i] = InchToDots600(ConvertMm10ToInch1000(tenths[i]));
     return;
   }
-  if (rules != kHalfRules && Word(rec, 296) && all(272)) {
-    for (int i = 0; i < 4; ++i) m[i] = static_cast<LONG>(static_cast<DWORD>(Word(rec, 272 + 4 * i)) * 600u / 72u);
+  if (rules != kHalfRules && h.pointMarginsFlag && NoneNegative(points)) {
+    for (int i = 0; i < 4; ++i) m[i] = static_cast<LONG>(static_cast<DWORD>(points[i]) * 600u / 72u);
     return;
   }
   for (int i = 0; i < 4; ++i) m[i] = rules == kHalfRules ? 0 : 100;
@@ -94,12 +131,13 @@ PaperGeometry MakeGeometry(const std::string& name, LONG width, LONG length, LON
 }
 
 // The 600-dpi geometry of a paper or output-paper head whose width and length are positive.
-PaperGeometry Geometry600(const std::vector<BYTE>& rec, const std::string& name, MarginRules rules) {
+PaperGeometry Geometry600(const PaperRecordHead& head, const std::string& name, MarginRules rules) {
   LONG m[4];
   LONG r = 600;
-  HeadMargins(rec, rules, m, &r);
-  const LONG w10 = Word(rec, 24), l10 = Word(rec, 28);
-  if (Word(rec, 40)) return MakeGeometry(name, w10 * 10, l10 * 10, Word(rec, 48), Word(rec, 52), m);
+  HeadMargins(head, rules, m, &r);
+  const LONG w10 = head.width, l10 = head.length;
+  if (head.dotSizesFlag)
+    return MakeGeometry(name, w10 * 10, l10 * 10, head.dotSizes[0].width, head.dotSizes[0].height, m);
   const LONG w = ConvertMm10ToInch1000(w10), h = ConvertMm10ToInch1000(l10);
   PaperGeometry g = MakeGeometry(name, w10 * 10, l10 * 10, InchToDots600(w), InchToDots600(h), m);
   if (r == 0) r = 600;
@@ -128,35 +166,27 @@ OptionPropertyList Properties(const PaperGeometry& g) {
 HRESULT CDeviceModel::ReadPaperSizeOptions(DWORD positions, DWORD count, DWORD size, ModelOptionList* out) {
   if (!positions || !out) return E_INVALIDARG;
   if (!dataFile_) return S_OK;
-  for (DWORD i = 0; i < count; ++i) {
-    LONG at = 0;
-    if (!ReadDriverDataInt(dataFile_, positions + 4 * i, &at)) continue;
-    std::vector<BYTE> rec(std::max<DWORD>(size, kPaperRecordSize), 0);
-    if (!ReadDriverDataBlock(dataFile_, at, size, rec.data())) continue;
+  ForEachRecord<PaperSizeRecordLayout>(dataFile_, positions, count, size, [&](const PaperSizeRecordLayout& rec) {
+    const PaperRecordHead& h = rec.head;
     try {
-      const std::string key = ReadText(Word(rec, 0));
-      const std::string display = ReadDisplayText(Word(rec, 4), Word(rec, 8));
-      ModelOption o;
-      o.key = key;
-      SplitTicketNames(Chars(rec, 312, 128), &o.ticketName, &o.ticketName2);
-      o.displayName = !display.empty() ? display : key;
-      o.value = Word(rec, 16);
-      o.valueSet = 1;
+      const std::string key = ReadText(h.key);
+      ModelOption o = HeadOption(h, key, ReadDisplayText(h.displayText, h.displayName));
+      SplitTicketNames(Chars(rec.command), &o.ticketName, &o.ticketName2);
       out->push_back(o);
-      if (Word(rec, 24) < 1 || Word(rec, 28) < 1 || key.empty()) continue;
-      PaperGeometry g = Geometry600(rec, key, kPaperRules);
+      if (h.width < 1 || h.length < 1 || key.empty()) return;
+      PaperGeometry g = Geometry600(h, key, kPaperRules);
       if (!HasName(paperGeometry600_[GEOMETRY_PAPER], key)) paperGeometry600_[GEOMETRY_PAPER].push_back(g);
-      if (has1200Dpi_ != 1 || Word(rec, 172) != 1200) continue;
+      if (has1200Dpi_ != 1 || h.dotMargins[1].resolution != 1200) return;
       LONG m[4];
-      for (int k = 0; k < 4; ++k) m[k] = Word(rec, 176 + 4 * k);
-      const bool dots = Word(rec, 40) != 0;
-      const LONG wd = dots ? Word(rec, 60) : ModelMm100ToDots(g.width, 1200);
-      const LONG hd = dots ? Word(rec, 64) : ModelMm100ToDots(g.length, 1200);
+      Margins(h.dotMargins[1], m);
+      const bool dots = h.dotSizesFlag != 0;
+      const LONG wd = dots ? h.dotSizes[1].width : ModelMm100ToDots(g.width, 1200);
+      const LONG hd = dots ? h.dotSizes[1].height : ModelMm100ToDots(g.length, 1200);
       if (!HasName(paperGeometry1200_[GEOMETRY_PAPER], key))
         paperGeometry1200_[GEOMETRY_PAPER].push_back(MakeGeometry(key, g.width, g.length, wd, hd, m));
     } catch (const std::bad_alloc&) {
     }
-  }
+  });
   return S_OK;
 }
 
@@ -168,26 +198,17 @@ HRESULT CDeviceModel::ReadOutPaperSizeSection(DWORD positions, DWORD count, DWOR
     result = GetOptionList("PaperSize", &scratch);
   }
   if (!dataFile_) return result;
-  for (DWORD i = 0; i < count; ++i) {
-    LONG at = 0;
-    if (!ReadDriverDataInt(dataFile_, positions + 4 * i, &at)) continue;
-    std::vector<BYTE> rec(std::max<DWORD>(size, kOutPaperRecordSize), 0);
-    if (!ReadDriverDataBlock(dataFile_, at, size, rec.data())) continue;
+  ForEachRecord<OutPaperSizeRecordLayout>(dataFile_, positions, count, size, [&](const OutPaperSizeRecordLayout& rec) {
+    const PaperRecordHead& h = rec.head;
     try {
-      const std::string key = ReadText(Word(rec, 0));
-      const std::string display = ReadDisplayText(Word(rec, 4), Word(rec, 8));
-      ModelOption o;
-      o.key = key;
-      o.displayName = !display.empty() ? display : key;
-      o.value = Word(rec, 16);
-      o.valueSet = 1;
-      out->push_back(o);
+      const std::string key = ReadText(h.key);
+      out->push_back(HeadOption(h, key, ReadDisplayText(h.displayText, h.displayName)));
 
       PaperGeometry g;
       g.marginLeft = g.marginTop = g.marginRight = g.marginBottom = 100;
-      if (Word(rec, 24) > 0 && Word(rec, 28) > 0) g = Geometry600(rec, key, kOutPaperRules);
+      if (h.width > 0 && h.length > 0) g = Geometry600(h, key, kOutPaperRules);
       g.name = key;
-      if (key.empty()) continue;
+      if (key.empty()) return;
       size_t outAt = key.find("Out");
       if (outAt != std::string::npos && outAt + 3 < key.size()) {
         const std::string base = key.substr(outAt + 3);
@@ -201,30 +222,31 @@ HRESULT CDeviceModel::ReadOutPaperSizeSection(DWORD positions, DWORD count, DWOR
           copy.name = key;
           paperGeometry1200_[GEOMETRY_OUTPUT].push_back(copy);
         }
-        continue;
+        return;
       }
       if (!HasName(paperGeometry600_[GEOMETRY_OUTPUT], key)) paperGeometry600_[GEOMETRY_OUTPUT].push_back(g);
-      PaperGeometry h;
-      h.name = key;
-      h.width = g.width;
-      h.length = g.length;
-      h.valid = g.valid;
+      PaperGeometry high;
+      high.name = key;
+      high.width = g.width;
+      high.length = g.length;
+      high.valid = g.valid;
       if (key == "UsePaperSize") {
-        h.marginLeft = h.marginTop = h.marginRight = h.marginBottom = 200;
+        high.marginLeft = high.marginTop = high.marginRight = high.marginBottom = 200;
       } else {
-        if (Word(rec, 172) <= 0) continue;
+        if (h.dotMargins[1].resolution <= 0) return;
         LONG m[4];
-        for (int k = 0; k < 4; ++k) m[k] = Word(rec, 176 + 4 * k);
-        const bool dots = Word(rec, 40) != 0;
-        const LONG wd = dots ? Word(rec, 60) : ModelMm100ToDots(g.width, Word(rec, 56));
-        const LONG hd = dots ? Word(rec, 64) : ModelMm100ToDots(g.length, Word(rec, 56));
-        h = MakeGeometry(key, g.width, g.length, wd, hd, m);
-        h.valid = g.valid;
+        Margins(h.dotMargins[1], m);
+        const bool dots = h.dotSizesFlag != 0;
+        const LONG dpi = h.dotSizes[1].resolution;
+        const LONG wd = dots ? h.dotSizes[1].width : ModelMm100ToDots(g.width, dpi);
+        const LONG hd = dots ? h.dotSizes[1].height : ModelMm100ToDots(g.length, dpi);
+        high = MakeGeometry(key, g.width, g.length, wd, hd, m);
+        high.valid = g.valid;
       }
-      if (!HasName(paperGeometry1200_[GEOMETRY_OUTPUT], key)) paperGeometry1200_[GEOMETRY_OUTPUT].push_back(h);
+      if (!HasName(paperGeometry1200_[GEOMETRY_OUTPUT], key)) paperGeometry1200_[GEOMETRY_OUTPUT].push_back(high);
     } catch (const std::bad_alloc&) {
     }
-  }
+  });
   return result;
 }
 
@@ -233,43 +255,39 @@ HRESULT CDeviceModel::GetQuarterOutPaperSizes(ModelOptionList* out) { return Rea
 
 HRESULT CDeviceModel::ReadHalfOrQuarter(bool quarter, ModelOptionList* out) {
   if (!out || !dataFile_) return E_INVALIDARG;
-  DWORD header = 0;
-  DriverDataSectionDescriptor d{};
-  if (!FindRecordSection("PaperSize", &header, &d)) return S_OK;
-  if (!d.entryOffsets) return E_FAIL;
-  const size_t keyAt = quarter ? 888 : 452, textAt = quarter ? 920 : 496, valueAt = quarter ? 1048 : 484;
-  const size_t sizeAt = quarter ? 1052 : 488, dotsFlagAt = quarter ? 1060 : 624, dotsAt = quarter ? 1068 : 632;
+  feature::SectionInfo section;
+  if (!feature::OpenSection(dataFile_, "PaperSize", &section)) return S_OK;
+  if (!section.descriptor.entryOffsets) return E_FAIL;
   const int list = quarter ? GEOMETRY_QUARTER : GEOMETRY_HALF;
   auto& codes = quarter ? quarterPaperCodes_ : halfPaperCodes_;
-  for (DWORD i = 0; i < d.count; ++i) {
-    LONG at = 0;
-    if (!ReadDriverDataInt(dataFile_, d.entryOffsets + 4 * i, &at)) continue;
-    std::vector<BYTE> rec(kPaperRecordSize, 0);
-    if (!ReadDriverDataBlock(dataFile_, at, kPaperRecordSize, rec.data())) continue;
+  const DriverDataSectionDescriptor& d = section.descriptor;
+  const DWORD size = sizeof(PaperSizeRecordLayout);
+  ForEachRecord<PaperSizeRecordLayout>(dataFile_, d.entryOffsets, d.count, size, [&](const PaperSizeRecordLayout& rec) {
+    const PaperRecordHead& head = rec.head;
     try {
-      const std::string paperKey = ReadText(Word(rec, 0));
+      const std::string paperKey = ReadText(head.key);
       const bool user = paperKey == "UserPaper";
+      const PaperDotSize* dotSizes = quarter ? rec.quarterDotSizes : rec.halfDotSizes;
+      const bool dots = (quarter ? rec.quarterDotSizesFlag : rec.halfDotSizesFlag) != 0;
       std::string key, text;
       LONG value = 0, w = 0, l = 0, wDot = 0, hDot = 0;
-      bool dots = false;
       if (user) {
+        // The user paper halves its own size; given dot sizes of it count as 0.
         key = paperKey;
-        text = Chars(rec, 312, 128);
-        value = Word(rec, 16);
-        w = quarter ? Word(rec, 28) / 2 : Word(rec, 28) / 2;
-        l = quarter ? Word(rec, 24) / 2 : Word(rec, 24);
-        dots = Word(rec, dotsFlagAt) != 0;  // given dot sizes of the user paper count as 0
+        text = Chars(rec.command);
+        value = head.value;
+        w = head.length / 2;
+        l = quarter ? head.width / 2 : head.width;
       } else {
-        key = Chars(rec, keyAt, 32);
-        if (key.empty()) continue;
-        text = Chars(rec, textAt, 128);
-        value = Word(rec, valueAt);
-        w = Word(rec, sizeAt);
-        l = Word(rec, sizeAt + 4);
-        dots = Word(rec, dotsFlagAt) != 0;
+        key = quarter ? Chars(rec.quarterKey) : Chars(rec.halfKey);
+        if (key.empty()) return;
+        text = quarter ? Chars(rec.quarterCommand) : Chars(rec.halfCommand);
+        value = quarter ? rec.quarterCode : rec.halfCode;
+        w = quarter ? rec.quarterWidth : rec.halfWidth;
+        l = quarter ? rec.quarterLength : rec.halfLength;
         if (dots) {
-          wDot = Word(rec, dotsAt);
-          hDot = Word(rec, dotsAt + 4);
+          wDot = dotSizes[0].width;
+          hDot = dotSizes[0].height;
         }
       }
       ModelOption o;
@@ -279,27 +297,27 @@ HRESULT CDeviceModel::ReadHalfOrQuarter(bool quarter, ModelOptionList* out) {
       o.valueSet = 1;
       out->push_back(o);
 
-      if ((w <= 0 || l <= 0) && (wDot <= 0 || hDot <= 0)) continue;
+      if ((w <= 0 || l <= 0) && (wDot <= 0 || hDot <= 0)) return;
       LONG m[4];
       LONG r = 600;
-      HeadMargins(rec, kHalfRules, m, &r);
+      HeadMargins(head, kHalfRules, m, &r);
       if (!dots) {
         wDot = InchToDots600(ConvertMm10ToInch1000(w));
         hDot = InchToDots600(ConvertMm10ToInch1000(l));
       }
       if (!HasName(paperGeometry600_[list], key)) {
         paperGeometry600_[list].push_back(MakeGeometry(key, w * 10, l * 10, wDot, hDot, m));
-        if (!user) codes.emplace_back(Word(rec, 16), value);
+        if (!user) codes.emplace_back(head.value, value);
       }
-      if (has1200Dpi_ == 1 && Word(rec, 172) == 1200 && !HasName(paperGeometry1200_[list], key)) {
+      if (has1200Dpi_ == 1 && head.dotMargins[1].resolution == 1200 && !HasName(paperGeometry1200_[list], key)) {
         LONG m12[4];
-        for (int k = 0; k < 4; ++k) m12[k] = Word(rec, 176 + 4 * k);
+        Margins(head.dotMargins[1], m12);
         paperGeometry1200_[list].push_back(
             MakeGeometry(key, w * 10, l * 10, ModelMm100ToDots(w * 10, 1200), ModelMm100ToDots(l * 10, 1200), m12));
       }
     } catch (const std::bad_alloc&) {
     }
-  }
+  });
   if (!out->empty()) {
     try {
       optionLists_.emplace(quarter ? "XPS_OutQuarterPaperSize" : "XPS_OutHalfPaperSize", *out);

@@ -1,8 +1,10 @@
 // Parameter ranges of the range sections, in the units the ticket uses, and the separator-page
 // defaults of the "SeparatorPage" record.
+#include <cstddef>
 #include <cstring>
 
 #include "devicemodel.h"
+#include "recordlayout.h"
 #include "units.h"
 
 namespace {
@@ -37,17 +39,16 @@ HRESULT CDeviceModel::GetParameterRange(LPCSTR section, LONG type, ParameterRang
     }
     return result;
   };
-  DWORD header = FindDriverDataSection(dataFile_, name.c_str());
-  DriverDataSectionHeader h{};
-  DriverDataSectionDescriptor d{};
-  LONG head[9] = {};  // six unused words, text kind, shortest and longest text length
-  if (!header || !ReadSectionHeader(dataFile_, header, &h) ||
-      !ReadSectionDescriptor(dataFile_, header + sizeof(DriverDataSectionHeader), &d) ||
-      !ReadDriverDataBlock(dataFile_, header + 64, sizeof(head), head))
+  // The text kind and length limits first; the number range after them is read only when a
+  // number is asked for.
+  feature::SectionInfo info;
+  RangeSectionBody body{};
+  if (!feature::OpenSection(dataFile_, name.c_str(), &info) ||
+      !feature::ReadSectionBody(dataFile_, info, 0, offsetof(RangeSectionBody, minimum), &body))
     return nothingRead();
   if (isText) {
-    if (head[6] == 101 || head[6] == 102) {
-      *range = {0, head[7], head[8]};
+    if (body.textKind == 101 || body.textKind == 102) {
+      *range = {0, body.shortestText, body.longestText};
       *found = 1;
     } else {
       *found = 0;
@@ -58,9 +59,11 @@ HRESULT CDeviceModel::GetParameterRange(LPCSTR section, LONG type, ParameterRang
     *found = 0;
     return result;
   }
-  LONG limits[3] = {};  // minimum, maximum, default
-  if (!ReadDriverDataBlock(dataFile_, header + 100, sizeof(limits), limits)) return nothingRead();
-  const LONG mn = limits[0], mx = limits[1], df = limits[2];
+  if (!feature::ReadSectionBody(dataFile_, info, offsetof(RangeSectionBody, minimum),
+                                sizeof(body) - offsetof(RangeSectionBody, minimum),
+                                reinterpret_cast<BYTE*>(&body) + offsetof(RangeSectionBody, minimum)))
+    return nothingRead();
+  const LONG mn = body.minimum, mx = body.maximum, df = body.defaultValue;
   *found = 1;
   const char* n = name.c_str();
   if (OneOf(n, {"UserPaper_Width", "UserPaper_Length"})) {
@@ -86,27 +89,36 @@ HRESULT CDeviceModel::GetParameterRange(LPCSTR section, LONG type, ParameterRang
 HRESULT CDeviceModel::ReadSeparatorPageDefaults(std::vector<SeparatorPageDefault>* list) {
   if (!list || list->empty()) return E_INVALIDARG;
   if (!dataFile_) return E_FAIL;
-  DWORD header = 0;
-  DriverDataSectionDescriptor d{};
-  if (!FindRecordSection("SeparatorPage", &header, &d)) return S_OK;
-  LONG rec[32] = {};
-  if (!d.defaultEntry || !ReadDriverDataBlock(dataFile_, d.defaultEntry, sizeof(rec), rec)) return S_OK;
+  feature::SectionInfo section;
+  if (!feature::OpenSection(dataFile_, "SeparatorPage", &section)) return S_OK;
+  SeparatorPageRecord rec{};
+  if (!section.descriptor.defaultEntry ||
+      !ReadDriverDataBlock(dataFile_, section.descriptor.defaultEntry, sizeof(rec), &rec))
+    return S_OK;
   struct Field {
     const char* name;
-    int offset;
+    size_t offset;
     bool text;
   };
   static const Field kFields[] = {
-      {"TitleText", 12, true},           {"TitleFontName", 20, true},         {"TitleFontSizePoint", 24, false},
-      {"UserSubjectText", 52, true},     {"UserFontName", 60, true},          {"UserFontSizePoint", 64, false},
-      {"ModelFontName", 80, true},       {"ModelFontSizePoint", 84, false},   {"CopyCountSubjectText", 112, true},
-      {"CopyCountFontName", 120, true},  {"CopyCountFontSizePoint", 124, false},
+      {"TitleText", offsetof(SeparatorPageRecord, titleText), true},
+      {"TitleFontName", offsetof(SeparatorPageRecord, titleFontName), true},
+      {"TitleFontSizePoint", offsetof(SeparatorPageRecord, titleFontSizePoint), false},
+      {"UserSubjectText", offsetof(SeparatorPageRecord, userSubjectText), true},
+      {"UserFontName", offsetof(SeparatorPageRecord, userFontName), true},
+      {"UserFontSizePoint", offsetof(SeparatorPageRecord, userFontSizePoint), false},
+      {"ModelFontName", offsetof(SeparatorPageRecord, modelFontName), true},
+      {"ModelFontSizePoint", offsetof(SeparatorPageRecord, modelFontSizePoint), false},
+      {"CopyCountSubjectText", offsetof(SeparatorPageRecord, copyCountSubjectText), true},
+      {"CopyCountFontName", offsetof(SeparatorPageRecord, copyCountFontName), true},
+      {"CopyCountFontSizePoint", offsetof(SeparatorPageRecord, copyCountFontSizePoint), false},
   };
   try {
     for (SeparatorPageDefault& entry : *list) {
       for (const Field& f : kFields) {
         if (entry.name != f.name) continue;
-        const LONG word = rec[f.offset / 4];
+        LONG word = 0;
+        std::memcpy(&word, reinterpret_cast<const BYTE*>(&rec) + f.offset, sizeof(word));
         if (f.text) {
           std::string text = ReadText(static_cast<DWORD>(word));
           if (!text.empty()) entry.value = text;
@@ -115,7 +127,7 @@ HRESULT CDeviceModel::ReadSeparatorPageDefaults(std::vector<SeparatorPageDefault
         }
       }
     }
-    std::string trailer = ReadText(static_cast<DWORD>(rec[32 / 4]));
+    std::string trailer = ReadText(rec.trailerTitleText);
     if (!trailer.empty()) trailerTitleText_ = trailer;
   } catch (const std::bad_alloc&) {
     return E_FAIL;

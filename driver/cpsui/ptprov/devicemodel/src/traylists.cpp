@@ -4,6 +4,7 @@
 
 #include "devicemodel.h"
 #include "inputtrays.h"
+#include "sectionaccess.h"
 
 namespace {
 
@@ -72,20 +73,17 @@ HRESULT CDeviceModel::LoadTrayOptionLists() {
 
 HRESULT CDeviceModel::LoadValueKeyList(LPCSTR section, std::vector<ValueKey>* list, bool coverSizes) {
   if (!dataFile_) return E_INVALIDARG;
-  DWORD header = FindDriverDataSection(dataFile_, section);
-  DriverDataSectionHeader h{};
-  if (!header || !ReadSectionHeader(dataFile_, header, &h)) return S_OK;
-  DriverDataSectionDescriptor d{};
-  ReadSectionDescriptor(dataFile_, header + sizeof(DriverDataSectionHeader), &d);
+  feature::SectionInfo info;
+  if (!feature::OpenSection(dataFile_, section, &info) && !info.offset) return S_OK;
+  const DriverDataSectionDescriptor& d = info.descriptor;
   const DWORD fileSize = GetDriverDataFileSize(dataFile_);
   if (fileSize && d.count > fileSize / 4) return S_OK;  // a count no file could hold
   auto kept = optionLists_.find("OutPaperSize");
   for (DWORD i = 0; i < d.count; ++i) {
-    LONG at = 0;
     DriverDataListNode node{};
     std::string key;
-    if (d.entryOffsets && ReadDriverDataInt(dataFile_, d.entryOffsets + 4 * i, &at) && ReadEntryNode(dataFile_, at, &node))
-      key = ReadText(node.key);
+    const DWORD at = d.entryOffsets ? feature::EntryOffset(dataFile_, info, i) : 0;
+    if (at && ReadEntryNode(dataFile_, at, &node)) key = ReadText(node.key);
     LONG value = 0;
     if (coverSizes) {
       if (key == "PBCoverSizeNoSet") value = 0;
