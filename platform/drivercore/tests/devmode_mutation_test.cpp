@@ -29,8 +29,10 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr unsigned kSeed = 20261215;
-// A case that runs longer than this has hung (the sanitizer build is several times slower).
-constexpr auto kCaseBound = std::chrono::seconds(10);
+// A case that runs longer than this has run away (a loop over a forged count, say). The bound is
+// far above any sound case: the sanitizer build on a machine busy with other builds took 12 s
+// for one, so it catches a runaway, not a slow machine.
+constexpr auto kCaseBound = std::chrono::seconds(120);
 // A fixed number of cases, the same on every machine and in every build, six of each kind.
 constexpr int kCases = 24;
 
