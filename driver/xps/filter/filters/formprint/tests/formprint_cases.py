@@ -5,7 +5,8 @@ form, and a form of two dictionaries (written here, laid out from the format) is
 mutool and xpstopng render the result and the form's colour and the page's own content are looked
 for where they belong. Hostile archives (written by a ZIP writer of the test's own, which can lie
 about sizes) print the job without the form, and unzip -t and zipinfo show only the package's own
-part names. Every composed page passes xmllint."""
+part names. Every composed page passes xmllint. Run as root, a throw-away user's job prints a form
+of the user's own folder and none the user may not read."""
 import os
 import pwd
 import shutil
