@@ -29,7 +29,9 @@ const char kUsage[] =
     "  printers                                  list the printers\n"
     "  add-printer NAME --driver-dir DIR (--port PORT | --file PATH | --tcp HOST[:PORT])\n"
     "              [--driver NAME] [--driver-file F] [--config-file F] [--data-file F] [--help-file F]\n"
+    "              [--keep-printed-jobs]\n"
     "                                            install the driver files of DIR and add a printer\n"
+    "                                            (--keep-printed-jobs: printed jobs stay in its queue)\n"
     "  remove-printer NAME                       delete a printer with its jobs and data\n"
     "  get-data PRINTER [--key KEY] VALUE        show a printer-data value\n"
     "  set-data PRINTER [--key KEY] VALUE (--text T | --dword N | --hex BYTES)\n"
@@ -53,11 +55,22 @@ struct Args {
   std::map<std::string, std::string> options;
 };
 
-// Splits "--name value" pairs from positional words.
+// Options that take no value.
+const char* const kFlags[] = {"keep-printed-jobs"};
+
+bool IsFlag(const std::string& name) {
+  return std::any_of(std::begin(kFlags), std::end(kFlags), [&](const char* f) { return name == f; });
+}
+
+// Splits "--name value" pairs and value-less flags from positional words.
 bool Parse(int argc, char** argv, int from, Args* a, std::string* error) {
   for (int i = from; i < argc; i++) {
     std::string w = argv[i];
     if (w.rfind("--", 0) == 0) {
+      if (IsFlag(w.substr(2))) {
+        a->options[w.substr(2)] = "";
+        continue;
+      }
       if (i + 1 >= argc) {
         *error = "option " + w + " needs a value";
         return false;
@@ -191,6 +204,7 @@ int AddPrinter(const Args& a) {
   pi.pPrinterName = name.data();
   pi.pPortName = port.data();
   pi.pDriverName = driverName.data();
+  if (a.options.count("keep-printed-jobs")) pi.Attributes = PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS;
   HANDLE h = AddPrinterW(nullptr, 2, (LPBYTE)&pi);
   if (!h) return Fail("adding printer " + a.positional[0], GetLastError());
   ClosePrinter(h);

@@ -520,7 +520,8 @@ BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Comma
       case JOB_CONTROL_PAUSE:
         return SetStatus(db, JobId, job.status | JOB_STATUS_PAUSED);
       case JOB_CONTROL_RESUME:
-        send = job.spoolDone && !printing && !(job.status & JOB_STATUS_DELETING);
+        // A printed job kept in the queue is printed again only by a restart.
+        send = job.spoolDone && !printing && !(job.status & (JOB_STATUS_DELETING | JOB_STATUS_PRINTED));
         return SetStatus(db, JobId, job.status & ~JOB_STATUS_PAUSED);
       case JOB_CONTROL_RESTART:
         send = job.spoolDone && !printing && !(job.status & (JOB_STATUS_PAUSED | JOB_STATUS_DELETING));

@@ -647,6 +647,105 @@ TEST_F(Spooler, JobControlFromAnotherProcess) {
   ClosePrinter(h);
 }
 
+// Whether a printer keeps its printed jobs: set when it is added, turned on and off through
+// level 2. A kept job stays with its pages and status "printed", is not sent again on resume,
+// and goes with JOB_CONTROL_DELETE (its spool file with it); other printers drop printed jobs.
+TEST_F(Spooler, PrintedJobsStayOnPrintersThatKeepThem) {
+  std::u16string name = u"Keeper", port = u"FilePort", driver = u"QXV Test Driver";
+  PRINTER_INFO_2W add{};
+  add.pPrinterName = name.data();
+  add.pPortName = port.data();
+  add.pDriverName = driver.data();
+  add.Attributes = PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS;
+  HANDLE added = AddPrinterW(nullptr, 2, (LPBYTE)&add);
+  ASSERT_NE(added, nullptr) << GetLastError();
+  ClosePrinter(added);
+  HANDLE h = Open(u"Keeper", PRINTER_ALL_ACCESS);
+  ASSERT_NE(h, nullptr);
+  auto setKeeping = [&](bool on) {
+    auto buf = Fetch([&](LPBYTE b, DWORD cb, LPDWORD n) { return GetPrinterW(h, 2, b, cb, n); });
+    auto* info = (PRINTER_INFO_2W*)buf.data();
+    info->Attributes = on ? info->Attributes | PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS
+                          : info->Attributes & ~PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS;
+    return SetPrinterW(h, 2, buf.data(), 0);
+  };
+  auto jobs = [&] {
+    DWORD need = 0, count = 0;
+    EnumJobsW(h, 0, 100, 2, nullptr, 0, &need, &count);
+    std::vector<BYTE> buf(need);
+    if (need) {
+      EXPECT_TRUE(EnumJobsW(h, 0, 100, 2, buf.data(), need, &need, &count));
+    }
+    std::vector<std::pair<DWORD, DWORD>> idPages;
+    for (DWORD i = 0; i < count; i++)
+      idPages.emplace_back(((JOB_INFO_2W*)buf.data())[i].JobId, ((JOB_INFO_2W*)buf.data())[i].TotalPages);
+    return idPages;
+  };
+  const std::vector<std::string> pages = {"one", "two", "three"};
+  struct Case {
+    const char* how;
+    int change;  // -1: as added, 0: turned off, 1: turned on again
+    bool kept;
+  } cases[] = {{"added keeping", -1, true}, {"turned off", 0, false}, {"turned on", 1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    if (c.change >= 0) {
+      ASSERT_TRUE(setKeeping(c.change == 1)) << GetLastError();
+    }
+    auto info = Fetch([&](LPBYTE b, DWORD cb, LPDWORD n) { return GetPrinterW(h, 2, b, cb, n); });
+    EXPECT_EQ((((PRINTER_INFO_2W*)info.data())->Attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS) != 0, c.kept);
+    DWORD id = 0;
+    ASSERT_TRUE(PrintDocument(h, u"RAW", pages, &id)) << GetLastError();
+    EXPECT_EQ(ReadFile(outFile()), "onetwothree");
+    DWORD need = 0;
+    if (!c.kept) {
+      EXPECT_FALSE(GetJobW(h, id, 1, nullptr, 0, &need));
+      EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+      EXPECT_TRUE(jobs().empty());
+      continue;
+    }
+    auto j1 = Fetch([&](LPBYTE b, DWORD cb, LPDWORD n) { return GetJobW(h, id, 1, b, cb, n); });
+    auto* one = (JOB_INFO_1W*)j1.data();
+    EXPECT_TRUE(one->Status & JOB_STATUS_PRINTED);
+    EXPECT_FALSE(one->Status & (JOB_STATUS_PRINTING | JOB_STATUS_SPOOLING | JOB_STATUS_ERROR));
+    EXPECT_EQ(one->TotalPages, 3u);
+    EXPECT_EQ(one->PagesPrinted, 3u);
+    auto j2 = Fetch([&](LPBYTE b, DWORD cb, LPDWORD n) { return GetJobW(h, id, 2, b, cb, n); });
+    auto* two = (JOB_INFO_2W*)j2.data();
+    EXPECT_TRUE(two->Status & JOB_STATUS_PRINTED);
+    EXPECT_EQ(two->TotalPages, 3u);
+    EXPECT_EQ(two->PagesPrinted, 3u);
+    EXPECT_EQ(two->Size, 11u);
+    EXPECT_EQ(std::u16string(two->pDocument), u"Report.xps");
+    EXPECT_EQ(jobs(), (std::vector<std::pair<DWORD, DWORD>>{{id, 3u}}));
+    // Seen by another process too.
+    EXPECT_EQ(InChild([&] {
+                HANDLE o = Open(u"Keeper", PRINTER_ACCESS_USE);
+                DWORD n = 0;
+                GetJobW(o, id, 1, nullptr, 0, &n);
+                std::vector<BYTE> b(n);
+                if (!n || !GetJobW(o, id, 1, b.data(), n, &n)) return 10;
+                ClosePrinter(o);
+                return (((JOB_INFO_1W*)b.data())->Status & JOB_STATUS_PRINTED) ? 0 : 11;
+              }),
+              0);
+    // Resuming a printed job does not print it again.
+    std::ofstream(outFile(), std::ios::trunc) << "next job";
+    EXPECT_TRUE(SetJobW(h, id, 0, nullptr, JOB_CONTROL_RESUME));
+    EXPECT_EQ(ReadFile(outFile()), "next job");
+    EXPECT_EQ(jobs().size(), 1u);
+    char spool[32];
+    snprintf(spool, sizeof spool, "/%05u.SPL", id);
+    std::string spoolFile = QxvHostPath(u"C:\\Windows\\System32\\spool\\PRINTERS") + spool;
+    EXPECT_TRUE(fs::exists(spoolFile)) << spoolFile;
+    ASSERT_TRUE(SetJobW(h, id, 0, nullptr, JOB_CONTROL_DELETE)) << GetLastError();
+    EXPECT_FALSE(GetJobW(h, id, 1, nullptr, 0, &need));
+    EXPECT_TRUE(jobs().empty());
+    EXPECT_FALSE(fs::exists(spoolFile));
+  }
+  ClosePrinter(h);
+}
+
 // A throw-away Linux user, for the checks that need a second identity.
 class OtherUser : public Spooler {
  protected:

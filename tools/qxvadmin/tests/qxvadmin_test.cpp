@@ -130,6 +130,45 @@ TEST_F(Qxvadmin, ListsJobsAndExportsTheStore) {
   EXPECT_NE(text.find("\"Marker\"=dword:00000007\n", at), std::string::npos);
 }
 
+// A printed job stays listed, with its pages, on a printer added to keep printed jobs; the flag
+// takes no value, wherever it stands. A printer added without it drops printed jobs.
+TEST_F(Qxvadmin, PrintedJobsAreListedWhereThePrinterKeepsThem) {
+  std::string drv = QxvRootDir() + "/tool-driver";
+  ASSERT_EQ(Admin("add-printer 'Keep P' --keep-printed-jobs --driver-dir '" + drv + "' --file '" + QxvRootDir() +
+                  "/keep.prn'").code, 0);
+  struct Case {
+    const char16_t* printer;
+    bool kept;
+  } cases[] = {{u"Keep P", true}, {u"Tool P", false}};
+  for (const auto& c : cases) {
+    std::string printer = Utf16ToUtf8(c.printer);
+    SCOPED_TRACE(printer);
+    HANDLE h = Open(c.printer, PRINTER_ACCESS_USE);
+    ASSERT_NE(h, nullptr);
+    std::u16string doc = u"Invoice.xps", dt = u"XPS_PASS";
+    DOC_INFO_1W di{doc.data(), nullptr, dt.data()};
+    DWORD id = StartDocPrinterW(h, 1, (LPBYTE)&di);
+    ASSERT_NE(id, 0u);
+    DWORD w;
+    ASSERT_TRUE(WritePrinter(h, (LPVOID) "PK-package", 10, &w));
+    for (int page = 0; page < 2; page++) ASSERT_TRUE(StartPagePrinter(h) && EndPagePrinter(h));
+    ASSERT_TRUE(EndDocPrinter(h)) << GetLastError();
+    ClosePrinter(h);
+    ToolRun jobs = Admin("jobs '" + printer + "'");
+    EXPECT_EQ(jobs.code, 0) << jobs.out;
+    if (!c.kept) {
+      EXPECT_EQ(jobs.out.find(std::to_string(id) + "\t"), std::string::npos) << jobs.out;
+      continue;
+    }
+    size_t at = jobs.out.find(std::to_string(id) + "\t" + printer + "\t");
+    ASSERT_NE(at, std::string::npos) << jobs.out;
+    std::string line = jobs.out.substr(at, jobs.out.find('\n', at) - at);
+    EXPECT_NE(line.find("\tInvoice.xps\tprinted"), std::string::npos) << line;
+    EXPECT_NE(line.find("\t2 page(s)\t10 byte(s)"), std::string::npos) << line;
+  }
+  EXPECT_EQ(Admin("remove-printer 'Keep P'").code, 0);
+}
+
 TEST_F(Qxvadmin, RemovedPrinterIsGoneForEveryone) {
   std::string out = QxvRootDir() + "/gone.prn";
   std::string drv = QxvRootDir() + "/tool-driver";

@@ -19,7 +19,7 @@ cp "$bin"/*.QDT "$bin"/{QXVPSUIP,QXVUIPRC,QXVLIBWS,QXVUIRES,QXVPSRND}.so "$bin/Q
 "$bin/qxvadmin" add-printer "QXV Demo" --driver-dir driver --driver "QX-C9500 Series PS" --config-file QXVPSUIP.so \
   --file "$work/printer-port.xps" 2>/dev/null
 "$bin/qxvadmin" add-printer "QXV Second" --driver-dir driver --driver "QX-C9500 Series PS" --config-file QXVPSUIP.so \
-  --file "$work/second-port.xps" 2>/dev/null
+  --file "$work/second-port.xps" --keep-printed-jobs 2>/dev/null
 
 # Four pages of text and colour.
 cat > in.ps <<'PS'
@@ -131,6 +131,10 @@ wait $p1; r1=$?
 wait $p2; r2=$?
 check "two runs at once both print" '[ $r1 -eq 0 ] && [ $r2 -eq 0 ] && grep -q "printed: 2 pages" one.txt && grep -q "printed: 2 pages" two.txt'
 check "both ports got their package" 'unzip -tq printer-port.xps >/dev/null && unzip -tq second-port.xps >/dev/null'
+# The second printer keeps printed jobs: its job stays listed, printed, with its sheets.
+second_id=$(sed -nE 's/^job ([0-9]+) printed: .*/\1/p' two.txt)
+check "the kept job is listed printed with its pages" \
+  '"$bin/qxvadmin" jobs "QXV Second" | grep -Eq "^${second_id:-none}	QXV Second	.*	printed[a-z,]*	2 page\(s\)	"'
 
 # A TCP port: the listener keeps each connection's bytes; a failed job never connects.
 port_file=tcp-port.txt

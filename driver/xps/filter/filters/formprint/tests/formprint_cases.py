@@ -5,8 +5,10 @@ form, and a form of two dictionaries (written here, laid out from the format) is
 mutool and xpstopng render the result and the form's colour and the page's own content are looked
 for where they belong. Hostile archives (written by a ZIP writer of the test's own, which can lie
 about sizes) print the job without the form, and unzip -t and zipinfo show only the package's own
-part names. Every composed page passes xmllint."""
+part names. Every composed page passes xmllint. Run as root, a throw-away user's job prints a form
+of the user's own folder and none the user may not read."""
 import os
+import pwd
 import shutil
 import struct
 import subprocess
@@ -96,12 +98,13 @@ def print_ticket(form, pages="OddPage", placement="Back", second=None):
     return text
 
 
-def print_job(name, ticket_text, src):
+def print_job(name, ticket_text, src, user=None):
     jt = os.path.join(WORK, name + "-job.xml")
     with open(jt, "w", encoding="utf-8") as f:
         f.write(ticket_text)
     out = os.path.join(WORK, name + "-out.xps")
-    r = run(["--config", PRINT_CFG, "--printer", "QXV Forms", "--job-ticket", jt, src, out], name)
+    r = run(["--config", PRINT_CFG, "--printer", "QXV Forms", "--job-ticket", jt] + (["--user", user] if user else []) +
+            [src, out], name)
     check(r.returncode == 0 and os.path.exists(out), f"{name}: the job prints ({r.stderr.strip()[-300:]})")
     return out
 
@@ -442,6 +445,62 @@ out = print_job("missing", print_ticket(os.path.join(WORK, "nowhere.QFM"), "AllP
 if os.path.exists(out):
     check(composed_pages(out) == fixture_pages, "missing form: the pages print as they came")
 check(not [f for f in os.listdir(os.environ["TMP"]) if f.upper().endswith(".TMP")], "no temporary file left behind")
+
+# As root, for a throw-away user whose rights end at its own folder: the job's form is read with
+# the user's rights, not the filter's. A form in the user's folder prints; a form in a folder only
+# root may enter, a file of the user's folder that only root may read, and a link in the user's
+# folder to a form the user may not read are refused although the filter's own process could
+# read each: those jobs print as they came. Run as root without --user, the locked form prints,
+# so the refusal is the user's rights and not the file.
+if os.geteuid() == 0 and shutil.which("useradd"):
+    user = "qxvfp%d" % os.getpid()
+    home = os.path.join(WORK, "home")
+    made = subprocess.run(["useradd", "-M", "-N", "-d", home, "-s", "/usr/sbin/nologin", user], capture_output=True).returncode == 0
+    check(made, "user: the throw-away user is made")
+    if made:
+        try:
+            entry = pwd.getpwnam(user)
+            os.chmod(WORK, 0o711)  # passed through, not listed, on the way to the user's folder
+            os.makedirs(home)
+            os.chown(home, entry.pw_uid, entry.pw_gid)
+            os.chmod(home, 0o700)
+            form = header() + zip_bytes([(RD, form_dictionary(BAND_PATH), None, None, None),
+                                         ("parts.txt", manifest([f"{RD},3,{DICT_T}"]), None, None, None)])
+            locked = os.path.join(WORK, "locked")
+            os.makedirs(locked)
+            os.chmod(locked, 0o700)
+            paths = {"own": os.path.join(home, "own.QFM"), "locked-folder": os.path.join(locked, "form.QFM"),
+                     "root-only-file": os.path.join(home, "rootonly.QFM"), "link": os.path.join(home, "link.QFM")}
+            for key in ("own", "locked-folder", "root-only-file"):
+                with open(paths[key], "wb") as f:
+                    f.write(form)
+                os.chmod(paths[key], 0o644)
+            os.chown(paths["own"], entry.pw_uid, entry.pw_gid)
+            os.chmod(paths["root-only-file"], 0o600)
+            os.symlink(paths["locked-folder"], paths["link"])
+            os.lchown(paths["link"], entry.pw_uid, entry.pw_gid)
+            before = set(os.listdir(os.environ["TMP"]))
+            for key, as_user, printed in (("own", user, True), ("locked-folder", user, False), ("root-only-file", user, False),
+                                          ("link", user, False), ("locked-folder", None, True)):
+                name = f"user-{key}" + ("" if as_user else "-as-root")
+                out = print_job(name, print_ticket(paths[key], "AllPage", "Front"), fixture_xps, user=as_user)
+                if not os.path.exists(out):
+                    continue
+                names = check_package(name, out)
+                form_parts = [n for n in names if n.startswith("Resource/Form/")]
+                if printed:
+                    check(form_parts == [f"Resource/Form/{RD}"], f"{name}: the form's dictionary is stored ({names})")
+                    for n, pixel in enumerate(mutool_pages(out, name), 1):
+                        expect(name, pixel, BAND, MAGENTA, f"page {n} band")
+                else:
+                    check(not form_parts, f"{name}: no form part stored ({names})")
+                    check(composed_pages(out) == fixture_pages, f"{name}: the pages print as they came")
+            check(set(os.listdir(os.environ["TMP"])) == before, "user: no temporary file left")
+            check(open(paths["locked-folder"], "rb").read() == form and os.stat(paths["own"]).st_uid == entry.pw_uid,
+                  "user: the forms are left as they were")
+        finally:
+            subprocess.run(["userdel", user], capture_output=True)
+            os.chmod(WORK, 0o700)
 
 if os.environ.get("QXV_KEEP_WORK"):
     print("work folder kept:", WORK)
