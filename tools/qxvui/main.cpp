@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "commctrl.h"
-#include "pageparameter.h"
 #include "devmode.h"
+#include "pageparameter.h"
 #include "prsht.h"
 #include "privatedevmode.h"
 #include "qxvui.h"

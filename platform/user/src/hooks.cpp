@@ -6,6 +6,7 @@
 #include "winsync.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -21,12 +22,26 @@ struct Hook {
 struct Hooks {
   std::mutex lock;
   std::vector<Hook> chain;  // newest first
+  std::atomic<size_t> installed{0};  // read without the lock on every message sent
   uintptr_t next = 0x4800;
 };
 
 Hooks& H() {
   static Hooks h;
   return h;
+}
+
+// The hook this thread is running, the place in the chain CallNextHookEx goes on from (its
+// handle argument is not needed, as callers may pass none).
+thread_local HHOOK t_running = nullptr;
+
+// Runs a hook as the thread's current one.
+LRESULT RunHook(const Hook& k, int code, WPARAM wp, LPARAM lp) {
+  HHOOK outer = t_running;
+  t_running = k.handle;
+  LRESULT r = k.proc(code, wp, lp);
+  t_running = outer;
+  return r;
 }
 
 bool Applies(const Hook& k, DWORD thread) { return k.thread == 0 || k.thread == thread; }
@@ -53,10 +68,11 @@ bool NextHook(HHOOK after, Hook* out) {
 }  // namespace
 
 void RunCallWndProcHooks(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (H().installed.load(std::memory_order_relaxed) == 0) return;
   Hook first;
   if (!NextHook(nullptr, &first)) return;
   CWPSTRUCT message{lp, wp, m, h};
-  first.proc(HC_ACTION, 1, reinterpret_cast<LPARAM>(&message));
+  RunHook(first, HC_ACTION, 1, reinterpret_cast<LPARAM>(&message));
 }
 
 }  // namespace qxvu
@@ -80,6 +96,7 @@ HHOOK SetWindowsHookExW(int idHook, HOOKPROC lpfn, HINSTANCE hmod, DWORD dwThrea
   std::lock_guard<std::mutex> hold(h.lock);
   HHOOK handle = reinterpret_cast<HHOOK>(h.next++);
   h.chain.insert(h.chain.begin(), Hook{handle, lpfn, dwThreadId});
+  h.installed = h.chain.size();
   return handle;
 }
 
@@ -92,11 +109,13 @@ BOOL UnhookWindowsHookEx(HHOOK hhk) {
     return FALSE;
   }
   h.chain.erase(it);
+  h.installed = h.chain.size();
   return TRUE;
 }
 
 LRESULT CallNextHookEx(HHOOK hhk, int nCode, WPARAM wParam, LPARAM lParam) {
+  HHOOK from = t_running ? t_running : hhk;
   Hook next;
-  if (!hhk || !NextHook(hhk, &next)) return 0;
-  return next.proc(nCode, wParam, lParam);
+  if (!from || !NextHook(from, &next)) return 0;
+  return RunHook(next, nCode, wParam, lParam);
 }

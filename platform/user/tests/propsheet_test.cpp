@@ -153,7 +153,8 @@ LRESULT CALLBACK OlderHook(int code, WPARAM wp, LPARAM lp) {
 LRESULT CALLBACK NewerHook(int code, WPARAM wp, LPARAM lp) {
   const auto* m = reinterpret_cast<const CWPSTRUCT*>(lp);
   g_hooks->newerSaw.push_back({m->hwnd, m->message, m->lParam, g_hooks->log->events.size()});
-  return CallNextHookEx(g_hooks->newer, code, wp, lp);
+  // The chain goes on from the running hook whatever handle is named, as callers often pass none.
+  return CallNextHookEx(nullptr, code, wp, lp);
 }
 
 // The pages' starts (the sheet's frame is a dialog of its own and starts too).
