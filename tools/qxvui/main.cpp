@@ -19,6 +19,7 @@
 
 #include "commctrl.h"
 #include "devmode.h"
+#include "pageparameter.h"
 #include "prsht.h"
 #include "privatedevmode.h"
 #include "qxvui.h"
@@ -435,19 +436,25 @@ bool ResolveExtraPages(HANDLE printer, std::vector<ExtraPage>* pages, std::vecto
   return true;
 }
 
-// The first sheet gets the pages, after the ones its driver added.
-void AddPagesToFirstSheet(qxvui::Script* script, const std::vector<ExtraPage>& pages) {
+// The first sheet gets the pages, after the ones its driver added, each with the parameter the
+// driver's pages were made with (the sheet's data a page procedure reads from its PROPSHEETPAGE).
+void AddPagesToFirstSheet(qxvui::Script* script, const std::vector<ExtraPage>& pages,
+                          const PageParameterWatch* watch) {
   if (pages.empty()) return;
   auto done = std::make_shared<bool>(false);
-  script->sheetOpened = [pages, done](HWND sheet) {
+  script->sheetOpened = [pages, done, watch](HWND sheet) {
     if (*done) return;
     *done = true;
+    LPARAM parameter = 0;
+    if (!watch->SheetPageParameter(sheet, &parameter))
+      fprintf(stderr, "qxvui: the sheet's pages show no parameter; the added pages get none\n");
     for (const ExtraPage& p : pages) {
       PROPSHEETPAGEW psp{};
       psp.dwSize = sizeof psp;
       psp.hInstance = p.templates;
       psp.pszTemplate = MAKEINTRESOURCEW(p.templateId);
       psp.pfnDlgProc = p.proc;
+      psp.lParam = parameter;
       HPROPSHEETPAGE h = CreatePropertySheetPageW(&psp);
       if (!h || !SendMessageW(sheet, PSM_ADDPAGE, 0, (LPARAM)h)) {
         if (h) DestroyPropertySheetPage(h);
@@ -501,7 +508,9 @@ int Sheet(int argc, char** argv) {
     ClosePrinter(h);
     return Fail(why);
   }
-  AddPagesToFirstSheet(&script, extraPages);
+  // Watches the pages start from here on, while the sheet runs.
+  PageParameterWatch watch;
+  AddPagesToFirstSheet(&script, extraPages, &watch);
   auto pages = std::make_shared<std::string>();
   RecordPages(&script, pages);
   const std::map<std::u16string, DataValue> dataBefore = ReadPrinterData(h);

@@ -1071,6 +1071,28 @@ LRESULT SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessageTimeoutW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT fuFlags, UINT uTimeout,
                             DWORD_PTR* lpdwResult);
 BOOL SendNotifyMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+
+// ---- hooks ----
+// Window-procedure hooks: a WH_CALLWNDPROC hook sees each message SendMessageW delivers, before
+// the window's procedure, as a CWPSTRUCT (wParam nonzero: sent by the current thread). The newest
+// hook runs first; each passes the message on with CallNextHookEx. Other hook kinds are refused.
+DECLARE_HANDLE(HHOOK);
+typedef LRESULT(CALLBACK* HOOKPROC)(int code, WPARAM wParam, LPARAM lParam);
+#define WH_CALLWNDPROC 4
+#define HC_ACTION 0
+typedef struct tagCWPSTRUCT {
+  LPARAM lParam;
+  WPARAM wParam;
+  UINT message;
+  HWND hwnd;
+} CWPSTRUCT, *PCWPSTRUCT, *LPCWPSTRUCT;
+// Refusals: another hook kind, a hook for every thread without a module, an unknown handle.
+#define ERROR_INVALID_HOOK_FILTER 1426L
+#define ERROR_HOOK_NEEDS_HMOD 1428L
+#define ERROR_INVALID_HOOK_HANDLE 1404L
+HHOOK SetWindowsHookExW(int idHook, HOOKPROC lpfn, HINSTANCE hmod, DWORD dwThreadId);
+BOOL UnhookWindowsHookEx(HHOOK hhk);
+LRESULT CallNextHookEx(HHOOK hhk, int nCode, WPARAM wParam, LPARAM lParam);
 BOOL PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 BOOL PostThreadMessageW(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int nExitCode);

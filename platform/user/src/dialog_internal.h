@@ -86,6 +86,9 @@ void AdvanceClockBy(DWORD ms);
 bool DeliverOnePaint();
 HWND NextWindowToPaint(HWND within);
 
+// The WH_CALLWNDPROC hooks of the current thread, for a message about to be sent (hooks.cpp).
+void RunCallWndProcHooks(HWND h, UINT m, WPARAM wp, LPARAM lp);
+
 // The running script (qxvui.h): message log, recorded problems and the idle hook that performs
 // the next scripted input for a dialog's modal loop (or for GetMessageW when dlg is null).
 void NoteMessage(HWND h, UINT m, WPARAM wp, LPARAM lp);

@@ -148,6 +148,12 @@ LRESULT SendMessageW(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   Queue& q = Q();
   ++q.sendDepth;
   NoteMessage(h, m, wp, lp);
+  RunCallWndProcHooks(h, m, wp, lp);
+  // A hook may have destroyed the window.
+  if (!(w = Find(h)) || !w->proc) {
+    --q.sendDepth;
+    return 0;
+  }
   LRESULT r = w->proc(h, m, wp, lp);
   --q.sendDepth;
   return r;

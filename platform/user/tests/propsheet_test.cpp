@@ -121,6 +121,121 @@ TEST_F(Sheet, KillActiveVetoKeepsThePageAndApplyReachesEveryCreatedPage) {
   EXPECT_TRUE(script.Problems().empty());
 }
 
+// Two window-procedure hooks, the newer passing each message on to the older.
+struct HookSeen {
+  HWND hwnd;
+  UINT message;
+  LPARAM lParam;
+  size_t pageEventsBefore;  // what the pages had logged when the hook ran
+};
+struct Hooks {
+  HHOOK older = nullptr, newer = nullptr;
+  std::vector<HookSeen> olderSaw, newerSaw;
+  const PageLog* log = nullptr;
+  ~Hooks();
+};
+Hooks* g_hooks = nullptr;
+// A failed check leaves no hook behind for the tests after it.
+Hooks::~Hooks() {
+  for (HHOOK h : {newer, older})
+    if (h) UnhookWindowsHookEx(h);
+  g_hooks = nullptr;
+}
+
+LRESULT CALLBACK OlderHook(int code, WPARAM wp, LPARAM lp) {
+  const auto* m = reinterpret_cast<const CWPSTRUCT*>(lp);
+  EXPECT_EQ(code, HC_ACTION);
+  EXPECT_NE(wp, 0u) << "sent by this thread";
+  g_hooks->olderSaw.push_back({m->hwnd, m->message, m->lParam, g_hooks->log->events.size()});
+  return CallNextHookEx(g_hooks->older, code, wp, lp);
+}
+
+LRESULT CALLBACK NewerHook(int code, WPARAM wp, LPARAM lp) {
+  const auto* m = reinterpret_cast<const CWPSTRUCT*>(lp);
+  g_hooks->newerSaw.push_back({m->hwnd, m->message, m->lParam, g_hooks->log->events.size()});
+  // The chain goes on from the running hook whatever handle is named, as callers often pass none.
+  return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+// The pages' starts (the sheet's frame is a dialog of its own and starts too).
+std::vector<HookSeen> PageStarts(const std::vector<HookSeen>& seen, HWND sheet) {
+  std::vector<HookSeen> out;
+  for (const HookSeen& s : seen)
+    if (s.message == WM_INITDIALOG && s.hwnd != sheet) out.push_back(s);
+  return out;
+}
+
+TEST_F(Sheet, HooksSeeEachPageStartWithThePageItWasMadeWith) {
+  Hooks hooks;
+  hooks.log = &log;
+  g_hooks = &hooks;
+  const DWORD thread = GetCurrentThreadId();
+  hooks.older = SetWindowsHookExW(WH_CALLWNDPROC, OlderHook, nullptr, thread);
+  hooks.newer = SetWindowsHookExW(WH_CALLWNDPROC, NewerHook, nullptr, thread);
+  ASSERT_TRUE(hooks.older && hooks.newer);
+  for (int i = 0; i < 2; ++i) {
+    DestroyPropertySheetPage(handles[i]);
+    pages[i].psp.lParam = 0x5150 + i;
+    handles[i] = CreatePropertySheetPageW(&pages[i].psp);
+  }
+  hdr.dwFlags |= PSH_MODELESS;
+  HWND sheet = reinterpret_cast<HWND>(PropertySheetW(&hdr));
+  ASSERT_NE(sheet, nullptr);
+  PropSheet_SetCurSel(sheet, nullptr, 1);
+  const std::vector<HookSeen> starts = PageStarts(hooks.olderSaw, sheet);
+  ASSERT_EQ(starts.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(starts[i].hwnd, PropSheet_IndexToHwnd(sheet, i));
+    // The sheet's own copy, with the caller's parameter and the extra bytes after it.
+    const auto* page = reinterpret_cast<const DriverPage*>(starts[i].lParam);
+    EXPECT_NE(page, &pages[i]);
+    EXPECT_EQ(page->psp.lParam, 0x5150 + i);
+    EXPECT_EQ(page->index, i);
+    EXPECT_EQ(page->log, &log);
+  }
+  // The hooks run before the page's procedure logs its start.
+  ASSERT_GT(log.events.size(), starts[1].pageEventsBefore);
+  EXPECT_EQ(log.events[starts[1].pageEventsBefore], (std::pair<int, int>{1, (int)WM_INITDIALOG}));
+  // The newer hook ran first and passed every message on.
+  EXPECT_EQ(hooks.newerSaw.size(), hooks.olderSaw.size());
+  ASSERT_TRUE(UnhookWindowsHookEx(hooks.newer));
+  hooks.newer = nullptr;
+  const size_t newerCount = hooks.newerSaw.size(), olderCount = hooks.olderSaw.size();
+  SendMessageW(sheet, WM_NULL, 7, 8);
+  EXPECT_EQ(hooks.newerSaw.size(), newerCount);
+  ASSERT_EQ(hooks.olderSaw.size(), olderCount + 1);
+  EXPECT_EQ(hooks.olderSaw.back().message, (UINT)WM_NULL);
+  EXPECT_EQ(hooks.olderSaw.back().hwnd, sheet);
+  HHOOK gone = hooks.older;
+  ASSERT_TRUE(UnhookWindowsHookEx(gone));
+  hooks.older = nullptr;
+  SetLastError(0);
+  EXPECT_FALSE(UnhookWindowsHookEx(gone));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HOOK_HANDLE);
+  SendMessageW(sheet, WM_NULL, 0, 0);
+  EXPECT_EQ(hooks.olderSaw.size(), olderCount + 1);
+  DestroyWindow(sheet);
+}
+
+TEST(Hooks, OtherKindsAndHooksForEveryThreadWithoutAModuleAreRefused) {
+  struct Case {
+    int kind;
+    HOOKPROC proc;
+    DWORD thread;
+    DWORD error;
+  } cases[] = {
+      {2 /* keyboard */, OlderHook, GetCurrentThreadId(), ERROR_INVALID_HOOK_FILTER},
+      {WH_CALLWNDPROC, OlderHook, 0, ERROR_HOOK_NEEDS_HMOD},
+      {WH_CALLWNDPROC, nullptr, GetCurrentThreadId(), ERROR_INVALID_PARAMETER},
+  };
+  for (const Case& c : cases) {
+    SetLastError(0);
+    EXPECT_EQ(SetWindowsHookExW(c.kind, c.proc, nullptr, c.thread), nullptr) << c.kind;
+    EXPECT_EQ(GetLastError(), c.error) << c.kind;
+  }
+}
+
 TEST_F(Sheet, RefusedApplyKeepsTheSheetOpenAndCancelResetsPages) {
   log.refuseApplyPage = 0;
   qxvui::Script script;

@@ -1,14 +1,17 @@
-// A module exporting a page procedure that no sheet adds, for qxvui's --add-page: when the page
-// becomes active it says so in a message box and opens the custom-size pop-up of the template
-// library; when applied it turns the printer's nEMFSpool device option on (or off), as a
+// A module exporting a page procedure that no sheet adds, for qxvui's --add-page: its parameter
+// is the sheet's data, the core's parameter record its sheet's pages get. When the page becomes
+// active it says so in a message box, naming the sheet and printer that record holds, and opens
+// the custom-size pop-up of the template library; when applied it turns the printer's nEMFSpool device option on (or off), as a
 // printer page writes its device options, and writes the current user's values of the printer and
 // a form.
+#include "compstui.h"
 #include "privatedevmode.h"
 #include "prsht.h"
 #include "storedfield.h"
 #include "windows.h"
 #include "winreg.h"
 #include "winspool.h"
+#include "wstr.h"
 
 #include <cstring>
 #include <string>
@@ -91,18 +94,35 @@ void FlipEmfSpool(HWND page) {
   ClosePrinter(printer);
 }
 
+// What the page's parameter says of its sheet.
+std::u16string SheetDataText(HWND page) {
+  const auto* psp = reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(page, DWLP_USER));
+  const auto* data = psp ? reinterpret_cast<const OEMUIPSPARAM*>(psp->lParam) : nullptr;
+  if (!data || data->cbSize != sizeof(OEMUIPSPARAM)) return u"hidden page active without the sheet's data";
+  std::u16string text = u"hidden page active on the ";
+  text += (data->dwFlags & OEMUI_DOCPROP) ? u"document" : u"printer";
+  text += u" sheet of ";
+  text += data->pPrinterName ? data->pPrinterName : u"(no printer)";
+  if ((data->dwFlags & OEMUI_DOCPROP) && data->pPublicDM)
+    text += u" (copies " + Utf8ToUtf16(std::to_string(data->pPublicDM->dmCopies)) + u")";
+  return text;
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) INT_PTR CALLBACK Tst_HiddenPageProc(HWND h, UINT m, WPARAM,
                                                                                       LPARAM lp) {
-  if (m == WM_INITDIALOG) return TRUE;
+  if (m == WM_INITDIALOG) {
+    SetWindowLongPtrW(h, DWLP_USER, lp);
+    return TRUE;
+  }
   if (m == WM_NOTIFY && reinterpret_cast<NMHDR*>(lp)->code == PSN_APPLY) {
     FlipEmfSpool(h);
     SetWindowLongPtrW(h, DWLP_MSGRESULT, PSNRET_NOERROR);
     return TRUE;
   }
   if (m == WM_NOTIFY && reinterpret_cast<NMHDR*>(lp)->code == PSN_SETACTIVE) {
-    MessageBoxW(h, u"hidden page active", u"Test page", MB_OK);
+    MessageBoxW(h, SheetDataText(h).c_str(), u"Test page", MB_OK);
     if (HMODULE templates = LoadLibraryW(u"QXVLIBWS.dll")) {
       DialogBoxParamW(templates, MAKEINTRESOURCEW(151), h, PopupProc, 0);
       FreeLibrary(templates);

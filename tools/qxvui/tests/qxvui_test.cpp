@@ -122,7 +122,11 @@ TEST(QxvUi, SheetScriptWritesEveryPageShownAndEveryPopup) {
   ToolRun r = RunTool("qxvui", "sheet --printer 'QXV Ui Pages' --add-page Tst_HiddenPageProc:200 --script " + script +
                                    " --png " + dir);
   EXPECT_EQ(r.code, 0) << r.out;
-  EXPECT_TRUE(Has(r.out, "messagebox \"Test page\" \"hidden page active\"\n")) << "the added page ran: " << r.out;
+  // The added page ran with the sheet's data as its parameter: the record the plug-in's own
+  // pages get, naming the sheet, the printer and the DEVMODE the sheet edits.
+  EXPECT_TRUE(Has(r.out, "messagebox \"Test page\" \"hidden page active on the document sheet of QXV Ui Pages "
+                         "(copies 1)\"\n"))
+      << r.out;
   EXPECT_TRUE(Has(r.out, "dialog 151")) << r.out;
   EXPECT_TRUE(Has(r.out, "result IDOK\ndmCopies: 1 -> 4\n")) << r.out;
   EXPECT_FALSE(Has(r.out, "qxvui: ")) << "no problem noted: " << r.out;
@@ -148,6 +152,8 @@ TEST(QxvUi, PrinterSheetPrintsTheDeviceOptionsItChanged) {
   ToolRun first = RunTool("qxvui", args);
   EXPECT_EQ(first.code, 0) << first.out;
   EXPECT_TRUE(Has(first.out, "result IDOK\nprinter data: DevOption REG_BINARY 6684\nnEMFSpool: 0 -> 1\n")) << first.out;
+  EXPECT_TRUE(Has(first.out, "messagebox \"Test page\" \"hidden page active on the printer sheet of QXV Ui Pages\"\n"))
+      << first.out;
   ToolRun second = RunTool("qxvui", args);
   EXPECT_TRUE(Has(second.out, "result IDOK\nprinter data: DevOption REG_BINARY 6684\nnEMFSpool: 1 -> 0\n")) << second.out;
   // The per-user values and the form the page wrote, passwords without their text.

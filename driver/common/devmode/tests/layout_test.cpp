@@ -2,10 +2,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "docdmode_golden.h"
 #include "privatedevmode.h"
+#include "winsync.h"
 
 namespace {
 
@@ -21,13 +24,6 @@ const Table kTables[] = {
     {"DevOption", kDevOptionFields, kDevOptionFieldCount, sizeof(DevOption)},
     {"DevDMode", kDevDModeFields, kDevDModeFieldCount, sizeof(DevDMode)},
 };
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 std::string SourceDir() {
   const char* s = getenv("QXV_SOURCE_DIR");
@@ -157,15 +153,27 @@ TEST(StoredLayout, DefaultImageMatchesGoldenDump) {
   dump << DumpStoredBlock(&BuiltinDocDMode(), kDocDModeFields, kDocDModeFieldCount);
   std::string golden = SourceDir() + "/driver/common/devmode/tests/golden/docdmode_default.txt";
   if (getenv("QXV_UPDATE_GOLDEN")) std::ofstream(golden) << dump.str();
-  EXPECT_EQ(dump.str(), ReadFile(golden)) << "default image differs from " << golden;
+  // The golden file as it stood when this test was built.
+  EXPECT_EQ(dump.str(), std::string(kDocDModeGoldenDump)) << "default image differs from " << golden;
 }
 
 TEST(StoredLayout, IndependentReaderAgreesOnTheDefaultImage) {
-  std::string bin = std::string(getenv("QXV_ROOT") ? getenv("QXV_ROOT") : "/tmp") + "/docdmode_default.bin";
-  system(("mkdir -p \"$(dirname '" + bin + "')\"").c_str());
+  // A file of this process's own, written whole before the reader starts: runs of the suite side
+  // by side (in one test root, or without one) never read each other's half-written image.
+  const char* root = getenv("QXV_ROOT");
+  std::error_code ec;
+  const std::filesystem::path dir = root && *root ? std::filesystem::path(root) : std::filesystem::temp_directory_path();
+  std::filesystem::create_directories(dir, ec);
+  const std::filesystem::path bin = dir / ("docdmode_default-" + std::to_string(GetCurrentProcessId()) + ".bin");
   DocDMode image = BuiltinDocDMode();
   UpdateDModeChecksum(&image);
-  std::ofstream(bin, std::ios::binary).write(reinterpret_cast<const char*>(&image), sizeof(image));
-  std::string cmd = "python3 " + SourceDir() + "/driver/common/devmode/tests/check_default_image.py " + bin;
+  {
+    std::ofstream out(bin, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(&image), sizeof(image));
+    out.close();
+    ASSERT_TRUE(out) << "cannot write " << bin;
+  }
+  std::string cmd = "python3 " + SourceDir() + "/driver/common/devmode/tests/check_default_image.py '" + bin.string() + "'";
   EXPECT_EQ(system(cmd.c_str()), 0) << cmd;
+  std::filesystem::remove(bin, ec);
 }

@@ -81,7 +81,8 @@ void ChooseCoreItems(POEMUIPSPARAM param, UINT copies) {
 }
 
 // The Copies page: lParam of WM_INITDIALOG is the core's copy of the page, after which the
-// plug-in's parameter record follows.
+// plug-in's parameter record follows. Each page's own parameter is that record too, the sheet's
+// data as a driver's pages get it.
 struct CopiesPage {
   PROPSHEETPAGEW psp;
   POEMUIPSPARAM param;
@@ -152,6 +153,7 @@ HRESULT Sheets(PPROPSHEETUI_INFO info, LPARAM lp, bool document) {
       page.psp.hInstance = g_module;
       page.psp.pszTemplate = MAKEINTRESOURCEW(300);
       page.psp.pfnDlgProc = CopiesProc;
+      page.psp.lParam = (LPARAM)param;
       page.param = param;
       if (document && getenv("QXV_TEST_SHEET_GROUP")) {
         PROPSHEETPAGEW extra{};
@@ -159,6 +161,7 @@ HRESULT Sheets(PPROPSHEETUI_INFO info, LPARAM lp, bool document) {
         extra.hInstance = g_module;
         extra.pszTemplate = MAKEINTRESOURCEW(301);
         extra.pfnDlgProc = ExtraProc;
+        extra.lParam = (LPARAM)param;
         HRESULT hr = GroupedPages(info, &page.psp, &extra);
         info->Result = 1;
         return hr;
@@ -171,6 +174,7 @@ HRESULT Sheets(PPROPSHEETUI_INFO info, LPARAM lp, bool document) {
         extra.hInstance = g_module;
         extra.pszTemplate = MAKEINTRESOURCEW(301);
         extra.pfnDlgProc = ExtraProc;
+        extra.lParam = (LPARAM)param;
         INSERTPSUIPAGE_INFO where{sizeof where, PSUIPAGEINSERT_PROPSHEETPAGE, INSPSUIPAGE_MODE_BEFORE,
                                   (ULONG_PTR)&extra, 0, 0};
         if (!info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_INSERT_PSUIPAGEW, copies, (LPARAM)&where))

@@ -18,6 +18,7 @@
 #include "qxvtestprinter.h"
 #include "winenv.h"
 #include "winfile.h"
+#include "winsync.h"
 
 namespace {
 
@@ -45,10 +46,14 @@ struct Block {
   const PrinterStatusBlock* get() const { return reinterpret_cast<const PrinterStatusBlock*>(bytes.data()); }
 };
 
+// The printer's TCP port: a listener on a loopback address and a port the system picks, so that
+// other runs of these tests at the same time (other build folders) never take its jobs or its
+// port. Address() names it as the printer's port wants it ("127.0.0.90:40123").
 class Listener {
  public:
-  Listener(const std::string& address, int port, const std::string& reply) {
-    dir_ = std::filesystem::path(QxvRootDir()) / ("listener-" + address);
+  Listener(const std::string& address, const std::string& reply) : address_(address) {
+    dir_ = std::filesystem::path(QxvRootDir()) /
+           ("listener-" + address + "-" + std::to_string(GetCurrentProcessId()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     const char* source = std::getenv("QXV_SOURCE_DIR");
@@ -59,18 +64,23 @@ class Listener {
     }
     std::string command = "python3 '" + std::string(source ? source : ".") +
                           "/driver/ddproc/pod/uni/tests/peers/status_listener.py' --address " + address +
-                          " --port " + std::to_string(port) + " --root '" + QxvRootDir() + "' --reply '" + replyArg +
+                          " --port 0 --root '" + QxvRootDir() + "' --reply '" + replyArg +
                           "' --log '" + (dir_ / "jobs.log").string() + "' --ready '" + (dir_ / "ready").string() +
                           "' > '" + (dir_ / "out.txt").string() + "' 2>&1 &";
     if (std::system(command.c_str()) != 0) return;
-    for (int i = 0; i < 400 && !std::filesystem::exists(dir_ / "ready"); ++i)
+    // A loaded machine may take a while to start the interpreter.
+    for (int i = 0; i < 1200 && !std::filesystem::exists(dir_ / "ready"); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::ifstream(dir_ / "ready") >> pid_;
+    std::ifstream(dir_ / "ready") >> pid_ >> port_;
+    if (port_ <= 0) pid_ = 0;
   }
   ~Listener() {
     if (pid_ > 0) std::system(("kill -9 " + std::to_string(pid_) + " 2>/dev/null").c_str());
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
   }
   bool Running() const { return pid_ > 0; }
+  std::u16string Address() const { return Utf8ToUtf16(address_ + ":" + std::to_string(port_)); }
   std::vector<std::string> Jobs() const {
     std::vector<std::string> jobs;
     std::ifstream in(dir_ / "jobs.log");
@@ -79,8 +89,10 @@ class Listener {
   }
 
  private:
+  std::string address_;
   std::filesystem::path dir_;
   long pid_ = 0;
+  long port_ = 0;
 };
 
 std::string FromHex(const std::string& hex) {
@@ -99,9 +111,24 @@ class UsbStatus : public ::testing::Test {
   TrayProc trays = lib.Get<TrayProc>("DDProc_InputTrayStatus_USB");
   void SetUp() override { ASSERT_TRUE(get && release && model && options && trays); }
 
-  HANDLE Printer(const std::u16string& name, const std::u16string& address) {
-    std::u16string port = u"IP_" + address;
-    QxvAddPortW(port.c_str(), QXV_MONITOR_TCPIP, address.c_str(), nullptr);
+  // The printer on the listener's port. The test's system root outlives a run, and the port a
+  // listener gets differs from run to run: a printer and port of an earlier run go first.
+  HANDLE Printer(const std::u16string& name, const Listener& listener) {
+    if (HANDLE old = OpenTestPrinter(name)) {
+      std::vector<BYTE> info;
+      DWORD need = 0;
+      GetPrinterW(old, 2, nullptr, 0, &need);
+      info.resize(need ? need : 1);
+      std::u16string oldPort;
+      if (need && GetPrinterW(old, 2, info.data(), need, &need))
+        oldPort = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pPortName;
+      EXPECT_TRUE(DeletePrinter(old));
+      ClosePrinter(old);
+      if (!oldPort.empty()) QxvDeletePortW(oldPort.c_str());
+    }
+    const std::u16string address = listener.Address(), port = u"IP_" + address;
+    QxvDeletePortW(port.c_str());  // left by a run that ended early
+    EXPECT_TRUE(QxvAddPortW(port.c_str(), QXV_MONITOR_TCPIP, address.c_str(), nullptr));
     InstallTestPrinter(name, u"StatusDriver", port);
     return OpenTestPrinter(name);
   }
@@ -117,9 +144,9 @@ class UsbStatus : public ::testing::Test {
 }  // namespace
 
 TEST_F(UsbStatus, TheStatusJobAndItsReply) {
-  Listener listener("127.0.0.90", 9190, "[PrinterStatus]\nMODEL=T5300PSeries\nPUNCHKIT=DISABLE\nPOSTCARDUNIT=ENABLE\n");
+  Listener listener("127.0.0.90", "[PrinterStatus]\nMODEL=T5300PSeries\nPUNCHKIT=DISABLE\nPOSTCARDUNIT=ENABLE\n");
   ASSERT_TRUE(listener.Running());
-  HANDLE printer = Printer(u"Status Printer", u"127.0.0.90:9190");
+  HANDLE printer = Printer(u"Status Printer", listener);
   ASSERT_NE(printer, nullptr);
   PrinterStatusBlock* block = get(printer);
   ASSERT_NE(block, nullptr);
@@ -154,8 +181,9 @@ TEST_F(UsbStatus, ManyLongKeysAreReadWhole) {
   std::string reply = "[PrinterStatus]\nMODEL=T5300Series\n";
   for (int i = 0; i < 40; ++i) reply += "EXTRAKEY_WITH_A_LONG_NAME_" + std::to_string(i) + "=V" + std::to_string(i) + "\n";
   reply += std::string(300, 'K') + "=long\n";
-  Listener listener("127.0.0.91", 9191, reply);
-  HANDLE printer = Printer(u"Keys Printer", u"127.0.0.91:9191");
+  Listener listener("127.0.0.91", reply);
+  ASSERT_TRUE(listener.Running());
+  HANDLE printer = Printer(u"Keys Printer", listener);
   PrinterStatusBlock* block = get(printer);
   ASSERT_NE(block, nullptr);
   ASSERT_EQ(block->count, 42);
@@ -168,8 +196,9 @@ TEST_F(UsbStatus, ManyLongKeysAreReadWhole) {
 }
 
 TEST_F(UsbStatus, NoReplyAnswersNull) {
-  Listener listener("127.0.0.92", 9192, "none");
-  HANDLE printer = Printer(u"Silent Printer", u"127.0.0.92:9192");
+  Listener listener("127.0.0.92", "none");
+  ASSERT_TRUE(listener.Running());
+  HANDLE printer = Printer(u"Silent Printer", listener);
   EXPECT_EQ(get(printer), nullptr);
   EXPECT_EQ(listener.Jobs().size(), 1u);
   ClosePrinter(printer);
@@ -177,8 +206,9 @@ TEST_F(UsbStatus, NoReplyAnswersNull) {
 }
 
 TEST_F(UsbStatus, AnEmptySectionFailsTheModelCheck) {
-  Listener listener("127.0.0.93", 9193, "[PrinterStatus]\n[Other]\nMODEL=T5300Series\n");
-  HANDLE printer = Printer(u"Empty Printer", u"127.0.0.93:9193");
+  Listener listener("127.0.0.93", "[PrinterStatus]\n[Other]\nMODEL=T5300Series\n");
+  ASSERT_TRUE(listener.Running());
+  HANDLE printer = Printer(u"Empty Printer", listener);
   PrinterStatusBlock* block = get(printer);
   ASSERT_NE(block, nullptr);
   EXPECT_EQ(block->count, 0);
@@ -310,8 +340,9 @@ TEST_F(UsbStatus, EverySizeCode) {
 }
 
 TEST_F(UsbStatus, AReplyPathThatWouldBreakTheJobIsNotSent) {
-  Listener listener("127.0.0.94", 9194, "[PrinterStatus]\nMODEL=T5300Series\n");
-  HANDLE printer = Printer(u"Quote Printer", u"127.0.0.94:9194");
+  Listener listener("127.0.0.94", "[PrinterStatus]\nMODEL=T5300Series\n");
+  ASSERT_TRUE(listener.Running());
+  HANDLE printer = Printer(u"Quote Printer", listener);
   ASSERT_NE(printer, nullptr);
   std::filesystem::create_directories(QxvHostPath(u"C:\\Temp\\say \"hi\""));
   ASSERT_TRUE(SetEnvironmentVariableW(u"TMP", u"C:\\Temp\\say \"hi\"\\"));

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The printer's raw TCP port for the print-path status tests.
 
-It accepts one job at a time, logs its bytes (hex) to --log, finds the reply path the job
+It listens on --port, or with --port 0 on a free port the system picks (so runs of the tests
+side by side never meet each other's listeners), and names its process and port in the --ready
+file ("PID PORT"). It accepts one job at a time, logs its bytes (hex) to --log, finds the reply path the job
 names in its '@PJL COMMENT = "..."' line, maps the Windows path onto the system root
 (C:\\... -> ROOT/C/..., each component matched without regard to case where it exists) and
 writes the reply file given by --reply there (through a temporary file and a rename). With
@@ -53,7 +55,7 @@ def main():
     signal.signal(signal.SIGALRM, lambda *_: os._exit(0))
     signal.alarm(int(a.lifetime))
     with open(a.ready + ".tmp", "w") as f:
-        f.write(str(os.getpid()))
+        f.write("%d %d" % (os.getpid(), s.getsockname()[1]))
     os.rename(a.ready + ".tmp", a.ready)
     while True:
         conn, _ = s.accept()
