@@ -1,5 +1,6 @@
 #include "markupwriter.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -46,17 +47,28 @@ HRESULT WriteAll(IPrintWriteStream* stream, const BYTE* bytes, ULONG count) {
 }
 }  // namespace
 
+namespace {
+// The bytes AppendEscapedXml replaces; every other byte (all of a multi-byte character's among
+// them) is copied as it is.
+constexpr std::array<bool, 256> kEscapedBytes = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char c : std::string_view("&<>\"'")) table[c] = true;
+  return table;
+}();
+}  // namespace
+
 void AppendEscapedXml(std::string* out, std::string_view text) {
+  // Page markup values seldom hold a special character: runs between them go out in one append.
   size_t start = 0;
   for (size_t i = 0; i < text.size(); ++i) {
+    if (!kEscapedBytes[static_cast<unsigned char>(text[i])]) continue;
     std::string_view entity;
     switch (text[i]) {
       case '&': entity = "&amp;"; break;
       case '<': entity = "&lt;"; break;
       case '>': entity = "&gt;"; break;
       case '"': entity = "&quot;"; break;
-      case '\'': entity = "&apos;"; break;
-      default: continue;
+      default: entity = "&apos;"; break;
     }
     out->append(text.substr(start, i - start)).append(entity);
     start = i + 1;
