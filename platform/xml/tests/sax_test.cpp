@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "saxutf8.h"
@@ -12,15 +13,18 @@ namespace {
 
 std::string U8(const WCHAR* p, int n) { return Utf16ToUtf8(std::u16string(p, size_t(n))); }
 
-// Records the events as lines of text; can be told to fail at one element.
-class Recorder : public ISAXContentHandler {
+// Records the events both reader sides share as lines of text; a UTF-8 handler answers for the
+// UTF-8 side too.
+template <class Handler>
+class CommonRecorder : public Handler {
  public:
   std::vector<std::string> events;
   std::string failAt;
   ULONG refs = 1;
 
   STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
-    if (riid == IID_IUnknown || riid == IID_ISAXContentHandler) {
+    if (riid == IID_IUnknown || riid == IID_ISAXContentHandler ||
+        (std::is_same_v<Handler, ISaxUtf8ContentHandler> && riid == IID_ISaxUtf8ContentHandler)) {
       *out = this;
       AddRef();
       return S_OK;
@@ -50,6 +54,19 @@ class Recorder : public ISAXContentHandler {
     events.push_back("unmap " + U8(p, cp));
     return S_OK;
   }
+  STDMETHODIMP processingInstruction(const WCHAR* t, int ct, const WCHAR* d, int cd) override {
+    events.push_back("pi " + U8(t, ct) + " " + U8(d, cd));
+    return S_OK;
+  }
+  STDMETHODIMP skippedEntity(const WCHAR* n, int c) override {
+    events.push_back("skipped " + U8(n, c));
+    return S_OK;
+  }
+};
+
+// The UTF-16 side's elements and text; can be told to fail at one element.
+class Recorder : public CommonRecorder<ISAXContentHandler> {
+ public:
   STDMETHODIMP startElement(const WCHAR* u, int cu, const WCHAR* l, int cl, const WCHAR* q, int cq,
                             ISAXAttributes* a) override {
     std::string e = "<" + U8(q, cq) + " {" + U8(u, cu) + "}" + U8(l, cl);
@@ -78,14 +95,6 @@ class Recorder : public ISAXContentHandler {
     return S_OK;
   }
   STDMETHODIMP ignorableWhitespace(const WCHAR* c, int n) override { return characters(c, n); }
-  STDMETHODIMP processingInstruction(const WCHAR* t, int ct, const WCHAR* d, int cd) override {
-    events.push_back("pi " + U8(t, ct) + " " + U8(d, cd));
-    return S_OK;
-  }
-  STDMETHODIMP skippedEntity(const WCHAR* n, int c) override {
-    events.push_back("skipped " + U8(n, c));
-    return S_OK;
-  }
 };
 
 class ErrorRecorder : public ISAXErrorHandler {
@@ -107,43 +116,8 @@ class ErrorRecorder : public ISAXErrorHandler {
 };
 
 // The UTF-8 side of the reader: the same lines as Recorder, from views of the parser's text.
-class Utf8Recorder : public ISaxUtf8ContentHandler {
+class Utf8Recorder : public CommonRecorder<ISaxUtf8ContentHandler> {
  public:
-  std::vector<std::string> events;
-  std::string failAt;
-  ULONG refs = 1;
-
-  STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
-    if (riid == IID_IUnknown || riid == IID_ISAXContentHandler || riid == IID_ISaxUtf8ContentHandler) {
-      *out = this;
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
-  STDMETHODIMP_(ULONG) Release() override { return --refs; }
-  STDMETHODIMP putDocumentLocator(ISAXLocator* l) override {
-    events.push_back(l ? "locator" : "no locator");
-    return S_OK;
-  }
-  STDMETHODIMP startDocument() override {
-    events.push_back("start");
-    return S_OK;
-  }
-  STDMETHODIMP endDocument() override {
-    events.push_back("end");
-    return S_OK;
-  }
-  STDMETHODIMP startPrefixMapping(const WCHAR* p, int cp, const WCHAR* u, int cu) override {
-    events.push_back("map " + U8(p, cp) + "=" + U8(u, cu));
-    return S_OK;
-  }
-  STDMETHODIMP endPrefixMapping(const WCHAR* p, int cp) override {
-    events.push_back("unmap " + U8(p, cp));
-    return S_OK;
-  }
   // The UTF-16 element and text events must not come when the UTF-8 side is offered.
   STDMETHODIMP startElement(const WCHAR*, int, const WCHAR*, int, const WCHAR*, int, ISAXAttributes*) override {
     events.push_back("utf-16 start");
@@ -158,14 +132,6 @@ class Utf8Recorder : public ISaxUtf8ContentHandler {
     return S_OK;
   }
   STDMETHODIMP ignorableWhitespace(const WCHAR*, int) override { return characters(nullptr, 0); }
-  STDMETHODIMP processingInstruction(const WCHAR* t, int ct, const WCHAR* d, int cd) override {
-    events.push_back("pi " + U8(t, ct) + " " + U8(d, cd));
-    return S_OK;
-  }
-  STDMETHODIMP skippedEntity(const WCHAR* n, int c) override {
-    events.push_back("skipped " + U8(n, c));
-    return S_OK;
-  }
   STDMETHODIMP startElementUtf8(const SaxUtf8Name& e, const SaxUtf8Attribute* a, int n) override {
     std::string line = "<" + std::string(e.qName) + " {" + std::string(e.uri) + "}" + std::string(e.localName);
     for (int i = 0; i < n; ++i) line += " " + std::string(a[i].qName) + "=" + std::string(a[i].value);
@@ -390,8 +356,8 @@ TEST(SaxUtf8, NamesAndValuesStayWholeAcrossChunksAndManyPrefixes) {
     for (const std::string& e : rec.events)
       if (e[0] == '<' || e.rfind("text ", 0) == 0 || e.rfind("utf-16", 0) == 0) elements.push_back(e);
     EXPECT_EQ(elements, c.expected);
+    reader->putContentHandler(nullptr);  // the recorder ends with this case
   }
-  reader->putContentHandler(nullptr);
 }
 
 TEST(SaxUtf8, AFailingUtf8HandlerStopsTheParse) {

@@ -43,23 +43,27 @@ class CMarkupOutput {
   BYTE* m_buffer = nullptr;
 };
 
-// Every handler answers S_OK and writes nothing, except endDocument, which writes out what the
-// buffer still holds. Rewriters override the handlers they need and write with WriteText.
-class CSaxMarkupWriter : public CUnknownImpl<ISAXContentHandler> {
+// The handler base of the rewriters, for the reader's UTF-16 events (ISAXContentHandler) or its
+// UTF-8 ones (ISaxUtf8ContentHandler). Every handler answers S_OK and writes nothing, except
+// endDocument, which writes out what the buffer still holds. Rewriters override the handlers
+// they need and write through the output buffer (CMarkupOutput).
+template <class Handler>
+class CSaxWriterBase : public CUnknownImpl<Handler> {
  public:
   static constexpr ULONG kBufferSize = CMarkupOutput::kBufferSize;
 
-  CSaxMarkupWriter();
+  explicit CSaxWriterBase(REFIID interfaceId) : CUnknownImpl<Handler>(interfaceId) {}
 
-  // Writes the text as UTF-8 through the output buffer (CMarkupOutput). An empty text gives E_FAIL.
+  // Writes the text as UTF-8. An empty text gives E_FAIL.
   HRESULT WriteText(LPCWSTR text, IPrintWriteStream* stream) { return m_output.WriteText(text, stream); }
   HRESULT WriteText(const std::u16string& text, IPrintWriteStream* stream) { return WriteText(text.c_str(), stream); }
+  HRESULT WriteUtf8(std::string_view bytes, IPrintWriteStream* stream) { return m_output.WriteUtf8(bytes, stream); }
   // Writes out the buffered bytes (S_OK when there are none).
   HRESULT Flush() { return m_output.Flush(); }
 
   STDMETHODIMP putDocumentLocator(ISAXLocator*) override { return S_OK; }
   STDMETHODIMP startDocument() override { return S_OK; }
-  STDMETHODIMP endDocument() override;
+  STDMETHODIMP endDocument() override { return Flush(); }
   STDMETHODIMP startPrefixMapping(const WCHAR*, int, const WCHAR*, int) override { return S_OK; }
   STDMETHODIMP endPrefixMapping(const WCHAR*, int) override { return S_OK; }
   STDMETHODIMP startElement(const WCHAR*, int, const WCHAR*, int, const WCHAR*, int, ISAXAttributes*) override { return S_OK; }
@@ -73,38 +77,25 @@ class CSaxMarkupWriter : public CUnknownImpl<ISAXContentHandler> {
   CMarkupOutput m_output;
 };
 
-// The same base for rewriters that take the reader's UTF-8 events (ISaxUtf8ContentHandler):
-// names and values arrive as UTF-8 views and are written out as they are, with no conversion.
-// The UTF-16 element and text events are never sent to it; they answer S_OK.
-class CSaxUtf8MarkupWriter : public CUnknownImpl<ISaxUtf8ContentHandler> {
+class CSaxMarkupWriter : public CSaxWriterBase<ISAXContentHandler> {
  public:
-  CSaxUtf8MarkupWriter();
+  CSaxMarkupWriter() : CSaxWriterBase<ISAXContentHandler>(IID_ISAXContentHandler) {}
+};
+
+// For rewriters that take the reader's UTF-8 events: names and values arrive as UTF-8 views and
+// are written out as they are, with no conversion. The reader sends such a handler no UTF-16
+// element or text events.
+class CSaxUtf8MarkupWriter : public CSaxWriterBase<ISaxUtf8ContentHandler> {
+ public:
+  CSaxUtf8MarkupWriter() : CSaxWriterBase<ISaxUtf8ContentHandler>(IID_ISaxUtf8ContentHandler) {}
 
   STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
     return this->Answer(riid, ppv, {&IID_ISaxUtf8ContentHandler, &IID_ISAXContentHandler});
   }
 
-  HRESULT WriteUtf8(std::string_view bytes, IPrintWriteStream* stream) { return m_output.WriteUtf8(bytes, stream); }
-  HRESULT WriteText(LPCWSTR text, IPrintWriteStream* stream) { return m_output.WriteText(text, stream); }
-  HRESULT Flush() { return m_output.Flush(); }
-
-  STDMETHODIMP putDocumentLocator(ISAXLocator*) override { return S_OK; }
-  STDMETHODIMP startDocument() override { return S_OK; }
-  STDMETHODIMP endDocument() override;
-  STDMETHODIMP startPrefixMapping(const WCHAR*, int, const WCHAR*, int) override { return S_OK; }
-  STDMETHODIMP endPrefixMapping(const WCHAR*, int) override { return S_OK; }
-  STDMETHODIMP startElement(const WCHAR*, int, const WCHAR*, int, const WCHAR*, int, ISAXAttributes*) override { return S_OK; }
-  STDMETHODIMP endElement(const WCHAR*, int, const WCHAR*, int, const WCHAR*, int) override { return S_OK; }
-  STDMETHODIMP characters(const WCHAR*, int) override { return S_OK; }
-  STDMETHODIMP ignorableWhitespace(const WCHAR*, int) override { return S_OK; }
-  STDMETHODIMP processingInstruction(const WCHAR*, int, const WCHAR*, int) override { return S_OK; }
-  STDMETHODIMP skippedEntity(const WCHAR*, int) override { return S_OK; }
   STDMETHODIMP startElementUtf8(const SaxUtf8Name&, const SaxUtf8Attribute*, int) override { return S_OK; }
   STDMETHODIMP endElementUtf8(const SaxUtf8Name&) override { return S_OK; }
   STDMETHODIMP charactersUtf8(std::string_view) override { return S_OK; }
-
- private:
-  CMarkupOutput m_output;
 };
 
 // The orientation a page copy is given.

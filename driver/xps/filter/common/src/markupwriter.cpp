@@ -130,18 +130,6 @@ HRESULT CMarkupOutput::WriteText(LPCWSTR text, IPrintWriteStream* stream) {
   });
 }
 
-// --- CSaxMarkupWriter -----------------------------------------------------------------------
-
-CSaxMarkupWriter::CSaxMarkupWriter() : CUnknownImpl<ISAXContentHandler>(IID_ISAXContentHandler) {}
-
-STDMETHODIMP CSaxMarkupWriter::endDocument() { return Flush(); }
-
-// --- CSaxUtf8MarkupWriter -------------------------------------------------------------------
-
-CSaxUtf8MarkupWriter::CSaxUtf8MarkupWriter() : CUnknownImpl<ISaxUtf8ContentHandler>(IID_ISaxUtf8ContentHandler) {}
-
-STDMETHODIMP CSaxUtf8MarkupWriter::endDocument() { return Flush(); }
-
 // --- CFixedPageRewriter ---------------------------------------------------------------------
 
 CFixedPageRewriter::CFixedPageRewriter(IPrintWriteStream* target, int orientation)
