@@ -1,4 +1,5 @@
-// The SAX2 reader: a libxml2 push parser whose events go to an ISAXContentHandler as UTF-16.
+// The SAX2 reader: a libxml2 push parser whose events go to an ISAXContentHandler as UTF-16,
+// or, to a handler that offers ISaxUtf8ContentHandler, as UTF-8 views of the parser's buffers.
 // Namespace declarations come as prefix-mapping events and, as long as the namespace-prefixes
 // feature is on (the default here), also as attributes "xmlns" and "xmlns:p" ahead of the
 // element's other attributes, so that rewriters copying attributes keep them.
@@ -13,6 +14,7 @@
 #include "comref.h"
 #include "msxml6.h"
 #include "qxvroot.h"
+#include "saxutf8.h"
 #include "xmlsecureparse.h"
 #include "wstr.h"
 #include "xmltext.h"
@@ -24,6 +26,8 @@ std::u16string U16(const xmlChar* s) { return s ? Utf8ToUtf16(C(s)) : std::u16st
 std::u16string U16(const xmlChar* b, const xmlChar* e) {
   return Utf8ToUtf16(std::string_view(C(b), size_t(e - b)));
 }
+
+std::string_view V(const xmlChar* s) { return s ? std::string_view(C(s)) : std::string_view(); }
 
 bool SameText(const std::u16string& s, const WCHAR* p, int n) {
   if (!p) return false;
@@ -168,12 +172,20 @@ class Locator final : public ISAXLocator {
 // The state of one parse.
 struct ParseRun {
   ISAXContentHandler* handler = nullptr;
+  ISaxUtf8ContentHandler* utf8 = nullptr;  // the same handler's UTF-8 side, when it has one
   bool prefixes = true;
   xmlParserCtxtPtr ctxt = nullptr;
   HRESULT handlerResult = S_OK;
   std::vector<std::vector<std::u16string>> mappings;  // prefixes declared per open element
   Attributes attributes;
   Locator locator;
+  // The UTF-8 side's attributes and the qualified names it puts together, kept for their capacity.
+  std::vector<SaxUtf8Attribute> utf8Attributes;
+  struct NameSpan {
+    size_t index, offset, length;
+  };
+  std::vector<NameSpan> nameSpans;
+  std::string names;
 
   bool Ok(HRESULT hr) {
     if (FAILED(hr)) {
@@ -200,10 +212,78 @@ void OnEndDocument(void* ctx) {
   if (r->handler && SUCCEEDED(r->handlerResult)) r->Ok(r->handler->endDocument());
 }
 
+// "prefix:local" appended to the run's name text; its offset is returned.
+size_t AppendQName(std::string& names, std::string_view prefix, std::string_view local) {
+  size_t at = names.size();
+  names.append(prefix).append(1, ':').append(local);
+  return at;
+}
+
+SaxUtf8Name Utf8Name(ParseRun* r, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri) {
+  SaxUtf8Name name{V(uri), V(localname), V(localname)};
+  if (prefix) {
+    r->names.clear();
+    AppendQName(r->names, V(prefix), name.localName);
+    name.qName = r->names;
+  }
+  return name;
+}
+
+void DeclarePrefixes(ParseRun* r, int nbNamespaces, const xmlChar** namespaces) {
+  std::vector<std::u16string> declared;
+  for (int i = 0; i < nbNamespaces; ++i) {
+    std::u16string p = U16(namespaces[2 * i]), u = U16(namespaces[2 * i + 1]);
+    if (!r->Ok(r->handler->startPrefixMapping(p.c_str(), int(p.size()), u.c_str(), int(u.size())))) return;
+    declared.push_back(std::move(p));
+  }
+  r->mappings.push_back(std::move(declared));
+}
+
+// The UTF-8 side: names and values are views of libxml2's buffers; only the qualified names of
+// prefixed attributes and "xmlns:p" are put together, in one text of the run.
+void OnStartElementUtf8(ParseRun* r, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri,
+                        int nbNamespaces, const xmlChar** namespaces, int nbAttributes, const xmlChar** attributes) {
+  DeclarePrefixes(r, nbNamespaces, namespaces);
+  if (FAILED(r->handlerResult)) return;
+  static constexpr std::string_view kXmlns = "xmlns";
+  std::string& names = r->names;
+  names.clear();
+  std::vector<SaxUtf8Attribute>& items = r->utf8Attributes;
+  items.clear();
+  // Where each put-together name stands: the name text may move while it grows, so the views
+  // are made once it is whole.
+  using Span = ParseRun::NameSpan;
+  std::vector<Span>& spans = r->nameSpans;
+  spans.clear();
+  auto qualify = [&](std::string_view prefix, std::string_view local) {
+    spans.push_back(Span{items.size() - 1, AppendQName(names, prefix, local), prefix.size() + 1 + local.size()});
+  };
+  if (r->prefixes) {
+    for (int i = 0; i < nbNamespaces; ++i) {
+      std::string_view p = V(namespaces[2 * i]);
+      items.push_back(SaxUtf8Attribute{{}, p.empty() ? kXmlns : p, kXmlns, V(namespaces[2 * i + 1])});
+      if (!p.empty()) qualify(kXmlns, p);
+    }
+  }
+  for (int i = 0; i < nbAttributes; ++i) {
+    const xmlChar** a = attributes + 5 * i;
+    std::string_view local = V(a[0]);
+    items.push_back(SaxUtf8Attribute{V(a[2]), local, local, std::string_view(C(a[3]), size_t(a[4] - a[3]))});
+    if (a[1]) qualify(V(a[1]), local);
+  }
+  size_t elementAt = names.size();
+  if (prefix) AppendQName(names, V(prefix), V(localname));
+  SaxUtf8Name element{V(uri), V(localname), V(localname)};
+  for (const Span& span : spans) items[span.index].qName = std::string_view(names).substr(span.offset, span.length);
+  if (prefix) element.qName = std::string_view(names).substr(elementAt);
+  r->Ok(r->utf8->startElementUtf8(element, items.data(), int(items.size())));
+}
+
 void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri, int nbNamespaces,
                     const xmlChar** namespaces, int nbAttributes, int, const xmlChar** attributes) {
   ParseRun* r = RunOf(ctx);
   if (FAILED(r->handlerResult)) return;
+  if (r->utf8) return OnStartElementUtf8(r, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes, attributes);
   std::vector<std::u16string> declared;
   r->attributes.items.clear();
   for (int i = 0; i < nbNamespaces; ++i) {
@@ -240,9 +320,13 @@ void OnEndElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, co
     r->mappings.pop_back();
   }
   if (!r->handler) return;
-  std::u16string u = U16(uri), l = U16(localname), q = prefix ? U16(prefix) + u":" + l : l;
-  if (!r->Ok(r->handler->endElement(u.c_str(), int(u.size()), l.c_str(), int(l.size()), q.c_str(), int(q.size()))))
-    return;
+  if (r->utf8) {
+    if (!r->Ok(r->utf8->endElementUtf8(Utf8Name(r, localname, prefix, uri)))) return;
+  } else {
+    std::u16string u = U16(uri), l = U16(localname), q = prefix ? U16(prefix) + u":" + l : l;
+    if (!r->Ok(r->handler->endElement(u.c_str(), int(u.size()), l.c_str(), int(l.size()), q.c_str(), int(q.size()))))
+      return;
+  }
   for (const std::u16string& p : declared)
     if (!r->Ok(r->handler->endPrefixMapping(p.c_str(), int(p.size())))) return;
 }
@@ -250,6 +334,10 @@ void OnEndElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, co
 void OnCharacters(void* ctx, const xmlChar* ch, int len) {
   ParseRun* r = RunOf(ctx);
   if (!r->handler || FAILED(r->handlerResult) || len <= 0) return;
+  if (r->utf8) {
+    r->Ok(r->utf8->charactersUtf8(std::string_view(C(ch), size_t(len))));
+    return;
+  }
   std::u16string text = U16(ch, ch + len);
   r->Ok(r->handler->characters(text.c_str(), int(text.size())));
 }
@@ -394,6 +482,9 @@ class Reader final : public ISAXXMLReader {
     FailureScope scope(&failure);
     ParseRun run;
     run.handler = content_.Get();
+    ComRef<ISaxUtf8ContentHandler> utf8;
+    if (run.handler && SUCCEEDED(run.handler->QueryInterface(IID_ISaxUtf8ContentHandler, utf8.OutVoid())))
+      run.utf8 = utf8.Get();
     run.prefixes = prefixes_;
     std::vector<char> buf(65536);
     size_t got = 0;

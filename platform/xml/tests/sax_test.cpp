@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "saxutf8.h"
 #include "wstr.h"
 #include "xmltest_util.h"
 
@@ -10,15 +13,18 @@ namespace {
 
 std::string U8(const WCHAR* p, int n) { return Utf16ToUtf8(std::u16string(p, size_t(n))); }
 
-// Records the events as lines of text; can be told to fail at one element.
-class Recorder : public ISAXContentHandler {
+// Records the events both reader sides share as lines of text; a UTF-8 handler answers for the
+// UTF-8 side too.
+template <class Handler>
+class CommonRecorder : public Handler {
  public:
   std::vector<std::string> events;
   std::string failAt;
   ULONG refs = 1;
 
   STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
-    if (riid == IID_IUnknown || riid == IID_ISAXContentHandler) {
+    if (riid == IID_IUnknown || riid == IID_ISAXContentHandler ||
+        (std::is_same_v<Handler, ISaxUtf8ContentHandler> && riid == IID_ISaxUtf8ContentHandler)) {
       *out = this;
       AddRef();
       return S_OK;
@@ -48,6 +54,19 @@ class Recorder : public ISAXContentHandler {
     events.push_back("unmap " + U8(p, cp));
     return S_OK;
   }
+  STDMETHODIMP processingInstruction(const WCHAR* t, int ct, const WCHAR* d, int cd) override {
+    events.push_back("pi " + U8(t, ct) + " " + U8(d, cd));
+    return S_OK;
+  }
+  STDMETHODIMP skippedEntity(const WCHAR* n, int c) override {
+    events.push_back("skipped " + U8(n, c));
+    return S_OK;
+  }
+};
+
+// The UTF-16 side's elements and text; can be told to fail at one element.
+class Recorder : public CommonRecorder<ISAXContentHandler> {
+ public:
   STDMETHODIMP startElement(const WCHAR* u, int cu, const WCHAR* l, int cl, const WCHAR* q, int cq,
                             ISAXAttributes* a) override {
     std::string e = "<" + U8(q, cq) + " {" + U8(u, cu) + "}" + U8(l, cl);
@@ -76,14 +95,6 @@ class Recorder : public ISAXContentHandler {
     return S_OK;
   }
   STDMETHODIMP ignorableWhitespace(const WCHAR* c, int n) override { return characters(c, n); }
-  STDMETHODIMP processingInstruction(const WCHAR* t, int ct, const WCHAR* d, int cd) override {
-    events.push_back("pi " + U8(t, ct) + " " + U8(d, cd));
-    return S_OK;
-  }
-  STDMETHODIMP skippedEntity(const WCHAR* n, int c) override {
-    events.push_back("skipped " + U8(n, c));
-    return S_OK;
-  }
 };
 
 class ErrorRecorder : public ISAXErrorHandler {
@@ -102,6 +113,46 @@ class ErrorRecorder : public ISAXErrorHandler {
     return S_OK;
   }
   STDMETHODIMP ignorableWarning(ISAXLocator*, const WCHAR*, HRESULT) override { return S_OK; }
+};
+
+// The UTF-8 side of the reader: the same lines as Recorder, from views of the parser's text.
+class Utf8Recorder : public CommonRecorder<ISaxUtf8ContentHandler> {
+ public:
+  // The UTF-16 element and text events must not come when the UTF-8 side is offered.
+  STDMETHODIMP startElement(const WCHAR*, int, const WCHAR*, int, const WCHAR*, int, ISAXAttributes*) override {
+    events.push_back("utf-16 start");
+    return S_OK;
+  }
+  STDMETHODIMP endElement(const WCHAR*, int, const WCHAR*, int, const WCHAR*, int) override {
+    events.push_back("utf-16 end");
+    return S_OK;
+  }
+  STDMETHODIMP characters(const WCHAR*, int) override {
+    events.push_back("utf-16 text");
+    return S_OK;
+  }
+  STDMETHODIMP ignorableWhitespace(const WCHAR*, int) override { return characters(nullptr, 0); }
+  STDMETHODIMP startElementUtf8(const SaxUtf8Name& e, const SaxUtf8Attribute* a, int n) override {
+    std::string line = "<" + std::string(e.qName) + " {" + std::string(e.uri) + "}" + std::string(e.localName);
+    for (int i = 0; i < n; ++i) line += " " + std::string(a[i].qName) + "=" + std::string(a[i].value);
+    events.push_back(line);
+    // The other parts of each attribute's name, where the line above does not show them.
+    for (int i = 0; i < n; ++i)
+      if (!a[i].uri.empty() || a[i].localName != a[i].qName)
+        events.push_back("  " + std::string(a[i].qName) + " is {" + std::string(a[i].uri) + "}" + std::string(a[i].localName));
+    return std::string(e.qName) == failAt ? E_ABORT : S_OK;
+  }
+  STDMETHODIMP endElementUtf8(const SaxUtf8Name& e) override {
+    events.push_back("</" + std::string(e.qName));
+    return S_OK;
+  }
+  STDMETHODIMP charactersUtf8(std::string_view text) override {
+    if (!events.empty() && events.back().rfind("text ", 0) == 0)
+      events.back() += text;
+    else
+      events.push_back("text " + std::string(text));
+    return S_OK;
+  }
 };
 
 const char kPage[] =
@@ -223,6 +274,103 @@ TEST(Sax, HandlerFailureAndMalformedInputStopTheParse) {
   EXPECT_EQ(reader->parse(input), E_INVALIDARG);
   reader->putContentHandler(nullptr);
   reader->putErrorHandler(nullptr);
+}
+
+HRESULT ParseBytes(ISAXXMLReader* reader, const std::string& bytes) {
+  ComRef<IStream> stream = StreamOf(bytes);
+  VARIANT input;
+  VariantInit(&input);
+  input.vt = VT_UNKNOWN;
+  input.punkVal = stream.Get();
+  return reader->parse(input);
+}
+
+TEST(SaxUtf8, AHandlerWithTheUtf8SideGetsViewsOfTheSameEvents) {
+  ComRef<ISAXXMLReader> reader = NewReader();
+  Utf8Recorder rec;
+  ASSERT_EQ(reader->putContentHandler(&rec), S_OK);
+  ASSERT_EQ(ParseBytes(reader.Get(), kPage), S_OK);
+  const std::vector<std::string> expected = {
+      "locator",
+      "start",
+      "map =http://schemas.microsoft.com/xps/2005/06",
+      "map x=urn:example:x",
+      "<FixedPage {http://schemas.microsoft.com/xps/2005/06}FixedPage xmlns=http://schemas.microsoft.com/xps/2005/06 "
+      "xmlns:x=urn:example:x Width=816 xml:lang=und",
+      "  xmlns:x is {}x",
+      "  xml:lang is {http://www.w3.org/XML/1998/namespace}lang",
+      "<Glyphs {http://schemas.microsoft.com/xps/2005/06}Glyphs UnicodeString=A & B <C> \"q\" x:Key=k",
+      "  x:Key is {urn:example:x}Key",
+      "</Glyphs",
+      "pi pi some data",
+      "<Path {http://schemas.microsoft.com/xps/2005/06}Path",
+      "text t&u",
+      "</Path",
+      "</FixedPage",
+      "unmap ",
+      "unmap x",
+      "end",
+  };
+  EXPECT_EQ(rec.events, expected);
+  reader->putContentHandler(nullptr);
+  EXPECT_EQ(rec.refs, 1u);
+}
+
+TEST(SaxUtf8, NamesAndValuesStayWholeAcrossChunksAndManyPrefixes) {
+  ComRef<ISAXXMLReader> reader = NewReader();
+  struct Case {
+    const char* what;
+    bool prefixes;
+    std::string document;
+    std::vector<std::string> expected;
+  };
+  // Forty prefixed attributes make the reader's name text grow while it is put together; a
+  // value longer than the reader's 64 KiB read crosses chunks; non-ASCII text is passed on as
+  // the same bytes.
+  std::string many = "<r xmlns:p=\"urn:p\"";
+  std::string manyLine = "<r {}r xmlns:p=urn:p";
+  for (int i = 0; i < 40; ++i) {
+    many += " p:attribute" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    manyLine += " p:attribute" + std::to_string(i) + "=" + std::to_string(i);
+  }
+  many += "/>";
+  std::string longValue(70000, 'v');
+  longValue[0] = 'a';
+  longValue[69999] = 'z';
+  const std::vector<Case> cases = {
+      {"many prefixed attributes", true, many, {manyLine, "</r"}},
+      {"declarations left out", false, "<p:r xmlns:p=\"urn:p\" xmlns=\"urn:d\" a=\"1\"><q/></p:r>",
+       {"<p:r {urn:p}r a=1", "<q {urn:d}q", "</q", "</p:r"}},
+      {"a value longer than a read", true, "<r v=\"" + longValue + "\"/>", {"<r {}r v=" + longValue, "</r"}},
+      {"non-ASCII names and values", true, "<r n=\"caf\xC3\xA9 \xE4\xB8\xAD &#x20AC;\">\xC3\x9F</r>",
+       {"<r {}r n=caf\xC3\xA9 \xE4\xB8\xAD \xE2\x82\xAC", "text \xC3\x9F", "</r"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Utf8Recorder rec;
+    ASSERT_EQ(reader->putFeature(u"http://xml.org/sax/features/namespace-prefixes", c.prefixes ? VARIANT_TRUE : VARIANT_FALSE),
+              S_OK);
+    reader->putContentHandler(&rec);
+    ASSERT_EQ(ParseBytes(reader.Get(), c.document), S_OK);
+    std::vector<std::string> elements;
+    for (const std::string& e : rec.events)
+      if (e[0] == '<' || e.rfind("text ", 0) == 0 || e.rfind("utf-16", 0) == 0) elements.push_back(e);
+    EXPECT_EQ(elements, c.expected);
+    reader->putContentHandler(nullptr);  // the recorder ends with this case
+  }
+}
+
+TEST(SaxUtf8, AFailingUtf8HandlerStopsTheParse) {
+  ComRef<ISAXXMLReader> reader = NewReader();
+  Utf8Recorder rec;
+  rec.failAt = "Glyphs";
+  reader->putContentHandler(&rec);
+  EXPECT_EQ(ParseBytes(reader.Get(), kPage), E_ABORT);
+  ASSERT_FALSE(rec.events.empty());
+  EXPECT_EQ(rec.events.back(), "  x:Key is {urn:example:x}Key");  // nothing after the failing handler
+  EXPECT_EQ(std::count(rec.events.begin(), rec.events.end(), "end"), 0);
+  EXPECT_EQ(ParseBytes(reader.Get(), "<a><b></a>"), XMLPARSE_E_MALFORMED);
+  reader->putContentHandler(nullptr);
 }
 
 }  // namespace

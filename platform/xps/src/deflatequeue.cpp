@@ -6,7 +6,7 @@
 namespace xpspkg {
 
 RawDeflater::RawDeflater() {
-  ok_ = deflateInit2(&z_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+  ok_ = deflateInit2(&z_, kPackageDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
 }
 
 RawDeflater::~RawDeflater() {

@@ -18,7 +18,12 @@
 
 namespace xpspkg {
 
-// One raw deflate stream with the package's parameters (default level, raw 32 KiB window,
+// The package's deflate level: the fastest. Page markup is long and repetitive, so it still
+// shrinks to about an eighth, while the default level takes four to five times as long for a
+// fifth fewer bytes; the output package is the pipeline's spool file, not an archive.
+inline constexpr int kPackageDeflateLevel = Z_BEST_SPEED;
+
+// One raw deflate stream with the package's parameters (kPackageDeflateLevel, raw 32 KiB window,
 // default memory level and strategy). Reset between parts; the output depends only on the
 // bytes fed, not on how they are split.
 class RawDeflater {

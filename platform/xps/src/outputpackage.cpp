@@ -69,7 +69,7 @@ void OutputPackage::OpenItem(std::string_view name, bool zip64) {
   info.tmz_date.tm_year = 1980;
   info.tmz_date.tm_mday = 1;  // a fixed date keeps the output reproducible
   // The bytes come deflated already (raw): the entry is written as a deflated one.
-  if (zipOpenNewFileInZip4_64(zf, item.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION, 1,
+  if (zipOpenNewFileInZip4_64(zf, item.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, kPackageDeflateLevel, 1,
                               -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0, 0, zip64 ? 1 : 0) != ZIP_OK)
     throw PackageError(std::string(name), "cannot add the part to the output archive");
 }

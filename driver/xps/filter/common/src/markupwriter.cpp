@@ -1,5 +1,6 @@
 #include "markupwriter.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -46,21 +47,78 @@ HRESULT WriteAll(IPrintWriteStream* stream, const BYTE* bytes, ULONG count) {
 }
 }  // namespace
 
-// --- CSaxMarkupWriter -----------------------------------------------------------------------
+namespace {
+// The bytes AppendEscapedXml replaces; every other byte (all of a multi-byte character's among
+// them) is copied as it is.
+constexpr std::array<bool, 256> kEscapedBytes = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char c : std::string_view("&<>\"'")) table[c] = true;
+  return table;
+}();
+}  // namespace
 
-CSaxMarkupWriter::CSaxMarkupWriter()
-    : CUnknownImpl<ISAXContentHandler>(IID_ISAXContentHandler), m_buffer(new (std::nothrow) BYTE[kBufferSize]) {}
+void AppendEscapedXml(std::string* out, std::string_view text) {
+  // Page markup values seldom hold a special character: runs between them go out in one append.
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!kEscapedBytes[static_cast<unsigned char>(text[i])]) continue;
+    std::string_view entity;
+    switch (text[i]) {
+      case '&': entity = "&amp;"; break;
+      case '<': entity = "&lt;"; break;
+      case '>': entity = "&gt;"; break;
+      case '"': entity = "&quot;"; break;
+      default: entity = "&apos;"; break;
+    }
+    out->append(text.substr(start, i - start)).append(entity);
+    start = i + 1;
+  }
+  out->append(text.substr(start));
+}
 
-CSaxMarkupWriter::~CSaxMarkupWriter() { delete[] m_buffer; }
+// --- CMarkupOutput --------------------------------------------------------------------------
 
-HRESULT CSaxMarkupWriter::Flush() {
+CMarkupOutput::CMarkupOutput() : m_buffer(new (std::nothrow) BYTE[kBufferSize]) {}
+
+CMarkupOutput::~CMarkupOutput() { delete[] m_buffer; }
+
+HRESULT CMarkupOutput::Flush() {
   if (!m_used) return S_OK;
   HRESULT hr = WriteAll(m_stream, m_buffer, m_used);
   m_used = 0;  // after a failed write the bytes are dropped; the parse stops on the failure
   return hr;
 }
 
-HRESULT CSaxMarkupWriter::WriteText(LPCWSTR text, IPrintWriteStream* stream) {
+HRESULT CMarkupOutput::WriteUtf8(std::string_view text, IPrintWriteStream* stream) {
+  if (!stream) return E_POINTER;
+  if (text.empty()) return E_FAIL;
+  if (text.size() > 0xFFFFFFFFu) return E_INVALIDARG;
+  const BYTE* bytes = reinterpret_cast<const BYTE*>(text.data());
+  ULONG count = static_cast<ULONG>(text.size());
+  if (!m_buffer) return WriteAll(stream, bytes, count);
+  HRESULT hr;
+  // What the buffer holds belongs to the stream it was written for.
+  if (m_stream != stream) {
+    hr = Flush();
+    m_stream = stream;
+    if (FAILED(hr)) return hr;
+  }
+  if (count <= kBufferSize) {
+    if (m_used + count > kBufferSize) {
+      hr = Flush();
+      if (FAILED(hr)) return hr;
+    }
+    memcpy(m_buffer + m_used, bytes, count);
+    m_used += count;
+    return S_OK;
+  }
+  // Larger than the buffer: never split, written after what came before it.
+  hr = Flush();
+  if (FAILED(hr)) return hr;
+  return WriteAll(stream, bytes, count);
+}
+
+HRESULT CMarkupOutput::WriteText(LPCWSTR text, IPrintWriteStream* stream) {
   if (!stream) return E_POINTER;
   return XDBoundary([&]() -> HRESULT {
     Utf8Buffer utf8(text);
@@ -68,30 +126,9 @@ HRESULT CSaxMarkupWriter::WriteText(LPCWSTR text, IPrintWriteStream* stream) {
     ULONG count;
     HRESULT hr = utf8.Convert(&bytes, &count);
     if (FAILED(hr)) return hr;
-    if (!m_buffer) return WriteAll(stream, bytes, count);
-    // What the buffer holds belongs to the stream it was written for.
-    if (m_stream != stream) {
-      hr = Flush();
-      m_stream = stream;
-      if (FAILED(hr)) return hr;
-    }
-    if (count <= kBufferSize) {
-      if (m_used + count > kBufferSize) {
-        hr = Flush();
-        if (FAILED(hr)) return hr;
-      }
-      memcpy(m_buffer + m_used, bytes, count);
-      m_used += count;
-      return S_OK;
-    }
-    // Larger than the buffer: never split, written after what came before it.
-    hr = Flush();
-    if (FAILED(hr)) return hr;
-    return WriteAll(stream, bytes, count);
+    return WriteUtf8(std::string_view(reinterpret_cast<const char*>(bytes), count), stream);
   });
 }
-
-STDMETHODIMP CSaxMarkupWriter::endDocument() { return Flush(); }
 
 // --- CFixedPageRewriter ---------------------------------------------------------------------
 
@@ -119,9 +156,10 @@ HRESULT ParseSide(const std::u16string& text, double* value) {
   return S_OK;
 }
 
-void AppendAttribute(std::u16string* out, std::u16string_view name, std::u16string value) {
-  EscapeXml(&value);
-  out->append(u" ").append(name).append(u"=\"").append(value).append(u"\"");
+void AppendAttribute(std::u16string* out, std::u16string_view name, std::u16string_view value) {
+  out->append(u" ").append(name).append(u"=\"");
+  AppendEscapedXml(out, value);
+  out->append(u"\"");
 }
 }  // namespace
 
@@ -133,15 +171,15 @@ STDMETHODIMP CFixedPageRewriter::startElement(const WCHAR*, int, const WCHAR*, i
     text.append(qName, static_cast<size_t>(cchQName));
     std::u16string width, height;
     bool haveWidth = false, haveHeight = false;
-    HRESULT hr = VisitSaxAttributes(attributes, [&](std::u16string_view n, std::u16string v) -> HRESULT {
+    HRESULT hr = VisitSaxAttributes(attributes, [&](std::u16string_view n, std::u16string_view v) -> HRESULT {
       if (n == u"Width") {
-        width = std::move(v);
+        width.assign(v);
         haveWidth = true;
       } else if (n == u"Height") {
-        height = std::move(v);
+        height.assign(v);
         haveHeight = true;
       } else {
-        AppendAttribute(&text, n, std::move(v));
+        AppendAttribute(&text, n, v);
       }
       return S_OK;
     });

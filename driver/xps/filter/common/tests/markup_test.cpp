@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "affinematrix.h"
 #include "fakeparts.h"
@@ -35,6 +36,25 @@ TEST(EscapeXml, EscapesEachSpecialCharacterOnce) {
     EXPECT_EQ(c.in, c.out);
   }
   EXPECT_EQ(EscapeXml(nullptr), E_POINTER);
+}
+
+TEST(EscapeXml, TheUtf8FormEscapesTheSameAndKeepsOtherBytes) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"", ""},
+      {"plain text", "plain text"},
+      {"a<b & \"c\"", "a&lt;b &amp; &quot;c&quot;"},
+      {"it's > 1", "it&apos;s &gt; 1"},
+      {"&amp;", "&amp;amp;"},
+      // Multi-byte characters pass as the same bytes, next to an escaped one.
+      {"caf\xC3\xA9 & \xE2\x82\xAC<", "caf\xC3\xA9 &amp; \xE2\x82\xAC&lt;"},
+  };
+  for (const Case& c : cases) {
+    std::string out = "kept:";
+    AppendEscapedXml(&out, c.in);
+    EXPECT_EQ(out, "kept:" + c.out) << c.in;
+  }
 }
 
 // A writer that writes what it is handed, to reach the base's WriteText from a test.
@@ -258,6 +278,76 @@ TEST(AffineMatrix, RenderTransformText) {
   ASSERT_EQ(m.FormatRenderTransform(&text), S_OK);
   EXPECT_EQ(U8(text), "RenderTransform=\"1.000000,0.000000,0.000000,1.000000,10.000000,20.000000\"");
   EXPECT_EQ(m.FormatRenderTransform(nullptr), E_POINTER);
+}
+
+// --- the attribute visits --------------------------------------------------------------------
+
+TEST(VisitSaxAttributes, HandsOutViewsOfTheReadersTextsInOrderAndStopsOnAFailure) {
+  Com com;
+  // Records each start tag's attributes and whether each view is the reader's own text.
+  struct Visitor : CSaxMarkupWriter {
+    std::vector<std::string> seen;
+    bool sameTexts = true;
+    std::u16string stopAt;
+    STDMETHODIMP startElement(const WCHAR*, int, const WCHAR*, int, const WCHAR*, int, ISAXAttributes* a) override {
+      int index = 0;
+      return VisitSaxAttributes(a, [&](std::u16string_view name, std::u16string_view value) -> HRESULT {
+        const WCHAR* q = nullptr;
+        const WCHAR* v = nullptr;
+        int cq = 0, cv = 0;
+        a->getQName(index, &q, &cq);
+        a->getValue(index, &v, &cv);
+        ++index;
+        sameTexts = sameTexts && name.data() == q && value.data() == v;
+        seen.push_back(U8(std::u16string(name)) + "=" + U8(std::u16string(value)));
+        return name == stopAt ? E_ABORT : S_OK;
+      });
+    }
+  };
+  const std::u16string markup = u"<a xmlns:p=\"urn:p\" p:x=\"1 &amp; 2\" y=\"\" z=\"caf\u00E9\"><b/></a>";
+  struct Case {
+    const char* what;
+    std::u16string stopAt;
+    HRESULT result;
+    std::vector<std::string> seen;
+  } cases[] = {
+      {"all attributes", u"", S_OK, {"xmlns:p=urn:p", "p:x=1 & 2", "y=", "z=caf\xC3\xA9"}},
+      {"the visit fails at the second", u"p:x", E_ABORT, {"xmlns:p=urn:p", "p:x=1 & 2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ComRef<ISAXXMLReader> reader;
+    ASSERT_EQ(CoCreateInstance(CLSID_SAXXMLReader60, nullptr, CLSCTX_INPROC_SERVER, IID_ISAXXMLReader, reader.OutVoid()), S_OK);
+    ComRef<Visitor> visitor(new Visitor(), false);
+    visitor->stopAt = c.stopAt;
+    reader->putContentHandler(visitor.Get());
+    VARIANT input;
+    VariantInit(&input);
+    input.vt = VT_BSTR;
+    input.bstrVal = SysAllocString(markup.c_str());
+    EXPECT_EQ(reader->parse(input), c.result);
+    VariantClear(&input);
+    EXPECT_EQ(visitor->seen, c.seen);
+    EXPECT_TRUE(visitor->sameTexts) << "the values are handed out as views, not copies";
+    reader->putContentHandler(nullptr);
+  }
+}
+
+TEST(VisitSaxAttributes, TheUtf8AttributesAreVisitedInOrder) {
+  const SaxUtf8Attribute attributes[] = {
+      {"", "xmlns", "xmlns", "urn:d"}, {"urn:p", "x", "p:x", "1 & 2"}, {"", "y", "y", ""}};
+  std::vector<std::string> seen;
+  auto record = [&](std::string_view name, std::string_view value) -> HRESULT {
+    seen.push_back(std::string(name) + "=" + std::string(value));
+    return name == "p:x" ? E_ABORT : S_OK;
+  };
+  EXPECT_EQ(VisitSaxAttributes(attributes, 3, record), E_ABORT);
+  EXPECT_EQ(seen, (std::vector<std::string>{"xmlns=urn:d", "p:x=1 & 2"}));
+  seen.clear();
+  EXPECT_EQ(VisitSaxAttributes(attributes, 1, record), S_OK);
+  EXPECT_EQ(seen, std::vector<std::string>{"xmlns=urn:d"});
+  EXPECT_EQ(VisitSaxAttributes(static_cast<const SaxUtf8Attribute*>(nullptr), 0, record), S_OK);
+  EXPECT_EQ(VisitSaxAttributes(static_cast<const SaxUtf8Attribute*>(nullptr), 2, record), E_POINTER);
 }
 
 }  // namespace

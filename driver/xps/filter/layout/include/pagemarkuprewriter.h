@@ -6,9 +6,12 @@
 // Markup is written as text chunks in which a start tag is left open: the next chunk (a child's
 // start or an end tag) begins with ">" to close it. Attribute values are escaped again; text
 // content is dropped (fixed-page markup has none); FixedPage.Resources becomes Canvas.Resources.
+// The rewriters take the reader's UTF-8 events: names and values go out as the page has them,
+// without a round trip through UTF-16.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "comref.h"
 #include "filterpipeline.h"
@@ -16,22 +19,21 @@
 
 class CSheetComposer;
 
-class CPageRewriterBase : public CSaxMarkupWriter {
+class CPageRewriterBase : public CSaxUtf8MarkupWriter {
  public:
   STDMETHODIMP endDocument() override;
 
  protected:
   CPageRewriterBase(IPrintWriteStream* stream, CSheetComposer* composer) : m_stream(stream), m_composer(composer) {}
-  HRESULT Write(const std::u16string& text);
-  // The element's qualified name as written (FixedPage.Resources renamed).
-  static std::u16string WrittenName(const WCHAR* qName, int cchQName);
-  static void AppendWrittenName(std::u16string* out, const WCHAR* qName, int cchQName);
-  // " name=\"value\"" of attribute i, the value escaped.
-  static HRESULT AppendAttribute(std::u16string* out, std::u16string_view name, std::u16string_view value);
+  HRESULT Write(std::string_view text);
+  // The element's qualified name as written (FixedPage.Resources renamed), appended to out.
+  static void AppendWrittenName(std::string* out, std::string_view qName);
+  // " name=\"value\"", the value escaped.
+  static void AppendAttribute(std::string* out, std::string_view name, std::string_view value);
 
   ComRef<IPrintWriteStream> m_stream;
-  std::u16string m_text;  // the element's markup, kept between elements for its capacity
-  std::u16string m_lastElement;
+  std::string m_text;  // the element's markup, kept between elements for its capacity
+  std::string m_lastElement;
   bool m_startTagOpen = false;
   CSheetComposer* m_composer;  // not owned: the composer outlives its rewrite
 };
@@ -42,10 +44,8 @@ class CPageMarkupRewriter : public CPageRewriterBase {
   CPageMarkupRewriter(IPrintWriteStream* stream, CSheetComposer* composer);
 
   STDMETHODIMP startDocument() override;
-  STDMETHODIMP startElement(const WCHAR* uri, int cchUri, const WCHAR* localName, int cchLocalName, const WCHAR* qName,
-                            int cchQName, ISAXAttributes* attributes) override;
-  STDMETHODIMP endElement(const WCHAR* uri, int cchUri, const WCHAR* localName, int cchLocalName, const WCHAR* qName,
-                          int cchQName) override;
+  STDMETHODIMP startElementUtf8(const SaxUtf8Name& element, const SaxUtf8Attribute* attributes, int count) override;
+  STDMETHODIMP endElementUtf8(const SaxUtf8Name& element) override;
 };
 
 class CPageCanvasRewriter : public CPageRewriterBase {
@@ -53,10 +53,8 @@ class CPageCanvasRewriter : public CPageRewriterBase {
   // A null stream throws CXDException (0x8000000A, E_PENDING), a null composer E_POINTER.
   CPageCanvasRewriter(IPrintWriteStream* stream, CSheetComposer* composer);
 
-  STDMETHODIMP startElement(const WCHAR* uri, int cchUri, const WCHAR* localName, int cchLocalName, const WCHAR* qName,
-                            int cchQName, ISAXAttributes* attributes) override;
-  STDMETHODIMP endElement(const WCHAR* uri, int cchUri, const WCHAR* localName, int cchLocalName, const WCHAR* qName,
-                          int cchQName) override;
+  STDMETHODIMP startElementUtf8(const SaxUtf8Name& element, const SaxUtf8Attribute* attributes, int count) override;
+  STDMETHODIMP endElementUtf8(const SaxUtf8Name& element) override;
 };
 
 // Runs the SAX reader over the markup of a part's read stream (from where it stands) with the

@@ -4,43 +4,25 @@
 #include "objbase.h"
 #include "printreadsequentialstream.h"
 #include "sheetcomposer.h"
+#include "wstr.h"
 #include "xdexception.h"
 
 namespace {
-constexpr std::u16string_view kXpsNamespace = u"http://schemas.microsoft.com/xps/2005/06";
-constexpr std::u16string_view kOpenXpsNamespace = u"http://schemas.openxps.org/oxps/v1.0";
-
-std::u16string_view View(const WCHAR* s, int n) {
-  return s && n > 0 ? std::u16string_view(s, static_cast<size_t>(n)) : std::u16string_view();
-}
+constexpr std::string_view kXpsNamespace = "http://schemas.microsoft.com/xps/2005/06";
+constexpr std::string_view kOpenXpsNamespace = "http://schemas.openxps.org/oxps/v1.0";
 
 // The page element, by its namespace and local name, whatever prefix the page gives it.
-bool IsFixedPage(const WCHAR* uri, int cchUri, const WCHAR* localName, int cchLocalName) {
-  std::u16string_view u = View(uri, cchUri);
-  return View(localName, cchLocalName) == u"FixedPage" && (u == kXpsNamespace || u == kOpenXpsNamespace);
+bool IsFixedPage(const SaxUtf8Name& element) {
+  return element.localName == "FixedPage" && (element.uri == kXpsNamespace || element.uri == kOpenXpsNamespace);
 }
 
-struct Attribute {
-  std::u16string_view name;
-  std::u16string_view value;  // the reader's, valid during the handler's call
-};
-
-HRESULT GetAttribute(ISAXAttributes* attributes, int i, Attribute* out) {
-  const WCHAR* name = nullptr;
-  const WCHAR* value = nullptr;
-  int cchName = 0, cchValue = 0;
-  HRESULT hr = attributes->getQName(i, &name, &cchName);
-  if (SUCCEEDED(hr)) hr = attributes->getValue(i, &value, &cchValue);
-  if (FAILED(hr)) return hr;
-  out->name = View(name, cchName);
-  out->value = View(value, cchValue);
-  return S_OK;
-}
-
-int AttributeCount(ISAXAttributes* attributes) {
-  int count = 0;
-  if (attributes && FAILED(attributes->getLength(&count))) ThrowXD(E_FAIL);
-  return count;
+// A composer's text (a page size, a content box, canvas markup) in the page's UTF-8.
+template <typename Get>
+HRESULT ComposerText(Get&& get, std::string* out) {
+  std::u16string text;
+  HRESULT hr = get(&text);
+  if (SUCCEEDED(hr)) *out = Utf16ToUtf8(text);
+  return hr;
 }
 
 }  // namespace
@@ -64,32 +46,24 @@ HRESULT ParsePageMarkup(ISAXContentHandler* handler, IPrintReadStream* source) {
 
 STDMETHODIMP CPageRewriterBase::endDocument() { return Flush(); }
 
-HRESULT CPageRewriterBase::Write(const std::u16string& text) {
+HRESULT CPageRewriterBase::Write(std::string_view text) {
   if (text.empty()) return S_OK;
-  return WriteText(text, m_stream.Get());
+  return WriteUtf8(text, m_stream.Get());
 }
 
-std::u16string CPageRewriterBase::WrittenName(const WCHAR* qName, int cchQName) {
-  std::u16string name;
-  AppendWrittenName(&name, qName, cchQName);
-  return name;
-}
-
-void CPageRewriterBase::AppendWrittenName(std::u16string* out, const WCHAR* qName, int cchQName) {
-  std::u16string_view name = View(qName, cchQName);
+void CPageRewriterBase::AppendWrittenName(std::string* out, std::string_view name) {
   // The page's resources now belong to the canvas that holds its content.
-  static constexpr std::u16string_view kPageResources = u"FixedPage.Resources";
-  size_t colon = name.find(u':');
-  size_t local = colon == std::u16string_view::npos ? 0 : colon + 1;
-  if (name.substr(local) == kPageResources) out->append(name.substr(0, local)).append(u"Canvas.Resources");
+  static constexpr std::string_view kPageResources = "FixedPage.Resources";
+  size_t colon = name.find(':');
+  size_t local = colon == std::string_view::npos ? 0 : colon + 1;
+  if (name.substr(local) == kPageResources) out->append(name.substr(0, local)).append("Canvas.Resources");
   else out->append(name);
 }
 
-HRESULT CPageRewriterBase::AppendAttribute(std::u16string* out, std::u16string_view name, std::u16string_view value) {
-  out->append(u" ").append(name).append(u"=\"");
+void CPageRewriterBase::AppendAttribute(std::string* out, std::string_view name, std::string_view value) {
+  out->append(" ").append(name).append("=\"");
   AppendEscapedXml(out, value);
-  out->append(u"\"");
-  return S_OK;
+  out->append("\"");
 }
 
 // --- CPageMarkupRewriter --------------------------------------------------------------------
@@ -101,59 +75,53 @@ CPageMarkupRewriter::CPageMarkupRewriter(IPrintWriteStream* stream, CSheetCompos
 
 STDMETHODIMP CPageMarkupRewriter::startDocument() {
   if (!m_stream) return E_FAIL;
-  return Write(kXmlDeclaration);
+  return Write(kXmlDeclarationUtf8);
 }
 
-STDMETHODIMP CPageMarkupRewriter::startElement(const WCHAR* uri, int cchUri, const WCHAR* localName, int cchLocalName,
-                                               const WCHAR* qName, int cchQName, ISAXAttributes* attributes) {
+STDMETHODIMP CPageMarkupRewriter::startElementUtf8(const SaxUtf8Name& element, const SaxUtf8Attribute* attributes,
+                                                   int count) {
   if (!m_stream) return E_FAIL;
   return XDBoundary([&]() -> HRESULT {
-    bool page = IsFixedPage(uri, cchUri, localName, cchLocalName);
-    std::u16string text = m_startTagOpen ? u">" : u"";
-    m_lastElement.assign(View(qName, cchQName));
-    text += u"<" + WrittenName(qName, cchQName);
+    bool page = IsFixedPage(element);
+    std::string& text = m_text;
+    text.assign(m_startTagOpen ? ">" : "");
+    m_lastElement.assign(element.qName);
+    text += '<';
+    AppendWrittenName(&text, element.qName);
     m_startTagOpen = true;
-    std::u16string width, height, contentBox;
+    std::string width, height, contentBox;
     if (page) {
-      HRESULT hr = m_composer->GetPageWidthText(&width);
-      if (SUCCEEDED(hr)) hr = m_composer->GetPageHeightText(&height);
-      if (SUCCEEDED(hr)) hr = m_composer->GetContentBoxText(&contentBox);
+      HRESULT hr = ComposerText([&](std::u16string* t) { return m_composer->GetPageWidthText(t); }, &width);
+      if (SUCCEEDED(hr)) hr = ComposerText([&](std::u16string* t) { return m_composer->GetPageHeightText(t); }, &height);
+      if (SUCCEEDED(hr))
+        hr = ComposerText([&](std::u16string* t) { return m_composer->GetContentBoxText(t); }, &contentBox);
       if (FAILED(hr)) return hr;
     }
     bool hadContentBox = false, hadDefaultNamespace = false;
-    int count = AttributeCount(attributes);
-    for (int i = 0; i < count; ++i) {
-      Attribute a;
-      HRESULT hr = GetAttribute(attributes, i, &a);
-      if (FAILED(hr)) return hr;
+    HRESULT hr = VisitSaxAttributes(attributes, count, [&](std::string_view name, std::string_view value) -> HRESULT {
       if (page) {
-        if (a.name == u"xmlns") hadDefaultNamespace = true;
-        const std::u16string* replacement = nullptr;
-        if (a.name == u"Width") replacement = &width;
-        else if (a.name == u"Height") replacement = &height;
-        else if (a.name == u"ContentBox") {
+        if (name == "xmlns") hadDefaultNamespace = true;
+        const std::string* replacement = nullptr;
+        if (name == "Width") replacement = &width;
+        else if (name == "Height") replacement = &height;
+        else if (name == "ContentBox") {
           replacement = &contentBox;
           hadContentBox = true;
         }
-        if (replacement && !replacement->empty()) a.value = *replacement;
+        if (replacement && !replacement->empty()) value = *replacement;
       }
-      hr = AppendAttribute(&text, a.name, a.value);
-      if (FAILED(hr)) return hr;
-    }
+      AppendAttribute(&text, name, value);
+      return S_OK;
+    });
+    if (FAILED(hr)) return hr;
     if (page) {
       // A page that names its own element with a prefix gets the default namespace declared, so
       // that the canvas and the markup written around its content are page markup too.
-      if (!hadDefaultNamespace) {
-        HRESULT hr = AppendAttribute(&text, u"xmlns", View(uri, cchUri));
-        if (FAILED(hr)) return hr;
-      }
-      if (!hadContentBox && !contentBox.empty()) {
-        HRESULT hr = AppendAttribute(&text, u"ContentBox", contentBox);
-        if (FAILED(hr)) return hr;
-      }
+      if (!hadDefaultNamespace) AppendAttribute(&text, "xmlns", element.uri);
+      if (!hadContentBox && !contentBox.empty()) AppendAttribute(&text, "ContentBox", contentBox);
       // The page's children land inside the canvas, whose start tag is now the open one.
-      std::u16string canvas;
-      HRESULT hr = m_composer->CanvasOpenMarkup(&canvas, true);
+      std::string canvas;
+      hr = ComposerText([&](std::u16string* t) { return m_composer->CanvasOpenMarkup(t, true); }, &canvas);
       if (FAILED(hr)) return hr;
       text += canvas;
     }
@@ -161,24 +129,27 @@ STDMETHODIMP CPageMarkupRewriter::startElement(const WCHAR* uri, int cchUri, con
   });
 }
 
-STDMETHODIMP CPageMarkupRewriter::endElement(const WCHAR* uri, int cchUri, const WCHAR* localName, int cchLocalName,
-                                             const WCHAR* qName, int cchQName) {
+STDMETHODIMP CPageMarkupRewriter::endElementUtf8(const SaxUtf8Name& element) {
   if (!m_stream) return E_FAIL;
   return XDBoundary([&]() -> HRESULT {
-    bool page = IsFixedPage(uri, cchUri, localName, cchLocalName);
-    std::u16string text;
-    if (!page && m_startTagOpen && View(qName, cchQName) == m_lastElement) {
-      text = u"/>";
+    bool page = IsFixedPage(element);
+    std::string& text = m_text;
+    text.clear();
+    if (!page && m_startTagOpen && element.qName == m_lastElement) {
+      text = "/>";
     } else {
       if (page) {
-        if (m_startTagOpen) text += u">";
-        std::u16string close, extra;
-        HRESULT hr = m_composer->CanvasCloseMarkup(&close);
-        if (SUCCEEDED(hr)) hr = m_composer->GetExtraMarkup(&extra);
+        if (m_startTagOpen) text += ">";
+        std::string close, extra;
+        HRESULT hr = ComposerText([&](std::u16string* t) { return m_composer->CanvasCloseMarkup(t); }, &close);
+        if (SUCCEEDED(hr)) hr = ComposerText([&](std::u16string* t) { return m_composer->GetExtraMarkup(t); }, &extra);
         if (FAILED(hr)) return hr;
-        text += close + extra;
+        text += close;
+        text += extra;
       }
-      text += u"</" + WrittenName(qName, cchQName) + u">";
+      text += "</";
+      AppendWrittenName(&text, element.qName);
+      text += '>';
     }
     m_startTagOpen = false;
     return Write(text);
@@ -193,59 +164,53 @@ CPageCanvasRewriter::CPageCanvasRewriter(IPrintWriteStream* stream, CSheetCompos
   if (!composer) ThrowXD(E_POINTER);
 }
 
-STDMETHODIMP CPageCanvasRewriter::startElement(const WCHAR* uri, int cchUri, const WCHAR* localName, int cchLocalName,
-                                               const WCHAR* qName, int cchQName, ISAXAttributes* attributes) {
+STDMETHODIMP CPageCanvasRewriter::startElementUtf8(const SaxUtf8Name& element, const SaxUtf8Attribute* attributes,
+                                                   int count) {
   return XDBoundary([&]() -> HRESULT {
     // One text kept for every element: the markup of a page is mostly this call.
-    std::u16string& text = m_text;
-    text.assign(m_startTagOpen ? u">" : u"");
-    m_lastElement.assign(View(qName, cchQName));
-    int count = AttributeCount(attributes);
-    if (IsFixedPage(uri, cchUri, localName, cchLocalName)) {
+    std::string& text = m_text;
+    text.assign(m_startTagOpen ? ">" : "");
+    m_lastElement.assign(element.qName);
+    if (IsFixedPage(element)) {
       // The page's own prefixes stay declared for its content; its default namespace is the
       // sheet's, and its size and language belong to the sheet now.
-      std::u16string canvas;
-      HRESULT hr = m_composer->CanvasOpenMarkup(&canvas, false);
+      std::string canvas;
+      HRESULT hr = ComposerText([&](std::u16string* t) { return m_composer->CanvasOpenMarkup(t, false); }, &canvas);
       if (FAILED(hr)) return hr;
       text += canvas;
-      for (int i = 0; i < count; ++i) {
-        Attribute a;
-        hr = GetAttribute(attributes, i, &a);
-        if (FAILED(hr)) return hr;
-        if (a.name.substr(0, 6) != u"xmlns:") continue;
-        hr = AppendAttribute(&text, a.name, a.value);
-        if (FAILED(hr)) return hr;
-      }
-      text += u">";
+      hr = VisitSaxAttributes(attributes, count, [&](std::string_view name, std::string_view value) -> HRESULT {
+        if (name.substr(0, 6) == "xmlns:") AppendAttribute(&text, name, value);
+        return S_OK;
+      });
+      if (FAILED(hr)) return hr;
+      text += '>';
       m_startTagOpen = false;
       return Write(text);
     }
-    text += u'<';
-    AppendWrittenName(&text, qName, cchQName);
-    for (int i = 0; i < count; ++i) {
-      Attribute a;
-      HRESULT hr = GetAttribute(attributes, i, &a);
-      if (SUCCEEDED(hr)) hr = AppendAttribute(&text, a.name, a.value);
-      if (FAILED(hr)) return hr;
-    }
+    text += '<';
+    AppendWrittenName(&text, element.qName);
+    HRESULT hr = VisitSaxAttributes(attributes, count, [&](std::string_view name, std::string_view value) -> HRESULT {
+      AppendAttribute(&text, name, value);
+      return S_OK;
+    });
+    if (FAILED(hr)) return hr;
     m_startTagOpen = true;
     return Write(text);
   });
 }
 
-STDMETHODIMP CPageCanvasRewriter::endElement(const WCHAR* uri, int cchUri, const WCHAR* localName, int cchLocalName,
-                                             const WCHAR* qName, int cchQName) {
+STDMETHODIMP CPageCanvasRewriter::endElementUtf8(const SaxUtf8Name& element) {
   return XDBoundary([&]() -> HRESULT {
-    std::u16string& text = m_text;
-    if (IsFixedPage(uri, cchUri, localName, cchLocalName)) {
+    std::string& text = m_text;
+    if (IsFixedPage(element)) {
       // Left without its ">": the next text written on the sheet begins with it.
-      text.assign(m_startTagOpen ? u"></Canvas" : u"</Canvas");
-    } else if (m_startTagOpen && View(qName, cchQName) == m_lastElement) {
-      text.assign(u"/>");
+      text.assign(m_startTagOpen ? "></Canvas" : "</Canvas");
+    } else if (m_startTagOpen && element.qName == m_lastElement) {
+      text.assign("/>");
     } else {
-      text.assign(u"</");
-      AppendWrittenName(&text, qName, cchQName);
-      text += u'>';
+      text.assign("</");
+      AppendWrittenName(&text, element.qName);
+      text += '>';
     }
     m_startTagOpen = false;
     return Write(text);

@@ -42,8 +42,9 @@ STDMETHODIMP CTabPageRewriter::startElement(const WCHAR*, int, const WCHAR*, int
     m_elementName = q;
     text += u"<" + q;
     m_startTagOpen = 1;
-    HRESULT hr = VisitSaxAttributes(attributes, [&](std::u16string_view name, std::u16string v) -> HRESULT {
+    HRESULT hr = VisitSaxAttributes(attributes, [&](std::u16string_view name, std::u16string_view value) -> HRESULT {
       const std::u16string n(name);
+      std::u16string v(value);
       HRESULT r = S_OK;
       if (page) {
         std::u16string replaced;
