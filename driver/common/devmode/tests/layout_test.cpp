@@ -122,8 +122,11 @@ TEST(StoredLayout, BuiltinDefaults) {
   EXPECT_EQ(o.Tray[4].nTrayReserved306, -2);
   EXPECT_EQ(o.nAutoAcquisition, 1);
   EXPECT_EQ(o.nDisplayConstMsg, 1);
-  EXPECT_EQ(o.byPrinterPageSetting[2], 1);
-  EXPECT_EQ(o.byPrinterPageSetting[1], 0);
+  // The printer's My Tab management: offered, not shared, editable, with the guide.
+  EXPECT_EQ(o.MT_MngOpen, 1);
+  EXPECT_EQ(o.MT_MngShare, 0);
+  EXPECT_EQ(o.MT_MngEdit, 1);
+  EXPECT_EQ(o.MT_MngGuide, 1);
 }
 
 TEST(StoredLayout, IntegerFieldsReadSignedOrUnsignedAndWriteTruncated) {

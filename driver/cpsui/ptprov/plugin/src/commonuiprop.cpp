@@ -4,6 +4,7 @@
 #include <string>
 
 #include "hostnames.h"
+#include "layoutresets.h"
 #include "osversionclass.h"
 #include "pluginmodule.h"
 #include "privatedevmode.h"
@@ -162,6 +163,11 @@ LONG CALLBACK OEMDocUICallBack(PCPSUICBPARAM cb, OEMCUIPPARAM* param) {
   if (cb->Reason != CPSUICB_REASON_APPLYNOW || !param) return CPSUICB_ACTION_NONE;
   auto* doc = static_cast<SheetDataDocument*>(param->pOEMUserData);
   DocDMode* block = static_cast<DocDMode*>(param->pOEMDM);
+  if (doc) {
+    // Layouts the printer cannot take go back to the defaults before the block is sealed.
+    ResetPosterIfUnavailable(doc, Plugin().record);
+    ResetBookletIfUnavailable(doc, Plugin().record);
+  }
   if (block) {
     const OPTITEM* item = param->pOEMOptItems && param->cOEMOptItems ? &param->pOEMOptItems[0] : nullptr;
     block->bPassthruOff = item && item->Sel == 1 ? 0 : 1;

@@ -118,12 +118,7 @@ HRESULT OnStartDocPost(HANDLE printer, HDC dc, PVOID in, INT* result) {
     ReadDevOptionPrinterData(printer, &devOption);
     g_authenticationInForce = AuthenticationFlag(devOption);
   }
-  PrintStartJob start;
-  start.printer = printer;
-  start.dc = dc;
-  start.jobId = jobId;
-  start.job = job.info();
-  start.block = block;
+  PrintStartJob start(printer, dc, jobId, job.info(), block);
   start.overlayCreation = OverlayCreation(*block);
   start.preview = block->bPrintPreview != 0;
   start.gdi = true;

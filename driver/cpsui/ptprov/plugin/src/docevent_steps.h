@@ -71,11 +71,14 @@ DocDMode* GetJobPrivateBlock(HANDLE printer, DEVMODEW* devMode);
 DocDMode* FindWholePrivateBlock(DEVMODEW* devMode);
 
 struct PrintStartJob {
-  HANDLE printer = nullptr;
-  HDC dc = nullptr;  // where the escapes go
-  DWORD jobId = 0;
-  const JOB_INFO_2W* job = nullptr;
-  DocDMode* block = nullptr;
+  // What both paths know of every job: its printer, device context, id, spooler record and block.
+  PrintStartJob(HANDLE printer, HDC dc, DWORD jobId, const JOB_INFO_2W* job, DocDMode* block)
+      : printer(printer), dc(dc), jobId(jobId), job(job), block(block) {}
+  HANDLE printer;
+  HDC dc;  // where the escapes go
+  DWORD jobId;
+  const JOB_INFO_2W* job;
+  DocDMode* block;
   bool overlayCreation = false;
   bool preview = false;        // the job shows a preview: no authentication or secure-print pop-up
   bool gdi = false;            // the GDI path: no ticket, the output method stays on a cancel

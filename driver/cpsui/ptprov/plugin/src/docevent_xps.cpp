@@ -110,12 +110,7 @@ HRESULT OnStartTicket(HANDLE printer, HDC dc, PVOID in, PVOID out, INT* result) 
   if (TicketOptionEquals(dom.Get(), u"JobZVdmOverlayCreate", u"ON", &overlay) && overlay)
     TicketOptionEquals(dom.Get(), u"JobZVdmPrintPreviewForFilter", u"OFF", &previewOff);
 
-  PrintStartJob start;
-  start.printer = printer;
-  start.dc = dc;
-  start.jobId = jobId;
-  start.job = job.info();
-  start.block = block;
+  PrintStartJob start(printer, dc, jobId, job.info(), block);
   start.overlayCreation = overlay && previewOff;
   start.preview = preview;
   start.ticket = dom.Get();

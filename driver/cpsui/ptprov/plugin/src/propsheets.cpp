@@ -101,16 +101,31 @@ HRESULT AddDocumentPages(PROPSHEETUI_INFO* info, LPARAM lParam, SheetDataDocumen
   return S_OK;
 }
 
+// What the INIT of either sheet starts with: the sheet's libraries opened, the device user record
+// read, and the printer's name and its "DevOption" as the printer data holds it (a zeroed block
+// when it cannot be read).
+struct SheetStart {
+  WCHAR name[kPrinterNameChars] = {};
+  std::unique_ptr<DevOption> block;
+};
+
+SheetStart StartSheet(SheetDataDocument& doc, HANDLE printer) {
+  OpenSheetLibraries(doc);
+  ReadDeviceUserRecord(printer, &doc.uiState.state.deviceUser);
+  SheetStart start;
+  PrinterName(printer, start.name, kPrinterNameChars);
+  start.block = std::make_unique<DevOption>();
+  std::memset(start.block.get(), 0, sizeof(DevOption));
+  ReadDevOptionPrinterData(start.block.get(), printer);
+  return start;
+}
+
 // INIT of the document sheet up to its pages.
 void InitDocumentSheet(SheetDataDocument& doc, HANDLE printer, OEMUIPSPARAM* param) {
-  OpenSheetLibraries(doc);
+  SheetStart start = StartSheet(doc, printer);
   SheetUiState& state = doc.uiState.state;
-  ReadDeviceUserRecord(printer, &state.deviceUser);
-  WCHAR name[kPrinterNameChars] = {};
-  PrinterName(printer, name, kPrinterNameChars);
-  auto block = std::make_unique<DevOption>();
-  std::memset(block.get(), 0, sizeof(DevOption));
-  ReadDevOptionPrinterData(block.get(), printer);
+  const WCHAR* name = start.name;
+  std::unique_ptr<DevOption>& block = start.block;
   if (DeviceCommunicationOn(*block)) {
     if (auto query = reinterpret_cast<DocumentInitFn>(Plugin().ui.Bidi_DocumentPropertySheets_Init)) {
       ClearDeviceState(doc);
@@ -128,7 +143,8 @@ void InitDocumentSheet(SheetDataDocument& doc, HANDLE printer, OEMUIPSPARAM* par
   }
   SetEntryPaperNameUpdateFlag(printer, 1);
   StoreExcelJobCtrl(doc, printer);
-  const BYTE mode = MyTabModeOf(GetSheetUserClass(printer));
+  // The data file's mode of the class, as the printer's own My Tab management settings leave it.
+  const BYTE mode = MyTabModeOf(Plugin().record, block.get(), GetSheetUserClass(printer));
   state.bShowMyTab = mode == 1 || mode == 2;
   state.bMyTabOnly = mode == 2;
 }
@@ -212,14 +228,10 @@ HRESULT RunDevicePropertySheets(SheetSession* session, PROPSHEETUI_INFO* info, L
     }
   }
   if (info->Reason == PROPSHEETUI_REASON_INIT) {
-    OpenSheetLibraries(doc);
+    SheetStart start = StartSheet(doc, printer);
     SheetUiState& state = doc.uiState.state;
-    ReadDeviceUserRecord(printer, &state.deviceUser);
-    WCHAR name[kPrinterNameChars] = {};
-    PrinterName(printer, name, kPrinterNameChars);
-    auto block = std::make_unique<DevOption>();
-    std::memset(block.get(), 0, sizeof(DevOption));
-    ReadDevOptionPrinterData(block.get(), printer);
+    const WCHAR* name = start.name;
+    std::unique_ptr<DevOption>& block = start.block;
     if (!GetPrinterDefaultPrivateBlock(printer, defaultBlock.get()))
       std::memcpy(defaultBlock.get(), &DefaultDocDMode(), sizeof(DocDMode));
     if (DeviceCommunicationOn(*block)) {

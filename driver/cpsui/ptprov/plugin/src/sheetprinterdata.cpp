@@ -140,20 +140,6 @@ SheetUserClass GetSheetUserClass(HANDLE printer) {
   return SheetUserClass::Administrator;
 }
 
-BYTE MyTabModeOf(SheetUserClass userClass) {
-  const FeatureRecord* r = Plugin().record;
-  if (!r) return 0;
-  switch (userClass) {
-    case SheetUserClass::Administrator:
-      return r->MyTab_Open;
-    case SheetUserClass::User:
-      return r->MyTab_Open_User;
-    case SheetUserClass::Client:
-      return r->MyTab_Open_Client;
-  }
-  return 0;
-}
-
 DWORD SheetExcelJobCtrl(HANDLE printer) {
   DWORD value = 0;
   if (ReadUserDword(printer, u"ExcelJobCtrl", &value)) return value;

@@ -4,6 +4,7 @@
 // and its initialisation mark. Writes answer the spooler's error (ERROR_SUCCESS when written).
 #pragma once
 
+#include "mytabmanagement.h"
 #include "sheetdata.h"
 #include "windows.h"
 
@@ -30,11 +31,9 @@ DWORD WriteHostText(HANDLE printer, const BYTE (&record)[kSheetHostRecordBytes])
 void ReadDeviceUserRecord(HANDLE printer, DeviceUserRecord* record);
 void WipeDeviceUserRecord(DeviceUserRecord* record);
 
-// Who opens the sheet, for the My Tab mode.
-enum class SheetUserClass { Administrator = 0, User = 1, Client = 2 };
+// Who opens the sheet, for the My Tab mode (mytabmanagement.h): a printer connection when the
+// printer has no key of its own, an administrator when it opens for administration, else a user.
 SheetUserClass GetSheetUserClass(HANDLE printer);
-// The data file's My Tab mode of that class: 1 with the other pages, 2 alone, else none.
-BYTE MyTabModeOf(SheetUserClass userClass);
 
 // The user's "ExcelJobCtrl" of the printer, or the data file's default (the user's key is then
 // created).

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -236,13 +237,15 @@ class Sheets : public testing::Test {
     // My Tab alone, and no My Tab with two titles changed; the shipped model shows it with the
     // other pages.
     const std::string only = CompileModel("only", {{"MyTab_Open", "MyTab_Open \"only\""}});
+    // Ordinary users without My Tab (administrators and connections keep the shipped "on").
+    const std::string noUserTab = CompileModel("nousertab", {{"MyTab_Open_User", "MyTab_Open_User \"off\""}});
     const std::string noTitles =
         CompileModel("notitles", {{"MyTab_Open", "MyTab_Open \"off\""},
                                   {"Prop_Basic", ""},
                                   {"Prop_Layout", "Prop_Layout \"Layout Of The File\""}});
     AddPrinter("Sheet Printer", kCompanions, "");
     AddPrinter("Device Printer", {"QXVTSTDV.so=QXVUIPRC.so", "QXVLIBWS.so", "QXVUIRES.so"}, "");
-    qdts_ = {{"only", only}, {"notitles", noTitles}};
+    qdts_ = {{"only", only}, {"notitles", noTitles}, {"nousertab", noUserTab}};
   }
 
   static std::map<std::string, std::string> qdts_;
@@ -616,6 +619,115 @@ TEST_F(Sheets, TwoDocumentSheetsOnTwoThreadsQueryTheDeviceOneAfterTheOther) {
   Plugin().instance = nullptr;
   FreeLibrary(device);
   FreeLibrary(self);
+}
+
+// ---- who opens the sheet, and what the apply leaves of the layouts ----
+
+// The administrators of the test's system root: a setting that names only `users`.
+void SetAdministrators(const char* users) {
+  const std::string path = QxvRootDir() + "/security.ini";
+  std::ofstream(path) << "[Administrators]\nUsers=" << users << "\nGroup=\n";
+  fs::permissions(path, fs::perms(0644));  // only a setting nobody else may change is read
+}
+
+// A stored DevOption as the printer pages write it: no device link (the 16-bit switch at 5,720
+// is 0) and the four My Tab management bytes at 6,132 ("MT_MngOpen", "MT_MngShare",
+// "MT_MngEdit", "MT_MngGuide").
+std::string DevOptionHex(int open, int share, int edit, int guide) {
+  std::vector<unsigned> bytes(6684, 0);
+  bytes[6132] = open;
+  bytes[6133] = share;
+  bytes[6134] = edit;
+  bytes[6135] = guide;
+  std::string hex;
+  char two[3];
+  for (unsigned b : bytes) {
+    std::snprintf(two, sizeof two, "%02x", b);
+    hex += two;
+  }
+  return hex;
+}
+
+TEST_F(Sheets, DocumentPagesPerUserClassAndThePrintersMyTabManagement) {
+  const std::string seven = "Basic | Layout | Finishing | Cover/Insert | Stamp/Composition | Quality | Other";
+  UseDriverFiles(kCompanions, "nousertab");
+  struct Case {
+    const char* what;
+    bool administrator;
+    int open, share;
+    std::string pages;
+  } cases[] = {
+      {"administrator, managed, not shared", true, 1, 0, "pages: My Tab | " + seven},
+      {"user: the data file gives users no My Tab", false, 1, 0, "pages: " + seven},
+      {"user: not managed by the printer, sharing is not looked at", false, 0, 1, "pages: " + seven},
+      {"user: the administrator's arrangement is shared with users", false, 1, 1, "pages: My Tab | " + seven},
+      {"administrator, shared", true, 1, 1, "pages: My Tab | " + seven},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(QxvRootDir() + "/security.ini");
+    ASSERT_EQ(RunTool("qxvadmin", "set-data 'Sheet Printer' DevOption --hex " + DevOptionHex(c.open, c.share, 1, 1)).code,
+              0);
+    if (!c.administrator) SetAdministrators("nobody-here");
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};
+    const bool opened = OpenPrinterW(const_cast<LPWSTR>(u"Sheet Printer"), &h, &admin);
+    if (opened) ClosePrinter(h);
+    ASSERT_EQ(opened, c.administrator) << "the test runs as the class it names";
+    ToolRun r = Sheet("Sheet Printer", "sheet\n  press cancel\n");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(PagesLine(r.out), c.pages) << r.out;
+  }
+  fs::remove(QxvRootDir() + "/security.ini");
+  ASSERT_EQ(RunTool("qxvadmin", "set-data 'Sheet Printer' DevOption --hex 00").code, 0);
+}
+
+// The private block of a DEVMODE file, found by its header words (size 11,312, "SPLX", version 1).
+size_t PrivateBlockAt(const std::vector<BYTE>& dm) {
+  const BYTE header[12] = {0x30, 0x2C, 0, 0, 'S', 'P', 'L', 'X', 1, 0, 0, 0};
+  for (size_t at = 0; at + 11312 <= dm.size(); ++at)
+    if (std::memcmp(dm.data() + at, header, sizeof header) == 0) return at;
+  return std::string::npos;
+}
+
+// The block's checksum: the sum of the 2,826 little-endian words before it, stored at 11,304.
+void Reseal(std::vector<BYTE>& dm, size_t at) {
+  uint32_t sum = 0;
+  for (size_t i = 0; i < 2826; ++i) {
+    uint32_t w;
+    std::memcpy(&w, dm.data() + at + i * 4, 4);
+    sum += w;
+  }
+  std::memcpy(dm.data() + at + 11304, &sum, 4);
+}
+
+TEST_F(Sheets, ApplyPutsBackAPosterTheModelCannotPrint) {
+  // The shipped model has no posters: a DEVMODE asking for one keeps it through the merge and
+  // loses it at the apply, before the block is sealed.
+  const std::string in = QxvRootDir() + "/poster-in.dm", out = QxvRootDir() + "/poster-out.dm";
+  ASSERT_EQ(RunTool("qxvdevmode", "default --printer 'Sheet Printer' -o " + in).code, 0);
+  std::vector<BYTE> dm;
+  {
+    std::ifstream f(in, std::ios::binary);
+    dm.assign(std::istreambuf_iterator<char>(f), {});
+  }
+  const size_t at = PrivateBlockAt(dm);
+  ASSERT_NE(at, std::string::npos);
+  const BYTE defaultNup = dm[at + 2098];
+  dm[at + 2098] = 8;  // nNup: a 3 x 3 poster
+  Reseal(dm, at);
+  std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(dm.data()), (std::streamsize)dm.size());
+
+  ToolRun r = Sheet("Sheet Printer", "sheet\n  press ok\n", "--devmode " + in + " -o " + out);
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("result IDOK"), std::string::npos) << r.out;
+  std::ifstream f(out, std::ios::binary);
+  std::vector<BYTE> after{std::istreambuf_iterator<char>(f), {}};
+  const size_t outAt = PrivateBlockAt(after);
+  ASSERT_NE(outAt, std::string::npos);
+  EXPECT_EQ(after[outAt + 2098], defaultNup) << r.out;
+  EXPECT_NE(r.out.find("nNup: 8 -> " + std::to_string(defaultNup) + "\n"), std::string::npos) << r.out;
+  EXPECT_NE(RunTool("qxvdevmode", "dump " + out).out.find("checksum correct"), std::string::npos);
 }
 
 }  // namespace

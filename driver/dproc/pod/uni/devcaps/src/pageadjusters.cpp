@@ -4,15 +4,11 @@
 
 #include "adjusters.h"
 #include "attach.h"
+#include "layoutresets.h"
 #include "neighbours.h"
 #include "outpaper.h"
 #include "publicmerge.h"
 #include "sheetpaperlist.h"
-
-// The dialog services' resets of poster and booklet kinds the sheet cannot print (weak: a
-// program without them leaves the kinds as they are).
-QXV_WEAK int ResetPosterIfUnavailable(SheetDataDocument* sheet);
-QXV_WEAK int ResetBookletIfUnavailable(SheetDataDocument* sheet);
 
 namespace {
 
@@ -53,11 +49,11 @@ BOOL ConvertPageBindingEdge(const PageContext* context) {
 }
 BOOL ResetPagePosterIfUnavailable(const PageContext* context) {
   SheetDataDocument* sheet = SheetOf(context);
-  return sheet && &ResetPosterIfUnavailable ? ResetPosterIfUnavailable(sheet) != 0 : FALSE;
+  return sheet && ResetPosterIfUnavailable(sheet, GetFeatureRecord()) != 0;
 }
 BOOL ResetPageBookletIfUnavailable(const PageContext* context) {
   SheetDataDocument* sheet = SheetOf(context);
-  return sheet && &ResetBookletIfUnavailable ? ResetBookletIfUnavailable(sheet) != 0 : FALSE;
+  return sheet && ResetBookletIfUnavailable(sheet, GetFeatureRecord()) != 0;
 }
 
 BOOL AdjustDModeForSheet(const PageContext* context, DocDMode* block) {
@@ -72,8 +68,10 @@ BOOL AdjustDModeForSheetWith(const FeatureRecord* record, const PageContext* con
   std::memcpy(saved, own, sizeof(DocDMode));
   std::memcpy(own, block, sizeof(DocDMode));
   BOOL changed = FALSE;
-  changed |= ResetPagePosterIfUnavailable(context);
-  changed |= ResetPageBookletIfUnavailable(context);
+  if (SheetDataDocument* sheet = SheetOf(context)) {
+    changed |= ResetPosterIfUnavailable(sheet, record) != 0;
+    changed |= ResetBookletIfUnavailable(sheet, record) != 0;
+  }
   changed |= ConvertBindingEdgeForDMode(record, own);
   changed |= ConvertNupLayoutForSheet(own);
   changed |= ConvertStaplePositionForSheet(record, own);

@@ -6,6 +6,7 @@
 #include "smallutils.h"  // GetOSVersionClass, GetNupLayoutClass
 
 #include "deviceoptions.h"
+#include "layoutresets.h"  // IsCoreOptItem419NotOne, the poster and booklet resets
 #include "pagecontext.h"
 #include "sheetcorerecords.h"
 
@@ -19,11 +20,8 @@ void SelectCoreOptItemParam(const PageContext* context, BYTE dmPubId, LPCWSTR pa
 void SetCoreOptItemSelByName(const PageContext* context, LPCWSTR itemName, LONG value);
 void SelectCoreOptItemLastParam(const PageContext* context, BYTE dmPubId);
 void SetCoreOptItemExtChecked(const PageContext* context, BYTE dmPubId, BOOL checked);
-int IsCoreOptItem419NotOne(const SheetDataDocument* sheet);
 int IsSheetCoreOptItem419NotOne(const PageContext* context);
 
-int ResetPosterIfUnavailable(SheetDataDocument* sheet);
-int ResetBookletIfUnavailable(SheetDataDocument* sheet);
 void SyncCoreInstallableOptions(const PageContext* context, const DevOption* dev);
 void WriteFreeMem(const PageContext* context);
 void InvokeOemUICallback(const PageContext* context, LONG reason);

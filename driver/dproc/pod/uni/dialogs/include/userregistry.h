@@ -6,6 +6,7 @@
 
 #include "pagecontext.h"
 #include "intersheetlists.h"
+#include "layoutresets.h"  // IsPrinterRawOnly
 #include "userkey.h"
 #include "winreg.h"
 #include "winsecurity.h"
@@ -18,7 +19,6 @@ int OpenPrinterUserRegKey(HANDLE printer, HKEY* key, REGSAM access);
 // not fit.
 int BuildPrinterUserKeyPath(HANDLE printer, LPCWSTR sub, LPWSTR path, DWORD count);
 int IsPrinterKeyMissing(HANDLE printer);
-int IsPrinterRawOnly(HANDLE printer);
 
 int QueryUserExcelJobCtrl(HANDLE printer, DWORD* value, LPCWSTR company);
 DWORD ReadUserExcelJobCtrl(HANDLE printer, LPCWSTR company);

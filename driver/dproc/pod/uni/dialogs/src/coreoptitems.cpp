@@ -99,13 +99,6 @@ LPCSTR SelectedValueKey(const DevOption* dev, const DeviceOptionTable* table, LO
   return nullptr;
 }
 
-bool RawOnlyOrNotAllowed(SheetDataDocument* sheet) {
-  sheetcore::UIPSParam* param = SheetParam(sheet);
-  int raw = param ? IsPrinterRawOnly(param->hPrinter) : 0;
-  int allowed = GetOSVersionClass() <= 0 ? 1 : IsCoreOptItem419NotOne(sheet);
-  return raw == 1 || allowed == 0;
-}
-
 }  // namespace
 
 CoreOptItem* FindOptItemByDMPubID(CoreOptItem* items, DWORD count, BYTE id) {
@@ -154,38 +147,11 @@ void SetCoreOptItemExtChecked(const PageContext* context, BYTE id, BOOL checked)
       ById, IdKey(id));
 }
 
-int IsCoreOptItem419NotOne(const SheetDataDocument* sheet) {
-  sheetcore::CUIPParam* common = CommonParam(const_cast<SheetDataDocument*>(sheet));
-  if (!common || !common->pDrvOptItems) return 1;
-  CoreOptItem* item = FindOptItemByName(common->pDrvOptItems, common->cDrvOptItems, MAKEINTRESOURCEW(419));
-  return item && item->Sel == 1 ? 0 : 1;
-}
-
 int IsSheetCoreOptItem419NotOne(const PageContext* context) {
   if (!context) return 0;
   if (IsStandaloneContext(context)) return 1;
   SheetDataDocument* doc = GetSheetDocumentRecord(context);
   return doc ? IsCoreOptItem419NotOne(doc) : 0;
-}
-
-int ResetPosterIfUnavailable(SheetDataDocument* sheet) {
-  DocDMode* dm = GetSheetParamOEMDM(sheet);
-  const FeatureRecord* rec = DialogRecord();
-  if (!dm || (dm->nNup != 7 && dm->nNup != 8 && dm->nNup != 9)) return 0;
-  if ((rec && rec->Poster != 0) && !RawOnlyOrNotAllowed(sheet)) return 0;
-  dm->nNup = DefaultDocDMode().nNup;
-  return 1;
-}
-
-int ResetBookletIfUnavailable(SheetDataDocument* sheet) {
-  const FeatureRecord* rec = DialogRecord();
-  DocDMode* dm = GetSheetParamOEMDM(sheet);
-  if (!rec || rec->BookletPrint == 0 || !dm) return 0;
-  if (!RawOnlyOrNotAllowed(sheet) || (dm->nDuplex != 3 && dm->nDuplex != 4)) return 0;
-  dm->nDuplex = DefaultDocDMode().nDuplex;
-  sheetcore::CUIPParam* common = CommonParam(sheet);
-  if (dm->nDuplex == 1 && common && common->pPublicDM) common->pPublicDM->dmDuplex = 1;
-  return 1;
 }
 
 void SyncCoreInstallableOptions(const PageContext* context, const DevOption* dev) {

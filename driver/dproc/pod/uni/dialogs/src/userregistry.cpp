@@ -102,14 +102,6 @@ int IsPrinterKeyMissing(HANDLE printer) {
   return status == ERROR_FILE_NOT_FOUND ? 1 : 0;
 }
 
-int IsPrinterRawOnly(HANDLE printer) {
-  BYTE* info = FetchPrinter(printer, 2);
-  if (!info) return 0;
-  int raw = (reinterpret_cast<PRINTER_INFO_2W*>(info)->Attributes & PRINTER_ATTRIBUTE_RAW_ONLY) ? 1 : 0;
-  LocalFree(info);
-  return raw;
-}
-
 // ---- per-user values ----
 
 int QueryUserExcelJobCtrl(HANDLE printer, DWORD* value, LPCWSTR company) {

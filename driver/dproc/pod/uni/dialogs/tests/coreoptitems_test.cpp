@@ -153,11 +153,11 @@ TEST_F(CoreItems, Item419AndTheLayoutAdjusters) {
 
   model.record->Poster = 1;
   sheet.block->nNup = 8;
-  EXPECT_EQ(ResetPosterIfUnavailable(sheet.doc.get()), 1);  // item 419 at 1 forbids posters
+  EXPECT_EQ(ResetPosterIfUnavailable(sheet.doc.get(), model.record.get()), 1);  // item 419 at 1 forbids posters
   EXPECT_EQ(sheet.block->nNup, DefaultDocDMode().nNup);
   items[0].Sel = 0;
   sheet.block->nNup = 8;
-  EXPECT_EQ(ResetPosterIfUnavailable(sheet.doc.get()), 0);
+  EXPECT_EQ(ResetPosterIfUnavailable(sheet.doc.get(), model.record.get()), 0);
   OSVERSIONINFOEXW nt4{};
   nt4.dwOSVersionInfoSize = sizeof nt4;
   nt4.dwPlatformId = VER_PLATFORM_WIN32_NT;
@@ -165,18 +165,18 @@ TEST_F(CoreItems, Item419AndTheLayoutAdjusters) {
   QxvSetOsVersion(&nt4);
   EXPECT_EQ(GetOSVersionClass(), 0);
   items[0].Sel = 1;  // not consulted on NT 4.0
-  EXPECT_EQ(ResetPosterIfUnavailable(sheet.doc.get()), 0);
+  EXPECT_EQ(ResetPosterIfUnavailable(sheet.doc.get(), model.record.get()), 0);
   model.record->Poster = 0;
-  EXPECT_EQ(ResetPosterIfUnavailable(sheet.doc.get()), 1);
+  EXPECT_EQ(ResetPosterIfUnavailable(sheet.doc.get(), model.record.get()), 1);
   QxvSetOsVersion(nullptr);
 
   sheet.block->nDuplex = 4;
   model.record->BookletPrint = 0;
-  EXPECT_EQ(ResetBookletIfUnavailable(sheet.doc.get()), 0);  // never reset without the switch
+  EXPECT_EQ(ResetBookletIfUnavailable(sheet.doc.get(), model.record.get()), 0);  // never reset without the switch
   model.record->BookletPrint = 1;
   items[0].Sel = 1;
   publicDm.dmDuplex = 2;
-  EXPECT_EQ(ResetBookletIfUnavailable(sheet.doc.get()), 1);
+  EXPECT_EQ(ResetBookletIfUnavailable(sheet.doc.get(), model.record.get()), 1);
   EXPECT_EQ(sheet.block->nDuplex, DefaultDocDMode().nDuplex);
   if (DefaultDocDMode().nDuplex == 1) {
     EXPECT_EQ(publicDm.dmDuplex, 1);
