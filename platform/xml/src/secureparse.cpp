@@ -69,11 +69,61 @@ int SecureParseOptions() {
   return XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 }
 
+namespace {
+
+// The bytes that can change the guard's state inside a tag: a quote opens a value, '=' counts an
+// attribute, '>' ends the tag.
+struct TagStops {
+  bool stop[256] = {};
+  constexpr TagStops() {
+    stop[static_cast<unsigned char>('"')] = true;
+    stop[static_cast<unsigned char>('\'')] = true;
+    stop[static_cast<unsigned char>('=')] = true;
+    stop[static_cast<unsigned char>('>')] = true;
+  }
+};
+constexpr TagStops kTagStops;
+
+const char* SkipTo(const char* p, const char* end, char c) {
+  auto found = static_cast<const char*>(std::memchr(p, c, size_t(end - p)));
+  return found ? found : end;
+}
+
+long CountLines(const char* p, const char* end) {
+  long lines = 0;
+  while ((p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))) != nullptr) {
+    ++lines;
+    ++p;
+  }
+  return lines;
+}
+
+}  // namespace
+
+// Runs of bytes that cannot change the state (text up to the next '<', a quoted value up to its
+// closing quote, a comment up to the next '-' and so on) are skipped with memchr; every other
+// byte goes through the state machine one at a time. Lines are only needed for a refusal, so
+// they are counted over the chunk once instead of byte by byte.
 bool AttributeCountGuard::Feed(const char* bytes, size_t size, ParseFailure& failure) {
-  for (size_t i = 0; i < size; ++i) {
-    char c = bytes[i];
+  const char* p = bytes;
+  const char* const end = bytes + size;
+  while (p < end) {
+    switch (state_) {
+      case State::Text: p = SkipTo(p, end, '<'); break;
+      case State::Quoted: p = SkipTo(p, end, quote_); break;
+      case State::Declaration: p = SkipTo(p, end, '>'); break;
+      // With nothing of the closing sequence seen, bytes other than its first one keep it so.
+      case State::Comment: if (matched_ == 0) p = SkipTo(p, end, '-'); break;
+      case State::CData: if (matched_ == 0) p = SkipTo(p, end, ']'); break;
+      case State::Pi: if (matched_ == 0) p = SkipTo(p, end, '?'); break;
+      case State::Tag:
+        while (p < end && !kTagStops.stop[static_cast<unsigned char>(*p)]) ++p;
+        break;
+      default: break;
+    }
+    if (p == end) break;
+    char c = *p++;
     if (c == 0) continue;
-    if (c == '\n') ++line_;
     switch (state_) {
       case State::Text:
         if (c == '<') state_ = State::Open;
@@ -133,6 +183,7 @@ bool AttributeCountGuard::Feed(const char* bytes, size_t size, ParseFailure& fai
             failure.code = XMLPARSE_E_MALFORMED;
             failure.reason = "an element carries more than " + std::to_string(kMaxAttributesPerElement) +
                              " attributes and namespace declarations";
+            line_ += CountLines(bytes, p);
             failure.line = line_;
             return false;
           }
@@ -145,6 +196,7 @@ bool AttributeCountGuard::Feed(const char* bytes, size_t size, ParseFailure& fai
         break;
     }
   }
+  line_ += CountLines(bytes, end);
   return true;
 }
 
