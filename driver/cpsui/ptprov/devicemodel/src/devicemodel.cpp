@@ -156,6 +156,17 @@ void CDeviceModel::LoadLimitPair(LPCSTR widthSection, LPCSTR lengthSection, Limi
 
 std::string CDeviceModel::ReadText(DWORD position) const {
   if (!position || !dataFile_) return std::string();
+  // The option lists read a few thousand texts at every start: over the whole-file buffer a text
+  // is taken where it lies, with the bounds of ReadDriverDataString (the bytes past the end of
+  // the file end the text; no terminator within the longest text gives an empty one).
+  if (const BYTE* buffer = GetDriverDataBuffer(dataFile_)) {
+    const DWORD size = GetDriverDataFileSize(dataFile_);
+    if (position >= size) return std::string();
+    const DWORD room = std::min<DWORD>(size - position, DRIVERDATA_MAX_STRING);
+    const char* text = reinterpret_cast<const char*>(buffer + position);
+    const size_t n = strnlen(text, room);
+    return n == DRIVERDATA_MAX_STRING ? std::string() : std::string(text, n);
+  }
   CHAR buf[DRIVERDATA_MAX_STRING] = {};
   if (!ReadDriverDataString(dataFile_, position, buf, sizeof(buf))) return std::string();
   return buf;
@@ -164,6 +175,24 @@ std::string CDeviceModel::ReadText(DWORD position) const {
 std::string CDeviceModel::ReadDisplayText(DWORD narrowPosition, DWORD widePosition) const {
   std::string text = ReadText(narrowPosition);
   if (!text.empty() || !widePosition || !dataFile_) return text;
+  if (const BYTE* buffer = GetDriverDataBuffer(dataFile_)) {
+    // The bounds of ReadDriverDataWString: a unit not in the file whole ends the text; an empty
+    // text or one without a terminator within the longest gives none. The units are copied out
+    // as bytes, since a text may start at an odd offset.
+    const DWORD size = GetDriverDataFileSize(dataFile_);
+    if (widePosition >= size) return text;
+    const DWORD whole = std::min<DWORD>((size - widePosition) / sizeof(WCHAR), DRIVERDATA_MAX_WSTRING);
+    const BYTE* at = buffer + widePosition;
+    DWORD n = 0;
+    for (WCHAR unit = 0; n < whole; ++n) {
+      std::memcpy(&unit, at + n * sizeof(WCHAR), sizeof unit);
+      if (!unit) break;
+    }
+    if (n == 0 || n == DRIVERDATA_MAX_WSTRING) return text;
+    WCHAR wide[DRIVERDATA_MAX_WSTRING];
+    std::memcpy(wide, at, n * sizeof(WCHAR));
+    return Utf16ToUtf8(std::u16string_view(wide, n));
+  }
   WCHAR wide[DRIVERDATA_MAX_WSTRING] = {};
   if (!ReadDriverDataWString(dataFile_, widePosition, wide, DRIVERDATA_MAX_WSTRING)) return text;
   return Utf16ToUtf8(wide);

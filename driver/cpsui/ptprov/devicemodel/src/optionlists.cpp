@@ -285,17 +285,16 @@ HRESULT CDeviceModel::ReadKeyTextSection(DWORD firstNode, DWORD count, DWORD nod
     node = DriverDataListNode{};
     std::fill(raw.begin(), raw.end(), BYTE(0));
     if (ReadDriverDataBlock(dataFile_, at, nodeSize, raw.data())) std::memcpy(&node, raw.data(), sizeof(node));
-    const std::string key = ReadText(node.key);
-    std::string display = key;
+    ModelOption o;
+    o.key = ReadText(node.key);
     std::string text = ReadDisplayText(node.reserved, node.value);
     if (!text.empty()) {
-      std::string stripped = StripAccelerator(text);
-      if (!stripped.empty()) display = stripped;
+      // Most texts carry no accelerator mark and are kept as read.
+      std::string stripped = text.find('&') == std::string::npos ? std::move(text) : StripAccelerator(text);
+      if (!stripped.empty()) o.displayName = std::move(stripped);
     }
-    if (pageName && !display.empty()) pairs.emplace_back(key, display);
-    ModelOption o;
-    o.key = key;
-    o.displayName = std::move(display);
+    if (o.displayName.empty()) o.displayName = o.key;
+    if (pageName && !o.displayName.empty()) pairs.emplace_back(o.key, o.displayName);
     out->push_back(std::move(o));
   }
   if (pageName && !pairs.empty()) displayNameTables_.emplace(pageName, std::move(pairs));

@@ -1,5 +1,6 @@
 // The record readers that turn a section's records into model options, the lookups over the
 // kept lists, the copy-security renaming and the media weight units.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -93,6 +94,11 @@ HRESULT CDeviceModel::ReadOptionRecords(const feature::SectionInfo& section, Rec
                                                                     : EntryRecord::Option;
   // The entry-offset array ends inside the file, whatever count the descriptor claims.
   const DWORD count = feature::EntryCount(dataFile_, section);
+  try {
+    // A damaged count bounded only by the file size reserves no more than a real list needs.
+    out->reserve(out->size() + std::min<DWORD>(count, 1024));
+  } catch (const std::bad_alloc&) {
+  }
   for (DWORD i = 0; i < count; ++i) {
     EntryRecordData rec;
     ReadEntryRecord(dataFile_, record, feature::EntryOffset(dataFile_, section, i), &rec);
@@ -159,6 +165,8 @@ HRESULT CDeviceModel::HasSecondTicketName(LONG value, LPCSTR feature, LONG* has)
 
 HRESULT CDeviceModel::GetCopyProtectAlias(LPCSTR feature, LPCSTR* alias) const {
   if (!feature || !*feature || !alias) return E_INVALIDARG;
+  // Every feature with an alias is a copy-protect one; the others, nearly all asked, end here.
+  if (std::strncmp(feature, "CPE_", 4) != 0) return S_OK;
   for (const AliasRow& row : kCopyProtectAliases) {
     if (std::strcmp(row.feature, feature) != 0) continue;
     LPCSTR value = nullptr;

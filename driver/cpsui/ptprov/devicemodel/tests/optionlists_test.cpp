@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -301,4 +302,74 @@ TEST(ModelOptionLists, DamagedCountsAndLoopingChainsEnd) {
   EXPECT_LE(smoothing.size(), bytes.size() / 4);
   ASSERT_GE(smoothing.size(), 2u);
   EXPECT_EQ(smoothing[0].key, "Smooth_None");
+}
+
+namespace {
+
+// Every option list the tables name, with every field, read over `file`; with `keyTextOnly` only
+// the lists of key-and-text sections.
+std::vector<std::string> AllListsOver(DriverDataFile* file, bool keyTextOnly) {
+  CDeviceModel model(file);
+  std::vector<std::string> names;
+  for (size_t i = 0; i < kSectionKindRows; ++i) names.push_back(kSectionKindTable[i].name);
+  for (const OptionFallbackRow& row : kOptionSectionFallbackTable)
+    if (*row.feature) names.push_back(row.feature);
+  std::vector<std::string> out;
+  for (const std::string& name : names) {
+    if (keyTextOnly && SectionKindOf(name.c_str()) != 10) continue;
+    ModelOptionList list;
+    const HRESULT hr = model.GetOptionList(name.c_str(), &list);
+    std::string line = name + " " + std::to_string(hr) + ":";
+    for (const ModelOption& o : list)
+      line += " [" + o.key + "|" + o.displayName + "|" + o.ticketName + "|" + o.ticketName2 + "|" +
+              std::to_string(o.value) + "|" + std::to_string(o.valueSet) + "]";
+    out.push_back(std::move(line));
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(ModelOptionLists, WholeFileBufferReadsAsTheHandle) {
+  // The texts of the lists are taken straight from the whole-file buffer when the file has one;
+  // the lists must be the ones read through the handle, also over a file cut short, where a
+  // text may run into the end of the file. (Over a cut file the record sections' entry counts
+  // differ between the two reads before any text is read, so there the key-and-text lists are
+  // compared.)
+  const char* bin = std::getenv("QXV_BIN_DIR");
+  std::ifstream in(std::filesystem::path(bin ? bin : ".") / "QXVDDPRC.QDT", std::ios::binary);
+  const std::vector<char> whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(whole.size(), 1000u);
+  const char* root = std::getenv("QXV_ROOT");
+  const std::filesystem::path p = std::filesystem::path(root ? root : "/tmp") / "cut.QDT";
+  std::filesystem::create_directories(p.parent_path());
+  for (size_t cut : {size_t(0), size_t(1), size_t(2), size_t(3), size_t(101), whole.size() / 4, whole.size() / 2}) {
+    SCOPED_TRACE(cut);
+    std::ofstream(p, std::ios::binary | std::ios::trunc).write(whole.data(), std::streamsize(whole.size() - cut));
+    const std::string path = p.string();
+    const std::u16string wide(path.begin(), path.end());
+    DriverDataFile* buffered = OpenDriverDataFileW(wide.c_str());
+    DriverDataFile* direct = OpenDriverDataFileW(wide.c_str());
+    if (!buffered || !direct) {
+      EXPECT_EQ(buffered, direct);
+      if (buffered) CloseDriverDataFile(buffered);
+      if (direct) CloseDriverDataFile(direct);
+      continue;
+    }
+    ASSERT_NE(GetDriverDataBuffer(buffered), nullptr);
+    ReleaseDriverDataBuffer(direct);
+    ASSERT_EQ(GetDriverDataBuffer(direct), nullptr);
+    const std::vector<std::string> fromBuffer = AllListsOver(buffered, cut != 0);
+    const std::vector<std::string> fromHandle = AllListsOver(direct, cut != 0);
+    ASSERT_EQ(fromBuffer.size(), fromHandle.size());
+    for (size_t i = 0; i < fromBuffer.size(); ++i) EXPECT_EQ(fromBuffer[i], fromHandle[i]);
+    if (cut == 0) {
+      // The shipped model's lists hold display texts, so the comparison reads real texts.
+      size_t texts = 0;
+      for (const std::string& line : fromBuffer) texts += line.find('[') != std::string::npos;
+      EXPECT_GT(texts, 50u);
+    }
+    CloseDriverDataFile(buffered);
+    CloseDriverDataFile(direct);
+  }
 }
