@@ -991,4 +991,13 @@
 #define IDC_OvlCreate_FormName_PARTNER        1282 /* label OvlCreate_FormName / OvlImport_FormName */
 #define IDC_OvlCreate_FormName                1281 /* edit of the form name */
 
+/* Watermark dialog (IDD_WATERMARK): its groups, list buttons and density labels */
+#define IDC_WM_Current                        1450 /* group WM_Current */
+#define IDC_WM_Position                       1441 /* group WM_Position */
+#define IDC_WM_Up                             1679 /* button WM_Up: move the watermark up the list */
+#define IDC_WM_Down                           1680 /* button WM_Down: move the watermark down the list */
+#define IDC_WM_TextDensity_PARTNER            1385 /* label WM_TextDensity of the density trackbar */
+#define IDC_WM_TextDensity_PARTNER2           1694 /* label WM_DensityLight at the light end of the trackbar */
+#define IDC_WM_TextDensity_PARTNER3           1695 /* label WM_DensityThick at the thick end of the trackbar */
+
 #endif
