@@ -81,6 +81,8 @@
 #define IDD_CPE_CP_COLOR_SETTING                 2090 /* the "Dlg_CPE_CP_ColorSetting" display strings */
 #define IDD_CPE_SS_COLOR_SETTING                 2103 /* the "Dlg_CPE_SS_ColorSetting" display strings */
 #define IDD_COPY_PROTECT_EDIT                    2124 /* the "Dlg_CopyProtectEdit" display strings */
+#define IDD_COPY_PROTECT_PRINT_ITEM              2126 /* print-item page of the copy-protect edit dialog */
+#define IDD_COPY_PROTECT_COMPOSITE               2145 /* composite-method page of the copy-protect edit dialog */
 #define IDD_AUTHENTICATION_SETTING               2171 /* the "Dlg_AuthenticationSetting" display strings */
 #define IDD_AUTHENTICATION_SV_SETTING            2178 /* the "Dlg_AuthenticationSVSetting" display strings */
 #define IDD_PERFECT_BINDING                      2309 /* the "Dlg_PerfectBinding" display strings */
