@@ -62,6 +62,8 @@
 #define IDD_COLOR_ADJUST_T1                      197 /* the "Dlg_ColorAdjust_T1" display strings */
 #define IDD_COPY_PROTECT_EDIT_2                  198 /* the "Dlg_CopyProtectEdit_2" display strings */
 #define IDD_USER_SETTING_SECURITY                199 /* user setting dialog that the export opens without a sheet */
+#define IDD_COPY_PROTECT2_TYPE                   213 /* "CSE_Type" page of the copy-protect 2 dialog: what is printed */
+#define IDD_COPY_PROTECT2_DETAIL                 214 /* "CSE_Detail" page of the copy-protect 2 dialog: size, angle, colour, placement, pattern */
 #define IDD_COPY_PROTECT2_EDIT                   215 /* the "Dlg_CopyProtect2Edit" display strings */
 #define IDD_CSE_CP_COLOR_SETTING                 216 /* the "Dlg_CSE_CP_ColorSetting" display strings */
 #define IDD_OFFSET_SETTING                       217 /* the "Dlg_OffsetSetting" display strings */
