@@ -991,4 +991,35 @@
 #define IDC_OvlCreate_FormName_PARTNER        1282 /* label OvlCreate_FormName / OvlImport_FormName */
 #define IDC_OvlCreate_FormName                1281 /* edit of the form name */
 
+/* Watermark dialog (IDD_WATERMARK): its groups, list buttons and density labels */
+#define IDC_WM_Current                        1450 /* group WM_Current */
+#define IDC_WM_Position                       1441 /* group WM_Position */
+#define IDC_WM_Up                             1679 /* button WM_Up: move the watermark up the list */
+#define IDC_WM_Down                           1680 /* button WM_Down: move the watermark down the list */
+#define IDC_WM_TextDensity_PARTNER            1385 /* label WM_TextDensity of the density trackbar */
+#define IDC_WM_TextDensity_PARTNER2           1694 /* label WM_DensityLight at the light end of the trackbar */
+#define IDC_WM_TextDensity_PARTNER3           1695 /* label WM_DensityThick at the thick end of the trackbar */
+
+/* Copy-protect edit dialog (IDD_COPY_PROTECT_EDIT): the controls of its two pages */
+#define IDC_CPE_Type                          2127 /* CPE_Type, print-item page */
+#define IDC_CPE_String                        2128 /* check CPE_String: print a stamp text */
+#define IDC_CPE_DateTime                      2130 /* check CPE_DateTime */
+#define IDC_CPE_DateTimeFormat                2131 /* CPE_DateTimeFormat */
+#define IDC_CPE_DateTimeEdit                  2133 /* button CPE_DateTimeEdit: date/time format */
+#define IDC_CPE_SerialNumber                  2134 /* check CPE_SerialNumber */
+#define IDC_CPE_StartNumber                   2136 /* CPE_StartNumber */
+#define IDC_CPE_JobNumber                     2139 /* check CPE_JobNumber */
+#define IDC_CPE_TextSetting                   2140 /* CPE_TextSetting */
+#define IDC_CPE_TextSize_PARTNER              2141 /* CPE_TextSize, beside the pattern-size combo */
+#define IDC_CPE_TextAngle_PARTNER             2143 /* CPE_TextAngle, beside the angle combo (always hidden) */
+#define IDC_CPE_CopyProtectSetting            2149 /* CPE_CopyProtectSetting, composite page */
+#define IDC_CPE_CP_Effect_PARTNER             2150 /* CPE_CP_Effect, beside the pattern combo */
+#define IDC_CPE_CP_Placement_PARTNER          2152 /* CPE_CP_Placement, beside its combo (always hidden) */
+#define IDC_CPE_CP_Pattern_PARTNER            2154 /* CPE_CP_Pattern, beside the back-pattern combo */
+#define IDC_CPE_CP_DensitySetting             2158 /* button CPE_CP_DensitySetting: copy-protect colour and density */
+#define IDC_CPE_StampSetting                  2159 /* CPE_StampSetting */
+#define IDC_CPE_SS_Placement_PARTNER          2160 /* CPE_SS_Placement, beside its combo (always hidden) */
+#define IDC_CPE_SS_DensitySetting             2164 /* button CPE_SS_DensitySetting: stamp colour and density */
+#define IDC_CPE_RefreshOption                 2581 /* button CPE_RefreshOption, on both pages */
+
 #endif

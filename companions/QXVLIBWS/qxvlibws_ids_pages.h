@@ -62,6 +62,8 @@
 #define IDD_COLOR_ADJUST_T1                      197 /* the "Dlg_ColorAdjust_T1" display strings */
 #define IDD_COPY_PROTECT_EDIT_2                  198 /* the "Dlg_CopyProtectEdit_2" display strings */
 #define IDD_USER_SETTING_SECURITY                199 /* user setting dialog that the export opens without a sheet */
+#define IDD_COPY_PROTECT2_TYPE                   213 /* "CSE_Type" page of the copy-protect 2 dialog: what is printed */
+#define IDD_COPY_PROTECT2_DETAIL                 214 /* "CSE_Detail" page of the copy-protect 2 dialog: size, angle, colour, placement, pattern */
 #define IDD_COPY_PROTECT2_EDIT                   215 /* the "Dlg_CopyProtect2Edit" display strings */
 #define IDD_CSE_CP_COLOR_SETTING                 216 /* the "Dlg_CSE_CP_ColorSetting" display strings */
 #define IDD_OFFSET_SETTING                       217 /* the "Dlg_OffsetSetting" display strings */
@@ -81,6 +83,8 @@
 #define IDD_CPE_CP_COLOR_SETTING                 2090 /* the "Dlg_CPE_CP_ColorSetting" display strings */
 #define IDD_CPE_SS_COLOR_SETTING                 2103 /* the "Dlg_CPE_SS_ColorSetting" display strings */
 #define IDD_COPY_PROTECT_EDIT                    2124 /* the "Dlg_CopyProtectEdit" display strings */
+#define IDD_COPY_PROTECT_PRINT_ITEM              2126 /* print-item page of the copy-protect edit dialog */
+#define IDD_COPY_PROTECT_COMPOSITE               2145 /* composite-method page of the copy-protect edit dialog */
 #define IDD_AUTHENTICATION_SETTING               2171 /* the "Dlg_AuthenticationSetting" display strings */
 #define IDD_AUTHENTICATION_SV_SETTING            2178 /* the "Dlg_AuthenticationSVSetting" display strings */
 #define IDD_PERFECT_BINDING                      2309 /* the "Dlg_PerfectBinding" display strings */
