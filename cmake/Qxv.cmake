@@ -147,7 +147,7 @@ endforeach()
 function(qxv_test name)
   cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;DEPENDS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${A_LIBS} qxv_testtool GTest::gtest GTest::gtest_main GTest::gmock)
   if(QXV_SANITIZE)
     # Tests compare fields of byte-exact (packed) records through GoogleTest's reference
     # parameters, which the alignment check reports although nothing is read misaligned. The

@@ -14,6 +14,7 @@
 #include "qxvroot.h"
 #include "qxvstore.h"
 #include "winbase.h"
+#include "qxvtestroot.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ class DriverCoreTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     QxvStoreClose();
-    for (const auto& e : fs::directory_iterator(QxvRootDir())) fs::remove_all(e.path());
+    EmptyTestRoot();
     std::string bin = getenv("QXV_BIN_DIR"), drv = QxvRootDir() + "/core-driver", bare = QxvRootDir() + "/bare-driver";
     fs::create_directories(drv);
     fs::create_directories(bare);

@@ -8,6 +8,7 @@
 #include "winreg.h"
 #include "winspool.h"
 #include "wstr.h"
+#include "qxvtestroot.h"
 
 #include <arpa/inet.h>
 #include <cstring>
@@ -74,17 +75,9 @@ class Spooler : public ::testing::Test {
     static bool done = false;  // the derived suite shares this set-up
     if (done) return;
     done = true;
-    // Start from an empty system root, whatever an earlier run left. The suite empties only a
-    // root it was given (ctest sets one per suite): run bare, it makes its own rather than
-    // emptying the user's default system root.
-    const char* given = getenv("QXV_ROOT");
-    if (!given || !*given) {
-      char dir[] = "/tmp/qxv-spooler-tests-XXXXXX";
-      ASSERT_TRUE(mkdtemp(dir));
-      setenv("QXV_ROOT", dir, 1);
-    }
+    // Start from an empty system root, whatever an earlier run left.
     QxvStoreClose();
-    for (const auto& e : fs::directory_iterator(QxvRootDir())) fs::remove_all(e.path());
+    EmptyTestRoot();
     ResetAdministrators();
     std::string drv = QxvRootDir() + "/driver-src";
     fs::create_directories(drv);

@@ -8,6 +8,7 @@
 #include "winreg.h"
 #include "winspool.h"
 #include "wstr.h"
+#include "qxvtestroot.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -32,7 +33,7 @@ class Qxvadmin : public ::testing::Test {
   static void SetUpTestSuite() {
     // Start from an empty system root, whatever an earlier run left.
     QxvStoreClose();
-    for (const auto& e : fs::directory_iterator(QxvRootDir())) fs::remove_all(e.path());
+    EmptyTestRoot();
     std::string drv = QxvRootDir() + "/tool-driver";
     fs::create_directories(drv);
     for (const char* f : {"QXVPSUIP.DLL", "QXVDDPRC.QDT"}) std::ofstream(drv + "/" + f) << f;

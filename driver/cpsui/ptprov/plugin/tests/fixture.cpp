@@ -6,6 +6,7 @@
 
 #include "qxvroot.h"
 #include "qxvstore.h"
+#include "qxvtestroot.h"
 
 namespace fs = std::filesystem;
 
@@ -16,7 +17,7 @@ void InstallTestPrinter() {
   if (done) return;
   done = true;
   QxvStoreClose();
-  for (const auto& e : fs::directory_iterator(QxvRootDir())) fs::remove_all(e.path());
+  EmptyTestRoot();
   std::string drv = QxvRootDir() + "/pt-driver";
   fs::create_directories(drv);
   for (const char* f : {"QXVPSUIP.so", "QXVDDPRC.QDT", "QXVPSUIP.QDT"})

@@ -27,6 +27,7 @@
 #include "pluginmodule.h"
 #include "winspool.h"
 #include "wstr.h"
+#include "qxvtestroot.h"
 
 namespace {
 
@@ -233,7 +234,7 @@ class Sheets : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     QxvStoreClose();
-    for (const auto& e : fs::directory_iterator(QxvRootDir())) fs::remove_all(e.path());
+    EmptyTestRoot();
     // My Tab alone, and no My Tab with two titles changed; the shipped model shows it with the
     // other pages.
     const std::string only = CompileModel("only", {{"MyTab_Open", "MyTab_Open \"only\""}});

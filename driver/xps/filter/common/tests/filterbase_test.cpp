@@ -25,6 +25,7 @@
 #include "winspool.h"
 #include "winversion.h"
 #include "wstr.h"
+#include "qxvtestroot.h"
 
 namespace {
 
@@ -200,7 +201,7 @@ struct QueuedJob {
       installed = true;
       // Start from an empty system root, whatever an earlier run left.
       QxvStoreClose();
-      for (const auto& e : std::filesystem::directory_iterator(QxvRootDir())) std::filesystem::remove_all(e.path());
+      EmptyTestRoot();
       std::string drv = QxvRootDir() + "/driver-src";
       std::filesystem::create_directories(drv);
       std::ofstream(drv + "/QXVPSUIP.DLL") << "driver";

@@ -29,6 +29,7 @@
 #include "winreg.h"
 #include "winspool.h"
 #include "wstr.h"
+#include "qxvtestroot.h"
 
 namespace fs = std::filesystem;
 
@@ -204,7 +205,7 @@ class DocEventTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     QxvStoreClose();
-    for (const auto& e : fs::directory_iterator(QxvRootDir())) fs::remove_all(e.path());
+    EmptyTestRoot();
     std::string drv = QxvRootDir() + "/event-driver";
     fs::create_directories(drv);
     for (const char* f : {"QXVPSUIP.so", "QXVDDPRC.QDT", "QXVPSUIP.QDT", "QXVUIPRC.so", "QXVLIBWS.so", "QXVUIRES.so"})

@@ -23,6 +23,7 @@
 #include "winmodule.h"
 #include "winspool.h"
 #include "wstr.h"
+#include "qxvtestroot.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ class PrinterCaps : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     QxvStoreClose();
-    for (const auto& e : fs::directory_iterator(QxvRootDir())) fs::remove_all(e.path());
+    EmptyTestRoot();
     std::string drv = QxvRootDir() + "/caps-driver";
     fs::create_directories(drv);
     for (const char* f : {"QXVDDPRC.QDT", "QXVPSUIP.QDT"})

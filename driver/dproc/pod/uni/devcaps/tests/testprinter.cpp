@@ -9,10 +9,11 @@
 #include "qxvstore.h"
 #include "winspool.h"
 #include "wstr.h"
+#include "qxvtestroot.h"
 
 void ResetSystemRoot() {
   QxvStoreClose();
-  for (const auto& e : std::filesystem::directory_iterator(QxvRootDir())) std::filesystem::remove_all(e.path());
+  EmptyTestRoot();
 }
 
 void InstallTestDriver(const char16_t* driver) {
