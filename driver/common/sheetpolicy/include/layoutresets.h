@@ -4,11 +4,8 @@
 #pragma once
 
 #include "featurerecord.h"
+#include "printerrecord.h"
 #include "sheetdata.h"
-
-// 1 when the printer's attributes hold PRINTER_ATTRIBUTE_RAW_ONLY; 0 otherwise and when the
-// printer cannot be read.
-int IsPrinterRawOnly(HANDLE printer);
 
 // 0 when the core's item named by resource id 419 has selection 1; 1 otherwise, also without core
 // items or without such an item.

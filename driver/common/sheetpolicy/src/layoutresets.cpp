@@ -32,16 +32,6 @@ bool IsBooklet(LONG duplex) { return duplex == 3 || duplex == 4; }
 
 }  // namespace
 
-int IsPrinterRawOnly(HANDLE printer) {
-  if (!printer) return 0;
-  DWORD needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
-  if (needed < sizeof(PRINTER_INFO_2W)) return 0;
-  std::vector<BYTE> info(needed);
-  if (!GetPrinterW(printer, 2, info.data(), needed, &needed)) return 0;
-  return (reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->Attributes & PRINTER_ATTRIBUTE_RAW_ONLY) ? 1 : 0;
-}
-
 int IsCoreOptItem419NotOne(const SheetDataDocument* sheet) {
   const sheetcore::CUIPParam* common = CommonParam(sheet);
   if (!common || !common->pDrvOptItems) return 1;

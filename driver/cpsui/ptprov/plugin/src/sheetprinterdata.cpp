@@ -7,6 +7,7 @@
 #include "featurerecord.h"
 #include "hostnames.h"
 #include "pluginmodule.h"
+#include "printerrecord.h"
 #include "uicipher.h"
 #include "winnls.h"
 #include "winreg.h"
@@ -32,17 +33,8 @@ bool GetData(HANDLE printer, const WCHAR* name, void* data, DWORD capacity, DWOR
   return needed <= capacity;
 }
 
-// A spooler record of the given level into `buffer`; false when the printer has none.
-bool FetchPrinter(HANDLE printer, DWORD level, std::vector<BYTE>* buffer) {
-  DWORD needed = 0;
-  GetPrinterW(printer, level, nullptr, 0, &needed);
-  if (!needed) return false;
-  buffer->assign(needed, 0);
-  return GetPrinterW(printer, level, buffer->data(), needed, &needed) != FALSE;
-}
-
 const WCHAR* PrinterFullName(HANDLE printer, std::vector<BYTE>* info) {
-  if (!FetchPrinter(printer, 2, info)) return nullptr;
+  if (!FetchPrinterRecord(printer, 2, info)) return nullptr;
   return reinterpret_cast<PRINTER_INFO_2W*>(info->data())->pPrinterName;
 }
 
@@ -124,15 +116,7 @@ SheetUserClass GetSheetUserClass(HANDLE printer) {
   std::vector<BYTE> info;
   const WCHAR* name = PrinterFullName(printer, &info);
   if (!name) return SheetUserClass::User;
-  // A printer connection has no key of its own under the machine's printers.
-  std::u16string keyName = name;
-  for (char16_t& c : keyName)
-    if (c == u'\\') c = u',';
-  std::u16string path = u"System\\CurrentControlSet\\Control\\Print\\Printers\\" + keyName;
-  HKEY key = nullptr;
-  const LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key);
-  if (status == ERROR_SUCCESS) RegCloseKey(key);
-  if (status == ERROR_FILE_NOT_FOUND) return SheetUserClass::Client;
+  if (IsPrinterKeyMissing(printer)) return SheetUserClass::Client;  // a printer connection
   PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};
   HANDLE h = nullptr;
   if (!OpenPrinterW(const_cast<LPWSTR>(name), &h, &admin)) return SheetUserClass::User;
@@ -154,7 +138,7 @@ BOOL SetEntryPaperNameUpdateFlag(HANDLE printer, BYTE flag) {
 void EnsurePrinterDefaultDevMode(HANDLE printer) {
   if (!printer) return;
   std::vector<BYTE> info;
-  if (FetchPrinter(printer, 8, &info) && reinterpret_cast<PRINTER_INFO_8W*>(info.data())->pDevMode) return;
+  if (FetchPrinterRecord(printer, 8, &info) && reinterpret_cast<PRINTER_INFO_8W*>(info.data())->pDevMode) return;
   std::vector<BYTE> names;
   const WCHAR* name = PrinterFullName(printer, &names);
   const LONG size = DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(name), nullptr, nullptr, 0);
@@ -193,7 +177,7 @@ void MarkPrinterInitialized(LPCWSTR printerName) {
 
 BOOL GetPrinterDefaultPrivateBlock(HANDLE printer, DocDMode* block) {
   std::vector<BYTE> info;
-  if (!block || !FetchPrinter(printer, 2, &info)) return FALSE;
+  if (!block || !FetchPrinterRecord(printer, 2, &info)) return FALSE;
   const auto* p2 = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
   if (!p2->pDevMode) return FALSE;
   const size_t total = (size_t)p2->pDevMode->dmSize + p2->pDevMode->dmDriverExtra;

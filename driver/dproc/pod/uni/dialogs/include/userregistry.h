@@ -6,7 +6,7 @@
 
 #include "pagecontext.h"
 #include "intersheetlists.h"
-#include "layoutresets.h"  // IsPrinterRawOnly
+#include "printerrecord.h"  // IsPrinterRawOnly, IsPrinterKeyMissing
 #include "userkey.h"
 #include "winreg.h"
 #include "winsecurity.h"
@@ -18,7 +18,6 @@ int OpenPrinterUserRegKey(HANDLE printer, HKEY* key, REGSAM access);
 // "Software\<company>\<driver>\<printer>" (+ "\" sub) for the printer's names; 0 when it does
 // not fit.
 int BuildPrinterUserKeyPath(HANDLE printer, LPCWSTR sub, LPWSTR path, DWORD count);
-int IsPrinterKeyMissing(HANDLE printer);
 
 int QueryUserExcelJobCtrl(HANDLE printer, DWORD* value, LPCWSTR company);
 DWORD ReadUserExcelJobCtrl(HANDLE printer, LPCWSTR company);

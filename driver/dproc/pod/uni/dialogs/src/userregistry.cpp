@@ -19,17 +19,6 @@ LPCWSTR SkipBackslashes(LPCWSTR name) {
   return name ? name : u"";
 }
 
-// Reads a spooler record of the given level into a new local block; null when it cannot.
-BYTE* FetchPrinter(HANDLE printer, DWORD level) {
-  DWORD needed = 0;
-  GetPrinterW(printer, level, nullptr, 0, &needed);
-  if (!needed) return nullptr;
-  BYTE* buffer = static_cast<BYTE*>(LocalAlloc(LPTR, needed));
-  if (buffer && GetPrinterW(printer, level, buffer, needed, &needed)) return buffer;
-  if (buffer) LocalFree(buffer);
-  return nullptr;
-}
-
 bool FormatPath(LPWSTR path, DWORD count, LPCWSTR company, LPCWSTR driver, LPCWSTR printer, LPCWSTR sub) {
   HRESULT hr = sub && sub[0]
                    ? StringCchPrintfW(path, count, u"Software\\%s\\%s\\%s\\%s", company, driver,
@@ -82,24 +71,6 @@ int OpenPrinterUserRegKey(HANDLE printer, HKEY* key, REGSAM access) {
     return 0;
   }
   return 1;
-}
-
-int IsPrinterKeyMissing(HANDLE printer) {
-  BYTE* info = FetchPrinter(printer, 2);
-  if (!info) return 0;
-  WCHAR name[260] = {};
-  LPCWSTR pname = reinterpret_cast<PRINTER_INFO_2W*>(info)->pPrinterName;
-  lstrcpynW(name, pname ? pname : u"", 260);
-  LocalFree(info);
-  for (WCHAR* p = name; *p; ++p)
-    if (*p == u'\\') *p = u',';
-  WCHAR path[kPathChars];
-  if (FAILED(StringCchPrintfW(path, kPathChars, u"System\\CurrentControlSet\\Control\\Print\\Printers\\%s", name)))
-    return 0;
-  HKEY key = nullptr;
-  LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key);
-  if (status == ERROR_SUCCESS) RegCloseKey(key);
-  return status == ERROR_FILE_NOT_FOUND ? 1 : 0;
 }
 
 // ---- per-user values ----
