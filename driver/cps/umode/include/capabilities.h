@@ -9,7 +9,7 @@
 #include "msxml6.h"
 #include "windows.h"
 
-class CDeviceModel;
+class CDeviceModelCore;
 
 // The imageable-area values of the printer's default paper ("%ld" of the value x 100 through
 // WriteValueText, 10 bytes). 0 and nothing written when the printer's information or its default
@@ -23,7 +23,7 @@ int WriteImageableExtentHeight(LPSTR out, HANDLE printer);
 
 // The device model and printer the capability placeholders resolve against while
 // OutputPC_StartCommand runs (null clears them); the paper and user-paper lists are loaded here.
-void SetCapabilityModel(CDeviceModel* model, HANDLE printer);
+void SetCapabilityModel(CDeviceModelCore* model, HANDLE printer);
 // Resolves the first "%s{" placeholder of `text` into `value` (UTF-8); 1 on success, 0 on failure
 // (also at once without a model). A list placeholder starts a repetition over its list when none
 // runs, else gives the current element's display text.

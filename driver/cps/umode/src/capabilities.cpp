@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "comref.h"
-#include "devicemodel.h"
+#include "devicemodelcore.h"
 #include "inputtrays.h"
 #include "jobcmdtemplates.h"
 #include "jobcommands.h"
@@ -41,7 +41,7 @@ struct ListElement {
 };
 
 struct CapsState {
-  CDeviceModel* model = nullptr;
+  CDeviceModelCore* model = nullptr;
   HANDLE printer = nullptr;
   PaperGeometryList paper;
   UserPaperList users;
@@ -220,7 +220,7 @@ std::string ListValue(std::vector<ListElement> list) {
 
 }  // namespace
 
-void SetCapabilityModel(CDeviceModel* model, HANDLE printer) {
+void SetCapabilityModel(CDeviceModelCore* model, HANDLE printer) {
   CapsState& s = Caps();
   s = CapsState();
   if (!model) return;
@@ -515,7 +515,7 @@ HRESULT OutputPCStartCommand(IXMLDOMDocument2* capabilities, HANDLE printer) {
   ComRef<IStream> stream;
   try {
     if (FAILED(capabilities->QueryInterface(IID_IStream, stream.OutVoid())) || !stream) return E_NOINTERFACE;
-    CDeviceModel model((RenderModuleFolder() + u"QXVDDPRC.QDT").c_str());
+    CDeviceModelCore model((RenderModuleFolder() + u"QXVDDPRC.QDT").c_str());
     SetCapabilityModel(&model, printer);
     std::string markup, reopened, closing;
     if (!ReadStreamText(stream.Get(), kCapabilitiesMarkupLimit, &markup) ||

@@ -2,7 +2,7 @@
 // templates read at attach and the model's per-page line count.
 #include <new>
 
-#include "devicemodel.h"
+#include "devicemodelcore.h"
 #include "jobcommands.h"
 #include "pcdocument.h"
 #include "ptdocument.h"
@@ -16,7 +16,7 @@ void DeleteEntriesOf(IXMLDOMDocument2* dom) {
   if (!dom) return;
   try {
     Document document(dom);
-    CDeviceModel model((RenderModuleFolder() + u"QXVDDPRC.QDT").c_str());
+    CDeviceModelCore model((RenderModuleFolder() + u"QXVDDPRC.QDT").c_str());
     LONG lines = 0;
     if (FAILED(model.GetPerPageListEditLines(&lines))) lines = 0;
     DeletePrivateEntries(document, dom, Render().templates.start, lines);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "capabilities.h"
-#include "devicemodel.h"
+#include "devicemodelcore.h"
 #include "qxvtestprinter.h"
 #include "rndmodule.h"
 #include "rulesupport.h"
@@ -108,7 +108,7 @@ TEST_F(Capabilities, OptionRepetitionNumberingAndWholeEntries) {
   std::string markup = Run(std::string(kCapsHead) + "</psf:PrintCapabilities>");
   EXPECT_EQ(Xmllint(markup), 0) << markup;
   // One option per paper of the model, the custom size left out; A4's width in micrometres.
-  CDeviceModel model((RenderModuleFolder() + u"QXVDDPRC.QDT").c_str());
+  CDeviceModelCore model((RenderModuleFolder() + u"QXVDDPRC.QDT").c_str());
   ModelOptionList papers;
   ASSERT_EQ(model.GetOptionList("PaperSize", &papers), S_OK);
   size_t custom = std::count_if(papers.begin(), papers.end(),
@@ -134,7 +134,7 @@ TEST_F(Capabilities, OptionRepetitionNumberingAndWholeEntries) {
 }
 
 TEST_F(Capabilities, PlaceholderValues) {
-  CDeviceModel model((RenderModuleFolder() + u"QXVDDPRC.QDT").c_str());
+  CDeviceModelCore model((RenderModuleFolder() + u"QXVDDPRC.QDT").c_str());
   SetNamespacePrefix(kNsMspsf, u"psf:");
   SetNamespacePrefix(kNsW3xs, u"xsd:");
   std::string v;

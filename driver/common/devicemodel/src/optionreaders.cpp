@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "devicemodel.h"
+#include "devicemodelcore.h"
 #include "mediatypes.h"
 #include "sectionaccess.h"
 #include "sectionreaders.h"
@@ -85,7 +85,7 @@ const ModelOptionList* FindList(const std::map<std::string, ModelOptionList>& li
 
 // The model's option lists read the section's records through the feature library's entry
 // readers; what a list takes of a record depends on its kind.
-HRESULT CDeviceModel::ReadOptionRecords(const feature::SectionInfo& section, RecordKind kind, ModelOptionList* out) {
+HRESULT CDeviceModelCore::ReadOptionRecords(const feature::SectionInfo& section, RecordKind kind, ModelOptionList* out) {
   if (!section.descriptor.entryOffsets || !out) return E_INVALIDARG;
   if (!dataFile_ || kind == kWatermark) return S_OK;  // the watermark list stays empty
   const EntryRecord record = kind == kCollate || kind == kMediaTray ? EntryRecord::ExtOption
@@ -128,7 +128,7 @@ HRESULT CDeviceModel::ReadOptionRecords(const feature::SectionInfo& section, Rec
   return S_OK;
 }
 
-HRESULT CDeviceModel::FindOptionTicketName(LPCSTR feature, LPCSTR key, LPCSTR* ticketName) const {
+HRESULT CDeviceModelCore::FindOptionTicketName(LPCSTR feature, LPCSTR key, LPCSTR* ticketName) const {
   if (!feature || !*feature || !key || !*key || !ticketName) return E_INVALIDARG;
   *ticketName = nullptr;
   if (const ModelOptionList* list = FindList(optionLists_, feature))
@@ -140,7 +140,7 @@ HRESULT CDeviceModel::FindOptionTicketName(LPCSTR feature, LPCSTR key, LPCSTR* t
   return S_OK;
 }
 
-HRESULT CDeviceModel::GetOptionTicketNameByValue(LONG value, LPCSTR feature, BOOL second, LPCSTR* ticketName) const {
+HRESULT CDeviceModelCore::GetOptionTicketNameByValue(LONG value, LPCSTR feature, BOOL second, LPCSTR* ticketName) const {
   if (!feature || !ticketName) return S_OK;
   if (const ModelOptionList* list = FindList(optionLists_, feature))
     for (const ModelOption& o : *list)
@@ -151,7 +151,7 @@ HRESULT CDeviceModel::GetOptionTicketNameByValue(LONG value, LPCSTR feature, BOO
   return S_FALSE;
 }
 
-HRESULT CDeviceModel::HasSecondTicketName(LONG value, LPCSTR feature, LONG* has) const {
+HRESULT CDeviceModelCore::HasSecondTicketName(LONG value, LPCSTR feature, LONG* has) const {
   if (!feature || !has) return S_OK;
   *has = 0;
   if (const ModelOptionList* list = FindList(optionLists_, feature))
@@ -163,7 +163,7 @@ HRESULT CDeviceModel::HasSecondTicketName(LONG value, LPCSTR feature, LONG* has)
   return S_FALSE;
 }
 
-HRESULT CDeviceModel::GetCopyProtectAlias(LPCSTR feature, LPCSTR* alias) const {
+HRESULT CDeviceModelCore::GetCopyProtectAlias(LPCSTR feature, LPCSTR* alias) const {
   if (!feature || !*feature || !alias) return E_INVALIDARG;
   // Every feature with an alias is a copy-protect one; the others, nearly all asked, end here.
   if (std::strncmp(feature, "CPE_", 4) != 0) return S_OK;
@@ -177,7 +177,7 @@ HRESULT CDeviceModel::GetCopyProtectAlias(LPCSTR feature, LPCSTR* alias) const {
   return S_OK;
 }
 
-HRESULT CDeviceModel::ApplyCopySecurityNames(LPCSTR feature, int group, ModelOptionList* list) const {
+HRESULT CDeviceModelCore::ApplyCopySecurityNames(LPCSTR feature, int group, ModelOptionList* list) const {
   if (!feature || !*feature || !list || list->empty() || group < 0 || group > 6) return E_INVALIDARG;
   LPCSTR value = nullptr;
   HRESULT hr = GetFeatureSetting("CopyProtect", &value);
@@ -198,7 +198,7 @@ HRESULT CDeviceModel::ApplyCopySecurityNames(LPCSTR feature, int group, ModelOpt
   return hr;
 }
 
-HRESULT CDeviceModel::GetMediaWeightCode(LPCSTR unit, LONG* code) {
+HRESULT CDeviceModelCore::GetMediaWeightCode(LPCSTR unit, LONG* code) {
   if (!unit || !code) return E_INVALIDARG;
   // The code is the unit's place in the feature record's unit table; an empty name is the
   // table's end row, code 0.

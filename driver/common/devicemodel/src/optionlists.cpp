@@ -7,7 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "devicemodel.h"
+#include "devicemodelcore.h"
 #include "modeltables.h"
 #include "recordlayout.h"
 
@@ -55,7 +55,7 @@ void RemoveFirst(ModelOptionList* list, const char* key) {
 
 }  // namespace
 
-HRESULT CDeviceModel::ReadOptionSection(int kind, const DriverDataSectionHeader& header,
+HRESULT CDeviceModelCore::ReadOptionSection(int kind, const DriverDataSectionHeader& header,
                                         const DriverDataSectionDescriptor& d, ModelOptionList* out) {
   feature::SectionInfo section;
   section.header = header;
@@ -75,7 +75,7 @@ HRESULT CDeviceModel::ReadOptionSection(int kind, const DriverDataSectionHeader&
   }
 }
 
-HRESULT CDeviceModel::GetOptionList(LPCSTR requested, ModelOptionList* out) {
+HRESULT CDeviceModelCore::GetOptionList(LPCSTR requested, ModelOptionList* out) {
   const ModelOptionList* list = nullptr;
   HRESULT result = ViewOptionList(requested, out, &list);
   try {
@@ -85,7 +85,7 @@ HRESULT CDeviceModel::GetOptionList(LPCSTR requested, ModelOptionList* out) {
   return result;
 }
 
-HRESULT CDeviceModel::ViewOptionList(LPCSTR requested, ModelOptionList* out, const ModelOptionList** list) {
+HRESULT CDeviceModelCore::ViewOptionList(LPCSTR requested, ModelOptionList* out, const ModelOptionList** list) {
   if (list) *list = out;
   if (!dataFile_) return E_FAIL;
   if (!requested || !*requested || !out || !list) return E_INVALIDARG;
@@ -183,7 +183,7 @@ HRESULT CDeviceModel::ViewOptionList(LPCSTR requested, ModelOptionList* out, con
   return result;
 }
 
-void CDeviceModel::AdjustOptionList(const std::string& s, ModelOptionList* out, HRESULT* result) {
+void CDeviceModelCore::AdjustOptionList(const std::string& s, ModelOptionList* out, HRESULT* result) {
   LPCSTR value = nullptr;
   if (s == "BindingEdge_PRN_Portrait" || s == "BookletBinding_Port") {
     ModelOptionList more;
@@ -267,7 +267,7 @@ void CDeviceModel::AdjustOptionList(const std::string& s, ModelOptionList* out, 
   }
 }
 
-HRESULT CDeviceModel::ReadKeyTextSection(DWORD firstNode, DWORD count, DWORD nodeSize, ModelOptionList* out,
+HRESULT CDeviceModelCore::ReadKeyTextSection(DWORD firstNode, DWORD count, DWORD nodeSize, ModelOptionList* out,
                                          LPCSTR pageName) {
   if (!firstNode || !out) return E_INVALIDARG;
   std::vector<std::pair<std::string, std::string>> pairs;

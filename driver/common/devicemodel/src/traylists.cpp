@@ -1,8 +1,8 @@
-// Tray lists with their ticket names and paper-source codes, the per-page output-size and cover
-// size lists, and the merge of a kept option list into a keyword's option records.
+// Tray lists with their ticket names and paper-source codes, and the per-page output-size and
+// cover size lists.
 #include <cstring>
 
-#include "devicemodel.h"
+#include "devicemodelcore.h"
 #include "inputtrays.h"
 #include "sectionaccess.h"
 
@@ -16,7 +16,7 @@ const char* const kTrayFeatures[] = {"FCoverTray", "BCoverTray", "SeparatePageTr
 
 }  // namespace
 
-HRESULT CDeviceModel::LoadTrayOptionLists() {
+HRESULT CDeviceModelCore::LoadTrayOptionLists() {
   HRESULT result = S_OK;
   try {
     ModelOptionList papers, outputs;
@@ -71,7 +71,7 @@ HRESULT CDeviceModel::LoadTrayOptionLists() {
   return result;
 }
 
-HRESULT CDeviceModel::LoadValueKeyList(LPCSTR section, std::vector<ValueKey>* list, bool coverSizes) {
+HRESULT CDeviceModelCore::LoadValueKeyList(LPCSTR section, std::vector<ValueKey>* list, bool coverSizes) {
   if (!dataFile_) return E_INVALIDARG;
   feature::SectionInfo info;
   if (!feature::OpenSection(dataFile_, section, &info) && !info.offset) return S_OK;
@@ -108,47 +108,8 @@ HRESULT CDeviceModel::LoadValueKeyList(LPCSTR section, std::vector<ValueKey>* li
   return S_OK;
 }
 
-HRESULT CDeviceModel::LoadPerPageOutPaperSizes() {
+HRESULT CDeviceModelCore::LoadPerPageOutPaperSizes() {
   return LoadValueKeyList("PerPageListOutPaperSize", &perPageOutPaperSizes_, false);
 }
 
-HRESULT CDeviceModel::LoadCoverSizes() { return LoadValueKeyList("PBCoverSize", &coverSizes_, true); }
-
-HRESULT CDeviceModel::MergeOptionRecords(LPCSTR uiFeature, const ModelOptionList* modelOptions,
-                                         std::vector<KeywordOptionRecord>* records) const {
-  if (!uiFeature || !*uiFeature || !modelOptions || modelOptions->empty() || !records) return E_INVALIDARG;
-  auto kept = optionLists_.find(uiFeature);
-  if (kept == optionLists_.end()) return S_OK;
-  const ModelOptionList& k = kept->second;
-  try {
-    auto fromModel = [](const ModelOption& o) {
-      return KeywordOptionRecord{o.key, o.value, o.key, o.displayName, o.ticketName};
-    };
-    std::vector<KeywordOptionRecord> merged;
-    if (records->empty()) {
-      for (const ModelOption& o : k)
-        if (o.valueSet == 1) merged.push_back(fromModel(o));
-    } else {
-      for (const KeywordOptionRecord& r : *records) {
-        if (r.uiOptionName.empty()) continue;
-        for (const ModelOption& o : k) {
-          if (o.key != r.uiOptionName) continue;
-          if (o.valueSet == 1) merged.push_back({r.optionKeyword, o.value, r.uiOptionName, o.displayName, o.ticketName});
-          break;
-        }
-      }
-      if (merged.size() < k.size()) {
-        for (const ModelOption& o : k) {
-          if (o.valueSet != 1) continue;
-          bool present = false;
-          for (size_t i = 0; i < merged.size() && !present; ++i) present = merged[i].uiOptionName == o.key;
-          if (!present) merged.push_back(fromModel(o));
-        }
-      }
-    }
-    for (KeywordOptionRecord& r : merged) r.displayName.clear();
-    *records = std::move(merged);
-  } catch (const std::bad_alloc&) {
-  }
-  return S_OK;
-}
+HRESULT CDeviceModelCore::LoadCoverSizes() { return LoadValueKeyList("PBCoverSize", &coverSizes_, true); }

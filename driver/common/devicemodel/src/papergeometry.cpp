@@ -1,10 +1,9 @@
-// Paper geometry: the paper-size and output-paper readers, the half and quarter output sizes,
-// and the paper properties put into the keyword maps.
+// Paper geometry: the paper-size and output-paper readers and the half and quarter output sizes.
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "devicemodel.h"
+#include "devicemodelcore.h"
 #include "recordlayout.h"
 #include "units.h"
 
@@ -146,24 +145,9 @@ PaperGeometry Geometry600(const PaperRecordHead& head, const std::string& name, 
   return g;
 }
 
-const char* const kPropertyNames[8] = {"Width",      "Height",     "WidthDot",          "HeightDot",
-                                       "MarginDotX", "MarginDotY", "PrintableWidthDot", "PrintableHeightDot"};
-
-LONG Figure(const PaperGeometry& g, int i) {
-  const LONG f[8] = {g.width,      g.length,    g.widthDot,          g.heightDot,
-                     g.marginLeft, g.marginTop, g.printableWidthDot, g.printableHeightDot};
-  return f[i];
-}
-
-OptionPropertyList Properties(const PaperGeometry& g) {
-  OptionPropertyList list;
-  for (int i = 0; i < 8; ++i) list.push_back({kPropertyNames[i], Figure(g, i)});
-  return list;
-}
-
 }  // namespace
 
-HRESULT CDeviceModel::ReadPaperSizeOptions(DWORD positions, DWORD count, DWORD size, ModelOptionList* out) {
+HRESULT CDeviceModelCore::ReadPaperSizeOptions(DWORD positions, DWORD count, DWORD size, ModelOptionList* out) {
   if (!positions || !out) return E_INVALIDARG;
   if (!dataFile_) return S_OK;
   ForEachRecord<PaperSizeRecordLayout>(dataFile_, positions, count, size, [&](const PaperSizeRecordLayout& rec) {
@@ -190,7 +174,7 @@ HRESULT CDeviceModel::ReadPaperSizeOptions(DWORD positions, DWORD count, DWORD s
   return S_OK;
 }
 
-HRESULT CDeviceModel::ReadOutPaperSizeSection(DWORD positions, DWORD count, DWORD size, ModelOptionList* out) {
+HRESULT CDeviceModelCore::ReadOutPaperSizeSection(DWORD positions, DWORD count, DWORD size, ModelOptionList* out) {
   if (!positions || !out) return E_INVALIDARG;
   HRESULT result = S_OK;
   if (count > 0 && paperGeometry600_[GEOMETRY_PAPER].empty()) {
@@ -250,10 +234,10 @@ HRESULT CDeviceModel::ReadOutPaperSizeSection(DWORD positions, DWORD count, DWOR
   return result;
 }
 
-HRESULT CDeviceModel::GetHalfOutPaperSizes(ModelOptionList* out) { return ReadHalfOrQuarter(false, out); }
-HRESULT CDeviceModel::GetQuarterOutPaperSizes(ModelOptionList* out) { return ReadHalfOrQuarter(true, out); }
+HRESULT CDeviceModelCore::GetHalfOutPaperSizes(ModelOptionList* out) { return ReadHalfOrQuarter(false, out); }
+HRESULT CDeviceModelCore::GetQuarterOutPaperSizes(ModelOptionList* out) { return ReadHalfOrQuarter(true, out); }
 
-HRESULT CDeviceModel::ReadHalfOrQuarter(bool quarter, ModelOptionList* out) {
+HRESULT CDeviceModelCore::ReadHalfOrQuarter(bool quarter, ModelOptionList* out) {
   if (!out || !dataFile_) return E_INVALIDARG;
   feature::SectionInfo section;
   if (!feature::OpenSection(dataFile_, "PaperSize", &section)) return S_OK;
@@ -323,61 +307,6 @@ HRESULT CDeviceModel::ReadHalfOrQuarter(bool quarter, ModelOptionList* out) {
       optionLists_.emplace(quarter ? "XPS_OutQuarterPaperSize" : "XPS_OutHalfPaperSize", *out);
     } catch (const std::bad_alloc&) {
     }
-  }
-  return S_OK;
-}
-
-HRESULT CDeviceModel::BuildPaperSizeParameters(KeywordTypeMap* typeMap, OptionPropertyMap* propertyMap) const {
-  if (!typeMap || !propertyMap) return E_INVALIDARG;
-  try {
-    const std::pair<const char*, int> keywords[] = {{"PageZVdmPaperSize", GEOMETRY_PAPER},
-                                                    {"PageZVdmOutputPaperSize", GEOMETRY_OUTPUT},
-                                                    {"PageZVdmOutputHalfPaperSize", GEOMETRY_HALF},
-                                                    {"PageZVdmOutputQuarterPaperSize", GEOMETRY_QUARTER}};
-    for (const auto& [keyword, index] : keywords) {
-      const PaperGeometryList& list = paperGeometry600_[index];
-      auto entry = typeMap->find(keyword);
-      auto props = propertyMap->find(keyword);
-      if (entry != typeMap->end() && props != propertyMap->end()) {
-        for (const PaperGeometry& g : list) {
-          if (g.valid != 1) continue;
-          const KeywordOptionRecord* found = nullptr;
-          for (const KeywordOptionRecord& r : entry->second.options)
-            if (!g.name.empty() && r.uiOptionName == g.name) {
-              found = &r;
-              break;
-            }
-          if (!found) {
-            props->second.emplace(g.name, Properties(g));
-            continue;
-          }
-          auto existing = props->second.find(found->optionKeyword);
-          if (existing == props->second.end()) {
-            props->second.emplace(found->optionKeyword, Properties(g));
-            continue;
-          }
-          for (OptionProperty& p : existing->second)
-            for (int i = 0; i < 8; ++i)
-              if (p.name == kPropertyNames[i]) p.value = Figure(g, i);
-        }
-      } else {
-        std::map<std::string, OptionPropertyList> fresh;
-        for (const PaperGeometry& g : list) fresh.emplace(g.name, Properties(g));
-        if (!fresh.empty()) propertyMap->emplace(keyword, std::move(fresh));
-      }
-    }
-    for (const char* tab : {"JobZVdmPerPageSettingTabPaperSizeIndex1", "JobZVdmPerPageSettingTabPaperSizeIndex2"}) {
-      auto entry = typeMap->find(tab);
-      auto paper = propertyMap->find("PageZVdmPaperSize");
-      if (entry == typeMap->end() || paper == propertyMap->end()) continue;
-      std::map<std::string, OptionPropertyList> fresh;
-      for (const KeywordOptionRecord& r : entry->second.options) {
-        auto p = paper->second.find(r.optionKeyword);
-        if (p != paper->second.end() && !p->second.empty()) fresh.emplace(r.optionKeyword, p->second);
-      }
-      if (!fresh.empty()) propertyMap->emplace(tab, std::move(fresh));
-    }
-  } catch (const std::bad_alloc&) {
   }
   return S_OK;
 }
