@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "driverdatafile.h"
+#include "featuresettings.h"
 #include "sectionaccess.h"
 #include "windows.h"
 
@@ -85,12 +86,12 @@ class CDeviceModelCore {
   HRESULT CloseDataFile();
   bool HasDataFile() const { return dataFile_ != nullptr; }
 
-  // Feature settings.
+  // Feature settings (the lookups of CDeviceFeatureSettings).
   HRESULT GetFeatureSetting(LPCSTR key, LPCSTR* value) const;
   HRESULT IsFeatureEnabled(LPCSTR key, LONG* enabled) const;
   int FeatureSettingEquals(LPCSTR key, LPCSTR value) const;
   HRESULT GetPerPageListEditLines(LONG* lines) const;
-  const std::vector<std::pair<std::string, std::string>>& FeatureSettings() const { return featureSettings_; }
+  const std::vector<std::pair<std::string, std::string>>& FeatureSettings() const { return settings_.Entries(); }
 
   // Single values.
   HRESULT GetFigureType(LONG* type) const;
@@ -174,7 +175,7 @@ class CDeviceModelCore {
 
   DriverDataFile* dataFile_ = nullptr;
   bool ownsDataFile_ = true;
-  std::vector<std::pair<std::string, std::string>> featureSettings_;
+  CDeviceFeatureSettings settings_;
   LONG figureType_ = 2;
   PaperGeometryList paperGeometry600_[GEOMETRY_LISTS];
   std::map<std::string, std::vector<std::pair<std::string, std::string>>> displayNameTables_;

@@ -91,18 +91,7 @@ HRESULT CDeviceModelCore::CloseDataFile() {
   return S_OK;
 }
 
-void CDeviceModelCore::LoadFeatureSettings() {
-  try {
-    feature::WalkSettingEntries<DriverDataSettingEntry>(dataFile_, "FeatureSetting", [this](LPCSTR key, LPCSTR value) {
-      featureSettings_.emplace_back(key, value);
-      return true;
-    });
-  } catch (const std::bad_alloc&) {
-    // keep what was read
-  }
-  std::stable_sort(featureSettings_.begin(), featureSettings_.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-}
+void CDeviceModelCore::LoadFeatureSettings() { settings_.Load(dataFile_); }
 
 void CDeviceModelCore::LoadFigureType() {
   feature::WalkSettingEntries<DriverDataSettingEntry>(dataFile_, "PaperSizeFigure", [this](LPCSTR key, LPCSTR value) {
@@ -199,38 +188,18 @@ std::string CDeviceModelCore::ReadDisplayText(DWORD narrowPosition, DWORD widePo
 }
 
 HRESULT CDeviceModelCore::GetFeatureSetting(LPCSTR key, LPCSTR* value) const {
-  if (!key || !value) return E_INVALIDARG;
-  if (featureSettings_.empty()) return E_FAIL;
-  *value = nullptr;
-  auto it = std::lower_bound(featureSettings_.begin(), featureSettings_.end(), std::string_view(key),
-                             [](const auto& entry, std::string_view k) { return entry.first < k; });
-  if (it != featureSettings_.end() && it->first == key) *value = it->second.c_str();
-  return S_OK;
+  return settings_.GetFeatureSetting(key, value);
 }
 
 HRESULT CDeviceModelCore::IsFeatureEnabled(LPCSTR key, LONG* enabled) const {
-  if (!key || !*key || !enabled) return E_INVALIDARG;
-  LPCSTR value = nullptr;
-  HRESULT hr = GetFeatureSetting(key, &value);
-  if (FAILED(hr)) return hr;
-  *enabled = (value && std::strcmp(value, "Disable") == 0) ? 0 : 1;
-  return S_OK;
+  return settings_.IsFeatureEnabled(key, enabled);
 }
 
 int CDeviceModelCore::FeatureSettingEquals(LPCSTR key, LPCSTR value) const {
-  if (!key || !*key || !value || !*value) return 0;
-  LPCSTR stored = nullptr;
-  if (FAILED(GetFeatureSetting(key, &stored)) || !stored) return 0;
-  return std::strcmp(stored, value) == 0 ? 1 : 0;
+  return settings_.FeatureSettingEquals(key, value);
 }
 
-HRESULT CDeviceModelCore::GetPerPageListEditLines(LONG* lines) const {
-  if (!lines) return E_INVALIDARG;
-  LPCSTR value = nullptr;
-  HRESULT hr = GetFeatureSetting("PPS_LVEditLines", &value);
-  if (SUCCEEDED(hr)) *lines = value ? std::atoi(value) : 0;
-  return hr;
-}
+HRESULT CDeviceModelCore::GetPerPageListEditLines(LONG* lines) const { return settings_.GetPerPageListEditLines(lines); }
 
 HRESULT CDeviceModelCore::GetFigureType(LONG* type) const {
   if (!type) return E_INVALIDARG;

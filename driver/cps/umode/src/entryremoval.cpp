@@ -1,8 +1,9 @@
 // Removal of the generator's earlier entries from a ticket or capabilities document, over the
-// templates read at attach and the model's per-page line count.
+// templates read at attach and the model's per-page line count (read from the data file's
+// feature settings alone, not from a whole model).
 #include <new>
 
-#include "devicemodelcore.h"
+#include "featuresettings.h"
 #include "jobcommands.h"
 #include "pcdocument.h"
 #include "ptdocument.h"
@@ -16,9 +17,9 @@ void DeleteEntriesOf(IXMLDOMDocument2* dom) {
   if (!dom) return;
   try {
     Document document(dom);
-    CDeviceModelCore model((RenderModuleFolder() + u"QXVDDPRC.QDT").c_str());
+    const CDeviceFeatureSettings settings((RenderModuleFolder() + u"QXVDDPRC.QDT").c_str());
     LONG lines = 0;
-    if (FAILED(model.GetPerPageListEditLines(&lines))) lines = 0;
+    if (FAILED(settings.GetPerPageListEditLines(&lines))) lines = 0;
     DeletePrivateEntries(document, dom, Render().templates.start, lines);
   } catch (const CXDException&) {
   } catch (const std::bad_alloc&) {

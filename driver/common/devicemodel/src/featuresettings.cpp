@@ -1,0 +1,66 @@
+// The feature settings of the device data file and their lookups.
+#include "featuresettings.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string_view>
+
+#include "sectionaccess.h"
+
+CDeviceFeatureSettings::CDeviceFeatureSettings(LPCWSTR path) {
+  if (!path) return;
+  DriverDataFile* file = OpenDriverDataFileW(path);
+  if (!file) return;
+  Load(file);
+  CloseDriverDataFile(file);
+}
+
+void CDeviceFeatureSettings::Load(DriverDataFile* file) {
+  entries_.clear();
+  if (!file) return;
+  try {
+    feature::WalkSettingEntries<DriverDataSettingEntry>(file, "FeatureSetting", [this](LPCSTR key, LPCSTR value) {
+      entries_.emplace_back(key, value);
+      return true;
+    });
+  } catch (const std::bad_alloc&) {
+    // keep what was read
+  }
+  std::stable_sort(entries_.begin(), entries_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+HRESULT CDeviceFeatureSettings::GetFeatureSetting(LPCSTR key, LPCSTR* value) const {
+  if (!key || !value) return E_INVALIDARG;
+  if (entries_.empty()) return E_FAIL;
+  *value = nullptr;
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), std::string_view(key),
+                             [](const auto& entry, std::string_view k) { return entry.first < k; });
+  if (it != entries_.end() && it->first == key) *value = it->second.c_str();
+  return S_OK;
+}
+
+HRESULT CDeviceFeatureSettings::IsFeatureEnabled(LPCSTR key, LONG* enabled) const {
+  if (!key || !*key || !enabled) return E_INVALIDARG;
+  LPCSTR value = nullptr;
+  HRESULT hr = GetFeatureSetting(key, &value);
+  if (FAILED(hr)) return hr;
+  *enabled = (value && std::strcmp(value, "Disable") == 0) ? 0 : 1;
+  return S_OK;
+}
+
+int CDeviceFeatureSettings::FeatureSettingEquals(LPCSTR key, LPCSTR value) const {
+  if (!key || !*key || !value || !*value) return 0;
+  LPCSTR stored = nullptr;
+  if (FAILED(GetFeatureSetting(key, &stored)) || !stored) return 0;
+  return std::strcmp(stored, value) == 0 ? 1 : 0;
+}
+
+HRESULT CDeviceFeatureSettings::GetPerPageListEditLines(LONG* lines) const {
+  if (!lines) return E_INVALIDARG;
+  LPCSTR value = nullptr;
+  HRESULT hr = GetFeatureSetting("PPS_LVEditLines", &value);
+  if (SUCCEEDED(hr)) *lines = value ? std::atoi(value) : 0;
+  return hr;
+}
