@@ -107,7 +107,9 @@ function(qxv_platform_library name)
   cmake_parse_arguments(A "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
   add_library(${name} SHARED ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
-  target_link_options(${name} PRIVATE "-Wl,--no-undefined")
+  # A family's calls to its own functions are bound when it is linked, not looked up by the
+  # loader at start (no program replaces a function of the platform by one of its own).
+  target_link_options(${name} PRIVATE "-Wl,--no-undefined" "-Wl,-Bsymbolic-functions")
   if(A_PUBLIC_LIBS)
     target_link_libraries(${name} PUBLIC ${A_PUBLIC_LIBS})
   endif()
