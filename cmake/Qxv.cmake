@@ -107,7 +107,9 @@ function(qxv_platform_library name)
   cmake_parse_arguments(A "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
   add_library(${name} SHARED ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
-  target_link_options(${name} PRIVATE "-Wl,--no-undefined")
+  # A family's calls to its own functions are bound when it is linked, not looked up by the
+  # loader at start (no program replaces a function of the platform by one of its own).
+  target_link_options(${name} PRIVATE "-Wl,--no-undefined" "-Wl,-Bsymbolic-functions")
   if(A_PUBLIC_LIBS)
     target_link_libraries(${name} PUBLIC ${A_PUBLIC_LIBS})
   endif()
@@ -178,4 +180,27 @@ function(qxv_std_regex_sources)
   if((QXV_SANITIZE OR A_SANITIZED) AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     set_property(SOURCE ${A_UNPARSED_ARGUMENTS} APPEND PROPERTY COMPILE_OPTIONS -Wno-maybe-uninitialized)
   endif()
+endfunction()
+
+# qxv_system_libraries_first(SONAME...)
+# The dynamic loader looks every symbol a library binds up in the process's libraries in the
+# order of the executable's needed list, breadth first, and stops at the first that defines it.
+# Our platform libraries come first there, so the C++ runtime's and SQLite's bindings to
+# themselves (SQLite binds all its own functions at load) tried each of them in turn before
+# reaching the library that holds the symbol. Every executable names the C++ runtime, the C
+# library and the system libraries given here first: the libraries are the same, only the
+# order of the search changes. The C++ runtime keeps the driver's own order (libstdc++, libm,
+# libgcc_s, libc), so no symbol that two of them define changes its binding. The platform
+# defines no symbol of these libraries, so none of its bindings changes either.
+function(qxv_system_libraries_first)
+  set(libs -lstdc++ -l:libm.so.6 -lgcc_s -l:libc.so.6)
+  foreach(soname IN LISTS ARGN)
+    list(APPEND libs -l:${soname})
+  endforeach()
+  set(exe "$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>")
+  add_link_options("$<${exe}:-Wl,--push-state,--no-as-needed>")
+  foreach(lib IN LISTS libs)
+    add_link_options("$<${exe}:${lib}>")
+  endforeach()
+  add_link_options("$<${exe}:-Wl,--pop-state>")
 endfunction()

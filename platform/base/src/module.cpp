@@ -110,10 +110,25 @@ int Collect(struct dl_phdr_info* info, size_t size, void* data) {
   return 0;
 }
 
+// The lowest mapped address of the first object the loader reports, which is the program.
+int FirstObject(struct dl_phdr_info* info, size_t, void* data) {
+  uintptr_t lowest = UINTPTR_MAX;
+  for (int i = 0; i < info->dlpi_phnum; ++i)
+    if (info->dlpi_phdr[i].p_type == PT_LOAD)
+      lowest = std::min<uintptr_t>(lowest, info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+  if (lowest != UINTPTR_MAX) *static_cast<uintptr_t*>(data) = lowest;
+  return 1;
+}
+
+// The program stays where it was mapped for the life of the process, so it is found once
+// (module calls ask for it often: every GetModuleHandle(NULL) and file-name query).
 HMODULE ProgramModule() {
-  AllObjects all;
-  dl_iterate_phdr(Collect, &all);
-  return all.list.empty() ? nullptr : reinterpret_cast<HMODULE>(all.list[0].base);
+  static const HMODULE program = [] {
+    uintptr_t base = 0;
+    dl_iterate_phdr(FirstObject, &base);
+    return reinterpret_cast<HMODULE>(base);
+  }();
+  return program;
 }
 
 // The module whose file name (without folder) equals file, without regard to case.

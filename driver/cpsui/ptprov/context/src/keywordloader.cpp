@@ -4,6 +4,8 @@
 #include <cstring>
 #include <map>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -147,10 +149,12 @@ HRESULT KeywordTableMaps::RegisterGroup(const KeywordLocationRow* locations, siz
       size_t position;
       const char* uiFeature;
     };
-    // Keyed by the table's own texts, which live as long as the tables.
-    std::map<std::string_view, FeatureRow> features;
+    // Keyed by the table's own texts, which live as long as the tables; hashed, as every type
+    // row asks for its feature once.
+    std::unordered_map<std::string_view, FeatureRow> features;
     size_t optionRows = 0;
     while (optionRows < optionBound && options[optionRows].name) ++optionRows;
+    features.reserve(optionRows / 4 + 1);
     for (size_t i = 0; i < optionRows; ++i)
       if (options[i].value == kKeywordFeatureRow) features.emplace(options[i].name, FeatureRow{i, options[i].uiName});
 
@@ -316,11 +320,11 @@ HRESULT KeywordTableMaps::LoadOptionPropertyTable() {
       ++so;
       if (feature == "JobZVdmSeparatePage") separatorPageDefaults_.push_back({r.name, r.value});
       if (so == no) {
-        if (!props.empty()) options.emplace(option, props);
+        if (!props.empty()) options.emplace(option, std::move(props));
         props.clear();
         no = so = 0;
         if (so == no && sf == nf && !options.empty()) {
-          optionProperties_.emplace(feature, options);
+          optionProperties_.emplace(feature, std::move(options));
           options.clear();
           nf = sf = 0;
         }

@@ -322,8 +322,10 @@ HRESULT CDriverContext::IsKeywordAvailable(const char* keyword, LONG* applies) {
   }
   if (deviceModel_ && (ctxutil::Is(keyword, "JobZVdmPrintQualityICMMethod") ||
                        ctxutil::Is(keyword, "JobZVdmPrintQualityICMTarget"))) {
-    ModelOptionList list;
-    if (SUCCEEDED(deviceModel_->GetOptionList("ColorSetting", &list)) && (list.empty() || !ListHas(list, "Color_ICM"))) {
+    ModelOptionList own;
+    const ModelOptionList* list = &own;
+    if (SUCCEEDED(deviceModel_->ViewOptionList("ColorSetting", &own, &list)) &&
+        (list->empty() || !ListHas(*list, "Color_ICM"))) {
       *applies = 0;
       return S_OK;
     }
@@ -331,8 +333,10 @@ HRESULT CDriverContext::IsKeywordAvailable(const char* keyword, LONG* applies) {
   static const ctxutil::KeywordIndex<OverlaySwitchNeed> kOverlaySwitchIndex(kOverlaySwitchNeeds);
   if (const OverlaySwitchNeed* need = kOverlaySwitchIndex.Find(keyword);
       need && SettingIs("Overlay_DlgType", "SoftAndPrinter2Overlay")) {
-    ModelOptionList list;
-    if (SUCCEEDED(deviceModel_->GetOptionList("Overlay_Switch", &list)) && (list.empty() || !ListHas(list, need->option))) {
+    ModelOptionList own;
+    const ModelOptionList* list = &own;
+    if (SUCCEEDED(deviceModel_->ViewOptionList("Overlay_Switch", &own, &list)) &&
+        (list->empty() || !ListHas(*list, need->option))) {
       *applies = 0;
       return S_OK;
     }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <new>
+#include <string_view>
+#include <unordered_map>
 
 #include "perpageelements.h"
 #include "winprocess.h"
@@ -70,12 +72,19 @@ HRESULT CKeywordGroup::ClearKeywords() {
 HRESULT CKeywordGroup::RegisterKeywords(const KeywordGroupRow* rows, size_t rowCount) {
   if (!rows || rowCount < 1) return E_INVALIDARG;
   try {
+    // Each keyword's availability is asked once: a parent is asked for by each of its children.
+    std::unordered_map<std::string_view, bool> availability;
+    auto available = [&](const char* keyword) {
+      auto [at, added] = availability.try_emplace(keyword, false);
+      if (added) at->second = Available(context_, keyword);
+      return at->second;
+    };
     for (size_t i = 0; i < rowCount && rows[i].keyword; ++i) {
       const char* keyword = rows[i].keyword;
       const char* parent = rows[i].parent ? rows[i].parent : "";
-      if (!Available(context_, keyword)) continue;
+      if (!available(keyword)) continue;
       std::string parentName = parent;
-      if (*parent && !Available(context_, parent)) {
+      if (*parent && !available(parent)) {
         const ParentOverride* over = nullptr;
         for (const ParentOverride& o : kParentOverrides) {
           if (strcmp(o.keyword, keyword) == 0) over = &o;
