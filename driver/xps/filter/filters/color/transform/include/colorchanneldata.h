@@ -70,6 +70,7 @@ class ColorChannelData {
 
 // Converts one colour through the converter's transform into the target (initialised by the
 // caller with the channel count and kind it wants: its values are placeholders). A value the
-// transform translated before comes from its colour cache unless `useCache` is false.
+// transform translated before comes from its table of converted values (ChannelValues) unless
+// `useCache` is false.
 HRESULT ConvertColorValue(ColorConverter& converter, ColorChannelData& source, ColorChannelData& target,
                           bool useCache = true);

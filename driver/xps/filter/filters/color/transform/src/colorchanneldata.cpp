@@ -258,11 +258,13 @@ HRESULT ConvertColorValue(ColorConverter& converter, ColorChannelData& source, C
   HTRANSFORM transform = nullptr;
   HRESULT hr = converter.GetTransform(&transform);
   if (FAILED(hr)) return hr;
-  // A value converted before is answered before its exchange with the COLOR.
+  // A value converted before is answered before its exchange with the COLOR. A value missed
+  // keeps where it goes, so storing its result hashes nothing again.
   ChannelValueKey key;
+  ChannelValueCache::Slot slot;
   const bool keyed = useCache && source.MakeValueKey(target, &key);
   if (keyed) {
-    if (const ChannelValueResult* held = converter.ChannelValues().Find(key)) {
+    if (const ChannelValueResult* held = converter.ChannelValues().Find(key, &slot)) {
       target.SetColourCells(*held);
       return S_OK;
     }
@@ -271,13 +273,16 @@ HRESULT ConvertColorValue(ColorConverter& converter, ColorChannelData& source, C
   COLORTYPE inType{}, outType{};
   hr = source.ToColor(&in, &inType);
   if (SUCCEEDED(hr)) hr = target.ToColor(&out, &outType);
-  if (SUCCEEDED(hr)) hr = converter.TranslateColor(in, inType, &out, outType, useCache);
+  // Not through the transform's COLOR-keyed cache: every value that reaches the exchange has a
+  // key (a value without one fails ToColor above), and the parsed-value table answers its
+  // repeats, so a COLOR entry would never be read.
+  if (SUCCEEDED(hr)) hr = converter.TranslateColor(in, inType, &out, outType, false);
   if (SUCCEEDED(hr)) hr = target.FromColor(out, outType);
   if (FAILED(hr)) return hr;
   if (keyed) {
     ChannelValueResult result;
     target.GetColourCells(&result);
-    converter.ChannelValues().Store(key, result);
+    converter.ChannelValues().Store(key, result, &slot);
   }
   return S_OK;
 }
