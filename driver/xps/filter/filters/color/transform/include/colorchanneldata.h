@@ -34,6 +34,8 @@ class ColorChannelData {
   HRESULT Clamp(float low, float high);
   HRESULT GetAlpha(float* alpha) const;
   HRESULT CopyAlphaFrom(const ColorChannelData& source);
+  // The colour type ToColor gives this value, and its failures, without the exchange.
+  HRESULT GetColorType(COLORTYPE* type) const;
   // Float values outside their range are clamped in the value itself, as they are written out.
   HRESULT ToColor(COLOR* color, COLORTYPE* type);
   HRESULT FromColor(const COLOR& color, COLORTYPE type);
