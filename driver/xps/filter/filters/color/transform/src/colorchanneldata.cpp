@@ -233,14 +233,13 @@ bool ColorChannelData::MakeValueKey(const ColorChannelData& target, ChannelValue
   ClampColourCells();
   static_assert(kBufferSize == ChannelValueKey::kCellBytes, "the key holds the whole channel buffer");
   // The whole buffer, then the bytes past the value's channels zeroed word by word (they may
-  // hold an earlier value's channels).
+  // hold an earlier value's channels): each word keeps the bytes of it the value uses, 0 to 8.
   key->words[4] = key->words[5] = 0;
   std::memcpy(key->words, buffer_.get(), kBufferSize);
   const size_t used = size_t(count_) * size_t(BytesPerSample(type_));
   for (size_t w = 0; w < 5; ++w) {
-    const size_t begin = w * 8;
-    if (used >= begin + 8) continue;
-    key->words[w] &= used <= begin ? 0 : ~0ull >> (64 - 8 * (used - begin));
+    const size_t kept = used > w * 8 ? std::min<size_t>(used - w * 8, 8) : 0;
+    key->words[w] &= kept == 8 ? ~0ull : ~(~0ull << (8 * kept));
   }
   unsigned char* tail = key->Bytes() + ChannelValueKey::kCellBytes;
   tail[0] = BYTE(type_);
