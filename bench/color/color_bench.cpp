@@ -2,14 +2,28 @@
 // colour fills and a 48 x 48 photo-like image on each page) goes through QXVFLCOL with host ICM
 // to a CMYK printer profile (pages per second); its images are then decoded, translated and
 // encoded apart, and the translation is measured against cmsDoTransform of the same pixels with
-// the same profiles and intent (the floor). The page colours likewise: every colour value
-// converted as the page rewrite converts it, against cmsDoTransform of the same values: once
-// with values that never repeat, once with the few colours pages repeat.
+// the same profiles and intent (the floor).
+//
+// The page colours: every colour value converted as the page rewrite converts it, against
+// LittleCMS's own cmsDoTransform of the same values, one call a colour. Each case has its floor:
+// - New colours (ConvertColourValues, values that never repeat): the floor is
+//   NewColourValuesChainFloor, cmsDoTransform through a transform that evaluates the profiles'
+//   chain for each colour (cmsFLAGS_NOOPTIMIZE). That is the transform that gives the filter's
+//   results: its best mode evaluates the chain because a precalculated grid samples the scRGB
+//   encoding too coarsely. The benchmark checks that the floor's inks are the filter's, bit for
+//   bit, before it measures.
+// - Repeated colours (ConvertPageColourValues, the few colours pages repeat): the floor is
+//   PageColourValuesPrecalculatedFloor, cmsDoTransform through LittleCMS's precalculated
+//   transform, the cheapest way LittleCMS gives a colour at all. A repeat is answered from the
+//   filter's table of converted values without evaluating anything, so it is held to that.
+// NewColourValuesPrecalculated shows the precalculated transform on the new colours too: what
+// exactness costs, not a floor.
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -279,25 +293,69 @@ void ConvertValues(benchmark::State& state, const ColourList& values) {
   }
 }
 
-// The same values through cmsDoTransform, one call per colour; `flags` 0 lets LittleCMS
-// precalculate the transform, cmsFLAGS_NOOPTIMIZE evaluates the profiles' chain for each colour as
-// the filter's best mode does.
-void ValuesFloor(benchmark::State& state, const ColourList& values, cmsUInt32Number flags = 0) {
-  cmsHPROFILE in = cmsOpenProfileFromFile((BenchBinDir() + "/sRGB Color Space Profile.icm").c_str(), "r");
-  cmsHPROFILE out = cmsOpenProfileFromFile(PrinterProfile().c_str(), "r");
-  cmsHTRANSFORM t = cmsCreateTransform(in, TYPE_RGB_16, out, TYPE_CMYK_16, INTENT_PERCEPTUAL, flags);
+// A 16-bit transform from the sRGB profile to the printer profile with the perceptual intent
+// (the filter's Pictures); `flags` 0 lets LittleCMS precalculate it, cmsFLAGS_NOOPTIMIZE evaluates
+// the profiles' chain for each colour as the filter's best mode does.
+struct FloorTransform {
+  explicit FloorTransform(cmsUInt32Number flags) {
+    in = cmsOpenProfileFromFile((BenchBinDir() + "/sRGB Color Space Profile.icm").c_str(), "r");
+    out = cmsOpenProfileFromFile(PrinterProfile().c_str(), "r");
+    t = cmsCreateTransform(in, TYPE_RGB_16, out, TYPE_CMYK_16, INTENT_PERCEPTUAL, flags);
+  }
+  ~FloorTransform() {
+    cmsDeleteTransform(t);
+    cmsCloseProfile(in);
+    cmsCloseProfile(out);
+  }
+  FloorTransform(const FloorTransform&) = delete;
+  FloorTransform& operator=(const FloorTransform&) = delete;
+  void Do(const std::array<uint8_t, 3>& c, uint16_t cmyk[4]) const {
+    const uint16_t rgb[3] = {uint16_t(c[0] * 257), uint16_t(c[1] * 257), uint16_t(c[2] * 257)};
+    cmsDoTransform(t, rgb, cmyk, 1);
+  }
+  cmsHPROFILE in = nullptr, out = nullptr;
+  cmsHTRANSFORM t = nullptr;
+};
+
+// Whether `floor` gives the filter's inks for the first job's colours, bit for bit (the filter
+// writes each 16-bit ink as ink / 65535 in a float).
+bool GivesTheFiltersResults(const FloorTransform& floor, const ColourList& values) {
+  ColorConverter converter;
+  converter.Configure(u"printer.icc", 2);
+  if (FAILED(converter.OpenSourceSystemProfile(u"sRGB Color Space Profile.icm"))) return false;
+  ColorChannelData source, target;
+  for (size_t i = 0; i < kColoursPerJob && i < values.size(); ++i) {
+    source.Reset(ColorChannelData::kByte);
+    source.SetKind(ColorChannelData::kSrgb);
+    for (uint8_t b : values[i]) source.AppendByte(b);
+    target.Initialise(ColorChannelData::kFloat, ColorChannelData::kContext, 5, 0.0f);
+    if (FAILED(ConvertColorValue(converter, source, target, false))) return false;
+    uint16_t cmyk[4];
+    floor.Do(values[i], cmyk);
+    for (int k = 0; k < 4; ++k) {
+      const float want = cmyk[k] / 65535.0f, got = target.FloatAt(DWORD(k + 1));
+      if (std::memcmp(&want, &got, sizeof want) != 0) return false;
+    }
+  }
+  return true;
+}
+
+// The same values through cmsDoTransform, one call per colour.
+void ValuesFloor(benchmark::State& state, const ColourList& values, cmsUInt32Number flags, bool mustMatch) {
+  FloorTransform floor(flags);
+  if (mustMatch && !GivesTheFiltersResults(floor, values)) {
+    state.SkipWithError("this transform does not give the filter's results: it is not the floor");
+    return;
+  }
   Jobs jobs(values);
   for (auto _ : state) {
     for (const auto& c : jobs) {
-      uint16_t rgb[3] = {uint16_t(c[0] * 257), uint16_t(c[1] * 257), uint16_t(c[2] * 257)}, cmyk[4];
-      cmsDoTransform(t, rgb, cmyk, 1);
+      uint16_t cmyk[4];
+      floor.Do(c, cmyk);
       benchmark::DoNotOptimize(cmyk[0]);
     }
     jobs.Next();
   }
-  cmsDeleteTransform(t);
-  cmsCloseProfile(in);
-  cmsCloseProfile(out);
 }
 
 const ColourList& Distinct() {
@@ -306,22 +364,23 @@ const ColourList& Distinct() {
 }
 
 void ConvertColourValues(benchmark::State& state) {
-  state.SetLabel(FloorLabel("ColourValuesFloor", 1.5));
+  state.SetLabel(FloorLabel("NewColourValuesChainFloor", 1.5));
   ConvertValues(state, Distinct());
 }
 
-void ColourValuesFloor(benchmark::State& state) { ValuesFloor(state, Distinct()); }
+// The floor of new colours: the chain evaluated for each, as the filter's transform does.
+void NewColourValuesChainFloor(benchmark::State& state) { ValuesFloor(state, Distinct(), cmsFLAGS_NOOPTIMIZE, true); }
 
-// Not the goal's floor: what the one cmsDoTransform of each new colour costs the filter, whose
-// best mode evaluates the whole chain; the rest of ConvertColourValues is the filter's own.
-void ColourValuesChainFloor(benchmark::State& state) { ValuesFloor(state, Distinct(), cmsFLAGS_NOOPTIMIZE); }
+// Not a floor: the precalculated transform on the same new colours (its results differ).
+void NewColourValuesPrecalculated(benchmark::State& state) { ValuesFloor(state, Distinct(), 0, false); }
 
 void ConvertPageColourValues(benchmark::State& state) {
-  state.SetLabel(FloorLabel("PageColourValuesFloor", 1.5));
+  state.SetLabel(FloorLabel("PageColourValuesPrecalculatedFloor", 1.5));
   ConvertValues(state, PageColourValues());
 }
 
-void PageColourValuesFloor(benchmark::State& state) { ValuesFloor(state, PageColourValues()); }
+// The floor of repeated colours: LittleCMS's precalculated transform.
+void PageColourValuesPrecalculatedFloor(benchmark::State& state) { ValuesFloor(state, PageColourValues(), 0, false); }
 
 }  // namespace
 
@@ -331,10 +390,10 @@ BENCHMARK(TranslateImages)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TranslateFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(EncodeImages)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ConvertColourValues)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(ColourValuesFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(ColourValuesChainFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(NewColourValuesChainFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(NewColourValuesPrecalculated)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ConvertPageColourValues)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(PageColourValuesFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PageColourValuesPrecalculatedFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
   // A system root of the benchmark's own, unless one is named, for the printer profile it installs.

@@ -61,7 +61,6 @@ const BitmapLayout* FindBitmapLayout(DWORD format) {
 }
 
 bool SpaceSuits(SpaceKind kind, cmsColorSpaceSignature space) {
-  const int n = cmsChannelsOfColorSpace(space);
   switch (kind) {
     case S::Rgb: return space == cmsSigRgbData;
     case S::Xyz: return space == cmsSigXYZData;
@@ -69,11 +68,11 @@ bool SpaceSuits(SpaceKind kind, cmsColorSpaceSignature space) {
     case S::Lab: return space == cmsSigLabData;
     case S::Gray: return space == cmsSigGrayData;
     case S::Cmyk: return space == cmsSigCmykData || space == cmsSig4colorData;
-    case S::Any3: return n == 3;
-    case S::Any5: return n == 5;
-    case S::Any6: return n == 6;
-    case S::Any7: return n == 7;
-    case S::Any8: return n == 8;
+    case S::Any3: return cmsChannelsOfColorSpace(space) == 3;
+    case S::Any5: return cmsChannelsOfColorSpace(space) == 5;
+    case S::Any6: return cmsChannelsOfColorSpace(space) == 6;
+    case S::Any7: return cmsChannelsOfColorSpace(space) == 7;
+    case S::Any8: return cmsChannelsOfColorSpace(space) == 8;
     case S::Named: return false;
   }
   return false;
@@ -207,6 +206,14 @@ constexpr bool InEnumerationOrder() {
   return true;
 }
 static_assert(InEnumerationOrder(), "kColorTypes is indexed by colour type");
+
+// A COLOR carries eight bytes: at most four word channels or eight byte channels.
+constexpr bool ChannelsFitAColor() {
+  for (const ColorTypeLayout& t : kColorTypes)
+    if (t.channels > (t.bytes ? 8 : 4)) return false;
+  return true;
+}
+static_assert(ChannelsFitAColor(), "every colour type's channels fit a COLOR");
 }  // namespace
 
 const ColorTypeLayout* FindColorType(COLORTYPE type) {

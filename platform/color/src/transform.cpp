@@ -189,24 +189,22 @@ BOOL WINAPI TranslateColors(HTRANSFORM transform, PCOLOR input, DWORD count, COL
   cmsHTRANSFORM x = TransformFor(t, in->channels, out->channels);
   if (!x) return FALSE;
   for (DWORD i = 0; i < count; ++i) {
+    // Word channels (up to four) are the COLOR's own words; byte channels (five to eight) are
+    // widened and narrowed.
     uint16_t src[8] = {}, dst[8] = {};
-    uint8_t raw[sizeof(COLOR)];
-    std::memcpy(raw, &input[i], sizeof raw);
-    for (int c = 0; c < in->channels; ++c) {
-      if (in->bytes) {
-        src[c] = static_cast<uint16_t>(raw[c] * 257u);
-      } else {
-        std::memcpy(&src[c], raw + 2 * c, 2);
-      }
+    if (in->bytes) {
+      uint8_t raw[sizeof(COLOR)];
+      std::memcpy(raw, &input[i], sizeof raw);
+      for (int c = 0; c < in->channels; ++c) src[c] = static_cast<uint16_t>(raw[c] * 257u);
+    } else {
+      std::memcpy(src, &input[i], 2 * size_t(in->channels));
     }
     cmsDoTransform(x, src, dst, 1);
     uint8_t result[sizeof(COLOR)] = {};
-    for (int c = 0; c < out->channels; ++c) {
-      if (out->bytes) {
-        result[c] = static_cast<uint8_t>((dst[c] * 255u + 32767u) / 65535u);
-      } else {
-        std::memcpy(result + 2 * c, &dst[c], 2);
-      }
+    if (out->bytes) {
+      for (int c = 0; c < out->channels; ++c) result[c] = static_cast<uint8_t>((dst[c] * 255u + 32767u) / 65535u);
+    } else {
+      std::memcpy(result, dst, 2 * size_t(out->channels));
     }
     std::memcpy(&output[i], result, sizeof result);
   }

@@ -5,17 +5,13 @@
 //
 // Two values share an entry only when the exchange would read the same thing from them, so the
 // answer is bit for bit the converted one. The intent and the profile pair are those of the
-// owning transform, which empties the cache whenever it is rebuilt. The cache holds at most
-// kCapacity values; when a new value would pass that, the values held so far are dropped and
-// filling starts again.
-//
-// Not locked, for the same reason as the transform's other cache: one worker's converter, one
-// thread at a time.
+// owning transform, which empties the cache whenever it is rebuilt.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+
+#include "boundedvaluetable.h"
 
 struct ChannelValueKey {
   // Bytes 0-35: the source's channel cells (zero past its count); 36-38: the source's sample
@@ -24,12 +20,27 @@ struct ChannelValueKey {
   uint64_t words[6];
   unsigned char* Bytes() { return reinterpret_cast<unsigned char*>(words); }
   bool operator==(const ChannelValueKey& other) const {
-    for (int i = 0; i < 6; ++i)
-      if (words[i] != other.words[i]) return false;
-    return true;
+    uint64_t differ = 0;
+    for (int i = 0; i < 6; ++i) differ |= words[i] ^ other.words[i];
+    return differ == 0;
   }
 };
 static_assert(sizeof(ChannelValueKey) == 48, "the key is six words");
+
+struct ChannelValueKeyHash {
+  size_t operator()(const ChannelValueKey& key) const {
+    // Each word folded in and mixed: nearby colours differ in few bits of one or two words.
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (uint64_t w : key.words) {
+      h ^= w;
+      h *= 0xFF51AFD7ED558CCDull;
+      h ^= h >> 32;
+    }
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 29;
+    return size_t(h);
+  }
+};
 
 // The target's colour channels (past its alpha) as their cell bytes.
 struct ChannelValueResult {
@@ -38,28 +49,4 @@ struct ChannelValueResult {
   uint8_t size;
 };
 
-// An open-addressed table: the values in the order they came and an index of their positions
-// (a power of two at most half full), both grown as values arrive. A look-up hashes the key once
-// and compares whole keys; nothing is allocated for a value found.
-class ChannelValueCache {
- public:
-  static constexpr size_t kCapacity = 4096;
-
-  const ChannelValueResult* Find(const ChannelValueKey& key) const;
-  void Store(const ChannelValueKey& key, const ChannelValueResult& result);
-  void Clear();
-  size_t Size() const { return entries_.size(); }
-
- private:
-  struct Entry {
-    ChannelValueKey key;
-    ChannelValueResult result;
-  };
-  static size_t Hash(const ChannelValueKey& key);
-  // The index slot that holds `key`, or the empty slot where it would go.
-  size_t SlotOf(const ChannelValueKey& key, size_t hash) const;
-  void Grow();
-
-  std::vector<Entry> entries_;
-  std::vector<uint32_t> index_;  // entry position + 1; 0 is an empty slot
-};
+using ChannelValueCache = BoundedValueTable<ChannelValueKey, ChannelValueResult, ChannelValueKeyHash>;

@@ -34,6 +34,8 @@ class ColorChannelData {
   HRESULT Clamp(float low, float high);
   HRESULT GetAlpha(float* alpha) const;
   HRESULT CopyAlphaFrom(const ColorChannelData& source);
+  // The colour type ToColor gives this value, and its failures, without the exchange.
+  HRESULT GetColorType(COLORTYPE* type) const;
   // Float values outside their range are clamped in the value itself, as they are written out.
   HRESULT ToColor(COLOR* color, COLORTYPE* type);
   HRESULT FromColor(const COLOR& color, COLORTYPE type);
@@ -70,6 +72,7 @@ class ColorChannelData {
 
 // Converts one colour through the converter's transform into the target (initialised by the
 // caller with the channel count and kind it wants: its values are placeholders). A value the
-// transform translated before comes from its colour cache unless `useCache` is false.
+// transform translated before comes from its table of converted values (ChannelValues) unless
+// `useCache` is false.
 HRESULT ConvertColorValue(ColorConverter& converter, ColorChannelData& source, ColorChannelData& target,
                           bool useCache = true);

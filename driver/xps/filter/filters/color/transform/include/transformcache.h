@@ -10,6 +10,9 @@
 #include "colorvaluecache.h"
 #include "profilehandle.h"
 
+// One colour through `transform`; the ICM's failure as an HRESULT.
+HRESULT TranslateOneColor(HTRANSFORM transform, const COLOR& in, COLORTYPE inType, COLOR* out, COLORTYPE outType);
+
 class TransformCache {
  public:
   TransformCache() = default;

@@ -123,47 +123,54 @@ void ColorChannelData::ClampColourCells() {
   for (DWORD i = HasAlpha() ? 1 : 0; i < count_; ++i) StoreF(Cell(i), ClampValue(LoadF(Cell(i)), 0.0f, 1.0f));
 }
 
-HRESULT ColorChannelData::ToColor(COLOR* color, COLORTYPE* colorType) {
-  if (!color || !colorType) return E_POINTER;
+HRESULT ColorChannelData::GetColorType(COLORTYPE* colorType) const {
+  if (!colorType) return E_POINTER;
   if (type_ == kFixed) return E_NOTIMPL;
   if (count_ == 0) return E_PENDING;
+  const DWORD n = count_ - (HasAlpha() ? 1 : 0);
+  if (n > 8) return E_FAIL;
+  *colorType = kind_ == kContext ? COLORTYPE(n + 3) : COLOR_RGB;
+  return S_OK;
+}
+
+HRESULT ColorChannelData::ToColor(COLOR* color, COLORTYPE* colorType) {
+  if (!color) return E_POINTER;
+  HRESULT hr = GetColorType(colorType);
+  if (FAILED(hr)) return hr;
   const DWORD first = HasAlpha() ? 1 : 0;
   const DWORD n = count_ - first;
-  if (n > 8) return E_FAIL;
   ClampColourCells();
   BYTE out[sizeof(COLOR)] = {};
-  for (DWORD c = 0; c < n; ++c) {
-    const BYTE* cell = Cell(first + c);
-    if (n <= 4) {
-      WORD w = 0;
-      if (type_ == kByte) {
-        w = WORD(*cell * 257u);  // b * 65535 / 255, exactly
-      } else if (type_ == kWord) {
-        w = LoadW(cell);
-      } else if (kind_ == kScRgb) {
-        float v = ClampValue(LoadF(cell), -2.0f, 2.0f);
-        w = WORD((v + 2.0f) * 0.25f * 65535.0f);
-      } else {
-        w = WORD(LoadF(cell) * 65535.0f);
+  const BYTE* cells = Cell(first);
+  // One loop for each sample type and width, so the channels are converted without a test each.
+  if (n <= 4) {
+    WORD w[4] = {};
+    if (type_ == kByte) {
+      for (DWORD c = 0; c < n; ++c) w[c] = WORD(cells[c] * 257u);  // b * 65535 / 255, exactly
+    } else if (type_ == kWord) {
+      std::memcpy(w, cells, 2 * n);
+    } else if (kind_ == kScRgb) {
+      for (DWORD c = 0; c < n; ++c) {
+        const float v = ClampValue(LoadF(cells + 4 * c), -2.0f, 2.0f);
+        w[c] = WORD((v + 2.0f) * 0.25f * 65535.0f);
       }
-      std::memcpy(out + 2 * c, &w, 2);
     } else {
-      BYTE b = 0;
-      if (type_ == kWord) {
-        b = BYTE((LoadW(cell) * 255u + 32767u) / 65535u);  // w * 255 / 65535, rounded
-      } else if (type_ == kByte) {
-        b = *cell;
-      } else if (kind_ == kScRgb) {
-        float v = ClampValue(LoadF(cell), -2.0f, 2.0f);
-        b = BYTE((v + 2.0f) * 0.25f * 255.0f);
-      } else {
-        b = BYTE(LoadF(cell) * 255.0f);
-      }
-      out[c] = b;
+      for (DWORD c = 0; c < n; ++c) w[c] = WORD(LoadF(cells + 4 * c) * 65535.0f);
     }
+    std::memcpy(out, w, 2 * n);
+  } else if (type_ == kWord) {
+    for (DWORD c = 0; c < n; ++c) out[c] = BYTE((LoadW(cells + 2 * c) * 255u + 32767u) / 65535u);  // rounded
+  } else if (type_ == kByte) {
+    std::memcpy(out, cells, n);
+  } else if (kind_ == kScRgb) {
+    for (DWORD c = 0; c < n; ++c) {
+      const float v = ClampValue(LoadF(cells + 4 * c), -2.0f, 2.0f);
+      out[c] = BYTE((v + 2.0f) * 0.25f * 255.0f);
+    }
+  } else {
+    for (DWORD c = 0; c < n; ++c) out[c] = BYTE(LoadF(cells + 4 * c) * 255.0f);
   }
   std::memcpy(color, out, sizeof out);
-  *colorType = kind_ == kContext ? COLORTYPE(n + 3) : COLOR_RGB;
   return S_OK;
 }
 
@@ -183,25 +190,30 @@ HRESULT ColorChannelData::FromColor(const COLOR& color, COLORTYPE colorType) {
     return E_FAIL;
   }
   if (channels != ColorChannelCount()) return E_FAIL;
-  const DWORD first = HasAlpha() ? 1 : 0;
   BYTE raw[sizeof(COLOR)];
   std::memcpy(raw, &color, sizeof raw);
-  // Every branch writes its cell whole.
-  for (DWORD c = 0; c < channels; ++c) {
-    BYTE* cell = Cell(first + c);
-    if (channels <= 4) {
-      WORD w = LoadW(raw + 2 * c);
-      if (type_ == kByte) *cell = BYTE((w * 255u + 32767u) / 65535u);  // w * 255 / 65535, rounded
-      else if (type_ == kWord) StoreW(cell, w);
-      else if (kind_ == kScRgb) StoreF(cell, w * 4.0f / 65535.0f - 2.0f);
-      else StoreF(cell, w / 65535.0f);
+  BYTE* cells = Cell(HasAlpha() ? 1 : 0);
+  // Every branch writes its cells whole; one loop for each sample type and width.
+  if (channels <= 4) {
+    WORD w[4];
+    std::memcpy(w, raw, sizeof w);
+    if (type_ == kByte) {
+      for (DWORD c = 0; c < channels; ++c) cells[c] = BYTE((w[c] * 255u + 32767u) / 65535u);  // rounded
+    } else if (type_ == kWord) {
+      std::memcpy(cells, w, 2 * channels);
+    } else if (kind_ == kScRgb) {
+      for (DWORD c = 0; c < channels; ++c) StoreF(cells + 4 * c, w[c] * 4.0f / 65535.0f - 2.0f);
     } else {
-      BYTE b = raw[c];
-      if (type_ == kWord) StoreW(cell, WORD(b * 257u));  // b * 65535 / 255, exactly
-      else if (type_ == kByte) *cell = b;
-      else if (kind_ == kScRgb) StoreF(cell, b * 4.0f / 255.0f - 2.0f);
-      else StoreF(cell, b / 255.0f);
+      for (DWORD c = 0; c < channels; ++c) StoreF(cells + 4 * c, w[c] / 65535.0f);
     }
+  } else if (type_ == kWord) {
+    for (DWORD c = 0; c < channels; ++c) StoreW(cells + 2 * c, WORD(raw[c] * 257u));  // b * 65535 / 255, exactly
+  } else if (type_ == kByte) {
+    std::memcpy(cells, raw, channels);
+  } else if (kind_ == kScRgb) {
+    for (DWORD c = 0; c < channels; ++c) StoreF(cells + 4 * c, raw[c] * 4.0f / 255.0f - 2.0f);
+  } else {
+    for (DWORD c = 0; c < channels; ++c) StoreF(cells + 4 * c, raw[c] / 255.0f);
   }
   return S_OK;
 }
@@ -221,14 +233,13 @@ bool ColorChannelData::MakeValueKey(const ColorChannelData& target, ChannelValue
   ClampColourCells();
   static_assert(kBufferSize == ChannelValueKey::kCellBytes, "the key holds the whole channel buffer");
   // The whole buffer, then the bytes past the value's channels zeroed word by word (they may
-  // hold an earlier value's channels).
+  // hold an earlier value's channels): each word keeps the bytes of it the value uses, 0 to 8.
   key->words[4] = key->words[5] = 0;
   std::memcpy(key->words, buffer_.get(), kBufferSize);
   const size_t used = size_t(count_) * size_t(BytesPerSample(type_));
   for (size_t w = 0; w < 5; ++w) {
-    const size_t begin = w * 8;
-    if (used >= begin + 8) continue;
-    key->words[w] &= used <= begin ? 0 : ~0ull >> (64 - 8 * (used - begin));
+    const size_t kept = used > w * 8 ? std::min<size_t>(used - w * 8, 8) : 0;
+    key->words[w] &= kept == 8 ? ~0ull : ~(~0ull << (8 * kept));
   }
   unsigned char* tail = key->Bytes() + ChannelValueKey::kCellBytes;
   tail[0] = BYTE(type_);
@@ -258,11 +269,13 @@ HRESULT ConvertColorValue(ColorConverter& converter, ColorChannelData& source, C
   HTRANSFORM transform = nullptr;
   HRESULT hr = converter.GetTransform(&transform);
   if (FAILED(hr)) return hr;
-  // A value converted before is answered before its exchange with the COLOR.
+  // A value converted before is answered before its exchange with the COLOR. A value missed
+  // keeps where it goes, so storing its result hashes nothing again.
   ChannelValueKey key;
+  ChannelValueCache::Slot slot;
   const bool keyed = useCache && source.MakeValueKey(target, &key);
   if (keyed) {
-    if (const ChannelValueResult* held = converter.ChannelValues().Find(key)) {
+    if (const ChannelValueResult* held = converter.ChannelValues().Find(key, &slot)) {
       target.SetColourCells(*held);
       return S_OK;
     }
@@ -270,14 +283,18 @@ HRESULT ConvertColorValue(ColorConverter& converter, ColorChannelData& source, C
   COLOR in{}, out{};
   COLORTYPE inType{}, outType{};
   hr = source.ToColor(&in, &inType);
-  if (SUCCEEDED(hr)) hr = target.ToColor(&out, &outType);
-  if (SUCCEEDED(hr)) hr = converter.TranslateColor(in, inType, &out, outType, useCache);
+  // The target's values are placeholders: only its colour type is passed on.
+  if (SUCCEEDED(hr)) hr = target.GetColorType(&outType);
+  // Straight through the transform just obtained, not through its COLOR-keyed cache: every value
+  // that reaches the exchange has a key (a value without one fails above), and the parsed-value
+  // table answers its repeats, so a COLOR entry would never be read.
+  if (SUCCEEDED(hr)) hr = TranslateOneColor(transform, in, inType, &out, outType);
   if (SUCCEEDED(hr)) hr = target.FromColor(out, outType);
   if (FAILED(hr)) return hr;
   if (keyed) {
     ChannelValueResult result;
     target.GetColourCells(&result);
-    converter.ChannelValues().Store(key, result);
+    converter.ChannelValues().Store(key, result, &slot);
   }
   return S_OK;
 }

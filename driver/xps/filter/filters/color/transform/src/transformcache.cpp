@@ -47,16 +47,20 @@ HRESULT TransformCache::GetHandle(HTRANSFORM* out) const {
   return S_OK;
 }
 
+HRESULT TranslateOneColor(HTRANSFORM transform, const COLOR& in, COLORTYPE inType, COLOR* out, COLORTYPE outType) {
+  COLOR input = in;
+  if (TranslateColors(transform, &input, 1, inType, out, outType)) return S_OK;
+  DWORD e = GetLastError();
+  return e ? HRESULT_FROM_WIN32(e) : E_FAIL;
+}
+
 HRESULT TransformCache::TranslateColor(const COLOR& in, COLORTYPE inType, COLOR* out, COLORTYPE outType,
                                        bool useCache) {
   if (!out) return E_POINTER;
   if (!handle_) return E_PENDING;
   if (useCache && values_.Find(in, inType, outType, out)) return S_OK;
-  COLOR input = in;
-  if (!TranslateColors(handle_, &input, 1, inType, out, outType)) {
-    DWORD e = GetLastError();
-    return e ? HRESULT_FROM_WIN32(e) : E_FAIL;
-  }
+  HRESULT hr = TranslateOneColor(handle_, in, inType, out, outType);
+  if (FAILED(hr)) return hr;
   if (useCache) values_.Store(in, inType, outType, *out);
   return S_OK;
 }

@@ -1,5 +1,5 @@
-// The transform's cache of single colours: a repeated value gives bit for bit what translating it
-// again gives, the cache follows the transform's profiles, and it stays within its capacity.
+// The transform's tables of single colours: a repeated value gives bit for bit what translating it
+// again gives, the tables follow the transform's profiles, and they stay within their capacity.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 
 #include "colorchanneldata.h"
 #include "colorconverter.h"
+#include "boundedvaluetable.h"
 #include "colorvaluecache.h"
 #include "testsupport.h"
 
@@ -72,15 +73,18 @@ TEST(ColorValueCache, RepeatedColoursMatchUncachedTranslation) {
     cached.Configure(u"xdCMYKPrinter.icc", intent);
     std::vector<std::vector<float>> expected;
     for (const auto& c : kColours) expected.push_back(Convert(uncached, c, false));
-    EXPECT_EQ(0u, uncached.Transform().ColorValues().Size());
+    EXPECT_EQ(0u, uncached.Transform().ChannelValues().Size());
     // Each colour three times: translated once, then answered from the cache. Neighbours one
     // step apart are held side by side; a change of source profile rebuilds the transform.
     for (size_t i = 0; i < kColours.size(); ++i) {
       for (int round = 0; round < 3; ++round)
         EXPECT_TRUE(SameBits(expected[i], Convert(cached, kColours[i], true)))
             << "intent " << intent << " colour " << i << " round " << round;
-      EXPECT_GE(cached.Transform().ColorValues().Size(), 1u);
     }
+    // Then all of them again in reverse: each source's values, held beside their neighbours,
+    // still give the uncached results.
+    for (size_t i = kColours.size(); i-- > 0;)
+      EXPECT_TRUE(SameBits(expected[i], Convert(cached, kColours[i], true))) << "intent " << intent << " colour " << i;
   }
 }
 
@@ -90,13 +94,13 @@ TEST(ColorValueCache, FollowsTheTransformsProfilesAndStaysBounded) {
   Colour grey{u"sRGB Color Space Profile.icm", ColorChannelData::kSrgb, ColorChannelData::kByte, {100, 100, 100}};
   Convert(conv, grey, true);
   Convert(conv, grey, true);
-  EXPECT_EQ(1u, conv.Transform().ColorValues().Size());
+  EXPECT_EQ(1u, conv.Transform().ChannelValues().Size());
   // Another source profile builds another transform, which starts with an empty cache.
   const unsigned builds = conv.Transform().BuildCount();
   Colour ink{u"xdCMYKPrinter.icc", ColorChannelData::kContext, ColorChannelData::kFloat, {1, 0.1f, 0.2f, 0.3f, 0.4f}};
   Convert(conv, ink, true);
   EXPECT_EQ(builds + 1, conv.Transform().BuildCount());
-  EXPECT_EQ(1u, conv.Transform().ColorValues().Size());
+  EXPECT_EQ(1u, conv.Transform().ChannelValues().Size());
 
   // More distinct values than the cache holds: it never passes its capacity, and values seen
   // before and after it was refilled still match the uncached translation.
@@ -104,19 +108,19 @@ TEST(ColorValueCache, FollowsTheTransformsProfilesAndStaysBounded) {
   reference.Configure(u"xdCMYKPrinter.icc", 1);
   conv.OpenSourceSystemProfile(u"sRGB Color Space Profile.icm");
   size_t largest = 0;
-  const unsigned total = unsigned(ColorValueCache::kCapacity) + 500;
+  const unsigned total = unsigned(ChannelValueCache::kCapacity) + 500;
   for (unsigned n = 0; n < total; ++n) {
     Colour c{u"sRGB Color Space Profile.icm", ColorChannelData::kSrgb, ColorChannelData::kByte,
              {float(n & 255), float((n >> 8) & 255), float((n * 7) & 255)}};
     std::vector<float> got = Convert(conv, c, true);
-    largest = std::max(largest, conv.Transform().ColorValues().Size());
+    largest = std::max(largest, conv.Transform().ChannelValues().Size());
     if (n % 97 == 0 || n + 3 >= total) {
       EXPECT_TRUE(SameBits(Convert(reference, c, false), got)) << n;
       EXPECT_TRUE(SameBits(got, Convert(conv, c, true))) << n;
     }
   }
-  EXPECT_EQ(ColorValueCache::kCapacity, largest);
-  EXPECT_LE(conv.Transform().ColorValues().Size(), ColorValueCache::kCapacity);
+  EXPECT_EQ(ChannelValueCache::kCapacity, largest);
+  EXPECT_LE(conv.Transform().ChannelValues().Size(), ChannelValueCache::kCapacity);
 }
 
 TEST(ColorValueCache, KeyHoldsEveryChannelByteAndBothTypes) {
@@ -296,4 +300,66 @@ TEST(ColorValueCache, ConvertedValuesStayBoundedAndExact) {
   EXPECT_EQ(ChannelValueCache::kCapacity, largest);
 }
 
+}  // namespace
+
+namespace {
+namespace table {
+
+// Keys whose hash is chosen by the test: every key of one bucket collides, so look-ups probe.
+struct Key {
+  uint32_t id, bucket;
+  bool operator==(const Key& o) const { return id == o.id; }
+};
+struct Hash {
+  size_t operator()(const Key& k) const { return k.bucket; }
+};
+using Table = BoundedValueTable<Key, int, Hash>;
+
+// The slot a missed look-up hands out is used only while the table is as it was: values stored
+// in between, a grown index or a refill must not make Store overwrite another key or place a
+// key where Find will not reach it.
+TEST(BoundedValueTable, SlotsFromMissesSurviveChangesInBetween) {
+  Table t;
+  Table::Slot first, second;
+  EXPECT_EQ(nullptr, t.Find(Key{1, 5}, &first));  // the empty table: no index yet
+  EXPECT_EQ(nullptr, t.Find(Key{2, 5}, &second));
+  t.Store(Key{1, 5}, 10, &first);
+  t.Store(Key{2, 5}, 20, &second);  // its slot was found before key 1 took bucket 5
+  ASSERT_NE(nullptr, t.Find(Key{1, 5}));
+  ASSERT_NE(nullptr, t.Find(Key{2, 5}));
+  EXPECT_EQ(10, *t.Find(Key{1, 5}));
+  EXPECT_EQ(20, *t.Find(Key{2, 5}));
+
+  // Misses in one bucket, then stores that grow the index past its first size (64 slots, at
+  // most half full), each with a slot found before the others were placed.
+  std::vector<Table::Slot> slots(100);
+  for (uint32_t i = 0; i < 100; ++i) EXPECT_EQ(nullptr, t.Find(Key{100 + i, 7}, &slots[i]));
+  for (uint32_t i = 0; i < 100; ++i) t.Store(Key{100 + i, 7}, int(1000 + i), &slots[i]);
+  EXPECT_EQ(102u, t.Size());
+  for (uint32_t i = 0; i < 100; ++i) {
+    const int* v = t.Find(Key{100 + i, 7});
+    ASSERT_NE(nullptr, v) << i;
+    EXPECT_EQ(int(1000 + i), *v) << i;
+  }
+  EXPECT_EQ(10, *t.Find(Key{1, 5}));
+
+  // A slot that found a key replaces its value in place.
+  Table::Slot held;
+  ASSERT_NE(nullptr, t.Find(Key{150, 7}, &held));
+  t.Store(Key{150, 7}, -1, &held);
+  EXPECT_EQ(-1, *t.Find(Key{150, 7}));
+  EXPECT_EQ(102u, t.Size());
+
+  // Full: the next new key starts the table afresh, its slot from before the refill unused.
+  for (uint32_t i = 0; t.Size() < Table::kCapacity; ++i) t.Store(Key{10000 + i, i % 13}, 0);
+  Table::Slot late;
+  EXPECT_EQ(nullptr, t.Find(Key{99999, 3}, &late));
+  t.Store(Key{99999, 3}, 42, &late);
+  EXPECT_EQ(1u, t.Size());
+  ASSERT_NE(nullptr, t.Find(Key{99999, 3}));
+  EXPECT_EQ(42, *t.Find(Key{99999, 3}));
+  EXPECT_EQ(nullptr, t.Find(Key{1, 5}));
+}
+
+}  // namespace table
 }  // namespace
