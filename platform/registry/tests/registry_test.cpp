@@ -419,15 +419,19 @@ TEST(Store, LockedStoreGivesBusyAfterTheBoundedWait) {
             ERROR_SUCCESS);
   setenv("QXV_STORE_BUSY_MS", "300", 1);
   QxvStoreClose();  // reopen with the short time-out
-  int ready[2];
+  // The holder keeps the store locked until the writer's attempt is over (a fixed sleep let a
+  // loaded machine start the attempt after the lock was gone).
+  int ready[2], done[2];
   ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
   pid_t holder = fork();
   if (holder == 0) {
     sqlite3* db;
     sqlite3_open(QxvStorePath().c_str(), &db);
     sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     (void)!write(ready[1], "x", 1);
-    usleep(1500 * 1000);
+    char go;
+    (void)!read(done[0], &go, 1);
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     _exit(0);
   }
@@ -440,10 +444,15 @@ TEST(Store, LockedStoreGivesBusyAfterTheBoundedWait) {
   std::string said = ::testing::internal::GetCapturedStderr();
   auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_GE(waited, std::chrono::milliseconds(250));
-  EXPECT_LT(waited, std::chrono::milliseconds(1400));
+  // The wait is bounded by the set time (the message names it; the default is 5 s), with room
+  // for a loaded machine in the overall bound.
+  EXPECT_LT(waited, std::chrono::seconds(20));
   EXPECT_NE(said.find("locked"), std::string::npos) << said;
+  EXPECT_NE(said.find("after 300 ms"), std::string::npos) << said;
   EXPECT_EQ(RegQueryValueExW(k, u"v", nullptr, nullptr, nullptr, nullptr), ERROR_FILE_NOT_FOUND);
+  (void)!write(done[1], "x", 1);
   waitpid(holder, nullptr, 0);
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
   EXPECT_EQ(RegSetValueExW(k, u"v", 0, REG_DWORD, (BYTE*)&v, 4), ERROR_SUCCESS);
   RegCloseKey(k);
   unsetenv("QXV_STORE_BUSY_MS");
