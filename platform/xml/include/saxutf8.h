@@ -36,3 +36,20 @@ interface ISaxUtf8ContentHandler : public ISAXContentHandler {
  protected:
   ~ISaxUtf8ContentHandler() = default;
 };
+
+// The document's own text of the tag being reported, for a handler that copies markup through
+// as it stands instead of writing it again. The reader's locator (the one given to
+// putDocumentLocator) answers IID_ISaxSourceText; the reader keeps the bytes it has fed to the
+// parser from the last element event on once a handler has asked for it.
+QXV_DEFINE_GUID(IID_ISaxSourceText, 0x5d0e8a43, 0x27c1, 0x4b9e, 0xa6, 0x3f, 0x1c, 0x72, 0xd9, 0x05, 0xe8, 0x4b);
+
+interface ISaxSourceText : public IUnknown {
+  // During startElementUtf8: the start tag from its "<" up to the ">" or "/>" that closes it
+  // (neither included; white space before them kept). During endElementUtf8: the end tag whole
+  // ("</name>"), or empty for an element closed by "/>". The view is valid during the event only.
+  // S_FALSE, with an empty view, when the source cannot be given as it stands: outside an
+  // element event, or for a document whose bytes the parser converts (not UTF-8 in its source).
+  STDMETHOD(CurrentTag)(std::string_view* tag) PURE;
+ protected:
+  ~ISaxSourceText() = default;
+};

@@ -6,6 +6,7 @@
 #include <libxml/parserInternals.h>
 #include <libxml/SAX2.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -132,18 +133,86 @@ class Attributes final : public ISAXAttributes {
 
 class Reader;
 
-class Locator final : public ISAXLocator {
+// The bytes fed to the parser from the last element event on, kept once a handler asks for
+// them (ISaxSourceText), so that the tag of the event being reported can be given as the
+// document has it. Positions are byte offsets in the document as the parser reads it.
+struct SourceKeeper {
+  bool wanted = false;
+  std::string bytes;  // the document from offset `at` on
+  size_t at = 0;
+  size_t mark = 0;     // where the parser stood after the last element event
+  size_t current = 0;  // where it stands in the event being reported
+  enum class Event { None, Start, End } event = Event::None;
+  bool usable = false;  // the parser reads the bytes as they were fed (no encoding conversion)
+
+  void Feed(const char* b, size_t n) {
+    if (wanted) bytes.append(b, n);
+  }
+  // Drops what lies before the last event: nothing before it is asked for again.
+  void Compact() {
+    if (mark <= at) return;
+    size_t drop = std::min(mark - at, bytes.size());
+    bytes.erase(0, drop);
+    at += drop;
+  }
+  void Enter(xmlParserCtxtPtr ctxt, Event e) {
+    if (!wanted) return;
+    xmlParserInputPtr in = ctxt->input;
+    usable = in && in->buf && !in->buf->encoder && in->cur >= in->base;
+    current = usable ? size_t(in->consumed) + size_t(in->cur - in->base) : mark;
+    event = e;
+  }
+  void Leave() {
+    if (!wanted) return;
+    if (usable) mark = current;
+    event = Event::None;
+  }
+  HRESULT CurrentTag(std::string_view* tag) const {
+    if (!tag) return E_POINTER;
+    *tag = std::string_view();
+    if (!wanted || !usable || event == Event::None || mark < at || current < mark || current > at + bytes.size())
+      return S_FALSE;
+    std::string_view span = std::string_view(bytes).substr(mark - at, current - mark);
+    const void* last = span.empty() ? nullptr : memrchr(span.data(), '<', span.size());
+    size_t open = last ? size_t(static_cast<const char*>(last) - span.data()) : std::string_view::npos;
+    if (event == Event::Start) {
+      // The parser stands on the ">" or "/>" that closes the start tag.
+      if (open == std::string_view::npos || current >= at + bytes.size()) return S_FALSE;
+      char next = bytes[current - at];
+      if (next != '>' && next != '/') return S_FALSE;
+      *tag = span.substr(open);
+      return S_OK;
+    }
+    // The parser stands just past the end tag's ">", or past the "/>" of an empty element.
+    if (span == "/>") return S_OK;
+    if (open == std::string_view::npos || span.back() != '>' || span.compare(open, 2, "</") != 0) return S_FALSE;
+    *tag = span.substr(open);
+    return S_OK;
+  }
+};
+
+class Locator final : public ISAXLocator, public ISaxSourceText {
  public:
   xmlParserCtxtPtr ctxt = nullptr;
   std::u16string systemId;
+  SourceKeeper* source = nullptr;
   STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
     if (!out) return E_POINTER;
     if (riid == IID_IUnknown || riid == IID_ISAXLocator) {
       *out = static_cast<ISAXLocator*>(this);
       return S_OK;
     }
+    if (riid == IID_ISaxSourceText && source) {
+      source->wanted = true;
+      *out = static_cast<ISaxSourceText*>(this);
+      return S_OK;
+    }
     *out = nullptr;
     return E_NOINTERFACE;
+  }
+  STDMETHODIMP CurrentTag(std::string_view* tag) override {
+    if (!source) return tag ? (*tag = std::string_view(), S_FALSE) : E_POINTER;
+    return source->CurrentTag(tag);
   }
   STDMETHODIMP_(ULONG) AddRef() override { return 2; }
   STDMETHODIMP_(ULONG) Release() override { return 1; }
@@ -178,6 +247,7 @@ struct ParseRun {
   HRESULT handlerResult = S_OK;
   std::vector<std::vector<std::u16string>> mappings;  // prefixes declared per open element
   Attributes attributes;
+  SourceKeeper source;
   Locator locator;
   // The UTF-8 side's attributes and the qualified names it puts together, kept for their capacity.
   std::vector<SaxUtf8Attribute> utf8Attributes;
@@ -276,7 +346,9 @@ void OnStartElementUtf8(ParseRun* r, const xmlChar* localname, const xmlChar* pr
   SaxUtf8Name element{V(uri), V(localname), V(localname)};
   for (const Span& span : spans) items[span.index].qName = std::string_view(names).substr(span.offset, span.length);
   if (prefix) element.qName = std::string_view(names).substr(elementAt);
+  r->source.Enter(r->ctxt, SourceKeeper::Event::Start);
   r->Ok(r->utf8->startElementUtf8(element, items.data(), int(items.size())));
+  r->source.Leave();
 }
 
 void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri, int nbNamespaces,
@@ -307,8 +379,10 @@ void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, 
   }
   if (!r->handler) return;
   std::u16string u = U16(uri), l = U16(localname), q = prefix ? U16(prefix) + u":" + l : l;
+  r->source.Enter(r->ctxt, SourceKeeper::Event::Start);
   r->Ok(r->handler->startElement(u.c_str(), int(u.size()), l.c_str(), int(l.size()), q.c_str(), int(q.size()),
                                  &r->attributes));
+  r->source.Leave();
 }
 
 void OnEndElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri) {
@@ -320,13 +394,16 @@ void OnEndElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, co
     r->mappings.pop_back();
   }
   if (!r->handler) return;
+  r->source.Enter(r->ctxt, SourceKeeper::Event::End);
+  bool ok;
   if (r->utf8) {
-    if (!r->Ok(r->utf8->endElementUtf8(Utf8Name(r, localname, prefix, uri)))) return;
+    ok = r->Ok(r->utf8->endElementUtf8(Utf8Name(r, localname, prefix, uri)));
   } else {
     std::u16string u = U16(uri), l = U16(localname), q = prefix ? U16(prefix) + u":" + l : l;
-    if (!r->Ok(r->handler->endElement(u.c_str(), int(u.size()), l.c_str(), int(l.size()), q.c_str(), int(q.size()))))
-      return;
+    ok = r->Ok(r->handler->endElement(u.c_str(), int(u.size()), l.c_str(), int(l.size()), q.c_str(), int(q.size())));
   }
+  r->source.Leave();
+  if (!ok) return;
   for (const std::u16string& p : declared)
     if (!r->Ok(r->handler->endPrefixMapping(p.c_str(), int(p.size())))) return;
 }
@@ -497,6 +574,9 @@ class Reader final : public ISAXXMLReader {
     }
     AttributeCountGuard guard;
     guard.Feed(buf.data(), got, failure);
+    // Kept until the handler has had the locator: it may ask for the source from the start.
+    run.source.bytes.assign(buf.data(), got);
+    run.locator.source = &run.source;
     xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&sax, nullptr, buf.data(), int(got), nullptr);
     if (!ctxt) return E_OUTOFMEMORY;
     ctxt->_private = &run;
@@ -509,16 +589,19 @@ class Reader final : public ISAXXMLReader {
     // decoded. No other entity can exist: declarations are refused.
     ctxt->replaceEntities = 1;
     if (forceUtf8) xmlSwitchEncoding(ctxt, XML_CHAR_ENCODING_UTF8);
-    if (run.handler && FAILED(hr = run.handler->putDocumentLocator(&run.locator))) {
+    if (run.handler && FAILED(hr = run.handler->putDocumentLocator(static_cast<ISAXLocator*>(&run.locator)))) {
       xmlFreeParserCtxt(ctxt);
       return hr;
     }
+    if (!run.source.wanted) run.source.bytes.clear();
     for (;;) {
       hr = read(buf.data(), buf.size(), got);
       if (FAILED(hr)) break;
       bool last = got == 0;
       if (!guard.Feed(buf.data(), got, failure)) break;
+      run.source.Feed(buf.data(), got);
       xmlParseChunk(ctxt, buf.data(), int(got), last ? 1 : 0);
+      run.source.Compact();
       if (FAILED(run.handlerResult) || FAILED(failure.code) || ctxt->disableSAX || last) break;
     }
     if (SUCCEEDED(hr)) hr = run.handlerResult;

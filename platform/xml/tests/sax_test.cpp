@@ -373,4 +373,133 @@ TEST(SaxUtf8, AFailingUtf8HandlerStopsTheParse) {
   reader->putContentHandler(nullptr);
 }
 
+// Records, at each element event, the tag's source text as the reader's locator gives it.
+class SourceRecorder : public Utf8Recorder {
+ public:
+  ISaxSourceText* source = nullptr;
+  std::vector<std::string> tags;
+  HRESULT outside = S_OK;  // what the source answers outside an element event
+
+  STDMETHODIMP putDocumentLocator(ISAXLocator* l) override {
+    EXPECT_EQ(l->QueryInterface(IID_ISaxSourceText, reinterpret_cast<void**>(&source)), S_OK);
+    source->Release();
+    return S_OK;
+  }
+  STDMETHODIMP startDocument() override {
+    std::string_view tag = "unchanged";
+    outside = source->CurrentTag(&tag);
+    if (!tag.empty()) outside = E_FAIL;
+    return S_OK;
+  }
+  STDMETHODIMP startElementUtf8(const SaxUtf8Name&, const SaxUtf8Attribute*, int) override { return Record("start "); }
+  STDMETHODIMP endElementUtf8(const SaxUtf8Name&) override { return Record("end "); }
+
+ private:
+  HRESULT Record(const std::string& what) {
+    std::string_view tag;
+    HRESULT hr = source->CurrentTag(&tag);
+    tags.push_back(hr == S_OK ? what + std::string(tag) : hr == S_FALSE && tag.empty() ? "no source" : "bad answer");
+    return S_OK;
+  }
+};
+
+// Markup with what lies between tags as applications write it: a prolog, comments, CDATA and
+// processing instructions holding "<", white space inside tags, single quotes, references.
+const char kSourceDocument[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- <a> -->\n"
+    "<r xmlns=\"urn:d\" a='1&amp;2' >\n  <p:e xmlns:p=\"urn:p\" b=\"x\"\t/>text &lt; <![CDATA[ <c> ]]>"
+    "<?pi <d>?><!-- <e/> --><f></f ><g\n h=\"i\"\n/></r>\n<!-- tail <z> -->\n";
+const std::vector<std::string> kSourceTags = {
+    "start <r xmlns=\"urn:d\" a='1&amp;2' ",
+    "start <p:e xmlns:p=\"urn:p\" b=\"x\"\t",
+    "end ",
+    "start <f",
+    "end </f >",
+    "start <g\n h=\"i\"\n",
+    "end ",
+    "end </r>",
+};
+
+TEST(SaxSource, TheTagOfEachElementEventAsTheDocumentHasIt) {
+  ComRef<ISAXXMLReader> reader = NewReader();
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"as written", kSourceDocument},
+      {"after a byte order mark", "\xEF\xBB\xBF" + std::string(kSourceDocument)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SourceRecorder rec;
+    reader->putContentHandler(&rec);
+    ASSERT_EQ(ParseBytes(reader.Get(), c.bytes), S_OK);
+    EXPECT_EQ(rec.tags, kSourceTags);
+    EXPECT_EQ(rec.outside, S_FALSE);
+    reader->putContentHandler(nullptr);
+  }
+  // A text given as a string is read as the UTF-8 of its characters.
+  SourceRecorder rec;
+  reader->putContentHandler(&rec);
+  std::u16string wide = Utf8ToUtf16(kSourceDocument);
+  wide.replace(wide.find(u"UTF-8"), 5, u"UTF-16");
+  VARIANT input;
+  VariantInit(&input);
+  input.vt = VT_BSTR;
+  input.bstrVal = SysAllocStringLen(wide.c_str(), UINT(wide.size()));
+  ASSERT_EQ(reader->parse(input), S_OK);
+  VariantClear(&input);
+  EXPECT_EQ(rec.tags, kSourceTags);
+  reader->putContentHandler(nullptr);
+}
+
+TEST(SaxSource, ADocumentTheParserConvertsHasNoSourceText) {
+  ComRef<ISAXXMLReader> reader = NewReader();
+  std::string utf16 = "\xFF\xFE";
+  for (char16_t ch : Utf8ToUtf16("<r a=\"1\"><s/></r>")) {
+    utf16 += char(ch & 0xFF);
+    utf16 += char(ch >> 8);
+  }
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"UTF-16", utf16},
+      {"Latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r a=\"caf\xE9\"><s/></r>"},
+  };
+  for (const auto& [what, bytes] : cases) {
+    SCOPED_TRACE(what);
+    SourceRecorder rec;
+    reader->putContentHandler(&rec);
+    ASSERT_EQ(ParseBytes(reader.Get(), bytes), S_OK);
+    EXPECT_EQ(rec.tags, std::vector<std::string>(4, "no source"));
+    reader->putContentHandler(nullptr);
+  }
+}
+
+TEST(SaxSource, TagsStayWholeAcrossReadsOfALongDocument) {
+  // Far more than one 64 KiB read, with a value longer than a read and comments holding "<"
+  // between elements; every tag is known from how the document was put together.
+  std::string doc = "<FixedPage xmlns=\"urn:d\">\n";
+  std::vector<std::string> expected = {"start <FixedPage xmlns=\"urn:d\""};
+  for (int i = 0; i < 6000; ++i) {
+    std::string path = "<Path Fill=\"#00" + std::to_string(i % 10) + "\" Data=\"M " + std::to_string(i) + ",2 V 3 Z\" ";
+    doc += path + "/> <!-- x < " + std::to_string(i) + " -->\n";
+    expected.push_back("start " + path);
+    expected.push_back("end ");
+    if (i == 2500) {
+      std::string big = "<Canvas Tag=\"" + std::string(70000, 'w') + "\"";
+      doc += big + "></Canvas>";
+      expected.push_back("start " + big);
+      expected.push_back("end </Canvas>");
+    }
+  }
+  doc += "</FixedPage>";
+  expected.push_back("end </FixedPage>");
+  ComRef<ISAXXMLReader> reader = NewReader();
+  SourceRecorder rec;
+  reader->putContentHandler(&rec);
+  ASSERT_EQ(ParseBytes(reader.Get(), doc), S_OK);
+  EXPECT_EQ(rec.tags, expected);
+  reader->putContentHandler(nullptr);
+}
+
 }  // namespace

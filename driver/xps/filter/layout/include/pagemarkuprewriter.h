@@ -7,7 +7,8 @@
 // start or an end tag) begins with ">" to close it. Attribute values are escaped again; text
 // content is dropped (fixed-page markup has none); FixedPage.Resources becomes Canvas.Resources.
 // The rewriters take the reader's UTF-8 events: names and values go out as the page has them,
-// without a round trip through UTF-16.
+// without a round trip through UTF-16. A start tag that is already written the way the
+// rewriter would write it is copied from the reader's source text instead of being put together.
 #pragma once
 
 #include <string>
@@ -21,6 +22,8 @@ class CSheetComposer;
 
 class CPageRewriterBase : public CSaxUtf8MarkupWriter {
  public:
+  // Takes the reader's source text of each tag, when it offers it.
+  STDMETHODIMP putDocumentLocator(ISAXLocator* locator) override;
   STDMETHODIMP endDocument() override;
 
  protected:
@@ -28,14 +31,22 @@ class CPageRewriterBase : public CSaxUtf8MarkupWriter {
   HRESULT Write(std::string_view text);
   // The element's qualified name as written (FixedPage.Resources renamed), appended to out.
   static void AppendWrittenName(std::string* out, std::string_view qName);
+  // Whether the element is written under another name.
+  static bool IsRenamed(std::string_view qName);
   // " name=\"value\"", the value escaped.
   static void AppendAttribute(std::string* out, std::string_view name, std::string_view value);
+  // A start tag whose source text is already the markup this rewriter writes for it (the name,
+  // then each attribute as AppendAttribute writes it, in the reader's order) is copied as it
+  // stands, after the ">" that closes an open start tag; white space before its close is left
+  // out. S_FALSE, with nothing written, for any other tag or when the reader gives no source.
+  HRESULT WriteStartTagAsItStands(const SaxUtf8Name& element, const SaxUtf8Attribute* attributes, int count);
 
   ComRef<IPrintWriteStream> m_stream;
   std::string m_text;  // the element's markup, kept between elements for its capacity
   std::string m_lastElement;
   bool m_startTagOpen = false;
   CSheetComposer* m_composer;  // not owned: the composer outlives its rewrite
+  ISaxSourceText* m_source = nullptr;  // the reader's, valid while it parses (a rewriter serves one parse)
 };
 
 class CPageMarkupRewriter : public CPageRewriterBase {

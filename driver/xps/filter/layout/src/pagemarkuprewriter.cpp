@@ -1,5 +1,7 @@
 #include "pagemarkuprewriter.h"
 
+#include <cstring>
+
 #include "msxml6.h"
 #include "objbase.h"
 #include "printreadsequentialstream.h"
@@ -44,19 +46,79 @@ HRESULT ParsePageMarkup(ISAXContentHandler* handler, IPrintReadStream* source) {
 
 // --- shared ---------------------------------------------------------------------------------
 
+STDMETHODIMP CPageRewriterBase::putDocumentLocator(ISAXLocator* locator) {
+  m_source = nullptr;
+  ISaxSourceText* source = nullptr;
+  if (locator && SUCCEEDED(locator->QueryInterface(IID_ISaxSourceText, reinterpret_cast<void**>(&source))) && source) {
+    // The locator lives as long as the parse, and this rewriter serves that one parse.
+    m_source = source;
+    source->Release();
+  }
+  return S_OK;
+}
+
 STDMETHODIMP CPageRewriterBase::endDocument() { return Flush(); }
+
+namespace {
+// Whether a tag that holds its attribute values as the reader decoded them also holds them as
+// AppendEscapedXml writes them. Such a value has no reference ("&") in the tag, and "<" and the
+// quote that closes it cannot stand inside it; only ">" and "'" would be escaped.
+bool ValuesNeedEscaping(std::string_view tag) {
+  return memchr(tag.data(), '>', tag.size()) || memchr(tag.data(), '\'', tag.size()) ||
+         memchr(tag.data(), '&', tag.size());
+}
+
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+}  // namespace
+
+HRESULT CPageRewriterBase::WriteStartTagAsItStands(const SaxUtf8Name& element, const SaxUtf8Attribute* attributes,
+                                                   int count) {
+  std::string_view tag;
+  if (!m_source || m_source->CurrentTag(&tag) != S_OK) return S_FALSE;
+  while (!tag.empty() && IsXmlSpace(tag.back())) tag.remove_suffix(1);
+  // The tag is the written markup when it has its length and, piece by piece, its bytes.
+  size_t length = 1 + element.qName.size();
+  for (int i = 0; i < count; ++i) length += attributes[i].qName.size() + attributes[i].value.size() + 4;
+  if (length != tag.size()) return S_FALSE;
+  const char* at = tag.data();
+  auto same = [&at](std::string_view text) {
+    bool equal = std::memcmp(at, text.data(), text.size()) == 0;
+    at += text.size();
+    return equal;
+  };
+  if (*at++ != '<' || !same(element.qName)) return S_FALSE;
+  for (int i = 0; i < count; ++i) {
+    if (*at++ != ' ' || !same(attributes[i].qName) || at[0] != '=' || at[1] != '"') return S_FALSE;
+    at += 2;
+    if (!same(attributes[i].value) || *at++ != '"') return S_FALSE;
+  }
+  if (ValuesNeedEscaping(tag)) return S_FALSE;
+  HRESULT hr = m_startTagOpen ? Write(">") : S_OK;
+  if (SUCCEEDED(hr)) hr = Write(tag);
+  return hr;
+}
 
 HRESULT CPageRewriterBase::Write(std::string_view text) {
   if (text.empty()) return S_OK;
   return WriteUtf8(text, m_stream.Get());
 }
 
-void CPageRewriterBase::AppendWrittenName(std::string* out, std::string_view name) {
+namespace {
+// Where the local part of a qualified name begins.
+size_t LocalStart(std::string_view name) {
+  size_t colon = name.find(':');
+  return colon == std::string_view::npos ? 0 : colon + 1;
+}
+}  // namespace
+
+bool CPageRewriterBase::IsRenamed(std::string_view name) {
   // The page's resources now belong to the canvas that holds its content.
   static constexpr std::string_view kPageResources = "FixedPage.Resources";
-  size_t colon = name.find(':');
-  size_t local = colon == std::string_view::npos ? 0 : colon + 1;
-  if (name.substr(local) == kPageResources) out->append(name.substr(0, local)).append("Canvas.Resources");
+  return name.substr(LocalStart(name)) == kPageResources;
+}
+
+void CPageRewriterBase::AppendWrittenName(std::string* out, std::string_view name) {
+  if (IsRenamed(name)) out->append(name.substr(0, LocalStart(name))).append("Canvas.Resources");
   else out->append(name);
 }
 
@@ -83,9 +145,16 @@ STDMETHODIMP CPageMarkupRewriter::startElementUtf8(const SaxUtf8Name& element, c
   if (!m_stream) return E_FAIL;
   return XDBoundary([&]() -> HRESULT {
     bool page = IsFixedPage(element);
+    m_lastElement.assign(element.qName);
+    if (!page && !IsRenamed(element.qName)) {
+      HRESULT copied = WriteStartTagAsItStands(element, attributes, count);
+      if (copied != S_FALSE) {
+        m_startTagOpen = SUCCEEDED(copied);
+        return copied;
+      }
+    }
     std::string& text = m_text;
     text.assign(m_startTagOpen ? ">" : "");
-    m_lastElement.assign(element.qName);
     text += '<';
     AppendWrittenName(&text, element.qName);
     m_startTagOpen = true;
@@ -186,6 +255,13 @@ STDMETHODIMP CPageCanvasRewriter::startElementUtf8(const SaxUtf8Name& element, c
       text += '>';
       m_startTagOpen = false;
       return Write(text);
+    }
+    if (!IsRenamed(element.qName)) {
+      HRESULT copied = WriteStartTagAsItStands(element, attributes, count);
+      if (copied != S_FALSE) {
+        m_startTagOpen = SUCCEEDED(copied);
+        return copied;
+      }
     }
     text += '<';
     AppendWrittenName(&text, element.qName);

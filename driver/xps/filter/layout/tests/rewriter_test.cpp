@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "layoutfakes.h"
 #include "objbase.h"
 #include "pagemarkuprewriter.h"
 #include "sheetcomposer.h"
+#include "wstr.h"
 
 namespace {
 
@@ -150,6 +152,67 @@ TEST(PageRewriters, MarkupThatDoesNotParseOrAFailingStreamFailsTheRewrite) {
   target->failFrom = 0;
   EXPECT_TRUE(FAILED(RewritePageAsFixedPage(&c, in.Get(), target.Get())));
   EXPECT_EQ(RewritePageAsCanvas(nullptr, in.Get(), target.Get()), E_POINTER);
+}
+
+// Tags spelled in the other ways XML allows come out as the rewriter writes them: a tag already
+// written that way is copied from the page as it stands, any other is put together again.
+TEST(PageCanvasRewriter, EverySpellingOfATagComesOutTheSame) {
+  Com com;
+  const std::string open =
+      "><Canvas Clip=\"M 0.000000,0.000000 L 10.000000,0.000000 L 10.000000,10.000000 L 0.000000,10.000000 z\">";
+  struct Case {
+    const char* what;
+    std::string body, expected;
+  };
+  const std::string plain = "<Path Data=\"M 0,0\" Fill=\"#F00\"/>";
+  const std::vector<Case> cases = {
+      {"as written", plain, plain},
+      {"single quotes, space before the close", "<Path Data='M 0,0' Fill='#F00' />", plain},
+      {"spaces around the equals sign", "<Path Data = \"M 0,0\"  Fill=\"#F00\"></Path>", plain},
+      {"line breaks between attributes", "<Path\r\n Data=\"M 0,0\"\r\n Fill=\"#F00\"\r\n/>", plain},
+      {"a character reference", "<Path Data=\"M&#32;0,0\" Fill=\"#F00\"/>", plain},
+      {"a tab in a value", "<Path Data=\"M\t0,0\" Fill=\"#F00\"/>", plain},
+      {"a raw > in a value", "<Path Data=\"M 0,0\" Name=\"a>b\"/>", "<Path Data=\"M 0,0\" Name=\"a&gt;b\"/>"},
+      {"an apostrophe in a value", "<Path Name=\"it's\"/>", "<Path Name=\"it&apos;s\"/>"},
+      {"a declaration after an attribute", "<Canvas Opacity=\"1\" xmlns:q=\"urn:q\"><q:Path/></Canvas>",
+       "<Canvas xmlns:q=\"urn:q\" Opacity=\"1\"><q:Path/></Canvas>"},
+      {"page resources renamed", "<FixedPage.Resources Tag=\"r\"></FixedPage.Resources>",
+       "<Canvas.Resources Tag=\"r\"/>"},
+      {"non-ASCII as it stands", "<Glyphs UnicodeString=\"caf\xC3\xA9\"/>", "<Glyphs UnicodeString=\"caf\xC3\xA9\"/>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string page =
+        "<FixedPage xmlns=\"http://schemas.microsoft.com/xps/2005/06\" Width=\"10\" Height=\"10\">\n" + c.body +
+        "\n</FixedPage>";
+    // The same page as UTF-16, which the reader converts: every tag is put together again.
+    std::string utf16 = "\xFF\xFE";
+    for (char16_t ch : Utf8ToUtf16(page)) {
+      utf16 += char(ch & 0xFF);
+      utf16 += char(ch >> 8);
+    }
+    for (const std::string& markup : {page, utf16}) {
+      CPageComposer composer(10, 10, {0, 0, 10, 10}, nullptr);
+      std::string out;
+      ASSERT_EQ(Rewrite(true, &composer, markup, &out), S_OK);
+      EXPECT_EQ(out, open + c.expected + "</Canvas");
+    }
+  }
+}
+
+TEST(PageMarkupRewriter, APageAsWrittenAndAsUtf16GiveTheSameMarkup) {
+  Com com;
+  std::string utf16 = "\xFF\xFE";
+  for (char16_t ch : Utf8ToUtf16(std::string(kPage).substr(std::string(kPage).find("<FixedPage")))) {
+    utf16 += char(ch & 0xFF);
+    utf16 += char(ch >> 8);
+  }
+  std::string asWritten, converted;
+  CPageComposer first(200, 100, {10, 20, 180, 60}, nullptr), second(200, 100, {10, 20, 180, 60}, nullptr);
+  ASSERT_EQ(Rewrite(false, &first, kPage, &asWritten), S_OK);
+  ASSERT_EQ(Rewrite(false, &second, utf16, &converted), S_OK);
+  EXPECT_EQ(asWritten, converted);
+  EXPECT_NE(asWritten.find(kContent), std::string::npos);
 }
 
 }  // namespace
