@@ -37,6 +37,9 @@ const char kUsage[] =
     "  set-data PRINTER [--key KEY] VALUE (--text T | --dword N | --hex BYTES)\n"
     "                                            write a printer-data value (BYTES: hex digits)\n"
     "  delete-data PRINTER [--key KEY] VALUE     delete a printer-data value\n"
+    "  connections                               list your printer connections\n"
+    "  add-connection \\\\HOST\\PRINTER            connect to a shared printer of a print server\n"
+    "  remove-connection \\\\HOST\\PRINTER         remove one of your printer connections\n"
     "  jobs [PRINTER]                            list the jobs (of every printer by default)\n"
     "  export [FILE]                             write the registry as REGEDIT4 text (stdout by default)\n";
 
@@ -219,6 +222,35 @@ int RemovePrinter(const Args& a) {
   return 0;
 }
 
+// The caller's printer connections: name, server, driver (or "server unknown" when the server
+// no longer has the printer).
+int ListConnections() {
+  std::vector<BYTE> buf;
+  DWORD count = 0;
+  if (!Query(
+          [](LPBYTE b, DWORD cb, LPDWORD need, LPDWORD n) {
+            return EnumPrintersW(PRINTER_ENUM_CONNECTIONS, nullptr, 2, b, cb, need, n);
+          },
+          &buf, &count))
+    return Fail("listing printer connections", GetLastError());
+  auto* p = (PRINTER_INFO_2W*)buf.data();
+  for (DWORD i = 0; i < count; i++) {
+    const bool unknown = p[i].Status & PRINTER_STATUS_SERVER_UNKNOWN;
+    std::cout << Text(p[i].pPrinterName) << "\t" << Text(p[i].pServerName) << "\t"
+              << (unknown ? std::string("server unknown") : Text(p[i].pDriverName)) << "\n";
+  }
+  return 0;
+}
+
+int ChangeConnection(const Args& a, bool add) {
+  const char* cmd = add ? "add-connection" : "remove-connection";
+  if (a.positional.size() != 1) return Usage(std::string(cmd) + " \\\\HOST\\PRINTER");
+  std::u16string name = W(a.positional[0]);
+  if (!(add ? AddPrinterConnectionW(name.data()) : DeletePrinterConnectionW(name.data())))
+    return Fail(std::string(add ? "connecting to " : "removing connection ") + a.positional[0], GetLastError());
+  return 0;
+}
+
 std::string Hex(const std::vector<BYTE>& data) {
   std::string out;
   char b[4];
@@ -392,6 +424,9 @@ int main(int argc, char** argv) {
       {"get-data", GetData},
       {"set-data", SetData},
       {"delete-data", DeleteData},
+      {"connections", [](const Args&) { return ListConnections(); }},
+      {"add-connection", [](const Args& a) { return ChangeConnection(a, true); }},
+      {"remove-connection", [](const Args& a) { return ChangeConnection(a, false); }},
       {"jobs", ListJobs},
       {"export", Export},
   };

@@ -84,6 +84,7 @@ typedef void* PSECURITY_DESCRIPTOR;
 #define PRINTER_STATUS_PENDING_DELETION 0x00000004
 #define PRINTER_STATUS_PRINTING 0x00000400
 #define PRINTER_STATUS_OFFLINE 0x00000080
+#define PRINTER_STATUS_SERVER_UNKNOWN 0x00800000
 
 // EnumPrintersW flags and PRINTER_INFO_1 flags.
 #define PRINTER_ENUM_DEFAULT 0x00000001
@@ -317,9 +318,24 @@ BOOL DeletePrinter(HANDLE hPrinter);
 BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded);
 // Levels 2, 7, 8 and 9 (level 9 needs only PRINTER_ACCESS_USE: it is the caller's own default).
 BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command);
-// Levels 1, 2, 4 and 5 of the local printers.
+// Levels 1, 2, 4 and 5 of the local printers and (PRINTER_ENUM_CONNECTIONS) of the caller's
+// printer connections, named "\\host\printer" with pServerName "\\host".
 BOOL EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf, LPDWORD pcbNeeded,
                    LPDWORD pcReturned);
+
+// Printer connections of the calling user, "\\host\printer" (the printer by its name or its
+// share name). The print servers are stood in for by this machine: a host must be this machine's
+// name, "localhost" or "127.0.0.1", and the printer one of its shared printers (attribute
+// PRINTER_ATTRIBUTE_SHARED). A connection is kept in the user's hive under
+// "Printers\Connections\,,host,printer", never under the machine's printers key; OpenPrinterW of
+// its name then reaches the server's printer (its printer data, driver and jobs), and GetPrinterW
+// answers the server's record named "\\host\printer" on the server "\\host", with
+// PRINTER_ATTRIBUTE_NETWORK in place of PRINTER_ATTRIBUTE_LOCAL. Without a connection the same
+// name opens this machine's printer as a local one. ERROR_INVALID_PRINTER_NAME for another form,
+// an unknown host or a printer the host does not share (or, deleting, a connection the user does
+// not have).
+BOOL AddPrinterConnectionW(LPWSTR pName);
+BOOL DeletePrinterConnectionW(LPWSTR pName);
 
 // Drivers and print processors.
 BOOL AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo);

@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,6 +111,12 @@ std::string HostName() {
   char host[256] = {0};
   if (gethostname(host, sizeof host - 1) != 0 || !*host) return "localhost";
   return host;
+}
+
+bool IsThisMachine(const std::u16string& server) {
+  const std::string s = Utf16ToUtf8(server);
+  return strcasecmp(s.c_str(), HostName().c_str()) == 0 || strcasecmp(s.c_str(), "localhost") == 0 ||
+         s == "127.0.0.1";
 }
 
 bool KnownEnvironment(LPCWSTR env) { return !env || !*env || _wcsicmp(env, u"Windows x64") == 0; }

@@ -17,7 +17,16 @@ struct PrinterRec {
         untilTime = 0, status = 0;
   std::vector<BYTE> devmode;
   std::u16string objectGuid;  // set while published
+  std::u16string server;      // \\host of a printer seen through a connection, else ""
 };
+
+// The server's record of a printer as its connection shows it to the client: named
+// \\host\printer on the server \\host, a network printer, not a local one.
+void ShowAsConnection(PrinterRec* r, const ConnectionName& c) {
+  r->name = c.Text();
+  r->server = c.Server();
+  r->attributes = (r->attributes & ~PRINTER_ATTRIBUTE_LOCAL) | PRINTER_ATTRIBUTE_NETWORK;
+}
 
 PrinterRec LoadPrinter(sqlite3* db, int64_t key) {
   qxvreg::KeyValues v;
@@ -148,10 +157,7 @@ std::u16string LocalName(const std::u16string& name) {
   if (name.size() < 3 || name[0] != u'\\' || name[1] != u'\\') return name;
   size_t slash = name.find(u'\\', 2);
   if (slash == std::u16string::npos) return name;
-  std::string server = Utf16ToUtf8(name.substr(2, slash - 2));
-  if (strcasecmp(server.c_str(), HostName().c_str()) == 0 || strcasecmp(server.c_str(), "localhost") == 0 ||
-      server == "127.0.0.1")
-    return name.substr(slash + 1);
+  if (IsThisMachine(name.substr(2, slash - 2))) return name.substr(slash + 1);
   return name;
 }
 
@@ -183,7 +189,7 @@ void FillInfo1(Packer& p, PRINTER_INFO_1W* o, const PrinterRec& r) {
 }
 
 void FillInfo2(Packer& p, PRINTER_INFO_2W* o, const PrinterRec& r, const std::vector<BYTE>& dm, DWORD jobs) {
-  o->pServerName = nullptr;
+  o->pServerName = p.StrOrNull(r.server);
   o->pPrinterName = p.Str(r.name);
   o->pShareName = p.Str(r.share);
   o->pPortName = p.Str(r.port);
@@ -208,7 +214,7 @@ void FillInfo2(Packer& p, PRINTER_INFO_2W* o, const PrinterRec& r, const std::ve
 
 void FillInfo4(Packer& p, PRINTER_INFO_4W* o, const PrinterRec& r) {
   o->pPrinterName = p.Str(r.name);
-  o->pServerName = nullptr;
+  o->pServerName = p.StrOrNull(r.server);
   o->Attributes = r.attributes;
 }
 
@@ -259,6 +265,20 @@ BOOL OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW p
   bool admin = QxvThreadIdentity().administrator;
   ACCESS_MASK asked = pDefault ? pDefault->DesiredAccess : 0;
   std::u16string name = LocalName(Text(pPrinterName));
+  // "\\host\printer" of one of the user's connections reaches the server's printer; the same
+  // name without a connection is an ordinary open of this machine's printer.
+  ConnectionName connection;
+  if (SplitConnectionName(Text(pPrinterName), &connection) && IsThisMachine(connection.host)) {
+    std::u16string target;
+    ConnectionName stored;
+    if (QxvStoreRead([&](sqlite3* db) { return ResolveConnection(db, connection, &target); }) == ERROR_SUCCESS &&
+        FindUserConnection(connection.host, target, &stored)) {
+      name = target;
+      connection = stored;
+    } else {
+      connection = ConnectionName();
+    }
+  }
   if (name.empty()) {
     ACCESS_MASK a = MapServerAccess(asked ? asked : SERVER_ACCESS_ENUMERATE, admin);
     if ((a & (SERVER_ACCESS_ADMINISTER | WRITE_DAC | WRITE_OWNER)) && !admin) return Fail(ERROR_ACCESS_DENIED);
@@ -301,6 +321,7 @@ BOOL OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW p
   if (pDefault && !CopyDevMode(pDefault->pDevMode, &dm)) return Fail(ERROR_INVALID_PARAMETER);
   Handle* h = NewHandle(HandleKind::Printer);
   h->printer = rec.name;
+  h->connection = connection;
   h->access = a;
   h->datatype = pDefault && pDefault->pDatatype ? pDefault->pDatatype : u"";
   h->devmode = dm;
@@ -413,6 +434,7 @@ BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPD
   });
   if (e) return Fail(e);
   if (Level == 2 || Level == 9) userDm = UserDevMode(r.name);
+  if (!h->connection.empty()) ShowAsConnection(&r, h->connection);
   switch (Level) {
     case 1:
       return PackRecords<PRINTER_INFO_1W>(1, pPrinter, cbBuf, pcbNeeded,
@@ -455,8 +477,10 @@ BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command) {
     if (!CopyDevMode(((const PRINTER_INFO_8W*)pPrinter)->pDevMode, &dm)) return Fail(ERROR_INVALID_PARAMETER);
   } else if (Level == 2) {
     if (!CopyDevMode(in2->pDevMode, &dm)) return Fail(ERROR_INVALID_PARAMETER);
-    if (in2->pPrinterName && *in2->pPrinterName && _wcsicmp(in2->pPrinterName, h->printer.c_str()) != 0)
-      return Fail(ERROR_INVALID_PRINTER_NAME);  // renaming is not offered
+    // Renaming is not offered; a connection's record names the printer as the client sees it.
+    if (in2->pPrinterName && *in2->pPrinterName && _wcsicmp(in2->pPrinterName, h->printer.c_str()) != 0 &&
+        (h->connection.empty() || _wcsicmp(in2->pPrinterName, h->connection.Text().c_str()) != 0))
+      return Fail(ERROR_INVALID_PRINTER_NAME);
   }
   std::u16string name;
   auto change = [&](sqlite3* db) -> DWORD {
@@ -475,7 +499,9 @@ BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command) {
         if (in2->pPrintProcessor && *in2->pPrintProcessor) r.processor = in2->pPrintProcessor;
         if (in2->pDatatype && *in2->pDatatype) r.datatype = in2->pDatatype;
         r.parameters = Text(in2->pParameters);
-        r.attributes = in2->Attributes | PRINTER_ATTRIBUTE_LOCAL;
+        // The network mark is how a connection shows the printer, not the server's own attribute.
+        r.attributes = (in2->Attributes & ~(h->connection.empty() ? 0 : PRINTER_ATTRIBUTE_NETWORK)) |
+                       PRINTER_ATTRIBUTE_LOCAL;
         if (in2->Priority) r.priority = in2->Priority;
         r.defaultPriority = in2->DefaultPriority;
         r.startTime = in2->StartTime;
@@ -536,6 +562,32 @@ BOOL EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinterEnum, D
       return ERROR_SUCCESS;
     });
     if (e) return Fail(e);
+  }
+  if (Flags & PRINTER_ENUM_CONNECTIONS) {
+    std::vector<ConnectionName> connections;
+    if (DWORD e = UserConnections(&connections)) return Fail(e);
+    for (const auto& c : connections) {
+      PrinterRec r;
+      DWORD count = 0;
+      DWORD e = QxvStoreRead([&](sqlite3* db) -> DWORD {
+        std::u16string target;
+        int64_t key;
+        if (ResolveConnection(db, c, &target) || PrinterKey(db, target, &key)) return ERROR_INVALID_PRINTER_NAME;
+        r = LoadPrinter(db, key);
+        count = JobCount(db, r.name);
+        return ERROR_SUCCESS;
+      });
+      // A connection whose server printer is gone is still the user's: listed, its server unknown.
+      if (e == ERROR_INVALID_PRINTER_NAME) {
+        r = PrinterRec();
+        r.status = PRINTER_STATUS_SERVER_UNKNOWN;
+      } else if (e) {
+        return Fail(e);
+      }
+      ShowAsConnection(&r, c);
+      recs.push_back(r);
+      jobs.push_back(count);
+    }
   }
   BOOL ok = FALSE;
   switch (Level) {

@@ -23,6 +23,15 @@ extern const char16_t kPrinterDataKey[];
 
 enum class HandleKind { Server, Printer, XcvPort };
 
+// A printer connection "\\host\printer" as a client keeps it: the server's name and the name
+// of the printer on it.
+struct ConnectionName {
+  std::u16string host, printer;
+  bool empty() const { return host.empty(); }
+  std::u16string Text() const { return u"\\\\" + host + u"\\" + printer; }
+  std::u16string Server() const { return u"\\\\" + host; }
+};
+
 struct SpoolDoc {
   DWORD jobId = 0;
   int fd = -1;
@@ -37,6 +46,7 @@ struct Handle {
   uint32_t magic;
   HandleKind kind;
   std::u16string printer;  // printer name, or the port name of a transceiver handle
+  ConnectionName connection;  // set when the printer was opened through the user's connection
   ACCESS_MASK access = 0;
   std::u16string datatype;
   std::vector<BYTE> devmode;
@@ -67,6 +77,27 @@ std::u16string DriverDirectory();         // C:\Windows\System32\spool\drivers\x
 std::u16string ProcessorDirectory();      // C:\Windows\System32\spool\prtprocs\x64
 std::string SpoolFolder();                // host path of the spool files
 std::string HostName();
+
+// Whether a server name ("host", without the backslashes) names this machine: its host name,
+// "localhost" or "127.0.0.1".
+bool IsThisMachine(const std::u16string& server);
+
+// Printer connections. This machine stands in for every print server a client connects to: a
+// connection's host must name this machine (IsThisMachine), and its printer is a shared printer
+// of this machine's store, found by its printer name or its share name. A user's connections are
+// kept in his own hive, one key "Printers\Connections\,,host,printer" each (the printer as the
+// server names it); the machine's printers key holds none of them, as on a client.
+//
+// Splits "\\host\printer"; false for any other form.
+bool SplitConnectionName(const std::u16string& text, ConnectionName* out);
+// The name of the shared printer a connection reaches; ERROR_INVALID_PRINTER_NAME when the host
+// is not served here or no shared printer answers to the name.
+DWORD ResolveConnection(sqlite3* db, const ConnectionName& c, std::u16string* printer);
+// The calling user's connections as stored (ERROR_SUCCESS and none when he has no hive yet).
+DWORD UserConnections(std::vector<ConnectionName>* out);
+// The calling user's stored connection to the printer on host (names compare without regard to
+// case); false when he has none.
+bool FindUserConnection(const std::u16string& host, const std::u16string& printer, ConnectionName* stored);
 
 // Checks pEnvironment: null, "" or "Windows x64" are this machine's environment.
 bool KnownEnvironment(LPCWSTR env);

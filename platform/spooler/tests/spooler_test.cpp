@@ -9,7 +9,9 @@
 #include "winspool.h"
 #include "wstr.h"
 #include "qxvtestroot.h"
+#include "qxvtesttool.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstring>
 #include <filesystem>
@@ -748,6 +750,235 @@ TEST_F(Spooler, PrintedJobsStayOnPrintersThatKeepThem) {
 }
 
 // A throw-away Linux user, for the checks that need a second identity.
+// Shares a printer of the suite under a share name, as an administrator does on the server.
+void SharePrinter(const std::u16string& printer, const std::u16string& share) {
+  HANDLE h = Open(printer, PRINTER_ALL_ACCESS);
+  ASSERT_NE(h, nullptr);
+  auto b = Fetch([&](LPBYTE buf, DWORD cb, LPDWORD n) { return GetPrinterW(h, 2, buf, cb, n); });
+  auto* i2 = (PRINTER_INFO_2W*)b.data();
+  std::u16string s = share;
+  i2->pShareName = s.data();
+  i2->Attributes |= PRINTER_ATTRIBUTE_SHARED;
+  ASSERT_TRUE(SetPrinterW(h, 2, b.data(), 0)) << GetLastError();
+  ClosePrinter(h);
+}
+
+BOOL Connect(const std::u16string& name) {
+  std::u16string n = name;
+  return AddPrinterConnectionW(n.data());
+}
+BOOL Disconnect(const std::u16string& name) {
+  std::u16string n = name;
+  return DeletePrinterConnectionW(n.data());
+}
+
+// The user's connections, as EnumPrintersW lists them at level 4: "name;server" each.
+std::vector<std::string> ListedConnections() {
+  DWORD need = 0, count = 0;
+  EnumPrintersW(PRINTER_ENUM_CONNECTIONS, nullptr, 4, nullptr, 0, &need, &count);
+  std::vector<BYTE> buf(need ? need : 1);
+  EXPECT_TRUE(EnumPrintersW(PRINTER_ENUM_CONNECTIONS, nullptr, 4, buf.data(), need, &need, &count));
+  std::vector<std::string> out;
+  for (DWORD i = 0; i < count; i++) {
+    const auto& p = ((PRINTER_INFO_4W*)buf.data())[i];
+    out.push_back(Utf16ToUtf8(p.pPrinterName) + ";" + (p.pServerName ? Utf16ToUtf8(p.pServerName) : ""));
+  }
+  return out;
+}
+
+bool MachineKeyExists(const std::u16string& keyName) {
+  HKEY k;
+  std::u16string path = u"System\\CurrentControlSet\\Control\\Print\\Printers\\" + keyName;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+  RegCloseKey(k);
+  return true;
+}
+
+TEST_F(Spooler, PrinterConnectionsAreMadeOnlyToSharedPrintersOfAKnownServer) {
+  AddPrinter(u"Office", u"FilePort");
+  AddPrinter(u"Private", u"FilePort");
+  SharePrinter(u"Office", u"OfficeShare");
+  struct Case {
+    const char16_t* name;
+    BOOL ok;
+    DWORD error;
+  } cases[] = {
+      {u"\\\\localhost\\Office", TRUE, 0},
+      {u"\\\\LOCALHOST\\officeshare", TRUE, 0},  // the same printer by its share name: no second one
+      {u"\\\\localhost\\Private", FALSE, ERROR_INVALID_PRINTER_NAME},   // not shared
+      {u"\\\\localhost\\No Such", FALSE, ERROR_INVALID_PRINTER_NAME},
+      {u"\\\\no-such-host.invalid\\Office", FALSE, ERROR_INVALID_PRINTER_NAME},
+      {u"Office", FALSE, ERROR_INVALID_PRINTER_NAME},  // a local name is no connection
+      {u"\\\\localhost\\", FALSE, ERROR_INVALID_PRINTER_NAME},
+      {u"\\\\localhost", FALSE, ERROR_INVALID_PRINTER_NAME},
+      {u"\\\\\\Office", FALSE, ERROR_INVALID_PRINTER_NAME},
+      {u"\\\\localhost\\Office\\x", FALSE, ERROR_INVALID_PRINTER_NAME},
+      {u"\\\\local,host\\Office", FALSE, ERROR_INVALID_PRINTER_NAME},
+  };
+  for (const Case& c : cases) {
+    SetLastError(0);
+    EXPECT_EQ(Connect(c.name), c.ok) << Utf16ToUtf8(c.name);
+    if (!c.ok) {
+      EXPECT_EQ(GetLastError(), c.error) << Utf16ToUtf8(c.name);
+    }
+  }
+  EXPECT_FALSE(AddPrinterConnectionW(nullptr));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PRINTER_NAME);
+  EXPECT_EQ(ListedConnections(), std::vector<std::string>{"\\\\localhost\\Office;\\\\localhost"});
+  // Kept in the user's hive, not under the machine's printers.
+  EXPECT_FALSE(MachineKeyExists(u",,localhost,Office"));
+  EXPECT_TRUE(MachineKeyExists(u"Office"));
+  HKEY k;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Printers\\Connections\\,,localhost,Office", 0, KEY_READ, &k),
+            ERROR_SUCCESS);
+  WCHAR server[64] = {};
+  DWORD size = sizeof server;
+  EXPECT_EQ(RegQueryValueExW(k, u"Server", nullptr, nullptr, (BYTE*)server, &size), ERROR_SUCCESS);
+  EXPECT_EQ(std::u16string(server), u"\\\\localhost");
+  RegCloseKey(k);
+  // Another process of the same user sees it.
+  ToolRun probe = RunTool("store_probe", "connections");
+  EXPECT_EQ(probe.out, "connection=\\\\localhost\\Office;\\\\localhost\nrc=0\n");
+
+  // Deleting: by share name too; a second time there is nothing to delete.
+  EXPECT_TRUE(Disconnect(u"\\\\localhost\\OFFICESHARE"));
+  EXPECT_FALSE(Disconnect(u"\\\\localhost\\Office"));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PRINTER_NAME);
+  EXPECT_FALSE(Disconnect(u"Office"));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PRINTER_NAME);
+  EXPECT_TRUE(ListedConnections().empty());
+  EXPECT_EQ(RunTool("store_probe", "connections").out, "rc=0\n");
+}
+
+TEST_F(Spooler, PrinterConnectionReachesTheServersPrinter) {
+  AddPrinter(u"Front Desk", u"FilePort");
+  SharePrinter(u"Front Desk", u"Desk");
+  {
+    HANDLE h = Open(u"Front Desk", PRINTER_ALL_ACCESS);
+    ASSERT_NE(h, nullptr);
+    DWORD tray = 7;
+    ASSERT_EQ(SetPrinterDataW(h, (LPWSTR)u"Tray", REG_DWORD, (BYTE*)&tray, 4), ERROR_SUCCESS);
+    std::u16string fast = u"fast";
+    ASSERT_EQ(SetPrinterDataExW(h, u"Finisher\\Modes", u"Speed", REG_SZ, (BYTE*)fast.c_str(), 10), ERROR_SUCCESS);
+    ClosePrinter(h);
+  }
+  // Without a connection the name is an ordinary open of this machine's printer.
+  HANDLE plain = Open(u"\\\\localhost\\Front Desk", PRINTER_ACCESS_USE);
+  ASSERT_NE(plain, nullptr);
+  auto b = Fetch([&](LPBYTE buf, DWORD cb, LPDWORD n) { return GetPrinterW(plain, 2, buf, cb, n); });
+  EXPECT_EQ(std::u16string(((PRINTER_INFO_2W*)b.data())->pPrinterName), u"Front Desk");
+  EXPECT_EQ(((PRINTER_INFO_2W*)b.data())->pServerName, nullptr);
+  ClosePrinter(plain);
+
+  ASSERT_TRUE(Connect(u"\\\\localhost\\Desk"));
+  for (const char16_t* name : {u"\\\\localhost\\Front Desk", u"\\\\Localhost\\desk"}) {
+    HANDLE h = Open(name, PRINTER_ACCESS_USE);
+    ASSERT_NE(h, nullptr) << Utf16ToUtf8(name) << " " << GetLastError();
+    auto level = [&](DWORD l) { return Fetch([&](LPBYTE buf, DWORD cb, LPDWORD n) { return GetPrinterW(h, l, buf, cb, n); }); };
+    auto b1 = level(1), b2 = level(2), b4 = level(4), b5 = level(5);
+    auto* i1 = (PRINTER_INFO_1W*)b1.data();
+    auto* i2 = (PRINTER_INFO_2W*)b2.data();
+    auto* i4 = (PRINTER_INFO_4W*)b4.data();
+    const std::pair<const WCHAR*, const char16_t*> texts[] = {
+        {i1->pName, u"\\\\localhost\\Front Desk"},
+        {i2->pPrinterName, u"\\\\localhost\\Front Desk"},
+        {i2->pServerName, u"\\\\localhost"},
+        {i2->pShareName, u"Desk"},
+        {i2->pDriverName, u"QXV Test Driver"},
+        {i2->pPortName, u"FilePort"},
+        {i4->pPrinterName, u"\\\\localhost\\Front Desk"},
+        {i4->pServerName, u"\\\\localhost"},
+        {((PRINTER_INFO_5W*)b5.data())->pPrinterName, u"\\\\localhost\\Front Desk"},
+    };
+    for (const auto& t : texts) {
+      ASSERT_NE(t.first, nullptr) << Utf16ToUtf8(t.second);
+      EXPECT_EQ(std::u16string(t.first), t.second);
+    }
+    for (DWORD attributes : {i2->Attributes, i4->Attributes}) {
+      EXPECT_TRUE(attributes & PRINTER_ATTRIBUTE_NETWORK);
+      EXPECT_FALSE(attributes & PRINTER_ATTRIBUTE_LOCAL);
+      EXPECT_TRUE(attributes & PRINTER_ATTRIBUTE_SHARED);
+    }
+    // The printer data is the server printer's.
+    DWORD type = 0, tray = 0, need = 0;
+    EXPECT_EQ(GetPrinterDataW(h, (LPWSTR)u"Tray", &type, (BYTE*)&tray, 4, &need), ERROR_SUCCESS);
+    EXPECT_EQ(tray, 7u);
+    WCHAR speed[16] = {};
+    EXPECT_EQ(GetPrinterDataExW(h, u"Finisher\\Modes", u"Speed", &type, (BYTE*)speed, sizeof speed, &need),
+              ERROR_SUCCESS);
+    EXPECT_EQ(std::u16string(speed), u"fast");
+    EXPECT_EQ(GetPrinterDataW(h, (LPWSTR)u"Missing", &type, nullptr, 0, &need), (DWORD)ERROR_FILE_NOT_FOUND);
+    // The name the connection answers has no key of its own under the machine's printers.
+    std::u16string key = i2->pPrinterName;
+    for (auto& c : key) c = c == u'\\' ? u',' : c;
+    EXPECT_FALSE(MachineKeyExists(key));
+    ClosePrinter(h);
+  }
+  // The record read through the connection written back: the server printer stays a local one
+  // with its own name.
+  HANDLE h = Open(u"\\\\localhost\\Front Desk", PRINTER_ALL_ACCESS);
+  ASSERT_NE(h, nullptr);
+  auto rec = Fetch([&](LPBYTE buf, DWORD cb, LPDWORD n) { return GetPrinterW(h, 2, buf, cb, n); });
+  ((PRINTER_INFO_2W*)rec.data())->pComment = (LPWSTR)u"at the entrance";
+  EXPECT_TRUE(SetPrinterW(h, 2, rec.data(), 0)) << GetLastError();
+  ClosePrinter(h);
+  HANDLE local = Open(u"Front Desk", PRINTER_ACCESS_USE);
+  ASSERT_NE(local, nullptr);
+  auto after = Fetch([&](LPBYTE buf, DWORD cb, LPDWORD n) { return GetPrinterW(local, 2, buf, cb, n); });
+  auto* a2 = (PRINTER_INFO_2W*)after.data();
+  EXPECT_EQ(std::u16string(a2->pPrinterName), u"Front Desk");
+  EXPECT_EQ(std::u16string(a2->pComment), u"at the entrance");
+  EXPECT_EQ(a2->Attributes & (PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_NETWORK), (DWORD)PRINTER_ATTRIBUTE_LOCAL);
+  ClosePrinter(local);
+
+  // Listed with the local printers only when asked for; the local list keeps its own names.
+  auto names = [](DWORD flags) {
+    DWORD need = 0, count = 0;
+    EnumPrintersW(flags, nullptr, 2, nullptr, 0, &need, &count);
+    std::vector<BYTE> buf(need ? need : 1);
+    EXPECT_TRUE(EnumPrintersW(flags, nullptr, 2, buf.data(), need, &need, &count));
+    std::vector<std::u16string> out;
+    for (DWORD i = 0; i < count; i++) out.push_back(((PRINTER_INFO_2W*)buf.data())[i].pPrinterName);
+    return out;
+  };
+  auto localNames = names(PRINTER_ENUM_LOCAL), both = names(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS);
+  EXPECT_EQ(std::count(localNames.begin(), localNames.end(), u"\\\\localhost\\Front Desk"), 0);
+  EXPECT_EQ(std::count(localNames.begin(), localNames.end(), u"Front Desk"), 1);
+  EXPECT_EQ(both.size(), localNames.size() + 1);
+  EXPECT_EQ(std::count(both.begin(), both.end(), u"\\\\localhost\\Front Desk"), 1);
+
+  // Unknown host, or a printer the server does not share: the errors a client gets.
+  EXPECT_EQ(Open(u"\\\\no-such-host.invalid\\Front Desk", PRINTER_ACCESS_USE), nullptr);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PRINTER_NAME);
+  EXPECT_TRUE(Disconnect(u"\\\\localhost\\Front Desk"));
+  // Without the connection a share name names no printer of this machine.
+  EXPECT_EQ(Open(u"\\\\localhost\\Desk", PRINTER_ACCESS_USE), nullptr);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PRINTER_NAME);
+}
+
+TEST_F(Spooler, ConnectionToAPrinterTheServerNoLongerHasIsStillListedAndRemovable) {
+  AddPrinter(u"Temporary", u"FilePort");
+  SharePrinter(u"Temporary", u"");
+  ASSERT_TRUE(Connect(u"\\\\localhost\\Temporary"));
+  HANDLE h = Open(u"Temporary", PRINTER_ALL_ACCESS);
+  ASSERT_NE(h, nullptr);
+  ASSERT_TRUE(DeletePrinter(h));
+  ClosePrinter(h);
+  EXPECT_EQ(Open(u"\\\\localhost\\Temporary", PRINTER_ACCESS_USE), nullptr);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PRINTER_NAME);
+  DWORD need = 0, count = 0;
+  EnumPrintersW(PRINTER_ENUM_CONNECTIONS, nullptr, 2, nullptr, 0, &need, &count);
+  std::vector<BYTE> buf(need ? need : 1);
+  ASSERT_TRUE(EnumPrintersW(PRINTER_ENUM_CONNECTIONS, nullptr, 2, buf.data(), need, &need, &count));
+  ASSERT_EQ(count, 1u);
+  auto* i2 = (PRINTER_INFO_2W*)buf.data();
+  EXPECT_EQ(std::u16string(i2->pPrinterName), u"\\\\localhost\\Temporary");
+  EXPECT_EQ(std::u16string(i2->pServerName), u"\\\\localhost");
+  EXPECT_EQ(i2->Status, (DWORD)PRINTER_STATUS_SERVER_UNKNOWN);
+  EXPECT_TRUE(Disconnect(u"\\\\localhost\\Temporary"));
+  EXPECT_TRUE(ListedConnections().empty());
+}
+
 class OtherUser : public Spooler {
  protected:
   void SetUp() override {
@@ -790,6 +1021,30 @@ TEST_F(OtherUser, AnotherUserCannotControlOrAdminister) {
   EXPECT_TRUE(SetJobW(h, id, 0, nullptr, JOB_CONTROL_CANCEL));
   EXPECT_FALSE(EndDocPrinter(h));
   ClosePrinter(h);
+}
+
+TEST_F(OtherUser, EachUserHasHisOwnPrinterConnections) {
+  AddPrinter(u"Shared By All", u"FilePort");
+  SharePrinter(u"Shared By All", u"All");
+  ASSERT_TRUE(Connect(u"\\\\localhost\\All"));
+  HANDLE token;
+  ASSERT_TRUE(QxvLogonUserW(W(user_).c_str(), QXV_LOGON_INTERACTIVE, &token));
+  ASSERT_TRUE(ImpersonateLoggedOnUser(token));
+  EXPECT_TRUE(ListedConnections().empty());
+  HANDLE theirs = Open(u"\\\\localhost\\Shared By All", PRINTER_ACCESS_USE);
+  ASSERT_NE(theirs, nullptr);  // an ordinary open of this machine's printer
+  auto b = Fetch([&](LPBYTE buf, DWORD cb, LPDWORD n) { return GetPrinterW(theirs, 4, buf, cb, n); });
+  EXPECT_EQ(std::u16string(((PRINTER_INFO_4W*)b.data())->pPrinterName), u"Shared By All");
+  ClosePrinter(theirs);
+  EXPECT_FALSE(Disconnect(u"\\\\localhost\\All"));  // not his to delete
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PRINTER_NAME);
+  EXPECT_TRUE(Connect(u"\\\\localhost\\All"));
+  EXPECT_EQ(ListedConnections(), std::vector<std::string>{"\\\\localhost\\Shared By All;\\\\localhost"});
+  EXPECT_TRUE(Disconnect(u"\\\\localhost\\All"));
+  RevertToSelf();
+  QxvCloseToken(token);
+  EXPECT_EQ(ListedConnections(), std::vector<std::string>{"\\\\localhost\\Shared By All;\\\\localhost"});
+  EXPECT_TRUE(Disconnect(u"\\\\localhost\\All"));
 }
 
 }  // namespace

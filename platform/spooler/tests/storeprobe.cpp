@@ -15,6 +15,8 @@
 //   store_probe open-rw PATH                   "errno=<n>" of opening a file for writing
 //   store_probe data-loop PRINTER PREFIX N     sets PREFIX<i> = i, printing "ack <i>" after each
 //   store_probe user-loop PREFIX N             the same in the user's own hive
+//   store_probe connections                    "connection=<printer name>;<server name>" of each
+//                                              of the user's printer connections
 #include "winbase.h"
 #include "winreg.h"
 #include "winspool.h"
@@ -81,6 +83,19 @@ int main(int argc, char** argv) {
     if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, buf.data(), need, &need, &count)) return Report(GetLastError());
     for (DWORD i = 0; i < count; i++)
       printf("printer=%s\n", Utf16ToUtf8(((PRINTER_INFO_4W*)buf.data())[i].pPrinterName).c_str());
+    return Report(ERROR_SUCCESS);
+  }
+  if (cmd == "connections") {
+    DWORD need = 0, count = 0;
+    EnumPrintersW(PRINTER_ENUM_CONNECTIONS, nullptr, 4, nullptr, 0, &need, &count);
+    std::vector<BYTE> buf(need ? need : 1);
+    if (!EnumPrintersW(PRINTER_ENUM_CONNECTIONS, nullptr, 4, buf.data(), need, &need, &count))
+      return Report(GetLastError());
+    for (DWORD i = 0; i < count; i++) {
+      const PRINTER_INFO_4W& p = ((PRINTER_INFO_4W*)buf.data())[i];
+      printf("connection=%s;%s\n", Utf16ToUtf8(p.pPrinterName).c_str(),
+             p.pServerName ? Utf16ToUtf8(p.pServerName).c_str() : "");
+    }
     return Report(ERROR_SUCCESS);
   }
   if (cmd == "get-data") {

@@ -183,4 +183,55 @@ TEST_F(Qxvadmin, RemovedPrinterIsGoneForEveryone) {
   EXPECT_EQ(Admin("remove-printer Doomed").code, 2);
 }
 
+TEST_F(Qxvadmin, UserMakesListsAndRemovesPrinterConnections) {
+  // The server side: 'Tool P' shared under "ToolShare".
+  HANDLE h = Open(u"Tool P", PRINTER_ALL_ACCESS);
+  ASSERT_NE(h, nullptr);
+  DWORD need = 0;
+  GetPrinterW(h, 2, nullptr, 0, &need);
+  std::vector<BYTE> rec(need);
+  ASSERT_TRUE(GetPrinterW(h, 2, rec.data(), need, &need));
+  std::u16string share = u"ToolShare";
+  auto* i2 = (PRINTER_INFO_2W*)rec.data();
+  i2->pShareName = share.data();
+  i2->Attributes |= PRINTER_ATTRIBUTE_SHARED;
+  ASSERT_TRUE(SetPrinterW(h, 2, rec.data(), 0)) << GetLastError();
+  ClosePrinter(h);
+
+  ToolRun none = Admin("connections");
+  EXPECT_EQ(none.code, 0);
+  EXPECT_EQ(none.out, "");
+  ToolRun add = Admin("add-connection '\\\\localhost\\ToolShare'");
+  ASSERT_EQ(add.code, 0) << add.out;
+  EXPECT_EQ(Admin("connections").out, "\\\\localhost\\Tool P\t\\\\localhost\tTool Driver\n");
+  // Made by another process, the connection is this user's in this process too.
+  HANDLE c = Open(u"\\\\localhost\\Tool P", PRINTER_ACCESS_USE);
+  ASSERT_NE(c, nullptr) << GetLastError();
+  GetPrinterW(c, 2, nullptr, 0, &need);
+  std::vector<BYTE> seen(need);
+  ASSERT_TRUE(GetPrinterW(c, 2, seen.data(), need, &need));
+  EXPECT_EQ(std::u16string(((PRINTER_INFO_2W*)seen.data())->pPrinterName), u"\\\\localhost\\Tool P");
+  EXPECT_EQ(std::u16string(((PRINTER_INFO_2W*)seen.data())->pServerName), u"\\\\localhost");
+  ClosePrinter(c);
+
+  const std::pair<const char*, int> failures[] = {
+      {"add-connection '\\\\no-such-host.invalid\\Tool P'", 2},
+      {"add-connection 'Tool P'", 2},
+      {"add-connection", 1},
+      {"remove-connection '\\\\localhost\\Unknown'", 2},
+      {"remove-connection a b", 1},
+  };
+  for (const auto& f : failures) {
+    ToolRun r = Admin(f.first);
+    EXPECT_EQ(r.code, f.second) << f.first << ": " << r.out;
+    if (f.second == 2) {
+      EXPECT_NE(r.out.find("error " + std::to_string(ERROR_INVALID_PRINTER_NAME)), std::string::npos) << r.out;
+    }
+  }
+  ToolRun removed = Admin("remove-connection '\\\\localhost\\Tool P'");
+  EXPECT_EQ(removed.code, 0) << removed.out;
+  EXPECT_EQ(Admin("connections").out, "");
+  EXPECT_EQ(Admin("remove-connection '\\\\localhost\\Tool P'").code, 2);
+}
+
 }  // namespace

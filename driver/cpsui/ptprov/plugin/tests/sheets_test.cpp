@@ -240,13 +240,21 @@ class Sheets : public testing::Test {
     const std::string only = CompileModel("only", {{"MyTab_Open", "MyTab_Open \"only\""}});
     // Ordinary users without My Tab (administrators and connections keep the shipped "on").
     const std::string noUserTab = CompileModel("nousertab", {{"MyTab_Open_User", "MyTab_Open_User \"off\""}});
+    // Printer connections without My Tab, or with My Tab alone (the other classes keep "on").
+    const std::string noClientTab =
+        CompileModel("noclienttab", {{"MyTab_Open_Client", "MyTab_Open_Client \"off\""}});
+    const std::string clientOnly = CompileModel("clientonly", {{"MyTab_Open_Client", "MyTab_Open_Client \"only\""}});
     const std::string noTitles =
         CompileModel("notitles", {{"MyTab_Open", "MyTab_Open \"off\""},
                                   {"Prop_Basic", ""},
                                   {"Prop_Layout", "Prop_Layout \"Layout Of The File\""}});
     AddPrinter("Sheet Printer", kCompanions, "");
     AddPrinter("Device Printer", {"QXVTSTDV.so=QXVUIPRC.so", "QXVLIBWS.so", "QXVUIRES.so"}, "");
-    qdts_ = {{"only", only}, {"notitles", noTitles}, {"nousertab", noUserTab}};
+    qdts_ = {{"only", only},
+             {"notitles", noTitles},
+             {"nousertab", noUserTab},
+             {"noclienttab", noClientTab},
+             {"clientonly", clientOnly}};
   }
 
   static std::map<std::string, std::string> qdts_;
@@ -680,6 +688,65 @@ TEST_F(Sheets, DocumentPagesPerUserClassAndThePrintersMyTabManagement) {
     EXPECT_EQ(PagesLine(r.out), c.pages) << r.out;
   }
   fs::remove(QxvRootDir() + "/security.ini");
+  ASSERT_EQ(RunTool("qxvadmin", "set-data 'Sheet Printer' DevOption --hex 00").code, 0);
+}
+
+// Shares a printer, as the administrator of a print server does, so that users connect to it.
+void SharePrinter(const std::u16string& printer) {
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(printer.c_str()), &h, &all));
+  DWORD need = 0;
+  GetPrinterW(h, 2, nullptr, 0, &need);
+  std::vector<BYTE> info(need);
+  ASSERT_TRUE(GetPrinterW(h, 2, info.data(), need, &need));
+  reinterpret_cast<PRINTER_INFO_2W*>(info.data())->Attributes |= PRINTER_ATTRIBUTE_SHARED;
+  ASSERT_TRUE(SetPrinterW(h, 2, info.data(), 0)) << GetLastError();
+  ClosePrinter(h);
+}
+
+TEST_F(Sheets, DocumentPagesOfAPrinterConnectionFollowTheClientsMyTabMode) {
+  const std::string seven = "Basic | Layout | Finishing | Cover/Insert | Stamp/Composition | Quality | Other";
+  const std::string connection = "\\\\localhost\\Sheet Printer";
+  SharePrinter(u"Sheet Printer");
+  ASSERT_TRUE(AddPrinterConnectionW(const_cast<LPWSTR>(u"\\\\localhost\\Sheet Printer"))) << GetLastError();
+  struct Case {
+    const char* what;
+    const char* model;
+    bool administrator;
+    std::string printer;
+    int open, share;
+    std::string pages;
+  } cases[] = {
+      {"connection: the data file gives connections no My Tab", "noclienttab", true, connection, 1, 0,
+       "pages: " + seven},
+      {"the same printer by its own name: the administrator's mode", "noclienttab", true, "Sheet Printer", 1, 0,
+       "pages: My Tab | " + seven},
+      {"an ordinary user's connection takes the connection's mode, not the user's", "noclienttab", false, connection,
+       1, 0, "pages: " + seven},
+      {"connection: the administrator's arrangement is shared", "noclienttab", false, connection, 1, 1,
+       "pages: My Tab | " + seven},
+      {"connection: the data file gives connections My Tab alone", "clientonly", true, connection, 0, 0,
+       "pages: My Tab"},
+      {"connection: managed, not shared, the data file's mode stands", "clientonly", false, connection, 1, 0,
+       "pages: My Tab"},
+      {"connection: My Tab alone, the shared arrangement shows the other pages", "clientonly", true, connection, 1,
+       1, "pages: My Tab | " + seven},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UseDriverFiles(kCompanions, c.model);
+    fs::remove(QxvRootDir() + "/security.ini");
+    ASSERT_EQ(RunTool("qxvadmin", "set-data 'Sheet Printer' DevOption --hex " + DevOptionHex(c.open, c.share, 1, 1)).code,
+              0);
+    if (!c.administrator) SetAdministrators("nobody-here");
+    ToolRun r = Sheet(c.printer, "sheet\n  press cancel\n");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("result IDCANCEL"), std::string::npos) << r.out;
+    EXPECT_EQ(PagesLine(r.out), c.pages) << r.out;
+  }
+  fs::remove(QxvRootDir() + "/security.ini");
+  EXPECT_TRUE(DeletePrinterConnectionW(const_cast<LPWSTR>(u"\\\\localhost\\Sheet Printer")));
   ASSERT_EQ(RunTool("qxvadmin", "set-data 'Sheet Printer' DevOption --hex 00").code, 0);
 }
 
