@@ -257,6 +257,8 @@ void FixNamespaces(xmlNodePtr subtree);
 void FixSubtree(xmlNodePtr subtree);
 // True when the node hangs (through its parents) under the document node.
 bool InDocument(xmlNodePtr node);
+// Appends the markup of a node and its subtree, unformatted, as libxml2's node dump writes it.
+void WriteMarkup(std::string& out, xmlDocPtr doc, xmlNodePtr top);
 
 }  // namespace qxvxml
 

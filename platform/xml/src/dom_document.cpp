@@ -319,16 +319,11 @@ xmlNsPtr Document::PoolNs(std::string_view prefix, std::u16string_view uri) {
 std::string Document::Serialize(bool withDeclaration) {
   FixNamespaces(reinterpret_cast<xmlNodePtr>(doc_));
   std::string out = withDeclaration || hadDeclaration_ ? kDeclaration : "";
-  xmlBufferPtr buf = xmlBufferCreate();
-  if (!buf) return out;
   for (xmlNodePtr c = doc_->children; c; c = c->next) {
     if (c->type == XML_DTD_NODE) continue;
-    xmlBufferEmpty(buf);
-    xmlNodeDump(buf, doc_, c, 0, 0);
-    out.append(C(xmlBufferContent(buf)), size_t(xmlBufferLength(buf)));
+    WriteMarkup(out, doc_, c);
     if (c->next) out += '\n';
   }
-  xmlBufferFree(buf);
   return out;
 }
 

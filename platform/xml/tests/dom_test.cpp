@@ -290,6 +290,66 @@ TEST(Dom, CreatedNodesInNamespacesSerialiseWellFormed) {
   EXPECT_EQ(doc->createNode(type, notAName, fwUri, bad.Out()), E_INVALIDARG);
 }
 
+// The markup written for every kind of node, character by character: references in text and in
+// attribute values, namespace URIs quoted as they allow, empty elements closed in place, the
+// nodes around the root kept with a line between them.
+TEST(Dom, WritesEachKindOfNodeWithItsEscapes) {
+  const std::string source =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<!-- head -->\n"
+      "<r:Root xmlns:r=\"urn:r\" xmlns=\"urn:d\" "
+      "a=\"x&quot;&#10;&#9;&#13;&lt;&amp;&gt;'\" r:u=\"\xC3\xA9\">t&lt;&gt;&amp;&#13;\xC3\xA9\"'<e/>"
+      "<?pi some data?><![CDATA[<raw>&]]><!--c--><r:x y=\"1\"></r:x><e2>\n <f/></e2></r:Root>\n"
+      "<?tail?>\n";
+  ComRef<IXMLDOMDocument2> doc = LoadDocument(source, true);
+  ASSERT_TRUE(doc);
+  // URIs holding quotes, which the parser refuses, declared by hand.
+  ComRef<IXMLDOMElement> root;
+  ASSERT_EQ(doc->get_documentElement(root.Out()), S_OK);
+  for (auto [declaration, target] : {std::pair{u"xmlns:q", u"urn:\"q\""}, std::pair{u"xmlns:b", u"urn:\"b'"}}) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BSTR;
+    v.bstrVal = SysAllocString(target);
+    Bstr n(declaration);
+    EXPECT_EQ(root->setAttribute(n, v), S_OK);
+    VariantClear(&v);
+  }
+  EXPECT_EQ(XmlOf(doc.Get()),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<!-- head -->\n"
+            "<r:Root xmlns:r=\"urn:r\" xmlns=\"urn:d\" xmlns:q='urn:\"q\"' xmlns:b=\"urn:&quot;b'\" "
+            "a=\"x&quot;&#10;&#9;&#13;&lt;&amp;&gt;'\" r:u=\"\xC3\xA9\">t&lt;&gt;&amp;&#13;\xC3\xA9\"'<e/>"
+            "<?pi some data?><![CDATA[<raw>&]]><!--c--><r:x y=\"1\"/><e2>\n <f/></e2></r:Root>\n"
+            "<?tail?>");
+
+  // A document built in memory names no encoding: characters outside ASCII in attribute values
+  // are written as character references, in text as they are.
+  ComRef<IXMLDOMDocument2> built = NewDocument();
+  VARIANT type;
+  VariantInit(&type);
+  type.vt = VT_I4;
+  type.lVal = NODE_ELEMENT;
+  Bstr name(u"a:R"), uri(u"urn:a");
+  ComRef<IXMLDOMNode> node;
+  ASSERT_EQ(built->createNode(type, name, uri, node.Out()), S_OK);
+  ComRef<IXMLDOMElement> element;
+  ASSERT_EQ(node.As(element, IID_IXMLDOMElement), S_OK);
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = VT_BSTR;
+  value.bstrVal = SysAllocString(u"\u00e9\U0001F600<");
+  Bstr attributeName(u"v");
+  ASSERT_EQ(element->setAttribute(attributeName, value), S_OK);
+  VariantClear(&value);
+  Bstr text(u"\u00e9<&\r>");
+  ASSERT_EQ(element->put_text(text), S_OK);
+  ComRef<IXMLDOMNode> appended;
+  ASSERT_EQ(built->appendChild(node.Get(), appended.Out()), S_OK);
+  EXPECT_EQ(XmlOf(built.Get()),
+            "<a:R xmlns:a=\"urn:a\" v=\"&#xE9;&#x1F600;&lt;\">\xC3\xA9&lt;&amp;&#13;&gt;</a:R>");
+}
+
 // A subtree attached below many declarations (a few, and more than the fix-up keeps in a plain
 // list) reuses those in scope and declares again only a prefix rebound on the way.
 TEST(Dom, AttachedSubtreeReusesDeclarationsInScope) {
