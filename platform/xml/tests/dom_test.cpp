@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "dombuilder.h"
 #include "wstr.h"
 #include "xmltest_util.h"
 
@@ -348,6 +350,96 @@ TEST(Dom, WritesEachKindOfNodeWithItsEscapes) {
   ASSERT_EQ(built->appendChild(node.Get(), appended.Out()), S_OK);
   EXPECT_EQ(XmlOf(built.Get()),
             "<a:R xmlns:a=\"urn:a\" v=\"&#xE9;&#x1F600;&lt;\">\xC3\xA9&lt;&amp;&#13;&gt;</a:R>");
+}
+
+// The building interface makes the same tree as the generic calls it stands for: names in and
+// out of namespaces, a value replacing one of the same name, a namespace declaration given as an
+// attribute, text; and it refuses what they refuse, and nodes of another document.
+TEST(Dom, BuildingInterfaceMakesWhatTheGenericCallsMake) {
+  const char16_t* fw = u"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework";
+  const char16_t* xsi = u"http://www.w3.org/2001/XMLSchema-instance";
+  auto generic = [&](IXMLDOMDocument2* doc) {
+    VARIANT type;
+    VariantInit(&type);
+    type.vt = VT_I4;
+    type.lVal = NODE_ELEMENT;
+    Bstr fname(u"psf:Feature"), vname(u"psf:Value"), uri(fw);
+    ComRef<IXMLDOMNode> f, v;
+    EXPECT_EQ(doc->createNode(type, fname, uri, f.Out()), S_OK);
+    EXPECT_EQ(doc->createNode(type, vname, uri, v.Out()), S_OK);
+    ComRef<IXMLDOMElement> fe, ve;
+    EXPECT_EQ(f.As(fe, IID_IXMLDOMElement), S_OK);
+    EXPECT_EQ(v.As(ve, IID_IXMLDOMElement), S_OK);
+    for (const char16_t* value : {u"first", u"a<\"b\"&\u00e9"}) {
+      VARIANT text;
+      VariantInit(&text);
+      text.vt = VT_BSTR;
+      text.bstrVal = SysAllocString(value);
+      Bstr name(u"name");
+      EXPECT_EQ(fe->setAttribute(name, text), S_OK);
+      VariantClear(&text);
+    }
+    for (auto [qname, ns, value] : {std::tuple{u"xsi:type", xsi, u"xsd:integer"}, std::tuple{u"xmlns:zv", u"", u"urn:zv"},
+                                    std::tuple{u"xsi:type", xsi, u"xsd:string"}}) {
+      type.lVal = NODE_ATTRIBUTE;
+      Bstr an(qname), au(ns);
+      ComRef<IXMLDOMNode> a;
+      EXPECT_EQ(doc->createNode(type, an, au, a.Out()), S_OK);
+      VARIANT text;
+      VariantInit(&text);
+      text.vt = VT_BSTR;
+      text.bstrVal = SysAllocString(value);
+      EXPECT_EQ(a->put_nodeValue(text), S_OK);
+      VariantClear(&text);
+      ComRef<IXMLDOMAttribute> aa, replaced;
+      EXPECT_EQ(a.As(aa, IID_IXMLDOMAttribute), S_OK);
+      EXPECT_EQ(ve->setAttributeNode(aa.Get(), replaced.Out()), S_OK);
+    }
+    Bstr four(u"4 & 5");
+    EXPECT_EQ(ve->put_text(four), S_OK);
+    ComRef<IXMLDOMNode> appended;
+    EXPECT_EQ(f->appendChild(v.Get(), appended.Out()), S_OK);
+    EXPECT_EQ(doc->appendChild(f.Get(), appended.Out()), S_OK);
+  };
+  auto built = [&](IXMLDOMDocument2* doc) {
+    ComRef<IQxvDomBuilder> b;
+    ASSERT_EQ(doc->QueryInterface(IID_IQxvDomBuilder, b.OutVoid()), S_OK);
+    ComRef<IXMLDOMElement> fe, ve;
+    ASSERT_EQ(b->CreateElement(u"psf:Feature", fw, fe.Out()), S_OK);
+    ASSERT_EQ(b->CreateElement(u"psf:Value", fw, ve.Out()), S_OK);
+    EXPECT_EQ(b->SetAttribute(fe.Get(), u"name", nullptr, u"first"), S_OK);
+    EXPECT_EQ(b->SetAttribute(fe.Get(), u"name", u"", u"a<\"b\"&\u00e9"), S_OK);
+    EXPECT_EQ(b->SetAttribute(ve.Get(), u"xsi:type", xsi, u"xsd:integer"), S_OK);
+    EXPECT_EQ(b->SetAttribute(ve.Get(), u"xmlns:zv", u"", u"urn:zv"), S_OK);
+    EXPECT_EQ(b->SetAttribute(ve.Get(), u"xsi:type", xsi, u"xsd:string"), S_OK);
+    EXPECT_EQ(b->SetText(ve.Get(), u"4 & 5"), S_OK);
+    EXPECT_EQ(b->Append(fe.Get(), ve.Get()), S_OK);
+    EXPECT_EQ(b->Append(doc, fe.Get()), S_OK);
+
+    // What the generic calls refuse.
+    ComRef<IXMLDOMElement> bad;
+    EXPECT_EQ(b->CreateElement(u"psf:Feature", nullptr, bad.Out()), E_INVALIDARG);
+    EXPECT_EQ(b->CreateElement(u"a\"b", fw, bad.Out()), E_INVALIDARG);
+    EXPECT_EQ(b->CreateElement(nullptr, fw, bad.Out()), E_INVALIDARG);
+    EXPECT_EQ(b->SetAttribute(ve.Get(), u"", nullptr, u"x"), E_INVALIDARG);
+    EXPECT_EQ(b->Append(ve.Get(), fe.Get()), E_FAIL);  // an ancestor under its own descendant
+    // A node of another document is left to the generic calls.
+    ComRef<IXMLDOMDocument2> other = NewDocument();
+    ComRef<IQxvDomBuilder> ob;
+    ASSERT_EQ(other->QueryInterface(IID_IQxvDomBuilder, ob.OutVoid()), S_OK);
+    EXPECT_EQ(ob->SetAttribute(fe.Get(), u"name", nullptr, u"x"), E_NOINTERFACE);
+    EXPECT_EQ(ob->SetText(ve.Get(), u"x"), E_NOINTERFACE);
+    EXPECT_EQ(ob->Append(fe.Get(), ve.Get()), E_NOINTERFACE);
+  };
+  ComRef<IXMLDOMDocument2> a = NewDocument(), b = NewDocument();
+  generic(a.Get());
+  built(b.Get());
+  const std::string expected =
+      "<psf:Feature xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
+      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" name=\"a&lt;&quot;b&quot;&amp;&#xE9;\">"
+      "<psf:Value xmlns:zv=\"urn:zv\" xsi:type=\"xsd:string\">4 &amp; 5</psf:Value></psf:Feature>";
+  EXPECT_EQ(XmlOf(a.Get()), expected);
+  EXPECT_EQ(XmlOf(b.Get()), expected);
 }
 
 // A subtree attached below many declarations (a few, and more than the fix-up keeps in a plain
