@@ -310,8 +310,9 @@ HRESULT CPrintSchemaDocument::ReadRootAttributes(std::vector<std::pair<Bstr, Bst
 HRESULT CPrintSchemaDocument::PrefixAmong(const std::vector<std::pair<Bstr, Bstr>>& attributes, const WCHAR* uri,
                                           BSTR* out) {
   // The first attribute holding the URI decides: a declaration gives its prefix, anything else fails.
+  if (!uri) return E_POINTER;
   for (const auto& [name, value] : attributes) {
-    if (HeapStringW(value.Get() ? value.Get() : u"").NotEquals(uri)) continue;
+    if (!Same(value.Get() ? value.Get() : u"", uri)) continue;
     if (!StartsWith(name, kXmlnsColon) || name.Length() <= WideLength(kXmlnsColon)) return E_FAIL;
     try {
       HeapStringW prefix(name.Get() + WideLength(kXmlnsColon));
