@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "comref.h"
+#include "dombuilder.h"
 #include "msxml6.h"
 #include "xmlsecureparse.h"
 
@@ -53,6 +54,12 @@ bool Unwrap(IUnknown* object, NodeRef& ref, Document*& owner);
 HRESULT Wrap(Document* doc, NodeRef ref, IXMLDOMNode** out);
 HRESULT NewNodeList(Document* doc, std::vector<NodeRef> nodes, IXMLDOMNodeList** out);
 HRESULT NewAttributeMap(Document* doc, xmlNodePtr element, IXMLDOMNamedNodeMap** out);
+// A new wrapper for an element, as its IXMLDOMElement face.
+HRESULT WrapElement(Document* doc, xmlNodePtr element, IXMLDOMElement** out);
+// What setAttribute(qname, text) does on the element.
+HRESULT SetAttributeText(Document* doc, xmlNodePtr element, const std::string& qname, const std::string& text);
+// What setAttributeNode does with an attribute node of the document that no element holds.
+HRESULT AttachAttribute(Document* doc, xmlNodePtr element, xmlNodePtr attr, IXMLDOMAttribute** replaced);
 
 DOMNodeType TypeOf(NodeRef ref);
 // "prefix:local" of an element or attribute, "xmlns[:p]" of a declaration, "#text" and so on.
@@ -101,6 +108,7 @@ HRESULT Clone(Document* doc, NodeRef ref, VARIANT_BOOL deep, IXMLDOMNode** out);
 HRESULT GetTypeString(NodeRef ref, BSTR* out);
 HRESULT GetText(NodeRef ref, BSTR* out);
 HRESULT PutText(Document* doc, NodeRef ref, BSTR text);
+HRESULT PutTextUtf8(Document* doc, NodeRef ref, const std::string& text);
 HRESULT GetTypedValue(NodeRef ref, VARIANT* out);
 HRESULT PutTypedValue(Document* doc, NodeRef ref, VARIANT value);
 HRESULT GetXml(Document* doc, NodeRef ref, BSTR* out);
@@ -111,7 +119,7 @@ HRESULT GetPrefix(NodeRef ref, BSTR* out);
 HRESULT GetBaseName(NodeRef ref, BSTR* out);
 }  // namespace node_ops
 
-class Document final : public IXMLDOMDocument2, public IQxvDomNode {
+class Document final : public IXMLDOMDocument2, public IQxvDomNode, public IQxvDomBuilder {
  public:
   Document();
 
@@ -172,8 +180,18 @@ class Document final : public IXMLDOMDocument2, public IQxvDomNode {
   STDMETHODIMP setProperty(BSTR name, VARIANT value) override;
   STDMETHODIMP getProperty(BSTR name, VARIANT* value) override;
 
+  // IQxvDomBuilder
+  STDMETHODIMP CreateElement(const WCHAR* qualifiedName, const WCHAR* uri, IXMLDOMElement** out) override;
+  STDMETHODIMP SetAttribute(IXMLDOMElement* element, const WCHAR* qualifiedName, const WCHAR* uri,
+                            const WCHAR* value) override;
+  STDMETHODIMP SetText(IXMLDOMElement* element, const WCHAR* text) override;
+  STDMETHODIMP Append(IXMLDOMNode* parent, IXMLDOMNode* child) override;
+
   // For the node operations.
   xmlDocPtr Tree() const { return doc_; }
+  // The new element or attribute (kind NODE_ELEMENT or NODE_ATTRIBUTE) of a qualified name in a
+  // namespace (empty for none), as createNode makes it: kept as an orphan until it is linked.
+  HRESULT NewNamedNode(LONG kind, std::string qname, std::u16string_view uri, xmlNodePtr* out);
   // Keeps a node that is out of every tree (new, or just unlinked). Linking it later needs no
   // word: at the end only the kept nodes without a parent are freed, each once.
   void Orphan(xmlNodePtr node);
@@ -257,6 +275,8 @@ void FixNamespaces(xmlNodePtr subtree);
 void FixSubtree(xmlNodePtr subtree);
 // True when the node hangs (through its parents) under the document node.
 bool InDocument(xmlNodePtr node);
+// Appends the markup of a node and its subtree, unformatted, as libxml2's node dump writes it.
+void WriteMarkup(std::string& out, xmlDocPtr doc, xmlNodePtr top);
 
 }  // namespace qxvxml
 

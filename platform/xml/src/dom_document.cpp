@@ -281,6 +281,8 @@ STDMETHODIMP Document::QueryInterface(REFIID riid, void** out) {
     *out = static_cast<IXMLDOMDocument2*>(this);
   } else if (riid == IID_IQxvDomNode) {
     *out = static_cast<IQxvDomNode*>(this);
+  } else if (riid == IID_IQxvDomBuilder) {
+    *out = static_cast<IQxvDomBuilder*>(this);
   } else if (riid == IID_IStream || riid == IID_ISequentialStream) {
     auto* s = new (std::nothrow) DocumentStream(this, Serialize(true));
     if (!s) return E_OUTOFMEMORY;
@@ -319,16 +321,11 @@ xmlNsPtr Document::PoolNs(std::string_view prefix, std::u16string_view uri) {
 std::string Document::Serialize(bool withDeclaration) {
   FixNamespaces(reinterpret_cast<xmlNodePtr>(doc_));
   std::string out = withDeclaration || hadDeclaration_ ? kDeclaration : "";
-  xmlBufferPtr buf = xmlBufferCreate();
-  if (!buf) return out;
   for (xmlNodePtr c = doc_->children; c; c = c->next) {
     if (c->type == XML_DTD_NODE) continue;
-    xmlBufferEmpty(buf);
-    xmlNodeDump(buf, doc_, c, 0, 0);
-    out.append(C(xmlBufferContent(buf)), size_t(xmlBufferLength(buf)));
+    WriteMarkup(out, doc_, c);
     if (c->next) out += '\n';
   }
-  xmlBufferFree(buf);
   return out;
 }
 
@@ -497,50 +494,23 @@ STDMETHODIMP Document::createNode(VARIANT type, BSTR name, BSTR namespaceURI, IX
     if (FAILED(VariantChangeType(&v, &type, 0, VT_I4))) return E_INVALIDARG;
     kind = v.lVal;
   }
-  std::string qname = Utf8Of(name);
   xmlNodePtr n = nullptr;
   switch (kind) {
     case NODE_ELEMENT:
     case NODE_ATTRIBUTE: {
-      if (qname.empty()) return E_INVALIDARG;
-      size_t colon = qname.find(':');
-      std::string_view prefix = colon == std::string::npos ? std::string_view() : std::string_view(qname).substr(0, colon);
-      bool declaration = kind == NODE_ATTRIBUTE && (qname == "xmlns" || prefix == "xmlns");
-      // Other names are cut in place at the colon: the prefix and the local part both end there.
-      const char* local = qname.c_str();
-      if (!declaration && colon != std::string::npos) {
-        qname[colon] = '\0';
-        local = qname.c_str() + colon + 1;
-      }
-      // The URI as given: PoolNs converts it only when it is not the one asked for last.
-      std::u16string_view uri = namespaceURI ? std::u16string_view(namespaceURI) : std::u16string_view();
-      if (!declaration) {
-        if (xmlValidateNCName(BAD_CAST local, 0) != 0 || (!prefix.empty() && xmlValidateNCName(X(qname), 0) != 0))
-          return E_INVALIDARG;
-        if (!prefix.empty() && uri.empty() && prefix != "xml") return E_INVALIDARG;  // a prefix needs its namespace
-      }
-      xmlNsPtr ns = nullptr;
-      if (!declaration && !uri.empty()) {
-        ns = PoolNs(prefix, uri);
-        if (!ns) return E_OUTOFMEMORY;
-      }
-      if (kind == NODE_ELEMENT) {
-        n = xmlNewDocNode(doc_, nullptr, BAD_CAST local, nullptr);
-      } else {
-        // A declaration keeps its whole name; setAttributeNode turns it into a declaration.
-        n = reinterpret_cast<xmlNodePtr>(xmlNewDocProp(doc_, BAD_CAST local, nullptr));
-      }
-      if (!n) return E_OUTOFMEMORY;
-      n->ns = ns;
-      break;
+      HRESULT hr = NewNamedNode(kind, Utf8Of(name), namespaceURI ? std::u16string_view(namespaceURI) : std::u16string_view(), &n);
+      if (FAILED(hr)) return hr;
+      return Wrap(this, NodeRef{n, nullptr}, node);
     }
     case NODE_TEXT: n = xmlNewDocText(doc_, nullptr); break;
     case NODE_CDATA_SECTION: n = xmlNewCDataBlock(doc_, nullptr, 0); break;
     case NODE_COMMENT: n = xmlNewDocComment(doc_, nullptr); break;
-    case NODE_PROCESSING_INSTRUCTION:
-      if (qname.empty() || xmlValidateNCName(X(qname), 0) != 0) return E_INVALIDARG;
-      n = xmlNewDocPI(doc_, X(qname), nullptr);
+    case NODE_PROCESSING_INSTRUCTION: {
+      std::string target = Utf8Of(name);
+      if (target.empty() || xmlValidateNCName(X(target), 0) != 0) return E_INVALIDARG;
+      n = xmlNewDocPI(doc_, X(target), nullptr);
       break;
+    }
     case NODE_DOCUMENT_FRAGMENT: n = xmlNewDocFragment(doc_); break;
     default: return E_INVALIDARG;
   }

@@ -29,6 +29,17 @@ HRESULT Declare(xmlNodePtr element, const std::string& qname, const std::string&
   return xmlNewNs(element, X(uri), p) ? S_OK : E_OUTOFMEMORY;
 }
 
+// Takes an attribute or declaration off its element; the attribute is kept as an orphan.
+void DetachAttribute(Document* doc, NodeRef a) {
+  if (a.IsDeclaration()) {
+    UnlinkDeclaration(doc, a.node, a.ns);
+    return;
+  }
+  AttributeListsChanged();
+  xmlUnlinkNode(a.node);
+  doc->Orphan(a.node);
+}
+
 class DomNode final : public IXMLDOMElement,
                       public IXMLDOMAttribute,
                       public IXMLDOMCDATASection,
@@ -113,27 +124,7 @@ class DomNode final : public IXMLDOMElement,
     if (qname.empty()) return E_INVALIDARG;
     HRESULT hr = TextOfVariant(value, text);
     if (FAILED(hr)) return hr;
-    if (IsDeclarationName(qname)) return Declare(ref_.node, qname, text);
-    NodeRef existing;
-    if (FindAttribute(ref_.node, qname, existing)) {
-      SetContent(existing.node, text);
-      return S_OK;
-    }
-    // A prefixed name takes the namespace its prefix has in scope.
-    xmlAttrPtr a = nullptr;
-    size_t colon = qname.find(':');
-    if (colon != std::string::npos) {
-      xmlNsPtr ns = xmlSearchNs(doc_->Tree(), ref_.node, X(qname.substr(0, colon)));
-      if (ns) {
-        a = xmlNewDocProp(doc_->Tree(), X(qname.substr(colon + 1)), nullptr);
-        if (a) a->ns = ns;
-      }
-    }
-    if (!a) a = xmlNewDocProp(doc_->Tree(), X(qname), nullptr);
-    if (!a) return E_OUTOFMEMORY;
-    SetContent(reinterpret_cast<xmlNodePtr>(a), text);
-    LinkAttribute(ref_.node, a);
-    return S_OK;
+    return SetAttributeText(doc_.Get(), ref_.node, qname, text);
   }
 
   STDMETHODIMP removeAttribute(BSTR name) override {
@@ -161,25 +152,7 @@ class DomNode final : public IXMLDOMElement,
     if (!attribute || !Unwrap(attribute, a, owner) || owner != doc_.Get() || a.IsDeclaration() ||
         a.node->type != XML_ATTRIBUTE_NODE || a.node->doc != doc_->Tree())
       return E_INVALIDARG;
-    if (a.node->parent) return E_FAIL;  // in use by another element
-    std::string qname = NodeName(a);
-    if (!a.node->ns && IsDeclarationName(qname)) return Declare(ref_.node, qname, NodeText(a.node).Str());
-    const xmlChar* href = a.node->ns ? a.node->ns->href : nullptr;
-    for (xmlAttrPtr old = ref_.node->properties; old; old = old->next) {
-      if (xmlStrEqual(old->name, a.node->name) && xmlStrEqual(old->ns ? old->ns->href : nullptr, href)) {
-        NodeRef oldRef{reinterpret_cast<xmlNodePtr>(old), nullptr};
-        if (replaced) {
-          ComRef<IXMLDOMNode> n;
-          if (SUCCEEDED(Wrap(doc_.Get(), oldRef, n.Out())))
-            n->QueryInterface(IID_IXMLDOMAttribute, reinterpret_cast<void**>(replaced));
-        }
-        Detach(oldRef);
-        break;
-      }
-    }
-    LinkAttribute(ref_.node, reinterpret_cast<xmlAttrPtr>(a.node));  // an orphan no more
-    FixNamespaces(a.node);
-    return S_OK;
+    return AttachAttribute(doc_.Get(), ref_.node, a.node, replaced);
   }
 
   STDMETHODIMP removeAttributeNode(IXMLDOMAttribute* attribute, IXMLDOMAttribute** removed) override {
@@ -293,15 +266,7 @@ class DomNode final : public IXMLDOMElement,
     }
   }
 
-  void Detach(NodeRef a) {
-    if (a.IsDeclaration()) {
-      UnlinkDeclaration(doc_.Get(), a.node, a.ns);
-      return;
-    }
-    AttributeListsChanged();
-    xmlUnlinkNode(a.node);
-    doc_->Orphan(a.node);
-  }
+  void Detach(NodeRef a) { DetachAttribute(doc_.Get(), a); }
 
   HRESULT Edit(LONG offset, LONG count, BSTR data) {
     std::u16string text = Utf8ToUtf16(NodeText(ref_.node).View());
@@ -502,6 +467,64 @@ class AttributeMap final : public IXMLDOMNamedNodeMap {
 };
 
 }  // namespace
+
+HRESULT SetAttributeText(Document* doc, xmlNodePtr element, const std::string& qname, const std::string& text) {
+  if (qname.empty()) return E_INVALIDARG;
+  if (IsDeclarationName(qname)) return Declare(element, qname, text);
+  NodeRef existing;
+  if (FindAttribute(element, qname, existing)) {
+    SetContent(existing.node, text);
+    return S_OK;
+  }
+  // A prefixed name takes the namespace its prefix has in scope.
+  xmlAttrPtr a = nullptr;
+  size_t colon = qname.find(':');
+  if (colon != std::string::npos) {
+    xmlNsPtr ns = xmlSearchNs(doc->Tree(), element, X(qname.substr(0, colon)));
+    if (ns) {
+      a = xmlNewDocProp(doc->Tree(), X(qname.substr(colon + 1)), nullptr);
+      if (a) a->ns = ns;
+    }
+  }
+  if (!a) a = xmlNewDocProp(doc->Tree(), X(qname), nullptr);
+  if (!a) return E_OUTOFMEMORY;
+  SetContent(reinterpret_cast<xmlNodePtr>(a), text);
+  LinkAttribute(element, a);
+  return S_OK;
+}
+
+HRESULT AttachAttribute(Document* doc, xmlNodePtr element, xmlNodePtr attr, IXMLDOMAttribute** replaced) {
+  if (replaced) *replaced = nullptr;
+  if (attr->parent) return E_FAIL;  // in use by another element
+  NodeRef a{attr, nullptr};
+  std::string qname = NodeName(a);
+  if (!attr->ns && IsDeclarationName(qname)) return Declare(element, qname, NodeText(attr).Str());
+  const xmlChar* href = attr->ns ? attr->ns->href : nullptr;
+  for (xmlAttrPtr old = element->properties; old; old = old->next) {
+    if (xmlStrEqual(old->name, attr->name) && xmlStrEqual(old->ns ? old->ns->href : nullptr, href)) {
+      NodeRef oldRef{reinterpret_cast<xmlNodePtr>(old), nullptr};
+      if (replaced) {
+        ComRef<IXMLDOMNode> n;
+        if (SUCCEEDED(Wrap(doc, oldRef, n.Out())))
+          n->QueryInterface(IID_IXMLDOMAttribute, reinterpret_cast<void**>(replaced));
+      }
+      DetachAttribute(doc, oldRef);
+      break;
+    }
+  }
+  LinkAttribute(element, reinterpret_cast<xmlAttrPtr>(attr));  // an orphan no more
+  FixNamespaces(attr);
+  return S_OK;
+}
+
+HRESULT WrapElement(Document* doc, xmlNodePtr element, IXMLDOMElement** out) {
+  if (!out) return E_INVALIDARG;
+  *out = nullptr;
+  auto* node = new (std::nothrow) DomNode(doc, NodeRef{element, nullptr});
+  if (!node) return E_OUTOFMEMORY;
+  *out = static_cast<IXMLDOMElement*>(node);
+  return S_OK;
+}
 
 bool Unwrap(IUnknown* object, NodeRef& ref, Document*& owner) {
   if (!object) return false;

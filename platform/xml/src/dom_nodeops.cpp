@@ -330,10 +330,12 @@ HRESULT GetText(NodeRef ref, BSTR* out) {
   return PutBstr(out, NodeText(ref.node).View());
 }
 
-HRESULT PutText(Document* doc, NodeRef ref, BSTR text) {
+HRESULT PutText(Document* doc, NodeRef ref, BSTR text) { return PutTextUtf8(doc, ref, Utf8Of(text)); }
+
+HRESULT PutTextUtf8(Document* doc, NodeRef ref, const std::string& text) {
   DOMNodeType t = TypeOf(ref);
   if (t == NODE_DOCUMENT || t == NODE_DOCUMENT_TYPE || t == NODE_ENTITY_REFERENCE) return E_FAIL;
-  return SetTextOf(doc, ref, Utf8Of(text));
+  return SetTextOf(doc, ref, text);
 }
 
 HRESULT GetTypedValue(NodeRef ref, VARIANT* out) {

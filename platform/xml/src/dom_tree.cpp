@@ -152,6 +152,7 @@ class DeclarationScope {
     return false;
   }
   void Insert(xmlNsPtr d) {
+    Forget();
     if (!set_.empty()) {
       set_.insert(d);
       return;
@@ -164,6 +165,7 @@ class DeclarationScope {
     }
   }
   void Erase(xmlNsPtr d) {
+    Forget();
     if (!set_.empty()) {
       set_.erase(d);
       return;
@@ -175,7 +177,24 @@ class DeclarationScope {
       }
   }
 
+  // The declaration a namespace record not declared in scope was last bound to. Every change of
+  // the declarations in scope forgets them all, so a binding is only reused where the same
+  // declarations are in scope: across the elements of a subtree that declare nothing.
+  xmlNsPtr BoundTo(xmlNsPtr ns) const {
+    for (const auto& [from, to] : bound_)
+      if (from == ns) return to;
+    return nullptr;
+  }
+  void Bind(xmlNsPtr ns, xmlNsPtr to) {
+    bound_[nextBound_++ % std::size(bound_)] = {ns, to};
+  }
+
  private:
+  void Forget() {
+    for (auto& b : bound_) b = {nullptr, nullptr};
+  }
+  std::pair<xmlNsPtr, xmlNsPtr> bound_[4] = {};
+  size_t nextBound_ = 0;
   static constexpr size_t kListed = 32;
   std::vector<xmlNsPtr> list_;
   std::unordered_set<xmlNsPtr> set_;
@@ -222,8 +241,13 @@ void FixOne(xmlNodePtr node, xmlNodePtr owner, xmlNodePtr top, DeclarationScope*
     if (xmlNsPtr d = keep(DeclareGenerated(top, owner, ns->href))) node->ns = d;
     return;
   }
+  if (xmlNsPtr bound = scope ? scope->BoundTo(ns) : nullptr) {
+    node->ns = bound;
+    return;
+  }
   xmlNsPtr same = InScopeByPrefix(owner, ns->prefix);
   if (same && xmlStrEqual(same->href, ns->href)) {
+    if (scope) scope->Bind(ns, same);
     node->ns = same;
     return;
   }

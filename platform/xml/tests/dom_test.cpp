@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "dombuilder.h"
 #include "wstr.h"
 #include "xmltest_util.h"
 
@@ -288,6 +290,156 @@ TEST(Dom, CreatedNodesInNamespacesSerialiseWellFormed) {
   EXPECT_EQ(doc->createNode(type, fname, nullptr, bad.Out()), E_INVALIDARG);
   Bstr notAName(u"a\"b");
   EXPECT_EQ(doc->createNode(type, notAName, fwUri, bad.Out()), E_INVALIDARG);
+}
+
+// The markup written for every kind of node, character by character: references in text and in
+// attribute values, namespace URIs quoted as they allow, empty elements closed in place, the
+// nodes around the root kept with a line between them.
+TEST(Dom, WritesEachKindOfNodeWithItsEscapes) {
+  const std::string source =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<!-- head -->\n"
+      "<r:Root xmlns:r=\"urn:r\" xmlns=\"urn:d\" "
+      "a=\"x&quot;&#10;&#9;&#13;&lt;&amp;&gt;'\" r:u=\"\xC3\xA9\">t&lt;&gt;&amp;&#13;\xC3\xA9\"'<e/>"
+      "<?pi some data?><![CDATA[<raw>&]]><!--c--><r:x y=\"1\"></r:x><e2>\n <f/></e2></r:Root>\n"
+      "<?tail?>\n";
+  ComRef<IXMLDOMDocument2> doc = LoadDocument(source, true);
+  ASSERT_TRUE(doc);
+  // URIs holding quotes, which the parser refuses, declared by hand.
+  ComRef<IXMLDOMElement> root;
+  ASSERT_EQ(doc->get_documentElement(root.Out()), S_OK);
+  for (auto [declaration, target] : {std::pair{u"xmlns:q", u"urn:\"q\""}, std::pair{u"xmlns:b", u"urn:\"b'"}}) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BSTR;
+    v.bstrVal = SysAllocString(target);
+    Bstr n(declaration);
+    EXPECT_EQ(root->setAttribute(n, v), S_OK);
+    VariantClear(&v);
+  }
+  EXPECT_EQ(XmlOf(doc.Get()),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<!-- head -->\n"
+            "<r:Root xmlns:r=\"urn:r\" xmlns=\"urn:d\" xmlns:q='urn:\"q\"' xmlns:b=\"urn:&quot;b'\" "
+            "a=\"x&quot;&#10;&#9;&#13;&lt;&amp;&gt;'\" r:u=\"\xC3\xA9\">t&lt;&gt;&amp;&#13;\xC3\xA9\"'<e/>"
+            "<?pi some data?><![CDATA[<raw>&]]><!--c--><r:x y=\"1\"/><e2>\n <f/></e2></r:Root>\n"
+            "<?tail?>");
+
+  // A document built in memory names no encoding: characters outside ASCII in attribute values
+  // are written as character references, in text as they are.
+  ComRef<IXMLDOMDocument2> built = NewDocument();
+  VARIANT type;
+  VariantInit(&type);
+  type.vt = VT_I4;
+  type.lVal = NODE_ELEMENT;
+  Bstr name(u"a:R"), uri(u"urn:a");
+  ComRef<IXMLDOMNode> node;
+  ASSERT_EQ(built->createNode(type, name, uri, node.Out()), S_OK);
+  ComRef<IXMLDOMElement> element;
+  ASSERT_EQ(node.As(element, IID_IXMLDOMElement), S_OK);
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = VT_BSTR;
+  value.bstrVal = SysAllocString(u"\u00e9\U0001F600<");
+  Bstr attributeName(u"v");
+  ASSERT_EQ(element->setAttribute(attributeName, value), S_OK);
+  VariantClear(&value);
+  Bstr text(u"\u00e9<&\r>");
+  ASSERT_EQ(element->put_text(text), S_OK);
+  ComRef<IXMLDOMNode> appended;
+  ASSERT_EQ(built->appendChild(node.Get(), appended.Out()), S_OK);
+  EXPECT_EQ(XmlOf(built.Get()),
+            "<a:R xmlns:a=\"urn:a\" v=\"&#xE9;&#x1F600;&lt;\">\xC3\xA9&lt;&amp;&#13;&gt;</a:R>");
+}
+
+// The building interface makes the same tree as the generic calls it stands for: names in and
+// out of namespaces, a value replacing one of the same name, a namespace declaration given as an
+// attribute, text; and it refuses what they refuse, and nodes of another document.
+TEST(Dom, BuildingInterfaceMakesWhatTheGenericCallsMake) {
+  const char16_t* fw = u"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework";
+  const char16_t* xsi = u"http://www.w3.org/2001/XMLSchema-instance";
+  auto generic = [&](IXMLDOMDocument2* doc) {
+    VARIANT type;
+    VariantInit(&type);
+    type.vt = VT_I4;
+    type.lVal = NODE_ELEMENT;
+    Bstr fname(u"psf:Feature"), vname(u"psf:Value"), uri(fw);
+    ComRef<IXMLDOMNode> f, v;
+    EXPECT_EQ(doc->createNode(type, fname, uri, f.Out()), S_OK);
+    EXPECT_EQ(doc->createNode(type, vname, uri, v.Out()), S_OK);
+    ComRef<IXMLDOMElement> fe, ve;
+    EXPECT_EQ(f.As(fe, IID_IXMLDOMElement), S_OK);
+    EXPECT_EQ(v.As(ve, IID_IXMLDOMElement), S_OK);
+    for (const char16_t* value : {u"first", u"a<\"b\"&\u00e9"}) {
+      VARIANT text;
+      VariantInit(&text);
+      text.vt = VT_BSTR;
+      text.bstrVal = SysAllocString(value);
+      Bstr name(u"name");
+      EXPECT_EQ(fe->setAttribute(name, text), S_OK);
+      VariantClear(&text);
+    }
+    for (auto [qname, ns, value] : {std::tuple{u"xsi:type", xsi, u"xsd:integer"}, std::tuple{u"xmlns:zv", u"", u"urn:zv"},
+                                    std::tuple{u"xsi:type", xsi, u"xsd:string"}}) {
+      type.lVal = NODE_ATTRIBUTE;
+      Bstr an(qname), au(ns);
+      ComRef<IXMLDOMNode> a;
+      EXPECT_EQ(doc->createNode(type, an, au, a.Out()), S_OK);
+      VARIANT text;
+      VariantInit(&text);
+      text.vt = VT_BSTR;
+      text.bstrVal = SysAllocString(value);
+      EXPECT_EQ(a->put_nodeValue(text), S_OK);
+      VariantClear(&text);
+      ComRef<IXMLDOMAttribute> aa, replaced;
+      EXPECT_EQ(a.As(aa, IID_IXMLDOMAttribute), S_OK);
+      EXPECT_EQ(ve->setAttributeNode(aa.Get(), replaced.Out()), S_OK);
+    }
+    Bstr four(u"4 & 5");
+    EXPECT_EQ(ve->put_text(four), S_OK);
+    ComRef<IXMLDOMNode> appended;
+    EXPECT_EQ(f->appendChild(v.Get(), appended.Out()), S_OK);
+    EXPECT_EQ(doc->appendChild(f.Get(), appended.Out()), S_OK);
+  };
+  auto built = [&](IXMLDOMDocument2* doc) {
+    ComRef<IQxvDomBuilder> b;
+    ASSERT_EQ(doc->QueryInterface(IID_IQxvDomBuilder, b.OutVoid()), S_OK);
+    ComRef<IXMLDOMElement> fe, ve;
+    ASSERT_EQ(b->CreateElement(u"psf:Feature", fw, fe.Out()), S_OK);
+    ASSERT_EQ(b->CreateElement(u"psf:Value", fw, ve.Out()), S_OK);
+    EXPECT_EQ(b->SetAttribute(fe.Get(), u"name", nullptr, u"first"), S_OK);
+    EXPECT_EQ(b->SetAttribute(fe.Get(), u"name", u"", u"a<\"b\"&\u00e9"), S_OK);
+    EXPECT_EQ(b->SetAttribute(ve.Get(), u"xsi:type", xsi, u"xsd:integer"), S_OK);
+    EXPECT_EQ(b->SetAttribute(ve.Get(), u"xmlns:zv", u"", u"urn:zv"), S_OK);
+    EXPECT_EQ(b->SetAttribute(ve.Get(), u"xsi:type", xsi, u"xsd:string"), S_OK);
+    EXPECT_EQ(b->SetText(ve.Get(), u"4 & 5"), S_OK);
+    EXPECT_EQ(b->Append(fe.Get(), ve.Get()), S_OK);
+    EXPECT_EQ(b->Append(doc, fe.Get()), S_OK);
+
+    // What the generic calls refuse.
+    ComRef<IXMLDOMElement> bad;
+    EXPECT_EQ(b->CreateElement(u"psf:Feature", nullptr, bad.Out()), E_INVALIDARG);
+    EXPECT_EQ(b->CreateElement(u"a\"b", fw, bad.Out()), E_INVALIDARG);
+    EXPECT_EQ(b->CreateElement(nullptr, fw, bad.Out()), E_INVALIDARG);
+    EXPECT_EQ(b->SetAttribute(ve.Get(), u"", nullptr, u"x"), E_INVALIDARG);
+    EXPECT_EQ(b->Append(ve.Get(), fe.Get()), E_FAIL);  // an ancestor under its own descendant
+    // A node of another document is left to the generic calls.
+    ComRef<IXMLDOMDocument2> other = NewDocument();
+    ComRef<IQxvDomBuilder> ob;
+    ASSERT_EQ(other->QueryInterface(IID_IQxvDomBuilder, ob.OutVoid()), S_OK);
+    EXPECT_EQ(ob->SetAttribute(fe.Get(), u"name", nullptr, u"x"), E_NOINTERFACE);
+    EXPECT_EQ(ob->SetText(ve.Get(), u"x"), E_NOINTERFACE);
+    EXPECT_EQ(ob->Append(fe.Get(), ve.Get()), E_NOINTERFACE);
+  };
+  ComRef<IXMLDOMDocument2> a = NewDocument(), b = NewDocument();
+  generic(a.Get());
+  built(b.Get());
+  const std::string expected =
+      "<psf:Feature xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
+      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" name=\"a&lt;&quot;b&quot;&amp;&#xE9;\">"
+      "<psf:Value xmlns:zv=\"urn:zv\" xsi:type=\"xsd:string\">4 &amp; 5</psf:Value></psf:Feature>";
+  EXPECT_EQ(XmlOf(a.Get()), expected);
+  EXPECT_EQ(XmlOf(b.Get()), expected);
 }
 
 // A subtree attached below many declarations (a few, and more than the fix-up keeps in a plain

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "comref.h"
+#include "dombuilder.h"
 #include "msxml6.h"
 #include "qxv_namespaces.h"
 
@@ -132,6 +133,9 @@ class CPrintSchemaDocument {
   std::shared_ptr<CTicketNameIndex> m_index;  // used outside a scope
 
   ComRef<IXMLDOMDocument2> m_document;
+  // The document's building interface when it has one (a document of the platform's DOM): new
+  // elements, attributes and texts go through it in one call each.
+  ComRef<IQxvDomBuilder> m_builder;
   Bstr m_rootName;
   Bstr m_prefixes[6];
 };

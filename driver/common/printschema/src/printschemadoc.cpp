@@ -1,5 +1,9 @@
 #include "printschemadoc.h"
 
+#include <initializer_list>
+#include <new>
+#include <string>
+
 #include "docutil.h"
 #include "heapstring.h"
 #include "nameindex.h"
@@ -39,6 +43,33 @@ bool StartsWith(const WCHAR* text, const WCHAR* prefix) {
 }
 
 
+// Texts joined in a buffer of its own, on the stack unless long: the names and values made for
+// every new element would otherwise each take a heap block.
+class JoinedText {
+ public:
+  JoinedText(std::initializer_list<const WCHAR*> parts) {
+    size_t n = 0;
+    for (const WCHAR* p : parts) n += WideLength(p);
+    WCHAR* to = inline_;
+    if (n >= std::size(inline_)) {
+      heap_.resize(n);
+      to = heap_.data();
+    }
+    for (const WCHAR* p : parts)
+      for (; p && *p; ++p) *to++ = *p;
+    *to = 0;
+    text_ = n >= std::size(inline_) ? heap_.c_str() : inline_;
+  }
+  JoinedText(const JoinedText&) = delete;
+  JoinedText& operator=(const JoinedText&) = delete;
+  const WCHAR* Get() const { return text_; }
+
+ private:
+  WCHAR inline_[96];
+  std::u16string heap_;
+  const WCHAR* text_;
+};
+
 HRESULT Text(IXMLDOMNode* node, BSTR* out) {
   VARIANT v;
   VariantInit(&v);
@@ -57,12 +88,14 @@ HRESULT Text(IXMLDOMNode* node, BSTR* out) {
 CPrintSchemaDocument::CPrintSchemaDocument(const WCHAR* rootName, IXMLDOMDocument2* document)
     : m_document(document), m_rootName(rootName ? rootName : u"") {
   if (!m_document) ThrowXD(E_PENDING);
+  if (FAILED(m_document->QueryInterface(IID_IQxvDomBuilder, m_builder.OutVoid()))) m_builder.Reset();
   try {
     Setup();
   } catch (const CXDException& e) {
     // Nothing half built reaches the caller.
     for (Bstr& p : m_prefixes) p.Reset();
     m_rootName.Reset();
+    m_builder.Reset();
     m_document.Reset();
     ThrowXD(e.GetHResult());
   }
@@ -277,8 +310,9 @@ HRESULT CPrintSchemaDocument::ReadRootAttributes(std::vector<std::pair<Bstr, Bst
 HRESULT CPrintSchemaDocument::PrefixAmong(const std::vector<std::pair<Bstr, Bstr>>& attributes, const WCHAR* uri,
                                           BSTR* out) {
   // The first attribute holding the URI decides: a declaration gives its prefix, anything else fails.
+  if (!uri) return E_POINTER;
   for (const auto& [name, value] : attributes) {
-    if (HeapStringW(value.Get() ? value.Get() : u"").NotEquals(uri)) continue;
+    if (!Same(value.Get() ? value.Get() : u"", uri)) continue;
     if (!StartsWith(name, kXmlnsColon) || name.Length() <= WideLength(kXmlnsColon)) return E_FAIL;
     try {
       HeapStringW prefix(name.Get() + WideLength(kXmlnsColon));
@@ -528,6 +562,10 @@ HRESULT CPrintSchemaDocument::AppendToRoot(IXMLDOMNode* element, bool ticket) {
 HRESULT CPrintSchemaDocument::Append(IXMLDOMNode* parent, IXMLDOMNode* child) {
   if (!parent || !child) return E_POINTER;
   DocumentChanged();
+  if (m_builder) {
+    HRESULT hr = m_builder->Append(parent, child);
+    if (hr != E_NOINTERFACE) return hr;
+  }
   ComRef<IXMLDOMNode> appended;
   return parent->appendChild(child, appended.Out());
 }
@@ -641,6 +679,7 @@ HRESULT CPrintSchemaDocument::RemoveNodesWithNamePrefix(IXMLDOMNode* node, const
 HRESULT CPrintSchemaDocument::CreateElement(const WCHAR* qualifiedName, const WCHAR* uri, IXMLDOMElement** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
+  if (m_builder) return m_builder->CreateElement(qualifiedName, uri, out);
   VARIANT type;
   VariantInit(&type);
   type.vt = VT_I4;
@@ -656,8 +695,14 @@ HRESULT CPrintSchemaDocument::AddAttribute(IXMLDOMElement* element, const WCHAR*
                                            const WCHAR* value) {
   if (!element) return E_POINTER;
   DocumentChanged();
+  const bool plainName = Empty(uri) && !Empty(qualifiedName) && FindWide(qualifiedName, u":", 0) < 0 &&
+                         !Same(qualifiedName, u"xmlns");
+  if (m_builder && (plainName || !Empty(uri))) {
+    HRESULT hr = m_builder->SetAttribute(element, qualifiedName, plainName ? nullptr : uri, value);
+    if (hr != E_NOINTERFACE) return hr;
+  }
   Bstr name(qualifiedName), ns(uri ? uri : u"");
-  if (ns.Empty() && !name.Empty() && FindWide(name.Get(), u":", 0) < 0 && !Same(name.Get(), u"xmlns")) {
+  if (plainName) {
     // An attribute in no namespace: set by name in one call, replacing one of that name.
     VARIANT v;
     VariantInit(&v);
@@ -696,16 +741,16 @@ HRESULT CPrintSchemaDocument::CreateNamed(const WCHAR* elementName, const WCHAR*
     return E_INVALIDARG;
   }
   try {
-    HeapStringW qualified(Prefix(kPrefixFramework));
-    qualified.Append(elementName);
+    JoinedText qualified{Prefix(kPrefixFramework), elementName};
     HRESULT hr = CreateElement(qualified.Get(), QXV_NS_PSF, out);
     if (FAILED(hr)) return hr;
     if (Empty(localName)) return hr;
-    HeapStringW name(namePrefix ? namePrefix : u"");
-    name.Append(localName);
+    JoinedText name{namePrefix, localName};
     return AddAttribute(*out, u"name", nullptr, name.Get());
   } catch (const CXDException& e) {
     return e.GetHResult();
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
   }
 }
 
@@ -755,20 +800,23 @@ HRESULT CPrintSchemaDocument::CreateValue(const WCHAR* type, const WCHAR* text, 
   *out = nullptr;
   DocumentChanged();
   try {
-    HeapStringW qualified(Prefix(kPrefixFramework));
-    qualified.Append(u"Value");
+    JoinedText qualified{Prefix(kPrefixFramework), u"Value"};
     HRESULT hr = CreateElement(qualified.Get(), QXV_NS_PSF, out);
     if (FAILED(hr)) return hr;
-    HeapStringW typeName(Prefix(kPrefixXsi));
-    typeName.Append(u"type");
-    HeapStringW typeValue(Prefix(kPrefixXsd));
-    typeValue.Append(type);
+    JoinedText typeName{Prefix(kPrefixXsi), u"type"};
+    JoinedText typeValue{Prefix(kPrefixXsd), type};
     hr = AddAttribute(*out, typeName.Get(), QXV_NS_XSI, typeValue.Get());
     if (FAILED(hr)) return hr;
+    if (m_builder) {
+      hr = m_builder->SetText(*out, text);
+      if (hr != E_NOINTERFACE) return hr;
+    }
     Bstr content(text ? text : u"");
     return (*out)->put_text(content);
   } catch (const CXDException& e) {
     return e.GetHResult();
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
   }
 }
 
@@ -784,14 +832,19 @@ HRESULT CPrintSchemaDocument::CreateQNameValue(const WCHAR* text, IXMLDOMElement
 
 HRESULT CPrintSchemaDocument::CreateIntegerValue(LONG value, IXMLDOMElement** out) {
   if (!out) return E_INVALIDARG;
-  try {
-    HeapStringW text;
-    text.Format(u"%d", int(value));
-    return CreateValue(u"integer", text.Get(), out);
-  } catch (const CXDException& e) {
-    *out = nullptr;
-    return e.GetHResult();
-  }
+  // The decimal digits, with a minus sign below zero.
+  WCHAR text[16];
+  WCHAR* end = text + std::size(text);
+  WCHAR* p = end;
+  *--p = 0;
+  long long v = value;
+  unsigned long long magnitude = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+  do {
+    *--p = WCHAR(u'0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude);
+  if (v < 0) *--p = u'-';
+  return CreateValue(u"integer", p, out);
 }
 
 HRESULT CPrintSchemaDocument::CreateDecimalValue(FLOAT value, IXMLDOMElement** out, int decimals) {

@@ -1,0 +1,26 @@
+// A faster building interface of the DOM documents of this layer, beside IXMLDOMDocument: a
+// document answers IID_IQxvDomBuilder, and each call does what the generic calls named beside it
+// do, on texts given as they stand (null-terminated UTF-16, null meaning empty), with no BSTR,
+// VARIANT or extra wrapper in between. Builders of many small elements (tickets, capabilities)
+// use it; anything else keeps to the generic interface. A node passed in that is not one of this
+// document's is answered with E_NOINTERFACE: the caller then takes the generic calls.
+#pragma once
+
+#include "msxml6.h"
+
+QXV_DEFINE_GUID(IID_IQxvDomBuilder, 0x7c1e58a2, 0x43d9, 0x4b6f, 0xa8, 0x0e, 0x15, 0x9d, 0x62, 0xf4, 0x3b, 0xc7);
+
+interface IQxvDomBuilder : public IUnknown {
+  // createNode(NODE_ELEMENT, qualifiedName, uri): a new element, not yet in the tree.
+  STDMETHOD(CreateElement)(const WCHAR* qualifiedName, const WCHAR* uri, IXMLDOMElement** out) PURE;
+  // Without a URI, setAttribute(qualifiedName, value); with one, createNode(NODE_ATTRIBUTE,
+  // qualifiedName, uri), put_nodeValue(value) and setAttributeNode on the element.
+  STDMETHOD(SetAttribute)(IXMLDOMElement* element, const WCHAR* qualifiedName, const WCHAR* uri,
+                          const WCHAR* value) PURE;
+  // put_text(text) on the element.
+  STDMETHOD(SetText)(IXMLDOMElement* element, const WCHAR* text) PURE;
+  // parent->appendChild(child), without handing the child back.
+  STDMETHOD(Append)(IXMLDOMNode* parent, IXMLDOMNode* child) PURE;
+ protected:
+  ~IQxvDomBuilder() = default;
+};

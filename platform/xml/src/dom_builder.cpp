@@ -1,0 +1,100 @@
+// The document's building interface: element and attribute creation shared with createNode, and
+// the one-call forms of the generic setAttribute, put_text and appendChild.
+#include "dom.h"
+#include "xmltext.h"
+
+namespace qxvxml {
+namespace {
+
+// The element behind an interface pointer of this document; null for anything else.
+xmlNodePtr ElementOf(Document* doc, IUnknown* object) {
+  NodeRef ref;
+  Document* owner = nullptr;
+  if (!Unwrap(object, ref, owner) || owner != doc || ref.IsDeclaration() || ref.node->type != XML_ELEMENT_NODE)
+    return nullptr;
+  return ref.node;
+}
+
+std::u16string_view View(const WCHAR* text) { return text ? std::u16string_view(text) : std::u16string_view(); }
+
+}  // namespace
+
+HRESULT Document::NewNamedNode(LONG kind, std::string qname, std::u16string_view uri, xmlNodePtr* out) {
+  *out = nullptr;
+  if (qname.empty()) return E_INVALIDARG;
+  size_t colon = qname.find(':');
+  std::string_view prefix = colon == std::string::npos ? std::string_view() : std::string_view(qname).substr(0, colon);
+  bool declaration = kind == NODE_ATTRIBUTE && (qname == "xmlns" || prefix == "xmlns");
+  // Other names are cut in place at the colon: the prefix and the local part both end there.
+  const char* local = qname.c_str();
+  if (!declaration && colon != std::string::npos) {
+    qname[colon] = '\0';
+    local = qname.c_str() + colon + 1;
+  }
+  if (!declaration) {
+    if (xmlValidateNCName(BAD_CAST local, 0) != 0 || (!prefix.empty() && xmlValidateNCName(X(qname), 0) != 0))
+      return E_INVALIDARG;
+    if (!prefix.empty() && uri.empty() && prefix != "xml") return E_INVALIDARG;  // a prefix needs its namespace
+  }
+  // The URI as given: PoolNs converts it only when it is not the one asked for last.
+  xmlNsPtr ns = nullptr;
+  if (!declaration && !uri.empty()) {
+    ns = PoolNs(prefix, uri);
+    if (!ns) return E_OUTOFMEMORY;
+  }
+  xmlNodePtr n = nullptr;
+  if (kind == NODE_ELEMENT) {
+    n = xmlNewDocNode(doc_, nullptr, BAD_CAST local, nullptr);
+  } else {
+    // A declaration keeps its whole name; setAttributeNode turns it into a declaration.
+    n = reinterpret_cast<xmlNodePtr>(xmlNewDocProp(doc_, BAD_CAST local, nullptr));
+  }
+  if (!n) return E_OUTOFMEMORY;
+  n->ns = ns;
+  Orphan(n);
+  *out = n;
+  return S_OK;
+}
+
+STDMETHODIMP Document::CreateElement(const WCHAR* qualifiedName, const WCHAR* uri, IXMLDOMElement** out) {
+  if (!out) return E_INVALIDARG;
+  *out = nullptr;
+  xmlNodePtr n = nullptr;
+  HRESULT hr = NewNamedNode(NODE_ELEMENT, Utf8Of(qualifiedName), View(uri), &n);
+  if (FAILED(hr)) return hr;
+  return WrapElement(this, n, out);
+}
+
+STDMETHODIMP Document::SetAttribute(IXMLDOMElement* element, const WCHAR* qualifiedName, const WCHAR* uri,
+                                    const WCHAR* value) {
+  xmlNodePtr e = ElementOf(this, element);
+  if (!e) return E_NOINTERFACE;
+  if (View(uri).empty()) {
+    std::string qname = Utf8Of(qualifiedName);
+    if (qname.empty()) return E_INVALIDARG;
+    return SetAttributeText(this, e, qname, Utf8Of(value));
+  }
+  xmlNodePtr a = nullptr;
+  HRESULT hr = NewNamedNode(NODE_ATTRIBUTE, Utf8Of(qualifiedName), View(uri), &a);
+  if (FAILED(hr)) return hr;
+  SetRawContent(a, Utf8Of(value));
+  return AttachAttribute(this, e, a, nullptr);
+}
+
+STDMETHODIMP Document::SetText(IXMLDOMElement* element, const WCHAR* text) {
+  xmlNodePtr e = ElementOf(this, element);
+  if (!e) return E_NOINTERFACE;
+  return node_ops::PutTextUtf8(this, NodeRef{e, nullptr}, Utf8Of(text));
+}
+
+STDMETHODIMP Document::Append(IXMLDOMNode* parent, IXMLDOMNode* child) {
+  NodeRef p;
+  Document* owner = nullptr;
+  if (!parent || !child) return E_POINTER;
+  if (!Unwrap(parent, p, owner) || owner != this) return E_NOINTERFACE;
+  VARIANT none;
+  VariantInit(&none);
+  return node_ops::InsertBefore(this, p, child, none, nullptr);
+}
+
+}  // namespace qxvxml

@@ -1,0 +1,192 @@
+// The markup of a tree in one pass: elements, attributes, namespace declarations and text are
+// written straight into the output, in the very bytes libxml2's unformatted node dump gives
+// (the layer has always written documents that way; callers compare and store them). Other
+// kinds of node, rarer, and attribute values outside ASCII (whose character references depend
+// on the document's encoding) are handed to libxml2 for that piece alone.
+#include <libxml/parserInternals.h>
+#include <libxml/tree.h>
+
+#include <cstring>
+
+#include "dom.h"
+#include "xmltext.h"
+
+namespace qxvxml {
+namespace {
+
+void Put(std::string& out, const xmlChar* s) {
+  if (s) out.append(C(s));
+}
+
+void PutQName(std::string& out, xmlNodePtr n) {
+  if (n->ns && n->ns->prefix) {
+    Put(out, n->ns->prefix);
+    out += ':';
+  }
+  Put(out, n->name);
+}
+
+// Text content: the markup characters and carriage returns become references.
+void PutEscapedText(std::string& out, const xmlChar* text) {
+  if (!text) return;
+  const char* s = C(text);
+  const char* run = s;
+  for (; *s; ++s) {
+    const char* ref;
+    switch (*s) {
+      case '<': ref = "&lt;"; break;
+      case '>': ref = "&gt;"; break;
+      case '&': ref = "&amp;"; break;
+      case '\r': ref = "&#13;"; break;
+      default: continue;
+    }
+    out.append(run, size_t(s - run));
+    out += ref;
+    run = s + 1;
+  }
+  out.append(run, size_t(s - run));
+}
+
+// An attribute value in ASCII; false (nothing written) when a byte outside ASCII is met.
+bool PutEscapedAsciiValue(std::string& out, const xmlChar* text) {
+  size_t start = out.size();
+  const char* s = C(text);
+  const char* run = s;
+  for (; *s; ++s) {
+    const char* ref;
+    switch (*s) {
+      case '<': ref = "&lt;"; break;
+      case '>': ref = "&gt;"; break;
+      case '&': ref = "&amp;"; break;
+      case '"': ref = "&quot;"; break;
+      case '\n': ref = "&#10;"; break;
+      case '\r': ref = "&#13;"; break;
+      case '\t': ref = "&#9;"; break;
+      default:
+        if (static_cast<unsigned char>(*s) >= 0x80) {
+          out.resize(start);
+          return false;
+        }
+        continue;
+    }
+    out.append(run, size_t(s - run));
+    out += ref;
+    run = s + 1;
+  }
+  out.append(run, size_t(s - run));
+  return true;
+}
+
+void PutAttributeValue(std::string& out, xmlAttrPtr attr, const xmlChar* text) {
+  if (!text || PutEscapedAsciiValue(out, text)) return;
+  xmlBufferPtr buf = xmlBufferCreate();
+  if (!buf) return;
+  xmlAttrSerializeTxtContent(buf, attr->doc, attr, text);
+  out.append(C(xmlBufferContent(buf)), size_t(xmlBufferLength(buf)));
+  xmlBufferFree(buf);
+}
+
+// A namespace URI in quotes as it stands: double quotes, single ones when it holds a double
+// quote, and double quotes with the double quotes referenced when it holds both.
+void PutQuotedUri(std::string& out, const xmlChar* uri) {
+  const char* s = C(uri);
+  if (!std::strchr(s, '"')) {
+    out += '"';
+    out += s;
+    out += '"';
+  } else if (!std::strchr(s, '\'')) {
+    out += '\'';
+    out += s;
+    out += '\'';
+  } else {
+    out += '"';
+    for (; *s; ++s) {
+      if (*s == '"')
+        out += "&quot;";
+      else
+        out += *s;
+    }
+    out += '"';
+  }
+}
+
+void PutDeclarations(std::string& out, xmlNsPtr ns) {
+  for (; ns; ns = ns->next) {
+    if (ns->type != XML_NAMESPACE_DECL || !ns->href || xmlStrEqual(ns->prefix, BAD_CAST "xml")) continue;
+    if (ns->prefix) {
+      out += " xmlns:";
+      Put(out, ns->prefix);
+    } else {
+      out += " xmlns";
+    }
+    out += '=';
+    PutQuotedUri(out, ns->href);
+  }
+}
+
+void PutAttributes(std::string& out, xmlAttrPtr attr) {
+  for (; attr; attr = attr->next) {
+    out += ' ';
+    PutQName(out, reinterpret_cast<xmlNodePtr>(attr));
+    out += "=\"";
+    for (xmlNodePtr c = attr->children; c; c = c->next) {
+      if (c->type == XML_TEXT_NODE) {
+        PutAttributeValue(out, attr, c->content);
+      } else if (c->type == XML_ENTITY_REF_NODE) {
+        out += '&';
+        Put(out, c->name);
+        out += ';';
+      }
+    }
+    out += '"';
+  }
+}
+
+void PutByLibxml(std::string& out, xmlDocPtr doc, xmlNodePtr node) {
+  xmlBufferPtr buf = xmlBufferCreate();
+  if (!buf) return;
+  xmlNodeDump(buf, doc, node, 0, 0);
+  out.append(C(xmlBufferContent(buf)), size_t(xmlBufferLength(buf)));
+  xmlBufferFree(buf);
+}
+
+}  // namespace
+
+void WriteMarkup(std::string& out, xmlDocPtr doc, xmlNodePtr top) {
+  // Depth first without recursion: a deep tree costs no stack.
+  xmlNodePtr n = top;
+  while (n) {
+    bool descend = false;
+    if (n->type == XML_ELEMENT_NODE) {
+      out += '<';
+      PutQName(out, n);
+      PutDeclarations(out, n->nsDef);
+      PutAttributes(out, n->properties);
+      if (n->children) {
+        out += '>';
+        descend = true;
+      } else {
+        out += "/>";
+      }
+    } else if (n->type == XML_TEXT_NODE && n->name == xmlStringText) {
+      PutEscapedText(out, n->content);
+    } else {
+      PutByLibxml(out, doc, n);
+    }
+    if (descend) {
+      n = n->children;
+      continue;
+    }
+    // Up until a node with a next sibling, closing the elements left.
+    while (n != top && !n->next) {
+      n = n->parent;
+      out += "</";
+      PutQName(out, n);
+      out += '>';
+    }
+    if (n == top) break;
+    n = n->next;
+  }
+}
+
+}  // namespace qxvxml
