@@ -75,6 +75,8 @@
 #define IDD_OUTLINE                              227 /* the "Dlg_Outline" display strings */
 #define IDD_COLOR_ADJUST_DETAIL                  228 /* the "Dlg_ColorAdjust_Detail" display strings */
 #define IDD_COLOR_CONF_DETAIL                    229 /* the "Dlg_ColorConfDetail" display strings */
+#define IDD_COLOR_ADJUST_TAB1                    230 /* "ColAdj_ColSettingTab1" tab page of IDD_COLOR_ADJUST_DETAIL: colour configuration */
+#define IDD_COLOR_ADJUST_TAB2                    231 /* "ColAdj_ColSettingTab2" tab page of IDD_COLOR_ADJUST_DETAIL: tone curve */
 #define IDD_PAGE_MY_TAB                          800 /* My Tab page */
 #define IDD_MY_TAB_SETTING                       820 /* the "Dlg_MyTab_Setting" display strings */
 #define IDD_MY_TAB_WAITING                       840 /* My Tab progress dialog */
@@ -104,6 +106,14 @@
 #define IDD_USER_SETTING_2                       3356 /* second layout of the user setting dialog */
 #define IDD_DOC_FILE_NAME                        3362 /* the "Dlg_DocFileName" display strings */
 #define IDD_SET_IMG_SHIFT_POD                    3366 /* the "Dlg_SetImgShiftPOD" display strings */
+
+/* Hint ids a dialog passes for one of its states, numbered by dialog; the hint table shows the
+   dialog's own row for them */
+#define IDH_CUSTOM_PAPER_1                       2225 /* custom paper dialog: while the page's count is at most 8 */
+#define IDH_MANAGE_PROFILE_1                     2286 /* profile management: the profile name edit checked */
+#define IDH_MANAGE_PROFILE_2                     2287 /* profile management: the profile states */
+#define IDH_MANAGE_OVL_FORM_1                    2516 /* overlay form management: the list of forms to add */
+#define IDH_MANAGE_OVL_FORM_2                    2517 /* overlay form management: the form name edit checked */
 
 /* Info icons of the user setting dialog (IDD_USER_SETTING, IDD_USER_SETTING_2) */
 #define IDC_INFO_BoxFileName                     2536 /* info icon of the box file name row */
@@ -186,7 +196,7 @@
 #define IDC_MT_MngShare                          863 /* My Tab management dialog: the arrangement shared */
 #define IDC_MT_MngEdit                           864 /* My Tab management dialog: editing forbidden */
 #define IDC_MT_MngGuide                          865 /* My Tab management dialog: the guide shown */
-#define IDC_PAGE_LINE                            1069 /* pages: the line above the hint (the My Tab child dialog lies after it) */
+#define IDC_SEPARATOR_LINE                       1069 /* pages and dialogs: the separator line above the hint and the dialog buttons (on pages the My Tab child dialog lies after it) */
 #define IDC_HINT_FRAME                           1074 /* pages: the frame around the hint */
 #define IDC_CONSUMABLES                          1101 /* Device Option page: the consumables button */
 #define IDC_DEVICE_WEB_PAGE                      1103 /* Device Option page: opens the device's web page */
@@ -208,7 +218,7 @@
 #define IDC_Orientation_PICTURE                  1211 /* Basic page: the orientation picture (owner-drawn) */
 #define IDC_VERSION_LOGO                         1224 /* Version page and dialog: the logo place (hidden at paint) */
 #define IDC_VERSION_DRIVER_NAME                  1225 /* Version page and dialog: the printer's driver name */
-#define IDC_VERSION_FRAME                        1226 /* Version page and dialog: a frame */
+#define IDC_VERSION_FRAME                        1226 /* Version page and dialog: a frame on the page, an empty text on the dialog */
 #define IDC_SetCustomPaper                       1232 /* Settings page: the custom paper button */
 #define IDC_EmailNotificationSetting             1233 /* Initialize page: the e-mail address button */
 #define IDC_QUALITY_PREVIEW                      1236 /* Quality page: the quality picture (owner-drawn) */
