@@ -8,6 +8,15 @@
 #ifndef QXV_QXVLIBWS_IDS_DIALOGS_H
 #define QXV_QXVLIBWS_IDS_DIALOGS_H
 
+/* Second hint pairs: a hint text and the owner-drawn picture beside it, besides IDC_HINT_TEXT
+   and IDC_HINT_IMAGE. The first pair serves the user setting dialog (IDD_USER_SETTING,
+   IDD_USER_SETTING_2) and the colour-configuration tab page (IDD_COLOR_ADJUST_TAB1); the second
+   the tone-curve tab page (IDD_COLOR_ADJUST_TAB2). */
+#define IDC_HINT_IMAGE_2                         2228 /* owner-drawn picture (centred bitmap) */
+#define IDC_HINT_TEXT_2                          2229 /* hint text beside IDC_HINT_IMAGE_2 */
+#define IDC_HINT_IMAGE_3                         3452 /* owner-drawn picture (centred bitmap) */
+#define IDC_HINT_TEXT_3                          3453 /* hint text beside IDC_HINT_IMAGE_3 */
+
 /* Dlg_SaveEasySet */
 #define IDC_SaveEasy_Name                        1900 /* shows "SaveEasy_Name" */
 #define IDC_SaveEasy_Icon                        1902 /* shows "SaveEasy_Icon" */
@@ -29,6 +38,9 @@
 #define IDC_EditEasy_Name                        1900 /* shows "EditEasy_Name" */
 #define IDC_EditEasy_Icon                        1902 /* shows "EditEasy_Icon" */
 #define IDC_EditEasy_Comment                     1905 /* shows "EditEasy_Comment" */
+#define IDC_EditEasy_NameEdit                    1901 /* name edit beside IDC_EditEasy_Name (edit-field rule "SaveEasy_Name") */
+#define IDC_EditEasy_CommentEdit                 1906 /* comment edit beside IDC_EditEasy_Comment (rule "SaveEasy_Comment") */
+#define IDC_EditEasy_PresetList                  1907 /* the preset list (owner-drawn list box; item data the entry record) */
 #define IDC_EditEasy_Up                          1908 /* shows "EditEasy_Up" */
 #define IDC_EditEasy_Down                        1909 /* shows "EditEasy_Down" */
 #define IDC_EditEasy_Del                         1910 /* shows "EditEasy_Del" */
@@ -139,6 +151,8 @@
 #define IDC_OvlForm_Available                    1562 /* shows "OvlForm_Available" */
 #define IDC_OvlForm_DrvList                      1567 /* shows "OvlForm_DrvList" */
 #define IDC_OvlForm_Edit                         1570 /* shows "OvlForm_Edit" */
+#define IDC_OvlForm_AvailableView                1563 /* list view beside IDC_OvlForm_Available: forms on the printer not in the user's list */
+#define IDC_OvlForm_DrvListView                  1568 /* list view beside IDC_OvlForm_DrvList: the user's registered forms */
 
 /* Dlg_OverlayInfo */
 #define IDC_Ovl_Browse                           1277 /* shows "Ovl_Browse" */
@@ -235,6 +249,8 @@
 #define IDC_Prof_Available                       1532 /* shows "Prof_Available" */
 #define IDC_Prof_DrvList                         1537 /* shows "Prof_DrvList" */
 #define IDC_Prof_Edit                            1541 /* shows "Prof_Edit" */
+#define IDC_Prof_AvailableView                   1533 /* list view beside IDC_Prof_Available: profiles on the printer not in the user's list */
+#define IDC_Prof_DrvListView                     1538 /* list view beside IDC_Prof_DrvList: the user's registered profiles */
 
 /* Dlg_Outline */
 #define IDC_OutlineSelect                        3343 /* shows "OutlineSelect" */

@@ -14,6 +14,7 @@
 #include "modules.h"
 #include "ownerdraw.h"
 #include "qxvlibws_ids.h"
+#include "qxvlibws_ids_dialogs.h"
 #include "qxvlibws_ids_pages.h"
 #include "wstr.h"
 
@@ -176,7 +177,7 @@ int BuildDynamicHintText(HWND dialog, const PageContext* context, LONG id, LPWST
         return AddHintLine(text, kBound, 285) ? 1 : 0;
       return 0;
     case IDD_EDIT_EASY_SET: {
-      LONG selected = static_cast<LONG>(SendDlgItemMessageW(dialog, 1907, LB_GETCURSEL, 0, 0));
+      LONG selected = static_cast<LONG>(SendDlgItemMessageW(dialog, IDC_EditEasy_PresetList, LB_GETCURSEL, 0, 0));
       LONG locked = 0, second = 0;
       if (selected < 0 || !g_hooks.getSelectedPresetRecord ||
           !g_hooks.getSelectedPresetRecord(dialog, &locked, &second))
@@ -187,9 +188,9 @@ int BuildDynamicHintText(HWND dialog, const PageContext* context, LONG id, LPWST
         answer |= AddHintLine(text, kBound, 33);
       else if (!admin && (locked || second == 0))
         answer |= AddHintLine(text, kBound, 34);
-      else if (rec && rec->Dlg_EasySet == 2 && !EditEmpty(dialog, 1901))
+      else if (rec && rec->Dlg_EasySet == 2 && !EditEmpty(dialog, IDC_EditEasy_NameEdit))
         answer |= AddHintLine(text, kBound, 36);
-      if (EditEmpty(dialog, 1901)) answer |= AddHintLine(text, kBound, 35);
+      if (EditEmpty(dialog, IDC_EditEasy_NameEdit)) answer |= AddHintLine(text, kBound, 35);
       return answer ? 1 : 0;
     }
     case IDD_USER_SETTING_SECURITY: {
@@ -220,13 +221,13 @@ int BuildDynamicHintText(HWND dialog, const PageContext* context, LONG id, LPWST
       return AddHintLine(text, kBound, 317) ? 1 : 0;
     case IDD_COLOR_ADJUST_TAB1:
       if (HintEntryLength(315) >= 2) {
-        SetHintPair(dialog, 2229, 2228, 315);
+        SetHintPair(dialog, IDC_HINT_TEXT_2, IDC_HINT_IMAGE_2, 315);
         return 1;
       }
       return 0;
     case IDD_COLOR_ADJUST_TAB2:
       if (HintEntryLength(316) >= 2) {
-        SetHintPair(dialog, 3453, 3452, 316);
+        SetHintPair(dialog, IDC_HINT_TEXT_3, IDC_HINT_IMAGE_3, 316);
         return 1;
       }
       return 0;
@@ -235,7 +236,7 @@ int BuildDynamicHintText(HWND dialog, const PageContext* context, LONG id, LPWST
       return 0;
     case IDH_MANAGE_PROFILE_1:
     case IDH_MANAGE_OVL_FORM_2: {
-      int edit = id == IDH_MANAGE_PROFILE_1 ? 1543 : 1572;
+      int edit = id == IDH_MANAGE_PROFILE_1 ? IDC_Prof_FileName : IDC_OvlForm_FileName;
       LONG fileNameSwitch = rec ? (id == IDH_MANAGE_PROFILE_1 ? rec->ColorProfile_FileName : rec->PrinterOverlay_FileName) : 0;
       WCHAR name[260] = {};
       if (EditEmpty(dialog, edit, name, 260)) return AddHintLine(text, kBound, 202) ? 1 : 0;
@@ -249,7 +250,7 @@ int BuildDynamicHintText(HWND dialog, const PageContext* context, LONG id, LPWST
         return AddHintLine(text, kBound, 262) ? 1 : 0;
       return AddHintLine(text, kBound, 261) ? 1 : 0;
     case IDH_MANAGE_OVL_FORM_1: {
-      LRESULT items = SendDlgItemMessageW(dialog, 1563, LVM_GETITEMCOUNT, 0, 0);
+      LRESULT items = SendDlgItemMessageW(dialog, IDC_OvlForm_AvailableView, LVM_GETITEMCOUNT, 0, 0);
       return AddHintLine(text, kBound, items > 0 ? 201 : 200) ? 1 : 0;
     }
     case IDD_ENTRY_NAME_SELECT:
@@ -324,7 +325,7 @@ void UpdateHintText(HWND dialog, const PageContext* context, LONG id, BOOL myTab
     HideHintImages(dialog, context, pageId);
     return;
   }
-  if (pageId == IDD_USER_SETTING || pageId == IDD_USER_SETTING_2) SetHintPair(dialog, 2229, 2228, 55);
+  if (pageId == IDD_USER_SETTING || pageId == IDD_USER_SETTING_2) SetHintPair(dialog, IDC_HINT_TEXT_2, IDC_HINT_IMAGE_2, 55);
   ShowHintText(dialog, context, pageId, text);
 }
 
