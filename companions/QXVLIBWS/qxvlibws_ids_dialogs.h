@@ -91,6 +91,9 @@
 #define IDC_UserAuthentication_M                 2172 /* shows "UserAuthentication_M" */
 #define IDC_AccountTrack_M                       2175 /* shows "AccountTrack_M" */
 
+/* Dlg_AuthenticationSVSetting */
+#define IDC_ServerSetting_DropList               2180 /* owner-drawn drop-down list of the servers beside IDC_ServerSetting */
+
 /* Dlg_InterimAuthenticSetting */
 #define IDC_InterimPublicUser                    999 /* shows "InterimPublicUser" */
 #define IDC_InterimVerify                        2177 /* shows "InterimVerify" */

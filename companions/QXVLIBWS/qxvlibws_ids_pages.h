@@ -102,6 +102,7 @@
 #define IDD_COLOR_SETTING_13                     2590 /* template 13 of the "Dlg_ColorSetting" display strings */
 #define IDD_DEV_OVERLAY_INFO                     3108 /* the "Dlg_DevOverlayInfo" display strings */
 #define IDD_DEV_OVL_DEV_FILE                     3141 /* the "Dlg_DevOvlDevFile" display strings */
+#define IDD_CHK_BLANK_RATIO                      3229 /* blank-ratio dialog, opened without a sheet */
 #define IDD_COPY_PROTECT_DRV_EDIT_VARIANT        3270 /* the "Dlg_CopyProtectDrvEdit_Variant" display strings */
 #define IDD_USER_SETTING_2                       3356 /* second layout of the user setting dialog */
 #define IDD_DOC_FILE_NAME                        3362 /* the "Dlg_DocFileName" display strings */

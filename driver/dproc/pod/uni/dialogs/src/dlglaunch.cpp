@@ -8,6 +8,7 @@
 #include "dialogmodel.h"
 #include "dlgsystem.h"
 #include "exportdecl.h"
+#include "qxvlibws_ids_pages.h"
 #include "wingdi.h"
 #include "winversion.h"
 #include "wstr.h"
@@ -88,7 +89,8 @@ void RewriteTemplateFont(BYTE* buffer, DWORD templateSize, DWORD bufferSize) {
 }
 
 bool SheetUntouched(int templateId) {
-  return templateId == 199 || templateId == 2171 || templateId == 2178 || templateId == 3229 || templateId == 3362;
+  return templateId == IDD_USER_SETTING_SECURITY || templateId == IDD_AUTHENTICATION_SETTING ||
+         templateId == IDD_AUTHENTICATION_SV_SETTING || templateId == IDD_CHK_BLANK_RATIO || templateId == IDD_DOC_FILE_NAME;
 }
 
 const PageContext* LauncherContext(int templateId, LPARAM param) {
