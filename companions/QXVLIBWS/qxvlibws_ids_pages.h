@@ -59,9 +59,12 @@
 #define IDD_INTERIM_AUTHENTIC_SETTING            188 /* the "Dlg_InterimAuthenticSetting" display strings */
 #define IDD_PAGE_STAMP_2                         190 /* second layout of the Stamp/Composition page template */
 #define IDD_DATE_TIME_PAGE_EDIT                  191 /* the "Dlg_DateTimePageEdit" display strings */
+#define IDD_MANAGE_OVL_FORM_2                    194 /* overlay form management dialog, second layout */
+#define IDD_OVERLAY_INFO_PRINTER                 195 /* overlay information dialog, printer-overlay layout */
 #define IDD_COLOR_ADJUST_T1                      197 /* the "Dlg_ColorAdjust_T1" display strings */
 #define IDD_COPY_PROTECT_EDIT_2                  198 /* the "Dlg_CopyProtectEdit_2" display strings */
 #define IDD_USER_SETTING_SECURITY                199 /* user setting dialog that the export opens without a sheet */
+#define IDD_OVERLAY_INFO_2                       212 /* overlay information dialog, second soft-overlay layout */
 #define IDD_COPY_PROTECT2_TYPE                   213 /* "CSE_Type" page of the copy-protect 2 dialog: what is printed */
 #define IDD_COPY_PROTECT2_DETAIL                 214 /* "CSE_Detail" page of the copy-protect 2 dialog: size, angle, colour, placement, pattern */
 #define IDD_COPY_PROTECT2_EDIT                   215 /* the "Dlg_CopyProtect2Edit" display strings */
@@ -70,6 +73,7 @@
 #define IDD_SAVE_EASY_SET2                       220 /* the "Dlg_SaveEasySet2" display strings */
 #define IDD_OVERLAY_SHARED_FOLDER                221 /* the "Dlg_Overlay_SharedFolder" display strings */
 #define IDD_OVERLAY_SHARED_FOLDER_EDIT           222 /* the "Dlg_Overlay_SharedFolderEdit" display strings */
+#define IDD_DATE_TIME_PAGE_EDIT_3                223 /* date/time and page stamp dialog, third layout */
 #define IDD_NUMBERING_EDIT2                      224 /* the "Dlg_NumberingEdit2" display strings */
 #define IDD_CROP_MARK                            225 /* the "Dlg_CropMark" display strings */
 #define IDD_OUTLINE                              227 /* the "Dlg_Outline" display strings */
@@ -81,6 +85,7 @@
 #define IDD_MY_TAB_SETTING                       820 /* the "Dlg_MyTab_Setting" display strings */
 #define IDD_MY_TAB_WAITING                       840 /* My Tab progress dialog */
 #define IDD_MY_TAB_MANAGEMENT                    861 /* the "Dlg_MyTab_Management" display strings */
+#define IDD_DATE_TIME_PAGE_EDIT_1                2055 /* date/time and page stamp dialog, first layout */
 #define IDD_DATE_TIME_FORMAT                     2083 /* the "Dlg_DateTimeFormat" display strings */
 #define IDD_CPE_CP_COLOR_SETTING                 2090 /* the "Dlg_CPE_CP_ColorSetting" display strings */
 #define IDD_CPE_SS_COLOR_SETTING                 2103 /* the "Dlg_CPE_SS_ColorSetting" display strings */
