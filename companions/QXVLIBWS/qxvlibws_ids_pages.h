@@ -59,9 +59,12 @@
 #define IDD_INTERIM_AUTHENTIC_SETTING            188 /* the "Dlg_InterimAuthenticSetting" display strings */
 #define IDD_PAGE_STAMP_2                         190 /* second layout of the Stamp/Composition page template */
 #define IDD_DATE_TIME_PAGE_EDIT                  191 /* the "Dlg_DateTimePageEdit" display strings */
+#define IDD_MANAGE_OVL_FORM_2                    194 /* overlay form management dialog, second layout */
+#define IDD_OVERLAY_INFO_PRINTER                 195 /* overlay information dialog, printer-overlay layout */
 #define IDD_COLOR_ADJUST_T1                      197 /* the "Dlg_ColorAdjust_T1" display strings */
 #define IDD_COPY_PROTECT_EDIT_2                  198 /* the "Dlg_CopyProtectEdit_2" display strings */
 #define IDD_USER_SETTING_SECURITY                199 /* user setting dialog that the export opens without a sheet */
+#define IDD_OVERLAY_INFO_2                       212 /* overlay information dialog, second soft-overlay layout */
 #define IDD_COPY_PROTECT2_TYPE                   213 /* "CSE_Type" page of the copy-protect 2 dialog: what is printed */
 #define IDD_COPY_PROTECT2_DETAIL                 214 /* "CSE_Detail" page of the copy-protect 2 dialog: size, angle, colour, placement, pattern */
 #define IDD_COPY_PROTECT2_EDIT                   215 /* the "Dlg_CopyProtect2Edit" display strings */
@@ -70,15 +73,19 @@
 #define IDD_SAVE_EASY_SET2                       220 /* the "Dlg_SaveEasySet2" display strings */
 #define IDD_OVERLAY_SHARED_FOLDER                221 /* the "Dlg_Overlay_SharedFolder" display strings */
 #define IDD_OVERLAY_SHARED_FOLDER_EDIT           222 /* the "Dlg_Overlay_SharedFolderEdit" display strings */
+#define IDD_DATE_TIME_PAGE_EDIT_3                223 /* date/time and page stamp dialog, third layout */
 #define IDD_NUMBERING_EDIT2                      224 /* the "Dlg_NumberingEdit2" display strings */
 #define IDD_CROP_MARK                            225 /* the "Dlg_CropMark" display strings */
 #define IDD_OUTLINE                              227 /* the "Dlg_Outline" display strings */
 #define IDD_COLOR_ADJUST_DETAIL                  228 /* the "Dlg_ColorAdjust_Detail" display strings */
 #define IDD_COLOR_CONF_DETAIL                    229 /* the "Dlg_ColorConfDetail" display strings */
+#define IDD_COLOR_ADJUST_TAB1                    230 /* "ColAdj_ColSettingTab1" tab page of IDD_COLOR_ADJUST_DETAIL: colour configuration */
+#define IDD_COLOR_ADJUST_TAB2                    231 /* "ColAdj_ColSettingTab2" tab page of IDD_COLOR_ADJUST_DETAIL: tone curve */
 #define IDD_PAGE_MY_TAB                          800 /* My Tab page */
 #define IDD_MY_TAB_SETTING                       820 /* the "Dlg_MyTab_Setting" display strings */
 #define IDD_MY_TAB_WAITING                       840 /* My Tab progress dialog */
 #define IDD_MY_TAB_MANAGEMENT                    861 /* the "Dlg_MyTab_Management" display strings */
+#define IDD_DATE_TIME_PAGE_EDIT_1                2055 /* date/time and page stamp dialog, first layout */
 #define IDD_DATE_TIME_FORMAT                     2083 /* the "Dlg_DateTimeFormat" display strings */
 #define IDD_CPE_CP_COLOR_SETTING                 2090 /* the "Dlg_CPE_CP_ColorSetting" display strings */
 #define IDD_CPE_SS_COLOR_SETTING                 2103 /* the "Dlg_CPE_SS_ColorSetting" display strings */
@@ -100,10 +107,19 @@
 #define IDD_COLOR_SETTING_13                     2590 /* template 13 of the "Dlg_ColorSetting" display strings */
 #define IDD_DEV_OVERLAY_INFO                     3108 /* the "Dlg_DevOverlayInfo" display strings */
 #define IDD_DEV_OVL_DEV_FILE                     3141 /* the "Dlg_DevOvlDevFile" display strings */
+#define IDD_CHK_BLANK_RATIO                      3229 /* blank-ratio dialog, opened without a sheet */
 #define IDD_COPY_PROTECT_DRV_EDIT_VARIANT        3270 /* the "Dlg_CopyProtectDrvEdit_Variant" display strings */
 #define IDD_USER_SETTING_2                       3356 /* second layout of the user setting dialog */
 #define IDD_DOC_FILE_NAME                        3362 /* the "Dlg_DocFileName" display strings */
 #define IDD_SET_IMG_SHIFT_POD                    3366 /* the "Dlg_SetImgShiftPOD" display strings */
+
+/* Hint ids a dialog passes for one of its states, numbered by dialog; the hint table shows the
+   dialog's own row for them */
+#define IDH_CUSTOM_PAPER_1                       2225 /* custom paper dialog: while the page's count is at most 8 */
+#define IDH_MANAGE_PROFILE_1                     2286 /* profile management: the profile name edit checked */
+#define IDH_MANAGE_PROFILE_2                     2287 /* profile management: the profile states */
+#define IDH_MANAGE_OVL_FORM_1                    2516 /* overlay form management: the list of forms to add */
+#define IDH_MANAGE_OVL_FORM_2                    2517 /* overlay form management: the form name edit checked */
 
 /* Info icons of the user setting dialog (IDD_USER_SETTING, IDD_USER_SETTING_2) */
 #define IDC_INFO_BoxFileName                     2536 /* info icon of the box file name row */
@@ -186,7 +202,7 @@
 #define IDC_MT_MngShare                          863 /* My Tab management dialog: the arrangement shared */
 #define IDC_MT_MngEdit                           864 /* My Tab management dialog: editing forbidden */
 #define IDC_MT_MngGuide                          865 /* My Tab management dialog: the guide shown */
-#define IDC_PAGE_LINE                            1069 /* pages: the line above the hint (the My Tab child dialog lies after it) */
+#define IDC_SEPARATOR_LINE                       1069 /* pages and dialogs: the separator line above the hint and the dialog buttons (on pages the My Tab child dialog lies after it) */
 #define IDC_HINT_FRAME                           1074 /* pages: the frame around the hint */
 #define IDC_CONSUMABLES                          1101 /* Device Option page: the consumables button */
 #define IDC_DEVICE_WEB_PAGE                      1103 /* Device Option page: opens the device's web page */
@@ -208,7 +224,7 @@
 #define IDC_Orientation_PICTURE                  1211 /* Basic page: the orientation picture (owner-drawn) */
 #define IDC_VERSION_LOGO                         1224 /* Version page and dialog: the logo place (hidden at paint) */
 #define IDC_VERSION_DRIVER_NAME                  1225 /* Version page and dialog: the printer's driver name */
-#define IDC_VERSION_FRAME                        1226 /* Version page and dialog: a frame */
+#define IDC_VERSION_FRAME                        1226 /* Version page and dialog: a frame on the page, an empty text on the dialog */
 #define IDC_SetCustomPaper                       1232 /* Settings page: the custom paper button */
 #define IDC_EmailNotificationSetting             1233 /* Initialize page: the e-mail address button */
 #define IDC_QUALITY_PREVIEW                      1236 /* Quality page: the quality picture (owner-drawn) */

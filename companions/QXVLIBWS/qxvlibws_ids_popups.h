@@ -12,14 +12,8 @@
 #define IDD_DEFAULT_MEDIA_TYPE_2_TAB2            3304
 
 /* Controls */
-#define IDC_BUTTON_LINE                          1069 /* line above the dialog buttons */
 #define IDC_PerPageMoveDown                      1105 /* move the per-page element down */
 #define IDC_PerPageListGroup                     1139
-#define IDC_COPYRIGHT1                           1171 /* first copyright line */
-#define IDC_COPYRIGHT2                           1172 /* second copyright line */
-#define IDC_COPYRIGHT3                           1174 /* third copyright line */
-#define IDC_DriverInfo                           1176 /* label DriverInfo */
-#define IDC_VERSION_NOTE                         1226 /* version note */
 #define IDC_PrinterFont_COMBO                    1283 /* combo of the printer fonts */
 #define IDC_PerPageItemGroup                     1284
 #define IDC_INFO_ImgShiftMFP_Setup               1425 /* info icon of the image shift setting */

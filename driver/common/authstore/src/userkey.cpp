@@ -2,25 +2,12 @@
 #include "userkey.h"
 
 #include <cstring>
+#include <vector>
 
+#include "printerrecord.h"
 #include "winspool.h"
 #include "winformat.h"
 #include "wstr.h"
-
-namespace {
-
-// Reads a spooler record of the given level into a new local block; null when it cannot.
-BYTE* FetchPrinterInfo(HANDLE printer, DWORD level) {
-  DWORD needed = 0;
-  GetPrinterW(printer, level, nullptr, 0, &needed);
-  if (!needed) return nullptr;
-  BYTE* buffer = static_cast<BYTE*>(LocalAlloc(LPTR, needed));
-  if (buffer && GetPrinterW(printer, level, buffer, needed, &needed)) return buffer;
-  if (buffer) LocalFree(buffer);
-  return nullptr;
-}
-
-}  // namespace
 
 void FormatSidText(PSID sid, LPWSTR buffer, DWORD count) {
   if (!buffer || !count) return;
@@ -128,11 +115,10 @@ LSTATUS OpenUserRegKey(BOOL create, LPCWSTR subKey, HKEY* key, REGSAM access) {
 int GetPrinterNameOfHandle(HANDLE printer, LPWSTR buffer, DWORD length) {
   if (!buffer || !length) return 0;
   buffer[length - 1] = 0;
-  BYTE* info = FetchPrinterInfo(printer, 1);
-  if (!info) return 0;
-  LPCWSTR name = reinterpret_cast<PRINTER_INFO_1W*>(info)->pName;
+  std::vector<BYTE> info;
+  if (!FetchPrinterRecord(printer, 1, &info) || info.size() < sizeof(PRINTER_INFO_1W)) return 0;
+  LPCWSTR name = reinterpret_cast<const PRINTER_INFO_1W*>(info.data())->pName;
   lstrcpynW(buffer, name ? name : u"", length);
-  LocalFree(info);
   return 1;
 }
 

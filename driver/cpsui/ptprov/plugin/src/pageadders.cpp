@@ -7,22 +7,24 @@
 
 #include "pluginmodule.h"
 #include "prsht.h"
+#include "qxvlibws_ids.h"
+#include "qxvlibws_ids_pages.h"
 #include "winbase.h"
 #include "winuser.h"
 
 namespace {
 
 constexpr SheetPageRow kPages[] = {
-    {SheetPage::MyTab, "Prc_DocMyTabProc", 800, "Property_MT1", "Prop_MyTab1"},
-    {SheetPage::Basic, "Prc_DocPaper1Proc", 200, "Property_1", "Prop_Basic"},
-    {SheetPage::Layout, "Prc_DocPaper2Proc", 201, "Property_2", "Prop_Layout"},
-    {SheetPage::Finishing, "Prc_DocFinishingProc_T2", 202, "Property_12", "Prop_Finisher"},
-    {SheetPage::Cover, "Prc_DocCoverPageProc_T3", 203, "Property_3", "Prop_CoverPage"},
-    {SheetPage::Stamp, "Prc_DocWOProc", 204, "Property_4", "Prop_WatermarksForms"},
-    {SheetPage::Quality, "Prc_DocQualityMonoProc", 205, "Property_6", "Prop_Quality"},
-    {SheetPage::Other, "Prc_DocOtherProc", 206, "Property_Other", "Prop_Other"},
-    {SheetPage::DeviceOption, "Prc_PrnDeviceOptionProc", 207, "Property_10", "Prop_Configure"},
-    {SheetPage::Settings, "Prc_PrnSettingsProc", 208, "Property_11", "Prop_Settings"},
+    {SheetPage::MyTab, "Prc_DocMyTabProc", IDD_PAGE_MY_TAB, "Property_MT1", "Prop_MyTab1"},
+    {SheetPage::Basic, "Prc_DocPaper1Proc", IDD_PAGE_BASIC, "Property_1", "Prop_Basic"},
+    {SheetPage::Layout, "Prc_DocPaper2Proc", IDD_PAGE_LAYOUT, "Property_2", "Prop_Layout"},
+    {SheetPage::Finishing, "Prc_DocFinishingProc_T2", IDD_PAGE_FINISHING, "Property_12", "Prop_Finisher"},
+    {SheetPage::Cover, "Prc_DocCoverPageProc_T3", IDD_PAGE_COVER, "Property_3", "Prop_CoverPage"},
+    {SheetPage::Stamp, "Prc_DocWOProc", IDD_PAGE_STAMP, "Property_4", "Prop_WatermarksForms"},
+    {SheetPage::Quality, "Prc_DocQualityMonoProc", IDD_PAGE_QUALITY, "Property_6", "Prop_Quality"},
+    {SheetPage::Other, "Prc_DocOtherProc", IDD_PAGE_OTHER, "Property_Other", "Prop_Other"},
+    {SheetPage::DeviceOption, "Prc_PrnDeviceOptionProc", IDD_PAGE_DEVICE_OPTION, "Property_10", "Prop_Configure"},
+    {SheetPage::Settings, "Prc_PrnSettingsProc", IDD_PAGE_SETTINGS, "Property_11", "Prop_Settings"},
 };
 
 // SetDispStringSingle of QXVUIPRC: (module whose folder holds the data file, section, key,

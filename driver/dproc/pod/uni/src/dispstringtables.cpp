@@ -1,8 +1,8 @@
 // The built-in display-string tables with their control ids and keys; texts start empty.
 #include "dispstrings.h"
 #include <cstring>
-
 #include "qxvlibws_ids.h"
+#include "qxvlibws_ids_dialogs.h"
 #include "qxvlibws_ids_pages.h"
 #include "qxvlibws_ids_popups.h"
 #include "wstr.h"

@@ -76,7 +76,7 @@ struct DialogServiceHooks {
   int (*isMyTabDialog)(HWND dialog, const PageContext* context);
   // The placement of a control on the My Tab page; nonzero when placed there.
   int (*getMyTabControlPlacement)(HWND dialog, LONG controlId, RECT* rect);
-  // Preset list 1907 of the easy-set dialog: selected row record {lock flag, second field}.
+  // Preset list IDC_EditEasy_PresetList of the easy-set dialog: selected row record {lock flag, second field}.
   int (*getSelectedPresetRecord)(HWND dialog, LONG* locked, LONG* secondField);
 };
 void SetDialogServiceHooks(const DialogServiceHooks& hooks);
@@ -111,10 +111,10 @@ struct InfoIconHooks {
   int (*isHostedByExplorer)();
   int (*isHostExcel)();                                    // the host program is EXCEL.EXE
   LPCWSTR (*entryPaperText)(const DocDMode* dm);           // the document's entry-paper text
-  // The preset list 1907: 0 when no row is selected; else the selected row's flag and lock and
+  // The preset list IDC_EditEasy_PresetList: 0 when no row is selected; else the selected row's flag and lock and
   // the numbers of rows with and without the flag.
   int (*presetRows)(HWND dialog, BOOL* flag, BOOL* locked, int* withFlag, int* withoutFlag);
-  // The watermark list 1681: 0 when none is selected; else whether it has a key and its kind
+  // The watermark list IDC_Watermark_op_2: 0 when none is selected; else whether it has a key and its kind
   // (the kind of the watermark at the document's list position).
   int (*selectedWatermark)(HWND dialog, const PageContext* context, BOOL* hasKey, int* kind);
   // The device options of the acquisition list that the device has not confirmed: up to `max`

@@ -8,6 +8,9 @@
 #include "dialogmodel.h"
 #include "dlgsystem.h"
 #include "exportdecl.h"
+#include "qxvlibws_ids.h"
+#include "qxvlibws_ids_pages.h"
+#include "qxvlibws_ids_popups.h"
 #include "wingdi.h"
 #include "winversion.h"
 #include "wstr.h"
@@ -88,12 +91,13 @@ void RewriteTemplateFont(BYTE* buffer, DWORD templateSize, DWORD bufferSize) {
 }
 
 bool SheetUntouched(int templateId) {
-  return templateId == 199 || templateId == 2171 || templateId == 2178 || templateId == 3229 || templateId == 3362;
+  return templateId == IDD_USER_SETTING_SECURITY || templateId == IDD_AUTHENTICATION_SETTING ||
+         templateId == IDD_AUTHENTICATION_SV_SETTING || templateId == IDD_CHK_BLANK_RATIO || templateId == IDD_DOC_FILE_NAME;
 }
 
 const PageContext* LauncherContext(int templateId, LPARAM param) {
   if (SheetUntouched(templateId) || !param) return nullptr;
-  if (templateId == 170) return *reinterpret_cast<const PageContext* const*>(param);
+  if (templateId == IDD_EASY_SET_OPT) return *reinterpret_cast<const PageContext* const*>(param);
   return reinterpret_cast<const PageContext*>(param);
 }
 
@@ -206,33 +210,33 @@ LONG Switch(LONG FeatureRecord::*member) {
   return r ? r->*member : 0;
 }
 
-Choice ChooseSaveEasySet() { return {Switch(&FeatureRecord::Dlg_EasySet) == 2 ? 220 : 167, false}; }
+Choice ChooseSaveEasySet() { return {Switch(&FeatureRecord::Dlg_EasySet) == 2 ? IDD_SAVE_EASY_SET2 : IDD_SAVE_EASY_SET, false}; }
 Choice ChooseUserSetting() {
   bool ex = Switch(&FeatureRecord::HDDSave) != 0 || Switch(&FeatureRecord::PopupDocNameDlg) != 0;
-  return {ex ? 3356 : 132, ex};
+  return {ex ? IDD_USER_SETTING_2 : IDD_USER_SETTING, ex};
 }
 Choice ChooseSetImgShift() {
   LONG type = Switch(&FeatureRecord::ImageShiftType);
-  if (type == 1) return {136, false};
-  if (type == 2) return {3366, true};
+  if (type == 1) return {IDD_SET_IMG_SHIFT_MFP, false};
+  if (type == 2) return {IDD_SET_IMG_SHIFT_POD, true};
   return {0, false};
 }
 Choice ChooseOverlayInfo() {
   LONG type = Switch(&FeatureRecord::Overlay_DlgType);
-  if (type == 1 || type == 2) return {Switch(&FeatureRecord::SoftOverlay_DlgType) == 2 ? 212 : 119, false};
-  return {195, false};
+  if (type == 1 || type == 2) return {Switch(&FeatureRecord::SoftOverlay_DlgType) == 2 ? IDD_OVERLAY_INFO_2 : IDD_OVERLAY_INFO, false};
+  return {IDD_OVERLAY_INFO_PRINTER, false};
 }
-Choice ChooseManageOvlForm() { return {Switch(&FeatureRecord::PrinterOverlay_MgrType) == 2 ? 194 : 127, false}; }
+Choice ChooseManageOvlForm() { return {Switch(&FeatureRecord::PrinterOverlay_MgrType) == 2 ? IDD_MANAGE_OVL_FORM_2 : IDD_MANAGE_OVL_FORM, false}; }
 Choice ChooseDateTimePageEdit() {
   LONG type = Switch(&FeatureRecord::DateTimePage_DlgType);
-  return {type == 1 ? 2055 : type == 3 ? 223 : 191, false};
+  return {type == 1 ? IDD_DATE_TIME_PAGE_EDIT_1 : type == 3 ? IDD_DATE_TIME_PAGE_EDIT_3 : IDD_DATE_TIME_PAGE_EDIT, false};
 }
-Choice ChooseNumberingEdit() { return {Switch(&FeatureRecord::DateTimePage_DlgType) == 3 ? 224 : 193, false}; }
+Choice ChooseNumberingEdit() { return {Switch(&FeatureRecord::DateTimePage_DlgType) == 3 ? IDD_NUMBERING_EDIT2 : IDD_NUMBERING_EDIT, false}; }
 Choice ChooseCopyProtectEdit() {
   bool driver = Switch(&FeatureRecord::CopyProtect) == 256;
-  return {driver ? 3270 : 2124, driver};
+  return {driver ? IDD_COPY_PROTECT_DRV_EDIT_VARIANT : IDD_COPY_PROTECT_EDIT, driver};
 }
-Choice ChooseDefaultMediaType() { return {Switch(&FeatureRecord::Dlg_DefaultMediaType) == 1 ? 3151 : 3302, false}; }
+Choice ChooseDefaultMediaType() { return {Switch(&FeatureRecord::Dlg_DefaultMediaType) == 1 ? IDD_DEFAULT_MEDIA_TYPE : IDD_DEFAULT_MEDIA_TYPE_2, false}; }
 
 template <int Id>
 Choice Fixed() {
@@ -257,7 +261,7 @@ INT_PTR Launch(HWND owner, LPARAM param, Choice choice, LPCSTR key, LPCSTR first
 }
 
 // The custom-paper dialog picks its procedure by the device custom-paper dialog type.
-Choice ChooseCustomPaper() { return {210, Switch(&FeatureRecord::DeviceCustomPaperDlgOpen) == 2}; }
+Choice ChooseCustomPaper() { return {IDD_CUSTOM_PAPER, Switch(&FeatureRecord::DeviceCustomPaperDlgOpen) == 2}; }
 
 }  // namespace
 

@@ -11,6 +11,8 @@
 #include "winnls.h"
 #include "winprofile.h"
 #include "outpaper.h"
+#include "qxvlibws_ids.h"
+#include "qxvlibws_ids_dialogs.h"
 #include "smallutils.h"
 #include "winspool.h"
 #include "wstr.h"
@@ -250,8 +252,8 @@ int IsNameUniqueIn(HWND dialog, int editId, int listId, int otherListId) {
 
 }  // namespace
 
-int IsOverlayFormNameUnique(HWND dialog) { return IsNameUniqueIn(dialog, 1572, 1568, 1563); }
-int IsProfileNameUnique(HWND dialog) { return IsNameUniqueIn(dialog, 1543, 1538, 1533); }
+int IsOverlayFormNameUnique(HWND dialog) { return IsNameUniqueIn(dialog, IDC_OvlForm_FileName, IDC_OvlForm_DrvListView, IDC_OvlForm_AvailableView); }
+int IsProfileNameUnique(HWND dialog) { return IsNameUniqueIn(dialog, IDC_Prof_FileName, IDC_Prof_DrvListView, IDC_Prof_AvailableView); }
 
 void DrawItemFocusFrame(const DRAWITEMSTRUCT* item, int inflate) {
   RECT r = item->rcItem;

@@ -11,6 +11,7 @@
 #include "featurerecord.h"
 #include "mediatypes.h"
 #include "qxvlibws_ids.h"
+#include "qxvlibws_ids_dialogs.h"
 #include "sectionaccess.h"
 #include "winversion.h"
 #include "wstr.h"
@@ -310,7 +311,7 @@ void ShowSubclassedComboTip(HWND combo, HWND listWindow, HWND tip) {
     have = g_sources.paperProfileTooltip(dialog, id, selection, text, 256);
   else if (id == IDC_ENTRY_NAME_IN_TRAY && g_sources.entryPaperTooltip)
     have = g_sources.entryPaperTooltip(dialog, id, selection, text, 256);
-  else if (id != 3339 && id != 3014) {
+  else if (id != IDC_IN_TRAY_PAPER_PROFILE && id != IDC_ENTRY_NAME_IN_TRAY) {
     SendMessageW(combo, CB_GETLBTEXT, selection, reinterpret_cast<LPARAM>(text));
     bool fits = g_sources.clipTestCheckDropListItem ? g_sources.clipTestCheckDropListItem(combo, selection) != 0 : true;
     have = !fits && text[0];
@@ -320,7 +321,7 @@ void ShowSubclassedComboTip(HWND combo, HWND listWindow, HWND tip) {
     return;
   }
   SendMessageW(tip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&ti));
-  SendMessageW(tip, TTM_TRACKPOSITION, 0, MAKELPARAM(id == 2180 ? cr.left + 18 : cr.right, y));
+  SendMessageW(tip, TTM_TRACKPOSITION, 0, MAKELPARAM(id == IDC_ServerSetting_DropList ? cr.left + 18 : cr.right, y));
   ti.lpszText = text;
   SendMessageW(tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
   SendMessageW(tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));

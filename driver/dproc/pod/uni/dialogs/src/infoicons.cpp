@@ -14,6 +14,7 @@
 #include "modules.h"
 #include "ownerdraw.h"
 #include "qxvlibws_ids.h"
+#include "qxvlibws_ids_dialogs.h"
 #include "qxvlibws_ids_pages.h"
 #include "wstr.h"
 
@@ -148,15 +149,15 @@ int BuildDynamicHintText(HWND dialog, const PageContext* context, LONG id, LPWST
   SheetUiState* ui = GetSheetUiState(context);
   constexpr int kBound = 290;
   switch (id) {
-    case 102:
+    case 102:  // hint ids of dialogs that have no template or name yet
     case 177:
     case IDD_PAGE_DEVICE_OPTION:
       return AddHintLine(text, kBound, 304) ? 1 : 0;
-    case 112:
+    case 112:  // hint id of a dialog that has no template or name yet
       if (dm && dm->bNup && (dm->bFrontCover || dm->bBackCover)) return AddHintLine(text, kBound, 130) ? 1 : 0;
       return 0;
     case IDD_USER_SETTING:
-    case 3356: {
+    case IDD_USER_SETTING_2: {
       DWORD flags = ui ? ui->dwFlags : 0;
       int entry = (flags & 0x8) ? 56 : (flags & 0x10) ? 57 : 58;
       return AddHintLine(text, kBound, entry) ? 1 : 0;
@@ -176,7 +177,7 @@ int BuildDynamicHintText(HWND dialog, const PageContext* context, LONG id, LPWST
         return AddHintLine(text, kBound, 285) ? 1 : 0;
       return 0;
     case IDD_EDIT_EASY_SET: {
-      LONG selected = static_cast<LONG>(SendDlgItemMessageW(dialog, 1907, LB_GETCURSEL, 0, 0));
+      LONG selected = static_cast<LONG>(SendDlgItemMessageW(dialog, IDC_EditEasy_PresetList, LB_GETCURSEL, 0, 0));
       LONG locked = 0, second = 0;
       if (selected < 0 || !g_hooks.getSelectedPresetRecord ||
           !g_hooks.getSelectedPresetRecord(dialog, &locked, &second))
@@ -187,9 +188,9 @@ int BuildDynamicHintText(HWND dialog, const PageContext* context, LONG id, LPWST
         answer |= AddHintLine(text, kBound, 33);
       else if (!admin && (locked || second == 0))
         answer |= AddHintLine(text, kBound, 34);
-      else if (rec && rec->Dlg_EasySet == 2 && !EditEmpty(dialog, 1901))
+      else if (rec && rec->Dlg_EasySet == 2 && !EditEmpty(dialog, IDC_EditEasy_NameEdit))
         answer |= AddHintLine(text, kBound, 36);
-      if (EditEmpty(dialog, 1901)) answer |= AddHintLine(text, kBound, 35);
+      if (EditEmpty(dialog, IDC_EditEasy_NameEdit)) answer |= AddHintLine(text, kBound, 35);
       return answer ? 1 : 0;
     }
     case IDD_USER_SETTING_SECURITY: {
@@ -204,7 +205,7 @@ int BuildDynamicHintText(HWND dialog, const PageContext* context, LONG id, LPWST
         return AddHintLine(text, kBound, 291) ? 1 : 0;
       return 0;
     }
-    case 221: {
+    case IDD_OVERLAY_SHARED_FOLDER: {
       HGLOBAL block = GetHintStrLongText();
       LPWSTR longText = block ? static_cast<LPWSTR>(GlobalLock(block)) : nullptr;
       if (!longText) return 0;
@@ -216,40 +217,40 @@ int BuildDynamicHintText(HWND dialog, const PageContext* context, LONG id, LPWST
       GlobalUnlock(block);
       return answer;
     }
-    case 228:
+    case IDD_COLOR_ADJUST_DETAIL:
       return AddHintLine(text, kBound, 317) ? 1 : 0;
-    case 230:
+    case IDD_COLOR_ADJUST_TAB1:
       if (HintEntryLength(315) >= 2) {
-        SetHintPair(dialog, 2229, 2228, 315);
+        SetHintPair(dialog, IDC_HINT_TEXT_2, IDC_HINT_IMAGE_2, 315);
         return 1;
       }
       return 0;
-    case 231:
+    case IDD_COLOR_ADJUST_TAB2:
       if (HintEntryLength(316) >= 2) {
-        SetHintPair(dialog, 3453, 3452, 316);
+        SetHintPair(dialog, IDC_HINT_TEXT_3, IDC_HINT_IMAGE_3, 316);
         return 1;
       }
       return 0;
-    case 2225:
+    case IDH_CUSTOM_PAPER_1:
       if (ui && ui->nPageCount <= 8) return AddHintLine(text, kBound, 290) ? 1 : 0;
       return 0;
-    case 2286:
-    case 2517: {
-      int edit = id == 2286 ? 1543 : 1572;
-      LONG fileNameSwitch = rec ? (id == 2286 ? rec->ColorProfile_FileName : rec->PrinterOverlay_FileName) : 0;
+    case IDH_MANAGE_PROFILE_1:
+    case IDH_MANAGE_OVL_FORM_2: {
+      int edit = id == IDH_MANAGE_PROFILE_1 ? IDC_Prof_FileName : IDC_OvlForm_FileName;
+      LONG fileNameSwitch = rec ? (id == IDH_MANAGE_PROFILE_1 ? rec->ColorProfile_FileName : rec->PrinterOverlay_FileName) : 0;
       WCHAR name[260] = {};
       if (EditEmpty(dialog, edit, name, 260)) return AddHintLine(text, kBound, 202) ? 1 : 0;
       if (fileNameSwitch == 2 && !IsValidShortFileName(name)) return AddHintLine(text, kBound, 203) ? 1 : 0;
-      int unique = id == 2286 ? IsProfileNameUnique(dialog) : IsOverlayFormNameUnique(dialog);
+      int unique = id == IDH_MANAGE_PROFILE_1 ? IsProfileNameUnique(dialog) : IsOverlayFormNameUnique(dialog);
       if (!unique) return AddHintLine(text, kBound, 204) ? 1 : 0;
       return 0;
     }
-    case 2287:
+    case IDH_MANAGE_PROFILE_2:
       if (ui && (ui->profileStates[0] || ui->profileStates[1] || ui->profileStates[2]))
         return AddHintLine(text, kBound, 262) ? 1 : 0;
       return AddHintLine(text, kBound, 261) ? 1 : 0;
-    case 2516: {
-      LRESULT items = SendDlgItemMessageW(dialog, 1563, LVM_GETITEMCOUNT, 0, 0);
+    case IDH_MANAGE_OVL_FORM_1: {
+      LRESULT items = SendDlgItemMessageW(dialog, IDC_OvlForm_AvailableView, LVM_GETITEMCOUNT, 0, 0);
       return AddHintLine(text, kBound, items > 0 ? 201 : 200) ? 1 : 0;
     }
     case IDD_ENTRY_NAME_SELECT:
@@ -280,11 +281,11 @@ LONG RemapPageHintId(LONG id) {
 }
 
 LONG RemapHintRow(LONG id) {
-  if (id == 2286 || id == 2287) return 126;
-  if (id == 2225) return 210;
-  if (id == 2516 || id == 2517) {
+  if (id == IDH_MANAGE_PROFILE_1 || id == IDH_MANAGE_PROFILE_2) return IDD_MANAGE_PROFILE;
+  if (id == IDH_CUSTOM_PAPER_1) return IDD_CUSTOM_PAPER;
+  if (id == IDH_MANAGE_OVL_FORM_1 || id == IDH_MANAGE_OVL_FORM_2) {
     const FeatureRecord* rec = Record();
-    return rec && rec->PrinterOverlay_MgrType == 2 ? 194 : 127;
+    return rec && rec->PrinterOverlay_MgrType == 2 ? 194 : IDD_MANAGE_OVL_FORM;
   }
   return id;
 }
@@ -324,7 +325,7 @@ void UpdateHintText(HWND dialog, const PageContext* context, LONG id, BOOL myTab
     HideHintImages(dialog, context, pageId);
     return;
   }
-  if (pageId == 132 || pageId == 3356) SetHintPair(dialog, 2229, 2228, 55);
+  if (pageId == IDD_USER_SETTING || pageId == IDD_USER_SETTING_2) SetHintPair(dialog, IDC_HINT_TEXT_2, IDC_HINT_IMAGE_2, 55);
   ShowHintText(dialog, context, pageId, text);
 }
 

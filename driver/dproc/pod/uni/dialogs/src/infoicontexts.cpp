@@ -302,7 +302,7 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
         BOOL flag = FALSE, locked = FALSE;
         int with = 0, without = 0;
         if (!g_hooks.presetRows || !g_hooks.presetRows(dialog, &flag, &locked, &with, &without)) break;
-        if (e->controlId == 1929) {
+        if (e->controlId == IDC_INFO_EditEasy_2) {
           if (with > 19) ShowLine(e, 4);
         } else if (admin) {
           if (flag && without > 29) ShowLine(e, 22);
@@ -319,10 +319,10 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
         int kind = 0;
         if (!g_hooks.selectedWatermark || !g_hooks.selectedWatermark(dialog, context, &hasKey, &kind)) break;
         DWORD sheetFlags = ui ? (ui->dwFlags >> 5) & 3 : 0;
-        if (e->controlId == 2218) {
+        if (e->controlId == IDC_INFO_Watermark_2) {
           if (!admin && sheetFlags == 1 && !hasKey) ShowLine(e, 184);
           else if (!e->shown && hasKey) ShowLine(e, 185);
-        } else if (e->controlId == 2219) {
+        } else if (e->controlId == IDC_INFO_Watermark_3) {
           if (!admin) break;
           if (sheetFlags == 1) {
             if (kind == 1 && hasKey) ShowLine(e, 186);
@@ -496,7 +496,7 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
         break;
       case IDC_INFO_DevOvlSurfaceDensity:
       case IDC_INFO_DevOvlBackDensity: {
-        bool surface = e->controlId == 3259;
+        bool surface = e->controlId == IDC_INFO_DevOvlSurfaceDensity;
         bool printed = dm && (surface ? dm->DevOvlInfo_bDevOvlSurfacePrint : dm->DevOvlInfo_bDevOvlBackPrint);
         LONG placement = dm ? (surface ? dm->DevOvlInfo_DevOvlSurface_nDevOvlPlacement
                                        : dm->DevOvlInfo_DevOvlBack_nDevOvlPlacement)

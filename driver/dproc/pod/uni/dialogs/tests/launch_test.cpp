@@ -154,6 +154,9 @@ TEST_F(Launching, LaunchersPickTheirTemplateAndProcedureByTheModel) {
   RegisterDialogProcedure("UserSettingExDlgProc", CloseOnCommand);
   RegisterDialogProcedure("SetImgShiftMFPDlgProc", CloseOnCommand);
   RegisterDialogProcedure("CustomPaperDlgProc", CloseOnCommand);
+  RegisterDialogProcedure("OverlayInfoDlgProc", CloseOnCommand);
+  RegisterDialogProcedure("ManageOvlFormDlgProc", CloseOnCommand);
+  RegisterDialogProcedure("DateTimePageEditDlgProc", CloseOnCommand);
   struct {
     INT_PTR (*run)(HWND, LPARAM);
     std::function<void(FeatureRecord&)> model;
@@ -167,6 +170,14 @@ TEST_F(Launching, LaunchersPickTheirTemplateAndProcedureByTheModel) {
       {RunSetImgShiftDialog, [](FeatureRecord& r) { r.ImageShiftType = 1; }, u"T136", 42},
       {RunSetImgShiftDialog, [](FeatureRecord& r) { r.ImageShiftType = 3; }, u"", 0},
       {RunCustomPaperDialog, [](FeatureRecord&) {}, u"T210", 42},
+      {RunOverlayInfoDialog, [](FeatureRecord& r) { r.Overlay_DlgType = 2; r.SoftOverlay_DlgType = 2; }, u"T212", 42},
+      {RunOverlayInfoDialog, [](FeatureRecord& r) { r.Overlay_DlgType = 1; r.SoftOverlay_DlgType = 1; }, u"T119", 42},
+      {RunOverlayInfoDialog, [](FeatureRecord& r) { r.SoftOverlay_DlgType = 2; }, u"T195", 42},
+      {RunManageOvlFormDialog, [](FeatureRecord& r) { r.PrinterOverlay_MgrType = 2; }, u"T194", 42},
+      {RunManageOvlFormDialog, [](FeatureRecord& r) { r.PrinterOverlay_MgrType = 1; }, u"T127", 42},
+      {RunDateTimePageEditDialog, [](FeatureRecord& r) { r.DateTimePage_DlgType = 1; }, u"T2055", 42},
+      {RunDateTimePageEditDialog, [](FeatureRecord& r) { r.DateTimePage_DlgType = 3; }, u"T223", 42},
+      {RunDateTimePageEditDialog, [](FeatureRecord& r) { r.DateTimePage_DlgType = 2; }, u"T191", 42},
   };
   for (auto& c : cases) {
     std::memset(model.record.get(), 0, sizeof(FeatureRecord));
@@ -185,7 +196,7 @@ TEST_F(Launching, LaunchersPickTheirTemplateAndProcedureByTheModel) {
   qxvui::ScopedScript scoped(script);
   EXPECT_EQ(RunSetImgShiftDialog(nullptr, reinterpret_cast<LPARAM>(sheet.context())), IDCANCEL);
   for (const char* p : {"SaveEasySetDlgProc", "UserSettingDlgProc", "UserSettingExDlgProc", "SetImgShiftMFPDlgProc",
-                        "CustomPaperDlgProc"})
+                        "CustomPaperDlgProc", "OverlayInfoDlgProc", "ManageOvlFormDlgProc", "DateTimePageEditDlgProc"})
     RegisterDialogProcedure(p, nullptr);
 }
 

@@ -1,4 +1,5 @@
-// What the sheets read of the spooler's record of their printer.
+// What the driver reads of the spooler's record of a printer: one reader for the sheets and the
+// per-user store.
 #pragma once
 
 #include <vector>
