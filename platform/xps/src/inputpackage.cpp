@@ -162,12 +162,18 @@ struct InputPackage::Impl {
   }
 
   Bytes Read(std::string_view name) const {
+    Bytes out;
+    Read(name, out);
+    return out;
+  }
+
+  void Read(std::string_view name, Bytes& out) const {
     auto reader = Open(name);
     uint64_t total = reader->size();
     if (total > kMaxHeldPartSize)
       throw PackageError(std::string(name), "part of " + MiB(total) + " is above the bound of " + MiB(kMaxHeldPartSize) +
                                                 " for a part held in memory");
-    Bytes out(static_cast<size_t>(total));
+    out.resize(static_cast<size_t>(total));
     size_t got = 0;
     while (got < out.size()) {
       size_t n = reader->Read(out.data() + got, out.size() - got);
@@ -178,7 +184,6 @@ struct InputPackage::Impl {
     uint8_t extra;
     if (got != out.size() || reader->Read(&extra, 1) != 0)
       throw PackageError(std::string(name), "item size does not match its header");
-    return out;
   }
 
   void BuildIndex() {
@@ -336,6 +341,7 @@ std::string InputPackage::ContentType(std::string_view name) const {
 }
 
 Bytes InputPackage::ReadPart(std::string_view name) const { return impl_->Read(name); }
+void InputPackage::ReadPartInto(std::string_view name, Bytes& out) const { impl_->Read(name, out); }
 std::unique_ptr<PartReader> InputPackage::OpenPart(std::string_view name) const { return impl_->Open(name); }
 
 uint64_t InputPackage::PartSize(std::string_view name) const {
