@@ -280,20 +280,9 @@ TEST(InputPackage, PartReadersAreIndependent) {
 // a damaged one still refused each time. A reader also outlives its package.
 TEST(InputPackage, ReadersLetGoAtAnyStageLeaveTheOthersRight) {
   const std::string page = "Documents/1/Pages/2.fpage";
-  auto items = SmallPackageItems(3, true);
-  std::string markup;
-  for (auto& i : items)
-    if (i.first == page) markup = i.second;
-  std::erase_if(items, [&](auto& i) { return i.first == page; });
   std::string path = ScratchDir() + "/readers-letgo.xps";
   std::filesystem::remove(path);
-  // The damaged page: declared shorter than its bytes, so its CRC does not match what is read.
-  auto sent = std::make_shared<bool>(false);
-  WriteZip(path, items, {{page, [markup, sent](std::string& block) {
-                            block = *sent ? std::string() : markup + "<!--" + std::string(5000, 'z') + "-->";
-                            *sent = true;
-                            return false;
-                          }, markup.size()}});
+  WriteWithCrcMismatch(path, 3, page);
   auto pkg = InputPackage::Open(path);
   const std::string good = "/Documents/1/Pages/1.fpage", png = "/Documents/1/Resources/check.png";
   auto expected = pkg->ReadPart(good), expectedPng = pkg->ReadPart(png);

@@ -45,22 +45,9 @@ std::string ReadStream(IPrintReadStream* s) {
 // A two-page package whose second page is damaged: the archive declares fewer bytes than the
 // item holds, so its inflated bytes do not match the stored CRC.
 std::string DamagedSecondPage(const std::string& name) {
-  const std::string page = "Documents/1/Pages/2.fpage";
-  auto items = SmallPackageItems(2, true);
-  std::string markup;
-  for (auto& i : items)
-    if (i.first == page) markup = i.second;
-  std::erase_if(items, [&](auto& i) { return i.first == page; });
   std::string path = ScratchDir() + "/" + name;
   std::filesystem::remove(path);
-  auto sent = std::make_shared<bool>(false);
-  // The page's markup, then a long comment past the declared size.
-  std::string body = markup + "<!--" + std::string(4096, 'x') + "-->";
-  WriteZip(path, items, {{page, [body, sent](std::string& block) {
-                            block = *sent ? std::string() : body;
-                            *sent = true;
-                            return false;
-                          }, markup.size()}});
+  WriteWithCrcMismatch(path, 2, "Documents/1/Pages/2.fpage");
   return path;
 }
 
