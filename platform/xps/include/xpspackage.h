@@ -120,6 +120,9 @@ class InputPackage {
   // The stored bytes of a part, pieces joined, CRC checked. Throws PackageError, also when the
   // part is larger than kMaxHeldPartSize.
   Bytes ReadPart(std::string_view name) const;
+  // The same into `out`, resized to the part's size (a buffer kept from an earlier part is
+  // reused as it is, without clearing it first). `out` is undefined after a failure.
+  void ReadPartInto(std::string_view name, Bytes& out) const;
   // A reader of the part's stored bytes, for parts of any size. Throws PackageError.
   std::unique_ptr<PartReader> OpenPart(std::string_view name) const;
   // The part's relationships (empty when it has no relationships part). Throws PackageError.
@@ -170,6 +173,10 @@ class OutputPackage {
                const std::vector<Relationship>& rels = {}) {
     AddPart(name, contentType, reinterpret_cast<const uint8_t*>(text.data()), text.size(), rels);
   }
+  // The same with bytes the caller shares: they are deflated where they are, not copied, and
+  // must not change until the package lets go of them.
+  void AddPart(std::string_view name, std::string_view contentType, std::shared_ptr<const Bytes> bytes,
+               const std::vector<Relationship>& rels = {});
   // The same with the bytes streamed from a reader, a block at a time.
   void AddPart(std::string_view name, std::string_view contentType, PartReader& bytes,
                const std::vector<Relationship>& rels = {});
@@ -184,6 +191,8 @@ class OutputPackage {
   template <class Fn>
   void Guarded(Fn fn);
   void WriteItem(std::string_view name, const uint8_t* data, size_t size);
+  void WriteItem(std::string_view name, std::shared_ptr<const Bytes> bytes);
+  void DeflateHere(std::string_view name, const uint8_t* data, size_t size);
   void WriteItem(std::string_view name, PartReader& bytes);
   void WriteDeflated(std::string_view name, const Bytes& deflated, uint64_t size, uint32_t crc);
   void OpenItem(std::string_view name, bool zip64);

@@ -13,10 +13,14 @@ RawDeflater::~RawDeflater() {
   if (ok_) deflateEnd(&z_);
 }
 
-bool RawDeflater::DeflateAll(const uint8_t* data, size_t size, Bytes& out) {
+bool RawDeflater::DeflateAll(const uint8_t* data, size_t size, Bytes& scratch, Bytes& out) {
   if (!ok_ || deflateReset(&z_) != Z_OK) return false;
-  out.resize(static_cast<size_t>(deflateBound(&z_, static_cast<uLong>(size))));
-  z_.next_out = out.data();
+  size_t bound = static_cast<size_t>(deflateBound(&z_, static_cast<uLong>(std::min<size_t>(size, 1u << 30))));
+  if (scratch.size() < bound) {
+    // Grows only, with some room for the next, larger part; what it held is not kept.
+    Bytes().swap(scratch);
+    scratch.resize(bound + bound / 8);
+  }
   size_t produced = 0;
   size_t done = 0;
   for (;;) {
@@ -25,9 +29,9 @@ bool RawDeflater::DeflateAll(const uint8_t* data, size_t size, Bytes& out) {
     z_.next_in = data ? const_cast<uint8_t*>(data + done) : nullptr;
     z_.avail_in = static_cast<uInt>(slice);
     bool last = done + slice == size;
-    if (out.size() - produced < 64) out.resize(out.size() + (size_t(1) << 16));
-    z_.next_out = out.data() + produced;
-    z_.avail_out = static_cast<uInt>(std::min<size_t>(out.size() - produced, 1u << 30));
+    if (scratch.size() - produced < 64) scratch.resize(scratch.size() + (size_t(1) << 16));
+    z_.next_out = scratch.data() + produced;
+    z_.avail_out = static_cast<uInt>(std::min<size_t>(scratch.size() - produced, 1u << 30));
     size_t before = z_.avail_out;
     int rc = deflate(&z_, last ? Z_FINISH : Z_NO_FLUSH);
     produced += before - z_.avail_out;
@@ -35,7 +39,7 @@ bool RawDeflater::DeflateAll(const uint8_t* data, size_t size, Bytes& out) {
     if (rc == Z_STREAM_END) break;
     if (rc != Z_OK && rc != Z_BUF_ERROR) return false;
   }
-  out.resize(produced);
+  out.assign(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(produced));
   return true;
 }
 
@@ -80,6 +84,7 @@ unsigned DefaultWriterThreads() {
 DeflateQueue::DeflateQueue(unsigned threads, Writer write)
     : threads_(std::max(threads, 1u)), write_(std::move(write)), maxParts_(size_t(threads_) * 2) {
   // Workers start with the first part, so a package of a few small parts costs no threads.
+  spare_.reserve(threads_);  // one room per worker at most: giving one back never allocates
 }
 
 DeflateQueue::~DeflateQueue() {
@@ -92,13 +97,18 @@ DeflateQueue::~DeflateQueue() {
   for (auto& t : workers_) t.join();
 }
 
-void DeflateQueue::Deflate(RawDeflater& deflater, DeflatedPart& part) {
-  part.size = part.input.size();
-  part.crc = static_cast<uint32_t>(crc32_z(0L, part.input.data(), part.input.size()));
-  part.failed = !deflater.DeflateAll(part.input.data(), part.input.size(), part.output);
-  Bytes().swap(part.input);
-  // The output was sized for the worst case; while it waits its turn it holds only its bytes.
-  part.output.shrink_to_fit();
+void DeflateQueue::Deflate(RawDeflater& deflater, Bytes& scratch, DeflatedPart& part) {
+  const Bytes& in = *part.input;
+  part.size = in.size();
+  part.crc = static_cast<uint32_t>(crc32_z(0L, in.data(), in.size()));
+  try {
+    part.failed = !deflater.DeflateAll(in.data(), in.size(), scratch, part.output);
+  } catch (const std::bad_alloc&) {
+    part.failed = true;
+  }
+  part.input.reset();
+  // A very large part's room is not kept for the small ones after it.
+  if (scratch.size() > kMaxBytesInFlight) Bytes().swap(scratch);
 }
 
 void DeflateQueue::Work() {
@@ -109,9 +119,15 @@ void DeflateQueue::Work() {
     if (stop_) return;
     std::shared_ptr<Slot> slot = pending_.front();
     pending_.pop_front();
+    Bytes scratch;
+    if (!spare_.empty()) {
+      scratch.swap(spare_.back());
+      spare_.pop_back();
+    }
     g.unlock();
-    Deflate(deflater, slot->part);
+    Deflate(deflater, scratch, slot->part);
     g.lock();
+    if (!scratch.empty()) spare_.push_back(std::move(scratch));
     slot->done = true;
     finished_.notify_all();
   }
@@ -131,16 +147,16 @@ void DeflateQueue::WriteFinished(bool wait) {
   write_(head->part);
 }
 
-void DeflateQueue::Submit(std::string name, Bytes input) {
+void DeflateQueue::Submit(std::string name, std::shared_ptr<const Bytes> input) {
   auto slot = std::make_shared<Slot>();
   slot->part.name = std::move(name);
-  slot->part.input = std::move(input);
+  slot->part.input = input ? std::move(input) : std::make_shared<const Bytes>();
   if (threads_ == 1) {
-    Deflate(inline_, slot->part);
+    Deflate(inline_, inlineScratch_, slot->part);
     write_(slot->part);
     return;
   }
-  size_t size = slot->part.input.size();
+  size_t size = slot->part.input->size();
   for (;;) {
     {
       std::lock_guard<std::mutex> g(lock_);

@@ -33,8 +33,10 @@ class RawDeflater {
   RawDeflater(const RawDeflater&) = delete;
   RawDeflater& operator=(const RawDeflater&) = delete;
 
-  // Deflates a whole part into `out` (replaced). False when zlib fails (out of memory).
-  bool DeflateAll(const uint8_t* data, size_t size, Bytes& out);
+  // Deflates a whole part into `out` (replaced, sized to the compressed bytes). The stream is
+  // made in `scratch`, kept by the caller between parts, so the worst-case room is neither
+  // allocated nor cleared for every part. False when zlib fails (out of memory).
+  bool DeflateAll(const uint8_t* data, size_t size, Bytes& scratch, Bytes& out);
   // Streaming use: Feed any number of blocks, then Finish; each call hands the compressed bytes
   // it produced to `sink`. False when zlib fails.
   using Sink = std::function<void(const uint8_t*, size_t)>;
@@ -49,10 +51,12 @@ class RawDeflater {
   std::vector<uint8_t> buffer_;
 };
 
-// A part deflated: its inflated size and CRC, the compressed bytes, or why it failed.
+// A part deflated: its inflated size and CRC, the compressed bytes, or why it failed. The input
+// is shared with whoever wrote it (a filter's finished part is not copied) and let go once
+// deflated.
 struct DeflatedPart {
   std::string name;
-  Bytes input;
+  std::shared_ptr<const Bytes> input;
   Bytes output;
   uint64_t size = 0;
   uint32_t crc = 0;
@@ -72,7 +76,8 @@ class DeflateQueue {
 
   // Takes a part's bytes. Writes the parts finished at the head of the queue and waits while
   // too many are in flight. Anything the writer throws (also for an earlier part) comes out here.
-  void Submit(std::string name, Bytes input);
+  void Submit(std::string name, std::shared_ptr<const Bytes> input);
+  void Submit(std::string name, Bytes input) { Submit(std::move(name), std::make_shared<const Bytes>(std::move(input))); }
   // Writes every part still in the queue, in order.
   void Drain();
   unsigned threads() const { return threads_; }
@@ -83,7 +88,7 @@ class DeflateQueue {
  private:
   void Work();
   void WriteFinished(bool wait);
-  static void Deflate(RawDeflater& deflater, DeflatedPart& part);
+  static void Deflate(RawDeflater& deflater, Bytes& scratch, DeflatedPart& part);
 
   struct Slot {
     DeflatedPart part;
@@ -93,6 +98,10 @@ class DeflateQueue {
   Writer write_;
   size_t maxParts_;
   RawDeflater inline_;  // the one-thread case
+  Bytes inlineScratch_;
+  // Deflate room given back by the workers; the last given is taken first, so a few warm
+  // buffers serve every part instead of one fresh buffer per worker.
+  std::vector<Bytes> spare_;
   std::mutex lock_;
   std::condition_variable work_, finished_;
   std::deque<std::shared_ptr<Slot>> order_;    // submitted, not yet written

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <mutex>
 
 #include "xmlread.h"
 #include "xpspackage.h"
@@ -33,21 +34,64 @@ std::string RatioReason(uint64_t inflated, uint64_t stored) {
          " stored bytes inflate to " + std::to_string(inflated) + " or more); refused as a compression bomb";
 }
 
+// Archive handles for part readers: each reader has one to itself while it reads, and gives it
+// back for the next reader instead of opening the archive and finding its directory again. A
+// few idle handles are kept; the pool lives as long as the package or its last reader.
+class HandlePool {
+ public:
+  explicit HandlePool(std::string path) : path_(std::move(path)) {}
+  ~HandlePool() {
+    for (unzFile z : idle_) unzClose(z);
+  }
+  unzFile Take() {
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      if (!idle_.empty()) {
+        unzFile z = idle_.back();
+        idle_.pop_back();
+        return z;
+      }
+    }
+    return unzOpen64(path_.c_str());
+  }
+  void Give(unzFile z) {
+    if (!z) return;
+    std::lock_guard<std::mutex> g(lock_);
+    if (idle_.size() < kIdle) {
+      idle_.push_back(z);
+      return;
+    }
+    unzClose(z);
+  }
+
+ private:
+  static constexpr size_t kIdle = 8;
+  std::string path_;
+  std::mutex lock_;
+  std::vector<unzFile> idle_;
+};
+
 // The items of one part, read in order through an archive handle of the reader's own.
 class ItemReader final : public PartReader {
  public:
-  ItemReader(const std::string& path, std::string name, std::vector<ZipItem> items)
-      : name_(std::move(name)), items_(std::move(items)) {
+  ItemReader(std::shared_ptr<HandlePool> handles, std::string name, std::vector<ZipItem> items)
+      : name_(std::move(name)), items_(std::move(items)), handles_(std::move(handles)) {
     for (const auto& it : items_) {
       declared_ += it.size;
       if (RatioExceeded(it.size, it.stored)) throw PackageError(name_, RatioReason(it.size, it.stored));
     }
-    zip_ = unzOpen64(path.c_str());
+    zip_ = handles_->Take();
     if (!zip_) throw PackageError(name_, "cannot open the archive again to read the part");
   }
   ~ItemReader() override {
-    if (open_) unzCloseCurrentFile(zip_);
-    if (zip_) unzClose(zip_);
+    if (!zip_) return;
+    // A handle left inside an item is not reused: it closes with the item unfinished.
+    if (open_) {
+      unzCloseCurrentFile(zip_);
+      unzClose(zip_);
+      return;
+    }
+    handles_->Give(zip_);
   }
 
   uint64_t size() const override { return declared_; }
@@ -93,6 +137,7 @@ class ItemReader final : public PartReader {
 
   std::string name_;
   std::vector<ZipItem> items_;
+  std::shared_ptr<HandlePool> handles_;
   unzFile zip_ = nullptr;
   uint64_t declared_ = 0;
   size_t index_ = 0;
@@ -140,6 +185,7 @@ bool IsSafeItemName(std::string_view name) {
 struct InputPackage::Impl {
   std::string path;
   unzFile zip = nullptr;    // the index is built from it; parts are read through handles of their own
+  std::shared_ptr<HandlePool> handles;
   std::map<std::string, std::vector<ZipItem>> parts;  // part key -> items in order
   std::map<std::string, std::string> names;           // part key -> part name as stored
   std::map<std::string, std::string> defaults;        // extension -> content type
@@ -158,16 +204,22 @@ struct InputPackage::Impl {
     const auto* items = Find(name);
     if (!items) throw PackageError(std::string(name), "part is missing from the package");
     auto stored = names.find(PartKey(name));
-    return std::make_unique<ItemReader>(path, stored == names.end() ? std::string(name) : stored->second, *items);
+    return std::make_unique<ItemReader>(handles, stored == names.end() ? std::string(name) : stored->second, *items);
   }
 
   Bytes Read(std::string_view name) const {
+    Bytes out;
+    Read(name, out);
+    return out;
+  }
+
+  void Read(std::string_view name, Bytes& out) const {
     auto reader = Open(name);
     uint64_t total = reader->size();
     if (total > kMaxHeldPartSize)
       throw PackageError(std::string(name), "part of " + MiB(total) + " is above the bound of " + MiB(kMaxHeldPartSize) +
                                                 " for a part held in memory");
-    Bytes out(static_cast<size_t>(total));
+    out.resize(static_cast<size_t>(total));
     size_t got = 0;
     while (got < out.size()) {
       size_t n = reader->Read(out.data() + got, out.size() - got);
@@ -178,7 +230,6 @@ struct InputPackage::Impl {
     uint8_t extra;
     if (got != out.size() || reader->Read(&extra, 1) != 0)
       throw PackageError(std::string(name), "item size does not match its header");
-    return out;
   }
 
   void BuildIndex() {
@@ -264,6 +315,7 @@ std::unique_ptr<InputPackage> InputPackage::Open(const std::string& path) {
   if (!probe) throw PackageError("", "cannot open the file (" + std::string(strerror(errno)) + ")");
   fclose(probe);
   impl.path = path;
+  impl.handles = std::make_shared<HandlePool>(path);
   impl.zip = unzOpen64(path.c_str());
   if (!impl.zip) throw PackageError("", "not a ZIP archive, or the archive is truncated");
   impl.BuildIndex();
@@ -336,6 +388,7 @@ std::string InputPackage::ContentType(std::string_view name) const {
 }
 
 Bytes InputPackage::ReadPart(std::string_view name) const { return impl_->Read(name); }
+void InputPackage::ReadPartInto(std::string_view name, Bytes& out) const { impl_->Read(name, out); }
 std::unique_ptr<PartReader> InputPackage::OpenPart(std::string_view name) const { return impl_->Open(name); }
 
 uint64_t InputPackage::PartSize(std::string_view name) const {

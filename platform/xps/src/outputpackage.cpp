@@ -100,7 +100,19 @@ void OutputPackage::WriteItem(std::string_view name, const uint8_t* data, size_t
     queue_->Submit(std::string(name), Bytes(data, data + size));
     return;
   }
-  // A large part is deflated here, straight from the caller's bytes, after the queue is out.
+  DeflateHere(name, data, size);
+}
+
+void OutputPackage::WriteItem(std::string_view name, std::shared_ptr<const Bytes> bytes) {
+  if (bytes->size() <= kQueuedPartSize) {
+    queue_->Submit(std::string(name), std::move(bytes));
+    return;
+  }
+  DeflateHere(name, bytes->data(), bytes->size());
+}
+
+// A large part is deflated here, straight from the caller's bytes, after the queue is out.
+void OutputPackage::DeflateHere(std::string_view name, const uint8_t* data, size_t size) {
   queue_->Drain();
   OpenItem(name, size >= 0xffffffffu);
   RawDeflater deflater;
@@ -173,6 +185,15 @@ void OutputPackage::AddPart(std::string_view name, std::string_view contentType,
   if (failed_) throw *failed_;
   CheckNewPart(name, contentType, rels);
   Guarded([&] { WriteItem(name, data, size); });
+  Remember(name, contentType, rels);
+}
+
+void OutputPackage::AddPart(std::string_view name, std::string_view contentType, std::shared_ptr<const Bytes> bytes,
+                            const std::vector<Relationship>& rels) {
+  if (failed_) throw *failed_;
+  CheckNewPart(name, contentType, rels);
+  if (!bytes) bytes = std::make_shared<const Bytes>();
+  Guarded([&] { WriteItem(name, std::move(bytes)); });
   Remember(name, contentType, rels);
 }
 

@@ -275,6 +275,47 @@ TEST(InputPackage, PartReadersAreIndependent) {
   EXPECT_THROW(pkg->OpenPart("/Documents/1/Pages/9.fpage"), PackageError);
 }
 
+// Readers let go at every stage (unread, inside an item, after a failure, at the end) leave the
+// package reading right: many readers at once, then again one after another, each part whole and
+// a damaged one still refused each time. A reader also outlives its package.
+TEST(InputPackage, ReadersLetGoAtAnyStageLeaveTheOthersRight) {
+  const std::string page = "Documents/1/Pages/2.fpage";
+  std::string path = ScratchDir() + "/readers-letgo.xps";
+  std::filesystem::remove(path);
+  WriteWithCrcMismatch(path, 3, page);
+  auto pkg = InputPackage::Open(path);
+  const std::string good = "/Documents/1/Pages/1.fpage", png = "/Documents/1/Resources/check.png";
+  auto expected = pkg->ReadPart(good), expectedPng = pkg->ReadPart(png);
+  auto readAll = [](PartReader& r) {
+    std::string out;
+    uint8_t buf[333];
+    for (size_t n; (n = r.Read(buf, sizeof buf)) > 0;) out.append(reinterpret_cast<char*>(buf), n);
+    return out;
+  };
+  for (int round = 0; round < 3; ++round) {
+    std::vector<std::unique_ptr<PartReader>> many;
+    for (int i = 0; i < 20; ++i) many.push_back(pkg->OpenPart(i % 2 ? good : png));
+    uint8_t some[10];
+    many[3]->Read(some, sizeof some);  // let go inside its item
+    many[3].reset();
+    many[0].reset();  // let go unread
+    auto damaged = pkg->OpenPart("/" + page);
+    EXPECT_THROW(readAll(*damaged), PackageError) << "round " << round;
+    damaged.reset();
+    for (size_t i = 1; i < many.size(); ++i) {
+      if (!many[i]) continue;
+      EXPECT_EQ(readAll(*many[i]), i % 2 ? std::string(expected.begin(), expected.end()) : std::string(expectedPng.begin(), expectedPng.end()))
+          << "round " << round << " reader " << i;
+    }
+    many.clear();
+    EXPECT_THROW(pkg->ReadPart("/" + page), PackageError);
+    EXPECT_EQ(pkg->ReadPart(good), expected);
+  }
+  auto last = pkg->OpenPart(good);
+  pkg.reset();
+  EXPECT_EQ(readAll(*last), std::string(expected.begin(), expected.end()));
+}
+
 TEST(OutputPackage, WritesAPackageThatReadsBackAndRemovesAnUncommittedOne) {
   std::string path = ScratchDir() + "/written.xps";
   std::filesystem::remove(path);

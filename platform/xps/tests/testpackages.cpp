@@ -69,6 +69,19 @@ void WriteZip(const std::string& path, const std::vector<std::pair<std::string, 
   zipClose(zf, nullptr);
 }
 
+void WriteWithCrcMismatch(const std::string& path, int pages, const std::string& page) {
+  auto items = SmallPackageItems(pages, true);
+  std::string markup;
+  for (auto& i : items)
+    if (i.first == page) markup = i.second;
+  std::erase_if(items, [&](auto& i) { return i.first == page; });
+  std::string body = markup + "<!--" + std::string(5000, 'z') + "-->";
+  WriteZip(path, items, {{page, [body](std::string& block) {
+                            block = body;
+                            return false;
+                          }, markup.size()}});
+}
+
 namespace {
 void PutChunk(std::string& png, const char* type, const std::string& data) {
   auto be32 = [&](uint32_t v) {

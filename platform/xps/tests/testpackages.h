@@ -32,6 +32,11 @@ void WriteZip(const std::string& path, const std::vector<std::pair<std::string, 
 // withResources is set, an image brush over a PNG and a page PrintTicket.
 std::vector<std::pair<std::string, std::string>> SmallPackageItems(int pages, bool withResources);
 
+// Writes the small package of `pages` pages with resources whose item `page` (a ZIP item name)
+// holds its markup and a long comment after it while its headers declare the markup's size only:
+// the bytes read up to that size do not match the stored CRC.
+void WriteWithCrcMismatch(const std::string& path, int pages, const std::string& page);
+
 // Runs Ghostscript's XPS writer over a PostScript program; returns the package path.
 std::string GhostscriptXps(const std::string& name, const std::string& postscript);
 // A PostScript program of n pages with text, vector graphics and an image on every page.

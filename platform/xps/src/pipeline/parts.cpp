@@ -1,5 +1,7 @@
 #include "parts.h"
 
+#include "bufferpool.h"
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -96,6 +98,8 @@ std::shared_ptr<const xpspkg::Bytes> PartCore::Content() const {
     restore = kind_ == PartKind::Font && sourceObfuscated_;  // the stored bytes are obfuscated
   }
   if (!source) return std::make_shared<const xpspkg::Bytes>();
+  if (!restore)
+    if (auto ahead = TakeReadAhead()) return ahead;
   auto bytes = std::make_shared<xpspkg::Bytes>(source->ReadPart(uri_));
   if (restore && !xpspkg::ObfuscateFont(uri_, bytes->data(), bytes->size()))
     throw xpspkg::PackageError(uri_, "obfuscated font without a GUID name");
@@ -103,8 +107,26 @@ std::shared_ptr<const xpspkg::Bytes> PartCore::Content() const {
 }
 
 void PartCore::SetContent(std::shared_ptr<const xpspkg::Bytes> bytes) {
+  std::unique_ptr<ReadAheadPart> dropped;
   std::lock_guard<std::mutex> g(lock_);
   written_ = std::move(bytes);
+  dropped = std::move(ahead_);  // the input bytes are no longer the part's
+}
+
+void PartCore::SetReadAhead(std::unique_ptr<ReadAheadPart> ahead) {
+  std::lock_guard<std::mutex> g(lock_);
+  ahead_ = std::move(ahead);
+}
+
+std::shared_ptr<const xpspkg::Bytes> PartCore::TakeReadAhead() const {
+  std::unique_ptr<ReadAheadPart> ahead;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    ahead = std::move(ahead_);
+    // Only the stored bytes as they are: written content or restored fonts come from elsewhere.
+    if (!ahead || written_ || !source_ || (kind_ == PartKind::Font && sourceObfuscated_)) return nullptr;
+  }
+  return ahead->Take();  // waits outside the lock while the worker finishes the part
 }
 
 IQxvHostPart* HostPart(IUnknown* part, ComRef<IQxvHostPart>& holder) {
@@ -242,6 +264,9 @@ class InputReadStream final : public IPrintReadStream {
   bool checked_ = false;
 };
 
+// Holds what a filter writes until the stream is closed. Large parts are written into a buffer
+// from the host's pool, so a sheet of several megabytes is neither moved as it grows nor faulted
+// in afresh for every sheet.
 class PartWriteStream final : public IPrintWriteStream {
   XPSHOST_REFCOUNT
   explicit PartWriteStream(IQxvHostPart* part) : part_(part) {}
@@ -251,26 +276,38 @@ class PartWriteStream final : public IPrintWriteStream {
   STDMETHODIMP WriteBytes(const void* buffer, ULONG count, ULONG* written) override {
     if (!buffer && count) return E_POINTER;
     if (closed_) return E_UNEXPECTED;
-    if (bytes_.size() + count > xpspkg::kMaxHeldPartSize) {
+    if (bytes_->size() + count > xpspkg::kMaxHeldPartSize) {
       part_->Core().Report("the part written is above the bound of " + std::to_string(xpspkg::kMaxHeldPartSize >> 20) +
                            " MiB for a part held in memory");
       return HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE);
     }
     auto p = static_cast<const uint8_t*>(buffer);
-    bytes_.insert(bytes_.end(), p, p + count);
+    try {
+      size_t need = bytes_->size() + count;
+      if (need > bytes_->capacity() && need >= BufferPool::kMinKept) {
+        // Into a pooled buffer with room for this and as much again.
+        auto larger = BufferPool::Shared().Take(std::min<size_t>(std::max(need, bytes_->capacity() * 2), xpspkg::kMaxHeldPartSize));
+        larger->insert(larger->end(), bytes_->begin(), bytes_->end());
+        BufferPool::Shared().Give(std::move(bytes_));
+        bytes_ = std::move(larger);
+      }
+      bytes_->insert(bytes_->end(), p, p + count);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
     if (written) *written = count;
     return S_OK;
   }
   STDMETHODIMP_(void) Close() override {
     if (closed_) return;
     closed_ = true;
-    part_->Core().SetContent(std::make_shared<const xpspkg::Bytes>(std::move(bytes_)));
+    part_->Core().SetContent(BufferPool::Shared().Share(std::move(bytes_)));
   }
 
  private:
-  ~PartWriteStream() = default;
+  ~PartWriteStream() { BufferPool::Shared().Give(std::move(bytes_)); }
   ComRef<IQxvHostPart> part_;
-  xpspkg::Bytes bytes_;
+  std::unique_ptr<xpspkg::Bytes> bytes_ = std::make_unique<xpspkg::Bytes>();
   bool closed_ = false;
 };
 
@@ -298,8 +335,9 @@ class PartObject : public Iface, public IQxvHostPart {
     try {
       // Input parts are read from the archive as the filter reads; written parts (and fonts whose
       // obfuscation is removed on the way) are held.
-      if (core_.readsFromInput()) *stream = NewInputReadStream(this);
-      else *stream = NewReadStream(core_.Content());
+      if (!core_.readsFromInput()) *stream = NewReadStream(core_.Content());
+      else if (auto ahead = core_.TakeReadAhead()) *stream = NewReadStream(std::move(ahead));
+      else *stream = NewInputReadStream(this);
       return S_OK;
     } catch (const xpspkg::PackageError& e) {
       core_.Report(e.reason());

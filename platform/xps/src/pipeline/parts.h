@@ -11,6 +11,7 @@
 #include "comobject.h"
 #include "filterpipeline.h"
 #include "jobstate.h"
+#include "readahead.h"
 #include "xpspackage.h"
 
 namespace xpshost {
@@ -41,6 +42,12 @@ class PartCore {
   void setJob(std::shared_ptr<JobState> job);
   void Report(const std::string& reason) const;
   void SetContent(std::shared_ptr<const xpspkg::Bytes> bytes);
+  // The input bytes read ahead for this part (see ReadAhead); the first reader of the input
+  // bytes takes them, later ones read the archive.
+  void SetReadAhead(std::unique_ptr<ReadAheadPart> ahead);
+  // The bytes read ahead when the part still reads from the input as it is and they were read
+  // without a failure; null otherwise (the caller reads the archive).
+  std::shared_ptr<const xpspkg::Bytes> TakeReadAhead() const;
   bool fromInput() const;
   bool obfuscated() const;
   void setObfuscated(bool on);
@@ -54,6 +61,7 @@ class PartCore {
   std::string contentType_;
   std::shared_ptr<const xpspkg::Bytes> written_;
   std::shared_ptr<JobState> job_;
+  mutable std::unique_ptr<ReadAheadPart> ahead_;  // taken by the first reader
   bool obfuscated_ = false;
   bool sourceObfuscated_ = false;
 };

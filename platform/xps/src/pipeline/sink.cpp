@@ -131,6 +131,11 @@ class PackageSink final : public IXpsDocumentConsumer, public Abortable {
       // Bytes the filters did not change go from the input archive to the output a block at a
       // time, whatever their size.
       if (type.empty()) throw xpspkg::PackageError(c.uri(), "part without a content type");
+      // Read ahead and not read by any filter: those bytes are the part's as stored.
+      if (auto ahead = c.TakeReadAhead()) {
+        out_->AddPart(c.uri(), type, std::move(ahead), rels);
+        return;
+      }
       auto reader = c.OpenInput();
       out_->AddPart(c.uri(), type, *reader, rels);
       return;
@@ -142,7 +147,7 @@ class PackageSink final : public IXpsDocumentConsumer, public Abortable {
       out_->AddPart(c.uri(), xpspkg::ctype::kObfuscatedFont, copy.data(), copy.size(), rels);
     } else {
       if (type.empty()) throw xpspkg::PackageError(c.uri(), "part without a content type");
-      out_->AddPart(c.uri(), type, content->data(), content->size(), rels);
+      out_->AddPart(c.uri(), type, std::move(content), rels);
     }
   }
 

@@ -12,7 +12,8 @@ namespace {
 class PackageSource final : public IXpsDocumentProvider, public Abortable {
   XPSHOST_REFCOUNT
   PackageSource(std::shared_ptr<const xpspkg::InputPackage> package, std::shared_ptr<JobState> job, std::string jobTicket)
-      : pkg_(std::move(package)), job_(std::move(job)), jobTicket_(std::move(jobTicket)) {}
+      : pkg_(std::move(package)), job_(std::move(job)), jobTicket_(std::move(jobTicket)),
+        readAhead_(pkg_, ReadAhead::kDefaultParts, ReadAhead::kDefaultBytes, ReadAhead::kDefaultPartBytes) {}
   STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
     return AnswerInterface(riid, out, {{&IID_IXpsDocumentProvider, static_cast<IXpsDocumentProvider*>(this)}});
   }
@@ -68,6 +69,9 @@ class PackageSource final : public IXpsDocumentProvider, public Abortable {
         const std::string& name = d.pages[page_++].name;
         ComRef<IFixedPage> page(NewPagePart(name, pkg_), false);
         Own(page.Get());
+        // The page's markup is inflated and checked on the read-ahead worker while the filters
+        // work on the parts before it.
+        ReadAheadOf(page.Get(), name);
         for (const auto& r : pkg_->Relationships(name)) {
           if (r.external) continue;
           if (r.type == xpspkg::rel::kPrintTicket) {
@@ -84,6 +88,12 @@ class PackageSource final : public IXpsDocumentProvider, public Abortable {
       page_ = kDocumentItself;
     }
     return S_OK;  // no part: the parts have ended
+  }
+
+  void ReadAheadOf(IUnknown* part, const std::string& name) {
+    ComRef<IQxvHostPart> h;
+    if (HostPart(part, h))
+      if (auto ahead = readAhead_.Request(name)) h->Core().SetReadAhead(std::move(ahead));
   }
 
   // The part's stream failures are recorded in this job.
@@ -153,6 +163,7 @@ class PackageSource final : public IXpsDocumentProvider, public Abortable {
   size_t doc_ = 0;
   size_t page_ = kDocumentItself;
   std::map<std::string, ComRef<IUnknown>> cache_;
+  ReadAhead readAhead_;  // last: its worker stops before the rest goes
 };
 
 }  // namespace
