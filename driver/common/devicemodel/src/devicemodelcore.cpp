@@ -172,15 +172,19 @@ std::string CDeviceModelCore::ReadDisplayText(DWORD narrowPosition, DWORD widePo
     if (widePosition >= size) return text;
     const DWORD whole = std::min<DWORD>((size - widePosition) / sizeof(WCHAR), DRIVERDATA_MAX_WSTRING);
     const BYTE* at = buffer + widePosition;
+    WCHAR wide[DRIVERDATA_MAX_WSTRING];
     DWORD n = 0;
-    for (WCHAR unit = 0; n < whole; ++n) {
-      std::memcpy(&unit, at + n * sizeof(WCHAR), sizeof unit);
-      if (!unit) break;
+    bool ascii = true;  // most display texts are: their UTF-8 is their units as bytes
+    for (; n < whole; ++n) {
+      std::memcpy(&wide[n], at + n * sizeof(WCHAR), sizeof(WCHAR));
+      if (!wide[n]) break;
+      ascii &= wide[n] < 0x80;
     }
     if (n == 0 || n == DRIVERDATA_MAX_WSTRING) return text;
-    WCHAR wide[DRIVERDATA_MAX_WSTRING];
-    std::memcpy(wide, at, n * sizeof(WCHAR));
-    return Utf16ToUtf8(std::u16string_view(wide, n));
+    if (!ascii) return Utf16ToUtf8(std::u16string_view(wide, n));
+    text.resize(n);
+    for (DWORD i = 0; i < n; ++i) text[i] = static_cast<char>(wide[i]);
+    return text;
   }
   WCHAR wide[DRIVERDATA_MAX_WSTRING] = {};
   if (!ReadDriverDataWString(dataFile_, widePosition, wide, DRIVERDATA_MAX_WSTRING)) return text;

@@ -138,11 +138,11 @@ HRESULT CDeviceModelCore::ViewOptionList(LPCSTR requested, ModelOptionList* out,
         if (!fallbackPage.empty() && !displayNameTables_.empty()) {
           auto pairs = displayNameTables_.find(fallbackPage);
           if (pairs != displayNameTables_.end()) {
+            out->reserve(out->size() + pairs->second.size());
             for (const auto& [key, text] : pairs->second) {
-              ModelOption o;
+              ModelOption& o = out->emplace_back();
               o.key = key;
               o.displayName = text;
-              out->push_back(o);
             }
             return result;
           }

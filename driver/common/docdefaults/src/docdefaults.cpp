@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "builtin_option_lists.h"
@@ -134,17 +135,19 @@ const char* const kFieldKeys[] = {
 };
 
 // The field of a key, or of a member path for the fields no key carries; looked up once per
-// name, since the defaults address many fields by name.
+// name, since the defaults address many fields by name. The keys view the field table's own
+// texts, which live as long as the program.
 const StoredField* Field(const char* key) {
-  static const std::unordered_map<std::string, const StoredField*> byName = [] {
-    std::unordered_map<std::string, const StoredField*> m;
+  static const std::unordered_map<std::string_view, const StoredField*> byName = [] {
+    std::unordered_map<std::string_view, const StoredField*> m;
+    m.reserve(kDocDModeFieldCount * 2);
     for (size_t i = 0; i < kDocDModeFieldCount; ++i) {
       m.emplace(kDocDModeFields[i].cname, &kDocDModeFields[i]);
       if (kDocDModeFields[i].key) m[kDocDModeFields[i].key] = &kDocDModeFields[i];
     }
     return m;
   }();
-  auto it = byName.find(key);
+  auto it = byName.find(std::string_view(key));
   return it == byName.end() ? nullptr : it->second;
 }
 

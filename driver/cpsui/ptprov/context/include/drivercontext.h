@@ -224,6 +224,10 @@ class CDriverContext {
   KeywordLocationMap devModeLocationMap_;
   KeywordTableMaps tables_;
   ParameterDefMap parameterDefMap_;
+  // The revision of tables_ that parameterDefMap_ and separatorPageDefaults_ were copied from;
+  // a later InitKeywordTables copies them again only when the tables changed.
+  bool copiesCurrent_ = false;
+  unsigned copiedRevision_ = 0;
   CDeviceModel* deviceModel_ = nullptr;
   LONG figureType_ = 2;
   LONG perPageEditLines_ = 0;

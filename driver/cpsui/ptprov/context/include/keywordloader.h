@@ -43,6 +43,9 @@ class KeywordTableMaps {
   const OptionPropertyMap& OptionProperties() const { return optionProperties_; }
   const std::vector<SeparatorPageDefault>& SeparatorPageDefaults() const { return separatorPageDefaults_; }
   const std::vector<std::string>& DisabledKeywords() const { return disabledKeywords_; }
+  // Counts the changes to the maps (a build, a registered group, a clear), so a holder of a copy
+  // can tell whether its copy is still current.
+  unsigned Revision() const { return revision_; }
 
  private:
   CDeviceModel* model_;
@@ -53,6 +56,7 @@ class KeywordTableMaps {
   std::vector<SeparatorPageDefault> separatorPageDefaults_;
   std::vector<std::string> disabledKeywords_;
   bool built_ = false;  // InitKeywordTables has run since the last Clear
+  unsigned revision_ = 0;
   HRESULT builtResult_ = S_OK;
   // An open-addressing table over the maps (a power-of-two size, at least twice the keywords,
   // probed in turn from the hash): one contiguous read finds a keyword's hash and place. Keys

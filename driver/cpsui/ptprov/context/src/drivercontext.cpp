@@ -94,9 +94,13 @@ HRESULT CDriverContext::Clear() {
 HRESULT CDriverContext::InitKeywordTables() {
   if (cleared_) return E_FAIL;
   HRESULT hr = tables_.InitKeywordTables();
+  if (copiesCurrent_ && copiedRevision_ == tables_.Revision()) return hr;
   try {
+    copiesCurrent_ = false;
     parameterDefMap_ = tables_.ParameterDefs();
     separatorPageDefaults_ = tables_.SeparatorPageDefaults();
+    copiesCurrent_ = true;
+    copiedRevision_ = tables_.Revision();
   } catch (const std::exception&) {
     return E_FAIL;
   }
@@ -109,10 +113,18 @@ HRESULT CDriverContext::RegisterKeywordGroup(const KeywordLocationRow* locations
                                              const ParameterDefRow* parameterDefs, size_t parameterDefBound) {
   HRESULT hr = tables_.RegisterKeywordGroup(locations, locationBound, options, optionBound, types, typeBound,
                                             parameterDefs, parameterDefBound);
+  // A group changes the tables' definitions but not their separator-page defaults, so current
+  // copies stay current once the new definitions are added.
+  const bool wasCurrent = copiesCurrent_;
+  copiesCurrent_ = false;
   try {
     for (const auto& [k, v] : tables_.ParameterDefs()) parameterDefMap_.emplace(k, v);
   } catch (const std::exception&) {
     return E_FAIL;
+  }
+  if (wasCurrent && copiedRevision_ + 1 == tables_.Revision()) {
+    copiesCurrent_ = true;
+    copiedRevision_ = tables_.Revision();
   }
   return hr;
 }

@@ -22,6 +22,7 @@ std::vector<KeywordOptionRecord> TableRecords(const KeywordOptionRow* first, siz
 
 void KeywordTableMaps::Clear() {
   built_ = false;
+  ++revision_;
   index_.clear();
   indexed_ = false;  // the maps are asked themselves (they are empty)
   locations_.clear();
@@ -82,6 +83,7 @@ bool KeywordTableMaps::IsKeywordDisabled(const std::string& keyword) const {
 
 HRESULT KeywordTableMaps::InitKeywordTables() {
   if (built_) return builtResult_;
+  ++revision_;
   builtResult_ = BuildKeywordTables();
   built_ = true;
   return builtResult_;
@@ -123,6 +125,7 @@ HRESULT KeywordTableMaps::RegisterKeywordGroup(const KeywordLocationRow* locatio
                                                const KeywordOptionRow* options, size_t optionBound,
                                                const KeywordTypeRow* types, size_t typeBound,
                                                const ParameterDefRow* parameterDefs, size_t parameterDefBound) {
+  ++revision_;
   HRESULT hr = RegisterGroup(locations, locationBound, options, optionBound, types, typeBound, parameterDefs,
                              parameterDefBound);
   try {

@@ -62,6 +62,41 @@ TEST(DriverContextTables, AccessorsAnswerForLocatedDerivedAndUnknownKeywords) {
   EXPECT_EQ(context.InitKeywordTables(), E_FAIL);
 }
 
+// A group registered after the tables were built adds its definitions to the context's own; a
+// later request for the tables keeps them, and so does clearing the context.
+TEST(DriverContextTables, RegisteredGroupDefinitionsSurviveALaterInitAndClear) {
+  const KeywordLocationRow locations[] = {{"JobZVdmGroupProbe", 4, 10}, {nullptr, -1, -1}};
+  const KeywordOptionRow options[] = {{"JobZVdmGroupProbe", kKeywordFeatureRow, "GroupProbe"}, {nullptr, 0, nullptr}};
+  const KeywordTypeRow types[] = {{"JobZVdmGroupProbe", 1, KEYWORD_TYPE_UNSIGNED}, {nullptr, 0, 0}};
+  const ParameterDefRow defs[] = {
+      {{"JobZVdmGroupProbe", "", "Group probe", "7", "3", "12", "1", "sheets", "", ""}},
+      {{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}}};
+  CDriverContext context(nullptr);
+  ASSERT_EQ(context.InitKeywordTables(), S_OK);
+  ASSERT_EQ(context.RegisterKeywordGroup(locations, 2, options, 2, types, 2, defs, 20), S_OK);
+
+  auto expectDefinitions = [&](const char* when) {
+    ParameterDefinition def;
+    LONG found = 0;
+    ASSERT_EQ(context.GetParameterDef("JobZVdmGroupProbe", &def, &found), S_OK) << when;
+    EXPECT_EQ(found, 1) << when;
+    EXPECT_EQ(def.defaultValue, 7) << when;
+    EXPECT_EQ(def.minimum, 3) << when;
+    EXPECT_EQ(def.maximum, 12) << when;
+    EXPECT_EQ(def.unit, "sheets") << when;
+    EXPECT_EQ(def.mandatory, "Unconditional") << when;
+    found = 0;
+    ASSERT_EQ(context.GetParameterDef("PageZVdmScalingScale", &def, &found), S_OK) << when;
+    EXPECT_EQ(found, 1) << when;
+    EXPECT_EQ(def.uiFeature, "Zoom") << when;
+  };
+  expectDefinitions("after the group");
+  EXPECT_EQ(context.InitKeywordTables(), S_OK);
+  expectDefinitions("after a second init");
+  EXPECT_EQ(context.Clear(), S_OK);
+  expectDefinitions("after clearing");
+}
+
 TEST(DriverContextTables, UnitConversionOfInchThousandths) {
   const struct {
     LONG in, out;
