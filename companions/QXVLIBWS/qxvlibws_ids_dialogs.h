@@ -82,10 +82,15 @@
 #define IDC_HDDEngine                            3359 /* shows "HDDEngine" */
 #define IDC_HDDContoller                         3360 /* shows "HDDContoller" */
 #define IDC_PopupDocNameDlg                      3361 /* shows "PopupDocNameDlg" */
+#define IDC_SecurePrintId_2                      1424 /* edit "SecurePrintId" (IDC_SecurePrintId is the page's) */
+#define IDC_SecPassword_2                        2027 /* password edit "SecPassword" (IDC_SecPassword is the page's) */
+#define IDC_BoxFileName_2                        1421 /* edit "BoxFileName" (IDC_BoxFileName is the page's) */
+#define IDC_BoxNum_2                             1419 /* edit "BoxNum" (IDC_BoxNum is the page's) */
 
 /* Dlg_DocFileName */
 #define IDC_DocFileName_PARTNER                  3363 /* label "DocFileName" */
 #define IDC_DocFileNameRange_PARTNER             3365 /* label "DocFileNameRange" */
+#define IDC_DocFileName                          3364 /* edit "DocFileName" */
 
 /* Dlg_AuthenticationSetting */
 #define IDC_UserAuthentication_M                 2172 /* shows "UserAuthentication_M" */
@@ -149,6 +154,7 @@
 #define IDC_CSE_TextSize_PARTNER                 3196 /* label "CSE_TextSize" */
 #define IDC_CSE_CP_ColorSetting                  3201 /* shows "CSE_CP_ColorSetting" */
 #define IDC_CSE_CP_Pattern_PARTNER               3206 /* label "CSE_CP_Pattern" */
+#define IDC_CSE_Password                         3174 /* password edit "CSE_Password" */
 
 /* Dlg_ManageOvlForm */
 #define IDC_OvlForm_Available                    1562 /* shows "OvlForm_Available" */
@@ -191,12 +197,14 @@
 #define IDC_CPE_CP_Contrast_Max                  2121 /* shows "CPE_CP_Contrast_Max" */
 #define IDC_CPE_CP_Density_0                     2568 /* shows "CPE_CP_Density_0" */
 #define IDC_CPE_CP_Contrast_0                    2569 /* shows "CPE_CP_Contrast_0" */
+#define IDC_CPE_CP_Density                       2095 /* edit "CPE_CP_Density" */
 
 /* Dlg_CPE_SS_ColorSetting */
 #define IDC_CPE_SS_Density_PARTNER               2106 /* label "CPE_SS_Density" */
 #define IDC_CPE_SS_Density_Light                 2111 /* shows "CPE_SS_Density_Light" */
 #define IDC_CPE_SS_Density_Dark_PARTNER          2112 /* label "CPE_SS_Density_Dark" */
 #define IDC_CPE_SS_Density_0                     2570 /* shows "CPE_SS_Density_0" */
+#define IDC_CPE_SS_Density                       2109 /* edit "CPE_SS_Density" */
 
 /* Dlg_CSE_CP_ColorSetting */
 #define IDC_CSE_CP_Density_0                     3218 /* shows "CSE_CP_Density_0" */
@@ -273,6 +281,7 @@
 
 /* Dlg_AcquisitionSetting */
 #define IDC_DestCustomize                        1853 /* shows "DestCustomize" */
+#define IDC_DestPrinterName_2                    1857 /* edit "DestPrinterName" (IDC_DestPrinterName is the radio button choosing it) */
 
 /* Dlg_CopyProtectDrvEdit_Variant */
 #define IDC_CPDE_String                          1683 /* shows "CPDE_String" */

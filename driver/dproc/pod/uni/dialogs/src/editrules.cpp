@@ -10,6 +10,7 @@
 #include "driverdatafile.h"
 #include "messagetables.h"
 #include "qxvlibws_ids.h"
+#include "qxvlibws_ids_dialogs.h"
 #include "units.h"
 #include "winformat.h"
 #include "winnls.h"
@@ -18,25 +19,44 @@
 namespace {
 
 EditFieldRuleIndexRow g_index[EDIT_RULE_FIELDS + 1] = {
-    {"Paper_Name", 1553, nullptr},          {"UserPaper_Width", 1555, nullptr},
-    {"UserPaper_Length", 1559, nullptr},    {"Copies", 1011, nullptr},
-    {"SecurePrintId", 1424, nullptr},       {"SecPassword", 2027, nullptr},
-    {"BoxFileName", 1421, nullptr},         {"BoxNum", 1419, nullptr},
-    {"BindShift_Front", 1362, nullptr},     {"BindShift_Back", 1365, nullptr},
-    {"ImgShiftPrn_FrontH", 1258, nullptr},  {"ImgShiftPrn_FrontV", 1269, nullptr},
-    {"ImgShiftPrn_BackH", 1265, nullptr},   {"ImgShiftPrn_BackV", 1363, nullptr},
-    {"RecipientUserName", 1874, nullptr},   {"RecipientPassword", 2028, nullptr},
-    {"DepartmentName", 1870, nullptr},      {"DepartmentPassword", 2029, nullptr},
-    {"PerPageEditListName", 1626, nullptr}, {"PerPageNumber", 1614, nullptr},
-    {"PerPageCaption", 1146, nullptr},      {"WM_String", 1678, nullptr},
-    {"SaveEasy_Name", 1901, nullptr},       {"SaveEasy_Comment", 1906, nullptr},
-    {"DestPrinterName", 1857, nullptr},     {"EncryptionKey_op", 2188, nullptr},
-    {"Prof_FileName", 1543, nullptr},       {"Prof_ProfName", 1545, nullptr},
-    {"OvlForm_FileName", 1572, nullptr},    {"OvlForm_FormName", 1574, nullptr},
-    {"PBSpinWidth", 2319, nullptr},         {"TABImageShiftValue", 2325, nullptr},
-    {"CPE_CP_Density", 2095, nullptr},      {"CPE_SS_Density", 2109, nullptr},
-    {"CSE_Password", 3174, nullptr},        {"CSE_CP_Density", 3216, nullptr},
-    {"VXLKDriverUserPassword", 3282, nullptr}, {"DocFileName", 3364, nullptr},
+    {"Paper_Name", IDC_Paper_Name, nullptr},
+    {"UserPaper_Width", IDC_Paper_Width, nullptr},
+    {"UserPaper_Length", IDC_Paper_Length, nullptr},
+    {"Copies", IDC_Copies, nullptr},
+    {"SecurePrintId", IDC_SecurePrintId_2, nullptr},
+    {"SecPassword", IDC_SecPassword_2, nullptr},
+    {"BoxFileName", IDC_BoxFileName_2, nullptr},
+    {"BoxNum", IDC_BoxNum_2, nullptr},
+    {"BindShift_Front", IDC_BindShift_Front, nullptr},
+    {"BindShift_Back", IDC_BindShift_Back, nullptr},
+    {"ImgShiftPrn_FrontH", IDC_ImgShiftMFP_FrontH, nullptr},
+    {"ImgShiftPrn_FrontV", IDC_ImgShiftMFP_FrontV, nullptr},
+    {"ImgShiftPrn_BackH", IDC_ImgShiftMFP_BackH, nullptr},
+    {"ImgShiftPrn_BackV", IDC_ImgShiftMFP_BackV, nullptr},
+    {"RecipientUserName", IDC_RecipientUserName, nullptr},
+    {"RecipientPassword", IDC_RecipientPassword, nullptr},
+    {"DepartmentName", IDC_DepartmentName, nullptr},
+    {"DepartmentPassword", IDC_DepartmentPassword_2, nullptr},
+    {"PerPageEditListName", IDC_PerPageEditListName, nullptr},
+    {"PerPageNumber", IDC_PerPageNumber, nullptr},
+    {"PerPageCaption", IDC_PerPageCaption, nullptr},
+    {"WM_String", IDC_WM_String, nullptr},
+    {"SaveEasy_Name", IDC_EditEasy_NameEdit, nullptr},
+    {"SaveEasy_Comment", IDC_EditEasy_CommentEdit, nullptr},
+    {"DestPrinterName", IDC_DestPrinterName_2, nullptr},
+    {"EncryptionKey_op", IDC_EncryptionKey_op, nullptr},
+    {"Prof_FileName", IDC_Prof_FileName, nullptr},
+    {"Prof_ProfName", IDC_Prof_ProfName, nullptr},
+    {"OvlForm_FileName", IDC_OvlForm_FileName, nullptr},
+    {"OvlForm_FormName", IDC_OvlForm_FormName, nullptr},
+    {"PBSpinWidth", IDC_PBSpinWidth, nullptr},
+    {"TABImageShiftValue", IDC_TABImageShiftValue, nullptr},
+    {"CPE_CP_Density", IDC_CPE_CP_Density, nullptr},
+    {"CPE_SS_Density", IDC_CPE_SS_Density, nullptr},
+    {"CSE_Password", IDC_CSE_Password, nullptr},
+    {"CSE_CP_Density", IDC_CSE_CP_Density, nullptr},
+    {"VXLKDriverUserPassword", IDC_VXLKDrvUserPassword, nullptr},
+    {"DocFileName", IDC_DocFileName, nullptr},
     {"", 0, nullptr}};
 
 constexpr int kFieldChars = 1024;
