@@ -1,6 +1,10 @@
+#include <fcntl.h>
+#include <unistd.h>
 #include <unzip.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -36,13 +40,17 @@ std::string RatioReason(uint64_t inflated, uint64_t stored) {
 
 // Archive handles for part readers: each reader has one to itself while it reads, and gives it
 // back for the next reader instead of opening the archive and finding its directory again. A
-// few idle handles are kept; the pool lives as long as the package or its last reader.
+// few idle handles are kept; the pool lives as long as the package or its last reader. Beside
+// them, one descriptor of the archive serves every reader's positioned reads of stored items.
 class HandlePool {
  public:
-  explicit HandlePool(std::string path) : path_(std::move(path)) {}
+  explicit HandlePool(std::string path) : path_(std::move(path)), fd_(open(path_.c_str(), O_RDONLY | O_CLOEXEC)) {}
   ~HandlePool() {
     for (unzFile z : idle_) unzClose(z);
+    if (fd_ >= 0) close(fd_);
   }
+  // -1 when the archive could not be opened this way (items are then all read through minizip).
+  int StoredDataFile() const { return fd_; }
   unzFile Take() {
     {
       std::lock_guard<std::mutex> g(lock_);
@@ -67,9 +75,18 @@ class HandlePool {
  private:
   static constexpr size_t kIdle = 8;
   std::string path_;
+  int fd_;
   std::mutex lock_;
   std::vector<unzFile> idle_;
 };
+
+// Reads up to `size` bytes at `offset`; 0 at the end of the file, -1 on an error.
+ssize_t ReadAt(int fd, uint8_t* data, size_t size, uint64_t offset) {
+  for (;;) {
+    ssize_t n = pread(fd, data, size, static_cast<off_t>(offset));
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
 
 // The items of one part, read in order through an archive handle of the reader's own.
 class ItemReader final : public PartReader {
@@ -102,7 +119,7 @@ class ItemReader final : public PartReader {
       if (!open_ && !OpenNext()) break;
       const ZipItem& item = items_[index_];
       unsigned want = static_cast<unsigned>(std::min<size_t>(size - done, 1u << 20));
-      int rc = unzReadCurrentFile(zip_, data + done, want);
+      int rc = direct_ ? ReadStored(data + done, want) : unzReadCurrentFile(zip_, data + done, want);
       if (rc < 0) throw PackageError(name_, "compressed data is damaged");
       if (rc == 0) {
         FinishItem();
@@ -124,12 +141,40 @@ class ItemReader final : public PartReader {
       throw PackageError(name_, "cannot open the part's ZIP item");
     open_ = true;
     got_ = 0;
+    direct_ = false;
+    // A stored item (not encrypted, its two sizes equal) is read from the file into the caller's
+    // buffer in one pass, the CRC taken over the bytes as they arrive; minizip still checks the
+    // item's local header on opening. Other items are inflated by minizip.
+    unz_file_info64 info;
+    int fd = handles_->StoredDataFile();
+    if (fd >= 0 && unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK &&
+        info.compression_method == 0 && !(info.flag & 1) && info.compressed_size == info.uncompressed_size &&
+        info.uncompressed_size == items_[index_].size) {
+      ZPOS64_T at = unzGetCurrentFileZStreamPos64(zip_);
+      if (at != 0) {
+        direct_ = true;
+        dataAt_ = at;
+        crc_ = crc32_z(0, nullptr, 0);
+        crcWanted_ = info.crc;
+      }
+    }
     return true;
+  }
+  // Up to want bytes of the stored item: 0 at its end, below 0 when the file ends early.
+  int ReadStored(uint8_t* data, unsigned want) {
+    uint64_t rest = items_[index_].size - got_;
+    if (rest == 0) return 0;
+    size_t n = static_cast<size_t>(std::min<uint64_t>(rest, want));
+    ssize_t rc = ReadAt(handles_->StoredDataFile(), data, n, dataAt_ + got_);
+    if (rc <= 0) return UNZ_ERRNO;
+    crc_ = crc32_z(crc_, data, static_cast<size_t>(rc));
+    return static_cast<int>(rc);
   }
   void FinishItem() {
     open_ = false;
     int close = unzCloseCurrentFile(zip_);
     if (got_ != items_[index_].size) throw PackageError(name_, "item size does not match its header");
+    if (direct_ && crc_ != crcWanted_) close = UNZ_CRCERROR;
     if (close == UNZ_CRCERROR) throw PackageError(name_, "CRC check failed");
     if (close != UNZ_OK) throw PackageError(name_, "cannot read the part's ZIP item");
     ++index_;
@@ -143,6 +188,9 @@ class ItemReader final : public PartReader {
   size_t index_ = 0;
   uint64_t got_ = 0;  // of the current item
   bool open_ = false;
+  bool direct_ = false;     // the current item is stored and read straight from the file
+  uint64_t dataAt_ = 0;     // where its bytes start in the file
+  uLong crc_ = 0, crcWanted_ = 0;
 };
 
 // "[3].piece" -> 3, "[4].last.piece" -> 4 with last set; -1 when the segment is no piece name.

@@ -5,15 +5,19 @@
 #include <thread>
 #include <typeinfo>
 
+#include "cellbuffers.h"
 #include "objbase.h"
 #include "unknownimpl.h"
 
 namespace {
 
-// Keeps what is written: a cell's markup until it is its turn on the sheet.
+// Keeps what is written: a cell's markup until it is its turn on the sheet, in a buffer of the
+// pool sized for the source page.
 class CHeldWriteStream : public CUnknownImpl<IPrintWriteStream> {
  public:
-  CHeldWriteStream() : CUnknownImpl(IID_IPrintWriteStream) {}
+  explicit CHeldWriteStream(size_t expected)
+      : CUnknownImpl(IID_IPrintWriteStream), bytes(CCellBufferPool::Shared().Take(expected)) {}
+  ~CHeldWriteStream() { CCellBufferPool::Shared().Give(std::move(bytes)); }
   STDMETHODIMP WriteBytes(const void* buffer, ULONG count, ULONG* written) override {
     if (!buffer && count) return E_POINTER;
     const BYTE* b = static_cast<const BYTE*>(buffer);
@@ -29,6 +33,19 @@ class CHeldWriteStream : public CUnknownImpl<IPrintWriteStream> {
   STDMETHODIMP_(void) Close() override {}
   std::vector<BYTE> bytes;
 };
+
+// The room a cell's rewritten markup is expected to take: the source page's markup as it stands
+// plus the canvas around it and a little for changed attributes. 0 when the size is not known.
+size_t ExpectedMarkupSize(CSheetComposer& cell) {
+  IFixedPage* page = cell.GetSourcePage();
+  ComRef<IPrintReadStream> in;
+  ULONGLONG size = 0;
+  if (!page || FAILED(page->GetStream(in.Out())) || !in || FAILED(in->Seek(0, STREAM_SEEK_END, &size))) return 0;
+  // The rewrite opens its own stream from the start; this one is left at its end.
+  constexpr ULONGLONG kLargest = ULONGLONG{1} << 31;
+  if (size > kLargest) size = kLargest;
+  return static_cast<size_t>(size + size / 16 + 4096);
+}
 
 // A cell whose content is the base rewrite of its source page, so the rewrite can run apart.
 bool RewritesApart(CSheetComposer& cell) {
@@ -68,7 +85,8 @@ HRESULT WriteCells(const std::vector<std::unique_ptr<CSheetComposer>>& cells, IP
 
   std::vector<ComRef<CHeldWriteStream>> held;
   std::vector<HRESULT> results(apart.size(), E_FAIL);
-  for (size_t k = 0; k < apart.size(); ++k) held.emplace_back(new CHeldWriteStream, false);
+  for (size_t k = 0; k < apart.size(); ++k)
+    held.emplace_back(new CHeldWriteStream(ExpectedMarkupSize(*cells[apart[k]])), false);
   std::atomic<size_t> next{0};
   auto work = [&] {
     for (size_t k; (k = next.fetch_add(1)) < apart.size();) results[k] = cells[apart[k]]->RewriteSourceMarkup(held[k].Get());
@@ -95,7 +113,8 @@ HRESULT WriteCells(const std::vector<std::unique_ptr<CSheetComposer>>& cells, IP
     if (SUCCEEDED(hr)) hr = results[k];
     if (SUCCEEDED(hr)) hr = cells[apart[k]]->AttachSourceResources(outputPage);
     if (FAILED(hr)) return hr;
-    held[k]->bytes = std::vector<BYTE>();
+    // The buffer goes back to the pool for the next sheet now, not when the last cell is done.
+    CCellBufferPool::Shared().Give(std::move(held[k]->bytes));
   }
   return S_OK;
 }
