@@ -26,48 +26,37 @@ void PutQName(std::string& out, xmlNodePtr n) {
   Put(out, n->name);
 }
 
-// Text content: the markup characters and carriage returns become references.
-void PutEscapedText(std::string& out, const xmlChar* text) {
-  if (!text) return;
-  const char* s = C(text);
-  const char* run = s;
-  for (; *s; ++s) {
-    const char* ref;
-    switch (*s) {
-      case '<': ref = "&lt;"; break;
-      case '>': ref = "&gt;"; break;
-      case '&': ref = "&amp;"; break;
-      case '\r': ref = "&#13;"; break;
-      default: continue;
-    }
-    out.append(run, size_t(s - run));
-    out += ref;
-    run = s + 1;
+// The reference a character takes in text content (the markup characters and carriage returns)
+// or, with `inAttribute`, in an attribute value (also quotes, newlines and tabs); null when the
+// character stands as it is.
+const char* CharacterReference(char c, bool inAttribute) {
+  switch (c) {
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '&': return "&amp;";
+    case '\r': return "&#13;";
+    case '"': return inAttribute ? "&quot;" : nullptr;
+    case '\n': return inAttribute ? "&#10;" : nullptr;
+    case '\t': return inAttribute ? "&#9;" : nullptr;
+    default: return nullptr;
   }
-  out.append(run, size_t(s - run));
 }
 
-// An attribute value in ASCII; false (nothing written) when a byte outside ASCII is met.
-bool PutEscapedAsciiValue(std::string& out, const xmlChar* text) {
-  size_t start = out.size();
+// Writes text with its references. An attribute value must be ASCII: false (nothing written)
+// when a byte outside ASCII is met there.
+bool PutEscaped(std::string& out, const xmlChar* text, bool inAttribute) {
+  if (!text) return true;
+  const size_t start = out.size();
   const char* s = C(text);
   const char* run = s;
   for (; *s; ++s) {
-    const char* ref;
-    switch (*s) {
-      case '<': ref = "&lt;"; break;
-      case '>': ref = "&gt;"; break;
-      case '&': ref = "&amp;"; break;
-      case '"': ref = "&quot;"; break;
-      case '\n': ref = "&#10;"; break;
-      case '\r': ref = "&#13;"; break;
-      case '\t': ref = "&#9;"; break;
-      default:
-        if (static_cast<unsigned char>(*s) >= 0x80) {
-          out.resize(start);
-          return false;
-        }
-        continue;
+    const char* ref = CharacterReference(*s, inAttribute);
+    if (!ref) {
+      if (inAttribute && static_cast<unsigned char>(*s) >= 0x80) {
+        out.resize(start);
+        return false;
+      }
+      continue;
     }
     out.append(run, size_t(s - run));
     out += ref;
@@ -78,7 +67,7 @@ bool PutEscapedAsciiValue(std::string& out, const xmlChar* text) {
 }
 
 void PutAttributeValue(std::string& out, xmlAttrPtr attr, const xmlChar* text) {
-  if (!text || PutEscapedAsciiValue(out, text)) return;
+  if (!text || PutEscaped(out, text, true)) return;
   xmlBufferPtr buf = xmlBufferCreate();
   if (!buf) return;
   xmlAttrSerializeTxtContent(buf, attr->doc, attr, text);
@@ -169,7 +158,7 @@ void WriteMarkup(std::string& out, xmlDocPtr doc, xmlNodePtr top) {
         out += "/>";
       }
     } else if (n->type == XML_TEXT_NODE && n->name == xmlStringText) {
-      PutEscapedText(out, n->content);
+      PutEscaped(out, n->content, false);
     } else {
       PutByLibxml(out, doc, n);
     }
