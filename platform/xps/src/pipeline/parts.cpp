@@ -204,7 +204,16 @@ class InputReadStream final : public IPrintReadStream {
       if (to < pos_) {
         reader_.reset();
         pos_ = 0;
+        pastEnd_ = false;
         Start();
+      }
+      if (to > pos_ && to >= reader_->size()) {
+        // At or past the end nothing is left to read, so nothing is skipped: asking a part's
+        // size by a seek to its end does not read the part through.
+        pos_ = to;
+        pastEnd_ = true;
+        if (newPosition) *newPosition = pos_;
+        return S_OK;
       }
       std::vector<uint8_t> skip(std::min<uint64_t>(to - pos_, 1u << 16));
       while (pos_ < to && pos_ < reader_->size()) {
@@ -220,6 +229,10 @@ class InputReadStream final : public IPrintReadStream {
   STDMETHODIMP ReadBytes(void* buffer, ULONG count, ULONG* read, BOOL* endOfFile) override {
     if (!buffer && count) return E_POINTER;
     if (read) *read = 0;
+    if (pastEnd_) {
+      if (endOfFile) *endOfFile = TRUE;
+      return S_OK;
+    }
     return Guard([&] {
       Start();
       size_t n = pos_ < reader_->size() ? reader_->Read(static_cast<uint8_t*>(buffer), count) : 0;
@@ -253,6 +266,7 @@ class InputReadStream final : public IPrintReadStream {
       part_->Core().Report(e.reason());
       reader_.reset();
       pos_ = 0;
+      pastEnd_ = false;
       return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
     } catch (const std::bad_alloc&) {
       return E_OUTOFMEMORY;
@@ -262,6 +276,7 @@ class InputReadStream final : public IPrintReadStream {
   std::unique_ptr<xpspkg::PartReader> reader_;
   uint64_t pos_ = 0;
   bool checked_ = false;
+  bool pastEnd_ = false;  // sought to or past the end without reading there
 };
 
 // Holds what a filter writes until the stream is closed. Large parts are written into a buffer
