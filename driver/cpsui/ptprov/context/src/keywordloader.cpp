@@ -47,7 +47,7 @@ void KeywordTableMaps::Reindex() {
   size_t size = 16;
   while (size < 2 * (types_.size() + locations_.size())) size *= 2;
   index_.resize(size);
-  auto place = [&](const std::string& keyword) -> KeywordSlot& {
+  auto place = [&](std::string_view keyword) -> KeywordSlot& {
     const size_t hash = std::hash<std::string_view>{}(keyword);
     IndexEntry& e = IndexFor(keyword, hash);
     e.hash = hash;

@@ -88,8 +88,8 @@ TEST(KeywordMaps, FindAnswersAsTheMaps) {
   agrees("PageZVdmPaperSize");  // nothing loaded yet
   ASSERT_EQ(maps.InitKeywordTables(), S_OK);
   std::set<std::string> keywords;
-  for (const auto& [k, e] : maps.Types()) keywords.insert(k);
-  for (const auto& [k, l] : maps.Locations()) keywords.insert(k);
+  for (const auto& [k, e] : maps.Types()) keywords.emplace(k);
+  for (const auto& [k, l] : maps.Locations()) keywords.emplace(k);
   ASSERT_GT(keywords.size(), 400u);
   for (const std::string& k : keywords) {
     agrees(k);

@@ -27,7 +27,7 @@ TEST(ShippedModel, EveryKeywordReadsAndWritesThroughTheContext) {
   b.Bind(context);
   size_t located = 0, named = 0;
   for (const auto& [keyword, entry] : context.TypeMap()) {
-    const char* k = keyword.c_str();
+    const char* k = keyword.data();  // the keys view terminated texts
     LONG size = 0;
     ASSERT_EQ(context.GetKeywordSize(k, &size), S_OK) << keyword;
     std::vector<BYTE> value(size > 0 ? size_t(size) + 4 : 4, 0);
@@ -46,7 +46,7 @@ TEST(ShippedModel, EveryKeywordReadsAndWritesThroughTheContext) {
     const std::vector<BYTE> before(b.bytes);
     std::vector<BYTE> again(value);
     const HRESULT written = context.SetKeywordValue(k, again.data(), size, 0);
-    if (kStoreLookups.count(keyword)) continue;
+    if (kStoreLookups.count(std::string(keyword))) continue;
     ASSERT_EQ(written, S_OK) << keyword;
     // What was read writes back to the same bytes.
     LONG offset = 0;
@@ -74,7 +74,7 @@ TEST(ShippedModel, EveryKeywordReadsAndWritesThroughTheContext) {
   // Availability answers for every keyword.
   for (const auto& [keyword, entry] : context.TypeMap()) {
     LONG applies = -1;
-    EXPECT_TRUE(SUCCEEDED(context.IsKeywordAvailable(keyword.c_str(), &applies))) << keyword;
+    EXPECT_TRUE(SUCCEEDED(context.IsKeywordAvailable(keyword.data(), &applies))) << keyword;
     EXPECT_TRUE(applies == 0 || applies == 1) << keyword;
   }
 }

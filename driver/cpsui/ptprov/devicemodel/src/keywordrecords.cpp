@@ -87,9 +87,8 @@ HRESULT CDeviceModel::MergeOptionRecords(LPCSTR uiFeature, const ModelOptionList
   if (kept == OptionLists().end()) return S_OK;
   const ModelOptionList& k = kept->second;
   try {
-    auto fromModel = [](const ModelOption& o) {
-      return KeywordOptionRecord{o.key, o.value, o.key, o.displayName, o.ticketName};
-    };
+    // The merged records carry no display text: the ticket side names options by keyword.
+    auto fromModel = [](const ModelOption& o) { return KeywordOptionRecord{o.key, o.value, o.key, "", o.ticketName}; };
     std::vector<KeywordOptionRecord> merged;
     if (records->empty()) {
       for (const ModelOption& o : k)
@@ -99,7 +98,7 @@ HRESULT CDeviceModel::MergeOptionRecords(LPCSTR uiFeature, const ModelOptionList
         if (r.uiOptionName.empty()) continue;
         for (const ModelOption& o : k) {
           if (o.key != r.uiOptionName) continue;
-          if (o.valueSet == 1) merged.push_back({r.optionKeyword, o.value, r.uiOptionName, o.displayName, o.ticketName});
+          if (o.valueSet == 1) merged.push_back({r.optionKeyword, o.value, r.uiOptionName, "", o.ticketName});
           break;
         }
       }
@@ -112,7 +111,6 @@ HRESULT CDeviceModel::MergeOptionRecords(LPCSTR uiFeature, const ModelOptionList
         }
       }
     }
-    for (KeywordOptionRecord& r : merged) r.displayName.clear();
     *records = std::move(merged);
   } catch (const std::bad_alloc&) {
   }

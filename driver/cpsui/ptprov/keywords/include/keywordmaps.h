@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One option of a feature keyword as the ticket side uses it.
@@ -56,9 +57,11 @@ struct SeparatorPageDefault {
   std::string value;
 };
 
-// Looked up by any text form of the keyword without making a string of it.
-using KeywordLocationMap = std::map<std::string, KeywordLocation, std::less<>>;
-using KeywordTypeMap = std::map<std::string, KeywordEntry, std::less<>>;
-using ParameterDefMap = std::map<std::string, ParameterDefinition, std::less<>>;
+// Looked up by any text form of the keyword without making a string of it. The keys view the
+// keyword texts of the rows the maps were built from (the constant tables, or rows a caller
+// registers), which outlive the maps; every key views a terminated text.
+using KeywordLocationMap = std::map<std::string_view, KeywordLocation, std::less<>>;
+using KeywordTypeMap = std::map<std::string_view, KeywordEntry, std::less<>>;
+using ParameterDefMap = std::map<std::string_view, ParameterDefinition, std::less<>>;
 // feature keyword -> option keyword -> properties in table order
 using OptionPropertyMap = std::map<std::string, std::map<std::string, OptionPropertyList>>;

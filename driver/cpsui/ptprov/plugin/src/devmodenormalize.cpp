@@ -51,14 +51,15 @@ SHORT MaxCopies() {
 
 CDevModeNormalizer::CDevModeNormalizer(CDriverContext* context) : context_(context) {
   if (!context_) return;
+  // The map keys view terminated keyword texts.
   for (const auto& [keyword, place] : context_->LocationMap()) {
     if (place.size <= 0 || place.size > 4 || place.offset < (int32_t)kFirstSetting ||
         (uint32_t)place.offset + (uint32_t)place.size > kDocDModeChecksumOffset) {
       continue;  // texts, records and the header are not ranged values
     }
     LONG kind = 0, type = 0;
-    if (FAILED(context_->GetKeywordKind(keyword.c_str(), &kind)) || kind != KEYWORD_KIND_PRIVATE ||
-        FAILED(context_->GetKeywordType(keyword.c_str(), &type))) {
+    if (FAILED(context_->GetKeywordKind(keyword.data(), &kind)) || kind != KEYWORD_KIND_PRIVATE ||
+        FAILED(context_->GetKeywordType(keyword.data(), &type))) {
       continue;
     }
     Field f;
@@ -78,7 +79,7 @@ CDevModeNormalizer::CDevModeNormalizer(CDriverContext* context) : context_(conte
     } else if (type == KEYWORD_TYPE_SIGNED || type == KEYWORD_TYPE_UNSIGNED) {
       ParameterDefinition def;
       LONG found = 0;
-      if (FAILED(context_->GetParameterDef(keyword.c_str(), &def, &found)) || !found) continue;
+      if (FAILED(context_->GetParameterDef(keyword.data(), &def, &found)) || !found) continue;
       if (def.minimum > def.maximum) continue;  // no range to hold the value to
       f.isSigned = type == KEYWORD_TYPE_SIGNED;
       f.minimum = def.minimum;
