@@ -215,6 +215,7 @@ HRESULT KeywordTableMaps::RegisterGroup(const KeywordLocationRow* locations, siz
       if (model.empty()) {
         entry.options = TableRecords(tableOptions, available);
       } else if (!listed) {
+        entry.options.reserve(available);
         for (size_t i = 0; i < available; ++i) {
           for (const ModelOption& o : model) {
             if (o.key != tableOptions[i].uiName) continue;
@@ -304,10 +305,10 @@ HRESULT KeywordTableMaps::RegisterGroup(const KeywordLocationRow* locations, siz
 }
 
 HRESULT KeywordTableMaps::LoadOptionPropertyTable() {
-  std::string feature, option;
+  std::string_view feature, option;  // the table's own texts
   int nf = 0, sf = 0, no = 0, so = 0;
   OptionPropertyList props;
-  std::map<std::string, OptionPropertyList> options;
+  OptionPropertySets options;
   for (size_t i = 0; i < kOptionPropertyRows + 1; ++i) {
     const OptionPropertyRow& r = kOptionPropertyTable[i];
     if (!r.name || !r.value) break;

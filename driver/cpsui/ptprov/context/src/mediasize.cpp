@@ -57,7 +57,8 @@ OptionEntryList MediaSize(LONG width, LONG height, LONG widthDot, LONG heightDot
 
 OptionEntryList FromTable(const OptionPropertyList& list) {
   OptionEntryList out;
-  for (const OptionProperty& p : list) out.push_back(TicketOptionEntry{p.name, p.value, ""});
+  out.reserve(list.size());
+  for (const OptionProperty& p : list) out.push_back(TicketOptionEntry{std::string(p.name), p.value, ""});
   return out;
 }
 

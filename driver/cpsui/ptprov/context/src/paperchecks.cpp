@@ -105,7 +105,7 @@ LONG CDriverContext::IsOversizePaper(LONG paperValue) {
       auto option = feature->second.find(r.optionKeyword);
       if (option == feature->second.end() || option->second.empty()) return 0;
       OptionEntryList list;
-      for (const OptionProperty& p : option->second) list.push_back(TicketOptionEntry{p.name, p.value, ""});
+      for (const OptionProperty& p : option->second) list.push_back(TicketOptionEntry{std::string(p.name), p.value, ""});
       return ExceedsUserPaperMaximum(&list);
     }
     return 0;

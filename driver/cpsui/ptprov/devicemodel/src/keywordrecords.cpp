@@ -59,7 +59,7 @@ HRESULT CDeviceModel::BuildPaperSizeParameters(KeywordTypeMap* typeMap, OptionPr
               if (p.name == kPropertyNames[i]) p.value = Figure(g, i);
         }
       } else {
-        std::map<std::string, OptionPropertyList> fresh;
+        OptionPropertySets fresh;
         for (const PaperGeometry& g : list) fresh.emplace(g.name, Properties(g));
         if (!fresh.empty()) propertyMap->emplace(keyword, std::move(fresh));
       }
@@ -68,7 +68,7 @@ HRESULT CDeviceModel::BuildPaperSizeParameters(KeywordTypeMap* typeMap, OptionPr
       auto entry = typeMap->find(tab);
       auto paper = propertyMap->find("PageZVdmPaperSize");
       if (entry == typeMap->end() || paper == propertyMap->end()) continue;
-      std::map<std::string, OptionPropertyList> fresh;
+      OptionPropertySets fresh;
       for (const KeywordOptionRecord& r : entry->second.options) {
         auto p = paper->second.find(r.optionKeyword);
         if (p != paper->second.end() && !p->second.empty()) fresh.emplace(r.optionKeyword, p->second);
@@ -90,6 +90,7 @@ HRESULT CDeviceModel::MergeOptionRecords(LPCSTR uiFeature, const ModelOptionList
     // The merged records carry no display text: the ticket side names options by keyword.
     auto fromModel = [](const ModelOption& o) { return KeywordOptionRecord{o.key, o.value, o.key, "", o.ticketName}; };
     std::vector<KeywordOptionRecord> merged;
+    merged.reserve(k.size());
     if (records->empty()) {
       for (const ModelOption& o : k)
         if (o.valueSet == 1) merged.push_back(fromModel(o));

@@ -47,7 +47,7 @@ struct ParameterDefinition {
 };
 
 struct OptionProperty {
-  std::string name;
+  std::string_view name;  // views a constant table's text
   int32_t value = 0;
 };
 using OptionPropertyList = std::vector<OptionProperty>;
@@ -63,5 +63,8 @@ struct SeparatorPageDefault {
 using KeywordLocationMap = std::map<std::string_view, KeywordLocation, std::less<>>;
 using KeywordTypeMap = std::map<std::string_view, KeywordEntry, std::less<>>;
 using ParameterDefMap = std::map<std::string_view, ParameterDefinition, std::less<>>;
-// feature keyword -> option keyword -> properties in table order
-using OptionPropertyMap = std::map<std::string, std::map<std::string, OptionPropertyList>>;
+// feature keyword -> option keyword -> properties in table order. The feature keys view the
+// constant tables' texts; the option keys are the option names themselves (some come from the
+// model's paper lists, which may still grow).
+using OptionPropertySets = std::map<std::string, OptionPropertyList, std::less<>>;
+using OptionPropertyMap = std::map<std::string_view, OptionPropertySets, std::less<>>;
