@@ -14,6 +14,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driverdatafile.h"
@@ -123,7 +124,9 @@ class CDeviceModelCore {
   HRESULT GetCopyProtectAlias(LPCSTR feature, LPCSTR* alias) const;
   HRESULT ApplyCopySecurityNames(LPCSTR feature, int group, ModelOptionList* list) const;
   static HRESULT GetMediaWeightCode(LPCSTR unit, LONG* code);
-  const std::map<std::string, ModelOptionList>& OptionLists() const { return optionLists_; }
+  // Found by any text form of the name without making a string of it.
+  using OptionListMap = std::map<std::string, ModelOptionList, std::less<>>;
+  const OptionListMap& OptionLists() const { return optionLists_; }
   const std::map<std::string, std::vector<std::pair<std::string, std::string>>>& DisplayNameTables() const {
     return displayNameTables_;
   }
@@ -170,7 +173,8 @@ class CDeviceModelCore {
   HRESULT ReadHalfOrQuarter(bool quarter, ModelOptionList* out);
   HRESULT ReadOptionSection(int kind, const DriverDataSectionHeader& header,
                             const DriverDataSectionDescriptor& descriptor, ModelOptionList* out);
-  void AdjustOptionList(const std::string& section, ModelOptionList* out, HRESULT* result);
+  // `section` views a terminated text.
+  void AdjustOptionList(std::string_view section, ModelOptionList* out, HRESULT* result);
   HRESULT LoadValueKeyList(LPCSTR section, std::vector<ValueKey>* list, bool coverSizes);
 
   DriverDataFile* dataFile_ = nullptr;
@@ -179,10 +183,10 @@ class CDeviceModelCore {
   LONG figureType_ = 2;
   PaperGeometryList paperGeometry600_[GEOMETRY_LISTS];
   std::map<std::string, std::vector<std::pair<std::string, std::string>>> displayNameTables_;
-  std::map<std::string, ModelOptionList> optionLists_;
+  OptionListMap optionLists_;
   // The key-and-text lists read straight from their own sections, with the result of the read,
   // so that the many keywords sharing one list (the trays' media lists) read it once.
-  std::map<std::string, std::pair<HRESULT, ModelOptionList>> keyTextLists_;
+  std::map<std::string, std::pair<HRESULT, ModelOptionList>, std::less<>> keyTextLists_;
   LONG trayCount_ = 0;
   std::string pdlType_;
   std::string printableWidth_;

@@ -91,15 +91,16 @@ HRESULT CDeviceModelCore::ViewOptionList(LPCSTR requested, ModelOptionList* out,
   if (!requested || !*requested || !out || !list) return E_INVALIDARG;
   HRESULT result = S_OK;
   try {
-    std::string name = requested;
+    // The name and the section are terminated texts: the caller's, the model's or constants.
+    std::string_view name = requested;
     LONG enabled = 1;
-    result = IsFeatureEnabled(name.c_str(), &enabled);
+    result = IsFeatureEnabled(requested, &enabled);
     if (SUCCEEDED(result) && !enabled) {
       out->clear();
       return result;
     }
     LPCSTR alias = nullptr;
-    if (SUCCEEDED(GetCopyProtectAlias(name.c_str(), &alias)) && alias) name = alias;
+    if (SUCCEEDED(GetCopyProtectAlias(requested, &alias)) && alias) name = alias;
 
     auto kept = optionLists_.find(name);
     const bool startsEmpty = out->empty();
@@ -110,21 +111,21 @@ HRESULT CDeviceModelCore::ViewOptionList(LPCSTR requested, ModelOptionList* out,
       *list = &read->second.second;
       result = read->second.first;
     } else {
-      std::string section = name;
-      if (section == "BindingEdge") {
+      const char* section = name.data();
+      if (name == "BindingEdge") {
         section = FeatureSettingEquals("BindingEdge", "4Bind") ? "BindingEdge_PRN_Portrait" : "BindingEdge_MFP";
-      } else if (section == "CPE_String" && FeatureSettingEquals("CopyProtect_DlgType", "TYPE3")) {
+      } else if (name == "CPE_String" && FeatureSettingEquals("CopyProtect_DlgType", "TYPE3")) {
         section = "CPE_StringTYPE3_op";
       }
       // "Chapter" always takes its page; a section found but unreadable gives an empty list.
       feature::SectionInfo info;
-      bool opened = section != "Chapter" && feature::OpenSection(dataFile_, section.c_str(), &info);
-      std::string fallbackPage;
+      bool opened = std::strcmp(section, "Chapter") != 0 && feature::OpenSection(dataFile_, section, &info);
+      const char* fallbackPage = nullptr;
       if (!info.offset) {
-        const char* page = FallbackPageOf(section.c_str());
+        const char* page = FallbackPageOf(section);
         if (!page) return result;
         for (const char* f : kOutlineFeatures)
-          if (section == f && FeatureSettingEquals("Outline", "Enable")) page = "Dlg_Outline";
+          if (std::strcmp(section, f) == 0 && FeatureSettingEquals("Outline", "Enable")) page = "Dlg_Outline";
         opened = feature::OpenSection(dataFile_, page, &info);
         if (!info.offset) return result;
         section = page;
@@ -133,9 +134,9 @@ HRESULT CDeviceModelCore::ViewOptionList(LPCSTR requested, ModelOptionList* out,
       if (!opened) return result;
       const DriverDataSectionHeader& h = info.header;
       const DriverDataSectionDescriptor& d = info.descriptor;
-      const int kind = SectionKindOf(section.c_str());
+      const int kind = SectionKindOf(section);
       if (kind == 10) {
-        if (!fallbackPage.empty() && !displayNameTables_.empty()) {
+        if (fallbackPage && !displayNameTables_.empty()) {
           auto pairs = displayNameTables_.find(fallbackPage);
           if (pairs != displayNameTables_.end()) {
             out->reserve(out->size() + pairs->second.size());
@@ -147,11 +148,10 @@ HRESULT CDeviceModelCore::ViewOptionList(LPCSTR requested, ModelOptionList* out,
             return result;
           }
         }
-        result = ReadKeyTextSection(h.firstNode, d.count, sizeof(DriverDataListNode), out,
-                                    fallbackPage.empty() ? nullptr : fallbackPage.c_str());
+        result = ReadKeyTextSection(h.firstNode, d.count, sizeof(DriverDataListNode), out, fallbackPage);
         AdjustOptionList(section, out, &result);
-        if (fallbackPage.empty() && startsEmpty) {
-          auto [it, added] = keyTextLists_.try_emplace(name, result, std::move(*out));
+        if (!fallbackPage && startsEmpty) {
+          auto [it, added] = keyTextLists_.try_emplace(std::string(name), result, std::move(*out));
           if (added) {
             out->clear();
             *list = &it->second.second;
@@ -164,7 +164,7 @@ HRESULT CDeviceModelCore::ViewOptionList(LPCSTR requested, ModelOptionList* out,
         if (SUCCEEDED(read) && IsKeptKind(kind)) {
           // A list read into an empty one moves into the model's keeping; the caller sees it there.
           if (startsEmpty) {
-            auto [it, added] = optionLists_.try_emplace(name, std::move(*out));
+            auto [it, added] = optionLists_.try_emplace(std::string(name), std::move(*out));
             if (added) {
               out->clear();
               *list = &it->second;
@@ -183,7 +183,7 @@ HRESULT CDeviceModelCore::ViewOptionList(LPCSTR requested, ModelOptionList* out,
   return result;
 }
 
-void CDeviceModelCore::AdjustOptionList(const std::string& s, ModelOptionList* out, HRESULT* result) {
+void CDeviceModelCore::AdjustOptionList(std::string_view s, ModelOptionList* out, HRESULT* result) {
   LPCSTR value = nullptr;
   if (s == "BindingEdge_PRN_Portrait" || s == "BookletBinding_Port") {
     ModelOptionList more;
@@ -250,7 +250,7 @@ void CDeviceModelCore::AdjustOptionList(const std::string& s, ModelOptionList* o
     static const char* const kGroups[] = {"CSE_String",       "CSE_TextSize",   "CSE_TextAngle", "CSE_CP_Color",
                                           "CSE_CP_Placement", "CSE_CP_Pattern", "CSE_CP_Effect"};
     for (int g = 0; g < 7; ++g)
-      if (s == kGroups[g]) *result = ApplyCopySecurityNames(s.c_str(), g, out);
+      if (s == kGroups[g]) *result = ApplyCopySecurityNames(s.data(), g, out);
   } else if (s == "WM_Color" && !out->empty()) {
     *result = GetFeatureSetting("WatermarkColor", &value);
     if (SUCCEEDED(*result) && value && std::strcmp(value, "TypeMono") == 0) {

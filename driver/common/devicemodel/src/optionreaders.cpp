@@ -76,7 +76,7 @@ const NameGroup kCopySecurityGroups[] = {
     {kCopySecurityPattern, std::size(kCopySecurityPattern)}, {kCopySecurityEffect, std::size(kCopySecurityEffect)},
 };
 
-const ModelOptionList* FindList(const std::map<std::string, ModelOptionList>& lists, LPCSTR feature) {
+const ModelOptionList* FindList(const CDeviceModelCore::OptionListMap& lists, LPCSTR feature) {
   auto it = lists.find(feature);
   return it == lists.end() ? nullptr : &it->second;
 }
