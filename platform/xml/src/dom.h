@@ -186,6 +186,8 @@ class Document final : public IXMLDOMDocument2, public IQxvDomNode, public IQxvD
                             const WCHAR* value) override;
   STDMETHODIMP SetText(IXMLDOMElement* element, const WCHAR* text) override;
   STDMETHODIMP Append(IXMLDOMNode* parent, IXMLDOMNode* child) override;
+  STDMETHODIMP CreateNamedElement(const WCHAR* qnameStart, const WCHAR* qnameEnd, const WCHAR* uri,
+                                  const WCHAR* nameStart, const WCHAR* nameEnd, IXMLDOMElement** out) override;
 
   // For the node operations.
   xmlDocPtr Tree() const { return doc_; }
@@ -254,6 +256,18 @@ class Document final : public IXMLDOMDocument2, public IQxvDomNode, public IQxvD
   };
   RecentNs recentNs_[4];
   size_t nextRecentNs_ = 0;
+  // The element names CreateNamedElement checked last, with their URI and namespace record: a
+  // ticket is made of a few names over and over, which then are not checked again.
+  struct RecentElementName {
+    std::string qname;  // as given, UTF-8
+    std::u16string uri;
+    size_t colon = std::string::npos;
+    xmlNsPtr ns = nullptr;
+  };
+  RecentElementName recentNames_[8];
+  size_t nextRecentName_ = 0;
+  // The element named qname (UTF-8) in the namespace, as NewNamedNode makes one.
+  HRESULT NewElementOfName(std::string_view qname, std::u16string_view uri, xmlNodePtr* out);
   bool preserveWhiteSpace_ = false;
   bool hadDeclaration_ = false;
   bool validateOnParse_ = true;

@@ -442,6 +442,71 @@ TEST(Dom, BuildingInterfaceMakesWhatTheGenericCallsMake) {
   EXPECT_EQ(XmlOf(b.Get()), expected);
 }
 
+// The one-call named element is CreateElement and SetAttribute("name") of the joined parts:
+// names met again (checked once, then kept), names in another namespace or none, texts that are
+// not ASCII or too long for a short buffer, a surrogate pair split over the two parts, no name;
+// and what CreateElement refuses is refused, whether the name was accepted before or not.
+TEST(Dom, NamedElementIsTheElementAndItsNameAttribute) {
+  const char16_t* fw = u"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework";
+  const std::u16string longName(300, u'x');
+  struct Case {
+    const char16_t *qnameStart, *qnameEnd, *uri, *nameStart, *nameEnd;
+  };
+  const Case cases[] = {
+      {u"psf:", u"Feature", fw, u"ns0000:", u"JobZVdmCopies"},
+      {u"psf:", u"Feature", fw, u"ns0000:", u"PageZVdmPaperSize"},  // the same element name again
+      {u"psf:", u"Option", fw, u"ns0000:", nullptr},                 // no name attribute
+      {u"psf:", u"Option", fw, u"ns0000:", u""},
+      {u"q:", u"Feature", u"urn:q", nullptr, u"plain"},              // same local name, other namespace
+      {nullptr, u"Bare", nullptr, u"a<\"b\"&", u"\u00e9"},          // no namespace; text to escape
+      {u"psf:", u"\u00c9l\u00e9ment", fw, u"\U0001F600", u"\u00e9"}, // names that are not ASCII
+      {u"psf:", u"Feature", fw, u"\xd83d", u"\xde00"},                // a pair split over the parts
+      {u"psf:", u"Feature", fw, longName.c_str(), longName.c_str()},
+  };
+  for (const Case& c : cases) {
+    ComRef<IXMLDOMDocument2> generic = NewDocument(), built = NewDocument();
+    ComRef<IQxvDomBuilder> g, b;
+    ASSERT_EQ(generic->QueryInterface(IID_IQxvDomBuilder, g.OutVoid()), S_OK);
+    ASSERT_EQ(built->QueryInterface(IID_IQxvDomBuilder, b.OutVoid()), S_OK);
+    auto join = [](const char16_t* x, const char16_t* y) {
+      return std::u16string(x ? x : u"") + std::u16string(y ? y : u"");
+    };
+    const std::u16string qname = join(c.qnameStart, c.qnameEnd), name = join(c.nameStart, c.nameEnd);
+    // Twice each: the second time the element name was checked before.
+    for (int round = 0; round < 2; ++round) {
+      ComRef<IXMLDOMElement> ge, be;
+      ASSERT_EQ(g->CreateElement(qname.c_str(), c.uri, ge.Out()), S_OK) << Utf16ToUtf8(qname);
+      if (c.nameEnd && *c.nameEnd) {
+        ASSERT_EQ(g->SetAttribute(ge.Get(), u"name", nullptr, name.c_str()), S_OK);
+      }
+      ASSERT_EQ(b->CreateNamedElement(c.qnameStart, c.qnameEnd, c.uri, c.nameStart, c.nameEnd, be.Out()), S_OK)
+          << Utf16ToUtf8(qname);
+      ASSERT_EQ(g->Append(generic.Get(), ge.Get()), S_OK);
+      ASSERT_EQ(b->Append(built.Get(), be.Get()), S_OK);
+      EXPECT_EQ(XmlOf(be.Get()), XmlOf(ge.Get())) << Utf16ToUtf8(qname) << " round " << round;
+      EXPECT_EQ(XmlOf(be.Get()).find(" name=\"") != std::string::npos, c.nameEnd && *c.nameEnd);
+      ComRef<IXMLDOMNode> removed;
+      ASSERT_EQ(generic->removeChild(ge.Get(), removed.Out()), S_OK);
+      ASSERT_EQ(built->removeChild(be.Get(), removed.Out()), S_OK);
+    }
+  }
+  ComRef<IXMLDOMDocument2> doc = NewDocument();
+  ComRef<IQxvDomBuilder> b;
+  ASSERT_EQ(doc->QueryInterface(IID_IQxvDomBuilder, b.OutVoid()), S_OK);
+  ComRef<IXMLDOMElement> e;
+  ASSERT_EQ(b->CreateNamedElement(u"psf:", u"Feature", fw, u"p:", u"n", e.Out()), S_OK);
+  EXPECT_EQ(XmlOf(e.Get()), "<psf:Feature xmlns:psf=\"" + Utf16ToUtf8(fw) + "\" name=\"p:n\"/>");
+  // Refused as CreateElement refuses them, also for a name accepted before in another namespace.
+  for (auto [start, end, uri] : {std::tuple{u"psf:", u"Feature", (const char16_t*)nullptr},
+                                 std::tuple{u"a\"", u"b", fw}, std::tuple{(const char16_t*)nullptr, (const char16_t*)nullptr, fw},
+                                 std::tuple{u"psf:", u"", fw}, std::tuple{u"1:", u"x", fw}}) {
+    ComRef<IXMLDOMElement> bad;
+    EXPECT_EQ(b->CreateNamedElement(start, end, uri, nullptr, u"n", bad.Out()), E_INVALIDARG);
+    EXPECT_FALSE(bad);
+  }
+  EXPECT_EQ(b->CreateNamedElement(u"psf:", u"Feature", fw, nullptr, u"n", nullptr), E_INVALIDARG);
+}
+
 // A subtree attached below many declarations (a few, and more than the fix-up keeps in a plain
 // list) reuses those in scope and declares again only a prefix rebound on the way.
 TEST(Dom, AttachedSubtreeReusesDeclarationsInScope) {
