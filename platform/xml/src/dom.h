@@ -210,6 +210,11 @@ class Document final : public IXMLDOMDocument2, public IQxvDomNode, public IQxvD
   // A query of one prefixed child step answered from the children, in document order; false
   // when the query is not such a step (or its prefix is unbound) and must be evaluated.
   bool SelectChildren(xmlNodePtr from, std::u16string_view query, std::vector<NodeRef>& found);
+  // A query //prefix:local[@name = "value"] answered by one walk over the document's elements;
+  // false when the query is not of that form (or its prefix is unbound) and must be evaluated.
+  bool SelectNamedDescendants(std::u16string_view query, std::vector<NodeRef>& found);
+  // The URI the selection namespaces bind the prefix to (the last binding given), or null.
+  const std::string* BoundSelectionPrefix(std::u16string_view prefix) const;
   HRESULT Select(xmlNodePtr from, std::u16string_view query, std::vector<NodeRef>& found);
   // The serialised document: the declaration (always for streams and files, else when the
   // source had one) and the top-level nodes, as UTF-8.

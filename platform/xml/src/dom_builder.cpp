@@ -1,5 +1,6 @@
 // The document's building interface: element and attribute creation shared with createNode, and
 // the one-call forms of the generic setAttribute, put_text and appendChild.
+#include <cstring>
 #include <initializer_list>
 
 #include "dom.h"
@@ -106,7 +107,9 @@ STDMETHODIMP Document::CreateElement(const WCHAR* qualifiedName, const WCHAR* ur
 HRESULT Document::NewElementOfName(std::string_view qname, std::u16string_view uri, xmlNodePtr* out) {
   *out = nullptr;
   for (const RecentElementName& r : recentNames_) {
-    if (r.qname.empty() || r.qname != qname || r.uri != uri) continue;
+    if (r.qname.empty() || r.qname != qname || r.uri.size() != uri.size() ||
+        (!uri.empty() && std::memcmp(r.uri.data(), uri.data(), uri.size() * sizeof(char16_t)) != 0))
+      continue;
     // Checked before: the local part is the tail of the name, ended as the name is.
     const char* local = qname.data() + (r.colon == std::string::npos ? 0 : r.colon + 1);
     xmlNodePtr n = xmlNewDocNode(doc_, nullptr, BAD_CAST local, nullptr);

@@ -507,6 +507,72 @@ TEST(Dom, NamedElementIsTheElementAndItsNameAttribute) {
   EXPECT_EQ(b->CreateNamedElement(u"psf:", u"Feature", fw, nullptr, u"n", nullptr), E_INVALIDARG);
 }
 
+// A search of the whole document for the elements of one name and name attribute, answered
+// without the evaluator, finds what the evaluator finds for the same query written otherwise:
+// in document order, at any depth, from any context node (even a detached one), never an
+// element of another namespace, one whose name attribute is in a namespace, or one outside the
+// document; an unbound prefix is refused both ways.
+TEST(Dom, NamedSearchOfTheDocumentFindsWhatTheEvaluatorFinds) {
+  ComRef<IXMLDOMDocument2> doc = LoadDocument(
+      "<r xmlns:a=\"urn:a\" xmlns:b=\"urn:b\" xmlns:c=\"urn:a\">"
+      "<a:E name=\"v\" n=\"1\"/><b:E name=\"v\" n=\"2\"/><a:E b:name=\"v\" n=\"3\"/>"
+      "<a:F name=\"v\" n=\"4\"><c:E name=\"v\" n=\"5\"><a:E name=\"v\" n=\"6\"/></c:E></a:F>"
+      "<a:E name=\"w\" n=\"7\"/><a:E name=\"x&amp;y\" n=\"8\"/><a:E name=\"\" n=\"9\"/>"
+      "<a:E n=\"10\"/><!-- <a:E name=\"v\"/> --><a:E name=\"v\" n=\"11\">text</a:E></r>");
+  ASSERT_TRUE(doc);
+  SetSelectionNamespaces(doc.Get(), u"xmlns:p='urn:a' xmlns:q='urn:b' xmlns:p2='urn:none'");
+  ComRef<IXMLDOMNode> inner = Select(doc.Get(), u"/r/*[4]");
+  ASSERT_TRUE(inner);
+  // A detached element holding a match: never found by a search of the document.
+  ComRef<IXMLDOMNode> detached;
+  {
+    ComRef<IXMLDOMNode> original = Select(doc.Get(), u"/r/*[1]");
+    ASSERT_TRUE(original);
+    ASSERT_EQ(original->cloneNode(VARIANT_TRUE, detached.Out()), S_OK);
+  }
+  auto found = [](IXMLDOMNode* context, const std::u16string& query, std::vector<std::string>* out) {
+    ComRef<IXMLDOMNodeList> list;
+    Bstr q(query.c_str());
+    HRESULT hr = context->selectNodes(q, list.Out());
+    if (FAILED(hr)) return hr;
+    for (;;) {
+      ComRef<IXMLDOMNode> n;
+      if (list->nextNode(n.Out()) != S_OK || !n) break;
+      out->push_back(XmlOf(n.Get()));
+    }
+    return hr;
+  };
+  struct Case {
+    const char16_t* step;
+    const char16_t* value;
+    size_t expected;
+  };
+  const Case cases[] = {{u"p:E", u"v", 4},  {u"q:E", u"v", 1},   {u"p:F", u"v", 1}, {u"p:E", u"w", 1},
+                        {u"p:E", u"x&y", 1}, {u"p:E", u"", 1},   {u"p:E", u"none", 0}, {u"p2:E", u"v", 0},
+                        {u"p:G", u"v", 0}};
+  for (IXMLDOMNode* context : {static_cast<IXMLDOMNode*>(doc.Get()), inner.Get(), detached.Get()}) {
+    for (const Case& c : cases) {
+      const std::u16string value(c.value);
+      const std::u16string fast = u"//" + std::u16string(c.step) + u"[@name = \"" + value + u"\"]";
+      const std::u16string evaluated = u"//" + std::u16string(c.step) + u"[@name=\"" + value + u"\"]";
+      std::vector<std::string> a, b;
+      ASSERT_EQ(found(context, fast, &a), S_OK) << Utf16ToUtf8(fast);
+      ASSERT_EQ(found(context, evaluated, &b), S_OK) << Utf16ToUtf8(evaluated);
+      EXPECT_EQ(a, b) << Utf16ToUtf8(fast);
+      EXPECT_EQ(a.size(), c.expected) << Utf16ToUtf8(fast);
+    }
+  }
+  std::vector<std::string> a;
+  ASSERT_EQ(found(doc.Get(), u"//p:E[@name = \"v\"]", &a), S_OK);
+  ASSERT_EQ(a.size(), 4u);
+  const char* const order[] = {" n=\"1\"", " n=\"5\"", " n=\"6\"", " n=\"11\""};  // document order
+  for (size_t i = 0; i < a.size(); ++i) EXPECT_NE(a[i].find(order[i]), std::string::npos) << i;
+  std::vector<std::string> none;
+  EXPECT_TRUE(FAILED(found(doc.Get(), u"//z:E[@name = \"v\"]", &none)));
+  EXPECT_TRUE(FAILED(found(doc.Get(), u"//z:E[@name=\"v\"]", &none)));
+  EXPECT_TRUE(none.empty());
+}
+
 // A subtree attached below many declarations (a few, and more than the fix-up keeps in a plain
 // list) reuses those in scope and declares again only a prefix rebound on the way.
 TEST(Dom, AttachedSubtreeReusesDeclarationsInScope) {
