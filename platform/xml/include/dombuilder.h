@@ -21,6 +21,12 @@ interface IQxvDomBuilder : public IUnknown {
   STDMETHOD(SetText)(IXMLDOMElement* element, const WCHAR* text) PURE;
   // parent->appendChild(child), without handing the child back.
   STDMETHOD(Append)(IXMLDOMNode* parent, IXMLDOMNode* child) PURE;
+  // CreateElement(qnameStart + qnameEnd, uri), then, when nameEnd is not empty,
+  // SetAttribute(element, "name", null, nameStart + nameEnd): a named element (as tickets are
+  // made of) in one call, its names given in the two parts they are kept in ("psf:" and
+  // "Feature"). On a failing name attribute the element is still handed out.
+  STDMETHOD(CreateNamedElement)(const WCHAR* qnameStart, const WCHAR* qnameEnd, const WCHAR* uri,
+                                const WCHAR* nameStart, const WCHAR* nameEnd, IXMLDOMElement** out) PURE;
  protected:
   ~IQxvDomBuilder() = default;
 };

@@ -186,6 +186,8 @@ class Document final : public IXMLDOMDocument2, public IQxvDomNode, public IQxvD
                             const WCHAR* value) override;
   STDMETHODIMP SetText(IXMLDOMElement* element, const WCHAR* text) override;
   STDMETHODIMP Append(IXMLDOMNode* parent, IXMLDOMNode* child) override;
+  STDMETHODIMP CreateNamedElement(const WCHAR* qnameStart, const WCHAR* qnameEnd, const WCHAR* uri,
+                                  const WCHAR* nameStart, const WCHAR* nameEnd, IXMLDOMElement** out) override;
 
   // For the node operations.
   xmlDocPtr Tree() const { return doc_; }
@@ -208,6 +210,11 @@ class Document final : public IXMLDOMDocument2, public IQxvDomNode, public IQxvD
   // A query of one prefixed child step answered from the children, in document order; false
   // when the query is not such a step (or its prefix is unbound) and must be evaluated.
   bool SelectChildren(xmlNodePtr from, std::u16string_view query, std::vector<NodeRef>& found);
+  // A query //prefix:local[@name = "value"] answered by one walk over the document's elements;
+  // false when the query is not of that form (or its prefix is unbound) and must be evaluated.
+  bool SelectNamedDescendants(std::u16string_view query, std::vector<NodeRef>& found);
+  // The URI the selection namespaces bind the prefix to (the last binding given), or null.
+  const std::string* BoundSelectionPrefix(std::u16string_view prefix) const;
   HRESULT Select(xmlNodePtr from, std::u16string_view query, std::vector<NodeRef>& found);
   // The serialised document: the declaration (always for streams and files, else when the
   // source had one) and the top-level nodes, as UTF-8.
@@ -254,6 +261,18 @@ class Document final : public IXMLDOMDocument2, public IQxvDomNode, public IQxvD
   };
   RecentNs recentNs_[4];
   size_t nextRecentNs_ = 0;
+  // The element names CreateNamedElement checked last, with their URI and namespace record: a
+  // ticket is made of a few names over and over, which then are not checked again.
+  struct RecentElementName {
+    std::string qname;  // as given, UTF-8
+    std::u16string uri;
+    size_t colon = std::string::npos;
+    xmlNsPtr ns = nullptr;
+  };
+  RecentElementName recentNames_[8];
+  size_t nextRecentName_ = 0;
+  // The element named qname (UTF-8) in the namespace, as NewNamedNode makes one.
+  HRESULT NewElementOfName(std::string_view qname, std::u16string_view uri, xmlNodePtr* out);
   bool preserveWhiteSpace_ = false;
   bool hadDeclaration_ = false;
   bool validateOnParse_ = true;

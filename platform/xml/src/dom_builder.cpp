@@ -1,6 +1,10 @@
 // The document's building interface: element and attribute creation shared with createNode, and
 // the one-call forms of the generic setAttribute, put_text and appendChild.
+#include <cstring>
+#include <initializer_list>
+
 #include "dom.h"
+#include "wstr.h"
 #include "xmltext.h"
 
 namespace qxvxml {
@@ -16,6 +20,41 @@ xmlNodePtr ElementOf(Document* doc, IUnknown* object) {
 }
 
 std::u16string_view View(const WCHAR* text) { return text ? std::u16string_view(text) : std::u16string_view(); }
+
+// The UTF-8 of two UTF-16 texts joined (null meaning empty), ended by a zero byte: on the stack
+// when ASCII and short, as the names of a ticket are; converted whole otherwise, so a pair of
+// surrogates split over the two parts still makes one character.
+class JoinedUtf8 {
+ public:
+  JoinedUtf8(const WCHAR* first, const WCHAR* second) {
+    bool ascii = true;
+    size_t n = 0;
+    for (const WCHAR* part : {first, second})
+      for (const WCHAR* p = part; p && *p; ++p, ++n) ascii = ascii && *p < 0x80;
+    if (ascii && n < sizeof(inline_)) {
+      char* to = inline_;
+      for (const WCHAR* part : {first, second})
+        for (const WCHAR* p = part; p && *p; ++p) *to++ = char(*p);
+      *to = 0;
+      view_ = std::string_view(inline_, n);
+      return;
+    }
+    std::u16string joined;
+    joined.reserve(n);
+    for (const WCHAR* part : {first, second})
+      if (part) joined.append(part);
+    heap_ = Utf16ToUtf8(joined);
+    view_ = heap_;
+  }
+  JoinedUtf8(const JoinedUtf8&) = delete;
+  JoinedUtf8& operator=(const JoinedUtf8&) = delete;
+  std::string_view View() const { return view_; }  // view_.data()[view_.size()] is 0
+
+ private:
+  char inline_[128];
+  std::string heap_;
+  std::string_view view_;
+};
 
 }  // namespace
 
@@ -63,6 +102,52 @@ STDMETHODIMP Document::CreateElement(const WCHAR* qualifiedName, const WCHAR* ur
   HRESULT hr = NewNamedNode(NODE_ELEMENT, Utf8Of(qualifiedName), View(uri), &n);
   if (FAILED(hr)) return hr;
   return WrapElement(this, n, out);
+}
+
+HRESULT Document::NewElementOfName(std::string_view qname, std::u16string_view uri, xmlNodePtr* out) {
+  *out = nullptr;
+  for (const RecentElementName& r : recentNames_) {
+    if (r.qname.empty() || r.qname != qname || r.uri.size() != uri.size() ||
+        (!uri.empty() && std::memcmp(r.uri.data(), uri.data(), uri.size() * sizeof(char16_t)) != 0))
+      continue;
+    // Checked before: the local part is the tail of the name, ended as the name is.
+    const char* local = qname.data() + (r.colon == std::string::npos ? 0 : r.colon + 1);
+    xmlNodePtr n = xmlNewDocNode(doc_, nullptr, BAD_CAST local, nullptr);
+    if (!n) return E_OUTOFMEMORY;
+    n->ns = r.ns;
+    Orphan(n);
+    *out = n;
+    return S_OK;
+  }
+  HRESULT hr = NewNamedNode(NODE_ELEMENT, std::string(qname), uri, out);
+  if (FAILED(hr)) return hr;
+  RecentElementName& slot = recentNames_[nextRecentName_++ % std::size(recentNames_)];
+  slot.qname.assign(qname);
+  slot.uri.assign(uri);
+  slot.colon = qname.find(':');
+  slot.ns = (*out)->ns;
+  return S_OK;
+}
+
+STDMETHODIMP Document::CreateNamedElement(const WCHAR* qnameStart, const WCHAR* qnameEnd, const WCHAR* uri,
+                                          const WCHAR* nameStart, const WCHAR* nameEnd, IXMLDOMElement** out) {
+  if (!out) return E_INVALIDARG;
+  *out = nullptr;
+  xmlNodePtr e = nullptr;
+  {
+    JoinedUtf8 qname(qnameStart, qnameEnd);
+    HRESULT hr = NewElementOfName(qname.View(), View(uri), &e);
+    if (FAILED(hr)) return hr;
+  }
+  HRESULT hr = WrapElement(this, e, out);
+  if (FAILED(hr) || !nameEnd || !*nameEnd) return hr;
+  // What SetAttribute(element, "name", null, value) does on an element without attributes.
+  xmlAttrPtr a = xmlNewDocProp(doc_, BAD_CAST "name", nullptr);
+  if (!a) return E_OUTOFMEMORY;
+  JoinedUtf8 value(nameStart, nameEnd);
+  SetRawContent(reinterpret_cast<xmlNodePtr>(a), value.View());
+  LinkAttribute(e, a);
+  return S_OK;
 }
 
 STDMETHODIMP Document::SetAttribute(IXMLDOMElement* element, const WCHAR* qualifiedName, const WCHAR* uri,

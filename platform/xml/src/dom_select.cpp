@@ -69,17 +69,72 @@ bool PlainChildStep(std::u16string_view query, std::u16string_view& prefix, std:
   return true;
 }
 
+// The parts of a query that selects, from the whole document, the elements of one name whose
+// name attribute has one value, written as the ticket code writes it:
+// //prefix:local[@name = "value"]. False for anything else.
+bool NamedDescendantsStep(std::u16string_view query, std::u16string_view& prefix, std::u16string_view& local,
+                          std::u16string_view& value) {
+  constexpr std::u16string_view kOpen = u"[@name = \"", kClose = u"\"]";
+  if (!query.starts_with(u"//") || !query.ends_with(kClose)) return false;
+  query.remove_prefix(2);
+  const size_t open = query.find(kOpen);
+  if (open == std::u16string_view::npos) return false;
+  const std::u16string_view step = query.substr(0, open);
+  if (step.starts_with(u".") || !PlainChildStep(step, prefix, local)) return false;
+  const size_t start = open + kOpen.size();
+  if (start > query.size() - kClose.size()) return false;
+  value = query.substr(start, query.size() - kClose.size() - start);
+  return value.find(u'"') == std::u16string_view::npos;
+}
+
 }  // namespace
+
+const std::string* Document::BoundSelectionPrefix(std::u16string_view prefix) const {
+  // The binding the evaluation context would use: the last one registered for the prefix.
+  for (auto it = selNs_.rbegin(); it != selNs_.rend(); ++it)
+    if (!it->first.empty() && it->first.size() == prefix.size() &&
+        std::equal(prefix.begin(), prefix.end(), it->first.begin()))
+      return &it->second;
+  return nullptr;
+}
+
+bool Document::SelectNamedDescendants(std::u16string_view query, std::vector<NodeRef>& found) {
+  std::u16string_view prefix, local, value;
+  if (!NamedDescendantsStep(query, prefix, local, value)) return false;
+  const std::string* uri = BoundSelectionPrefix(prefix);
+  if (!uri) return false;  // an unbound prefix: the evaluation reports it
+  const std::string name = Utf16ToUtf8(local), wanted = Utf16ToUtf8(value);
+  // "//" starts at the document node whatever the context node; the walk visits the elements in
+  // document order, as the node set comes out of the evaluation.
+  xmlNodePtr top = reinterpret_cast<xmlNodePtr>(doc_);
+  xmlNodePtr n = top->children;
+  while (n) {
+    if (n->type == XML_ELEMENT_NODE) {
+      if (n->ns && xmlStrEqual(n->name, X(name)) && xmlStrEqual(n->ns->href, X(*uri))) {
+        for (xmlAttrPtr a = n->properties; a; a = a->next) {
+          if (a->ns || !xmlStrEqual(a->name, BAD_CAST "name")) continue;
+          if (NodeText(reinterpret_cast<xmlNodePtr>(a)).View() == wanted) {
+            found.push_back(NodeRef{n, nullptr});
+            break;
+          }
+        }
+      }
+      if (n->children) {
+        n = n->children;
+        continue;
+      }
+    }
+    while (n && !n->next && n != top) n = n->parent;
+    if (!n || n == top) break;
+    n = n->next;
+  }
+  return true;
+}
 
 bool Document::SelectChildren(xmlNodePtr from, std::u16string_view query, std::vector<NodeRef>& found) {
   std::u16string_view prefix, local;
   if (!from || !PlainChildStep(query, prefix, local)) return false;
-  // The binding the evaluation context would use: the last one registered for the prefix.
-  const std::string* uri = nullptr;
-  for (auto it = selNs_.rbegin(); it != selNs_.rend() && !uri; ++it)
-    if (!it->first.empty() && it->first.size() == prefix.size() &&
-        std::equal(prefix.begin(), prefix.end(), it->first.begin()))
-      uri = &it->second;
+  const std::string* uri = BoundSelectionPrefix(prefix);
   if (!uri) return false;  // an unbound prefix: the evaluation reports it
   std::string name = Utf16ToUtf8(local);
   if (from->type != XML_ELEMENT_NODE && from->type != XML_DOCUMENT_NODE && from->type != XML_DOCUMENT_FRAG_NODE)
@@ -100,6 +155,8 @@ HRESULT Document::Select(xmlNodePtr from, std::u16string_view query, std::vector
   std::lock_guard<std::mutex> lock(selectLock_);
   // One child step, the most common query, is answered from the children without evaluating it.
   if (SelectChildren(from, query, found)) return S_OK;
+  // So is a search of the whole document for the elements of one name and name attribute.
+  if (from && SelectNamedDescendants(query, found)) return S_OK;
   if (!selectContext_) {
     selectContext_ = xmlXPathNewContext(doc_);
     if (!selectContext_) return E_OUTOFMEMORY;

@@ -442,6 +442,137 @@ TEST(Dom, BuildingInterfaceMakesWhatTheGenericCallsMake) {
   EXPECT_EQ(XmlOf(b.Get()), expected);
 }
 
+// The one-call named element is CreateElement and SetAttribute("name") of the joined parts:
+// names met again (checked once, then kept), names in another namespace or none, texts that are
+// not ASCII or too long for a short buffer, a surrogate pair split over the two parts, no name;
+// and what CreateElement refuses is refused, whether the name was accepted before or not.
+TEST(Dom, NamedElementIsTheElementAndItsNameAttribute) {
+  const char16_t* fw = u"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework";
+  const std::u16string longName(300, u'x');
+  struct Case {
+    const char16_t *qnameStart, *qnameEnd, *uri, *nameStart, *nameEnd;
+  };
+  const Case cases[] = {
+      {u"psf:", u"Feature", fw, u"ns0000:", u"JobZVdmCopies"},
+      {u"psf:", u"Feature", fw, u"ns0000:", u"PageZVdmPaperSize"},  // the same element name again
+      {u"psf:", u"Option", fw, u"ns0000:", nullptr},                 // no name attribute
+      {u"psf:", u"Option", fw, u"ns0000:", u""},
+      {u"q:", u"Feature", u"urn:q", nullptr, u"plain"},              // same local name, other namespace
+      {nullptr, u"Bare", nullptr, u"a<\"b\"&", u"\u00e9"},          // no namespace; text to escape
+      {u"psf:", u"\u00c9l\u00e9ment", fw, u"\U0001F600", u"\u00e9"}, // names that are not ASCII
+      {u"psf:", u"Feature", fw, u"\xd83d", u"\xde00"},                // a pair split over the parts
+      {u"psf:", u"Feature", fw, longName.c_str(), longName.c_str()},
+  };
+  for (const Case& c : cases) {
+    ComRef<IXMLDOMDocument2> generic = NewDocument(), built = NewDocument();
+    ComRef<IQxvDomBuilder> g, b;
+    ASSERT_EQ(generic->QueryInterface(IID_IQxvDomBuilder, g.OutVoid()), S_OK);
+    ASSERT_EQ(built->QueryInterface(IID_IQxvDomBuilder, b.OutVoid()), S_OK);
+    auto join = [](const char16_t* x, const char16_t* y) {
+      return std::u16string(x ? x : u"") + std::u16string(y ? y : u"");
+    };
+    const std::u16string qname = join(c.qnameStart, c.qnameEnd), name = join(c.nameStart, c.nameEnd);
+    // Twice each: the second time the element name was checked before.
+    for (int round = 0; round < 2; ++round) {
+      ComRef<IXMLDOMElement> ge, be;
+      ASSERT_EQ(g->CreateElement(qname.c_str(), c.uri, ge.Out()), S_OK) << Utf16ToUtf8(qname);
+      if (c.nameEnd && *c.nameEnd) {
+        ASSERT_EQ(g->SetAttribute(ge.Get(), u"name", nullptr, name.c_str()), S_OK);
+      }
+      ASSERT_EQ(b->CreateNamedElement(c.qnameStart, c.qnameEnd, c.uri, c.nameStart, c.nameEnd, be.Out()), S_OK)
+          << Utf16ToUtf8(qname);
+      ASSERT_EQ(g->Append(generic.Get(), ge.Get()), S_OK);
+      ASSERT_EQ(b->Append(built.Get(), be.Get()), S_OK);
+      EXPECT_EQ(XmlOf(be.Get()), XmlOf(ge.Get())) << Utf16ToUtf8(qname) << " round " << round;
+      EXPECT_EQ(XmlOf(be.Get()).find(" name=\"") != std::string::npos, c.nameEnd && *c.nameEnd);
+      ComRef<IXMLDOMNode> removed;
+      ASSERT_EQ(generic->removeChild(ge.Get(), removed.Out()), S_OK);
+      ASSERT_EQ(built->removeChild(be.Get(), removed.Out()), S_OK);
+    }
+  }
+  ComRef<IXMLDOMDocument2> doc = NewDocument();
+  ComRef<IQxvDomBuilder> b;
+  ASSERT_EQ(doc->QueryInterface(IID_IQxvDomBuilder, b.OutVoid()), S_OK);
+  ComRef<IXMLDOMElement> e;
+  ASSERT_EQ(b->CreateNamedElement(u"psf:", u"Feature", fw, u"p:", u"n", e.Out()), S_OK);
+  EXPECT_EQ(XmlOf(e.Get()), "<psf:Feature xmlns:psf=\"" + Utf16ToUtf8(fw) + "\" name=\"p:n\"/>");
+  // Refused as CreateElement refuses them, also for a name accepted before in another namespace.
+  for (auto [start, end, uri] : {std::tuple{u"psf:", u"Feature", (const char16_t*)nullptr},
+                                 std::tuple{u"a\"", u"b", fw}, std::tuple{(const char16_t*)nullptr, (const char16_t*)nullptr, fw},
+                                 std::tuple{u"psf:", u"", fw}, std::tuple{u"1:", u"x", fw}}) {
+    ComRef<IXMLDOMElement> bad;
+    EXPECT_EQ(b->CreateNamedElement(start, end, uri, nullptr, u"n", bad.Out()), E_INVALIDARG);
+    EXPECT_FALSE(bad);
+  }
+  EXPECT_EQ(b->CreateNamedElement(u"psf:", u"Feature", fw, nullptr, u"n", nullptr), E_INVALIDARG);
+}
+
+// A search of the whole document for the elements of one name and name attribute, answered
+// without the evaluator, finds what the evaluator finds for the same query written otherwise:
+// in document order, at any depth, from any context node (even a detached one), never an
+// element of another namespace, one whose name attribute is in a namespace, or one outside the
+// document; an unbound prefix is refused both ways.
+TEST(Dom, NamedSearchOfTheDocumentFindsWhatTheEvaluatorFinds) {
+  ComRef<IXMLDOMDocument2> doc = LoadDocument(
+      "<r xmlns:a=\"urn:a\" xmlns:b=\"urn:b\" xmlns:c=\"urn:a\">"
+      "<a:E name=\"v\" n=\"1\"/><b:E name=\"v\" n=\"2\"/><a:E b:name=\"v\" n=\"3\"/>"
+      "<a:F name=\"v\" n=\"4\"><c:E name=\"v\" n=\"5\"><a:E name=\"v\" n=\"6\"/></c:E></a:F>"
+      "<a:E name=\"w\" n=\"7\"/><a:E name=\"x&amp;y\" n=\"8\"/><a:E name=\"\" n=\"9\"/>"
+      "<a:E n=\"10\"/><!-- <a:E name=\"v\"/> --><a:E name=\"v\" n=\"11\">text</a:E></r>");
+  ASSERT_TRUE(doc);
+  SetSelectionNamespaces(doc.Get(), u"xmlns:p='urn:a' xmlns:q='urn:b' xmlns:p2='urn:none'");
+  ComRef<IXMLDOMNode> inner = Select(doc.Get(), u"/r/*[4]");
+  ASSERT_TRUE(inner);
+  // A detached element holding a match: never found by a search of the document.
+  ComRef<IXMLDOMNode> detached;
+  {
+    ComRef<IXMLDOMNode> original = Select(doc.Get(), u"/r/*[1]");
+    ASSERT_TRUE(original);
+    ASSERT_EQ(original->cloneNode(VARIANT_TRUE, detached.Out()), S_OK);
+  }
+  auto found = [](IXMLDOMNode* context, const std::u16string& query, std::vector<std::string>* out) {
+    ComRef<IXMLDOMNodeList> list;
+    Bstr q(query.c_str());
+    HRESULT hr = context->selectNodes(q, list.Out());
+    if (FAILED(hr)) return hr;
+    for (;;) {
+      ComRef<IXMLDOMNode> n;
+      if (list->nextNode(n.Out()) != S_OK || !n) break;
+      out->push_back(XmlOf(n.Get()));
+    }
+    return hr;
+  };
+  struct Case {
+    const char16_t* step;
+    const char16_t* value;
+    size_t expected;
+  };
+  const Case cases[] = {{u"p:E", u"v", 4},  {u"q:E", u"v", 1},   {u"p:F", u"v", 1}, {u"p:E", u"w", 1},
+                        {u"p:E", u"x&y", 1}, {u"p:E", u"", 1},   {u"p:E", u"none", 0}, {u"p2:E", u"v", 0},
+                        {u"p:G", u"v", 0}};
+  for (IXMLDOMNode* context : {static_cast<IXMLDOMNode*>(doc.Get()), inner.Get(), detached.Get()}) {
+    for (const Case& c : cases) {
+      const std::u16string value(c.value);
+      const std::u16string fast = u"//" + std::u16string(c.step) + u"[@name = \"" + value + u"\"]";
+      const std::u16string evaluated = u"//" + std::u16string(c.step) + u"[@name=\"" + value + u"\"]";
+      std::vector<std::string> a, b;
+      ASSERT_EQ(found(context, fast, &a), S_OK) << Utf16ToUtf8(fast);
+      ASSERT_EQ(found(context, evaluated, &b), S_OK) << Utf16ToUtf8(evaluated);
+      EXPECT_EQ(a, b) << Utf16ToUtf8(fast);
+      EXPECT_EQ(a.size(), c.expected) << Utf16ToUtf8(fast);
+    }
+  }
+  std::vector<std::string> a;
+  ASSERT_EQ(found(doc.Get(), u"//p:E[@name = \"v\"]", &a), S_OK);
+  ASSERT_EQ(a.size(), 4u);
+  const char* const order[] = {" n=\"1\"", " n=\"5\"", " n=\"6\"", " n=\"11\""};  // document order
+  for (size_t i = 0; i < a.size(); ++i) EXPECT_NE(a[i].find(order[i]), std::string::npos) << i;
+  std::vector<std::string> none;
+  EXPECT_TRUE(FAILED(found(doc.Get(), u"//z:E[@name = \"v\"]", &none)));
+  EXPECT_TRUE(FAILED(found(doc.Get(), u"//z:E[@name=\"v\"]", &none)));
+  EXPECT_TRUE(none.empty());
+}
+
 // A subtree attached below many declarations (a few, and more than the fix-up keeps in a plain
 // list) reuses those in scope and declares again only a prefix rebound on the way.
 TEST(Dom, AttachedSubtreeReusesDeclarationsInScope) {

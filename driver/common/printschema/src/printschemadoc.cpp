@@ -741,6 +741,12 @@ HRESULT CPrintSchemaDocument::CreateNamed(const WCHAR* elementName, const WCHAR*
     return E_INVALIDARG;
   }
   try {
+    if (m_builder) {
+      // The names go to the building interface in the parts they are kept in.
+      if (!Empty(localName)) DocumentChanged();
+      return m_builder->CreateNamedElement(Prefix(kPrefixFramework), elementName, QXV_NS_PSF, namePrefix, localName,
+                                           out);
+    }
     JoinedText qualified{Prefix(kPrefixFramework), elementName};
     HRESULT hr = CreateElement(qualified.Get(), QXV_NS_PSF, out);
     if (FAILED(hr)) return hr;

@@ -133,13 +133,18 @@ void PresentNamesScope::Grow(size_t more) {
 void PresentNamesScope::Keep(const Probe& probe, size_t slot) {
   std::u16string& texts = names_->texts;
   const size_t at = texts.size();
-  texts.append(probe.wide);
-  for (char c : probe.ascii) texts.push_back(char16_t(static_cast<unsigned char>(c)));
-  texts.append(probe.suffix);
-  const size_t size = texts.size() - at;
+  const size_t size = probe.wide.size() + probe.ascii.size() + probe.suffix.size();
+  // Grown by doubling and written in one pass: a conversion keeps a few thousand names.
+  if (at + size > texts.capacity()) texts.reserve(std::max<size_t>(4096, 2 * (at + size)));
+  texts.resize(at + size);
+  char16_t* to = texts.data() + at;
+  to = std::copy(probe.wide.begin(), probe.wide.end(), to);
+  for (char c : probe.ascii) *to++ = char16_t(static_cast<unsigned char>(c));
+  std::copy(probe.suffix.begin(), probe.suffix.end(), to);
   names_->table[slot] = Entry{probe.hash, uint32_t(at), uint32_t(size + 1)};
   ++names_->held;
-  if (std::u16string_view(texts).substr(at).starts_with(kPerPageElementWide)) perPageNames_ = true;
+  if (!perPageNames_ && std::u16string_view(texts.data() + at, size).starts_with(kPerPageElementWide))
+    perPageNames_ = true;
 }
 
 void PresentNamesScope::Insert(const Probe& probe) {
