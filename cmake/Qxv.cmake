@@ -204,3 +204,12 @@ function(qxv_system_libraries_first)
   endforeach()
   add_link_options("$<${exe}:-Wl,--pop-state>")
 endfunction()
+
+# Relative relocations (addresses inside a library itself: tables of pointers, vtables) are
+# written in the packed form the C library's loader reads since 2.36: a few kilobytes instead of
+# 24 bytes each, so a process start reads and pages in far less of every library and program.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" QXV_HAVE_PACKED_RELOCATIONS)
+if(QXV_HAVE_PACKED_RELOCATIONS)
+  add_link_options("-Wl,-z,pack-relative-relocs")
+endif()
