@@ -1,6 +1,7 @@
 // Opening and closing profiles, and the colour folder with its system profiles.
 #include <dlfcn.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <fstream>
@@ -22,6 +23,15 @@ constexpr size_t kMaxProfileBytes = size_t(64) << 20;
 std::mutex g_lock;
 std::set<ProfileObject*> g_profiles;
 std::set<TransformObject*> g_transforms;
+// Counts the transforms deleted so far (changed under g_lock). A thread remembers the last
+// transform it found registered and the count it read before looking: while no transform has
+// been deleted since, that handle is still live and is answered without the lock and the set.
+std::atomic<uint64_t> g_deletions{0};
+struct LastTransformFound {
+  TransformObject* transform = nullptr;
+  uint64_t deletions = 0;
+};
+thread_local LastTransformFound t_lastTransform;
 
 std::string OwnFolder() {
   Dl_info info{};
@@ -78,9 +88,16 @@ ProfileObject* LookUpProfile(HPROFILE handle) {
 }
 
 TransformObject* LookUpTransform(HTRANSFORM handle) {
-  std::lock_guard<std::mutex> g(g_lock);
   auto* t = static_cast<TransformObject*>(handle);
-  return g_transforms.count(t) ? t : nullptr;
+  // Read before the set is looked at: a deletion after it changes the count, and the next
+  // look-up goes to the set again.
+  const uint64_t deletions = g_deletions.load(std::memory_order_acquire);
+  LastTransformFound& last = t_lastTransform;
+  if (t && t == last.transform && deletions == last.deletions) return t;
+  std::lock_guard<std::mutex> g(g_lock);
+  if (!g_transforms.count(t)) return nullptr;
+  last = {t, deletions};
+  return t;
 }
 
 void RegisterTransform(TransformObject* t) {
@@ -90,7 +107,9 @@ void RegisterTransform(TransformObject* t) {
 
 bool UnregisterTransform(TransformObject* t) {
   std::lock_guard<std::mutex> g(g_lock);
-  return g_transforms.erase(t) == 1;
+  if (g_transforms.erase(t) != 1) return false;
+  g_deletions.fetch_add(1, std::memory_order_acq_rel);
+  return true;
 }
 
 int ChannelsOf(cmsColorSpaceSignature space) {

@@ -3,6 +3,9 @@
 #include <lcms2.h>
 
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "colorpeer.h"
 #include "windows.h"
@@ -216,6 +219,77 @@ TEST(Transforms, OutliveTheirProfilesAndRejectForeignHandles) {
   SetLastError(0);
   EXPECT_EQ(nullptr, CreateMultiProfileTransform(&c.h, 1, &bad, 1, BEST_MODE, 0));
   EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_PARAMETER), GetLastError());
+}
+
+// A transform a thread has just used is refused once deleted, by that thread and by another
+// that used it too, for colours and for bitmaps; deleting one transform leaves the others
+// usable on every thread.
+TEST(Transforms, DeletedHandlesAreRefusedOnEveryThread) {
+  ProfileHolder a, b;
+  a.h = OpenByPath(LcmsProfile("srgb"));
+  b.h = OpenByPath(LcmsProfile("lab"));
+  HPROFILE chain[2] = {a.h, b.h};
+  DWORD intent = INTENT_PERCEPTUAL;
+  HTRANSFORM kept = CreateMultiProfileTransform(chain, 2, &intent, 1, NORMAL_MODE, 0);
+  HTRANSFORM deleted = CreateMultiProfileTransform(chain, 2, &intent, 1, NORMAL_MODE, 0);
+  ASSERT_NE(nullptr, kept);
+  ASSERT_NE(nullptr, deleted);
+  auto colourWorks = [](HTRANSFORM t, DWORD* error) {
+    COLOR in{}, out{};
+    in.rgb = {65535, 0, 0};
+    SetLastError(0);
+    BOOL ok = TranslateColors(t, &in, 1, COLOR_RGB, &out, COLOR_Lab);
+    *error = GetLastError();
+    return ok;
+  };
+  auto bitmapWorks = [](HTRANSFORM t, DWORD* error) {
+    BYTE in[3] = {255, 0, 0}, out[4] = {};
+    SetLastError(0);
+    BOOL ok = TranslateBitmapBits(t, in, BM_RGBTRIPLETS, 1, 1, 0, out, BM_LabTRIPLETS, 0, nullptr, 0);
+    *error = GetLastError();
+    return ok;
+  };
+  DWORD e = 0;
+  ASSERT_TRUE(colourWorks(deleted, &e));  // remembered by this thread
+  bool otherUsed = false, otherRefused = false, otherKeptWorks = false;
+  std::mutex m;
+  std::condition_variable cv;
+  int stage = 0;
+  std::thread other([&] {
+    DWORD oe = 0;
+    otherUsed = colourWorks(deleted, &oe);  // remembered by the other thread
+    {
+      std::unique_lock<std::mutex> l(m);
+      stage = 1;
+      cv.notify_all();
+      cv.wait(l, [&] { return stage == 2; });
+    }
+    otherRefused = !colourWorks(deleted, &oe) && oe == ERROR_INVALID_HANDLE;
+    otherKeptWorks = colourWorks(kept, &oe) && bitmapWorks(kept, &oe);
+  });
+  {
+    std::unique_lock<std::mutex> l(m);
+    cv.wait(l, [&] { return stage == 1; });
+  }
+  ASSERT_TRUE(DeleteColorTransform(deleted));
+  {
+    std::lock_guard<std::mutex> l(m);
+    stage = 2;
+  }
+  cv.notify_all();
+  other.join();
+  EXPECT_TRUE(otherUsed);
+  EXPECT_TRUE(otherRefused);
+  EXPECT_TRUE(otherKeptWorks);
+  EXPECT_FALSE(colourWorks(deleted, &e));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_HANDLE), e);
+  EXPECT_FALSE(bitmapWorks(deleted, &e));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_HANDLE), e);
+  EXPECT_TRUE(colourWorks(kept, &e));
+  EXPECT_TRUE(bitmapWorks(kept, &e));
+  EXPECT_TRUE(DeleteColorTransform(kept));
+  EXPECT_FALSE(colourWorks(kept, &e));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_HANDLE), e);
 }
 
 }  // namespace

@@ -56,6 +56,15 @@ class BitmapRowCursor {
   const WicImage& Image() const { return image_; }
   const RowBuffer& CurrentRow() const { return row_; }
 
+  // The rows from the current one to the end, as the ICM sees them when the rows need no
+  // repacking: the bitmap's own memory, locked for reading (source) or writing (destination).
+  // S_FALSE when the rows are repacked, the cursor is not prepared, or the bitmap cannot be
+  // locked (not an in-memory bitmap, or locked already): the rows are then read one by one.
+  HRESULT LockRows(ComRef<IWICBitmapLock>* lock, BYTE** data, BMFORMAT* format, DWORD* width, DWORD* rows,
+                   DWORD* stride) const;
+  // Moves past the last row (the rows were translated in place).
+  void SkipRows() { current_.Y = rect_.Y + rect_.Height; }
+
  private:
   HRESULT ReadRow();
 
@@ -66,6 +75,7 @@ class BitmapRowCursor {
   BitmapRowFormat format_;
   RowBuffer row_;
   DWORD width_ = 0;
+  DWORD stride_ = 0;  // of the row buffer, for the working format (set by Prepare)
   bool prepared_ = false;
 };
 

@@ -29,13 +29,18 @@ static_assert(sizeof(ChannelValueKey) == 48, "the key is six words");
 
 struct ChannelValueKeyHash {
   size_t operator()(const ChannelValueKey& key) const {
-    // Each word folded in and mixed: nearby colours differ in few bits of one or two words.
-    uint64_t h = 0x9E3779B97F4A7C15ull;
-    for (uint64_t w : key.words) {
-      h ^= w;
-      h *= 0xFF51AFD7ED558CCDull;
-      h ^= h >> 32;
-    }
+    // Each word multiplied by its own odd constant, the six products independent of one another
+    // (no chain of multiplications a look-up waits on), then folded and mixed so that every bit
+    // reaches the low bits the index uses: nearby colours differ in few bits of one or two words.
+    const uint64_t* w = key.words;
+    const uint64_t a = (w[0] ^ 0x2545F4914F6CDD1Dull) * 0xFF51AFD7ED558CCDull;
+    const uint64_t b = (w[1] ^ 0x9E3779B97F4A7C15ull) * 0xC4CEB9FE1A85EC53ull;
+    const uint64_t c = (w[2] ^ 0xBF58476D1CE4E5B9ull) * 0xD6E8FEB86659FD93ull;
+    const uint64_t d = (w[3] ^ 0x94D049BB133111EBull) * 0xA0761D6478BD642Full;
+    const uint64_t e = (w[4] ^ 0x8CB92BA72F3D8DD7ull) * 0xE7037ED1A0B428DBull;
+    const uint64_t f = (w[5] ^ 0xDB4F0B9175AE2165ull) * 0x8EBC6AF09C88C6E3ull;
+    uint64_t h = (a ^ (b >> 17) ^ (b << 47)) + (c ^ (d >> 23) ^ (d << 41)) + (e ^ (f >> 29) ^ (f << 35));
+    h ^= h >> 32;
     h *= 0xC4CEB9FE1A85EC53ull;
     h ^= h >> 29;
     return size_t(h);

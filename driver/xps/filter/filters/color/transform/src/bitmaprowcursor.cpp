@@ -208,21 +208,16 @@ HRESULT BitmapRowCursor::SetRectangle(const WICRect* rect) {
 }
 
 HRESULT BitmapRowCursor::ReadRow() {
-  UINT w = 0, h = 0;
-  WICPixelFormatGUID guid{};
-  HRESULT hr = image_.GetSize(&w, &h);
-  if (SUCCEEDED(hr)) hr = image_.Bitmap()->GetPixelFormat(&guid);
-  if (FAILED(hr)) return hr;
-  int row = FindPixelFormatRow(guid);
-  if (row < 1) return E_FAIL;
-  DWORD stride = 0;
-  if (!RowStride(kPixelFormatTable[row], DWORD(current_.Width), &stride)) return HRESULT_FROM_WIN32(ERROR_ARITHMETIC_OVERFLOW);
-  try {
-    row_.assign(stride, 0);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
+  // The buffer keeps its size from row to row: CopyPixels overwrites every pixel byte, and the
+  // padding past the last pixel stays as first zeroed. A row taken by the output is made anew.
+  if (row_.size() != stride_) {
+    try {
+      row_.assign(stride_, 0);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
   }
-  hr = image_.Bitmap()->CopyPixels(&current_, stride, stride, row_.data());
+  HRESULT hr = image_.Bitmap()->CopyPixels(&current_, stride_, stride_, row_.data());
   if (FAILED(hr)) return hr;
   width_ = DWORD(current_.Width);
   return format_.Prepare(row_, width_, mode_ == kRead);
@@ -243,6 +238,16 @@ HRESULT BitmapRowCursor::Prepare(Mode mode) {
   HRESULT hr = format_.Configure(image_.Format(), IsPreVistaSystem());
   if (FAILED(hr)) return hr;
   if (AtEnd()) return E_INVALIDARG;
+  // The bitmap's size and pixel format are resolved once for all its rows.
+  UINT w = 0, h = 0;
+  WICPixelFormatGUID guid{};
+  hr = image_.GetSize(&w, &h);
+  if (SUCCEEDED(hr)) hr = image_.Bitmap()->GetPixelFormat(&guid);
+  if (FAILED(hr)) return hr;
+  const int row = FindPixelFormatRow(guid);
+  if (row < 1) return E_FAIL;
+  if (!RowStride(kPixelFormatTable[row], DWORD(current_.Width), &stride_)) return HRESULT_FROM_WIN32(ERROR_ARITHMETIC_OVERFLOW);
+  RowBuffer().swap(row_);
   hr = ReadRow();
   if (SUCCEEDED(hr)) prepared_ = true;
   return hr;
@@ -256,6 +261,30 @@ HRESULT BitmapRowCursor::GetRow(BYTE** data, BMFORMAT* format, DWORD* width, DWO
   *width = width_;
   *height = 1;
   *stride = format_.IcmLength();
+  return S_OK;
+}
+
+HRESULT BitmapRowCursor::LockRows(ComRef<IWICBitmapLock>* lock, BYTE** data, BMFORMAT* format, DWORD* width,
+                                  DWORD* rows, DWORD* stride) const {
+  if (!prepared_ || AtEnd() || format_.Repacked()) return S_FALSE;
+  ComRef<IWICBitmap> bitmap;
+  if (!image_.Bitmap() || FAILED(ComRef<IWICBitmapSource>(image_.Bitmap()).As(bitmap, IID_IWICBitmap))) return S_FALSE;
+  const WICRect rest{current_.X, current_.Y, current_.Width, rect_.Y + rect_.Height - current_.Y};
+  ComRef<IWICBitmapLock> l;
+  UINT size = 0, lockStride = 0;
+  BYTE* p = nullptr;
+  if (FAILED(bitmap->Lock(&rest, mode_ == kRead ? WICBitmapLockRead : WICBitmapLockWrite, l.Out())) ||
+      FAILED(l->GetStride(&lockStride)) || FAILED(l->GetDataPointer(&size, &p)) || !p)
+    return S_FALSE;
+  // Every row's pixels within the locked memory (the last row may end short of a whole stride).
+  const uint64_t rowBytes = uint64_t(width_) * format_.Row().channels * BytesPerSampleKind(format_.Row().sampleKind);
+  if (lockStride < rowBytes || uint64_t(lockStride) * uint64_t(rest.Height - 1) + rowBytes > size) return S_FALSE;
+  *lock = l;
+  *data = p;
+  *format = kBitmapFormatTable[format_.IcmIndex()].format;
+  *width = width_;
+  *rows = DWORD(rest.Height);
+  *stride = lockStride;
   return S_OK;
 }
 
@@ -301,12 +330,46 @@ HRESULT BitmapRowCursor::StoreRow(BitmapRowCursor& source) {
   return format_.Finish(row_);
 }
 
+namespace {
+
+// Translates the rows left of both cursors in one call, straight from the source bitmap's memory
+// into the output bitmap's, where that gives what the row loop gives: neither side repacked, no
+// grey expansion, no alpha to carry, the same width, and the destination cursor over the output
+// image's own bitmap with no rows collected (the encoder then writes the bitmap). S_FALSE when it
+// does not apply or a bitmap cannot be locked; the row loop then runs.
+HRESULT TranslateInPlace(HTRANSFORM transform, BitmapRowCursor& source, BitmapRowCursor& destination,
+                         WicImage& output) {
+  if (RowHasAlpha(source.Format()) && RowHasAlpha(destination.Format())) return S_FALSE;
+  if (!output.Rows().empty() || destination.Image().Bitmap() != output.Bitmap()) return S_FALSE;
+  ComRef<IWICBitmapLock> srcLock, dstLock;
+  BYTE *srcData = nullptr, *dstData = nullptr;
+  BMFORMAT srcFormat{}, dstFormat{};
+  DWORD w = 0, srcRows = 0, srcStride = 0, dw = 0, dstRows = 0, dstStride = 0;
+  if (source.LockRows(&srcLock, &srcData, &srcFormat, &w, &srcRows, &srcStride) != S_OK || srcFormat == BM_GRAY)
+    return S_FALSE;
+  if (destination.LockRows(&dstLock, &dstData, &dstFormat, &dw, &dstRows, &dstStride) != S_OK || dw != w)
+    return S_FALSE;
+  if (!TranslateBitmapBits(transform, srcData, srcFormat, w, std::min(srcRows, dstRows), srcStride, dstData, dstFormat,
+                           dstStride, nullptr, 0)) {
+    DWORD e = GetLastError();
+    return e ? HRESULT_FROM_WIN32(e) : E_FAIL;
+  }
+  source.SkipRows();
+  destination.SkipRows();
+  return S_OK;
+}
+
+}  // namespace
+
 HRESULT TranslateImageRows(ColorConverter& converter, BitmapRowCursor& source, BitmapRowCursor& destination,
                            WicImage& output) {
   HTRANSFORM transform = nullptr;
   HRESULT hr = converter.GetTransform(&transform);
   if (FAILED(hr)) return hr;
+  hr = TranslateInPlace(transform, source, destination, output);
+  if (hr != S_FALSE) return hr;
   return XDBoundary([&]() -> HRESULT {
+    RowBuffer grey;
     while (!source.AtEnd() && !destination.AtEnd()) {
       BYTE *srcData = nullptr, *dstData = nullptr;
       BMFORMAT srcFormat{}, dstFormat{};
@@ -314,7 +377,6 @@ HRESULT TranslateImageRows(ColorConverter& converter, BitmapRowCursor& source, B
       HRESULT r = source.GetRow(&srcData, &srcFormat, &w, &h, &srcStride);
       if (SUCCEEDED(r)) r = destination.GetRow(&dstData, &dstFormat, &dw, &dh, &dstStride);
       if (FAILED(r)) return r;
-      RowBuffer grey;
       if (srcFormat == BM_GRAY) {
         // Grey rows go to the ICM as triplets with R = G = B.
         grey.resize(size_t(w) * h * 3);
@@ -322,7 +384,6 @@ HRESULT TranslateImageRows(ColorConverter& converter, BitmapRowCursor& source, B
         srcData = grey.data();
         srcFormat = BM_BGRTRIPLETS;
         srcStride = w * 3;
-        source.FreeRow();
       }
       if (!TranslateBitmapBits(transform, srcData, srcFormat, w, h, srcStride, dstData, dstFormat, dstStride, nullptr, 0)) {
         DWORD e = GetLastError();
@@ -331,7 +392,6 @@ HRESULT TranslateImageRows(ColorConverter& converter, BitmapRowCursor& source, B
       r = destination.StoreRow(source);
       if (FAILED(r)) return r;
       output.AppendRow(destination.TakeRow());
-      source.FreeRow();
       source.Next();
       destination.Next();
     }

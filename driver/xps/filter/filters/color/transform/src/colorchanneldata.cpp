@@ -228,26 +228,49 @@ void ColorChannelData::SetWord(DWORD i, WORD v) {
   }
 }
 
+namespace {
+// The key's words: the first `count` samples of type T (at most nine), sample i at bits
+// 8 x sizeof(T) x i onwards, with `tail4` (the bits of word 4 past the cells) and `word5`. The
+// words are put together in registers (the loop is unrolled over the nine places) and each
+// stored once, so a look-up that reads them back waits on no store of another width.
+template <class T>
+void PackKey(const BYTE* cells, DWORD count, uint64_t tail4, uint64_t word5, uint64_t* out) {
+  constexpr DWORD kPerWord = 8 / sizeof(T);
+  uint64_t w[5] = {0, 0, 0, 0, tail4};
+#pragma GCC unroll 9
+  for (DWORD i = 0; i < ColorChannelData::kMaxChannels; ++i) {
+    if (i < count) {
+      T v;
+      std::memcpy(&v, cells + i * sizeof(T), sizeof(T));
+      w[i / kPerWord] |= uint64_t(v) << (8 * sizeof(T) * (i % kPerWord));
+    }
+  }
+  out[0] = w[0];
+  out[1] = w[1];
+  out[2] = w[2];
+  out[3] = w[3];
+  out[4] = w[4];
+  out[5] = word5;
+}
+}  // namespace
+
 bool ColorChannelData::MakeValueKey(const ColorChannelData& target, ChannelValueKey* key) {
   if (!Exchangeable() || !target.Exchangeable()) return false;
   ClampColourCells();
   static_assert(kBufferSize == ChannelValueKey::kCellBytes, "the key holds the whole channel buffer");
-  // The whole buffer, then the bytes past the value's channels zeroed word by word (they may
-  // hold an earlier value's channels): each word keeps the bytes of it the value uses, 0 to 8.
-  key->words[4] = key->words[5] = 0;
-  std::memcpy(key->words, buffer_.get(), kBufferSize);
-  const size_t used = size_t(count_) * size_t(BytesPerSample(type_));
-  for (size_t w = 0; w < 5; ++w) {
-    const size_t kept = used > w * 8 ? std::min<size_t>(used - w * 8, 8) : 0;
-    key->words[w] &= kept == 8 ? ~0ull : ~(~0ull << (8 * kept));
+  static_assert(ChannelValueKey::kCellBytes == 36, "four whole words and half a word of cells");
+  // The cells are read a sample at a time, as they were written. Bytes past the value's
+  // channels are zero (the buffer may hold an earlier value's there). Cell byte i is byte i % 8
+  // of word i / 8, as in memory on this little-endian layout; bytes 36 to 41 are the source's
+  // sample type, kind and count, then the target's.
+  const uint64_t tail4 = uint64_t(BYTE(type_)) << 32 | uint64_t(BYTE(kind_)) << 40 | uint64_t(BYTE(count_)) << 48 |
+                         uint64_t(BYTE(target.type_)) << 56;
+  const uint64_t word5 = uint64_t(BYTE(target.kind_)) | uint64_t(BYTE(target.count_)) << 8;
+  switch (BytesPerSample(type_)) {
+    case 1: PackKey<uint8_t>(buffer_.get(), count_, tail4, word5, key->words); break;
+    case 2: PackKey<uint16_t>(buffer_.get(), count_, tail4, word5, key->words); break;
+    default: PackKey<uint32_t>(buffer_.get(), count_, tail4, word5, key->words); break;
   }
-  unsigned char* tail = key->Bytes() + ChannelValueKey::kCellBytes;
-  tail[0] = BYTE(type_);
-  tail[1] = BYTE(kind_);
-  tail[2] = BYTE(count_);
-  tail[3] = BYTE(target.type_);
-  tail[4] = BYTE(target.kind_);
-  tail[5] = BYTE(target.count_);
   return true;
 }
 
@@ -260,8 +283,27 @@ void ColorChannelData::GetColourCells(ChannelValueResult* result) const {
   std::memcpy(result->cells, buffer_.get() + result->offset, size);
 }
 
+namespace {
+// Copies n bytes (at most 32) as two fixed-size copies that overlap in the middle: a repeated
+// colour's cells are a few bytes, where a copy of variable length costs more than the look-up.
+void CopyCells(BYTE* to, const BYTE* from, size_t n) {
+  if (n >= 16) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else {
+    for (size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+}  // namespace
+
 void ColorChannelData::SetColourCells(const ChannelValueResult& result) {
-  std::memcpy(buffer_.get() + result.offset, result.cells, result.size);
+  CopyCells(buffer_.get() + result.offset, result.cells, std::min<size_t>(result.size, sizeof result.cells));
 }
 
 HRESULT ConvertColorValue(ColorConverter& converter, ColorChannelData& source, ColorChannelData& target,

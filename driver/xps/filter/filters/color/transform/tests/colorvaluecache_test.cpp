@@ -143,6 +143,61 @@ TEST(ColorValueCache, KeyHoldsEveryChannelByteAndBothTypes) {
   EXPECT_FALSE(cache.Find(in, COLOR_CMYK, COLOR_CMYK, &found));
 }
 
+// The parsed-value key: every channel of every sample type reaches it (a change in any one
+// channel alone gives another key), and bytes an earlier, longer value left in the buffer past
+// the channels do not (a value reset and refilled keys as a fresh one).
+TEST(ColorValueCache, ParsedValueKeyHoldsEachChannelAndNothingPast) {
+  using C = ColorChannelData;
+  const struct {
+    int sampleType, kind;
+    DWORD count;
+  } shapes[] = {
+      {C::kByte, C::kSrgb, 3}, {C::kByte, C::kContext, 9}, {C::kWord, C::kContext, 9},
+      {C::kFloat, C::kScRgb, 4}, {C::kFloat, C::kContext, 9},
+  };
+  auto fill = [](C& d, int type, int kind, DWORD count, DWORD changed) {
+    d.Reset(type);
+    d.SetKind(kind);
+    for (DWORD i = 0; i < count; ++i) {
+      const int v = int(10 + 7 * i) + (i == changed ? 1 : 0);
+      if (type == C::kByte) d.AppendByte(BYTE(v));
+      else if (type == C::kWord) d.SetWord(i, WORD(v * 300));
+      else d.AppendFloat(float(v) / 100.0f);
+    }
+  };
+  C target;
+  ASSERT_EQ(S_OK, target.Initialise(C::kFloat, C::kContext, 5, 0.0f));
+  for (const auto& s : shapes) {
+    SCOPED_TRACE(std::to_string(s.sampleType) + " x " + std::to_string(s.count));
+    C base;
+    fill(base, s.sampleType, s.kind, s.count, ~DWORD(0));
+    ChannelValueKey baseKey{};
+    ASSERT_TRUE(base.MakeValueKey(target, &baseKey));
+    for (DWORD changed = 0; changed < s.count; ++changed) {
+      C other;
+      fill(other, s.sampleType, s.kind, s.count, changed);
+      ChannelValueKey key{};
+      ASSERT_TRUE(other.MakeValueKey(target, &key));
+      EXPECT_FALSE(key == baseKey) << "channel " << changed;
+    }
+    // The same value after a nine-channel value of 0xEE bytes in the same buffer.
+    C reused;
+    reused.Reset(C::kByte);
+    reused.SetKind(C::kContext);
+    for (int i = 0; i < 9; ++i) reused.AppendByte(0xEE);
+    C reusedFloat;
+    reusedFloat.Reset(C::kFloat);
+    for (int i = 0; i < 9; ++i) reusedFloat.AppendFloat(-1.0e30f);
+    for (C* d : {&reused, &reusedFloat}) {
+      fill(*d, s.sampleType, s.kind, s.count, ~DWORD(0));
+      ChannelValueKey key{};
+      ASSERT_TRUE(d->MakeValueKey(target, &key));
+      EXPECT_TRUE(key == baseKey);
+      EXPECT_EQ(ChannelValueKeyHash()(key), ChannelValueKeyHash()(baseKey));
+    }
+  }
+}
+
 // Values whose channel bytes coincide but which differ in sample type, kind, channel count or
 // target: each converted after the other through one cached converter gives what it gives
 // alone through an uncached one, and the source is left as the uncached conversion leaves it.

@@ -59,6 +59,23 @@ Translation Translate(WicImage& source, const char16_t* sourceProfile) {
   return t;
 }
 
+// The rows the encoder writes: the rows collected by the row loop or, when the rows were
+// translated in place, the output bitmap's own.
+std::vector<RowBuffer> OutputRows(const WicImage& image) {
+  if (!image.Rows().empty()) return image.Rows();
+  UINT w = 0, h = 0;
+  std::vector<RowBuffer> rows;
+  DWORD stride = 0;
+  if (FAILED(image.GetSize(&w, &h)) || !RowStride(kPixelFormatTable[image.Format()], w, &stride)) return rows;
+  for (UINT y = 0; y < h; ++y) {
+    RowBuffer row(stride);
+    WICRect r{0, INT(y), INT(w), 1};
+    EXPECT_EQ(S_OK, image.Bitmap()->CopyPixels(&r, stride, stride, row.data()));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
 // The printer's inks for one 8-bit sRGB colour, through the ICM directly.
 std::vector<int> InksOf(int r, int g, int b) {
   std::u16string in = u"sRGB Color Space Profile.icm", out = u"xdCMYKPrinter.icc";
@@ -128,6 +145,79 @@ TEST(TranslateRows, AlphaIsCarriedIntoCmykAlpha) {
   ExpectInks(row.data() + 5, InksOf(0, 0, 255), "blue");
 }
 
+// Rows that need no repacking are translated straight from the source bitmap into the output
+// bitmap: every byte as the ICM gives it for that row alone, padded source rows and a source
+// rectangle included.
+TEST(TranslateRows, RowsTranslatedInPlaceAreTheIcmsRowByRow) {
+  Com com;
+  const UINT w = 5, h = 3;
+  std::vector<float> floats;
+  for (UINT i = 0; i < w * h; ++i) floats.insert(floats.end(), {i * 0.07f, 1.0f - i * 0.05f, i % 3 * 0.45f - 0.1f, 1.0f});
+  std::vector<uint8_t> floatBytes(floats.size() * 4);
+  std::memcpy(floatBytes.data(), floats.data(), floatBytes.size());
+  std::vector<uint8_t> bytes8;
+  for (UINT y = 0; y < h; ++y) {
+    for (UINT i = 0; i < w * 3; ++i) bytes8.push_back(uint8_t((y * 71 + i * 37) % 256));
+    bytes8.push_back(0xEE);  // padding to a stride of 16
+  }
+  const struct {
+    const char* name;
+    const GUID* format;
+    UINT pixelBytes;
+    UINT stride;
+    const std::vector<uint8_t>* pixels;
+    const char16_t* profile;
+    WICRect rect;  // of the source; zero width: the whole image
+  } cases[] = {
+      {"24bppBGR", &GUID_WICPixelFormat24bppBGR, 3, 16, &bytes8, u"sRGB Color Space Profile.icm", {}},
+      {"24bppRGB", &GUID_WICPixelFormat24bppRGB, 3, 16, &bytes8, u"sRGB Color Space Profile.icm", {}},
+      {"24bppBGR rectangle", &GUID_WICPixelFormat24bppBGR, 3, 16, &bytes8, u"sRGB Color Space Profile.icm",
+       {1, 1, 3, 2}},
+      {"128bppRGBFloat", &GUID_WICPixelFormat128bppRGBFloat, 16, w * 16, &floatBytes, u"xdwscRGB.icc", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const WICRect rect = c.rect.Width ? c.rect : WICRect{0, 0, INT(w), INT(h)};
+    WicImage source = ImageOf(*c.format, w, h, c.stride, *c.pixels);
+    ColorConverter conv;
+    conv.Configure(u"xdCMYKPrinter.icc", 1);
+    ASSERT_EQ(S_OK, conv.OpenSourceSystemProfile(c.profile));
+    WicImage output;
+    ASSERT_EQ(S_OK, output.Create(kPf32bppCMYK, UINT(rect.Width), UINT(rect.Height), 96, 96));
+    BitmapRowCursor src(source), dst(output);
+    if (c.rect.Width) {
+      ASSERT_EQ(S_OK, src.SetRectangle(&c.rect));
+    }
+    ASSERT_EQ(S_OK, src.Prepare(BitmapRowCursor::kRead));
+    ASSERT_EQ(S_OK, dst.Prepare(BitmapRowCursor::kWrite));
+    // The ICM formats the row loop would pass for a row of each side.
+    BMFORMAT srcIcm{}, dstIcm{};
+    BYTE* data = nullptr;
+    DWORD a = 0, b = 0, d = 0;
+    ASSERT_EQ(S_OK, src.GetRow(&data, &srcIcm, &a, &b, &d));
+    ASSERT_EQ(S_OK, dst.GetRow(&data, &dstIcm, &a, &b, &d));
+    ASSERT_EQ(S_OK, TranslateImageRows(conv, src, dst, output));
+    EXPECT_TRUE(src.AtEnd());
+    EXPECT_TRUE(dst.AtEnd());
+    EXPECT_TRUE(output.Rows().empty());  // written into the bitmap the encoder reads
+    const std::vector<RowBuffer> rows = OutputRows(output);
+    ASSERT_EQ(size_t(rect.Height), rows.size());
+
+    HTRANSFORM transform = nullptr;
+    ASSERT_EQ(S_OK, conv.GetTransform(&transform));
+    const INT pixelBytes = INT(c.pixelBytes);
+    for (INT y = 0; y < rect.Height; ++y) {
+      RowBuffer in(c.pixels->begin() + (rect.Y + y) * INT(c.stride) + rect.X * pixelBytes,
+                   c.pixels->begin() + (rect.Y + y) * INT(c.stride) + (rect.X + rect.Width) * pixelBytes);
+      RowBuffer want(size_t(rect.Width) * 4);
+      ASSERT_TRUE(TranslateBitmapBits(transform, in.data(), srcIcm, DWORD(rect.Width), 1, DWORD(in.size()), want.data(),
+                                      dstIcm, DWORD(want.size()), nullptr, 0));
+      ASSERT_GE(rows[size_t(y)].size(), want.size());
+      for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(want[i], rows[size_t(y)][i]) << "row " << y << " byte " << i;
+    }
+  }
+}
+
 TEST(TranslateRows, NarrowingVariants) {
   const struct {
     DWORD from;
@@ -168,9 +258,10 @@ TEST(TranslateRows, PaddedRowsAndWorkingFormats) {
   WicImage rgb = ImageOf(GUID_WICPixelFormat24bppRGB, 5, 1, 15, px);
   Translation t = Translate(rgb, u"sRGB Color Space Profile.icm");
   ASSERT_EQ(S_OK, t.hr);
-  ASSERT_EQ(1u, t.output.Rows().size());
-  EXPECT_EQ(20u, t.output.Rows()[0].size());
-  for (int x = 0; x < 5; ++x) ExpectInks(t.output.Rows()[0].data() + x * 4, InksOf(px[x * 3], px[x * 3 + 1], px[x * 3 + 2]), "x" + std::to_string(x));
+  std::vector<RowBuffer> rows = OutputRows(t.output);
+  ASSERT_EQ(1u, rows.size());
+  EXPECT_EQ(20u, rows[0].size());
+  for (int x = 0; x < 5; ++x) ExpectInks(rows[0].data() + x * 4, InksOf(px[x * 3], px[x * 3 + 1], px[x * 3 + 2]), "x" + std::to_string(x));
 
   // 96bppRGBFixedPoint is first converted to 128bppRGBFloat (scRGB values through the scRGB profile).
   int32_t fixed[6] = {1 << 24, 0, 0, 0, 0, 1 << 24};
@@ -180,8 +271,10 @@ TEST(TranslateRows, PaddedRowsAndWorkingFormats) {
   t = Translate(fixedImage, u"xdwscRGB.icc");
   ASSERT_EQ(S_OK, t.hr);
   EXPECT_EQ(kPf128bppRGBFloat, t.sourceWorking);
-  ExpectInks(t.output.Rows()[0].data(), InksOf(255, 0, 0), "fixed red");
-  ExpectInks(t.output.Rows()[0].data() + 4, InksOf(0, 0, 255), "fixed blue");
+  rows = OutputRows(t.output);
+  ASSERT_EQ(1u, rows.size());
+  ExpectInks(rows[0].data(), InksOf(255, 0, 0), "fixed red");
+  ExpectInks(rows[0].data() + 4, InksOf(0, 0, 255), "fixed blue");
 }
 
 TEST(TranslateRows, OlderSystemsTranslateScRgbAsSixteenBitWords) {
@@ -204,9 +297,12 @@ TEST(TranslateRows, OlderSystemsTranslateScRgbAsSixteenBitWords) {
   QxvSetOsVersion(nullptr);
   ASSERT_EQ(S_OK, old.hr);
   EXPECT_EQ(BM_16b_RGB, old.sourceIcm);
-  for (int i = 0; i < 8; ++i) EXPECT_NEAR(now.output.Rows()[0][size_t(i)], old.output.Rows()[0][size_t(i)], 1) << i;
-  ExpectInks(old.output.Rows()[0].data(), InksOf(255, 0, 0), "red");
-  ExpectInks(old.output.Rows()[0].data() + 4, InksOf(128, 128, 128), "grey");
+  const std::vector<RowBuffer> nowRows = OutputRows(now.output), oldRows = OutputRows(old.output);
+  ASSERT_EQ(1u, nowRows.size());
+  ASSERT_EQ(1u, oldRows.size());
+  for (int i = 0; i < 8; ++i) EXPECT_NEAR(nowRows[0][size_t(i)], oldRows[0][size_t(i)], 1) << i;
+  ExpectInks(oldRows[0].data(), InksOf(255, 0, 0), "red");
+  ExpectInks(oldRows[0].data() + 4, InksOf(128, 128, 128), "grey");
 
   // The conversion itself, as words: -2.0 or less 0, 2.0 or more 65535, else (v + 2) x 65535 x 0.25.
   BitmapRowFormat f;
