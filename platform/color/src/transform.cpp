@@ -197,14 +197,17 @@ BOOL WINAPI TranslateColors(HTRANSFORM transform, PCOLOR input, DWORD count, COL
       std::memcpy(raw, &input[i], sizeof raw);
       for (int c = 0; c < in->channels; ++c) src[c] = static_cast<uint16_t>(raw[c] * 257u);
     } else {
-      std::memcpy(src, &input[i], 2 * size_t(in->channels));
+      // The four words a COLOR holds, whatever the count: the transform reads only its own
+      // channels, and a copy of fixed size costs less than one of the channels' length.
+      static_assert(sizeof(COLOR) >= 8, "a COLOR holds four words");
+      std::memcpy(src, &input[i], 8);
     }
     cmsDoTransform(x, src, dst, 1);
     uint8_t result[sizeof(COLOR)] = {};
     if (out->bytes) {
       for (int c = 0; c < out->channels; ++c) result[c] = static_cast<uint8_t>((dst[c] * 255u + 32767u) / 65535u);
     } else {
-      std::memcpy(result, dst, 2 * size_t(out->channels));
+      std::memcpy(result, dst, 8);  // the words past the channels are the zeros dst starts with
     }
     std::memcpy(&output[i], result, sizeof result);
   }

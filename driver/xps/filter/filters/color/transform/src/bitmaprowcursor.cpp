@@ -204,6 +204,9 @@ HRESULT BitmapRowCursor::SetRectangle(const WICRect* rect) {
     rect_ = *rect;
   }
   current_ = {rect_.X, rect_.Y, rect_.Width, 1};
+  // A prepared cursor reads its next rows at the new width.
+  if (stride_ != 0 && !RowStride(kPixelFormatTable[image_.Format()], DWORD(rect_.Width), &stride_))
+    return HRESULT_FROM_WIN32(ERROR_ARITHMETIC_OVERFLOW);
   return S_OK;
 }
 

@@ -280,7 +280,10 @@ void ColorChannelData::GetColourCells(ChannelValueResult* result) const {
   const size_t size = std::min(sizeof result->cells, (count_ - first) * bytes);
   result->offset = uint8_t(first * bytes);
   result->size = uint8_t(size);
-  std::memcpy(result->cells, buffer_.get() + result->offset, size);
+  // The whole 32 bytes from the offset (at most 4, within the 36-byte buffer): a copy of fixed
+  // size; only `size` of them are ever put back.
+  static_assert(sizeof result->cells + 4 <= kBufferSize, "the cells from any offset lie within the buffer");
+  std::memcpy(result->cells, buffer_.get() + result->offset, sizeof result->cells);
 }
 
 namespace {
