@@ -170,6 +170,48 @@ TEST(ModelOptionLists, PageFallbackStripsAcceleratorsAndIsKept) {
   EXPECT_EQ(m->DisplayNameTables().count("Property_1"), 1u);
 }
 
+TEST(ModelOptionLists, DisplayTextsBeyondAsciiReadAsUtf8) {
+  // The data file gives these texts only as UTF-16; the lists keep them as UTF-8, read over the
+  // whole-file buffer and through the handle alike.
+  struct Case {
+    const char* key;
+    const char* utf8;
+  };
+  const Case cases[] = {{"Plain", "Plain"},
+                        {"Latin", "Caf\xc3\xa9"},
+                        {"Wide", "\xe4\xb8\xad\xe6\x96\x87"},
+                        {"Mixed", "A\xc3\xa4" "B"},
+                        {"Marked", "\xc3\x84nderung"}};
+  auto m = ModelFrom("widetexts.QDT", "section FeatureSetting settings\n"
+                                      "WatermarkColor \"TypeColor\"\n"
+                                      "section WM_Color keytext\n"
+                                      "Plain \"Plain\"\n"
+                                      "Latin \"Caf\\u00E9\"\n"
+                                      "Wide \"\\u4E2D\\u6587\"\n"
+                                      "Mixed \"A\\u00E4B\"\n"
+                                      "Marked \"&\\u00C4nderung\"\n");
+  ModelOptionList buffered;
+  ASSERT_EQ(m->GetOptionList("WM_Color", &buffered), S_OK);
+  ASSERT_EQ(buffered.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(buffered[i].key, cases[i].key);
+    EXPECT_EQ(buffered[i].displayName, cases[i].utf8) << cases[i].key;
+  }
+  const char* root = std::getenv("QXV_ROOT");
+  const std::string path = (std::filesystem::path(root ? root : "/tmp") / "widetexts.QDT").string();
+  DriverDataFile* direct = OpenDriverDataFileW(std::u16string(path.begin(), path.end()).c_str());
+  ASSERT_NE(direct, nullptr);
+  ReleaseDriverDataBuffer(direct);
+  {
+    CDeviceModel model(direct);
+    ModelOptionList handled;
+    ASSERT_EQ(model.GetOptionList("WM_Color", &handled), S_OK);
+    ASSERT_EQ(handled.size(), buffered.size());
+    for (size_t i = 0; i < handled.size(); ++i) EXPECT_EQ(handled[i].displayName, buffered[i].displayName);
+  }
+  CloseDriverDataFile(direct);
+}
+
 TEST(ModelOptionLists, AcceleratorForms) {
   struct Case {
     const char* in;
