@@ -278,6 +278,42 @@ StapleNew "New" value=9 text="NEW"
   EXPECT_EQ(untouched.size(), 1u);
   ModelOptionList none;
   EXPECT_EQ(m->MergeOptionRecords("Staple", &none, &untouched), E_INVALIDARG);
+
+  // Read straight from table rows: the same merge, and the rows' own options where the model
+  // keeps no list.
+  const KeywordOptionRow rows[] = {{"ON", 5, "StapleOne"}, {"GONE", 7, "StapleMissing"}, {"OFF", 4, "StapleOFF"}};
+  struct Expected {
+    const char* keyword;
+    int32_t value;
+    const char* uiName;
+    const char* ticketName;
+  };
+  const struct {
+    const char* feature;
+    size_t rowCount;
+    std::vector<Expected> expected;
+  } cases[] = {
+      {"Staple", 3, {{"ON", 1, "StapleOne", "ONE"}, {"OFF", 0, "StapleOFF", "OFF"}, {"StapleNew", 9, "StapleNew", "NEW"}}},
+      {"Staple", 0, {{"StapleOFF", 0, "StapleOFF", "OFF"}, {"StapleOne", 1, "StapleOne", "ONE"}, {"StapleNew", 9, "StapleNew", "NEW"}}},
+      {"NotKept", 3, {{"ON", 5, "StapleOne", ""}, {"GONE", 7, "StapleMissing", ""}, {"OFF", 4, "StapleOFF", ""}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.feature) + " with " + std::to_string(c.rowCount) + " rows");
+    std::vector<KeywordOptionRecord> merged = {{"STALE", 1, "Stale", "", ""}};
+    ASSERT_EQ(m->MergeOptionRows(c.feature, &model, rows, c.rowCount, &merged), S_OK);
+    ASSERT_EQ(merged.size(), c.expected.size());
+    for (size_t i = 0; i < merged.size(); ++i) {
+      EXPECT_EQ(merged[i].optionKeyword, c.expected[i].keyword);
+      EXPECT_EQ(merged[i].value, c.expected[i].value);
+      EXPECT_EQ(merged[i].uiOptionName, c.expected[i].uiName);
+      EXPECT_EQ(merged[i].printSchemaName, c.expected[i].ticketName);
+      EXPECT_EQ(merged[i].displayName, "");
+    }
+  }
+  std::vector<KeywordOptionRecord> kept = {{"X", 1, "Y", "", ""}};
+  EXPECT_EQ(m->MergeOptionRows("Staple", &none, rows, 3, &kept), E_INVALIDARG);
+  EXPECT_EQ(m->MergeOptionRows("Staple", &model, nullptr, 3, &kept), E_INVALIDARG);
+  EXPECT_EQ(kept.size(), 1u);
 }
 
 TEST(ModelOptionLists, ConstantTables) {
