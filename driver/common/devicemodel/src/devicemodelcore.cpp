@@ -172,18 +172,22 @@ std::string CDeviceModelCore::ReadDisplayText(DWORD narrowPosition, DWORD widePo
     if (widePosition >= size) return text;
     const DWORD whole = std::min<DWORD>((size - widePosition) / sizeof(WCHAR), DRIVERDATA_MAX_WSTRING);
     const BYTE* at = buffer + widePosition;
-    WCHAR wide[DRIVERDATA_MAX_WSTRING];
+    auto unit = [at](DWORD i) {
+      WCHAR u;
+      std::memcpy(&u, at + i * sizeof(WCHAR), sizeof(WCHAR));
+      return u;
+    };
     DWORD n = 0;
-    bool ascii = true;  // most display texts are: their UTF-8 is their units as bytes
-    for (; n < whole; ++n) {
-      std::memcpy(&wide[n], at + n * sizeof(WCHAR), sizeof(WCHAR));
-      if (!wide[n]) break;
-      ascii &= wide[n] < 0x80;
-    }
+    WCHAR seen = 0;  // the units' bits together: below 0x80, the UTF-8 is the units as bytes
+    for (WCHAR u; n < whole && (u = unit(n)) != 0; ++n) seen |= u;
     if (n == 0 || n == DRIVERDATA_MAX_WSTRING) return text;
-    if (!ascii) return Utf16ToUtf8(std::u16string_view(wide, n));
+    if (seen >= 0x80) {
+      WCHAR wide[DRIVERDATA_MAX_WSTRING];
+      std::memcpy(wide, at, n * sizeof(WCHAR));
+      return Utf16ToUtf8(std::u16string_view(wide, n));
+    }
     text.resize(n);
-    for (DWORD i = 0; i < n; ++i) text[i] = static_cast<char>(wide[i]);
+    for (DWORD i = 0; i < n; ++i) text[i] = static_cast<char>(unit(i));
     return text;
   }
   WCHAR wide[DRIVERDATA_MAX_WSTRING] = {};

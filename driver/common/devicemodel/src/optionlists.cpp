@@ -278,13 +278,23 @@ HRESULT CDeviceModelCore::ReadKeyTextSection(DWORD firstNode, DWORD count, DWORD
   out->reserve(out->size() + count);
   DWORD at = firstNode;
   DriverDataListNode node{};
-  std::vector<BYTE> raw(std::max<DWORD>(nodeSize, sizeof(node)), 0);
+  // Over the whole-file buffer a node is copied from where it lies (the bytes of the node past
+  // the end of the file read as zero, as ReadDriverDataBlock gives them).
+  const BYTE* buffer = GetDriverDataBuffer(dataFile_);
+  const DWORD fileSize = GetDriverDataFileSize(dataFile_);
+  std::vector<BYTE> raw;
+  if (!buffer) raw.assign(std::max<DWORD>(nodeSize, sizeof(node)), 0);
   for (DWORD i = 0; i < count; ++i) {
     if (i > 0) at = node.next;
     if (!at) return E_FAIL;
     node = DriverDataListNode{};
-    std::fill(raw.begin(), raw.end(), BYTE(0));
-    if (ReadDriverDataBlock(dataFile_, at, nodeSize, raw.data())) std::memcpy(&node, raw.data(), sizeof(node));
+    if (buffer) {
+      if (at < fileSize)
+        std::memcpy(&node, buffer + at, std::min<DWORD>({fileSize - at, nodeSize, DWORD(sizeof(node))}));
+    } else {
+      std::fill(raw.begin(), raw.end(), BYTE(0));
+      if (ReadDriverDataBlock(dataFile_, at, nodeSize, raw.data())) std::memcpy(&node, raw.data(), sizeof(node));
+    }
     ModelOption o;
     o.key = ReadText(node.key);
     std::string text = ReadDisplayText(node.reserved, node.value);

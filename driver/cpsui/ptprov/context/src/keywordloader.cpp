@@ -233,12 +233,15 @@ HRESULT KeywordTableMaps::RegisterGroup(const KeywordLocationRow* locations, siz
         if (entry.options.empty()) entry.options = TableRecords(tableOptions, available);
         entry.type = static_cast<int32_t>(entry.options.size());
       } else {
-        std::vector<KeywordOptionRecord> records = TableRecords(tableOptions, available);
-        HRESULT hr = model_ ? model_->MergeOptionRecords(entry.uiFeature.c_str(), &model, &records) : E_FAIL;
+        // The merge reads the table's rows itself: no records are made for it to replace.
+        std::vector<KeywordOptionRecord> records;
+        HRESULT hr = model_ ? model_->MergeOptionRows(entry.uiFeature.c_str(), &model, tableOptions, available,
+                                                      &records)
+                            : E_FAIL;
         result = hr;
         if (FAILED(hr) || records.empty()) {
-          // A failed merge leaves the records as they were; an empty merge falls back to the table.
-          entry.options = FAILED(hr) ? std::move(records) : TableRecords(tableOptions, available);
+          // A failed or empty merge leaves the table's own options.
+          entry.options = TableRecords(tableOptions, available);
           if (FAILED(hr)) entry.type = row.type;
           else entry.type = static_cast<int32_t>(entry.options.size());
         } else {

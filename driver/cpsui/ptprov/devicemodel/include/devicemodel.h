@@ -13,6 +13,7 @@
 
 #include "devicemodelcore.h"
 #include "keywordmaps.h"
+#include "keywordtables.h"
 
 class CDeviceModel : public CDeviceModelCore {
  public:
@@ -41,6 +42,10 @@ class CDeviceModel : public CDeviceModelCore {
   // The option merge of the keyword tables.
   HRESULT MergeOptionRecords(LPCSTR uiFeature, const ModelOptionList* modelOptions,
                              std::vector<KeywordOptionRecord>* records) const;
+  // The same merge read straight from `count` rows of a constant option table; where the model
+  // keeps no list for the feature, `records` receives the rows' own options.
+  HRESULT MergeOptionRows(LPCSTR uiFeature, const ModelOptionList* modelOptions, const KeywordOptionRow* rows,
+                          size_t count, std::vector<KeywordOptionRecord>* records) const;
 
  private:
   std::string trailerTitleText_;

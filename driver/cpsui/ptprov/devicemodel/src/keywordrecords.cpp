@@ -2,6 +2,8 @@
 // the merge of a kept option list into a keyword's option records.
 #include <map>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "devicemodel.h"
@@ -80,40 +82,79 @@ HRESULT CDeviceModel::BuildPaperSizeParameters(KeywordTypeMap* typeMap, OptionPr
   return S_OK;
 }
 
+namespace {
+
+// The merge of a kept model list into a keyword's `count` table options, which `at(i)` gives as
+// (option keyword, model option name). Options the model keeps take its value and ticket name;
+// the model's own options follow. The merged records carry no display text: the ticket side
+// names options by keyword.
+template <class At>
+std::vector<KeywordOptionRecord> MergedRecords(const ModelOptionList& kept, size_t count, At at) {
+  auto fromModel = [](const ModelOption& o) { return KeywordOptionRecord{o.key, o.value, o.key, "", o.ticketName}; };
+  std::vector<KeywordOptionRecord> merged;
+  merged.reserve(kept.size());
+  if (count == 0) {
+    for (const ModelOption& o : kept)
+      if (o.valueSet == 1) merged.push_back(fromModel(o));
+    return merged;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    const std::pair<std::string_view, std::string_view> option = at(i);
+    if (option.second.empty()) continue;
+    for (const ModelOption& o : kept) {
+      if (o.key != option.second) continue;
+      if (o.valueSet == 1)
+        merged.push_back({std::string(option.first), o.value, std::string(option.second), "", o.ticketName});
+      break;
+    }
+  }
+  if (merged.size() < kept.size()) {
+    for (const ModelOption& o : kept) {
+      if (o.valueSet != 1) continue;
+      bool present = false;
+      for (size_t i = 0; i < merged.size() && !present; ++i) present = merged[i].uiOptionName == o.key;
+      if (!present) merged.push_back(fromModel(o));
+    }
+  }
+  return merged;
+}
+
+}  // namespace
+
 HRESULT CDeviceModel::MergeOptionRecords(LPCSTR uiFeature, const ModelOptionList* modelOptions,
                                          std::vector<KeywordOptionRecord>* records) const {
   if (!uiFeature || !*uiFeature || !modelOptions || modelOptions->empty() || !records) return E_INVALIDARG;
   auto kept = OptionLists().find(uiFeature);
   if (kept == OptionLists().end()) return S_OK;
-  const ModelOptionList& k = kept->second;
   try {
-    // The merged records carry no display text: the ticket side names options by keyword.
-    auto fromModel = [](const ModelOption& o) { return KeywordOptionRecord{o.key, o.value, o.key, "", o.ticketName}; };
-    std::vector<KeywordOptionRecord> merged;
-    merged.reserve(k.size());
-    if (records->empty()) {
-      for (const ModelOption& o : k)
-        if (o.valueSet == 1) merged.push_back(fromModel(o));
-    } else {
-      for (const KeywordOptionRecord& r : *records) {
-        if (r.uiOptionName.empty()) continue;
-        for (const ModelOption& o : k) {
-          if (o.key != r.uiOptionName) continue;
-          if (o.valueSet == 1) merged.push_back({r.optionKeyword, o.value, r.uiOptionName, "", o.ticketName});
-          break;
-        }
-      }
-      if (merged.size() < k.size()) {
-        for (const ModelOption& o : k) {
-          if (o.valueSet != 1) continue;
-          bool present = false;
-          for (size_t i = 0; i < merged.size() && !present; ++i) present = merged[i].uiOptionName == o.key;
-          if (!present) merged.push_back(fromModel(o));
-        }
-      }
-    }
-    *records = std::move(merged);
+    const std::vector<KeywordOptionRecord>& r = *records;
+    *records = MergedRecords(kept->second, r.size(), [&r](size_t i) {
+      return std::pair<std::string_view, std::string_view>(r[i].optionKeyword, r[i].uiOptionName);
+    });
   } catch (const std::bad_alloc&) {
+  }
+  return S_OK;
+}
+
+HRESULT CDeviceModel::MergeOptionRows(LPCSTR uiFeature, const ModelOptionList* modelOptions,
+                                      const KeywordOptionRow* rows, size_t count,
+                                      std::vector<KeywordOptionRecord>* records) const {
+  if (!uiFeature || !*uiFeature || !modelOptions || modelOptions->empty() || !records || (count && !rows))
+    return E_INVALIDARG;
+  try {
+    auto kept = OptionLists().find(uiFeature);
+    if (kept == OptionLists().end()) {
+      // Nothing to merge: the table's own options stand.
+      records->clear();
+      records->reserve(count);
+      for (size_t i = 0; i < count; ++i) records->push_back({rows[i].name, rows[i].value, rows[i].uiName, "", ""});
+      return S_OK;
+    }
+    *records = MergedRecords(kept->second, count, [rows](size_t i) {
+      return std::pair<std::string_view, std::string_view>(rows[i].name, rows[i].uiName);
+    });
+  } catch (const std::bad_alloc&) {
+    records->clear();
   }
   return S_OK;
 }

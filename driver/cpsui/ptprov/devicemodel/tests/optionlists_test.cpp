@@ -170,6 +170,48 @@ TEST(ModelOptionLists, PageFallbackStripsAcceleratorsAndIsKept) {
   EXPECT_EQ(m->DisplayNameTables().count("Property_1"), 1u);
 }
 
+TEST(ModelOptionLists, DisplayTextsBeyondAsciiReadAsUtf8) {
+  // The data file gives these texts only as UTF-16; the lists keep them as UTF-8, read over the
+  // whole-file buffer and through the handle alike.
+  struct Case {
+    const char* key;
+    const char* utf8;
+  };
+  const Case cases[] = {{"Plain", "Plain"},
+                        {"Latin", "Caf\xc3\xa9"},
+                        {"Wide", "\xe4\xb8\xad\xe6\x96\x87"},
+                        {"Mixed", "A\xc3\xa4" "B"},
+                        {"Marked", "\xc3\x84nderung"}};
+  auto m = ModelFrom("widetexts.QDT", "section FeatureSetting settings\n"
+                                      "WatermarkColor \"TypeColor\"\n"
+                                      "section WM_Color keytext\n"
+                                      "Plain \"Plain\"\n"
+                                      "Latin \"Caf\\u00E9\"\n"
+                                      "Wide \"\\u4E2D\\u6587\"\n"
+                                      "Mixed \"A\\u00E4B\"\n"
+                                      "Marked \"&\\u00C4nderung\"\n");
+  ModelOptionList buffered;
+  ASSERT_EQ(m->GetOptionList("WM_Color", &buffered), S_OK);
+  ASSERT_EQ(buffered.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(buffered[i].key, cases[i].key);
+    EXPECT_EQ(buffered[i].displayName, cases[i].utf8) << cases[i].key;
+  }
+  const char* root = std::getenv("QXV_ROOT");
+  const std::string path = (std::filesystem::path(root ? root : "/tmp") / "widetexts.QDT").string();
+  DriverDataFile* direct = OpenDriverDataFileW(std::u16string(path.begin(), path.end()).c_str());
+  ASSERT_NE(direct, nullptr);
+  ReleaseDriverDataBuffer(direct);
+  {
+    CDeviceModel model(direct);
+    ModelOptionList handled;
+    ASSERT_EQ(model.GetOptionList("WM_Color", &handled), S_OK);
+    ASSERT_EQ(handled.size(), buffered.size());
+    for (size_t i = 0; i < handled.size(); ++i) EXPECT_EQ(handled[i].displayName, buffered[i].displayName);
+  }
+  CloseDriverDataFile(direct);
+}
+
 TEST(ModelOptionLists, AcceleratorForms) {
   struct Case {
     const char* in;
@@ -236,6 +278,42 @@ StapleNew "New" value=9 text="NEW"
   EXPECT_EQ(untouched.size(), 1u);
   ModelOptionList none;
   EXPECT_EQ(m->MergeOptionRecords("Staple", &none, &untouched), E_INVALIDARG);
+
+  // Read straight from table rows: the same merge, and the rows' own options where the model
+  // keeps no list.
+  const KeywordOptionRow rows[] = {{"ON", 5, "StapleOne"}, {"GONE", 7, "StapleMissing"}, {"OFF", 4, "StapleOFF"}};
+  struct Expected {
+    const char* keyword;
+    int32_t value;
+    const char* uiName;
+    const char* ticketName;
+  };
+  const struct {
+    const char* feature;
+    size_t rowCount;
+    std::vector<Expected> expected;
+  } cases[] = {
+      {"Staple", 3, {{"ON", 1, "StapleOne", "ONE"}, {"OFF", 0, "StapleOFF", "OFF"}, {"StapleNew", 9, "StapleNew", "NEW"}}},
+      {"Staple", 0, {{"StapleOFF", 0, "StapleOFF", "OFF"}, {"StapleOne", 1, "StapleOne", "ONE"}, {"StapleNew", 9, "StapleNew", "NEW"}}},
+      {"NotKept", 3, {{"ON", 5, "StapleOne", ""}, {"GONE", 7, "StapleMissing", ""}, {"OFF", 4, "StapleOFF", ""}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.feature) + " with " + std::to_string(c.rowCount) + " rows");
+    std::vector<KeywordOptionRecord> merged = {{"STALE", 1, "Stale", "", ""}};
+    ASSERT_EQ(m->MergeOptionRows(c.feature, &model, rows, c.rowCount, &merged), S_OK);
+    ASSERT_EQ(merged.size(), c.expected.size());
+    for (size_t i = 0; i < merged.size(); ++i) {
+      EXPECT_EQ(merged[i].optionKeyword, c.expected[i].keyword);
+      EXPECT_EQ(merged[i].value, c.expected[i].value);
+      EXPECT_EQ(merged[i].uiOptionName, c.expected[i].uiName);
+      EXPECT_EQ(merged[i].printSchemaName, c.expected[i].ticketName);
+      EXPECT_EQ(merged[i].displayName, "");
+    }
+  }
+  std::vector<KeywordOptionRecord> kept = {{"X", 1, "Y", "", ""}};
+  EXPECT_EQ(m->MergeOptionRows("Staple", &none, rows, 3, &kept), E_INVALIDARG);
+  EXPECT_EQ(m->MergeOptionRows("Staple", &model, nullptr, 3, &kept), E_INVALIDARG);
+  EXPECT_EQ(kept.size(), 1u);
 }
 
 TEST(ModelOptionLists, ConstantTables) {
