@@ -821,8 +821,13 @@ HRESULT CPrintSchemaDocument::CreateValue(const WCHAR* type, const WCHAR* text, 
   *out = nullptr;
   DocumentChanged();
   try {
-    JoinedText qualified{Prefix(kPrefixFramework), u"Value"};
-    HRESULT hr = CreateElement(qualified.Get(), QXV_NS_PSF, out);
+    HRESULT hr = S_OK;
+    if (m_builder) {
+      hr = m_builder->CreateNamedElement(Prefix(kPrefixFramework), u"Value", QXV_NS_PSF, nullptr, nullptr, out);
+    } else {
+      JoinedText qualified{Prefix(kPrefixFramework), u"Value"};
+      hr = CreateElement(qualified.Get(), QXV_NS_PSF, out);
+    }
     if (FAILED(hr)) return hr;
     JoinedText typeName{Prefix(kPrefixXsi), u"type"};
     JoinedText typeValue{Prefix(kPrefixXsd), type};
