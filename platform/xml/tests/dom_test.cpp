@@ -521,21 +521,14 @@ TEST(Dom, FirstAttributeHoldingAValueIsWhatTheAttributeMapShows) {
   ComRef<IQxvDomBuilder> b;
   ASSERT_EQ(doc->QueryInterface(IID_IQxvDomBuilder, b.OutVoid()), S_OK);
   auto generic = [&](const std::u16string& value) -> std::string {
-    ComRef<IXMLDOMNamedNodeMap> map;
-    EXPECT_EQ(root->get_attributes(map.Out()), S_OK);
-    LONG count = 0;
-    map->get_length(&count);
-    for (LONG i = 0; i < count; ++i) {
-      ComRef<IXMLDOMNode> a;
-      if (map->get_item(i, a.Out()) != S_OK) continue;
+    for (const std::string& name : AttributeNames(root.Get())) {
+      Bstr n(Utf8ToUtf16(name).c_str());
       VARIANT v;
       VariantInit(&v);
-      a->get_nodeValue(&v);
+      root->getAttribute(n, &v);
       const bool same = v.vt == VT_BSTR && std::u16string(v.bstrVal) == value;
       VariantClear(&v);
-      Bstr name;
-      a->get_nodeName(name.Out());
-      if (same) return Utf16ToUtf8(name.Get());
+      if (same) return name;
     }
     return "(none)";
   };
