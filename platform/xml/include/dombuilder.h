@@ -27,6 +27,11 @@ interface IQxvDomBuilder : public IUnknown {
   // "Feature"). On a failing name attribute the element is still handed out.
   STDMETHOD(CreateNamedElement)(const WCHAR* qnameStart, const WCHAR* qnameEnd, const WCHAR* uri,
                                 const WCHAR* nameStart, const WCHAR* nameEnd, IXMLDOMElement** out) PURE;
+  // The name (as get_nodeName gives it) of the element's first attribute, in the order
+  // get_attributes shows them (declarations first), whose value (as get_nodeValue gives it) is
+  // the text: a new BSTR into name on S_OK; S_FALSE when no attribute holds it. A text that is
+  // not ASCII is left to the generic calls (E_NOINTERFACE), as a foreign element is.
+  STDMETHOD(FindAttributeHolding)(IXMLDOMElement* element, const WCHAR* value, BSTR* name) PURE;
  protected:
   ~IQxvDomBuilder() = default;
 };

@@ -188,6 +188,7 @@ class Document final : public IXMLDOMDocument2, public IQxvDomNode, public IQxvD
   STDMETHODIMP Append(IXMLDOMNode* parent, IXMLDOMNode* child) override;
   STDMETHODIMP CreateNamedElement(const WCHAR* qnameStart, const WCHAR* qnameEnd, const WCHAR* uri,
                                   const WCHAR* nameStart, const WCHAR* nameEnd, IXMLDOMElement** out) override;
+  STDMETHODIMP FindAttributeHolding(IXMLDOMElement* element, const WCHAR* value, BSTR* name) override;
 
   // For the node operations.
   xmlDocPtr Tree() const { return doc_; }

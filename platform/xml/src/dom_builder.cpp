@@ -1,5 +1,6 @@
 // The document's building interface: element and attribute creation shared with createNode, and
 // the one-call forms of the generic setAttribute, put_text and appendChild.
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -27,20 +28,22 @@ std::u16string_view View(const WCHAR* text) { return text ? std::u16string_view(
 class JoinedUtf8 {
  public:
   JoinedUtf8(const WCHAR* first, const WCHAR* second) {
-    bool ascii = true;
-    size_t n = 0;
-    for (const WCHAR* part : {first, second})
-      for (const WCHAR* p = part; p && *p; ++p, ++n) ascii = ascii && *p < 0x80;
-    if (ascii && n < sizeof(inline_)) {
-      char* to = inline_;
-      for (const WCHAR* part : {first, second})
-        for (const WCHAR* p = part; p && *p; ++p) *to++ = char(*p);
+    // Copied as it is read while it is ASCII and fits; anything else is converted whole.
+    char* to = inline_;
+    char* const end = inline_ + sizeof(inline_) - 1;
+    bool copied = true;
+    for (const WCHAR* part : {first, second}) {
+      for (const WCHAR* p = part; copied && p && *p; ++p) {
+        if (*p >= 0x80 || to == end) copied = false;
+        else *to++ = char(*p);
+      }
+    }
+    if (copied) {
       *to = 0;
-      view_ = std::string_view(inline_, n);
+      view_ = std::string_view(inline_, size_t(to - inline_));
       return;
     }
     std::u16string joined;
-    joined.reserve(n);
     for (const WCHAR* part : {first, second})
       if (part) joined.append(part);
     heap_ = Utf16ToUtf8(joined);
@@ -148,6 +151,23 @@ STDMETHODIMP Document::CreateNamedElement(const WCHAR* qnameStart, const WCHAR* 
   SetRawContent(reinterpret_cast<xmlNodePtr>(a), value.View());
   LinkAttribute(e, a);
   return S_OK;
+}
+
+STDMETHODIMP Document::FindAttributeHolding(IXMLDOMElement* element, const WCHAR* value, BSTR* name) {
+  if (!name) return E_POINTER;
+  xmlNodePtr e = ElementOf(this, element);
+  if (!e) return E_NOINTERFACE;
+  std::u16string_view wanted16 = View(value);
+  if (std::any_of(wanted16.begin(), wanted16.end(), [](char16_t c) { return c >= 0x80; })) return E_NOINTERFACE;
+  const std::string wanted = Utf8Of(value);
+  for (xmlNsPtr ns = e->nsDef; ns; ns = ns->next) {
+    if (std::string_view(ns->href ? C(ns->href) : "") == wanted) return PutBstr(name, NodeName(NodeRef{e, ns}));
+  }
+  for (xmlAttrPtr a = e->properties; a; a = a->next) {
+    xmlNodePtr node = reinterpret_cast<xmlNodePtr>(a);
+    if (NodeText(node).View() == wanted) return PutBstr(name, NodeName(NodeRef{node, nullptr}));
+  }
+  return S_FALSE;
 }
 
 STDMETHODIMP Document::SetAttribute(IXMLDOMElement* element, const WCHAR* qualifiedName, const WCHAR* uri,

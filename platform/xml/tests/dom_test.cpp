@@ -507,6 +507,50 @@ TEST(Dom, NamedElementIsTheElementAndItsNameAttribute) {
   EXPECT_EQ(b->CreateNamedElement(u"psf:", u"Feature", fw, nullptr, u"n", nullptr), E_INVALIDARG);
 }
 
+// The first attribute holding a value is the one a walk over get_attributes finds: declarations
+// before attributes, the default declaration, a prefixed attribute, an attribute whose text is
+// made of several pieces, the first of two holding it; none holding it is S_FALSE; a value that is
+// not ASCII and an element of another document are left to the generic calls.
+TEST(Dom, FirstAttributeHoldingAValueIsWhatTheAttributeMapShows) {
+  ComRef<IXMLDOMDocument2> doc = LoadDocument(
+      "<r x=\"urn:x\" xmlns:b=\"urn:b\" y=\"urn:a\" xmlns=\"urn:d\" xmlns:a=\"urn:a\" b:z=\"urn:z\" "
+      "w=\"u&amp;v\" v=\"\" t=\"urn:b\"/>");
+  ASSERT_TRUE(doc);
+  ComRef<IXMLDOMElement> root;
+  ASSERT_EQ(doc->get_documentElement(root.Out()), S_OK);
+  ComRef<IQxvDomBuilder> b;
+  ASSERT_EQ(doc->QueryInterface(IID_IQxvDomBuilder, b.OutVoid()), S_OK);
+  auto generic = [&](const std::u16string& value) -> std::string {
+    for (const std::string& name : AttributeNames(root.Get())) {
+      Bstr n(Utf8ToUtf16(name).c_str());
+      VARIANT v;
+      VariantInit(&v);
+      root->getAttribute(n, &v);
+      const bool same = v.vt == VT_BSTR && std::u16string(v.bstrVal) == value;
+      VariantClear(&v);
+      if (same) return name;
+    }
+    return "(none)";
+  };
+  const std::pair<const char16_t*, const char*> cases[] = {
+      {u"urn:b", "xmlns:b"}, {u"urn:d", "xmlns"}, {u"urn:a", "xmlns:a"}, {u"urn:x", "x"},
+      {u"urn:z", "b:z"},     {u"u&v", "w"},       {u"", "v"},             {u"urn:none", "(none)"}};
+  for (auto [value, expected] : cases) {
+    Bstr name;
+    HRESULT hr = b->FindAttributeHolding(root.Get(), value, name.Out());
+    const std::string found = hr == S_OK ? Utf16ToUtf8(name.Get()) : hr == S_FALSE ? "(none)" : "(failed)";
+    EXPECT_EQ(found, expected) << Utf16ToUtf8(value);
+    EXPECT_EQ(found, generic(value)) << Utf16ToUtf8(value);
+  }
+  Bstr name;
+  EXPECT_EQ(b->FindAttributeHolding(root.Get(), u"urn:\u00e9", name.Out()), E_NOINTERFACE);
+  ComRef<IXMLDOMDocument2> other = NewDocument();
+  ComRef<IQxvDomBuilder> ob;
+  ASSERT_EQ(other->QueryInterface(IID_IQxvDomBuilder, ob.OutVoid()), S_OK);
+  EXPECT_EQ(ob->FindAttributeHolding(root.Get(), u"urn:b", name.Out()), E_NOINTERFACE);
+  EXPECT_EQ(b->FindAttributeHolding(root.Get(), u"urn:b", nullptr), E_POINTER);
+}
+
 // A search of the whole document for the elements of one name and name attribute, answered
 // without the evaluator, finds what the evaluator finds for the same query written otherwise:
 // in document order, at any depth, from any context node (even a detached one), never an

@@ -330,6 +330,21 @@ HRESULT CPrintSchemaDocument::PrefixAmong(const std::vector<std::pair<Bstr, Bstr
 HRESULT CPrintSchemaDocument::FindNamespacePrefix(const WCHAR* uri, BSTR* out) {
   if (!out) return E_POINTER;
   if (Empty(uri)) return E_INVALIDARG;
+  if (m_builder) {
+    // Only the first attribute holding the URI decides: the building interface finds it
+    // without reading every attribute of the root.
+    ComRef<IXMLDOMElement> root;
+    HRESULT hr = SelectRootElement(root.Out());
+    if (hr != S_OK) return FAILED(hr) ? hr : S_FALSE;
+    Bstr name;
+    hr = m_builder->FindAttributeHolding(root.Get(), uri, name.Out());
+    if (hr != E_NOINTERFACE) {
+      if (hr != S_OK) return hr;
+      std::vector<std::pair<Bstr, Bstr>> holder;
+      holder.emplace_back(std::move(name), Bstr(uri));
+      return PrefixAmong(holder, uri, out);
+    }
+  }
   std::vector<std::pair<Bstr, Bstr>> attributes;
   HRESULT hr = ReadRootAttributes(attributes);
   if (hr != S_OK) return hr;
@@ -806,8 +821,13 @@ HRESULT CPrintSchemaDocument::CreateValue(const WCHAR* type, const WCHAR* text, 
   *out = nullptr;
   DocumentChanged();
   try {
-    JoinedText qualified{Prefix(kPrefixFramework), u"Value"};
-    HRESULT hr = CreateElement(qualified.Get(), QXV_NS_PSF, out);
+    HRESULT hr = S_OK;
+    if (m_builder) {
+      hr = m_builder->CreateNamedElement(Prefix(kPrefixFramework), u"Value", QXV_NS_PSF, nullptr, nullptr, out);
+    } else {
+      JoinedText qualified{Prefix(kPrefixFramework), u"Value"};
+      hr = CreateElement(qualified.Get(), QXV_NS_PSF, out);
+    }
     if (FAILED(hr)) return hr;
     JoinedText typeName{Prefix(kPrefixXsi), u"type"};
     JoinedText typeValue{Prefix(kPrefixXsd), type};
