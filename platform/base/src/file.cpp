@@ -109,6 +109,17 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTE
   return h;
 }
 
+int qxv::DuplicateFileDescriptor(HANDLE h, bool* canRead, bool* canWrite) {
+  auto f = FileOf(h);
+  if (!f) return -1;
+  if (f->directory || f->fd < 0) return Fail(ERROR_ACCESS_DENIED), -1;
+  int fd = fcntl(f->fd, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return Fail(ErrorFromErrno(errno, f->path)), -1;
+  *canRead = f->canRead;
+  *canWrite = f->canWrite;
+  return fd;
+}
+
 BOOL ReadFile(HANDLE h, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED ov) {
   if (read) *read = 0;
   auto f = FileOf(h);

@@ -31,4 +31,9 @@ bool TakeShare(int lockFd, DWORD access, DWORD share);
 // True when some handle on the file does not share deletion (delete and rename must fail).
 bool DeleteDenied(const std::string& path);
 
+// A descriptor of its own on the file a file handle holds open (the caller closes it), with
+// what the handle may do; -1 with the last error set when the handle is not a file's or is a
+// folder's.
+int DuplicateFileDescriptor(HANDLE file, bool* canRead, bool* canWrite);
+
 }  // namespace qxv

@@ -1,4 +1,5 @@
-// The kernel object table behind HANDLE: events, mutexes, threads, files and find searches.
+// The kernel object table behind HANDLE: events, mutexes, threads, files, file mappings and
+// find searches.
 // Internal to the base family.
 #pragma once
 
@@ -11,7 +12,7 @@
 
 namespace qxv {
 
-enum class ObjectKind { Event, Mutex, Thread, File, Find, Process };
+enum class ObjectKind { Event, Mutex, Thread, File, Find, Process, FileMapping };
 
 // Waitable objects change state only under KernelLock(); every change is announced with
 // KernelChanged().notify_all().

@@ -311,3 +311,111 @@ TEST_F(Files, SystemAndTemporaryFolders) {
   EXPECT_EQ(GetTempFileNameW(P(u"nowhere").c_str(), u"q", 0, name), 0u);
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_DIRECTORY);
 }
+
+TEST_F(Files, MappingsShowTheFileAndOutliveTheirHandles) {
+  // Two views of a file longer than the view granularity: the second starts at 64 KB.
+  std::string text(70000, 'a');
+  text.replace(65536, 5, "tail!");
+  Write(P(u"m.bin"), text);
+  HANDLE f = Open(P(u"m.bin"), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  HANDLE m = CreateFileMappingW(f, nullptr, PAGE_READONLY, 0, 0, nullptr);
+  ASSERT_NE(m, nullptr);
+  CloseHandle(f);  // the mapping keeps the file
+  auto* whole = static_cast<const char*>(MapViewOfFile(m, FILE_MAP_READ, 0, 0, 0));
+  ASSERT_NE(whole, nullptr);
+  auto* second = static_cast<const char*>(MapViewOfFile(m, FILE_MAP_READ, 0, 65536, 5));
+  ASSERT_NE(second, nullptr);
+  CloseHandle(m);  // and a view keeps the mapping
+  EXPECT_EQ(std::string(whole, text.size()), text);
+  EXPECT_EQ(std::string(second, 5), "tail!");
+  EXPECT_TRUE(UnmapViewOfFile(second));
+  EXPECT_FALSE(UnmapViewOfFile(second));  // already gone
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_ADDRESS);
+  EXPECT_FALSE(UnmapViewOfFile(whole + 1));  // not a view's first byte
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_ADDRESS);
+  EXPECT_TRUE(UnmapViewOfFile(whole));
+}
+
+TEST_F(Files, ReadWriteMappingsWriteTheFileAndCopiesDoNot) {
+  Write(P(u"w.bin"), "0123456789");
+  HANDLE f = Open(P(u"w.bin"), GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  HANDLE m = CreateFileMappingW(f, nullptr, PAGE_READWRITE, 0, 16, nullptr);  // longer than the file
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(GetFileSize(f, nullptr), 16u);
+  auto* shared = static_cast<char*>(MapViewOfFile(m, FILE_MAP_WRITE, 0, 0, 0));
+  auto* copy = static_cast<char*>(MapViewOfFile(m, FILE_MAP_COPY, 0, 0, 0));
+  ASSERT_NE(shared, nullptr);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(shared[12], 0);  // the added length reads as zeros
+  shared[0] = 'S';
+  copy[1] = 'C';
+  EXPECT_TRUE(UnmapViewOfFile(shared));
+  EXPECT_TRUE(UnmapViewOfFile(copy));
+  CloseHandle(m);
+  char buf[4] = {};
+  DWORD n = 0;
+  ASSERT_TRUE(ReadFile(f, buf, 3, &n, nullptr));
+  EXPECT_EQ(std::string(buf, n), "S12");  // the shared view's change reached the file, the copy's did not
+  CloseHandle(f);
+}
+
+TEST_F(Files, MappingRequestsWindowsRefuses) {
+  Write(P(u"r.bin"), "abc");
+  Write(P(u"empty.bin"), "");
+  HANDLE ro = Open(P(u"r.bin"), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+  HANDLE empty = Open(P(u"empty.bin"), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  HANDLE wo = Open(P(u"r.bin"), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+  ASSERT_NE(ro, INVALID_HANDLE_VALUE);
+  ASSERT_NE(empty, INVALID_HANDLE_VALUE);
+  ASSERT_NE(wo, INVALID_HANDLE_VALUE);
+  struct Case {
+    const char* what;
+    HANDLE file;
+    DWORD protect;
+    DWORD size;
+    const char16_t* name;
+    DWORD error;
+  } cases[] = {
+      {"read-write over a read-only handle", ro, PAGE_READWRITE, 0, nullptr, ERROR_ACCESS_DENIED},
+      {"any mapping over a write-only handle", wo, PAGE_READONLY, 0, nullptr, ERROR_ACCESS_DENIED},
+      {"an empty file at its own size", empty, PAGE_READONLY, 0, nullptr, ERROR_FILE_INVALID},
+      {"a read-only mapping beyond the file", ro, PAGE_READONLY, 4, nullptr, ERROR_NOT_ENOUGH_MEMORY},
+      {"a protection that is not a mapping's", ro, 0x40 /* PAGE_EXECUTE_READWRITE */, 0, nullptr,
+       ERROR_INVALID_PARAMETER},
+      {"a named mapping", ro, PAGE_READONLY, 0, u"Local\\Shared", ERROR_NOT_SUPPORTED},
+      {"no file", INVALID_HANDLE_VALUE, PAGE_READONLY, 3, nullptr, ERROR_INVALID_HANDLE},
+  };
+  for (const auto& c : cases) {
+    SetLastError(0);
+    EXPECT_EQ(CreateFileMappingW(c.file, nullptr, c.protect, 0, c.size, c.name), nullptr) << c.what;
+    EXPECT_EQ(GetLastError(), c.error) << c.what;
+  }
+  HANDLE m = CreateFileMappingW(ro, nullptr, PAGE_READONLY, 0, 0, nullptr);
+  ASSERT_NE(m, nullptr);
+  struct View {
+    const char* what;
+    DWORD access;
+    DWORD offset;
+    SIZE_T bytes;
+    DWORD error;
+  } views[] = {
+      {"a write view of a read-only mapping", FILE_MAP_WRITE, 0, 0, ERROR_ACCESS_DENIED},
+      {"an offset off the granularity", FILE_MAP_READ, 1, 1, ERROR_MAPPED_ALIGNMENT},
+      {"more than the mapping holds", FILE_MAP_READ, 0, 4, ERROR_ACCESS_DENIED},
+      {"a start past the end", FILE_MAP_READ, 65536, 0, ERROR_ACCESS_DENIED},
+      {"no access asked", 0, 0, 0, ERROR_INVALID_PARAMETER},
+  };
+  for (const auto& v : views) {
+    SetLastError(0);
+    EXPECT_EQ(MapViewOfFile(m, v.access, 0, v.offset, v.bytes), nullptr) << v.what;
+    EXPECT_EQ(GetLastError(), v.error) << v.what;
+  }
+  EXPECT_EQ(MapViewOfFile(ro, FILE_MAP_READ, 0, 0, 0), nullptr);  // a file's handle is not a mapping's
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
+  CloseHandle(m);
+  CloseHandle(ro);
+  CloseHandle(empty);
+  CloseHandle(wo);
+}

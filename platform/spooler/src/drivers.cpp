@@ -65,8 +65,17 @@ DWORD PlaceFile(LPCWSTR given, bool required, std::u16string* placed) {
     if (!fs::is_regular_file(source, ec)) return ERROR_FILE_NOT_FOUND;
     fs::create_directories(target.parent_path(), ec);
     if (!fs::equivalent(source, target, ec)) {
-      fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
-      if (ec) return ERROR_CANNOT_MAKE;
+      // Copied beside the target and renamed over it: a process that has the old file loaded or
+      // mapped keeps reading the old file's pages instead of a file cut and rewritten under it.
+      fs::path partial = target;
+      partial += ".qxvcopy";
+      fs::copy_file(source, partial, fs::copy_options::overwrite_existing, ec);
+      if (!ec) fs::rename(partial, target, ec);
+      if (ec) {
+        std::error_code ignored;
+        fs::remove(partial, ignored);
+        return ERROR_CANNOT_MAKE;
+      }
     }
   } else if (!fs::is_regular_file(target, ec)) {
     return ERROR_FILE_NOT_FOUND;

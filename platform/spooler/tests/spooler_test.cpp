@@ -321,6 +321,34 @@ TEST_F(Spooler, DriverInformationAndFolders) {
   ClosePrinter(h);
 }
 
+TEST_F(Spooler, ReinstallingADriverLeavesTheOldFileToWhoHasItMapped) {
+  // A process keeps its driver's data file mapped while it runs; a reinstall with a shorter
+  // file must not cut that file under it (reading the cut pages would kill the process).
+  const std::string drv = QxvRootDir() + "/driver-src";
+  const std::string before(100000, 'o');
+  std::ofstream(drv + "/REPLACE.QDT", std::ios::trunc) << before;
+  std::u16string name = u"QXV Replaced Driver", env = u"Windows x64";
+  std::u16string path = W(drv + "/QXVPSUIP.DLL"), data = W(drv + "/REPLACE.QDT");
+  DRIVER_INFO_3W di{3, name.data(), env.data(), path.data(), data.data(), path.data(), nullptr, nullptr,
+                    nullptr, nullptr};
+  ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, (LPBYTE)&di)) << GetLastError();
+  const std::u16string installed = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\REPLACE.QDT";
+  HANDLE f = CreateFileW(installed.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  HANDLE m = CreateFileMappingW(f, nullptr, PAGE_READONLY, 0, 0, nullptr);
+  ASSERT_NE(m, nullptr);
+  auto* view = static_cast<const char*>(MapViewOfFile(m, FILE_MAP_READ, 0, 0, 0));
+  ASSERT_NE(view, nullptr);
+  CloseHandle(m);
+  CloseHandle(f);
+  std::ofstream(drv + "/REPLACE.QDT", std::ios::trunc) << "new";
+  ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, (LPBYTE)&di)) << GetLastError();
+  EXPECT_EQ(ReadFile(QxvHostPath(installed.c_str())), "new");
+  EXPECT_EQ(std::string(view, before.size()), before);  // the mapped pages are still the old file's
+  EXPECT_TRUE(UnmapViewOfFile(view));
+  EXPECT_FALSE(fs::exists(QxvHostPath(installed.c_str()) + ".qxvcopy"));  // no partial copy left
+}
+
 TEST_F(Spooler, DefaultFormsAndUserForms) {
   HANDLE h = Open(u"P1", PRINTER_ACCESS_USE);
   ASSERT_NE(h, nullptr);

@@ -1,9 +1,10 @@
 // The reader of the driver data files (.QDT): one open file, its sections and entries.
 //
 // A data file is a head, a chain of named section headers, and section bodies reached through
-// absolute 32-bit little-endian file offsets. The reader loads the whole file into one buffer
-// when it can, so the many small reads made while the model is loaded are memory copies; when
-// it cannot, every read goes through the file handle with the same results.
+// absolute 32-bit little-endian file offsets. The reader makes the whole file one buffer when it
+// can (a read-only view of the file, or a copy read into memory where it cannot be mapped), so
+// the many small reads made while the model is loaded are memory copies; when it cannot, every
+// read goes through the file handle with the same results.
 //
 // Every read is bounded by the file: offsets, counts and lengths taken from a file never make
 // the reader touch memory outside its buffer or a destination beyond its stated size.

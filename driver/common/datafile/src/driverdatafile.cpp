@@ -30,8 +30,16 @@ DriverDataFile* AllocateObject() {
   return static_cast<DriverDataFile*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(DriverDataFile)));
 }
 
+// The whole-file buffer is a view of the file when it could be mapped, else a heap block.
+void FreeBuffer(BYTE* buffer) {
+  if (!buffer) return;
+  const DWORD error = GetLastError();
+  if (!UnmapViewOfFile(buffer)) HeapFree(GetProcessHeap(), 0, buffer);
+  SetLastError(error);
+}
+
 void FreeObject(DriverDataFile* file) {
-  if (BYTE* buffer = BufferOf(file)) HeapFree(GetProcessHeap(), 0, buffer);
+  FreeBuffer(BufferOf(file));
   HeapFree(GetProcessHeap(), 0, file);
 }
 
@@ -48,11 +56,28 @@ LONG ReadThroughHandle(HANDLE h, BYTE* dest, DWORD length) {
   return static_cast<LONG>(total > 0x7FFFFFFFu ? 0x7FFFFFFFu : total);
 }
 
-// Loads the whole file into one buffer; on any failure the object stays without a buffer.
+// A read-only view of the file's first `size` bytes, or null when it cannot be mapped (a file
+// that shrank below `size` cannot). Only the pages the reads touch are then brought in, and
+// none of it is copied.
+BYTE* MapWholeFile(HANDLE h, DWORD size) {
+  HANDLE mapping = CreateFileMappingW(h, nullptr, PAGE_READONLY, 0, size, nullptr);
+  if (!mapping) return nullptr;
+  BYTE* view = static_cast<BYTE*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, size));
+  CloseHandle(mapping);  // the view keeps what it shows
+  return view;
+}
+
+// Makes the whole file one buffer, mapped or else read; on any failure the object stays
+// without a buffer.
 void LoadWholeFile(DriverDataFile* file) {
   DWORD high = 0;
   DWORD size = GetFileSize(HandleOf(file), &high);
   if ((size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) || high != 0 || size == 0) return;
+  if (BYTE* view = MapWholeFile(HandleOf(file), size)) {
+    SetBuffer(file, view);
+    file->size = size;
+    return;
+  }
   BYTE* buffer = static_cast<BYTE*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size));
   if (!buffer) return;
   LONG got = ReadThroughHandle(HandleOf(file), buffer, size);
@@ -151,7 +176,7 @@ const BYTE* GetDriverDataBuffer(const DriverDataFile* file) { return file ? Buff
 
 void ReleaseDriverDataBuffer(DriverDataFile* file) {
   if (!file) return;
-  if (BYTE* buffer = BufferOf(file)) HeapFree(GetProcessHeap(), 0, buffer);
+  FreeBuffer(BufferOf(file));
   SetBuffer(file, nullptr);
   file->size = 0;
 }
