@@ -6,6 +6,7 @@
 
 #include "dom.h"
 
+#include <algorithm>
 #include <atomic>
 #include <iterator>
 #include <unordered_set>
@@ -141,16 +142,20 @@ xmlNsPtr InScopeByPrefix(xmlNodePtr node, const xmlChar* prefix) {
 }
 
 // The declarations in scope while a subtree is fixed. Few are in scope in the documents met
-// (a handful on the root), so a short list searched from its end is cheaper than a hash set
-// that allocates for each one; a document that declares many switches to the set.
+// (a handful on the root), so a short list kept inline and searched from its end is cheaper than
+// a hash set or a heap vector that allocate at each fix-up; a document that declares many
+// switches to the set.
 class DeclarationScope {
  public:
   bool Contains(xmlNsPtr d) const {
     if (!set_.empty()) return set_.count(d) != 0;
-    for (auto it = list_.rbegin(); it != list_.rend(); ++it)
-      if (*it == d) return true;
+    for (size_t i = listed_; i-- > 0;)
+      if (list_[i] == d) return true;
     return false;
   }
+  // Adds the declarations of the ancestors before the walk starts. Each declaration record
+  // belongs to one element, so the ancestors' records are all distinct and nothing is bound yet.
+  void Load(xmlNsPtr d) { Add(d); }
   void Insert(xmlNsPtr d) {
     Forget();
     if (!set_.empty()) {
@@ -158,11 +163,7 @@ class DeclarationScope {
       return;
     }
     if (Contains(d)) return;
-    list_.push_back(d);
-    if (list_.size() > kListed) {
-      set_.insert(list_.begin(), list_.end());
-      list_.clear();
-    }
+    Add(d);
   }
   void Erase(xmlNsPtr d) {
     Forget();
@@ -170,9 +171,10 @@ class DeclarationScope {
       set_.erase(d);
       return;
     }
-    for (auto it = list_.rbegin(); it != list_.rend(); ++it)
-      if (*it == d) {
-        list_.erase(std::next(it).base());
+    for (size_t i = listed_; i-- > 0;)
+      if (list_[i] == d) {
+        std::copy(list_ + i + 1, list_ + listed_, list_ + i);
+        --listed_;
         return;
       }
   }
@@ -190,13 +192,27 @@ class DeclarationScope {
   }
 
  private:
+  void Add(xmlNsPtr d) {
+    if (!set_.empty()) {
+      set_.insert(d);
+      return;
+    }
+    if (listed_ == kListed) {
+      set_.insert(list_, list_ + listed_);
+      listed_ = 0;
+      set_.insert(d);
+      return;
+    }
+    list_[listed_++] = d;
+  }
   void Forget() {
     for (auto& b : bound_) b = {nullptr, nullptr};
   }
   std::pair<xmlNsPtr, xmlNsPtr> bound_[4] = {};
   size_t nextBound_ = 0;
   static constexpr size_t kListed = 32;
-  std::vector<xmlNsPtr> list_;
+  xmlNsPtr list_[kListed];
+  size_t listed_ = 0;
   std::unordered_set<xmlNsPtr> set_;
 };
 
@@ -277,7 +293,7 @@ void FixTree(xmlNodePtr node, xmlNodePtr top, DeclarationScope& scope) {
 void FixTree(xmlNodePtr top) {
   DeclarationScope scope;
   for (xmlNodePtr n = top->parent; n && n->type == XML_ELEMENT_NODE; n = n->parent)
-    for (xmlNsPtr d = n->nsDef; d; d = d->next) scope.Insert(d);
+    for (xmlNsPtr d = n->nsDef; d; d = d->next) scope.Load(d);
   FixTree(top, top, scope);
 }
 
