@@ -125,6 +125,14 @@ NodeText::NodeText(xmlNodePtr node) {
 
 namespace {
 
+// Whether two texts (either may be null) are equal, as xmlStrEqual answers, through the C
+// library's word-at-a-time comparison: namespace URIs are long and differ, if at all, late.
+bool SameText(const xmlChar* a, const xmlChar* b) {
+  if (a == b) return true;
+  if (!a || !b) return false;
+  return std::strcmp(reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b)) == 0;
+}
+
 bool DeclaredInScope(xmlNodePtr node, xmlNsPtr ns) {
   if (ns->prefix && xmlStrEqual(ns->prefix, BAD_CAST "xml")) return true;
   for (xmlNodePtr n = node; n && n->type == XML_ELEMENT_NODE; n = n->parent)
@@ -250,7 +258,7 @@ void FixOne(xmlNodePtr node, xmlNodePtr owner, xmlNodePtr top, DeclarationScope*
     // else a generated one.
     for (xmlNodePtr n = owner; n && n->type == XML_ELEMENT_NODE; n = n->parent)
       for (xmlNsPtr d = n->nsDef; d; d = d->next)
-        if (d->prefix && xmlStrEqual(d->href, ns->href) && InScopeByPrefix(owner, d->prefix) == d) {
+        if (d->prefix && SameText(d->href, ns->href) && InScopeByPrefix(owner, d->prefix) == d) {
           node->ns = d;
           return;
         }
@@ -262,7 +270,7 @@ void FixOne(xmlNodePtr node, xmlNodePtr owner, xmlNodePtr top, DeclarationScope*
     return;
   }
   xmlNsPtr same = InScopeByPrefix(owner, ns->prefix);
-  if (same && xmlStrEqual(same->href, ns->href)) {
+  if (same && SameText(same->href, ns->href)) {
     if (scope) scope->Bind(ns, same);
     node->ns = same;
     return;
@@ -411,7 +419,7 @@ void DropRedundantIn(Document* doc, xmlNodePtr subtree) {
     xmlNsPtr outer = subtree->parent && subtree->parent->type == XML_ELEMENT_NODE
                          ? InScopeByPrefix(subtree->parent, d->prefix)
                          : nullptr;
-    if (outer && xmlStrEqual(outer->href, d->href)) {
+    if (outer && SameText(outer->href, d->href)) {
       Repoint(subtree, d, outer);
       UnlinkDeclaration(doc, subtree, d);
     }
