@@ -400,8 +400,7 @@ void SetRawContent(xmlNodePtr node, std::string_view text) {
     // The value is text as it stands: no entity references are read into it.
     xmlFreeNodeList(node->children);
     node->children = node->last = nullptr;
-    if (xmlNodePtr t = xmlNewDocText(node->doc, nullptr)) {
-      xmlNodeSetContentLen(t, bytes, int(text.size()));
+    if (xmlNodePtr t = xmlNewDocTextLen(node->doc, bytes, int(text.size()))) {
       t->parent = node;
       node->children = node->last = t;
     }
