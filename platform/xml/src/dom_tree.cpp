@@ -6,6 +6,7 @@
 
 #include "dom.h"
 
+#include <algorithm>
 #include <atomic>
 #include <iterator>
 #include <unordered_set>
@@ -124,6 +125,14 @@ NodeText::NodeText(xmlNodePtr node) {
 
 namespace {
 
+// Whether two texts (either may be null) are equal, as xmlStrEqual answers, through the C
+// library's word-at-a-time comparison: namespace URIs are long and differ, if at all, late.
+bool SameText(const xmlChar* a, const xmlChar* b) {
+  if (a == b) return true;
+  if (!a || !b) return false;
+  return std::strcmp(reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b)) == 0;
+}
+
 bool DeclaredInScope(xmlNodePtr node, xmlNsPtr ns) {
   if (ns->prefix && xmlStrEqual(ns->prefix, BAD_CAST "xml")) return true;
   for (xmlNodePtr n = node; n && n->type == XML_ELEMENT_NODE; n = n->parent)
@@ -141,16 +150,20 @@ xmlNsPtr InScopeByPrefix(xmlNodePtr node, const xmlChar* prefix) {
 }
 
 // The declarations in scope while a subtree is fixed. Few are in scope in the documents met
-// (a handful on the root), so a short list searched from its end is cheaper than a hash set
-// that allocates for each one; a document that declares many switches to the set.
+// (a handful on the root), so a short list kept inline and searched from its end is cheaper than
+// a hash set or a heap vector that allocate at each fix-up; a document that declares many
+// switches to the set.
 class DeclarationScope {
  public:
   bool Contains(xmlNsPtr d) const {
     if (!set_.empty()) return set_.count(d) != 0;
-    for (auto it = list_.rbegin(); it != list_.rend(); ++it)
-      if (*it == d) return true;
+    for (size_t i = listed_; i-- > 0;)
+      if (list_[i] == d) return true;
     return false;
   }
+  // Adds the declarations of the ancestors before the walk starts. Each declaration record
+  // belongs to one element, so the ancestors' records are all distinct and nothing is bound yet.
+  void Load(xmlNsPtr d) { Add(d); }
   void Insert(xmlNsPtr d) {
     Forget();
     if (!set_.empty()) {
@@ -158,11 +171,7 @@ class DeclarationScope {
       return;
     }
     if (Contains(d)) return;
-    list_.push_back(d);
-    if (list_.size() > kListed) {
-      set_.insert(list_.begin(), list_.end());
-      list_.clear();
-    }
+    Add(d);
   }
   void Erase(xmlNsPtr d) {
     Forget();
@@ -170,9 +179,10 @@ class DeclarationScope {
       set_.erase(d);
       return;
     }
-    for (auto it = list_.rbegin(); it != list_.rend(); ++it)
-      if (*it == d) {
-        list_.erase(std::next(it).base());
+    for (size_t i = listed_; i-- > 0;)
+      if (list_[i] == d) {
+        std::copy(list_ + i + 1, list_ + listed_, list_ + i);
+        --listed_;
         return;
       }
   }
@@ -190,13 +200,27 @@ class DeclarationScope {
   }
 
  private:
+  void Add(xmlNsPtr d) {
+    if (!set_.empty()) {
+      set_.insert(d);
+      return;
+    }
+    if (listed_ == kListed) {
+      set_.insert(list_, list_ + listed_);
+      listed_ = 0;
+      set_.insert(d);
+      return;
+    }
+    list_[listed_++] = d;
+  }
   void Forget() {
     for (auto& b : bound_) b = {nullptr, nullptr};
   }
   std::pair<xmlNsPtr, xmlNsPtr> bound_[4] = {};
   size_t nextBound_ = 0;
   static constexpr size_t kListed = 32;
-  std::vector<xmlNsPtr> list_;
+  xmlNsPtr list_[kListed];
+  size_t listed_ = 0;
   std::unordered_set<xmlNsPtr> set_;
 };
 
@@ -234,7 +258,7 @@ void FixOne(xmlNodePtr node, xmlNodePtr owner, xmlNodePtr top, DeclarationScope*
     // else a generated one.
     for (xmlNodePtr n = owner; n && n->type == XML_ELEMENT_NODE; n = n->parent)
       for (xmlNsPtr d = n->nsDef; d; d = d->next)
-        if (d->prefix && xmlStrEqual(d->href, ns->href) && InScopeByPrefix(owner, d->prefix) == d) {
+        if (d->prefix && SameText(d->href, ns->href) && InScopeByPrefix(owner, d->prefix) == d) {
           node->ns = d;
           return;
         }
@@ -246,7 +270,7 @@ void FixOne(xmlNodePtr node, xmlNodePtr owner, xmlNodePtr top, DeclarationScope*
     return;
   }
   xmlNsPtr same = InScopeByPrefix(owner, ns->prefix);
-  if (same && xmlStrEqual(same->href, ns->href)) {
+  if (same && SameText(same->href, ns->href)) {
     if (scope) scope->Bind(ns, same);
     node->ns = same;
     return;
@@ -277,7 +301,7 @@ void FixTree(xmlNodePtr node, xmlNodePtr top, DeclarationScope& scope) {
 void FixTree(xmlNodePtr top) {
   DeclarationScope scope;
   for (xmlNodePtr n = top->parent; n && n->type == XML_ELEMENT_NODE; n = n->parent)
-    for (xmlNsPtr d = n->nsDef; d; d = d->next) scope.Insert(d);
+    for (xmlNsPtr d = n->nsDef; d; d = d->next) scope.Load(d);
   FixTree(top, top, scope);
 }
 
@@ -376,8 +400,7 @@ void SetRawContent(xmlNodePtr node, std::string_view text) {
     // The value is text as it stands: no entity references are read into it.
     xmlFreeNodeList(node->children);
     node->children = node->last = nullptr;
-    if (xmlNodePtr t = xmlNewDocText(node->doc, nullptr)) {
-      xmlNodeSetContentLen(t, bytes, int(text.size()));
+    if (xmlNodePtr t = xmlNewDocTextLen(node->doc, bytes, int(text.size()))) {
       t->parent = node;
       node->children = node->last = t;
     }
@@ -395,7 +418,7 @@ void DropRedundantIn(Document* doc, xmlNodePtr subtree) {
     xmlNsPtr outer = subtree->parent && subtree->parent->type == XML_ELEMENT_NODE
                          ? InScopeByPrefix(subtree->parent, d->prefix)
                          : nullptr;
-    if (outer && xmlStrEqual(outer->href, d->href)) {
+    if (outer && SameText(outer->href, d->href)) {
       Repoint(subtree, d, outer);
       UnlinkDeclaration(doc, subtree, d);
     }

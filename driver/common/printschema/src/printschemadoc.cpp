@@ -393,17 +393,32 @@ HRESULT CPrintSchemaDocument::DeclareNamespace(const WCHAR* uri, const WCHAR* wa
 HRESULT CPrintSchemaDocument::ExpandNamespaceMarker(const WCHAR* text, BSTR* out) const {
   if (!out) return E_POINTER;
   try {
-    HeapStringW result;
-    result.EnsureBuffer();
-    if (text) result.Assign(text);
+    const WCHAR* source = text ? text : u"";
+    BSTR made = nullptr;
+    bool expandedOne = false;
     for (int kind : kMarkerOrder) {
       const WCHAR* marker = kNamespaces[kind].marker;
-      if (result.Find(marker, 0) < 0) continue;
-      result.Replace(marker, Prefix(kind));
-      break;  // only the first marker found is expanded
+      int at = FindWide(source, marker, 0);
+      if (at < 0) continue;
+      // Only the first marker found is expanded: each of its occurrences, written straight into
+      // the result without a working copy of the text.
+      const WCHAR* prefix = Prefix(kind);
+      const size_t markerLength = WideLength(marker), prefixLength = WideLength(prefix);
+      std::u16string expanded;
+      size_t from = 0;
+      for (; at >= 0; at = FindWide(source, marker, at + int(markerLength))) {
+        expanded.append(source + from, size_t(at) - from);
+        expanded.append(prefix, prefixLength);
+        from = size_t(at) + markerLength;
+      }
+      expanded.append(source + from);
+      made = SysAllocStringLen(expanded.data(), UINT(expanded.size()));
+      expandedOne = true;
+      break;
     }
+    if (!expandedOne) made = SysAllocString(source);
     SysFreeString(*out);
-    *out = SysAllocString(result.Get());
+    *out = made;
     return *out ? S_OK : E_OUTOFMEMORY;
   } catch (const CXDException& e) {
     return e.GetHResult();
