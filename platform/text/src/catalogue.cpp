@@ -1,6 +1,7 @@
 // The installed-font catalogue: the installed faces (described once per process, see
 // facecache.cpp) and the private font files the process added, in one shared immutable list that
-// is replaced whole when a private file is added or removed.
+// is replaced whole when a private file is added or removed. While no private file is added, the
+// list is the installed faces' own list, sorted once and handed out as it stands.
 #include "qxvfonts.h"
 
 #include <ft2build.h>
@@ -17,8 +18,7 @@ namespace {
 
 std::mutex gCatalogueLock;
 CatalogueRef gCatalogue;  // the current list; null until first use or after a change
-bool gInstalledRead = false;
-std::vector<FaceInfo> gInstalled;
+CatalogueRef gInstalled;   // the installed faces, sorted; null until first use
 struct PrivateFile {
   std::string path;
   std::vector<FaceInfo> faces;
@@ -54,26 +54,35 @@ std::vector<FaceInfo> DescribeFile(const std::string& path) {
   return out;
 }
 
-// A new list: the installed faces and the private ones, in a stable order (by family, then by
-// slant and weight, as the font list is shown).
+// The order the font list is shown in: by family, then by slant and weight.
+bool ShownBefore(const FaceInfo& a, const FaceInfo& b) {
+  if (a.family != b.family) return a.family < b.family;
+  if (a.italic != b.italic) return !a.italic;
+  return a.weight < b.weight;
+}
+
+CatalogueRef Counted(std::vector<FaceInfo>* list) {
+  gLiveLists++;
+  return CatalogueRef(list, [](const std::vector<FaceInfo>* l) {
+    delete l;
+    gLiveLists--;
+  });
+}
+
+// The list of the installed faces and the private ones, in a stable order. Without private
+// faces it is the installed list itself.
 CatalogueRef Build() {
-  auto* list = new std::vector<FaceInfo>(gInstalled);
+  if (gPrivateFiles.empty()) return gInstalled;
+  auto* list = new std::vector<FaceInfo>(*gInstalled);
   for (const PrivateFile& p : gPrivateFiles)
     for (const FaceInfo& f : p.faces) {
       bool dup = false;
       for (const FaceInfo& e : *list) dup = dup || (e.path == f.path && e.index == f.index);
       if (!dup) list->push_back(f);
     }
-  std::stable_sort(list->begin(), list->end(), [](const FaceInfo& a, const FaceInfo& b) {
-    if (a.family != b.family) return a.family < b.family;
-    if (a.italic != b.italic) return !a.italic;
-    return a.weight < b.weight;
-  });
-  gLiveLists++;
-  return CatalogueRef(list, [](const std::vector<FaceInfo>* l) {
-    delete l;
-    gLiveLists--;
-  });
+  // The installed faces are in order already and keep their places among equals.
+  std::stable_sort(list->begin(), list->end(), ShownBefore);
+  return Counted(list);
 }
 
 }  // namespace
@@ -87,9 +96,10 @@ bool SameName(const std::u16string& a, const std::u16string& b) {
 
 CatalogueRef Catalogue() {
   std::lock_guard<std::mutex> g(gCatalogueLock);
-  if (!gInstalledRead) {
-    gInstalled = DescribeInstalledFaces(FaceCachePath());
-    gInstalledRead = true;
+  if (!gInstalled) {
+    std::vector<FaceInfo> installed = DescribeInstalledFaces(FaceCachePath());
+    std::stable_sort(installed.begin(), installed.end(), ShownBefore);
+    gInstalled = Counted(new std::vector<FaceInfo>(std::move(installed)));
   }
   if (!gCatalogue) gCatalogue = Build();
   return gCatalogue;

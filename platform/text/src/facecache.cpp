@@ -21,6 +21,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <string_view>
 
 #include "wstr.h"
 
@@ -550,30 +551,51 @@ bool DescribeFace(FT_Library lib, const std::string& path, int index, FaceInfo& 
 
 std::vector<FaceInfo> DescribeInstalledFaces(const std::string& cachePath, size_t* describedFromFiles) {
   std::vector<ListedFace> listed = CurrentListing(cachePath);
-  std::map<std::pair<std::string, int>, CachedFace> cached;
-  if (!cachePath.empty()) {
-    std::vector<CachedFace> entries;
-    if (LoadFaceCache(cachePath, &entries))
-      for (CachedFace& c : entries) {
-        auto key = std::make_pair(c.info.path, c.info.index);
-        cached.emplace(std::move(key), std::move(c));
-      }
-  }
+  std::vector<CachedFace> entries;
+  if (!cachePath.empty()) LoadFaceCache(cachePath, &entries);
+  // The cache is written in the listing's order, so a face's entry is first looked for at the
+  // face's own place; only a cache written from another listing needs the look-up by file and
+  // index (built on the first miss; the first entry of a file and index counts).
+  std::map<std::pair<std::string_view, int>, size_t> byFace;
+  bool byFaceBuilt = false;
+  auto entryOf = [&](size_t at, const ListedFace& l) -> size_t {
+    if (at < entries.size() && entries[at].info.index == l.index && entries[at].info.path == l.file) {
+      if (!byFaceBuilt) return at;
+      auto first = byFace.find({l.file, l.index});
+      if (first != byFace.end()) return first->second;
+    }
+    if (!byFaceBuilt) {
+      for (size_t k = 0; k < entries.size(); k++)
+        byFace.emplace(std::make_pair(std::string_view(entries[k].info.path), entries[k].info.index), k);
+      byFaceBuilt = true;
+    }
+    auto it = byFace.find({l.file, l.index});
+    return it == byFace.end() ? SIZE_MAX : it->second;
+  };
+  // Entries are moved into `current`, each once: where one serves a second listed face, that
+  // face copies it from its place in `current`.
+  const size_t kNotMoved = SIZE_MAX;
+  std::vector<size_t> movedTo(entries.size(), kNotMoved);
   std::vector<CachedFace> current;
-  std::vector<FaceInfo> out;
+  current.reserve(listed.size());
   FT_Library lib = nullptr;
   size_t described = 0;
-  bool changed = cached.size() != listed.size();
-  for (const ListedFace& l : listed) {
+  bool changed = entries.size() != listed.size();
+  for (size_t at = 0; at < listed.size(); at++) {
+    const ListedFace& l = listed[at];
     FileStamp stamp;
     if (!StampOf(l.file, &stamp)) {
       changed = true;
       continue;
     }
-    auto it = cached.find({l.file, l.index});
-    if (it != cached.end() && it->second.stamp == stamp) {
-      current.push_back(it->second);
-      if (!it->second.unusable) out.push_back(std::move(it->second.info));
+    size_t k = entryOf(at, l);
+    if (k != SIZE_MAX && entries[k].stamp == stamp) {
+      if (movedTo[k] != kNotMoved) {
+        current.push_back(current[movedTo[k]]);
+      } else {
+        movedTo[k] = current.size();
+        current.push_back(std::move(entries[k]));
+      }
       continue;
     }
     changed = true;
@@ -590,12 +612,15 @@ std::vector<FaceInfo> DescribeInstalledFaces(const std::string& cachePath, size_
       current.push_back(std::move(none));
       continue;
     }
-    current.push_back({stamp, f, false});
-    out.push_back(std::move(f));
+    current.push_back({stamp, std::move(f), false});
   }
   if (lib) FT_Done_FreeType(lib);
   if (changed && !cachePath.empty()) SaveFaceCache(cachePath, current);
   if (describedFromFiles) *describedFromFiles = described;
+  std::vector<FaceInfo> out;
+  out.reserve(current.size());
+  for (CachedFace& c : current)
+    if (!c.unusable) out.push_back(std::move(c.info));
   return out;
 }
 

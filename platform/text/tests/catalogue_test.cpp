@@ -245,10 +245,12 @@ TEST(Catalogue, ListsReplacedByPrivateFontChangesAreFreedWhenNobodyHoldsThem) {
     ASSERT_TRUE(qxvfonts::RemovePrivateFontFile(font));
     EXPECT_EQ(qxvfonts::Catalogue()->size(), installed);
   }
-  // The list held from the start is intact, and it and the current one are all that live.
+  // The list held from the start is intact; with no private file left it is the current list
+  // again, and it is all that lives.
   EXPECT_EQ(held->size(), installed);
   EXPECT_FALSE(held->front().family.empty());
-  EXPECT_EQ(qxvfonts::LiveCatalogueCount(), 2u);
+  EXPECT_EQ(qxvfonts::Catalogue(), held);
+  EXPECT_EQ(qxvfonts::LiveCatalogueCount(), 1u);
 
   // A resolved face keeps its list alive after the list is replaced.
   ASSERT_EQ(qxvfonts::AddPrivateFontFile(font), 1);
