@@ -61,6 +61,18 @@ bool ShownBefore(const FaceInfo& a, const FaceInfo& b) {
   return a.weight < b.weight;
 }
 
+// The faces in the shown order, equals keeping their places. Places are sorted rather than the
+// faces themselves, so each face is moved once.
+std::vector<FaceInfo> InShownOrder(std::vector<FaceInfo> faces) {
+  std::vector<size_t> order(faces.size());
+  for (size_t i = 0; i < order.size(); i++) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ShownBefore(faces[a], faces[b]); });
+  std::vector<FaceInfo> out;
+  out.reserve(faces.size());
+  for (size_t i : order) out.push_back(std::move(faces[i]));
+  return out;
+}
+
 CatalogueRef Counted(std::vector<FaceInfo>* list) {
   gLiveLists++;
   return CatalogueRef(list, [](const std::vector<FaceInfo>* l) {
@@ -73,16 +85,15 @@ CatalogueRef Counted(std::vector<FaceInfo>* list) {
 // faces it is the installed list itself.
 CatalogueRef Build() {
   if (gPrivateFiles.empty()) return gInstalled;
-  auto* list = new std::vector<FaceInfo>(*gInstalled);
+  std::vector<FaceInfo> list(*gInstalled);
   for (const PrivateFile& p : gPrivateFiles)
     for (const FaceInfo& f : p.faces) {
       bool dup = false;
-      for (const FaceInfo& e : *list) dup = dup || (e.path == f.path && e.index == f.index);
-      if (!dup) list->push_back(f);
+      for (const FaceInfo& e : list) dup = dup || (e.path == f.path && e.index == f.index);
+      if (!dup) list.push_back(f);
     }
   // The installed faces are in order already and keep their places among equals.
-  std::stable_sort(list->begin(), list->end(), ShownBefore);
-  return Counted(list);
+  return Counted(new std::vector<FaceInfo>(InShownOrder(std::move(list))));
 }
 
 }  // namespace
@@ -97,9 +108,7 @@ bool SameName(const std::u16string& a, const std::u16string& b) {
 CatalogueRef Catalogue() {
   std::lock_guard<std::mutex> g(gCatalogueLock);
   if (!gInstalled) {
-    std::vector<FaceInfo> installed = DescribeInstalledFaces(FaceCachePath());
-    std::stable_sort(installed.begin(), installed.end(), ShownBefore);
-    gInstalled = Counted(new std::vector<FaceInfo>(std::move(installed)));
+    gInstalled = Counted(new std::vector<FaceInfo>(InShownOrder(DescribeInstalledFaces(FaceCachePath()))));
   }
   if (!gCatalogue) gCatalogue = Build();
   return gCatalogue;
