@@ -130,18 +130,20 @@ struct Reader {
     return v;
   }
   int32_t I32() { return int32_t(U32()); }
-  std::string Raw() {
+  // A counted run of bytes, seen in place.
+  std::string_view View() {
     uint32_t n = U32();
     if (!ok || n > kMaxText || n > in.size() - at) {
       ok = false;
-      return std::string();
+      return std::string_view();
     }
-    std::string s = in.substr(at, n);
+    std::string_view s(in.data() + at, n);
     at += n;
     return s;
   }
+  std::string Raw() { return std::string(View()); }
   std::u16string Str16() {
-    std::string raw = Raw();
+    std::string_view raw = View();
     if (raw.size() % 2) ok = false;
     std::u16string s(raw.size() / 2, u'\0');
     if (!raw.empty()) memcpy(s.data(), raw.data(), raw.size() / 2 * 2);
@@ -210,7 +212,7 @@ bool ReadFace(Reader& r, CachedFace& c) {
   f.weight = r.I32();
   for (uint32_t& v : f.codePages) v = r.U32();
   for (uint32_t& v : f.unicodeRanges) v = r.U32();
-  std::string cs = r.Raw();
+  std::string_view cs = r.View();
   f.charsets.assign(cs.begin(), cs.end());
   m.upem = r.U32();
   m.os2Version = uint16_t(r.U32());
@@ -369,7 +371,7 @@ bool LoadListing(const std::string& path, std::vector<ListedFace>* out) {
   Reader r(bytes);
   char magic[8];
   if (!r.Take(magic, 8) || memcmp(magic, kListMagic, 8) != 0 || r.U32() != kListVersion) return false;
-  if (r.Raw() != ListingEnvironment() || !r.ok) return false;
+  if (r.View() != ListingEnvironment() || !r.ok) return false;
   uint32_t watched = r.U32();
   if (!r.ok || watched > kMaxWatched) return false;
   for (uint32_t i = 0; i < watched; i++) {
