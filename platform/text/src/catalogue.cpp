@@ -1,6 +1,7 @@
 // The installed-font catalogue: the installed faces (described once per process, see
 // facecache.cpp) and the private font files the process added, in one shared immutable list that
-// is replaced whole when a private file is added or removed.
+// is replaced whole when a private file is added or removed. While no private file is added, the
+// list is the installed faces' own list, sorted once and handed out as it stands.
 #include "qxvfonts.h"
 
 #include <ft2build.h>
@@ -17,8 +18,7 @@ namespace {
 
 std::mutex gCatalogueLock;
 CatalogueRef gCatalogue;  // the current list; null until first use or after a change
-bool gInstalledRead = false;
-std::vector<FaceInfo> gInstalled;
+CatalogueRef gInstalled;   // the installed faces, sorted; null until first use
 struct PrivateFile {
   std::string path;
   std::vector<FaceInfo> faces;
@@ -54,26 +54,46 @@ std::vector<FaceInfo> DescribeFile(const std::string& path) {
   return out;
 }
 
-// A new list: the installed faces and the private ones, in a stable order (by family, then by
-// slant and weight, as the font list is shown).
-CatalogueRef Build() {
-  auto* list = new std::vector<FaceInfo>(gInstalled);
-  for (const PrivateFile& p : gPrivateFiles)
-    for (const FaceInfo& f : p.faces) {
-      bool dup = false;
-      for (const FaceInfo& e : *list) dup = dup || (e.path == f.path && e.index == f.index);
-      if (!dup) list->push_back(f);
-    }
-  std::stable_sort(list->begin(), list->end(), [](const FaceInfo& a, const FaceInfo& b) {
-    if (a.family != b.family) return a.family < b.family;
-    if (a.italic != b.italic) return !a.italic;
-    return a.weight < b.weight;
-  });
+// The order the font list is shown in: by family, then by slant and weight.
+bool ShownBefore(const FaceInfo& a, const FaceInfo& b) {
+  if (a.family != b.family) return a.family < b.family;
+  if (a.italic != b.italic) return !a.italic;
+  return a.weight < b.weight;
+}
+
+// The faces in the shown order, equals keeping their places. Places are sorted rather than the
+// faces themselves, so each face is moved once.
+std::vector<FaceInfo> InShownOrder(std::vector<FaceInfo> faces) {
+  std::vector<size_t> order(faces.size());
+  for (size_t i = 0; i < order.size(); i++) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ShownBefore(faces[a], faces[b]); });
+  std::vector<FaceInfo> out;
+  out.reserve(faces.size());
+  for (size_t i : order) out.push_back(std::move(faces[i]));
+  return out;
+}
+
+CatalogueRef Counted(std::vector<FaceInfo>* list) {
   gLiveLists++;
   return CatalogueRef(list, [](const std::vector<FaceInfo>* l) {
     delete l;
     gLiveLists--;
   });
+}
+
+// The list of the installed faces and the private ones, in a stable order. Without private
+// faces it is the installed list itself.
+CatalogueRef Build() {
+  if (gPrivateFiles.empty()) return gInstalled;
+  std::vector<FaceInfo> list(*gInstalled);
+  for (const PrivateFile& p : gPrivateFiles)
+    for (const FaceInfo& f : p.faces) {
+      bool dup = false;
+      for (const FaceInfo& e : list) dup = dup || (e.path == f.path && e.index == f.index);
+      if (!dup) list.push_back(f);
+    }
+  // The installed faces are in order already and keep their places among equals.
+  return Counted(new std::vector<FaceInfo>(InShownOrder(std::move(list))));
 }
 
 }  // namespace
@@ -87,9 +107,8 @@ bool SameName(const std::u16string& a, const std::u16string& b) {
 
 CatalogueRef Catalogue() {
   std::lock_guard<std::mutex> g(gCatalogueLock);
-  if (!gInstalledRead) {
-    gInstalled = DescribeInstalledFaces(FaceCachePath());
-    gInstalledRead = true;
+  if (!gInstalled) {
+    gInstalled = Counted(new std::vector<FaceInfo>(InShownOrder(DescribeInstalledFaces(FaceCachePath()))));
   }
   if (!gCatalogue) gCatalogue = Build();
   return gCatalogue;

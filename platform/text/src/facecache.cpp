@@ -21,6 +21,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <string_view>
 
 #include "wstr.h"
 
@@ -129,18 +130,20 @@ struct Reader {
     return v;
   }
   int32_t I32() { return int32_t(U32()); }
-  std::string Raw() {
+  // A counted run of bytes, seen in place.
+  std::string_view View() {
     uint32_t n = U32();
     if (!ok || n > kMaxText || n > in.size() - at) {
       ok = false;
-      return std::string();
+      return std::string_view();
     }
-    std::string s = in.substr(at, n);
+    std::string_view s(in.data() + at, n);
     at += n;
     return s;
   }
+  std::string Raw() { return std::string(View()); }
   std::u16string Str16() {
-    std::string raw = Raw();
+    std::string_view raw = View();
     if (raw.size() % 2) ok = false;
     std::u16string s(raw.size() / 2, u'\0');
     if (!raw.empty()) memcpy(s.data(), raw.data(), raw.size() / 2 * 2);
@@ -209,7 +212,7 @@ bool ReadFace(Reader& r, CachedFace& c) {
   f.weight = r.I32();
   for (uint32_t& v : f.codePages) v = r.U32();
   for (uint32_t& v : f.unicodeRanges) v = r.U32();
-  std::string cs = r.Raw();
+  std::string_view cs = r.View();
   f.charsets.assign(cs.begin(), cs.end());
   m.upem = r.U32();
   m.os2Version = uint16_t(r.U32());
@@ -368,7 +371,7 @@ bool LoadListing(const std::string& path, std::vector<ListedFace>* out) {
   Reader r(bytes);
   char magic[8];
   if (!r.Take(magic, 8) || memcmp(magic, kListMagic, 8) != 0 || r.U32() != kListVersion) return false;
-  if (r.Raw() != ListingEnvironment() || !r.ok) return false;
+  if (r.View() != ListingEnvironment() || !r.ok) return false;
   uint32_t watched = r.U32();
   if (!r.ok || watched > kMaxWatched) return false;
   for (uint32_t i = 0; i < watched; i++) {
@@ -550,30 +553,51 @@ bool DescribeFace(FT_Library lib, const std::string& path, int index, FaceInfo& 
 
 std::vector<FaceInfo> DescribeInstalledFaces(const std::string& cachePath, size_t* describedFromFiles) {
   std::vector<ListedFace> listed = CurrentListing(cachePath);
-  std::map<std::pair<std::string, int>, CachedFace> cached;
-  if (!cachePath.empty()) {
-    std::vector<CachedFace> entries;
-    if (LoadFaceCache(cachePath, &entries))
-      for (CachedFace& c : entries) {
-        auto key = std::make_pair(c.info.path, c.info.index);
-        cached.emplace(std::move(key), std::move(c));
-      }
-  }
+  std::vector<CachedFace> entries;
+  if (!cachePath.empty()) LoadFaceCache(cachePath, &entries);
+  // The cache is written in the listing's order, so a face's entry is first looked for at the
+  // face's own place; only a cache written from another listing needs the look-up by file and
+  // index (built on the first miss; the first entry of a file and index counts).
+  std::map<std::pair<std::string_view, int>, size_t> byFace;
+  bool byFaceBuilt = false;
+  auto entryOf = [&](size_t at, const ListedFace& l) -> size_t {
+    if (at < entries.size() && entries[at].info.index == l.index && entries[at].info.path == l.file) {
+      if (!byFaceBuilt) return at;
+      auto first = byFace.find({l.file, l.index});
+      if (first != byFace.end()) return first->second;
+    }
+    if (!byFaceBuilt) {
+      for (size_t k = 0; k < entries.size(); k++)
+        byFace.emplace(std::make_pair(std::string_view(entries[k].info.path), entries[k].info.index), k);
+      byFaceBuilt = true;
+    }
+    auto it = byFace.find({l.file, l.index});
+    return it == byFace.end() ? SIZE_MAX : it->second;
+  };
+  // Entries are moved into `current`, each once: where one serves a second listed face, that
+  // face copies it from its place in `current`.
+  const size_t kNotMoved = SIZE_MAX;
+  std::vector<size_t> movedTo(entries.size(), kNotMoved);
   std::vector<CachedFace> current;
-  std::vector<FaceInfo> out;
+  current.reserve(listed.size());
   FT_Library lib = nullptr;
   size_t described = 0;
-  bool changed = cached.size() != listed.size();
-  for (const ListedFace& l : listed) {
+  bool changed = entries.size() != listed.size();
+  for (size_t at = 0; at < listed.size(); at++) {
+    const ListedFace& l = listed[at];
     FileStamp stamp;
     if (!StampOf(l.file, &stamp)) {
       changed = true;
       continue;
     }
-    auto it = cached.find({l.file, l.index});
-    if (it != cached.end() && it->second.stamp == stamp) {
-      current.push_back(it->second);
-      if (!it->second.unusable) out.push_back(std::move(it->second.info));
+    size_t k = entryOf(at, l);
+    if (k != SIZE_MAX && entries[k].stamp == stamp) {
+      if (movedTo[k] != kNotMoved) {
+        current.push_back(current[movedTo[k]]);
+      } else {
+        movedTo[k] = current.size();
+        current.push_back(std::move(entries[k]));
+      }
       continue;
     }
     changed = true;
@@ -590,12 +614,15 @@ std::vector<FaceInfo> DescribeInstalledFaces(const std::string& cachePath, size_
       current.push_back(std::move(none));
       continue;
     }
-    current.push_back({stamp, f, false});
-    out.push_back(std::move(f));
+    current.push_back({stamp, std::move(f), false});
   }
   if (lib) FT_Done_FreeType(lib);
   if (changed && !cachePath.empty()) SaveFaceCache(cachePath, current);
   if (describedFromFiles) *describedFromFiles = described;
+  std::vector<FaceInfo> out;
+  out.reserve(current.size());
+  for (CachedFace& c : current)
+    if (!c.unusable) out.push_back(std::move(c.info));
   return out;
 }
 

@@ -3,6 +3,7 @@
 // nobody holds them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -190,6 +191,52 @@ TEST(FaceCache, AnEntryWhoseFileChangedOrThatFontconfigNoLongerListsIsNotUsed) {
   }
 }
 
+TEST(FaceCache, ACacheWrittenInAnotherOrderIsUsedWholeAndTheFacesComeInFontconfigsOrder) {
+  std::string cache = Scratch("reordered.cache");
+  fs::remove(cache);
+  qxvfonts::DescribeInstalledFaces(cache);
+  std::vector<qxvfonts::CachedFace> entries;
+  ASSERT_TRUE(qxvfonts::LoadFaceCache(cache, &entries));
+  ASSERT_GE(entries.size(), 3u);
+  std::reverse(entries.begin(), entries.end());
+  ASSERT_TRUE(qxvfonts::SaveFaceCache(cache, entries));
+  const std::string reversed = ReadAll(cache);
+
+  size_t described = 0;
+  std::vector<FaceInfo> faces = qxvfonts::DescribeInstalledFaces(cache, &described);
+  EXPECT_EQ(described, 0u);  // every face found in the cache
+  ExpectSameList(faces, FromFiles());
+  EXPECT_EQ(ReadAll(cache), reversed);  // every entry current: nothing written
+}
+
+// The catalogue holds every installed face once, shown by family, upright before italic and
+// lighter before bolder; faces equal in all three keep fontconfig's order.
+TEST(Catalogue, TheInstalledFacesAreListedInTheShownOrder) {
+  qxvfonts::CatalogueRef cat = qxvfonts::Catalogue();
+  const std::vector<FaceInfo>& files = FromFiles();
+  ASSERT_EQ(cat->size(), files.size());
+  auto placeInFiles = [&](const FaceInfo& f) {
+    for (size_t i = 0; i < files.size(); i++)
+      if (files[i].path == f.path && files[i].index == f.index) return i;
+    ADD_FAILURE() << f.path << " is not an installed face";
+    return files.size();
+  };
+  for (size_t i = 0; i < cat->size(); i++) ExpectSame((*cat)[i], files[placeInFiles((*cat)[i])]);
+  for (size_t i = 1; i < cat->size(); i++) {
+    const FaceInfo &a = (*cat)[i - 1], &b = (*cat)[i];
+    SCOPED_TRACE(b.path);
+    ASSERT_LE(a.family, b.family);
+    if (a.family != b.family) continue;
+    ASSERT_LE(a.italic, b.italic);
+    if (a.italic != b.italic) continue;
+    ASSERT_LE(a.weight, b.weight);
+    if (a.weight == b.weight) {
+      EXPECT_LT(placeInFiles(a), placeInFiles(b));
+    }
+  }
+  EXPECT_EQ(qxvfonts::Catalogue(), cat);  // handed out again as it stands
+}
+
 // fontconfig's list is kept beside the cache with the state of what it was made from; a font
 // folder that comes into being afterwards makes the next process ask fontconfig again.
 TEST(FaceCache, TheKeptListOfFacesFollowsAFontFolderMadeLater) {
@@ -245,10 +292,12 @@ TEST(Catalogue, ListsReplacedByPrivateFontChangesAreFreedWhenNobodyHoldsThem) {
     ASSERT_TRUE(qxvfonts::RemovePrivateFontFile(font));
     EXPECT_EQ(qxvfonts::Catalogue()->size(), installed);
   }
-  // The list held from the start is intact, and it and the current one are all that live.
+  // The list held from the start is intact; with no private file left it is the current list
+  // again, and it is all that lives.
   EXPECT_EQ(held->size(), installed);
   EXPECT_FALSE(held->front().family.empty());
-  EXPECT_EQ(qxvfonts::LiveCatalogueCount(), 2u);
+  EXPECT_EQ(qxvfonts::Catalogue(), held);
+  EXPECT_EQ(qxvfonts::LiveCatalogueCount(), 1u);
 
   // A resolved face keeps its list alive after the list is replaced.
   ASSERT_EQ(qxvfonts::AddPrivateFontFile(font), 1);
