@@ -119,15 +119,19 @@ bool Query(const std::function<BOOL(LPBYTE, DWORD, LPDWORD, LPDWORD)>& call, std
 
 std::string Text(LPCWSTR s) { return s ? Utf16ToUtf8(s) : std::string(); }
 
+// The printers EnumPrintersW lists for the flags, as PRINTER_INFO_2W records in buf.
+bool EnumPrinters2(DWORD flags, std::vector<BYTE>* buf, DWORD* count) {
+  return Query(
+      [flags](LPBYTE b, DWORD cb, LPDWORD need, LPDWORD n) {
+        return EnumPrintersW(flags, nullptr, 2, b, cb, need, n);
+      },
+      buf, count);
+}
+
 int ListPrinters() {
   std::vector<BYTE> buf;
   DWORD count = 0;
-  if (!Query(
-          [](LPBYTE b, DWORD cb, LPDWORD need, LPDWORD n) {
-            return EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, b, cb, need, n);
-          },
-          &buf, &count))
-    return Fail("listing printers", GetLastError());
+  if (!EnumPrinters2(PRINTER_ENUM_LOCAL, &buf, &count)) return Fail("listing printers", GetLastError());
   auto* p = (PRINTER_INFO_2W*)buf.data();
   for (DWORD i = 0; i < count; i++)
     std::cout << Text(p[i].pPrinterName) << "\t" << Text(p[i].pDriverName) << "\t" << Text(p[i].pPortName) << "\t"
@@ -227,12 +231,7 @@ int RemovePrinter(const Args& a) {
 int ListConnections() {
   std::vector<BYTE> buf;
   DWORD count = 0;
-  if (!Query(
-          [](LPBYTE b, DWORD cb, LPDWORD need, LPDWORD n) {
-            return EnumPrintersW(PRINTER_ENUM_CONNECTIONS, nullptr, 2, b, cb, need, n);
-          },
-          &buf, &count))
-    return Fail("listing printer connections", GetLastError());
+  if (!EnumPrinters2(PRINTER_ENUM_CONNECTIONS, &buf, &count)) return Fail("listing printer connections", GetLastError());
   auto* p = (PRINTER_INFO_2W*)buf.data();
   for (DWORD i = 0; i < count; i++) {
     const bool unknown = p[i].Status & PRINTER_STATUS_SERVER_UNKNOWN;

@@ -252,12 +252,8 @@ TEST(Dom, CreatedNodesInNamespacesSerialiseWellFormed) {
   Bstr aname(u"name"), tname(u"xsi:type"), xsi(u"http://www.w3.org/2001/XMLSchema-instance");
   ASSERT_EQ(doc->createNode(type, aname, nullptr, attr.Out()), S_OK);
   ASSERT_EQ(doc->createNode(type, tname, xsi, typeAttr.Out()), S_OK);
-  VARIANT text;
-  VariantInit(&text);
-  text.vt = VT_BSTR;
-  text.bstrVal = SysAllocString(u"zv:Added");
+  StringVariant text(u"zv:Added");
   ASSERT_EQ(attr->put_nodeValue(text), S_OK);
-  VariantClear(&text);
   ComRef<IXMLDOMElement> fe, ve;
   ComRef<IXMLDOMAttribute> fa, ta;
   ASSERT_EQ(feature.As(fe, IID_IXMLDOMElement), S_OK);
@@ -309,13 +305,9 @@ TEST(Dom, WritesEachKindOfNodeWithItsEscapes) {
   ComRef<IXMLDOMElement> root;
   ASSERT_EQ(doc->get_documentElement(root.Out()), S_OK);
   for (auto [declaration, target] : {std::pair{u"xmlns:q", u"urn:\"q\""}, std::pair{u"xmlns:b", u"urn:\"b'"}}) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BSTR;
-    v.bstrVal = SysAllocString(target);
+    StringVariant v(target);
     Bstr n(declaration);
     EXPECT_EQ(root->setAttribute(n, v), S_OK);
-    VariantClear(&v);
   }
   EXPECT_EQ(XmlOf(doc.Get()),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -337,13 +329,9 @@ TEST(Dom, WritesEachKindOfNodeWithItsEscapes) {
   ASSERT_EQ(built->createNode(type, name, uri, node.Out()), S_OK);
   ComRef<IXMLDOMElement> element;
   ASSERT_EQ(node.As(element, IID_IXMLDOMElement), S_OK);
-  VARIANT value;
-  VariantInit(&value);
-  value.vt = VT_BSTR;
-  value.bstrVal = SysAllocString(u"\u00e9\U0001F600<");
+  StringVariant value(u"\u00e9\U0001F600<");
   Bstr attributeName(u"v");
   ASSERT_EQ(element->setAttribute(attributeName, value), S_OK);
-  VariantClear(&value);
   Bstr text(u"\u00e9<&\r>");
   ASSERT_EQ(element->put_text(text), S_OK);
   ComRef<IXMLDOMNode> appended;
@@ -371,13 +359,9 @@ TEST(Dom, BuildingInterfaceMakesWhatTheGenericCallsMake) {
     EXPECT_EQ(f.As(fe, IID_IXMLDOMElement), S_OK);
     EXPECT_EQ(v.As(ve, IID_IXMLDOMElement), S_OK);
     for (const char16_t* value : {u"first", u"a<\"b\"&\u00e9"}) {
-      VARIANT text;
-      VariantInit(&text);
-      text.vt = VT_BSTR;
-      text.bstrVal = SysAllocString(value);
+      StringVariant text(value);
       Bstr name(u"name");
       EXPECT_EQ(fe->setAttribute(name, text), S_OK);
-      VariantClear(&text);
     }
     for (auto [qname, ns, value] : {std::tuple{u"xsi:type", xsi, u"xsd:integer"}, std::tuple{u"xmlns:zv", u"", u"urn:zv"},
                                     std::tuple{u"xsi:type", xsi, u"xsd:string"}}) {
@@ -385,12 +369,8 @@ TEST(Dom, BuildingInterfaceMakesWhatTheGenericCallsMake) {
       Bstr an(qname), au(ns);
       ComRef<IXMLDOMNode> a;
       EXPECT_EQ(doc->createNode(type, an, au, a.Out()), S_OK);
-      VARIANT text;
-      VariantInit(&text);
-      text.vt = VT_BSTR;
-      text.bstrVal = SysAllocString(value);
+      StringVariant text(value);
       EXPECT_EQ(a->put_nodeValue(text), S_OK);
-      VariantClear(&text);
       ComRef<IXMLDOMAttribute> aa, replaced;
       EXPECT_EQ(a.As(aa, IID_IXMLDOMAttribute), S_OK);
       EXPECT_EQ(ve->setAttributeNode(aa.Get(), replaced.Out()), S_OK);

@@ -39,13 +39,9 @@ std::string XmlOf(IXMLDOMNode* node) {
 }
 
 void SetSelectionNamespaces(IXMLDOMDocument2* doc, const char16_t* text) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_BSTR;
-  v.bstrVal = SysAllocString(text);
+  StringVariant v(text);
   Bstr name(u"SelectionNamespaces");
   EXPECT_EQ(doc->setProperty(name, v), S_OK);
-  VariantClear(&v);
 }
 
 ComRef<IXMLDOMNode> Select(IXMLDOMNode* context, const char16_t* xpath) {
