@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "heapreserve.h"
 #include "qxvdrivercore.h"
 #include "winbase.h"
 #include "wstr.h"
@@ -54,6 +55,7 @@ bool LooksLikeLibrary(const std::u16string& f) {
 }  // namespace
 
 std::unique_ptr<QxvDriverCore> QxvDriverCore::Open(LPCWSTR printerName, HRESULT* result) {
+  qxvcore::PrepareDriverHeap();
   HANDLE printer = nullptr;
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
   if (!printerName || !OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, &defaults)) {
@@ -68,6 +70,7 @@ std::unique_ptr<QxvDriverCore> QxvDriverCore::Open(LPCWSTR printerName, HRESULT*
 }
 
 std::unique_ptr<QxvDriverCore> QxvDriverCore::Attach(HANDLE printer, HRESULT* result) {
+  qxvcore::PrepareDriverHeap();
   std::unique_ptr<QxvDriverCore> core(new QxvDriverCore());
   HRESULT hr = core->Load(printer, false);
   if (result) *result = hr;
@@ -107,6 +110,7 @@ bool QxvDriverCore::LoadPluginModule(LPCWSTR path) {
 }
 
 std::unique_ptr<QxvDriverCore> QxvDriverCore::OpenPlugin(LPCWSTR pluginPath, LPCWSTR deviceName, HRESULT* result) {
+  qxvcore::PrepareDriverHeap();
   std::unique_ptr<QxvDriverCore> core(new QxvDriverCore());
   if (deviceName) lstrcpynW(core->printerName_, deviceName, CCHDEVICENAME);
   HRESULT hr = pluginPath && core->LoadPluginModule(pluginPath) ? core->BindPlugin()
