@@ -10,6 +10,8 @@
 #include FT_ADVANCES_H
 #include FT_TRUETYPE_TABLES_H
 
+#include "qxvfontlibs.h"
+
 #include <cmath>
 #include <map>
 
@@ -102,16 +104,16 @@ bool RealizeSelected(const DC& dc, Realized& out) {
 unsigned GlyphOf(const Realized& r, uint32_t ch) {
   std::lock_guard<std::mutex> g(r.face->lock);
   FT_Face f = r.face->ft;
-  unsigned gid = FT_Get_Char_Index(f, ch);
+  unsigned gid = qxvfonts::FreeType().FT_Get_Char_Index(f, ch);
   if (!gid && ch < 0x100) {
     // Symbol fonts map their characters at U+F000 + code.
     for (int i = 0; i < f->num_charmaps; i++)
       if (f->charmaps[i]->encoding == FT_ENCODING_MS_SYMBOL) {
         FT_CharMap keep = f->charmap;
-        FT_Set_Charmap(f, f->charmaps[i]);
-        gid = FT_Get_Char_Index(f, 0xF000 + ch);
-        if (!gid) gid = FT_Get_Char_Index(f, ch);
-        FT_Set_Charmap(f, keep);
+        qxvfonts::FreeType().FT_Set_Charmap(f, f->charmaps[i]);
+        gid = qxvfonts::FreeType().FT_Get_Char_Index(f, 0xF000 + ch);
+        if (!gid) gid = qxvfonts::FreeType().FT_Get_Char_Index(f, ch);
+        qxvfonts::FreeType().FT_Set_Charmap(f, keep);
         break;
       }
   }
@@ -122,7 +124,7 @@ int GlyphAdvance(const Realized& r, unsigned glyph) {
   FT_Fixed adv = 0;
   {
     std::lock_guard<std::mutex> g(r.face->lock);
-    if (FT_Get_Advance(r.face->ft, glyph, FT_LOAD_NO_SCALE, &adv) != 0) adv = 0;
+    if (qxvfonts::FreeType().FT_Get_Advance(r.face->ft, glyph, FT_LOAD_NO_SCALE, &adv) != 0) adv = 0;
   }
   return int(std::lround(double(adv) * r.ppem * r.hscale / r.face->upem)) + (r.simBold ? 1 : 0);
 }
@@ -134,7 +136,7 @@ ABC GlyphAbc(const Realized& r, unsigned glyph) {
   bool empty = true;
   {
     std::lock_guard<std::mutex> g(r.face->lock);
-    if (FT_Load_Glyph(r.face->ft, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0) {
+    if (qxvfonts::FreeType().FT_Load_Glyph(r.face->ft, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0) {
       const FT_Glyph_Metrics& m = r.face->ft->glyph->metrics;
       empty = m.width == 0;
       xMin = double(m.horiBearingX);
@@ -158,11 +160,11 @@ cairo_font_face_t* CairoFace(const Realized& r) {
   std::lock_guard<std::mutex> g(gCairoLock);
   auto key = std::make_tuple(r.info->path, r.info->index, synth);
   if (auto it = gCairoFaces.find(key); it != gCairoFaces.end()) return it->second;
-  FcPattern* pat = FcPatternCreate();
-  FcPatternAddString(pat, FC_FILE, reinterpret_cast<const FcChar8*>(r.info->path.c_str()));
-  FcPatternAddInteger(pat, FC_INDEX, r.info->index);
+  FcPattern* pat = qxvfonts::Fontconfig().FcPatternCreate();
+  qxvfonts::Fontconfig().FcPatternAddString(pat, FC_FILE, reinterpret_cast<const FcChar8*>(r.info->path.c_str()));
+  qxvfonts::Fontconfig().FcPatternAddInteger(pat, FC_INDEX, r.info->index);
   cairo_font_face_t* face = Cairo().ft_font_face_create_for_pattern(pat);
-  FcPatternDestroy(pat);
+  qxvfonts::Fontconfig().FcPatternDestroy(pat);
   unsigned flags = (r.simBold ? CAIRO_FT_SYNTHESIZE_BOLD : 0) | (r.simItalic ? CAIRO_FT_SYNTHESIZE_OBLIQUE : 0);
   if (flags) Cairo().ft_font_face_set_synthesize(face, flags);
   gCairoFaces[key] = face;

@@ -11,6 +11,8 @@
 #include FT_TRUETYPE_IDS_H
 #include FT_TRUETYPE_TABLES_H
 
+#include "qxvfontlibs.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -87,10 +89,10 @@ TEXTMETRICW ToLogical(const TEXTMETRICW& in, const Realized& r) {
 
 std::u16string SfntName(FT_Face f, unsigned id) {
   std::u16string any;
-  FT_UInt n = FT_Get_Sfnt_Name_Count(f);
+  FT_UInt n = qxvfonts::FreeType().FT_Get_Sfnt_Name_Count(f);
   for (FT_UInt i = 0; i < n; i++) {
     FT_SfntName nm;
-    if (FT_Get_Sfnt_Name(f, i, &nm) != 0 || nm.name_id != id || nm.platform_id != TT_PLATFORM_MICROSOFT) continue;
+    if (qxvfonts::FreeType().FT_Get_Sfnt_Name(f, i, &nm) != 0 || nm.name_id != id || nm.platform_id != TT_PLATFORM_MICROSOFT) continue;
     std::u16string s;
     for (FT_UInt k = 0; k + 1 < nm.string_len; k += 2) s.push_back(char16_t((nm.string[k] << 8) | nm.string[k + 1]));
     if (nm.language_id == 0x0409) return s;
@@ -200,10 +202,10 @@ UINT GetOutlineTextMetricsW(HDC dc, UINT size, LPOUTLINETEXTMETRICW metrics) {
     FT_Face f = r.face->ft;
     double s = r.ppem / r.face->upem * r.yToLogical;
     auto sc = [&](double v) { return int(std::lround(v * s)); };
-    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
-    auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(f, FT_SFNT_HHEA));
-    auto* post = static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(f, FT_SFNT_POST));
-    auto* head = static_cast<TT_Header*>(FT_Get_Sfnt_Table(f, FT_SFNT_HEAD));
+    auto* os2 = static_cast<TT_OS2*>(qxvfonts::FreeType().FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
+    auto* hhea = static_cast<TT_HoriHeader*>(qxvfonts::FreeType().FT_Get_Sfnt_Table(f, FT_SFNT_HHEA));
+    auto* post = static_cast<TT_Postscript*>(qxvfonts::FreeType().FT_Get_Sfnt_Table(f, FT_SFNT_POST));
+    auto* head = static_cast<TT_Header*>(qxvfonts::FreeType().FT_Get_Sfnt_Table(f, FT_SFNT_HEAD));
     if (os2) {
       memcpy(&otm.otmPanoseNumber, os2->panose, sizeof(PANOSE));
       otm.otmfsSelection = os2->fsSelection;

@@ -9,6 +9,8 @@
 #include FT_ADVANCES_H
 #include FT_TRUETYPE_TABLES_H
 
+#include "qxvfontlibs.h"
+
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -49,8 +51,8 @@ FamilyMetrics MetricsOf(const GpFontFamily& f) {
   FamilyMetrics m{1000, 800, 200, 1200};
   std::lock_guard<std::mutex> g(f.open->lock);
   FT_Face ft = f.open->ft;
-  auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
-  auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(ft, FT_SFNT_HHEA));
+  auto* os2 = static_cast<TT_OS2*>(qxvfonts::FreeType().FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
+  auto* hhea = static_cast<TT_HoriHeader*>(qxvfonts::FreeType().FT_Get_Sfnt_Table(ft, FT_SFNT_HHEA));
   m.em = UINT16(f.open->upem);
   if (os2 && os2->version != 0xFFFF) {
     m.ascent = os2->usWinAscent;
@@ -84,9 +86,9 @@ GpStatus FontFromLogfont(HDC dc, const LOGFONTW& lf, GpFont** font) {
 double AdvanceUnits(const GpFont& f, uint32_t ch) {
   std::lock_guard<std::mutex> g(f.family.open->lock);
   FT_Face ft = f.family.open->ft;
-  FT_UInt gid = FT_Get_Char_Index(ft, ch);
+  FT_UInt gid = qxvfonts::FreeType().FT_Get_Char_Index(ft, ch);
   FT_Fixed adv = 0;
-  if (FT_Get_Advance(ft, gid, FT_LOAD_NO_SCALE, &adv) != 0) adv = 0;
+  if (qxvfonts::FreeType().FT_Get_Advance(ft, gid, FT_LOAD_NO_SCALE, &adv) != 0) adv = 0;
   return double(adv);
 }
 

@@ -3,8 +3,6 @@
 #include "gdi_internal.h"
 #include "gdiplusflat.h"
 
-#include <png.h>
-
 #include "imageapi.h"
 
 #include <csetjmp>
@@ -23,32 +21,37 @@ struct Memory {
 };
 
 // ---- PNG ----
+// The jump buffer of a read (what png_jmpbuf gives, over the bound function).
+jmp_buf& PngJump(png_structp png) { return *qxvgdi::Png().png_set_longjmp_fn(png, longjmp, sizeof(jmp_buf)); }
+
 void PngRead(png_structp png, png_bytep out, png_size_t n) {
-  auto* m = static_cast<Memory*>(png_get_io_ptr(png));
-  if (m->pos + n > m->size) png_error(png, "truncated");
+  const qxvgdi::PngApi& lib = qxvgdi::Png();
+  auto* m = static_cast<Memory*>(lib.png_get_io_ptr(png));
+  if (m->pos + n > m->size) lib.png_error(png, "truncated");
   memcpy(out, m->data + m->pos, n);
   m->pos += n;
 }
-void PngError(png_structp png, png_const_charp) { longjmp(png_jmpbuf(png), 1); }
+void PngError(png_structp png, png_const_charp) { longjmp(PngJump(png), 1); }
 void PngWarning(png_structp, png_const_charp) {}
 
 GpStatus DecodePng(const std::vector<uint8_t>& bytes, GpImage& img) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+  const qxvgdi::PngApi& lib = qxvgdi::Png();
+  png_structp png = lib.png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
   if (!png) return OutOfMemory;
-  png_infop info = png_create_info_struct(png);
+  png_infop info = lib.png_create_info_struct(png);
   Memory m{bytes.data(), bytes.size(), 0};
   std::vector<png_bytep> rows;
   std::vector<uint8_t> pixels;
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+  if (!info || setjmp(PngJump(png))) {
+    lib.png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
     return UnknownImageFormat;
   }
-  png_set_read_fn(png, &m, PngRead);
-  png_read_info(png, info);
+  lib.png_set_read_fn(png, &m, PngRead);
+  lib.png_read_info(png, info);
   png_uint_32 w = 0, h = 0;
   int depth = 0, type = 0;
-  png_get_IHDR(png, info, &w, &h, &depth, &type, nullptr, nullptr, nullptr);
-  bool trns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+  lib.png_get_IHDR(png, info, &w, &h, &depth, &type, nullptr, nullptr, nullptr);
+  bool trns = lib.png_get_valid(png, info, PNG_INFO_tRNS) != 0;
   switch (type) {
     case PNG_COLOR_TYPE_PALETTE:
       img.format = depth == 1 ? PixelFormat1bppIndexed : depth <= 4 ? PixelFormat4bppIndexed : PixelFormat8bppIndexed;
@@ -65,15 +68,15 @@ GpStatus DecodePng(const std::vector<uint8_t>& bytes, GpImage& img) {
       break;
     default: img.format = depth == 16 ? PixelFormat64bppARGB : PixelFormat32bppARGB; break;
   }
-  if (w == 0 || h == 0 || w > 65535 || h > 65535) png_error(png, "size");
+  if (w == 0 || h == 0 || w > 65535 || h > 65535) lib.png_error(png, "size");
   // Every row is read so that a damaged stream is refused here rather than later.
-  size_t rowBytes = png_get_rowbytes(png, info);
+  size_t rowBytes = lib.png_get_rowbytes(png, info);
   pixels.resize(rowBytes * h);
   rows.resize(h);
   for (png_uint_32 y = 0; y < h; y++) rows[y] = pixels.data() + rowBytes * y;
-  png_read_image(png, rows.data());
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
+  lib.png_read_image(png, rows.data());
+  lib.png_read_end(png, nullptr);
+  lib.png_destroy_read_struct(&png, &info, nullptr);
   img.width = w;
   img.height = h;
   return Ok;

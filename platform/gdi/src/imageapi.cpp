@@ -21,6 +21,7 @@ using qxvlate::LateLibrary;
     return api;                                             \
   }
 
+QXV_IMAGE_ACCESSOR(PngApi, Png, QXV_PNG_LIBRARY, QXV_PNG_FUNCTIONS)
 QXV_IMAGE_ACCESSOR(JpegApi, Jpeg, QXV_JPEG_LIBRARY, QXV_JPEG_FUNCTIONS)
 QXV_IMAGE_ACCESSOR(TiffApi, Tiff, QXV_TIFF_LIBRARY, QXV_TIFF_FUNCTIONS)
 

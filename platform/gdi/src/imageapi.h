@@ -1,12 +1,18 @@
-// The JPEG and TIFF decoders' functions as GDI+ images call them: bound at run time by file
-// name when the first image of that kind is decoded (latebind.h). PNG stays linked: the font
-// libraries bring it into every process of the family anyway.
+// The PNG, JPEG and TIFF decoders' functions as GDI+ images call them: bound at run time by file
+// name when the first image of that kind is decoded (qxvlatebind.h).
 #pragma once
 
 #include <cstdio>  // jpeglib.h needs FILE
 
 #include <jpeglib.h>
+#include <png.h>
 #include <tiffio.h>
+
+// png_jmpbuf is a macro over png_set_longjmp_fn, which is bound in its place.
+#define QXV_PNG_FUNCTIONS(X)                                                                       \
+  X(png_create_read_struct) X(png_create_info_struct) X(png_destroy_read_struct) X(png_error)       \
+  X(png_get_io_ptr) X(png_set_read_fn) X(png_read_info) X(png_get_IHDR) X(png_get_valid)            \
+  X(png_get_rowbytes) X(png_read_image) X(png_read_end) X(png_set_longjmp_fn)
 
 #define QXV_JPEG_FUNCTIONS(X)                                                                     \
   X(jpeg_std_error) X(jpeg_CreateDecompress) X(jpeg_destroy_decompress) X(jpeg_mem_src)            \
@@ -18,6 +24,9 @@
 namespace qxvgdi {
 
 #define QXV_IMAGE_POINTER(name) decltype(&::name) name;
+struct PngApi {
+  QXV_PNG_FUNCTIONS(QXV_IMAGE_POINTER)
+};
 struct JpegApi {
   QXV_JPEG_FUNCTIONS(QXV_IMAGE_POINTER)
 };
@@ -27,6 +36,7 @@ struct TiffApi {
 #undef QXV_IMAGE_POINTER
 
 // The bound functions; the first call loads the library.
+const PngApi& Png();
 const JpegApi& Jpeg();
 const TiffApi& Tiff();
 

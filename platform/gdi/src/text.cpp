@@ -7,6 +7,8 @@
 #include <cairo-ft.h>
 #include FT_TRUETYPE_TABLES_H
 
+#include "qxvfontlibs.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -129,7 +131,7 @@ void DrawRun(DC& dc, const Realized& r, const Run& run, double rx, double ry, UI
     FT_Face f = r.face->ft;
     if (r.underline) line(-f->underline_position * s, f->underline_thickness * s);
     if (r.strikeOut) {
-      auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
+      auto* os2 = static_cast<TT_OS2*>(qxvfonts::FreeType().FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
       double pos2 = os2 ? os2->yStrikeoutPosition : r.face->upem / 4.0;
       double size = os2 ? os2->yStrikeoutSize : r.face->upem / 20.0;
       line(-pos2 * s, size * s);

@@ -3,6 +3,7 @@
 #include "test_support.h"
 
 #include "gdiplusflat.h"
+#include "image_stream.h"
 #include "objbase.h"
 
 #include <ft2build.h>
@@ -140,24 +141,6 @@ std::vector<uint8_t> BilevelTiff() {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-GpStatus Load(const std::vector<uint8_t>& bytes, PixelFormat* format, UINT* width) {
-  IStream* s = nullptr;
-  if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &s))) return GenericError;
-  ULONG written = 0;
-  s->Write(bytes.data(), ULONG(bytes.size()), &written);
-  LARGE_INTEGER zero{};
-  s->Seek(zero, 0, nullptr);
-  GpImage* img = nullptr;
-  GpStatus st = GdipLoadImageFromStream(s, &img);
-  if (st == Ok) {
-    GdipGetImagePixelFormat(img, format);
-    GdipGetImageWidth(img, width);
-    GdipDisposeImage(img);
-  }
-  s->Release();
-  return st;
-}
-
 TEST_F(GdiplusTest, ImagesFromStreamsReportTheirPixelFormat) {
   struct {
     const char* name;
@@ -175,7 +158,7 @@ TEST_F(GdiplusTest, ImagesFromStreamsReportTheirPixelFormat) {
     SCOPED_TRACE(c.name);
     PixelFormat f = 0;
     UINT w = 0;
-    ASSERT_EQ(Load(c.bytes, &f, &w), Ok);
+    ASSERT_EQ(LoadImageBytes(c.bytes, &f, &w), Ok);
     EXPECT_EQ(f, c.format);
     EXPECT_GT(w, 0u);
   }
@@ -187,8 +170,8 @@ TEST_F(GdiplusTest, ImagesFromStreamsReportTheirPixelFormat) {
   cut.resize(cut.size() / 2);
   PixelFormat f;
   UINT w;
-  EXPECT_NE(Load(cut, &f, &w), Ok);
-  EXPECT_EQ(Load({'h', 'e', 'l', 'l', 'o'}, &f, &w), UnknownImageFormat);
+  EXPECT_NE(LoadImageBytes(cut, &f, &w), Ok);
+  EXPECT_EQ(LoadImageBytes({'h', 'e', 'l', 'l', 'o'}, &f, &w), UnknownImageFormat);
 }
 
 }  // namespace

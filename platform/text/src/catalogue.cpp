@@ -7,6 +7,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "qxvfontlibs.h"
+
 #include <algorithm>
 #include <atomic>
 
@@ -39,7 +41,7 @@ char16_t Fold(char16_t c) {
 std::vector<FaceInfo> DescribeFile(const std::string& path) {
   std::vector<FaceInfo> out;
   FT_Library lib = nullptr;
-  if (FT_Init_FreeType(&lib) != 0) return out;
+  if (FreeType().FT_Init_FreeType(&lib) != 0) return out;
   int n = 1;
   for (int i = 0; i < n; i++) {
     FaceInfo f;
@@ -50,7 +52,7 @@ std::vector<FaceInfo> DescribeFile(const std::string& path) {
     f.privateFont = true;
     out.push_back(std::move(f));
   }
-  FT_Done_FreeType(lib);
+  FreeType().FT_Done_FreeType(lib);
   return out;
 }
 

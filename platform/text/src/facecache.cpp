@@ -11,6 +11,8 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_FONT_FORMATS_H
 
+#include "qxvfontlibs.h"
+
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -66,7 +68,7 @@ void CharsetsFromCodePages(FaceInfo& f) {
 
 void ReadMetrics(FT_Face face, FaceMetrics& m) {
   m.upem = face->units_per_EM ? face->units_per_EM : 1000;
-  if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2))) {
+  if (auto* os2 = static_cast<TT_OS2*>(FreeType().FT_Get_Sfnt_Table(face, FT_SFNT_OS2))) {
     m.hasOs2 = true;
     m.os2Version = os2->version;
     m.winAscent = os2->usWinAscent;
@@ -78,7 +80,7 @@ void ReadMetrics(FT_Face face, FaceMetrics& m) {
     m.defaultChar = os2->usDefaultChar;
     m.familyClass = os2->sFamilyClass;
   }
-  if (auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA))) {
+  if (auto* hhea = static_cast<TT_HoriHeader*>(FreeType().FT_Get_Sfnt_Table(face, FT_SFNT_HHEA))) {
     m.hasHhea = true;
     m.ascender = hhea->Ascender;
     m.descender = hhea->Descender;
@@ -248,18 +250,18 @@ struct ListedFace {
 // configuration files and their folders, its font folders and the user's places for either.
 std::vector<ListedFace> ListInstalledFaces(std::vector<std::string>* watched) {
   std::vector<ListedFace> files;
-  FcConfig* config = FcInitLoadConfigAndFonts();
-  FcPattern* pat = FcPatternCreate();
-  FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-  FcObjectSet* os = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FONTFORMAT, nullptr);
-  FcFontSet* set = FcFontList(config, pat, os);
+  FcConfig* config = Fontconfig().FcInitLoadConfigAndFonts();
+  FcPattern* pat = Fontconfig().FcPatternCreate();
+  Fontconfig().FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+  FcObjectSet* os = Fontconfig().FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FONTFORMAT, nullptr);
+  FcFontSet* set = Fontconfig().FcFontList(config, pat, os);
   for (int i = 0; set && i < set->nfont; i++) {
     FcChar8* file = nullptr;
     FcChar8* format = nullptr;
     int index = 0;
-    if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
-    FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
-    if (FcPatternGetString(set->fonts[i], FC_FONTFORMAT, 0, &format) == FcResultMatch &&
+    if (Fontconfig().FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+    Fontconfig().FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+    if (Fontconfig().FcPatternGetString(set->fonts[i], FC_FONTFORMAT, 0, &format) == FcResultMatch &&
         strcmp(reinterpret_cast<const char*>(format), "TrueType") != 0 &&
         strcmp(reinterpret_cast<const char*>(format), "CFF") != 0)
       continue;  // Type 1 and bitmap formats are not offered, as GDI offers only outline sfnt faces here
@@ -268,22 +270,23 @@ std::vector<ListedFace> ListInstalledFaces(std::vector<std::string>* watched) {
   if (watched && config) {
     auto add = [&](FcStrList* list, bool withFolder) {
       if (!list) return;
-      while (FcChar8* item = FcStrListNext(list)) {
+      while (FcChar8* item = Fontconfig().FcStrListNext(list)) {
         std::string path = reinterpret_cast<const char*>(item);
         watched->push_back(path);
         size_t slash = path.rfind('/');
         if (withFolder && slash != std::string::npos && slash > 0) watched->push_back(path.substr(0, slash));
       }
-      FcStrListDone(list);
+      Fontconfig().FcStrListDone(list);
     };
-    add(FcConfigGetConfigFiles(config), true);
-    add(FcConfigGetConfigDirs(config), false);
-    add(FcConfigGetFontDirs(config), false);
+    add(Fontconfig().FcConfigGetConfigFiles(config), true);
+    add(Fontconfig().FcConfigGetConfigDirs(config), false);
+    add(Fontconfig().FcConfigGetFontDirs(config), false);
+    if (std::string library = FontconfigFile(); !library.empty()) watched->push_back(library);
   }
-  if (set) FcFontSetDestroy(set);
-  FcObjectSetDestroy(os);
-  FcPatternDestroy(pat);
-  FcConfigDestroy(config);
+  if (set) Fontconfig().FcFontSetDestroy(set);
+  Fontconfig().FcObjectSetDestroy(os);
+  Fontconfig().FcPatternDestroy(pat);
+  Fontconfig().FcConfigDestroy(config);
   std::sort(files.begin(), files.end());
   files.erase(std::unique(files.begin(), files.end()), files.end());
   return files;
@@ -317,9 +320,12 @@ constexpr char kListMagic[8] = {'Q', 'X', 'V', 'F', 'L', 'I', 'S', 'T'};
 constexpr uint32_t kListVersion = 1;
 constexpr uint32_t kMaxWatched = 1u << 16;
 
-// What else decides fontconfig's answer: its version and the variables it reads.
+// What else decides fontconfig's answer: its version and the variables it reads. The version is
+// the one this code was built with: asking the library would load it in every process that
+// lists fonts. The file fontconfig was loaded from is one of the watched files, so that another
+// version or build of it installed later is a change as well.
 std::string ListingEnvironment() {
-  std::string key = "fontconfig " + std::to_string(FcGetVersion()) + "\n";
+  std::string key = "fontconfig " + std::to_string(FC_VERSION) + "\n";
   for (const char* name : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "HOME", "XDG_CONFIG_HOME",
                            "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CACHE_HOME"}) {
     const char* value = getenv(name);
@@ -488,7 +494,7 @@ bool SaveFaceCache(const std::string& path, const std::vector<CachedFace>& faces
 
 bool DescribeFace(FT_Library lib, const std::string& path, int index, FaceInfo& f, int* faceCount) {
   FT_Face face = nullptr;
-  if (FT_New_Face(lib, path.c_str(), index, &face) != 0) return false;
+  if (FreeType().FT_New_Face(lib, path.c_str(), index, &face) != 0) return false;
   if (faceCount) *faceCount = int(face->num_faces);
   bool ok = FT_IS_SFNT(face) && FT_IS_SCALABLE(face);
   if (ok) {
@@ -496,10 +502,10 @@ bool DescribeFace(FT_Library lib, const std::string& path, int index, FaceInfo& 
     f.index = index;
     f.collection = face->num_faces > 1 || (path.size() > 4 && strcasecmp(path.c_str() + path.size() - 4, ".ttc") == 0);
     std::u16string family, familyAny, style, full;
-    FT_UInt count = FT_Get_Sfnt_Name_Count(face);
+    FT_UInt count = FreeType().FT_Get_Sfnt_Name_Count(face);
     for (FT_UInt i = 0; i < count; i++) {
       FT_SfntName n;
-      if (FT_Get_Sfnt_Name(face, i, &n) != 0) continue;
+      if (FreeType().FT_Get_Sfnt_Name(face, i, &n) != 0) continue;
       std::u16string s = DecodeName(n);
       if (s.empty()) continue;
       bool win = n.platform_id == TT_PLATFORM_MICROSOFT;
@@ -520,8 +526,8 @@ bool DescribeFace(FT_Library lib, const std::string& path, int index, FaceInfo& 
     f.family = family;
     f.style = style.empty() ? u"Regular" : style;
     f.fullName = full.empty() ? family : full;
-    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-    auto* head = static_cast<TT_Header*>(FT_Get_Sfnt_Table(face, FT_SFNT_HEAD));
+    auto* os2 = static_cast<TT_OS2*>(FreeType().FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    auto* head = static_cast<TT_Header*>(FreeType().FT_Get_Sfnt_Table(face, FT_SFNT_HEAD));
     if (os2 && os2->version != 0xFFFF) {
       f.weight = os2->usWeightClass ? os2->usWeightClass : 400;
       f.italic = (os2->fsSelection & 0x01) != 0;
@@ -541,13 +547,13 @@ bool DescribeFace(FT_Library lib, const std::string& path, int index, FaceInfo& 
     }
     if (!f.bold && !f.italic && !f.regular && f.weight < 600) f.regular = true;
     f.fixedPitch = FT_IS_FIXED_WIDTH(face);
-    const char* fmt = FT_Get_Font_Format(face);
+    const char* fmt = FreeType().FT_Get_Font_Format(face);
     f.cff = fmt && strcmp(fmt, "CFF") == 0;
     CharsetsFromCodePages(f);
     ReadMetrics(face, f.metrics);
     ok = !f.family.empty();
   }
-  FT_Done_Face(face);
+  FreeType().FT_Done_Face(face);
   return ok;
 }
 
@@ -601,7 +607,7 @@ std::vector<FaceInfo> DescribeInstalledFaces(const std::string& cachePath, size_
       continue;
     }
     changed = true;
-    if (!lib && FT_Init_FreeType(&lib) != 0) break;
+    if (!lib && FreeType().FT_Init_FreeType(&lib) != 0) break;
     FaceInfo f;
     described++;
     if (!DescribeFace(lib, l.file, l.index, f, nullptr)) {
@@ -616,7 +622,7 @@ std::vector<FaceInfo> DescribeInstalledFaces(const std::string& cachePath, size_
     }
     current.push_back({stamp, std::move(f), false});
   }
-  if (lib) FT_Done_FreeType(lib);
+  if (lib) FreeType().FT_Done_FreeType(lib);
   if (changed && !cachePath.empty()) SaveFaceCache(cachePath, current);
   if (describedFromFiles) *describedFromFiles = described;
   std::vector<FaceInfo> out;

@@ -5,8 +5,8 @@
 // lists, is not used. A damaged or foreign cache file is ignored as a whole and written again.
 // Beside it (the same name with ".list") lies fontconfig's list of faces with the state of what
 // the list was made from (configuration files, font folders, the user's places for either, the
-// variables fontconfig reads): while none of that changed, the list is taken from there and
-// fontconfig's configuration is not loaded at all.
+// variables fontconfig reads, the fontconfig library file): while none of that changed, the list
+// is taken from there and fontconfig is not loaded at all.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "qxvfontlibs.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -46,7 +48,7 @@ OpenFace::~OpenFace() {
   if (hb) HarfBuzz().hb_face_destroy(hb);
   {
     std::lock_guard<std::mutex> g(gLibraryLock);
-    if (ft) FT_Done_Face(ft);
+    if (ft) FreeType().FT_Done_Face(ft);
   }
   if (data) munmap(const_cast<uint8_t*>(data), size);
 }
@@ -62,8 +64,8 @@ std::shared_ptr<OpenFace> Open(const std::string& path, int index) {
   face->index = index;
   {
     std::lock_guard<std::mutex> lg(gLibraryLock);
-    if (!gLibrary && FT_Init_FreeType(&gLibrary) != 0) return nullptr;
-    if (FT_New_Memory_Face(gLibrary, face->data, FT_Long(face->size), index, &face->ft) != 0) {
+    if (!gLibrary && FreeType().FT_Init_FreeType(&gLibrary) != 0) return nullptr;
+    if (FreeType().FT_New_Memory_Face(gLibrary, face->data, FT_Long(face->size), index, &face->ft) != 0) {
       face->ft = nullptr;
       return nullptr;
     }

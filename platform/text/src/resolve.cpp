@@ -5,7 +5,7 @@
 #include "qxvfonts.h"
 #include "wstr.h"
 
-#include <fontconfig/fontconfig.h>
+#include "qxvfontlibs.h"
 
 #include <algorithm>
 #include <climits>
@@ -21,13 +21,13 @@ std::string ToUtf8(const std::u16string& s) { return Utf16ToUtf8(std::u16string_
 // The families fontconfig's configuration lists for a name, after the name itself.
 std::vector<std::string> ConfiguredFamilies(const std::string& utf8) {
   std::vector<std::string> out;
-  FcPattern* pat = FcPatternCreate();
-  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8.c_str()));
-  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcPattern* pat = Fontconfig().FcPatternCreate();
+  Fontconfig().FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8.c_str()));
+  Fontconfig().FcConfigSubstitute(nullptr, pat, FcMatchPattern);
   FcChar8* family = nullptr;
-  for (int i = 1; FcPatternGetString(pat, FC_FAMILY, i, &family) == FcResultMatch; i++)
+  for (int i = 1; Fontconfig().FcPatternGetString(pat, FC_FAMILY, i, &family) == FcResultMatch; i++)
     out.emplace_back(reinterpret_cast<const char*>(family));
-  FcPatternDestroy(pat);
+  Fontconfig().FcPatternDestroy(pat);
   return out;
 }
 

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "facecache.h"
+#include "qxvfontlibs.h"
 #include "qxvfonts.h"
 
 namespace {
@@ -255,6 +256,10 @@ TEST(FaceCache, TheKeptListOfFacesFollowsAFontFolderMadeLater) {
   const std::string kept = ReadAll(cache + ".list");
   ASSERT_GT(kept.size(), 16u);
   EXPECT_EQ(kept.substr(0, 8), "QXVFLIST");
+  // The fontconfig the list came from is watched with the rest: another build of it is a change.
+  const std::string library = qxvfonts::FontconfigFile();
+  ASSERT_FALSE(library.empty());
+  EXPECT_NE(kept.find(library), std::string::npos);
   std::vector<FaceInfo> again = qxvfonts::DescribeInstalledFaces(cache);
   ExpectSameList(again, first);
   EXPECT_EQ(ReadAll(cache + ".list"), kept);  // current: taken as it is
