@@ -70,6 +70,7 @@ struct Conn {
   bool readOnly = false;
   bool broken = false;         // the file went bad during a call: reopen (and check) next time
   bool legacyPending = false;  // a new hive that has not yet taken over the older store's keys
+  bool wrote = false;          // this process committed a change through the connection
   int depth = 0;
   // What this connection may have seen change: moved on when a transaction begins after another
   // connection committed (the store's data version moved), when this connection changed rows, and
@@ -128,6 +129,7 @@ void CloseConnection(Conn& c) {
   c.statements.clear();
   c.db = nullptr;
   c.broken = false;
+  c.wrote = false;
   if (g_lastFound == &c) g_lastFound = nullptr;
 }
 
@@ -714,6 +716,31 @@ DWORD TakeOverLegacyKeys(Conn& hive) {
   return step(s);
 }
 
+// At exit, moves what this process committed from each store's write-ahead log into the store
+// file and empties the log. A process that opens a store no other process has open rebuilds the
+// log's index by reading the whole log; an emptied log leaves nothing to read. Only this
+// process's own connections that wrote are checkpointed, without waiting: a store another
+// process is using keeps its log as it is, and so does a store whose lock another thread of
+// this process holds while it exits.
+void CheckpointWrittenStores() {
+  std::unique_lock<std::recursive_mutex> lock(g_lock, std::try_to_lock);
+  if (!lock.owns_lock()) return;
+  for (auto& entry : g_conns) {
+    Conn& c = entry.second;
+    if (!c.wrote || !Own(c) || c.depth > 0 || c.readOnly) continue;
+    c.wrote = false;
+    sqlite3_busy_timeout(c.db, 0);
+    sqlite3_wal_checkpoint_v2(c.db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_timeout(c.db, BusyMs());
+  }
+}
+
+void NoteWrite(Conn& c) {
+  c.wrote = true;
+  static const bool registered = atexit(CheckpointWrittenStores) == 0;
+  (void)registered;
+}
+
 DWORD Run(const std::string& sid, bool write, bool make, const std::function<DWORD(sqlite3*)>& fn) {
   std::lock_guard<std::recursive_mutex> lock(g_lock);
   auto known = g_conns.find(sid);
@@ -760,6 +787,7 @@ DWORD Run(const std::string& sid, bool write, bool make, const std::function<DWO
       if (result == ERROR_SUCCESS) result = QxvStoreError(rc);
     } else if (write) {
       c->legacyPending = false;
+      NoteWrite(*c);
     }
   } else {
     Control(db, "ROLLBACK");

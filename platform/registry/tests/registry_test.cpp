@@ -490,6 +490,72 @@ TEST(Store, DamagedStoreIsMovedAsideAndRecreated) {
   RegCloseKey(k);
 }
 
+// A process that wrote leaves its changes in the store file and an empty log behind when it exits
+// (the next process then has no log to read), the log and its index still there for readers
+// that may not make them. While another process reads, the writer's exit does not wait for it and
+// loses nothing: what it could not move stays in the log.
+TEST(Store, WritersExitMovesTheLogIntoTheStoreWithoutWaitingForReaders) {
+  HKEY k;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\QxvTest\\ExitLog", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &k, nullptr),
+            ERROR_SUCCESS);
+  const std::string path = QxvStorePath();
+  // Runs a child that sets the value and leaves through exit(), as a tool does.
+  auto writeInChild = [&](DWORD value) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      setenv("QXV_STORE_BUSY_MS", "60000", 1);  // a wait for the reader would show in the time taken
+      exit(RegSetValueExW(k, u"v", 0, REG_DWORD, (BYTE*)&value, 4) == ERROR_SUCCESS ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+  };
+  // What the store file alone holds, read apart from the store's code with the log left out.
+  auto inFileAlone = [&]() -> int64_t {
+    const std::string copy = path + ".alone";
+    fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
+    sqlite3* db = nullptr;
+    int64_t found = -1;
+    if (sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(db,
+                             "SELECT v.data FROM vals v JOIN keys k ON v.key = k.id WHERE k.fold = 'EXITLOG' AND"
+                             " v.fold = 'V'",
+                             -1, &st, nullptr) == SQLITE_OK &&
+          sqlite3_step(st) == SQLITE_ROW && sqlite3_column_bytes(st, 0) == 4) {
+        DWORD v;
+        memcpy(&v, sqlite3_column_blob(st, 0), 4);
+        found = v;
+      }
+      sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    fs::remove(copy);
+    return found;
+  };
+
+  ASSERT_EQ(writeInChild(11), 0);
+  EXPECT_EQ(fs::file_size(path + "-wal"), 0u);
+  EXPECT_TRUE(fs::exists(path + "-shm"));
+  EXPECT_EQ(inFileAlone(), 11);
+
+  // Another process holds a read transaction while the writer exits.
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM keys;", nullptr, nullptr, nullptr), SQLITE_OK);
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(writeInChild(22), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  EXPECT_GT(fs::file_size(path + "-wal"), 0u);
+  sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(reader);
+  DWORD v = 0, size = 4;
+  EXPECT_EQ(RegQueryValueExW(k, u"v", nullptr, nullptr, (BYTE*)&v, &size), ERROR_SUCCESS);
+  EXPECT_EQ(v, 22u);
+  RegCloseKey(k);
+}
+
 // A database that is sound but not of this system's format (a later version's, say) is neither
 // used nor replaced: every call says the registry is corrupt and the file stays as it was.
 TEST(Store, StoreOfAnUnknownFormatIsLeftAsItIs) {
