@@ -780,10 +780,14 @@ DWORD Run(const std::string& sid, bool write, bool make, const std::function<DWO
     result = ERROR_NOT_ENOUGH_MEMORY;
   }
   c->depth--;
+  // What was looked up after a change that is rolled back is no longer true: a rollback starts a
+  // new generation (the connection's change count, which the generation follows, stays where
+  // the undone changes left it).
   if (result == ERROR_SUCCESS || !write) {
     rc = Control(db, "COMMIT");
     if (rc != SQLITE_OK) {
       Control(db, "ROLLBACK");
+      NewGeneration(*c);
       if (result == ERROR_SUCCESS) result = QxvStoreError(rc);
     } else if (write) {
       c->legacyPending = false;
@@ -791,6 +795,7 @@ DWORD Run(const std::string& sid, bool write, bool make, const std::function<DWO
     }
   } else {
     Control(db, "ROLLBACK");
+    NewGeneration(*c);
   }
   if (c->broken) CloseConnection(*c);
   return result;

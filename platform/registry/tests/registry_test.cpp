@@ -369,6 +369,120 @@ TEST_F(Registry, KeysMadeOrRemovedElsewhereAreSeenAtTheNextCall) {
   RegCloseKey(k);
 }
 
+// Values read again while nothing changed may be answered from what was read; a change made by
+// another process, through the registry calls or inside the same store call is seen by the next
+// read of every reader, the whole-key reader included.
+TEST_F(Registry, ValuesChangedHereOrElsewhereAreSeenAtTheNextRead) {
+  // Each reader gives the value as text, or "-" when the key has no such value.
+  using Reader = std::function<std::string(sqlite3*, int64_t, std::u16string_view)>;
+  auto text = [](const std::vector<BYTE>& data) {
+    std::u16string t(data.size() / 2, u'\0');
+    if (!t.empty()) memcpy(t.data(), data.data(), t.size() * 2);
+    return Utf16ToUtf8(t.substr(0, t.find(u'\0')));
+  };
+  const std::pair<const char*, Reader> readers[] = {
+      {"GetValue",
+       [&](sqlite3* db, int64_t key, std::u16string_view name) -> std::string {
+         std::vector<BYTE> data;
+         DWORD type;
+         return qxvreg::GetValue(db, key, name, &type, &data) ? "-" : text(data);
+       }},
+      {"ReadValue",
+       [&](sqlite3* db, int64_t key, std::u16string_view name) -> std::string {
+         size_t size = 0;
+         if (qxvreg::ReadValue(db, key, name, nullptr, nullptr, 0, &size)) return "-";
+         std::vector<BYTE> data(size);
+         size_t again = 0;
+         if (qxvreg::ReadValue(db, key, name, nullptr, data.data(), data.size(), &again) || again != size)
+           return "size changed";
+         return text(data);
+       }},
+      {"GetString",
+       [&](sqlite3* db, int64_t key, std::u16string_view name) -> std::string {
+         DWORD type;
+         if (qxvreg::GetValue(db, key, name, &type, nullptr)) return "-";
+         return Utf16ToUtf8(qxvreg::GetString(db, key, name));
+       }},
+      {"KeyValues",
+       [&](sqlite3* db, int64_t key, std::u16string_view name) -> std::string {
+         qxvreg::KeyValues values;
+         std::vector<BYTE> data;
+         DWORD type;
+         if (values.Load(db, key) || values.Get(name, &type, &data)) return "-";
+         return text(data);
+       }},
+  };
+  auto set = [](HKEY k, const char16_t* name, std::u16string value) {
+    return RegSetValueExW(k, name, 0, REG_SZ, (const BYTE*)value.c_str(), (DWORD)(value.size() + 1) * 2);
+  };
+  const std::u16string path = path_;
+  // Every reader, twice in one call and once more in another, answers `want` for the value.
+  auto expectEverywhere = [&](const char16_t* name, const std::string& want) {
+    for (const auto& [what, read] : readers) {
+      for (int call = 0; call < 2; ++call) {
+        EXPECT_EQ(QxvStoreRead([&](sqlite3* db) -> DWORD {
+                    int64_t key;
+                    if (DWORD e = qxvreg::FindKey(db, qxvreg::kMachineRoot, path, &key)) return e;
+                    for (int round = 0; round < 2; ++round) EXPECT_EQ(read(db, key, name), want) << what;
+                    return ERROR_SUCCESS;
+                  }),
+                  (DWORD)ERROR_SUCCESS);
+      }
+    }
+  };
+  ASSERT_EQ(set(key_, u"v", u"one"), ERROR_SUCCESS);
+  ASSERT_EQ(set(key_, u"w", u"kept"), ERROR_SUCCESS);
+  expectEverywhere(u"v", "one");
+  expectEverywhere(u"W", "kept");
+  expectEverywhere(u"none", "-");
+
+  ASSERT_EQ(InChild([&] {
+              HKEY k = nullptr;
+              if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS, &k)) return 1;
+              if (set(k, u"v", u"two, a longer text") || set(k, u"none", u"made")) return 2;
+              return (int)RegDeleteValueW(k, u"w");
+            }),
+            0);
+  expectEverywhere(u"v", "two, a longer text");
+  expectEverywhere(u"w", "-");
+  expectEverywhere(u"none", "made");
+
+  ASSERT_EQ(set(key_, u"V", u"three"), ERROR_SUCCESS);
+  expectEverywhere(u"v", "three");
+
+  // Inside one write call: each reader reads, the value changes, the reader reads again.
+  for (const auto& [what, read] : readers) {
+    EXPECT_EQ(QxvStoreWrite([&, what = what, &read = read](sqlite3* db) -> DWORD {
+                int64_t key;
+                if (DWORD e = qxvreg::FindKey(db, qxvreg::kMachineRoot, path, &key)) return e;
+                EXPECT_EQ(read(db, key, u"v"), "three") << what;
+                EXPECT_EQ(qxvreg::SetString(db, key, u"v", u"four"), (DWORD)ERROR_SUCCESS);
+                EXPECT_EQ(read(db, key, u"v"), "four") << what;
+                EXPECT_EQ(qxvreg::DeleteValue(db, key, u"v"), (DWORD)ERROR_SUCCESS);
+                EXPECT_EQ(read(db, key, u"v"), "-") << what;
+                EXPECT_EQ(qxvreg::SetString(db, key, u"v", u"three"), (DWORD)ERROR_SUCCESS);
+                EXPECT_EQ(read(db, key, u"v"), "three") << what;
+                return ERROR_SUCCESS;
+              }),
+              (DWORD)ERROR_SUCCESS);
+  }
+  // A write call that fails is rolled back: what it read or wrote is not answered afterwards.
+  EXPECT_EQ(QxvStoreWrite([&](sqlite3* db) -> DWORD {
+              int64_t key;
+              if (DWORD e = qxvreg::FindKey(db, qxvreg::kMachineRoot, path, &key)) return e;
+              qxvreg::SetString(db, key, u"v", u"rolled back");
+              EXPECT_EQ(readers[3].second(db, key, u"v"), "rolled back");
+              int64_t made = 0, found = 0;
+              EXPECT_EQ(qxvreg::EnsureKey(db, key, u"rolled", &made), (DWORD)ERROR_SUCCESS);
+              EXPECT_EQ(qxvreg::FindKey(db, key, u"rolled", &found), (DWORD)ERROR_SUCCESS);
+              return ERROR_INVALID_DATA;
+            }),
+            (DWORD)ERROR_INVALID_DATA);
+  expectEverywhere(u"v", "three");
+  HKEY k = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(key_, u"rolled", 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND);
+}
+
 TEST_F(Registry, WritesPersistAndAreSharedBetweenProcesses) {
   std::u16string path = path_;
   int rc = InChild([&] {
