@@ -289,7 +289,22 @@ bool CreateStore(sqlite3* db, const std::string& sid) {
   return false;
 }
 
+// SQLite gives every connection's page cache a block for its first pages at the first read
+// (20 pages by default) and writes into each of its pages at once, so a short process that
+// reads a few pages of a small store still makes the whole block resident. Without the block
+// the cache takes its pages one at a time as they are read, still up to the cache's size, so a
+// large store keeps the cache it had. Set before SQLite starts in the process; when SQLite has
+// already started (another user of it came first) the setting is refused and nothing changes.
+void SizePageCacheByUse() {
+  static const bool set = [] {
+    sqlite3_config(SQLITE_CONFIG_PAGECACHE, (void*)nullptr, 0, 0);
+    return true;
+  }();
+  (void)set;
+}
+
 sqlite3* OpenFile(const std::string& path) {
+  SizePageCacheByUse();
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
   if (rc != SQLITE_OK) {
