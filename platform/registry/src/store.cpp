@@ -125,6 +125,12 @@ void CloseConnection(Conn& c) {
       for (sqlite3_stmt* st : entry.second) sqlite3_finalize(st);
     }
     sqlite3_close(c.db);
+  } else if (c.db) {
+    // The parent's connection, copied into this process by fork, is neither used nor closed
+    // here (closing it would release the parent's locks); it stays reachable to the end, as the
+    // parent's own does.
+    static std::vector<sqlite3*>& inherited = *new std::vector<sqlite3*>;
+    inherited.push_back(c.db);
   }
   c.statements.clear();
   c.db = nullptr;
