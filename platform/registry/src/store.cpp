@@ -746,6 +746,7 @@ DWORD TakeOverLegacyKeys(Conn& hive) {
 void CheckpointWrittenStores() {
   std::unique_lock<std::recursive_mutex> lock(g_lock, std::try_to_lock);
   if (!lock.owns_lock()) return;
+  QxvProcessFileIdentityScope asProcess;  // the files are touched as every store call touches them
   for (auto& entry : g_conns) {
     Conn& c = entry.second;
     if (!c.wrote || !Own(c) || c.depth > 0 || c.readOnly) continue;
