@@ -7,6 +7,7 @@
 #include "wintypes.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -91,12 +92,16 @@ class KeyValues {
   std::u16string GetString(std::u16string_view name) const;
   DWORD GetDword(std::u16string_view name, DWORD fallback) const;
 
- private:
   struct Data {
     DWORD type = 0;
     std::vector<BYTE> bytes;
   };
-  std::unordered_map<std::string, Data> byFold_;
+  // The values by folded name. A key read again while the store's generation holds shares the
+  // values read the first time.
+  using ByFold = std::unordered_map<std::string, Data>;
+
+ private:
+  std::shared_ptr<const ByFold> byFold_;
 };
 
 }  // namespace qxvreg

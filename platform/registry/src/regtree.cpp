@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 
 namespace qxvreg {
@@ -58,6 +59,9 @@ class KeyLookups {
     if (now != generation_) {
       exists_.clear();
       children_.clear();
+      values_.clear();
+      keys_.clear();
+      valueBytes_ = 0;
       generation_ = now;
     }
     return true;
@@ -79,9 +83,58 @@ class KeyLookups {
     if (children_.size() >= kLimit) children_.clear();
     children_[ChildKey(parent, name)] = child;
   }
+  // A value by its folded name: *known tells whether it is kept; then the answer is the value, or
+  // null when the key has none of that name. A whole key kept by KeyValues::Load answers for
+  // every value of it.
+  const KeyValues::Data* Value(int64_t key, const std::string& fold, bool* known) const {
+    *known = false;
+    if (auto whole = keys_.find(key); whole != keys_.end()) {
+      *known = true;
+      auto it = whole->second->find(fold);
+      return it == whole->second->end() ? nullptr : &it->second;
+    }
+    auto it = values_.find(ValueKey(key, fold));
+    if (it == values_.end()) return nullptr;
+    *known = true;
+    return it->second ? &*it->second : nullptr;
+  }
+  // Keeps a value read alone (null: the key has no value of that name).
+  void KeepValue(int64_t key, const std::string& fold, const KeyValues::Data* data) {
+    const size_t bytes = fold.size() + (data ? data->bytes.size() : 0);
+    if (!Room(bytes, values_.size())) return;
+    values_[ValueKey(key, fold)] = data ? std::optional<KeyValues::Data>(*data) : std::nullopt;
+  }
+  const std::shared_ptr<const KeyValues::ByFold>* Key(int64_t key) const {
+    auto it = keys_.find(key);
+    return it == keys_.end() ? nullptr : &it->second;
+  }
+  void KeepKey(int64_t key, const std::shared_ptr<const KeyValues::ByFold>& values) {
+    size_t bytes = 0;
+    for (const auto& v : *values) bytes += v.first.size() + v.second.bytes.size();
+    if (Room(bytes, keys_.size())) keys_[key] = values;
+  }
 
  private:
   static constexpr size_t kLimit = 4096;
+  // What the kept values may hold: enough for the records a call reads again and again, little
+  // against a store's page cache. A value bigger than a tenth of it is read anew every time.
+  static constexpr size_t kValueBytes = 1 << 20;
+  // Whether `bytes` more may be kept, forgetting the kept values when they are full.
+  bool Room(size_t bytes, size_t entries) {
+    if (bytes > kValueBytes / 10) return false;
+    if (valueBytes_ + bytes > kValueBytes || entries >= kLimit) {
+      values_.clear();
+      keys_.clear();
+      valueBytes_ = 0;
+    }
+    valueBytes_ += bytes;
+    return true;
+  }
+  static std::string ValueKey(int64_t key, const std::string& fold) {
+    std::string k(sizeof key, '\0');
+    memcpy(k.data(), &key, sizeof key);
+    return k + fold;
+  }
   static std::u16string ChildKey(int64_t parent, std::u16string_view name) {
     std::u16string key(4, u'\0');
     memcpy(key.data(), &parent, sizeof parent);
@@ -91,6 +144,9 @@ class KeyLookups {
   uint64_t generation_ = 0;
   std::unordered_map<int64_t, bool> exists_;
   std::unordered_map<std::u16string, int64_t> children_;
+  std::unordered_map<std::string, std::optional<KeyValues::Data>> values_;
+  std::unordered_map<int64_t, std::shared_ptr<const KeyValues::ByFold>> keys_;
+  size_t valueBytes_ = 0;
 };
 
 // One set of kept lookups per connection: the machine store and the hives number their keys
@@ -265,25 +321,78 @@ DWORD StepToValue(Stmt& s, int64_t key, std::u16string_view name, DWORD* type) {
 }
 }  // namespace
 
-DWORD GetValue(sqlite3* db, int64_t key, std::u16string_view name, DWORD* type, std::vector<BYTE>* data) {
+namespace {
+// A value as the kept lookups hold it: *known tells whether they answered (then the result is
+// the call's, and *found the value).
+DWORD KeptValue(sqlite3* db, int64_t key, const std::string& fold, const KeyValues::Data** found, bool* known) {
+  *known = false;
+  KeyLookups& kept = Lookups(db);
+  if (!kept.Valid(db)) return ERROR_SUCCESS;
+  *found = kept.Value(key, fold, known);
+  return *known && !*found ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS;
+}
+
+// Reads one value and keeps what the store answered while the generation holds.
+DWORD ReadAndKeep(sqlite3* db, int64_t key, const std::string& fold, KeyValues::Data* out) {
   Stmt s(db, "SELECT type, data FROM vals WHERE key = ? AND fold = ?");
-  if (DWORD e = StepToValue(s, key, name, type)) return e;
-  if (data) *data = s.ColBlob(1);
+  s.Int(1, key).Text(2, fold);
+  const int r = s.Step();
+  KeyLookups& kept = Lookups(db);
+  const bool keep = kept.Valid(db);
+  if (r == SQLITE_DONE) {
+    if (keep) kept.KeepValue(key, fold, nullptr);
+    return ERROR_FILE_NOT_FOUND;
+  }
+  if (r != SQLITE_ROW) return QxvStoreError(r);
+  out->type = (DWORD)s.ColInt(0);
+  out->bytes = s.ColBlob(1);
+  if (keep) kept.KeepValue(key, fold, out);
+  return ERROR_SUCCESS;
+}
+}  // namespace
+
+DWORD GetValue(sqlite3* db, int64_t key, std::u16string_view name, DWORD* type, std::vector<BYTE>* data) {
+  const std::string fold = Fold(name);
+  const KeyValues::Data* found = nullptr;
+  bool known;
+  DWORD e = KeptValue(db, key, fold, &found, &known);
+  if (known) {
+    if (e) return e;
+    if (type) *type = found->type;
+    if (data) *data = found->bytes;
+    return ERROR_SUCCESS;
+  }
+  KeyValues::Data read;
+  if (DWORD f = ReadAndKeep(db, key, fold, &read)) return f;
+  if (type) *type = read.type;
+  if (data) *data = std::move(read.bytes);
   return ERROR_SUCCESS;
 }
 
 DWORD ReadValue(sqlite3* db, int64_t key, std::u16string_view name, DWORD* type, BYTE* data, size_t capacity,
                 size_t* size) {
+  const std::string fold = Fold(name);
+  const KeyValues::Data* found = nullptr;
+  bool known;
+  DWORD e = KeptValue(db, key, fold, &found, &known);
+  if (known) {
+    if (e) return e;
+    if (type) *type = found->type;
+    *size = found->bytes.size();
+    if (data && *size && *size <= capacity) memcpy(data, found->bytes.data(), *size);
+    return ERROR_SUCCESS;
+  }
   if (!data) {
     Stmt s(db, "SELECT type, length(data) FROM vals WHERE key = ? AND fold = ?");
-    if (DWORD e = StepToValue(s, key, name, type)) return e;
+    if (DWORD f = StepToValue(s, key, name, type)) return f;
     *size = (size_t)s.ColInt(1);
     return ERROR_SUCCESS;
   }
-  Stmt s(db, "SELECT type, data FROM vals WHERE key = ? AND fold = ?");
-  if (DWORD e = StepToValue(s, key, name, type)) return e;
-  const BYTE* bytes = s.ColBytes(1, size);
-  if (bytes && *size && *size <= capacity) memcpy(data, bytes, *size);
+  KeyValues::Data read;
+  if (DWORD f = ReadAndKeep(db, key, fold, &read)) return f;
+  if (type) *type = read.type;
+  *size = read.bytes.size();
+  if (*size && *size <= capacity) memcpy(data, read.bytes.data(), *size);
   return ERROR_SUCCESS;
 }
 
@@ -432,7 +541,15 @@ std::vector<std::u16string> GetMultiString(sqlite3* db, int64_t key, std::u16str
 }
 
 DWORD KeyValues::Load(sqlite3* db, int64_t key) {
-  byFold_.clear();
+  byFold_.reset();
+  KeyLookups& kept = Lookups(db);
+  if (kept.Valid(db)) {
+    if (const std::shared_ptr<const ByFold>* whole = kept.Key(key)) {
+      byFold_ = *whole;
+      return ERROR_SUCCESS;
+    }
+  }
+  auto values = std::make_shared<ByFold>();
   Stmt s(db, "SELECT fold, type, data FROM vals WHERE key = ?");
   s.Int(1, key);
   int r;
@@ -440,29 +557,33 @@ DWORD KeyValues::Load(sqlite3* db, int64_t key) {
     Data d;
     d.type = (DWORD)s.ColInt(1);
     d.bytes = s.ColBlob(2);
-    byFold_.emplace(s.ColUtf8(0), std::move(d));
+    values->emplace(s.ColUtf8(0), std::move(d));
   }
-  if (r == SQLITE_DONE) return ERROR_SUCCESS;
-  byFold_.clear();
-  return QxvStoreError(r);
+  if (r != SQLITE_DONE) return QxvStoreError(r);
+  byFold_ = std::move(values);
+  if (kept.Valid(db)) kept.KeepKey(key, byFold_);
+  return ERROR_SUCCESS;
 }
 
 DWORD KeyValues::Get(std::u16string_view name, DWORD* type, std::vector<BYTE>* data) const {
-  auto it = byFold_.find(Fold(name));
-  if (it == byFold_.end()) return ERROR_FILE_NOT_FOUND;
+  if (!byFold_) return ERROR_FILE_NOT_FOUND;
+  auto it = byFold_->find(Fold(name));
+  if (it == byFold_->end()) return ERROR_FILE_NOT_FOUND;
   if (type) *type = it->second.type;
   if (data) *data = it->second.bytes;
   return ERROR_SUCCESS;
 }
 
 std::u16string KeyValues::GetString(std::u16string_view name) const {
-  auto it = byFold_.find(Fold(name));
-  return it == byFold_.end() ? u"" : TextOf(it->second.type, it->second.bytes);
+  if (!byFold_) return u"";
+  auto it = byFold_->find(Fold(name));
+  return it == byFold_->end() ? u"" : TextOf(it->second.type, it->second.bytes);
 }
 
 DWORD KeyValues::GetDword(std::u16string_view name, DWORD fallback) const {
-  auto it = byFold_.find(Fold(name));
-  return it == byFold_.end() ? fallback : DwordOf(it->second.type, it->second.bytes, fallback);
+  if (!byFold_) return fallback;
+  auto it = byFold_->find(Fold(name));
+  return it == byFold_->end() ? fallback : DwordOf(it->second.type, it->second.bytes, fallback);
 }
 
 }  // namespace qxvreg

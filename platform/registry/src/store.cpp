@@ -70,6 +70,7 @@ struct Conn {
   bool readOnly = false;
   bool broken = false;         // the file went bad during a call: reopen (and check) next time
   bool legacyPending = false;  // a new hive that has not yet taken over the older store's keys
+  bool wrote = false;          // this process committed a change through the connection
   int depth = 0;
   // What this connection may have seen change: moved on when a transaction begins after another
   // connection committed (the store's data version moved), when this connection changed rows, and
@@ -124,10 +125,17 @@ void CloseConnection(Conn& c) {
       for (sqlite3_stmt* st : entry.second) sqlite3_finalize(st);
     }
     sqlite3_close(c.db);
+  } else if (c.db) {
+    // The parent's connection, copied into this process by fork, is neither used nor closed
+    // here (closing it would release the parent's locks); it stays reachable to the end, as the
+    // parent's own does.
+    static std::vector<sqlite3*>& inherited = *new std::vector<sqlite3*>;
+    inherited.push_back(c.db);
   }
   c.statements.clear();
   c.db = nullptr;
   c.broken = false;
+  c.wrote = false;
   if (g_lastFound == &c) g_lastFound = nullptr;
 }
 
@@ -287,7 +295,22 @@ bool CreateStore(sqlite3* db, const std::string& sid) {
   return false;
 }
 
+// SQLite gives every connection's page cache a block for its first pages at the first read
+// (20 pages by default) and writes into each of its pages at once, so a short process that
+// reads a few pages of a small store still makes the whole block resident. Without the block
+// the cache takes its pages one at a time as they are read, still up to the cache's size, so a
+// large store keeps the cache it had. Set before SQLite starts in the process; when SQLite has
+// already started (another user of it came first) the setting is refused and nothing changes.
+void SizePageCacheByUse() {
+  static const bool set = [] {
+    sqlite3_config(SQLITE_CONFIG_PAGECACHE, (void*)nullptr, 0, 0);
+    return true;
+  }();
+  (void)set;
+}
+
 sqlite3* OpenFile(const std::string& path) {
+  SizePageCacheByUse();
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
   if (rc != SQLITE_OK) {
@@ -714,6 +737,32 @@ DWORD TakeOverLegacyKeys(Conn& hive) {
   return step(s);
 }
 
+// At exit, moves what this process committed from each store's write-ahead log into the store
+// file and empties the log. A process that opens a store no other process has open rebuilds the
+// log's index by reading the whole log; an emptied log leaves nothing to read. Only this
+// process's own connections that wrote are checkpointed, without waiting: a store another
+// process is using keeps its log as it is, and so does a store whose lock another thread of
+// this process holds while it exits.
+void CheckpointWrittenStores() {
+  std::unique_lock<std::recursive_mutex> lock(g_lock, std::try_to_lock);
+  if (!lock.owns_lock()) return;
+  QxvProcessFileIdentityScope asProcess;  // the files are touched as every store call touches them
+  for (auto& entry : g_conns) {
+    Conn& c = entry.second;
+    if (!c.wrote || !Own(c) || c.depth > 0 || c.readOnly) continue;
+    c.wrote = false;
+    sqlite3_busy_timeout(c.db, 0);
+    sqlite3_wal_checkpoint_v2(c.db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_timeout(c.db, BusyMs());
+  }
+}
+
+void NoteWrite(Conn& c) {
+  c.wrote = true;
+  static const bool registered = atexit(CheckpointWrittenStores) == 0;
+  (void)registered;
+}
+
 DWORD Run(const std::string& sid, bool write, bool make, const std::function<DWORD(sqlite3*)>& fn) {
   std::lock_guard<std::recursive_mutex> lock(g_lock);
   auto known = g_conns.find(sid);
@@ -753,16 +802,22 @@ DWORD Run(const std::string& sid, bool write, bool make, const std::function<DWO
     result = ERROR_NOT_ENOUGH_MEMORY;
   }
   c->depth--;
+  // What was looked up after a change that is rolled back is no longer true: a rollback starts a
+  // new generation (the connection's change count, which the generation follows, stays where
+  // the undone changes left it).
   if (result == ERROR_SUCCESS || !write) {
     rc = Control(db, "COMMIT");
     if (rc != SQLITE_OK) {
       Control(db, "ROLLBACK");
+      NewGeneration(*c);
       if (result == ERROR_SUCCESS) result = QxvStoreError(rc);
     } else if (write) {
       c->legacyPending = false;
+      NoteWrite(*c);
     }
   } else {
     Control(db, "ROLLBACK");
+    NewGeneration(*c);
   }
   if (c->broken) CloseConnection(*c);
   return result;

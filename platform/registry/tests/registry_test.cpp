@@ -369,6 +369,120 @@ TEST_F(Registry, KeysMadeOrRemovedElsewhereAreSeenAtTheNextCall) {
   RegCloseKey(k);
 }
 
+// Values read again while nothing changed may be answered from what was read; a change made by
+// another process, through the registry calls or inside the same store call is seen by the next
+// read of every reader, the whole-key reader included.
+TEST_F(Registry, ValuesChangedHereOrElsewhereAreSeenAtTheNextRead) {
+  // Each reader gives the value as text, or "-" when the key has no such value.
+  using Reader = std::function<std::string(sqlite3*, int64_t, std::u16string_view)>;
+  auto text = [](const std::vector<BYTE>& data) {
+    std::u16string t(data.size() / 2, u'\0');
+    if (!t.empty()) memcpy(t.data(), data.data(), t.size() * 2);
+    return Utf16ToUtf8(t.substr(0, t.find(u'\0')));
+  };
+  const std::pair<const char*, Reader> readers[] = {
+      {"GetValue",
+       [&](sqlite3* db, int64_t key, std::u16string_view name) -> std::string {
+         std::vector<BYTE> data;
+         DWORD type;
+         return qxvreg::GetValue(db, key, name, &type, &data) ? "-" : text(data);
+       }},
+      {"ReadValue",
+       [&](sqlite3* db, int64_t key, std::u16string_view name) -> std::string {
+         size_t size = 0;
+         if (qxvreg::ReadValue(db, key, name, nullptr, nullptr, 0, &size)) return "-";
+         std::vector<BYTE> data(size);
+         size_t again = 0;
+         if (qxvreg::ReadValue(db, key, name, nullptr, data.data(), data.size(), &again) || again != size)
+           return "size changed";
+         return text(data);
+       }},
+      {"GetString",
+       [&](sqlite3* db, int64_t key, std::u16string_view name) -> std::string {
+         DWORD type;
+         if (qxvreg::GetValue(db, key, name, &type, nullptr)) return "-";
+         return Utf16ToUtf8(qxvreg::GetString(db, key, name));
+       }},
+      {"KeyValues",
+       [&](sqlite3* db, int64_t key, std::u16string_view name) -> std::string {
+         qxvreg::KeyValues values;
+         std::vector<BYTE> data;
+         DWORD type;
+         if (values.Load(db, key) || values.Get(name, &type, &data)) return "-";
+         return text(data);
+       }},
+  };
+  auto set = [](HKEY k, const char16_t* name, std::u16string value) {
+    return RegSetValueExW(k, name, 0, REG_SZ, (const BYTE*)value.c_str(), (DWORD)(value.size() + 1) * 2);
+  };
+  const std::u16string path = path_;
+  // Every reader, twice in one call and once more in another, answers `want` for the value.
+  auto expectEverywhere = [&](const char16_t* name, const std::string& want) {
+    for (const auto& [what, read] : readers) {
+      for (int call = 0; call < 2; ++call) {
+        EXPECT_EQ(QxvStoreRead([&](sqlite3* db) -> DWORD {
+                    int64_t key;
+                    if (DWORD e = qxvreg::FindKey(db, qxvreg::kMachineRoot, path, &key)) return e;
+                    for (int round = 0; round < 2; ++round) EXPECT_EQ(read(db, key, name), want) << what;
+                    return ERROR_SUCCESS;
+                  }),
+                  (DWORD)ERROR_SUCCESS);
+      }
+    }
+  };
+  ASSERT_EQ(set(key_, u"v", u"one"), ERROR_SUCCESS);
+  ASSERT_EQ(set(key_, u"w", u"kept"), ERROR_SUCCESS);
+  expectEverywhere(u"v", "one");
+  expectEverywhere(u"W", "kept");
+  expectEverywhere(u"none", "-");
+
+  ASSERT_EQ(InChild([&] {
+              HKEY k = nullptr;
+              if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS, &k)) return 1;
+              if (set(k, u"v", u"two, a longer text") || set(k, u"none", u"made")) return 2;
+              return (int)RegDeleteValueW(k, u"w");
+            }),
+            0);
+  expectEverywhere(u"v", "two, a longer text");
+  expectEverywhere(u"w", "-");
+  expectEverywhere(u"none", "made");
+
+  ASSERT_EQ(set(key_, u"V", u"three"), ERROR_SUCCESS);
+  expectEverywhere(u"v", "three");
+
+  // Inside one write call: each reader reads, the value changes, the reader reads again.
+  for (const auto& [what, read] : readers) {
+    EXPECT_EQ(QxvStoreWrite([&, what = what, &read = read](sqlite3* db) -> DWORD {
+                int64_t key;
+                if (DWORD e = qxvreg::FindKey(db, qxvreg::kMachineRoot, path, &key)) return e;
+                EXPECT_EQ(read(db, key, u"v"), "three") << what;
+                EXPECT_EQ(qxvreg::SetString(db, key, u"v", u"four"), (DWORD)ERROR_SUCCESS);
+                EXPECT_EQ(read(db, key, u"v"), "four") << what;
+                EXPECT_EQ(qxvreg::DeleteValue(db, key, u"v"), (DWORD)ERROR_SUCCESS);
+                EXPECT_EQ(read(db, key, u"v"), "-") << what;
+                EXPECT_EQ(qxvreg::SetString(db, key, u"v", u"three"), (DWORD)ERROR_SUCCESS);
+                EXPECT_EQ(read(db, key, u"v"), "three") << what;
+                return ERROR_SUCCESS;
+              }),
+              (DWORD)ERROR_SUCCESS);
+  }
+  // A write call that fails is rolled back: what it read or wrote is not answered afterwards.
+  EXPECT_EQ(QxvStoreWrite([&](sqlite3* db) -> DWORD {
+              int64_t key;
+              if (DWORD e = qxvreg::FindKey(db, qxvreg::kMachineRoot, path, &key)) return e;
+              qxvreg::SetString(db, key, u"v", u"rolled back");
+              EXPECT_EQ(readers[3].second(db, key, u"v"), "rolled back");
+              int64_t made = 0, found = 0;
+              EXPECT_EQ(qxvreg::EnsureKey(db, key, u"rolled", &made), (DWORD)ERROR_SUCCESS);
+              EXPECT_EQ(qxvreg::FindKey(db, key, u"rolled", &found), (DWORD)ERROR_SUCCESS);
+              return ERROR_INVALID_DATA;
+            }),
+            (DWORD)ERROR_INVALID_DATA);
+  expectEverywhere(u"v", "three");
+  HKEY k = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(key_, u"rolled", 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND);
+}
+
 TEST_F(Registry, WritesPersistAndAreSharedBetweenProcesses) {
   std::u16string path = path_;
   int rc = InChild([&] {
@@ -487,6 +601,72 @@ TEST(Store, DamagedStoreIsMovedAsideAndRecreated) {
   ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\QxvTest\\Again", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
                             nullptr),
             ERROR_SUCCESS);
+  RegCloseKey(k);
+}
+
+// A process that wrote leaves its changes in the store file and an empty log behind when it exits
+// (the next process then has no log to read), the log and its index still there for readers
+// that may not make them. While another process reads, the writer's exit does not wait for it and
+// loses nothing: what it could not move stays in the log.
+TEST(Store, WritersExitMovesTheLogIntoTheStoreWithoutWaitingForReaders) {
+  HKEY k;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\QxvTest\\ExitLog", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &k, nullptr),
+            ERROR_SUCCESS);
+  const std::string path = QxvStorePath();
+  // Runs a child that sets the value and leaves through exit(), as a tool does.
+  auto writeInChild = [&](DWORD value) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      setenv("QXV_STORE_BUSY_MS", "60000", 1);  // a wait for the reader would show in the time taken
+      exit(RegSetValueExW(k, u"v", 0, REG_DWORD, (BYTE*)&value, 4) == ERROR_SUCCESS ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+  };
+  // What the store file alone holds, read apart from the store's code with the log left out.
+  auto inFileAlone = [&]() -> int64_t {
+    const std::string copy = path + ".alone";
+    fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
+    sqlite3* db = nullptr;
+    int64_t found = -1;
+    if (sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(db,
+                             "SELECT v.data FROM vals v JOIN keys k ON v.key = k.id WHERE k.fold = 'EXITLOG' AND"
+                             " v.fold = 'V'",
+                             -1, &st, nullptr) == SQLITE_OK &&
+          sqlite3_step(st) == SQLITE_ROW && sqlite3_column_bytes(st, 0) == 4) {
+        DWORD v;
+        memcpy(&v, sqlite3_column_blob(st, 0), 4);
+        found = v;
+      }
+      sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    fs::remove(copy);
+    return found;
+  };
+
+  ASSERT_EQ(writeInChild(11), 0);
+  EXPECT_EQ(fs::file_size(path + "-wal"), 0u);
+  EXPECT_TRUE(fs::exists(path + "-shm"));
+  EXPECT_EQ(inFileAlone(), 11);
+
+  // Another process holds a read transaction while the writer exits.
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM keys;", nullptr, nullptr, nullptr), SQLITE_OK);
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(writeInChild(22), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  EXPECT_GT(fs::file_size(path + "-wal"), 0u);
+  sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(reader);
+  DWORD v = 0, size = 4;
+  EXPECT_EQ(RegQueryValueExW(k, u"v", nullptr, nullptr, (BYTE*)&v, &size), ERROR_SUCCESS);
+  EXPECT_EQ(v, 22u);
   RegCloseKey(k);
 }
 

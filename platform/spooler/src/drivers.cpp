@@ -22,7 +22,11 @@ struct DriverRec {
 // Driver files live in the "3" sub-folder of the driver directory.
 std::u16string DriverFileFolder() { return DriverDirectory() + u"\\3"; }
 
-std::u16string FullPath(const std::u16string& file) { return file.empty() ? file : DriverFileFolder() + u"\\" + file; }
+// A driver file's path in the folder of driver files (asked once per call: finding the folder
+// checks that it is there).
+std::u16string FullPath(const std::u16string& folder, const std::u16string& file) {
+  return file.empty() ? file : folder + u"\\" + file;
+}
 
 DWORD FindDriver(sqlite3* db, const std::u16string& name, int64_t* key) {
   if (name.empty()) return ERROR_UNKNOWN_PRINTER_DRIVER;
@@ -181,6 +185,7 @@ BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE
   });
   if (e) return Fail(e);
   const std::u16string env = u"Windows x64";
+  const std::u16string folder = Level == 1 ? std::u16string() : DriverFileFolder();
   if (Level == 1) {
     return PackRecords<DRIVER_INFO_1W>(1, pDriverInfo, cbBuf, pcbNeeded,
                                        [&](Packer& p, DRIVER_INFO_1W* o, size_t) { o->pName = p.Str(d.name); });
@@ -189,9 +194,9 @@ BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE
     o->cVersion = d.version;
     o->pName = p.Str(d.name);
     o->pEnvironment = p.Str(env);
-    o->pDriverPath = p.Str(FullPath(d.driverFile));
-    o->pDataFile = p.Str(FullPath(d.dataFile));
-    o->pConfigFile = p.Str(FullPath(d.configFile));
+    o->pDriverPath = p.Str(FullPath(folder, d.driverFile));
+    o->pDataFile = p.Str(FullPath(folder, d.dataFile));
+    o->pConfigFile = p.Str(FullPath(folder, d.configFile));
   };
   if (Level == 2) {
     return PackRecords<DRIVER_INFO_2W>(1, pDriverInfo, cbBuf, pcbNeeded,
@@ -199,9 +204,9 @@ BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE
   }
   return PackRecords<DRIVER_INFO_3W>(1, pDriverInfo, cbBuf, pcbNeeded, [&](Packer& p, DRIVER_INFO_3W* o, size_t) {
     fill2(p, (DRIVER_INFO_2W*)o);
-    o->pHelpFile = p.Str(FullPath(d.helpFile));
+    o->pHelpFile = p.Str(FullPath(folder, d.helpFile));
     std::vector<std::u16string> deps;
-    for (const auto& f : d.dependents) deps.push_back(FullPath(f));
+    for (const auto& f : d.dependents) deps.push_back(FullPath(folder, f));
     o->pDependentFiles = p.Multi(deps);
     o->pMonitorName = p.StrOrNull(d.monitor);
     o->pDefaultDataType = p.StrOrNull(d.datatype);

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "sectionaccess.h"
@@ -58,24 +61,61 @@ LONG FieldAt(const FeatureRecord* record, DWORD offset) {
   return v;
 }
 
-// Orders the switch table's rows by key without regard to case.
-struct KeyOrder {
-  const SwitchRow* rows;
-  bool operator()(DWORD a, DWORD b) const { return _stricmp(rows[a].key, rows[b].key) < 0; }
-  bool operator()(DWORD a, LPCSTR key) const { return _stricmp(rows[a].key, key) < 0; }
-  bool operator()(LPCSTR key, DWORD b) const { return _stricmp(key, rows[b].key) < 0; }
+// A key folded as _stricmp compares it (ASCII letters to lower case), into `out`; false when
+// the key is longer than any key of the table can be.
+bool FoldKey(LPCSTR key, char (&out)[128], size_t* size) {
+  size_t n = 0;
+  for (; key[n]; ++n) {
+    if (n + 1 >= sizeof out) return false;
+    const char c = key[n];
+    out[n] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+  }
+  *size = n;
+  return true;
+}
+
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
 };
 
-// The rows of each pass (1 to 3) ordered by key without regard to case, the rows of one key in
-// table order: a setting finds its rows by one binary search instead of a walk of the table.
-const std::vector<DWORD>& PassRows(BYTE pass) {
-  static const std::array<std::vector<DWORD>, 4> byPass = [] {
-    std::array<std::vector<DWORD>, 4> out;
+// The rows of one pass by folded key: where in `order` (the pass's rows grouped by key, the
+// rows of one key in table order) the rows of each key lie. A setting finds its rows by one
+// look-up of its folded key.
+struct PassIndex {
+  std::vector<DWORD> order;
+  std::unordered_map<std::string, std::pair<size_t, size_t>, TextHash, std::equal_to<>> byKey;
+};
+
+const PassIndex& PassRows(BYTE pass) {
+  static const std::array<PassIndex, 4> byPass = [] {
+    std::array<PassIndex, 4> out;
     DWORD count = 0;
     const SwitchRow* rows = FeatureSwitchTable(&count);
-    for (DWORD i = 0; i < count; ++i)
-      if (rows[i].pass < out.size()) out[rows[i].pass].push_back(i);
-    for (std::vector<DWORD>& order : out) std::stable_sort(order.begin(), order.end(), KeyOrder{rows});
+    // Each row's folded key, then each key's count of rows, then the rows in place.
+    std::vector<std::string> folded(count);
+    for (DWORD i = 0; i < count; ++i) {
+      char text[128];
+      size_t size = 0;
+      if (rows[i].pass < out.size() && FoldKey(rows[i].key, text, &size)) {
+        folded[i].assign(text, size);
+        out[rows[i].pass].byKey[folded[i]].second++;
+      }
+    }
+    for (PassIndex& index : out) {
+      size_t at = 0;
+      for (auto& entry : index.byKey) {
+        const size_t rowsOfKey = entry.second.second;
+        entry.second = {at, at};
+        at += rowsOfKey;
+      }
+      index.order.resize(at);
+    }
+    for (DWORD i = 0; i < count; ++i) {
+      if (rows[i].pass >= out.size() || folded[i].empty()) continue;
+      PassIndex& index = out[rows[i].pass];
+      index.order[index.byKey.find(folded[i])->second.second++] = i;
+    }
     return out;
   }();
   return byPass[pass < byPass.size() ? pass : 0];
@@ -88,10 +128,15 @@ void RunPass(FeatureRecord* record, DriverDataFile* file, BYTE pass) {
   for (DWORD i = 0; i < count; ++i)
     if (rows[i].pass == pass) SetSwitchField(record, rows[i], rows[i].defaultValue);
   if (pass == 1) record->ChapterNumberRange = RangePair{100, 1};
-  const std::vector<DWORD>& order = PassRows(pass);
+  const PassIndex& index = PassRows(pass);
   feature::ForEachSetting(file, "FeatureSetting", [&](LPCSTR key, LPCSTR value) {
-    auto [first, last] = std::equal_range(order.begin(), order.end(), key, KeyOrder{rows});
-    for (auto it = first; it != last; ++it) ApplySwitchRule(record, rows[*it], value);
+    char folded[128];
+    size_t size = 0;
+    if (!FoldKey(key, folded, &size)) return;
+    auto found = index.byKey.find(std::string_view(folded, size));
+    if (found == index.byKey.end()) return;
+    for (size_t at = found->second.first; at < found->second.second; ++at)
+      ApplySwitchRule(record, rows[index.order[at]], value);
   });
 }
 
