@@ -189,6 +189,7 @@ class Document final : public IXMLDOMDocument2, public IQxvDomNode, public IQxvD
   STDMETHODIMP CreateNamedElement(const WCHAR* qnameStart, const WCHAR* qnameEnd, const WCHAR* uri,
                                   const WCHAR* nameStart, const WCHAR* nameEnd, IXMLDOMElement** out) override;
   STDMETHODIMP FindAttributeHolding(IXMLDOMElement* element, const WCHAR* value, BSTR* name) override;
+  STDMETHODIMP DocumentElementNamed(const WCHAR* uri, const WCHAR* localName, IXMLDOMElement** out) override;
 
   // For the node operations.
   xmlDocPtr Tree() const { return doc_; }

@@ -22,6 +22,19 @@ xmlNodePtr ElementOf(Document* doc, IUnknown* object) {
 
 std::u16string_view View(const WCHAR* text) { return text ? std::u16string_view(text) : std::u16string_view(); }
 
+// Whether a UTF-16 text (null meaning empty) is the UTF-8 text: unit by unit while both are
+// ASCII, through a conversion otherwise.
+bool SameText(const WCHAR* wide, std::string_view utf8) {
+  const std::u16string_view w = View(wide);
+  size_t i = 0;
+  for (; i < w.size() && i < utf8.size() && w[i] < 0x80 && static_cast<unsigned char>(utf8[i]) < 0x80; ++i)
+    if (w[i] != char16_t(utf8[i])) return false;
+  if (i == w.size() && i == utf8.size()) return true;
+  if (i < w.size() && i < utf8.size() && (w[i] >= 0x80 || static_cast<unsigned char>(utf8[i]) >= 0x80))
+    return Utf8Of(wide) == utf8;
+  return false;
+}
+
 // The UTF-8 of two UTF-16 texts joined (null meaning empty), ended by a zero byte: on the stack
 // when ASCII and short, as the names of a ticket are; converted whole otherwise, so a pair of
 // surrogates split over the two parts still makes one character.
@@ -168,6 +181,16 @@ STDMETHODIMP Document::FindAttributeHolding(IXMLDOMElement* element, const WCHAR
     if (NodeText(node).View() == wanted) return PutBstr(name, NodeName(NodeRef{node, nullptr}));
   }
   return S_FALSE;
+}
+
+STDMETHODIMP Document::DocumentElementNamed(const WCHAR* uri, const WCHAR* localName, IXMLDOMElement** out) {
+  if (!out) return E_INVALIDARG;
+  *out = nullptr;
+  xmlNodePtr root = xmlDocGetRootElement(doc_);
+  if (!root) return S_FALSE;
+  const std::string_view href = root->ns && root->ns->href ? C(root->ns->href) : "";
+  if (!SameText(uri, href) || !SameText(localName, root->name ? C(root->name) : "")) return S_FALSE;
+  return WrapElement(this, root, out);
 }
 
 STDMETHODIMP Document::SetAttribute(IXMLDOMElement* element, const WCHAR* qualifiedName, const WCHAR* uri,
