@@ -364,7 +364,9 @@ TEST(Dom, BuildingInterfaceMakesWhatTheGenericCallsMake) {
       EXPECT_EQ(fe->setAttribute(name, text), S_OK);
     }
     for (auto [qname, ns, value] : {std::tuple{u"xsi:type", xsi, u"xsd:integer"}, std::tuple{u"xmlns:zv", u"", u"urn:zv"},
-                                    std::tuple{u"xsi:type", xsi, u"xsd:string"}}) {
+                                    std::tuple{u"xsi:type", xsi, u"xsd:string"},
+                                    // the name and namespace an element was just made with
+                                    std::tuple{u"psf:Value", fw, u"v"}}) {
       type.lVal = NODE_ATTRIBUTE;
       Bstr an(qname), au(ns);
       ComRef<IXMLDOMNode> a;
@@ -392,6 +394,7 @@ TEST(Dom, BuildingInterfaceMakesWhatTheGenericCallsMake) {
     EXPECT_EQ(b->SetAttribute(ve.Get(), u"xsi:type", xsi, u"xsd:integer"), S_OK);
     EXPECT_EQ(b->SetAttribute(ve.Get(), u"xmlns:zv", u"", u"urn:zv"), S_OK);
     EXPECT_EQ(b->SetAttribute(ve.Get(), u"xsi:type", xsi, u"xsd:string"), S_OK);
+    EXPECT_EQ(b->SetAttribute(ve.Get(), u"psf:Value", fw, u"v"), S_OK);
     EXPECT_EQ(b->SetText(ve.Get(), u"4 & 5"), S_OK);
     EXPECT_EQ(b->Append(fe.Get(), ve.Get()), S_OK);
     EXPECT_EQ(b->Append(doc, fe.Get()), S_OK);
@@ -417,7 +420,7 @@ TEST(Dom, BuildingInterfaceMakesWhatTheGenericCallsMake) {
   const std::string expected =
       "<psf:Feature xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
       "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" name=\"a&lt;&quot;b&quot;&amp;&#xE9;\">"
-      "<psf:Value xmlns:zv=\"urn:zv\" xsi:type=\"xsd:string\">4 &amp; 5</psf:Value></psf:Feature>";
+      "<psf:Value xmlns:zv=\"urn:zv\" xsi:type=\"xsd:string\" psf:Value=\"v\">4 &amp; 5</psf:Value></psf:Feature>";
   EXPECT_EQ(XmlOf(a.Get()), expected);
   EXPECT_EQ(XmlOf(b.Get()), expected);
 }

@@ -157,8 +157,9 @@ void PresentNamesScope::Keep(const Probe& probe, size_t slot, size_t& stemAt) {
     stemAt = texts.size();
     // Grown by doubling: a conversion keeps the beginnings of a few hundred keywords.
     if (stemAt + stem > texts.capacity()) texts.reserve(std::max<size_t>(2048, 2 * (stemAt + stem)));
-    texts.append(probe.wide);
-    for (char c : probe.ascii) texts.push_back(char16_t(static_cast<unsigned char>(c)));
+    texts.resize(stemAt + stem);
+    char16_t* to = std::copy(probe.wide.begin(), probe.wide.end(), texts.data() + stemAt);
+    for (char c : probe.ascii) *to++ = char16_t(static_cast<unsigned char>(c));
   }
   const std::u16string_view suffix = kKeywordNameSuffixes[probe.suffix];
   names_->table[slot] = Entry{uint32_t(probe.hash), uint32_t(stemAt), uint32_t(stem + suffix.size() + 1), probe.suffix};
