@@ -231,6 +231,12 @@ bool PresentNamesScope::MayHoldThenAdd(const std::string& keyword) {
 }
 
 std::u16string Widen(const std::string& text) {
+  // Keyword and option names are letters, digits and underscores, which stand for the same
+  // units in every ANSI code page: those are widened unit by unit, anything else is converted.
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  });
+  if (plain) return std::u16string(text.begin(), text.end());
   std::u16string out(text.size() + 1, u'\0');
   int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, out.data(), (int)out.size());
   out.resize(n > 0 ? n - 1 : 0);
