@@ -32,6 +32,10 @@ interface IQxvDomBuilder : public IUnknown {
   // the text: a new BSTR into name on S_OK; S_FALSE when no attribute holds it. A text that is
   // not ASCII is left to the generic calls (E_NOINTERFACE), as a foreign element is.
   STDMETHOD(FindAttributeHolding)(IXMLDOMElement* element, const WCHAR* value, BSTR* name) PURE;
+  // get_documentElement, then its get_namespaceURI and get_baseName compared with uri and
+  // localName: S_OK with the document element when both are the same; S_FALSE, and nothing
+  // handed out, when either differs or the document has no element.
+  STDMETHOD(DocumentElementNamed)(const WCHAR* uri, const WCHAR* localName, IXMLDOMElement** out) PURE;
  protected:
   ~IQxvDomBuilder() = default;
 };

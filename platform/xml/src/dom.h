@@ -189,6 +189,7 @@ class Document final : public IXMLDOMDocument2, public IQxvDomNode, public IQxvD
   STDMETHODIMP CreateNamedElement(const WCHAR* qnameStart, const WCHAR* qnameEnd, const WCHAR* uri,
                                   const WCHAR* nameStart, const WCHAR* nameEnd, IXMLDOMElement** out) override;
   STDMETHODIMP FindAttributeHolding(IXMLDOMElement* element, const WCHAR* value, BSTR* name) override;
+  STDMETHODIMP DocumentElementNamed(const WCHAR* uri, const WCHAR* localName, IXMLDOMElement** out) override;
 
   // For the node operations.
   xmlDocPtr Tree() const { return doc_; }
@@ -262,18 +263,20 @@ class Document final : public IXMLDOMDocument2, public IQxvDomNode, public IQxvD
   };
   RecentNs recentNs_[4];
   size_t nextRecentNs_ = 0;
-  // The element names CreateNamedElement checked last, with their URI and namespace record: a
-  // ticket is made of a few names over and over, which then are not checked again.
+  // The element and attribute names the building interface checked last, with their URI and
+  // namespace record: a ticket is made of a few names over and over, which then are not checked
+  // again. The checks and the record do not depend on the kind of node.
   struct RecentElementName {
     std::string qname;  // as given, UTF-8
     std::u16string uri;
     size_t colon = std::string::npos;
     xmlNsPtr ns = nullptr;
   };
-  RecentElementName recentNames_[8];
+  RecentElementName recentNames_[12];
   size_t nextRecentName_ = 0;
-  // The element named qname (UTF-8) in the namespace, as NewNamedNode makes one.
-  HRESULT NewElementOfName(std::string_view qname, std::u16string_view uri, xmlNodePtr* out);
+  // The element or attribute (kind NODE_ELEMENT or NODE_ATTRIBUTE) named qname (UTF-8) in the
+  // namespace, as NewNamedNode makes one.
+  HRESULT NewNodeOfName(LONG kind, std::string_view qname, std::u16string_view uri, xmlNodePtr* out);
   bool preserveWhiteSpace_ = false;
   bool hadDeclaration_ = false;
   bool validateOnParse_ = true;

@@ -22,6 +22,19 @@ xmlNodePtr ElementOf(Document* doc, IUnknown* object) {
 
 std::u16string_view View(const WCHAR* text) { return text ? std::u16string_view(text) : std::u16string_view(); }
 
+// Whether a UTF-16 text (null meaning empty) is the UTF-8 text: unit by unit while both are
+// ASCII, through a conversion otherwise.
+bool SameText(const WCHAR* wide, std::string_view utf8) {
+  const std::u16string_view w = View(wide);
+  size_t i = 0;
+  for (; i < w.size() && i < utf8.size() && w[i] < 0x80 && static_cast<unsigned char>(utf8[i]) < 0x80; ++i)
+    if (w[i] != char16_t(utf8[i])) return false;
+  if (i == w.size() && i == utf8.size()) return true;
+  if (i < w.size() && i < utf8.size() && (w[i] >= 0x80 || static_cast<unsigned char>(utf8[i]) >= 0x80))
+    return Utf8Of(wide) == utf8;
+  return false;
+}
+
 // The UTF-8 of two UTF-16 texts joined (null meaning empty), ended by a zero byte: on the stack
 // when ASCII and short, as the names of a ticket are; converted whole otherwise, so a pair of
 // surrogates split over the two parts still makes one character.
@@ -107,23 +120,27 @@ STDMETHODIMP Document::CreateElement(const WCHAR* qualifiedName, const WCHAR* ur
   return WrapElement(this, n, out);
 }
 
-HRESULT Document::NewElementOfName(std::string_view qname, std::u16string_view uri, xmlNodePtr* out) {
+HRESULT Document::NewNodeOfName(LONG kind, std::string_view qname, std::u16string_view uri, xmlNodePtr* out) {
   *out = nullptr;
+  // A declaration's name is not checked as other names are: it always goes the long way.
+  const bool declaration = kind == NODE_ATTRIBUTE && (qname == "xmlns" || qname.starts_with("xmlns:"));
   for (const RecentElementName& r : recentNames_) {
+    if (declaration) break;
     if (r.qname.empty() || r.qname != qname || r.uri.size() != uri.size() ||
         (!uri.empty() && std::memcmp(r.uri.data(), uri.data(), uri.size() * sizeof(char16_t)) != 0))
       continue;
     // Checked before: the local part is the tail of the name, ended as the name is.
     const char* local = qname.data() + (r.colon == std::string::npos ? 0 : r.colon + 1);
-    xmlNodePtr n = xmlNewDocNode(doc_, nullptr, BAD_CAST local, nullptr);
+    xmlNodePtr n = kind == NODE_ELEMENT ? xmlNewDocNode(doc_, nullptr, BAD_CAST local, nullptr)
+                                        : reinterpret_cast<xmlNodePtr>(xmlNewDocProp(doc_, BAD_CAST local, nullptr));
     if (!n) return E_OUTOFMEMORY;
     n->ns = r.ns;
     Orphan(n);
     *out = n;
     return S_OK;
   }
-  HRESULT hr = NewNamedNode(NODE_ELEMENT, std::string(qname), uri, out);
-  if (FAILED(hr)) return hr;
+  HRESULT hr = NewNamedNode(kind, std::string(qname), uri, out);
+  if (FAILED(hr) || declaration) return hr;
   RecentElementName& slot = recentNames_[nextRecentName_++ % std::size(recentNames_)];
   slot.qname.assign(qname);
   slot.uri.assign(uri);
@@ -139,7 +156,7 @@ STDMETHODIMP Document::CreateNamedElement(const WCHAR* qnameStart, const WCHAR* 
   xmlNodePtr e = nullptr;
   {
     JoinedUtf8 qname(qnameStart, qnameEnd);
-    HRESULT hr = NewElementOfName(qname.View(), View(uri), &e);
+    HRESULT hr = NewNodeOfName(NODE_ELEMENT, qname.View(), View(uri), &e);
     if (FAILED(hr)) return hr;
   }
   HRESULT hr = WrapElement(this, e, out);
@@ -170,6 +187,16 @@ STDMETHODIMP Document::FindAttributeHolding(IXMLDOMElement* element, const WCHAR
   return S_FALSE;
 }
 
+STDMETHODIMP Document::DocumentElementNamed(const WCHAR* uri, const WCHAR* localName, IXMLDOMElement** out) {
+  if (!out) return E_INVALIDARG;
+  *out = nullptr;
+  xmlNodePtr root = xmlDocGetRootElement(doc_);
+  if (!root) return S_FALSE;
+  const std::string_view href = root->ns && root->ns->href ? C(root->ns->href) : "";
+  if (!SameText(uri, href) || !SameText(localName, root->name ? C(root->name) : "")) return S_FALSE;
+  return WrapElement(this, root, out);
+}
+
 STDMETHODIMP Document::SetAttribute(IXMLDOMElement* element, const WCHAR* qualifiedName, const WCHAR* uri,
                                     const WCHAR* value) {
   xmlNodePtr e = ElementOf(this, element);
@@ -180,7 +207,7 @@ STDMETHODIMP Document::SetAttribute(IXMLDOMElement* element, const WCHAR* qualif
     return SetAttributeText(this, e, qname, Utf8Of(value));
   }
   xmlNodePtr a = nullptr;
-  HRESULT hr = NewNamedNode(NODE_ATTRIBUTE, Utf8Of(qualifiedName), View(uri), &a);
+  HRESULT hr = NewNodeOfName(NODE_ATTRIBUTE, Utf8Of(qualifiedName), View(uri), &a);
   if (FAILED(hr)) return hr;
   SetRawContent(a, Utf8Of(value));
   return AttachAttribute(this, e, a, nullptr);

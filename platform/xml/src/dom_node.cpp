@@ -496,9 +496,11 @@ HRESULT SetAttributeText(Document* doc, xmlNodePtr element, const std::string& q
 HRESULT AttachAttribute(Document* doc, xmlNodePtr element, xmlNodePtr attr, IXMLDOMAttribute** replaced) {
   if (replaced) *replaced = nullptr;
   if (attr->parent) return E_FAIL;  // in use by another element
-  NodeRef a{attr, nullptr};
-  std::string qname = NodeName(a);
-  if (!attr->ns && IsDeclarationName(qname)) return Declare(element, qname, NodeText(attr).Str());
+  if (!attr->ns) {
+    // Only a name in no namespace can be a declaration's.
+    std::string qname = NodeName(NodeRef{attr, nullptr});
+    if (IsDeclarationName(qname)) return Declare(element, qname, NodeText(attr).Str());
+  }
   const xmlChar* href = attr->ns ? attr->ns->href : nullptr;
   for (xmlAttrPtr old = element->properties; old; old = old->next) {
     if (xmlStrEqual(old->name, attr->name) && xmlStrEqual(old->ns ? old->ns->href : nullptr, href)) {

@@ -364,7 +364,9 @@ TEST(Dom, BuildingInterfaceMakesWhatTheGenericCallsMake) {
       EXPECT_EQ(fe->setAttribute(name, text), S_OK);
     }
     for (auto [qname, ns, value] : {std::tuple{u"xsi:type", xsi, u"xsd:integer"}, std::tuple{u"xmlns:zv", u"", u"urn:zv"},
-                                    std::tuple{u"xsi:type", xsi, u"xsd:string"}}) {
+                                    std::tuple{u"xsi:type", xsi, u"xsd:string"},
+                                    // the name and namespace an element was just made with
+                                    std::tuple{u"psf:Value", fw, u"v"}}) {
       type.lVal = NODE_ATTRIBUTE;
       Bstr an(qname), au(ns);
       ComRef<IXMLDOMNode> a;
@@ -392,6 +394,7 @@ TEST(Dom, BuildingInterfaceMakesWhatTheGenericCallsMake) {
     EXPECT_EQ(b->SetAttribute(ve.Get(), u"xsi:type", xsi, u"xsd:integer"), S_OK);
     EXPECT_EQ(b->SetAttribute(ve.Get(), u"xmlns:zv", u"", u"urn:zv"), S_OK);
     EXPECT_EQ(b->SetAttribute(ve.Get(), u"xsi:type", xsi, u"xsd:string"), S_OK);
+    EXPECT_EQ(b->SetAttribute(ve.Get(), u"psf:Value", fw, u"v"), S_OK);
     EXPECT_EQ(b->SetText(ve.Get(), u"4 & 5"), S_OK);
     EXPECT_EQ(b->Append(fe.Get(), ve.Get()), S_OK);
     EXPECT_EQ(b->Append(doc, fe.Get()), S_OK);
@@ -417,7 +420,7 @@ TEST(Dom, BuildingInterfaceMakesWhatTheGenericCallsMake) {
   const std::string expected =
       "<psf:Feature xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
       "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" name=\"a&lt;&quot;b&quot;&amp;&#xE9;\">"
-      "<psf:Value xmlns:zv=\"urn:zv\" xsi:type=\"xsd:string\">4 &amp; 5</psf:Value></psf:Feature>";
+      "<psf:Value xmlns:zv=\"urn:zv\" xsi:type=\"xsd:string\" psf:Value=\"v\">4 &amp; 5</psf:Value></psf:Feature>";
   EXPECT_EQ(XmlOf(a.Get()), expected);
   EXPECT_EQ(XmlOf(b.Get()), expected);
 }
@@ -529,6 +532,57 @@ TEST(Dom, FirstAttributeHoldingAValueIsWhatTheAttributeMapShows) {
   ASSERT_EQ(other->QueryInterface(IID_IQxvDomBuilder, ob.OutVoid()), S_OK);
   EXPECT_EQ(ob->FindAttributeHolding(root.Get(), u"urn:b", name.Out()), E_NOINTERFACE);
   EXPECT_EQ(b->FindAttributeHolding(root.Get(), u"urn:b", nullptr), E_POINTER);
+}
+
+// The document element asked for by namespace and local name answers as its get_namespaceURI
+// and get_baseName compare: a prefixed root, the default namespace, no namespace, a name beyond
+// ASCII, a name only the beginning of the root's, and a document without an element.
+TEST(Dom, DocumentElementNamedAnswersAsItsNamesCompare) {
+  struct Case {
+    const char* xml;
+    const char16_t* uri;
+    const char16_t* local;
+  };
+  const Case cases[] = {
+      {"<p:T xmlns:p=\"urn:f\"/>", u"urn:f", u"T"},       {"<p:T xmlns:p=\"urn:f\"/>", u"urn:f", u"Ticket"},
+      {"<p:T xmlns:p=\"urn:f\"/>", u"urn:g", u"T"},       {"<p:T xmlns:p=\"urn:f\"/>", u"urn:", u"T"},
+      {"<T xmlns=\"urn:f\"/>", u"urn:f", u"T"},           {"<T/>", u"", u"T"},
+      {"<T/>", nullptr, u"T"},                             {"<T/>", u"urn:f", u"T"},
+      {"<p:\xc3\xa9 xmlns:p=\"urn:f\"/>", u"urn:f", u"\u00e9"},
+      {"<p:\xc3\xa9 xmlns:p=\"urn:f\"/>", u"urn:f", u"\u00e8"},
+      {"<p:\xc3\xa9 xmlns:p=\"urn:f\"/>", u"urn:f", u"e"},
+      {"<p:Tx xmlns:p=\"urn:f\"/>", u"urn:f", u"T"},
+  };
+  for (const Case& c : cases) {
+    ComRef<IXMLDOMDocument2> doc = LoadDocument(c.xml);
+    ASSERT_TRUE(doc) << c.xml;
+    ComRef<IXMLDOMElement> root;
+    ASSERT_EQ(doc->get_documentElement(root.Out()), S_OK);
+    Bstr uri, local;
+    ASSERT_EQ(root->get_namespaceURI(uri.Out()), S_OK);
+    ASSERT_EQ(root->get_baseName(local.Out()), S_OK);
+    const bool same = std::u16string(uri.Get() ? uri.Get() : u"") == std::u16string(c.uri ? c.uri : u"") &&
+                      std::u16string(local.Get() ? local.Get() : u"") == std::u16string(c.local);
+    ComRef<IQxvDomBuilder> b;
+    ASSERT_EQ(doc->QueryInterface(IID_IQxvDomBuilder, b.OutVoid()), S_OK);
+    ComRef<IXMLDOMElement> found;
+    EXPECT_EQ(b->DocumentElementNamed(c.uri, c.local, found.Out()), same ? S_OK : S_FALSE) << c.xml;
+    EXPECT_EQ(bool(found), same) << c.xml;
+    if (found) {
+      Bstr name;
+      ASSERT_EQ(found->get_nodeName(name.Out()), S_OK);
+      Bstr rootName;
+      ASSERT_EQ(root->get_nodeName(rootName.Out()), S_OK);
+      EXPECT_EQ(std::u16string(name.Get()), std::u16string(rootName.Get()));
+    }
+  }
+  ComRef<IXMLDOMDocument2> empty = NewDocument();
+  ComRef<IQxvDomBuilder> b;
+  ASSERT_EQ(empty->QueryInterface(IID_IQxvDomBuilder, b.OutVoid()), S_OK);
+  ComRef<IXMLDOMElement> none;
+  EXPECT_EQ(b->DocumentElementNamed(u"urn:f", u"T", none.Out()), S_FALSE);
+  EXPECT_FALSE(none);
+  EXPECT_EQ(b->DocumentElementNamed(u"urn:f", u"T", nullptr), E_INVALIDARG);
 }
 
 // A search of the whole document for the elements of one name and name attribute, answered

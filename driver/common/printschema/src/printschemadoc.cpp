@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "docutil.h"
 #include "heapstring.h"
@@ -130,17 +131,21 @@ void CPrintSchemaDocument::DocumentChanged() {
 HRESULT CPrintSchemaDocument::SetSelectionNamespaces(const WCHAR* own) {
   // "psf" names the root for the namespace lookups; the document's own framework prefix, when it
   // is another one, is bound beside it for every other expression.
-  HeapStringW text;
-  text.Format(u"xmlns:%s='%s'", u"psf", QXV_NS_PSF);
-  if (own && *own && HeapStringW(own).NotEquals(u"psf")) {
-    HeapStringW more;
-    more.Format(u" xmlns:%s='%s'", own, QXV_NS_PSF);
-    text.Append(more.Get());
+  // Put together directly: this runs for every document object made over a ticket.
+  std::u16string text = u"xmlns:psf='";
+  text += QXV_NS_PSF;
+  text += u"'";
+  if (own && *own && std::u16string_view(own) != u"psf") {
+    text += u" xmlns:";
+    text += own;
+    text += u"='";
+    text += QXV_NS_PSF;
+    text += u"'";
   }
   VARIANT v;
   VariantInit(&v);
   v.vt = VT_BSTR;
-  v.bstrVal = SysAllocString(text.Get());
+  v.bstrVal = SysAllocString(text.c_str());
   if (!v.bstrVal) return E_OUTOFMEMORY;
   Bstr name(u"SelectionNamespaces");
   HRESULT hr = m_document->setProperty(name, v);
@@ -225,6 +230,11 @@ bool CPrintSchemaDocument::DeclareFrameworkPrefix() {
 
 bool CPrintSchemaDocument::DocumentElementIs(const WCHAR* localName, IXMLDOMElement** out) {
   *out = nullptr;
+  if (m_builder) {
+    // Compared where the names are kept, without a wrapper and two texts made for each look.
+    HRESULT hr = m_builder->DocumentElementNamed(QXV_NS_PSF, localName, out);
+    if (hr != E_NOINTERFACE) return hr == S_OK && *out;
+  }
   ComRef<IXMLDOMElement> top;
   if (m_document->get_documentElement(top.Out()) != S_OK || !top) return false;
   Bstr uri, local;

@@ -57,8 +57,8 @@ CKeywordGroup::CKeywordGroup(CDriverContext* context, CDeviceModel* model, const
 CKeywordGroup::~CKeywordGroup() { ClearKeywords(); }
 
 CKeywordNode* CKeywordGroup::Find(const std::string& keyword) const {
-  for (const auto& e : keywords_) {
-    if (e.first == keyword) return e.second.node.get();
+  for (CKeywordNode* node : keywords_) {
+    if (node->name == keyword) return node;
   }
   return nullptr;
 }
@@ -66,11 +66,14 @@ CKeywordNode* CKeywordGroup::Find(const std::string& keyword) const {
 HRESULT CKeywordGroup::ClearKeywords() {
   root_.children.clear();
   keywords_.clear();
+  options_.reset();
+  parameters_.reset();
   return S_OK;
 }
 
 HRESULT CKeywordGroup::RegisterKeywords(const KeywordGroupRow* rows, size_t rowCount) {
   if (!rows || rowCount < 1) return E_INVALIDARG;
+  ClearKeywords();
   try {
     // Each keyword's availability is asked once: a parent is asked for by each of its children.
     std::unordered_map<std::string_view, bool> availability;
@@ -79,73 +82,87 @@ HRESULT CKeywordGroup::RegisterKeywords(const KeywordGroupRow* rows, size_t rowC
       if (added) at->second = Available(context_, keyword);
       return at->second;
     };
+    // The rows this model has, with the parent each goes under; their names and parents are the
+    // constant tables' texts, so nothing is copied until the nodes are made.
+    struct Candidate {
+      const char* keyword;
+      std::string_view parent;
+      LONG type;
+    };
+    std::vector<Candidate> candidates;
+    candidates.reserve(rowCount);
     for (size_t i = 0; i < rowCount && rows[i].keyword; ++i) {
       const char* keyword = rows[i].keyword;
       const char* parent = rows[i].parent ? rows[i].parent : "";
       if (!available(keyword)) continue;
-      std::string parentName = parent;
       if (*parent && !available(parent)) {
         const ParentOverride* over = nullptr;
         for (const ParentOverride& o : kParentOverrides) {
           if (strcmp(o.keyword, keyword) == 0) over = &o;
         }
         if (!over || !model_ || !model_->FeatureSettingEquals(over->setting, over->value)) continue;
-        parentName = over->parent;
+        parent = over->parent;
       }
       LONG type = 0;
       HRESULT hr = context_->GetKeywordType(keyword, &type);
-      if (FAILED(hr)) {
-        ClearKeywords();
-        return hr;
-      }
-      std::unique_ptr<CKeywordNode> node;
-      if (type < 0) {
-        node = std::make_unique<CParameterKeyword>();
-      } else {
-        node = std::make_unique<COptionKeyword>();
-      }
-      if (FAILED(node->Init(keyword, 1, type))) continue;
-      keywords_.push_back({keyword, Entry{std::move(node), parentName}});
+      if (FAILED(hr)) return hr;
+      candidates.push_back({keyword, parent, type});
     }
     // A node stays when its parent chain reaches the top through registered nodes; the rest
-    // (a parent not registered, or itself dropped) go before anything is linked.
-    std::map<std::string, size_t> index;
-    for (size_t i = 0; i < keywords_.size(); ++i) index.emplace(keywords_[i].first, i);
-    std::vector<int> keep(keywords_.size(), -1);  // -1 unknown, 0 drop, 1 keep
-    for (size_t i = 0; i < keywords_.size(); ++i) {
-      std::vector<size_t> chain;
+    // (a parent not registered, or itself dropped) are never made. A name registered twice is
+    // found as its first row.
+    std::unordered_map<std::string_view, size_t> index;
+    index.reserve(candidates.size());
+    for (size_t i = 0; i < candidates.size(); ++i) index.emplace(candidates[i].keyword, i);
+    std::vector<signed char> keep(candidates.size(), -1);  // -1 unknown, 0 drop, 1 keep
+    std::vector<size_t> chain;
+    size_t options = 0, parameters = 0;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+      chain.clear();
       size_t at = i;
-      int verdict = -1;
+      signed char verdict = -1;
       while (verdict < 0) {
         if (keep[at] >= 0) {
           verdict = keep[at];
           break;
         }
         chain.push_back(at);
-        const std::string& parent = keywords_[at].second.parent;
+        const std::string_view parent = candidates[at].parent;
         if (parent.empty()) {
           verdict = 1;
           break;
         }
         auto found = index.find(parent);
-        if (found == index.end() || chain.size() > keywords_.size()) {
+        if (found == index.end() || chain.size() > candidates.size()) {
           verdict = 0;
           break;
         }
         at = found->second;
       }
       for (size_t c : chain) keep[c] = verdict;
+      if (verdict == 1) ++(candidates[i].type < 0 ? parameters : options);
     }
-    std::vector<std::pair<std::string, Entry>> kept;
-    for (size_t i = 0; i < keywords_.size(); ++i) {
-      if (keep[i] == 1) kept.push_back(std::move(keywords_[i]));
-    }
-    keywords_ = std::move(kept);
-    for (auto& e : keywords_) {
-      CKeywordNode* node = e.second.node.get();
-      CKeywordNode* parent = e.second.parent.empty() ? &root_ : Find(e.second.parent);
+    // The kept nodes of each kind in one allocation of the exact size, linked in row order.
+    options_ = std::make_unique<COptionKeyword[]>(options);
+    parameters_ = std::make_unique<CParameterKeyword[]>(parameters);
+    keywords_.reserve(options + parameters);
+    std::vector<CKeywordNode*> nodeOf(candidates.size(), nullptr);
+    size_t nextOption = 0, nextParameter = 0;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+      if (keep[i] != 1) continue;
+      const Candidate& c = candidates[i];
+      CKeywordNode* node = c.type < 0 ? static_cast<CKeywordNode*>(&parameters_[nextParameter++])
+                                      : static_cast<CKeywordNode*>(&options_[nextOption++]);
+      HRESULT hr = node->Init(c.keyword, 1, c.type);
+      if (FAILED(hr)) {
+        ClearKeywords();
+        return hr;
+      }
+      CKeywordNode* parent = c.parent.empty() ? &root_ : nodeOf[index.find(c.parent)->second];
       node->parent = parent;
       parent->children.push_back(node);
+      nodeOf[i] = node;
+      keywords_.push_back(node);
     }
     return S_OK;
   } catch (...) {
@@ -442,7 +459,7 @@ HRESULT CKeywordGroup::ReadFeatureKeyword(COptionKeyword* node, CPTDocument* doc
 
 HRESULT CKeywordGroup::DoCompleteCapabilities(IXMLDOMDocument2* capabilities) {
   // Elements made for an earlier capabilities document cannot go into this one.
-  for (auto& e : keywords_) e.second.node->ResetCapability();
+  for (CKeywordNode* node : keywords_) node->ResetCapability();
   context_->PerPageNodes(PER_PAGE_CAPABILITY_ELEMENTS).clear();
   context_->PerPageNodes(PER_PAGE_CAPABILITY_PARAMETERS).clear();
   CPCDocument document(capabilities);

@@ -39,6 +39,7 @@ class CKeywordGroup : public IKeywordGroup {
   HRESULT SetCoreHelper(IPrintCoreHelper* helper) override;
   HRESULT CheckPointer(const void* p) override { return p ? S_OK : E_POINTER; }
 
+  // Replaces the group's keywords with the table's rows that this model has.
   HRESULT RegisterKeywords(const KeywordGroupRow* rows, size_t rowCount);
   HRESULT ClearKeywords();
 
@@ -60,11 +61,11 @@ class CKeywordGroup : public IKeywordGroup {
   HRESULT AppendChildNodes(CKeywordNode* node, CPrintSchemaDocument* document, int mode);
   void ResetRoot();
 
-  struct Entry {
-    std::unique_ptr<CKeywordNode> node;
-    std::string parent;
-  };
-  std::vector<std::pair<std::string, Entry>> keywords_;  // registration order
+  // The registered nodes in registration order; the nodes themselves live in one array of
+  // each kind, made at the exact size once the kept keywords are known.
+  std::vector<CKeywordNode*> keywords_;
+  std::unique_ptr<COptionKeyword[]> options_;
+  std::unique_ptr<CParameterKeyword[]> parameters_;
   COptionKeyword root_;
   CDriverContext* context_;
   CDeviceModel* model_;

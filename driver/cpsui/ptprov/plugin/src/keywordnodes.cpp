@@ -81,7 +81,8 @@ PresentNamesScope::PresentNamesScope(IXMLDOMDocument2* document) : document_(doc
     std::u16string_view name(text.Get(), text.Length());
     size_t colon = name.find(u':');
     if (colon != std::u16string_view::npos) name.remove_prefix(colon + 1);
-    Insert(Probe{name, {}, {}, NameHashOver(kNameHashStart, name)});
+    size_t stemAt = std::u16string::npos;
+    Insert(Probe{name, {}, 0, NameHashOver(kNameHashStart, name)}, stemAt);
   }
   open_ = true;
   g_present = this;
@@ -92,21 +93,39 @@ PresentNamesScope::~PresentNamesScope() {
   if (open_ && g_present == this) g_present = const_cast<PresentNamesScope*>(previous_);
 }
 
+namespace {
+// The unit at `i` of a name put together from a UTF-16 or an ASCII beginning and a suffix.
+char16_t UnitOf(std::u16string_view wide, std::string_view ascii, std::u16string_view suffix, size_t i) {
+  if (i < wide.size()) return wide[i];
+  i -= wide.size();
+  if (i < ascii.size()) return char16_t(static_cast<unsigned char>(ascii[i]));
+  return suffix[i - ascii.size()];
+}
+}  // namespace
+
 size_t PresentNamesScope::SlotOf(const Probe& probe) const {
   const std::vector<Entry>& table = names_->table;
   const size_t mask = table.size() - 1;
-  const size_t size = probe.wide.size() + probe.ascii.size() + probe.suffix.size();
+  const std::u16string_view probeSuffix = kKeywordNameSuffixes[probe.suffix];
+  const size_t size = probe.StemSize() + probeSuffix.size();
+  const uint32_t hash = uint32_t(probe.hash);
   for (size_t i = size_t(probe.hash) & mask;; i = (i + 1) & mask) {
     const Entry& e = table[i];
     if (!e.size) return i;
-    if (e.hash != probe.hash || e.size != size + 1) continue;
-    const char16_t* unit = names_->texts.data() + e.at;
-    bool same = std::equal(probe.wide.begin(), probe.wide.end(), unit);
-    unit += probe.wide.size();
-    for (size_t k = 0; same && k < probe.ascii.size(); ++k)
-      same = unit[k] == char16_t(static_cast<unsigned char>(probe.ascii[k]));
-    unit += probe.ascii.size();
-    if (same && std::equal(probe.suffix.begin(), probe.suffix.end(), unit)) return i;
+    if (e.hash != hash || e.size != size + 1) continue;
+    const std::u16string_view heldSuffix = kKeywordNameSuffixes[e.suffix];
+    const std::u16string_view heldStem(names_->texts.data() + e.at, e.size - 1 - heldSuffix.size());
+    bool same = true;
+    if (e.suffix == probe.suffix) {
+      // The same suffix: only the beginnings differ, if anything does.
+      same = probe.wide.empty() ? std::equal(probe.ascii.begin(), probe.ascii.end(), heldStem.begin(),
+                                             [](char c, char16_t u) { return char16_t(static_cast<unsigned char>(c)) == u; })
+                                : probe.wide == heldStem;
+    } else {
+      for (size_t k = 0; same && k < size; ++k)
+        same = UnitOf(probe.wide, probe.ascii, probeSuffix, k) == UnitOf(heldStem, {}, heldSuffix, k);
+    }
+    if (same) return i;
   }
 }
 
@@ -123,6 +142,7 @@ void PresentNamesScope::Grow(size_t more) {
   const size_t mask = bigger.size() - 1;
   for (const Entry& e : table) {
     if (!e.size) continue;
+    // The table's index comes from the low bits of the hash, which the entry keeps.
     size_t i = size_t(e.hash) & mask;
     while (bigger[i].size) i = (i + 1) & mask;
     bigger[i] = e;
@@ -130,27 +150,33 @@ void PresentNamesScope::Grow(size_t more) {
   table.swap(bigger);
 }
 
-void PresentNamesScope::Keep(const Probe& probe, size_t slot) {
+void PresentNamesScope::Keep(const Probe& probe, size_t slot, size_t& stemAt) {
   std::u16string& texts = names_->texts;
-  const size_t at = texts.size();
-  const size_t size = probe.wide.size() + probe.ascii.size() + probe.suffix.size();
-  // Grown by doubling and written in one pass: a conversion keeps a few thousand names.
-  if (at + size > texts.capacity()) texts.reserve(std::max<size_t>(4096, 2 * (at + size)));
-  texts.resize(at + size);
-  char16_t* to = texts.data() + at;
-  to = std::copy(probe.wide.begin(), probe.wide.end(), to);
-  for (char c : probe.ascii) *to++ = char16_t(static_cast<unsigned char>(c));
-  std::copy(probe.suffix.begin(), probe.suffix.end(), to);
-  names_->table[slot] = Entry{probe.hash, uint32_t(at), uint32_t(size + 1)};
+  const size_t stem = probe.StemSize();
+  if (stemAt == std::u16string::npos) {
+    stemAt = texts.size();
+    // Grown by doubling: a conversion keeps the beginnings of a few hundred keywords.
+    if (stemAt + stem > texts.capacity()) texts.reserve(std::max<size_t>(2048, 2 * (stemAt + stem)));
+    texts.resize(stemAt + stem);
+    char16_t* to = std::copy(probe.wide.begin(), probe.wide.end(), texts.data() + stemAt);
+    for (char c : probe.ascii) *to++ = char16_t(static_cast<unsigned char>(c));
+  }
+  const std::u16string_view suffix = kKeywordNameSuffixes[probe.suffix];
+  names_->table[slot] = Entry{uint32_t(probe.hash), uint32_t(stemAt), uint32_t(stem + suffix.size() + 1), probe.suffix};
   ++names_->held;
-  if (!perPageNames_ && std::u16string_view(texts.data() + at, size).starts_with(kPerPageElementWide))
-    perPageNames_ = true;
+  if (!perPageNames_ && stem + suffix.size() >= kPerPageElementWide.size()) {
+    const std::u16string_view held(texts.data() + stemAt, stem);
+    bool starts = true;
+    for (size_t k = 0; starts && k < kPerPageElementWide.size(); ++k)
+      starts = UnitOf(held, {}, suffix, k) == kPerPageElementWide[k];
+    perPageNames_ = starts;
+  }
 }
 
-void PresentNamesScope::Insert(const Probe& probe) {
+void PresentNamesScope::Insert(const Probe& probe, size_t& stemAt) {
   if (Holds(probe)) return;
   Grow(1);
-  Keep(probe, SlotOf(probe));
+  Keep(probe, SlotOf(probe), stemAt);
 }
 
 template <typename Visit>
@@ -163,8 +189,9 @@ bool PresentNamesScope::ForEachName(const std::string& keyword, Visit visit) {
   } else {
     stem = NameHashOver(stem, wide);
   }
-  for (std::u16string_view suffix : kKeywordNameSuffixes) {
-    const Probe probe{wide, ascii ? std::string_view(keyword) : std::string_view(), suffix, NameHashOver(stem, suffix)};
+  for (uint32_t suffix = 0; suffix < std::size(kKeywordNameSuffixes); ++suffix) {
+    const Probe probe{wide, ascii ? std::string_view(keyword) : std::string_view(), suffix,
+                      NameHashOver(stem, kKeywordNameSuffixes[suffix])};
     if (visit(probe)) return true;
   }
   return false;
@@ -178,8 +205,9 @@ bool PresentNamesScope::MayHold(const std::string& keyword) {
 
 void PresentNamesScope::Add(const std::string& name) {
   if (!g_present) return;
-  ForEachName(name, [](const Probe& probe) {
-    g_present->Insert(probe);
+  size_t stemAt = std::u16string::npos;
+  ForEachName(name, [&](const Probe& probe) {
+    g_present->Insert(probe, stemAt);
     return false;
   });
 }
@@ -189,12 +217,13 @@ bool PresentNamesScope::MayHoldThenAdd(const std::string& keyword) {
   const bool perPage = keyword.find(kPerPageElementName) != std::string::npos;
   bool held = perPage && g_present->perPageNames_;
   g_present->Grow(std::size(kKeywordNameSuffixes));
+  size_t stemAt = std::u16string::npos;
   ForEachName(keyword, [&](const Probe& probe) {
     const size_t slot = g_present->SlotOf(probe);
     if (g_present->names_->table[slot].size) {
       if (!perPage) held = true;
     } else {
-      g_present->Keep(probe, slot);
+      g_present->Keep(probe, slot, stemAt);
     }
     return false;
   });
@@ -202,6 +231,12 @@ bool PresentNamesScope::MayHoldThenAdd(const std::string& keyword) {
 }
 
 std::u16string Widen(const std::string& text) {
+  // Keyword and option names are letters, digits and underscores, which stand for the same
+  // units in every ANSI code page: those are widened unit by unit, anything else is converted.
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  });
+  if (plain) return std::u16string(text.begin(), text.end());
   std::u16string out(text.size() + 1, u'\0');
   int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, out.data(), (int)out.size());
   out.resize(n > 0 ? n - 1 : 0);

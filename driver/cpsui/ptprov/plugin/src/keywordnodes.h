@@ -49,23 +49,27 @@ class PresentNamesScope {
 
  private:
   // A name asked for as a beginning and a suffix, which need not be put together: the beginning
-  // is UTF-16 text, or ASCII bytes standing each for the unit of the same value. Its hash is
-  // worked out once for the beginning and carried on over each suffix.
+  // is UTF-16 text, or ASCII bytes standing each for the unit of the same value, and the suffix
+  // one of the keyword name suffixes (by its index). Its hash is worked out once for the
+  // beginning and carried on over each suffix.
   struct Probe {
     std::u16string_view wide;
     std::string_view ascii;
-    std::u16string_view suffix;
+    uint32_t suffix;  // index into the keyword name suffixes; 0 is the empty one
     uint64_t hash;
+    size_t StemSize() const { return wide.size() + ascii.size(); }
   };
-  // A name held: its hash and where its text lies in the texts; a free entry has no size.
+  // A name held: its hash, where its beginning lies in the texts and which suffix follows it;
+  // a free entry has no size. The names of one keyword share one copy of its beginning.
   struct Entry {
-    uint64_t hash = 0;
+    uint32_t hash = 0;
     uint32_t at = 0;
-    uint32_t size = 0;  // the text's units and one
+    uint32_t size = 0;    // the whole name's units and one
+    uint32_t suffix = 0;  // index into the keyword name suffixes
   };
   // The names by open addressing (a power-of-two size, at most three quarters full) and their
-  // texts one after the other. The storage of a thread's outermost scope is kept for the next,
-  // so a conversion allocates nothing once one has run.
+  // beginnings one after the other. The storage of a thread's outermost scope is kept for the
+  // next, so a conversion allocates nothing once one has run.
   struct Names {
     std::vector<Entry> table;
     std::u16string texts;
@@ -77,9 +81,11 @@ class PresentNamesScope {
   static bool ForEachName(const std::string& keyword, Visit visit);
   size_t SlotOf(const Probe& probe) const;  // the entry holding the name, or the free one to take
   bool Holds(const Probe& probe) const;
-  void Insert(const Probe& probe);
+  void Insert(const Probe& probe, size_t& stemAt);
   void Grow(size_t more);                         // room for `more` names without growing again
-  void Keep(const Probe& probe, size_t slot);     // a name not held, into its free slot
+  // A name not held, into its free slot. `stemAt` is where the probe's beginning was kept for
+  // an earlier name of the same keyword (npos: not yet; set when this keeps it).
+  void Keep(const Probe& probe, size_t slot, size_t& stemAt);
 
   static Names& KeptNames();  // the thread's storage for its outermost scopes
   Names* names_ = nullptr;    // KeptNames() or own_

@@ -32,4 +32,22 @@ TEST(KeywordNodeName, FollowsTheNameAndTheAnsiCodePage) {
   QxvSetAnsiCodePage(0);
 }
 
+// Names are widened as the ANSI code page converts them, in code pages whose upper halves and
+// lead bytes differ: plain names unit by unit, names with other characters through the code page.
+TEST(KeywordNodeName, WidenedAsTheAnsiCodePageConvertsThem) {
+  const char* const names[] = {"PageZVdmPaperSize", "Weight50_61", "1StapleLeftTop", "", "a b", "x-y.z",
+                               "Yen\\Sign", "Tilde~", "PageZVdm\xe9", "\x82\xa0", "Mixed_\x81\x40"};
+  for (UINT codePage : {1252u, 1251u, 932u, 936u, 949u}) {
+    QxvSetAnsiCodePage(codePage);
+    for (const char* name : names) {
+      const std::string text(name);
+      std::u16string expected(text.size() + 1, u'\0');
+      int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, expected.data(), int(expected.size()));
+      expected.resize(n > 0 ? size_t(n - 1) : 0);
+      EXPECT_EQ(Widen(text), expected) << codePage << " " << name;
+    }
+  }
+  QxvSetAnsiCodePage(0);
+}
+
 }  // namespace
