@@ -123,7 +123,7 @@ HRESULT CDriverContext::ToOptionRecords(const OptionRecordList& entries, std::ve
   if (!records) return E_INVALIDARG;
   for (const OptionRecord& e : entries) {
     if (e.name.empty()) continue;
-    records->push_back(KeywordOptionRecord{e.name, 0, std::string(), std::string(), e.standardOption});
+    records->push_back(KeywordOptionRecord{e.name, 0, "", "", e.standardOption});
   }
   return S_OK;
 }
@@ -347,7 +347,7 @@ HRESULT CDriverContext::IsKeywordAvailable(const char* keyword, LONG* applies) {
   }
   if (ctxutil::Is(keyword, "JobZVdmPrintQualityColoradjustSmoothing")) return S_OK;
   const KeywordEntry* e = Entry(keyword);
-  std::string feature = e ? e->uiFeature : std::string();
+  KeywordText feature = e ? e->uiFeature : KeywordText();
   static const ctxutil::KeywordIndex<FeatureOverride> kAvailabilityIndex(kAvailabilityFeatures);
   if (const FeatureOverride* o = kAvailabilityIndex.Find(keyword)) feature = o->uiFeature;
   if (ctxutil::Is(keyword, "JobZVdmPrintQualityTonerSave")) feature = "Dnst_TonerSave";

@@ -232,7 +232,7 @@ TEST(KeywordMaps, ShippedModelListing) {
       listing << "\n";
       for (const KeywordOptionRecord& r : e->second.options)
         listing << "    " << r.optionKeyword << " = " << r.value << "  " << r.uiOptionName
-                << (r.printSchemaName.empty() ? "" : "  ticket " + r.printSchemaName) << "\n";
+                << (r.printSchemaName.empty() ? "" : "  ticket " + std::string(r.printSchemaName)) << "\n";
       ++listed;
     }
   }
