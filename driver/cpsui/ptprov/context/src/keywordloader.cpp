@@ -33,25 +33,48 @@ void KeywordTableMaps::Clear() {
   disabledKeywords_.clear();
 }
 
+namespace {
+
+bool SameKeyword(uint32_t hash, uint32_t size, const char* keyword, uint32_t entryHash, uint32_t entrySize,
+                 const char* entryKeyword) {
+  return entryHash == hash && entrySize == size && (size == 0 || std::memcmp(entryKeyword, keyword, size) == 0);
+}
+
+}  // namespace
+
 KeywordTableMaps::IndexEntry& KeywordTableMaps::IndexFor(std::string_view keyword, size_t hash) {
   const size_t mask = index_.size() - 1;
+  const uint32_t tag = static_cast<uint32_t>(hash), size = static_cast<uint32_t>(keyword.size());
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     IndexEntry& e = index_[i];
-    if (!e.keyword.data() || (e.hash == hash && e.keyword == keyword)) return e;
+    if (!e.keyword || SameKeyword(tag, size, keyword.data(), e.hash, e.size, e.keyword)) return e;
   }
 }
 
 void KeywordTableMaps::Reindex() {
   indexed_ = false;
-  index_.clear();
+  // Both maps are sorted by keyword: one walk over the two counts each keyword once.
+  size_t keywords = 0;
+  auto l = locations_.begin();
+  for (auto t = types_.begin(); t != types_.end() || l != locations_.end(); ++keywords) {
+    if (l == locations_.end() || (t != types_.end() && t->first < l->first)) {
+      ++t;
+    } else if (t == types_.end() || l->first < t->first) {
+      ++l;
+    } else {
+      ++t;
+      ++l;
+    }
+  }
   size_t size = 16;
-  while (size < 2 * (types_.size() + locations_.size())) size *= 2;
-  index_.resize(size);
+  while (size < keywords + keywords / 2) size *= 2;
+  index_.assign(size, IndexEntry{});
   auto place = [&](std::string_view keyword) -> KeywordSlot& {
     const size_t hash = std::hash<std::string_view>{}(keyword);
     IndexEntry& e = IndexFor(keyword, hash);
-    e.hash = hash;
-    e.keyword = keyword;
+    e.hash = static_cast<uint32_t>(hash);
+    e.size = static_cast<uint32_t>(keyword.size());
+    e.keyword = keyword.data();
     return e.slot;
   };
   for (const auto& [keyword, entry] : types_) place(keyword).type = &entry;
@@ -60,13 +83,14 @@ void KeywordTableMaps::Reindex() {
 }
 
 KeywordSlot KeywordTableMaps::Find(std::string_view keyword) const {
-  if (indexed_) {
+  if (indexed_ && keyword.size() <= UINT32_MAX) {
     const size_t hash = std::hash<std::string_view>{}(keyword);
     const size_t mask = index_.size() - 1;
+    const uint32_t tag = static_cast<uint32_t>(hash), size = static_cast<uint32_t>(keyword.size());
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
       const IndexEntry& e = index_[i];
-      if (!e.keyword.data()) return KeywordSlot{};
-      if (e.hash == hash && e.keyword == keyword) return e.slot;
+      if (!e.keyword) return KeywordSlot{};
+      if (SameKeyword(tag, size, keyword.data(), e.hash, e.size, e.keyword)) return e.slot;
     }
   }
   KeywordSlot slot;
@@ -217,8 +241,9 @@ HRESULT KeywordTableMaps::RegisterGroup(const KeywordLocationRow* locations, siz
       } else if (!listed) {
         entry.options.reserve(available);
         for (size_t i = 0; i < available; ++i) {
+          const std::string_view uiName = tableOptions[i].uiName;  // measured once, not per model option
           for (const ModelOption& o : model) {
-            if (o.key != tableOptions[i].uiName) continue;
+            if (o.key != uiName) continue;
             KeywordOptionRecord r{tableOptions[i].name, o.valueSet ? o.value : tableOptions[i].value,
                                   tableOptions[i].uiName, "", ""};
             if (!o.ticketName.empty()) {
