@@ -75,19 +75,21 @@ struct KeywordLocation {
   int32_t offset = 0;
 };
 
+// A parameter keyword's definition. Its texts but the default are the tables' own (see
+// KeywordText): copying a definition copies at most the default text.
 struct ParameterDefinition {
-  std::string uiFeature;
+  KeywordText uiFeature;
   int32_t type = 0;
-  std::string displayName;
+  KeywordText displayName;
   std::string defaultText;     // at most 255 characters
   int32_t defaultValue = 0;
   int32_t minimum = 0;
   int32_t maximum = 0;         // for decimals: the decimal places of the multiple
   float defaultReal = 0, minimumReal = 0, maximumReal = 0;
-  std::string multiple;
-  std::string unit;
-  std::string mandatory;
-  std::string selectionType;
+  KeywordText multiple;
+  KeywordText unit;
+  KeywordText mandatory;
+  KeywordText selectionType;
 };
 
 struct OptionProperty {
