@@ -306,8 +306,9 @@ HRESULT CDriverContext::ListFamilyOptions(const char* keyword, OptionRecordList*
 HRESULT CDriverContext::IsKeywordAvailable(const char* keyword, LONG* applies) {
   if (!keyword || !*keyword || !applies) return E_INVALIDARG;
   *applies = 1;
-  LONG kind = 0;
-  GetKeywordKind(keyword, &kind);
+  // The keyword's entry is found once, for its kind here and its feature below.
+  const KeywordEntry* e = Entry(keyword);
+  const LONG kind = e ? e->kind : 0;
   if (kind == KEYWORD_KIND_DERIVED && std::u16string(hostProcessName_) == u"printfilterpipelinesvc.exe") {
     *applies = 0;
     return S_OK;
@@ -341,12 +342,11 @@ HRESULT CDriverContext::IsKeywordAvailable(const char* keyword, LONG* applies) {
       return S_OK;
     }
   }
-  if (disabledIndex_.count(keyword)) {
+  if (disabledIndex_.count(std::string_view(keyword))) {  // the keyword measured once, not per comparison
     *applies = 0;
     return S_OK;
   }
   if (ctxutil::Is(keyword, "JobZVdmPrintQualityColoradjustSmoothing")) return S_OK;
-  const KeywordEntry* e = Entry(keyword);
   KeywordText feature = e ? e->uiFeature : KeywordText();
   static const ctxutil::KeywordIndex<FeatureOverride> kAvailabilityIndex(kAvailabilityFeatures);
   if (const FeatureOverride* o = kAvailabilityIndex.Find(keyword)) feature = o->uiFeature;
