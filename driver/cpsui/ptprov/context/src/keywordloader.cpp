@@ -53,32 +53,38 @@ KeywordTableMaps::IndexEntry& KeywordTableMaps::IndexFor(std::string_view keywor
 
 void KeywordTableMaps::Reindex() {
   indexed_ = false;
-  // Both maps are sorted by keyword: one walk over the two counts each keyword once.
-  size_t keywords = 0;
-  auto l = locations_.begin();
-  for (auto t = types_.begin(); t != types_.end() || l != locations_.end(); ++keywords) {
-    if (l == locations_.end() || (t != types_.end() && t->first < l->first)) {
-      ++t;
-    } else if (t == types_.end() || l->first < t->first) {
-      ++l;
-    } else {
-      ++t;
-      ++l;
+  // Both maps are sorted by keyword: a walk over the two meets each keyword once, with its
+  // entries in either. The first walk counts the keywords, the second places each.
+  auto walk = [this](auto&& visit) {
+    auto t = types_.begin();
+    auto l = locations_.begin();
+    while (t != types_.end() || l != locations_.end()) {
+      if (l == locations_.end() || (t != types_.end() && t->first < l->first)) {
+        visit(t->first, &t->second, nullptr);
+        ++t;
+      } else if (t == types_.end() || l->first < t->first) {
+        visit(l->first, nullptr, &l->second);
+        ++l;
+      } else {
+        visit(t->first, &t->second, &l->second);
+        ++t;
+        ++l;
+      }
     }
-  }
+  };
+  size_t keywords = 0;
+  walk([&](std::string_view, const KeywordEntry*, const KeywordLocation*) { ++keywords; });
   size_t size = 16;
   while (size < keywords + keywords / 2) size *= 2;
   index_.assign(size, IndexEntry{});
-  auto place = [&](std::string_view keyword) -> KeywordSlot& {
+  walk([&](std::string_view keyword, const KeywordEntry* type, const KeywordLocation* location) {
     const size_t hash = std::hash<std::string_view>{}(keyword);
     IndexEntry& e = IndexFor(keyword, hash);
     e.hash = static_cast<uint32_t>(hash);
     e.size = static_cast<uint32_t>(keyword.size());
     e.keyword = keyword.data();
-    return e.slot;
-  };
-  for (const auto& [keyword, entry] : types_) place(keyword).type = &entry;
-  for (const auto& [keyword, location] : locations_) place(keyword).location = &location;
+    e.slot = KeywordSlot{type, location};
+  });
   indexed_ = true;
 }
 
