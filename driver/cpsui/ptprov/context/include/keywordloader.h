@@ -25,8 +25,10 @@ class KeywordTableMaps {
   // Builds the maps from the constant tables and the model once; a second call answers the
   // first call's result without building them again (until Clear).
   HRESULT InitKeywordTables();
-  // The rows' keyword texts key the maps: they must outlive the maps (and the context's copies
-  // of the parameter definitions), as the constant tables and literals do.
+  // The maps refer to the rows' texts (the keywords that key them, the option names and the
+  // parameter definitions' cells) instead of copying them: the rows must outlive the maps (and
+  // the context's copies of the parameter definitions and option records), as the constant
+  // tables and literals do.
   HRESULT RegisterKeywordGroup(const KeywordLocationRow* locations, size_t locationBound,
                                const KeywordOptionRow* options, size_t optionBound, const KeywordTypeRow* types,
                                size_t typeBound, const ParameterDefRow* parameterDefs, size_t parameterDefBound);
