@@ -127,9 +127,10 @@ class CDeviceModelCore {
   // Found by any text form of the name without making a string of it.
   using OptionListMap = std::map<std::string, ModelOptionList, std::less<>>;
   const OptionListMap& OptionLists() const { return optionLists_; }
-  const std::map<std::string, std::vector<std::pair<std::string, std::string>>>& DisplayNameTables() const {
-    return displayNameTables_;
-  }
+  // The key and display texts of the pages read for features without a section of their own,
+  // by page name, as read (before any adjustment of the first reader's list).
+  using DisplayNameTableMap = std::map<std::string, ModelOptionList, std::less<>>;
+  const DisplayNameTableMap& DisplayNameTables() const { return displayNameTables_; }
 
   // The paper and output-size record readers: the array of record positions, the record count
   // and size, the list.
@@ -182,7 +183,7 @@ class CDeviceModelCore {
   CDeviceFeatureSettings settings_;
   LONG figureType_ = 2;
   PaperGeometryList paperGeometry600_[GEOMETRY_LISTS];
-  std::map<std::string, std::vector<std::pair<std::string, std::string>>> displayNameTables_;
+  DisplayNameTableMap displayNameTables_;
   OptionListMap optionLists_;
   // The key-and-text lists read straight from their own sections, with the result of the read,
   // so that the many keywords sharing one list (the trays' media lists) read it once.

@@ -137,14 +137,12 @@ HRESULT CDeviceModelCore::ViewOptionList(LPCSTR requested, ModelOptionList* out,
       const int kind = SectionKindOf(section);
       if (kind == 10) {
         if (fallbackPage && !displayNameTables_.empty()) {
-          auto pairs = displayNameTables_.find(fallbackPage);
-          if (pairs != displayNameTables_.end()) {
-            out->reserve(out->size() + pairs->second.size());
-            for (const auto& [key, text] : pairs->second) {
-              ModelOption& o = out->emplace_back();
-              o.key = key;
-              o.displayName = text;
-            }
+          auto page = displayNameTables_.find(std::string_view(fallbackPage));
+          if (page != displayNameTables_.end()) {
+            // The page's texts as first read: seen where the model keeps them, or added to the
+            // caller's own list.
+            if (startsEmpty) *list = &page->second;
+            else out->insert(out->end(), page->second.begin(), page->second.end());
             return result;
           }
         }
@@ -270,12 +268,13 @@ void CDeviceModelCore::AdjustOptionList(std::string_view s, ModelOptionList* out
 HRESULT CDeviceModelCore::ReadKeyTextSection(DWORD firstNode, DWORD count, DWORD nodeSize, ModelOptionList* out,
                                          LPCSTR pageName) {
   if (!firstNode || !out) return E_INVALIDARG;
-  std::vector<std::pair<std::string, std::string>> pairs;
+  ModelOptionList pageTexts;  // a page's key and display texts, kept for the next features on it
   // A chain names no more nodes than the file holds: a damaged count or a chain that loops ends
   // after at most that many reads.
   const DWORD fit = GetDriverDataFileSize(dataFile_) / sizeof(DriverDataListNode);
   if (count > fit) count = fit;
   out->reserve(out->size() + count);
+  if (pageName) pageTexts.reserve(count);
   DWORD at = firstNode;
   DriverDataListNode node{};
   // Over the whole-file buffer a node is copied from where it lies (the bytes of the node past
@@ -304,9 +303,13 @@ HRESULT CDeviceModelCore::ReadKeyTextSection(DWORD firstNode, DWORD count, DWORD
       if (!stripped.empty()) o.displayName = std::move(stripped);
     }
     if (o.displayName.empty()) o.displayName = o.key;
-    if (pageName && !o.displayName.empty()) pairs.emplace_back(o.key, o.displayName);
+    if (pageName && !o.displayName.empty()) {
+      ModelOption& kept = pageTexts.emplace_back();
+      kept.key = o.key;
+      kept.displayName = o.displayName;
+    }
     out->push_back(std::move(o));
   }
-  if (pageName && !pairs.empty()) displayNameTables_.emplace(pageName, std::move(pairs));
+  if (pageName && !pageTexts.empty()) displayNameTables_.emplace(pageName, std::move(pageTexts));
   return S_OK;
 }

@@ -116,7 +116,8 @@ class CDriverContext {
   HRESULT SetKeywordNumber(const char* keyword, LONG value, LONG devModeFlag);
   HRESULT SetKeywordText(const char* keyword, const WCHAR* text);
   // The capability options of the families that build them in code; `records` gets one record
-  // per named entry appended.
+  // per named entry appended, which refers to the entry's texts: `entries` outlives the records
+  // and is not changed while they are used.
   HRESULT ListKeywordOptions(const char* keyword, OptionRecordList* entries,
                              std::vector<KeywordOptionRecord>* records, LONG* count);
   static HRESULT ToOptionRecords(const OptionRecordList& entries, std::vector<KeywordOptionRecord>* records);

@@ -2,6 +2,7 @@
 // figures, into the maps a driver context keeps; and the keywords the model's settings withhold.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +25,10 @@ class KeywordTableMaps {
   // Builds the maps from the constant tables and the model once; a second call answers the
   // first call's result without building them again (until Clear).
   HRESULT InitKeywordTables();
-  // The rows' keyword texts key the maps: they must outlive the maps (and the context's copies
-  // of the parameter definitions), as the constant tables and literals do.
+  // The maps refer to the rows' texts (the keywords that key them, the option names and the
+  // parameter definitions' cells) instead of copying them: the rows must outlive the maps (and
+  // the context's copies of the parameter definitions and option records), as the constant
+  // tables and literals do.
   HRESULT RegisterKeywordGroup(const KeywordLocationRow* locations, size_t locationBound,
                                const KeywordOptionRow* options, size_t optionBound, const KeywordTypeRow* types,
                                size_t typeBound, const ParameterDefRow* parameterDefs, size_t parameterDefBound);
@@ -60,12 +63,13 @@ class KeywordTableMaps {
   bool built_ = false;  // InitKeywordTables has run since the last Clear
   unsigned revision_ = 0;
   HRESULT builtResult_ = S_OK;
-  // An open-addressing table over the maps (a power-of-two size, at least twice the keywords,
-  // probed in turn from the hash): one contiguous read finds a keyword's hash and place. Keys
-  // view the maps' own keys; map nodes never move, and the maps only grow or are cleared.
+  // An open-addressing table over the maps (a power-of-two size, at most two thirds full, probed
+  // in turn from the hash): one contiguous read finds a keyword's hash and place. Keys point at
+  // the maps' own keys; map nodes never move, and the maps only grow or are cleared.
   struct IndexEntry {
-    size_t hash = 0;
-    std::string_view keyword;  // empty data: a free entry
+    uint32_t hash = 0;               // the hash's low bits
+    uint32_t size = 0;               // the keyword's length
+    const char* keyword = nullptr;   // null: a free entry
     KeywordSlot slot;
   };
   std::vector<IndexEntry> index_;

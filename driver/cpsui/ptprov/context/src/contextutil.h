@@ -15,12 +15,13 @@ namespace ctxutil {
 
 // Copies `name` with its NUL into buffer (capacity *length bytes) and sets *length to the
 // bytes written with the NUL; a buffer that cannot hold it gets nothing and *length 0.
-inline HRESULT PutName(const std::string& name, char* buffer, LONG* length) {
+inline HRESULT PutName(std::string_view name, char* buffer, LONG* length) {
   if (!buffer || !length || *length < 1 || LONG(name.size()) + 1 > *length) {
     if (length) *length = 0;
     return buffer && length ? HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER) : S_OK;
   }
-  std::memcpy(buffer, name.c_str(), name.size() + 1);
+  std::memcpy(buffer, name.data(), name.size());
+  buffer[name.size()] = 0;
   *length = LONG(name.size() + 1);
   return S_OK;
 }

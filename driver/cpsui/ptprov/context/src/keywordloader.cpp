@@ -33,40 +33,70 @@ void KeywordTableMaps::Clear() {
   disabledKeywords_.clear();
 }
 
+namespace {
+
+bool SameKeyword(uint32_t hash, uint32_t size, const char* keyword, uint32_t entryHash, uint32_t entrySize,
+                 const char* entryKeyword) {
+  return entryHash == hash && entrySize == size && (size == 0 || std::memcmp(entryKeyword, keyword, size) == 0);
+}
+
+}  // namespace
+
 KeywordTableMaps::IndexEntry& KeywordTableMaps::IndexFor(std::string_view keyword, size_t hash) {
   const size_t mask = index_.size() - 1;
+  const uint32_t tag = static_cast<uint32_t>(hash), size = static_cast<uint32_t>(keyword.size());
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     IndexEntry& e = index_[i];
-    if (!e.keyword.data() || (e.hash == hash && e.keyword == keyword)) return e;
+    if (!e.keyword || SameKeyword(tag, size, keyword.data(), e.hash, e.size, e.keyword)) return e;
   }
 }
 
 void KeywordTableMaps::Reindex() {
   indexed_ = false;
-  index_.clear();
+  // Both maps are sorted by keyword: a walk over the two meets each keyword once, with its
+  // entries in either. The first walk counts the keywords, the second places each.
+  auto walk = [this](auto&& visit) {
+    auto t = types_.begin();
+    auto l = locations_.begin();
+    while (t != types_.end() || l != locations_.end()) {
+      if (l == locations_.end() || (t != types_.end() && t->first < l->first)) {
+        visit(t->first, &t->second, nullptr);
+        ++t;
+      } else if (t == types_.end() || l->first < t->first) {
+        visit(l->first, nullptr, &l->second);
+        ++l;
+      } else {
+        visit(t->first, &t->second, &l->second);
+        ++t;
+        ++l;
+      }
+    }
+  };
+  size_t keywords = 0;
+  walk([&](std::string_view, const KeywordEntry*, const KeywordLocation*) { ++keywords; });
   size_t size = 16;
-  while (size < 2 * (types_.size() + locations_.size())) size *= 2;
-  index_.resize(size);
-  auto place = [&](std::string_view keyword) -> KeywordSlot& {
+  while (size < keywords + keywords / 2) size *= 2;
+  index_.assign(size, IndexEntry{});
+  walk([&](std::string_view keyword, const KeywordEntry* type, const KeywordLocation* location) {
     const size_t hash = std::hash<std::string_view>{}(keyword);
     IndexEntry& e = IndexFor(keyword, hash);
-    e.hash = hash;
-    e.keyword = keyword;
-    return e.slot;
-  };
-  for (const auto& [keyword, entry] : types_) place(keyword).type = &entry;
-  for (const auto& [keyword, location] : locations_) place(keyword).location = &location;
+    e.hash = static_cast<uint32_t>(hash);
+    e.size = static_cast<uint32_t>(keyword.size());
+    e.keyword = keyword.data();
+    e.slot = KeywordSlot{type, location};
+  });
   indexed_ = true;
 }
 
 KeywordSlot KeywordTableMaps::Find(std::string_view keyword) const {
-  if (indexed_) {
+  if (indexed_ && keyword.size() <= UINT32_MAX) {
     const size_t hash = std::hash<std::string_view>{}(keyword);
     const size_t mask = index_.size() - 1;
+    const uint32_t tag = static_cast<uint32_t>(hash), size = static_cast<uint32_t>(keyword.size());
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
       const IndexEntry& e = index_[i];
-      if (!e.keyword.data()) return KeywordSlot{};
-      if (e.hash == hash && e.keyword == keyword) return e.slot;
+      if (!e.keyword) return KeywordSlot{};
+      if (SameKeyword(tag, size, keyword.data(), e.hash, e.size, e.keyword)) return e.slot;
     }
   }
   KeywordSlot slot;
@@ -217,8 +247,9 @@ HRESULT KeywordTableMaps::RegisterGroup(const KeywordLocationRow* locations, siz
       } else if (!listed) {
         entry.options.reserve(available);
         for (size_t i = 0; i < available; ++i) {
+          const std::string_view uiName = tableOptions[i].uiName;  // measured once, not per model option
           for (const ModelOption& o : model) {
-            if (o.key != tableOptions[i].uiName) continue;
+            if (o.key != uiName) continue;
             KeywordOptionRecord r{tableOptions[i].name, o.valueSet ? o.value : tableOptions[i].value,
                                   tableOptions[i].uiName, "", ""};
             if (!o.ticketName.empty()) {

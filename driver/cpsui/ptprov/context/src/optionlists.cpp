@@ -123,7 +123,7 @@ HRESULT CDriverContext::ToOptionRecords(const OptionRecordList& entries, std::ve
   if (!records) return E_INVALIDARG;
   for (const OptionRecord& e : entries) {
     if (e.name.empty()) continue;
-    records->push_back(KeywordOptionRecord{e.name, 0, std::string(), std::string(), e.standardOption});
+    records->push_back(KeywordOptionRecord{e.name, 0, "", "", e.standardOption});
   }
   return S_OK;
 }
@@ -306,8 +306,9 @@ HRESULT CDriverContext::ListFamilyOptions(const char* keyword, OptionRecordList*
 HRESULT CDriverContext::IsKeywordAvailable(const char* keyword, LONG* applies) {
   if (!keyword || !*keyword || !applies) return E_INVALIDARG;
   *applies = 1;
-  LONG kind = 0;
-  GetKeywordKind(keyword, &kind);
+  // The keyword's entry is found once, for its kind here and its feature below.
+  const KeywordEntry* e = Entry(keyword);
+  const LONG kind = e ? e->kind : 0;
   if (kind == KEYWORD_KIND_DERIVED && std::u16string(hostProcessName_) == u"printfilterpipelinesvc.exe") {
     *applies = 0;
     return S_OK;
@@ -341,13 +342,12 @@ HRESULT CDriverContext::IsKeywordAvailable(const char* keyword, LONG* applies) {
       return S_OK;
     }
   }
-  if (disabledIndex_.count(keyword)) {
+  if (disabledIndex_.count(std::string_view(keyword))) {  // the keyword measured once, not per comparison
     *applies = 0;
     return S_OK;
   }
   if (ctxutil::Is(keyword, "JobZVdmPrintQualityColoradjustSmoothing")) return S_OK;
-  const KeywordEntry* e = Entry(keyword);
-  std::string feature = e ? e->uiFeature : std::string();
+  KeywordText feature = e ? e->uiFeature : KeywordText();
   static const ctxutil::KeywordIndex<FeatureOverride> kAvailabilityIndex(kAvailabilityFeatures);
   if (const FeatureOverride* o = kAvailabilityIndex.Find(keyword)) feature = o->uiFeature;
   if (ctxutil::Is(keyword, "JobZVdmPrintQualityTonerSave")) feature = "Dnst_TonerSave";

@@ -5,8 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
+#include <sstream>
+#include <string>
 
 #include "keywordloader.h"
 #include "qdt_binary.h"
@@ -107,6 +110,45 @@ TEST(KeywordMaps, FindAnswersAsTheMaps) {
             S_OK);
   ASSERT_FALSE(maps.Types().empty());
   for (const std::string& k : keywords) agrees(k);
+}
+
+// The tables' records refer to texts instead of copying them: the reference compares and orders
+// as the text itself, finds keys of maps keyed by strings, and copies refer to the same bytes.
+TEST(KeywordMaps, RecordTextsCompareAndOrderAsTheirText) {
+  const struct {
+    const char* a;
+    const char* b;
+  } pairs[] = {{"", ""},         {"", "A"},          {"Letter", "Letter"}, {"Letter", "LetterRotated"},
+               {"A4", "a4"},     {"UserPaper", "User"}, {"JobZVdmTray1", "JobZVdmTray10"}};
+  for (const auto& p : pairs) {
+    const std::string a = p.a, b = p.b;
+    const KeywordText ta(p.a), tb(b);
+    EXPECT_EQ(ta == tb, a == b) << a << " / " << b;
+    EXPECT_EQ(ta == b, a == b) << a << " / " << b;
+    EXPECT_EQ(b == ta, a == b) << a << " / " << b;
+    EXPECT_EQ(ta == p.b, a == b) << a << " / " << b;
+    EXPECT_EQ(ta < tb, a < b) << a << " / " << b;
+    EXPECT_EQ(tb < ta, b < a) << a << " / " << b;
+    EXPECT_EQ(ta < b, a < b) << a << " / " << b;
+    EXPECT_EQ(std::string(ta), a);
+    EXPECT_EQ(ta.size(), a.size());
+    EXPECT_STREQ(ta.c_str(), p.a);
+  }
+  // Null is the empty text; a copy views the same bytes; a string-keyed map finds by it.
+  const KeywordText none(static_cast<const char*>(nullptr));
+  EXPECT_TRUE(none.empty());
+  EXPECT_STREQ(none.c_str(), "");
+  EXPECT_TRUE(KeywordText().empty());
+  const std::string owned = "PageZVdmPaperSize";
+  const KeywordText view(owned), copy = view;
+  EXPECT_EQ(copy.data(), owned.data());
+  const std::map<std::string, int, std::less<>> keyed = {{"Letter", 1}, {"PageZVdmPaperSize", 2}};
+  auto found = keyed.find(copy);
+  ASSERT_NE(found, keyed.end());
+  EXPECT_EQ(found->second, 2);
+  std::ostringstream shown;
+  shown << copy;
+  EXPECT_EQ(shown.str(), owned);
 }
 
 // The provider's start-up asks for the tables more than once: they are built once, and a
@@ -232,7 +274,7 @@ TEST(KeywordMaps, ShippedModelListing) {
       listing << "\n";
       for (const KeywordOptionRecord& r : e->second.options)
         listing << "    " << r.optionKeyword << " = " << r.value << "  " << r.uiOptionName
-                << (r.printSchemaName.empty() ? "" : "  ticket " + r.printSchemaName) << "\n";
+                << (r.printSchemaName.empty() ? "" : "  ticket " + std::string(r.printSchemaName)) << "\n";
       ++listed;
     }
   }

@@ -51,7 +51,7 @@ HRESULT CDeviceModel::BuildPaperSizeParameters(KeywordTypeMap* typeMap, OptionPr
             props->second.emplace(g.name, Properties(g));
             continue;
           }
-          auto existing = props->second.find(found->optionKeyword);
+          auto existing = props->second.find(found->optionKeyword.view());
           if (existing == props->second.end()) {
             props->second.emplace(found->optionKeyword, Properties(g));
             continue;
@@ -72,7 +72,7 @@ HRESULT CDeviceModel::BuildPaperSizeParameters(KeywordTypeMap* typeMap, OptionPr
       if (entry == typeMap->end() || paper == propertyMap->end()) continue;
       OptionPropertySets fresh;
       for (const KeywordOptionRecord& r : entry->second.options) {
-        auto p = paper->second.find(r.optionKeyword);
+        auto p = paper->second.find(r.optionKeyword.view());
         if (p != paper->second.end() && !p->second.empty()) fresh.emplace(r.optionKeyword, p->second);
       }
       if (!fresh.empty()) propertyMap->emplace(tab, std::move(fresh));
@@ -99,12 +99,12 @@ std::vector<KeywordOptionRecord> MergedRecords(const ModelOptionList& kept, size
     return merged;
   }
   for (size_t i = 0; i < count; ++i) {
-    const std::pair<std::string_view, std::string_view> option = at(i);
+    const std::pair<KeywordText, KeywordText> option = at(i);
     if (option.second.empty()) continue;
     for (const ModelOption& o : kept) {
       if (o.key != option.second) continue;
       if (o.valueSet == 1)
-        merged.push_back({std::string(option.first), o.value, std::string(option.second), "", o.ticketName});
+        merged.push_back({option.first, o.value, option.second, "", o.ticketName});
       break;
     }
   }
@@ -129,7 +129,7 @@ HRESULT CDeviceModel::MergeOptionRecords(LPCSTR uiFeature, const ModelOptionList
   try {
     const std::vector<KeywordOptionRecord>& r = *records;
     *records = MergedRecords(kept->second, r.size(), [&r](size_t i) {
-      return std::pair<std::string_view, std::string_view>(r[i].optionKeyword, r[i].uiOptionName);
+      return std::pair<KeywordText, KeywordText>(r[i].optionKeyword, r[i].uiOptionName);
     });
   } catch (const std::bad_alloc&) {
   }
@@ -151,7 +151,7 @@ HRESULT CDeviceModel::MergeOptionRows(LPCSTR uiFeature, const ModelOptionList* m
       return S_OK;
     }
     *records = MergedRecords(kept->second, count, [rows](size_t i) {
-      return std::pair<std::string_view, std::string_view>(rows[i].name, rows[i].uiName);
+      return std::pair<KeywordText, KeywordText>(rows[i].name, rows[i].uiName);
     });
   } catch (const std::bad_alloc&) {
     records->clear();

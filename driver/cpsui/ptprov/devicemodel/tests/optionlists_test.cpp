@@ -168,6 +168,21 @@ TEST(ModelOptionLists, PageFallbackStripsAcceleratorsAndIsKept) {
     }
   }
   EXPECT_EQ(m->DisplayNameTables().count("Property_1"), 1u);
+  // A later feature on the page sees the kept texts in place; a caller's own list gets them
+  // after its entries.
+  ModelOptionList scratch;
+  const ModelOptionList* view = nullptr;
+  ASSERT_EQ(m->ViewOptionList("Copies", &scratch, &view), S_OK);
+  EXPECT_NE(view, &scratch);
+  EXPECT_TRUE(scratch.empty());
+  EXPECT_EQ(view, &m->DisplayNameTables().at("Property_1"));
+  ModelOptionList own(1);
+  own[0].key = "Mine";
+  ASSERT_EQ(m->ViewOptionList("Copies", &own, &view), S_OK);
+  EXPECT_EQ(view, &own);
+  ASSERT_EQ(own.size(), want.size() + 1);
+  EXPECT_EQ(own[0].key, "Mine");
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(own[i + 1].displayName, want[i].second);
 }
 
 TEST(ModelOptionLists, DisplayTextsBeyondAsciiReadAsUtf8) {

@@ -2,27 +2,71 @@
 // entry per key; an insert under a key already present leaves the first entry.
 #pragma once
 
+#include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// One option of a feature keyword as the ticket side uses it.
+// A text of the keyword tables held by reference: it views a terminated text that lives at least
+// as long as the tables (a constant table's text, a literal, or a text the device model keeps:
+// its kept option lists stay as loaded while the model lives). Made from a std::string it views
+// that string, so it is never made from a temporary one. Converts to std::string_view and
+// std::string, and compares with any text form.
+class KeywordText {
+ public:
+  constexpr KeywordText() noexcept = default;
+  constexpr KeywordText(const char* text) noexcept : text_(text ? text : "") {}
+  KeywordText(const std::string& text) noexcept : text_(text) {}
+  KeywordText(std::string&&) = delete;
+
+  constexpr const char* c_str() const noexcept { return text_.data(); }
+  constexpr const char* data() const noexcept { return text_.data(); }
+  constexpr size_t size() const noexcept { return text_.size(); }
+  constexpr bool empty() const noexcept { return text_.empty(); }
+  constexpr std::string_view::const_iterator begin() const noexcept { return text_.begin(); }
+  constexpr std::string_view::const_iterator end() const noexcept { return text_.end(); }
+  constexpr std::string_view view() const noexcept { return text_; }
+  constexpr operator std::string_view() const noexcept { return text_; }
+  operator std::string() const { return std::string(text_); }
+
+  friend constexpr bool operator==(const KeywordText& a, const KeywordText& b) noexcept { return a.text_ == b.text_; }
+  friend constexpr bool operator==(const KeywordText& a, std::string_view b) noexcept { return a.text_ == b; }
+  friend bool operator==(const KeywordText& a, const std::string& b) noexcept { return a.text_ == b; }
+  friend constexpr bool operator==(const KeywordText& a, const char* b) noexcept {
+    return a.text_ == std::string_view(b ? b : "");
+  }
+  friend constexpr auto operator<=>(const KeywordText& a, const KeywordText& b) noexcept { return a.text_ <=> b.text_; }
+  friend constexpr auto operator<=>(const KeywordText& a, std::string_view b) noexcept { return a.text_ <=> b; }
+  friend auto operator<=>(const KeywordText& a, const std::string& b) noexcept { return a.text_ <=> std::string_view(b); }
+  template <class Traits>
+  friend std::basic_ostream<char, Traits>& operator<<(std::basic_ostream<char, Traits>& out, const KeywordText& t) {
+    return out << t.text_;
+  }
+
+ private:
+  std::string_view text_ = "";
+};
+
+// One option of a feature keyword as the ticket side uses it. Its texts are the tables' own
+// (see KeywordText): copying a record copies no text.
 struct KeywordOptionRecord {
-  std::string optionKeyword;
-  int32_t value = 0;           // the value stored in the private block
-  std::string uiOptionName;    // the device model's option name
-  std::string displayName;     // empty when the model gives none
-  std::string printSchemaName; // the model's ticket name of the option; empty for none
+  KeywordText optionKeyword;
+  int32_t value = 0;            // the value stored in the private block
+  KeywordText uiOptionName;     // the device model's option name
+  KeywordText displayName;      // empty when the model gives none
+  KeywordText printSchemaName;  // the model's ticket name of the option; empty for none
 };
 
 struct KeywordEntry {
   int32_t kind = 0;
   int32_t type = 0;            // value type, or for features the final number of options
-  std::string uiFeature;
-  std::string displayName;     // the ParameterDef display name
+  KeywordText uiFeature;
+  KeywordText displayName;     // the ParameterDef display name
   std::vector<KeywordOptionRecord> options;
 };
 
@@ -31,19 +75,21 @@ struct KeywordLocation {
   int32_t offset = 0;
 };
 
+// A parameter keyword's definition. Its texts but the default are the tables' own (see
+// KeywordText): copying a definition copies at most the default text.
 struct ParameterDefinition {
-  std::string uiFeature;
+  KeywordText uiFeature;
   int32_t type = 0;
-  std::string displayName;
+  KeywordText displayName;
   std::string defaultText;     // at most 255 characters
   int32_t defaultValue = 0;
   int32_t minimum = 0;
   int32_t maximum = 0;         // for decimals: the decimal places of the multiple
   float defaultReal = 0, minimumReal = 0, maximumReal = 0;
-  std::string multiple;
-  std::string unit;
-  std::string mandatory;
-  std::string selectionType;
+  KeywordText multiple;
+  KeywordText unit;
+  KeywordText mandatory;
+  KeywordText selectionType;
 };
 
 struct OptionProperty {
