@@ -41,17 +41,21 @@ bool SameText(const WCHAR* wide, std::string_view utf8) {
 class JoinedUtf8 {
  public:
   JoinedUtf8(const WCHAR* first, const WCHAR* second) {
-    // Copied as it is read while it is ASCII and fits; anything else is converted whole.
+    // Copied unit by unit while it fits, the units' bits gathered to see afterwards whether all
+    // were ASCII; anything else is converted whole.
     char* to = inline_;
     char* const end = inline_ + sizeof(inline_) - 1;
+    char16_t bits = 0;
     bool copied = true;
-    for (const WCHAR* part : {first, second}) {
-      for (const WCHAR* p = part; copied && p && *p; ++p) {
-        if (*p >= 0x80 || to == end) copied = false;
-        else *to++ = char(*p);
+    for (const WCHAR* p : {first, second}) {
+      if (!p) continue;
+      for (; *p && to != end; ++p) {
+        bits |= *p;
+        *to++ = char(*p);
       }
+      if (*p) copied = false;  // longer than the buffer
     }
-    if (copied) {
+    if (copied && bits < 0x80) {
       *to = 0;
       view_ = std::string_view(inline_, size_t(to - inline_));
       return;
@@ -176,13 +180,13 @@ STDMETHODIMP Document::FindAttributeHolding(IXMLDOMElement* element, const WCHAR
   if (!e) return E_NOINTERFACE;
   std::u16string_view wanted16 = View(value);
   if (std::any_of(wanted16.begin(), wanted16.end(), [](char16_t c) { return c >= 0x80; })) return E_NOINTERFACE;
-  const std::string wanted = Utf8Of(value);
+  // Compared unit by unit where the texts are kept: the value is ASCII, so no conversion is needed.
   for (xmlNsPtr ns = e->nsDef; ns; ns = ns->next) {
-    if (std::string_view(ns->href ? C(ns->href) : "") == wanted) return PutBstr(name, NodeName(NodeRef{e, ns}));
+    if (SameText(value, ns->href ? C(ns->href) : "")) return PutBstr(name, NodeName(NodeRef{e, ns}));
   }
   for (xmlAttrPtr a = e->properties; a; a = a->next) {
     xmlNodePtr node = reinterpret_cast<xmlNodePtr>(a);
-    if (NodeText(node).View() == wanted) return PutBstr(name, NodeName(NodeRef{node, nullptr}));
+    if (SameText(value, NodeText(node).View())) return PutBstr(name, NodeName(NodeRef{node, nullptr}));
   }
   return S_FALSE;
 }

@@ -165,12 +165,34 @@ void CPrintSchemaDocument::Setup() {
   hr = SetSelectionNamespaces(nullptr);
   if (FAILED(hr)) ThrowXD(hr);
 
-  // The root's declarations are read once for all the prefixes; the root element is found by
-  // its name, which the selection namespaces set below do not change.
+  // The root element is found once by its name, which the selection namespaces set below do not
+  // change. With the building interface each namespace's first holder is found where the root
+  // keeps its declarations, without a text made for every attribute; otherwise the root's
+  // attributes are read once for all the prefixes.
   std::vector<std::pair<Bstr, Bstr>> attributes;
-  HRESULT read = ReadRootAttributes(attributes);
-  if (FAILED(read)) ThrowXD(read);
-  auto find = [&](const WCHAR* uri, BSTR* out) { return read == S_OK ? PrefixAmong(attributes, uri, out) : read; };
+  ComRef<IXMLDOMElement> root;
+  HRESULT read = m_builder ? SelectRootElement(root.Out()) : E_NOINTERFACE;
+  if (FAILED(read) || !root) {
+    read = ReadRootAttributes(attributes);
+    if (FAILED(read)) ThrowXD(read);
+  }
+  auto find = [&](const WCHAR* uri, BSTR* out) -> HRESULT {
+    if (read != S_OK) return read;
+    if (root) {
+      Bstr name;
+      HRESULT hr = m_builder->FindAttributeHolding(root.Get(), uri, name.Out());
+      if (hr != E_NOINTERFACE) {
+        if (hr != S_OK) return hr;
+        std::vector<std::pair<Bstr, Bstr>> holder;
+        holder.emplace_back(std::move(name), Bstr(uri));
+        return PrefixAmong(holder, uri, out);
+      }
+      root.Reset();  // a root the building interface does not know: its attributes are read whole
+      read = ReadRootAttributes(attributes);
+      if (FAILED(read)) return read;
+    }
+    return read == S_OK ? PrefixAmong(attributes, uri, out) : read;
+  };
   const int kPublic[4] = {kPrefixFramework, kPrefixKeywords, kPrefixXsi, kPrefixXsd};
   for (int kind : kPublic) {
     hr = find(kNamespaces[kind].uri, m_prefixes[kind].Out());
@@ -187,7 +209,8 @@ void CPrintSchemaDocument::Setup() {
   if (FAILED(hr)) m_prefixes[kPrefixPrivateDevice].Attach(CopyBstr(kNamespaces[kPrefixPrivateDevice].fallback));
 
   const Bstr& fw = m_prefixes[kPrefixFramework];
-  if (fw.Length() > 1) {
+  // A framework prefix "psf" is already bound by the first setting: setting it again changes nothing.
+  if (fw.Length() > 1 && std::u16string_view(fw.Get(), fw.Length()) != u"psf:") {
     Bstr own(fw.Get(), fw.Length() - 1);
     SetSelectionNamespaces(own);  // its result does not matter
   }
