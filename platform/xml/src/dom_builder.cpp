@@ -180,13 +180,15 @@ STDMETHODIMP Document::FindAttributeHolding(IXMLDOMElement* element, const WCHAR
   if (!e) return E_NOINTERFACE;
   std::u16string_view wanted16 = View(value);
   if (std::any_of(wanted16.begin(), wanted16.end(), [](char16_t c) { return c >= 0x80; })) return E_NOINTERFACE;
-  // Compared unit by unit where the texts are kept: the value is ASCII, so no conversion is needed.
+  // The value is ASCII: its UTF-8 has as many bytes as it has units, so a text of another length
+  // is passed over unread and the others are compared unit by unit, without a conversion.
+  auto same = [&](std::string_view text) { return text.size() == wanted16.size() && SameText(value, text); };
   for (xmlNsPtr ns = e->nsDef; ns; ns = ns->next) {
-    if (SameText(value, ns->href ? C(ns->href) : "")) return PutBstr(name, NodeName(NodeRef{e, ns}));
+    if (same(ns->href ? C(ns->href) : "")) return PutBstr(name, NodeName(NodeRef{e, ns}));
   }
   for (xmlAttrPtr a = e->properties; a; a = a->next) {
     xmlNodePtr node = reinterpret_cast<xmlNodePtr>(a);
-    if (SameText(value, NodeText(node).View())) return PutBstr(name, NodeName(NodeRef{node, nullptr}));
+    if (same(NodeText(node).View())) return PutBstr(name, NodeName(NodeRef{node, nullptr}));
   }
   return S_FALSE;
 }

@@ -29,7 +29,7 @@ void PutQName(std::string& out, xmlNodePtr n) {
 // The reference a character takes in text content (the markup characters and carriage returns)
 // or, with `inAttribute`, in an attribute value (also quotes, newlines and tabs); null when the
 // character stands as it is.
-const char* CharacterReference(char c, bool inAttribute) {
+constexpr const char* CharacterReference(char c, bool inAttribute) {
   switch (c) {
     case '<': return "&lt;";
     case '>': return "&gt;";
@@ -44,25 +44,43 @@ const char* CharacterReference(char c, bool inAttribute) {
 
 // Writes text with its references. An attribute value must be ASCII: false (nothing written)
 // when a byte outside ASCII is met there.
+// Bytes that stand as they are, in text content and in an attribute value: the long runs of
+// them between references are skipped by a table look each and appended whole.
+struct PlainBytes {
+  bool text[256];
+  bool attribute[256];
+};
+
+constexpr PlainBytes MakePlainBytes() {
+  PlainBytes t{};
+  for (int c = 1; c < 256; ++c) {
+    const char ch = static_cast<char>(c);
+    t.text[c] = CharacterReference(ch, false) == nullptr;
+    t.attribute[c] = c < 0x80 && CharacterReference(ch, true) == nullptr;
+  }
+  return t;
+}
+
+constexpr PlainBytes kPlainBytes = MakePlainBytes();
+
 bool PutEscaped(std::string& out, const xmlChar* text, bool inAttribute) {
   if (!text) return true;
   const size_t start = out.size();
-  const char* s = C(text);
-  const char* run = s;
-  for (; *s; ++s) {
-    const char* ref = CharacterReference(*s, inAttribute);
-    if (!ref) {
-      if (inAttribute && static_cast<unsigned char>(*s) >= 0x80) {
-        out.resize(start);
-        return false;
-      }
-      continue;
+  const bool* plain = inAttribute ? kPlainBytes.attribute : kPlainBytes.text;
+  const unsigned char* s = text;
+  const unsigned char* run = s;
+  for (;;) {
+    while (plain[*s]) ++s;  // the ending zero byte is not plain
+    if (!*s) break;
+    if (*s >= 0x80) {  // only an attribute value stops at one: what was written of it goes
+      out.resize(start);
+      return false;
     }
-    out.append(run, size_t(s - run));
-    out += ref;
-    run = s + 1;
+    out.append(reinterpret_cast<const char*>(run), size_t(s - run));
+    out += CharacterReference(static_cast<char>(*s), inAttribute);
+    run = ++s;
   }
-  out.append(run, size_t(s - run));
+  out.append(reinterpret_cast<const char*>(run), size_t(s - run));
   return true;
 }
 
