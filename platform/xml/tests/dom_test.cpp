@@ -332,12 +332,16 @@ TEST(Dom, WritesEachKindOfNodeWithItsEscapes) {
   StringVariant value(u"\u00e9\U0001F600<");
   Bstr attributeName(u"v");
   ASSERT_EQ(element->setAttribute(attributeName, value), S_OK);
+  // References met before the first character outside ASCII are not written twice.
+  StringVariant escapedFirst(u"a&\"b\u00e9");
+  Bstr secondName(u"w");
+  ASSERT_EQ(element->setAttribute(secondName, escapedFirst), S_OK);
   Bstr text(u"\u00e9<&\r>");
   ASSERT_EQ(element->put_text(text), S_OK);
   ComRef<IXMLDOMNode> appended;
   ASSERT_EQ(built->appendChild(node.Get(), appended.Out()), S_OK);
   EXPECT_EQ(XmlOf(built.Get()),
-            "<a:R xmlns:a=\"urn:a\" v=\"&#xE9;&#x1F600;&lt;\">\xC3\xA9&lt;&amp;&#13;&gt;</a:R>");
+            "<a:R xmlns:a=\"urn:a\" v=\"&#xE9;&#x1F600;&lt;\" w=\"a&amp;&quot;b&#xE9;\">\xC3\xA9&lt;&amp;&#13;&gt;</a:R>");
 }
 
 // The building interface makes the same tree as the generic calls it stands for: names in and
