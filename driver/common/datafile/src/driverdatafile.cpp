@@ -1,6 +1,7 @@
 // The data-file reader: open, bounded reads at absolute offsets, section lookup.
 #include "driverdatafile.h"
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -234,14 +235,18 @@ constexpr size_t kSectionNameBytes = sizeof(DriverDataSectionHeader::name);
 
 inline CHAR UpperAscii(CHAR c) { return (c >= 'a' && c <= 'z') ? static_cast<CHAR>(c - 32) : c; }
 
-// FNV-1a over the upper-cased characters of `s` up to its terminator or `cap` characters;
-// `length` receives the number of characters hashed.
-DWORD NameHash(const CHAR* s, size_t cap, size_t* length) {
-  DWORD h = 2166136261u;
-  size_t n = 0;
-  for (; n < cap && s[n]; ++n) h = (h ^ static_cast<BYTE>(UpperAscii(s[n]))) * 16777619u;
-  *length = n;
-  return h;
+// A hash of the `length` characters at `s` that names equal without regard to ASCII case share:
+// eight characters at a time with bit 0x20 set in each (which makes the two cases of a letter
+// one; other characters that then meet only cost a comparison more).
+DWORD NameHash(const CHAR* s, size_t length) {
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ length;
+  for (size_t i = 0; i < length; i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, s + i, length - i < 8 ? length - i : 8);
+    h = (h ^ (word | 0x2020202020202020ull)) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  }
+  return static_cast<DWORD>(h);
 }
 
 // The index pointer lives in the object's reserved bytes, which need not be pointer-aligned.
@@ -272,8 +277,7 @@ DWORD WalkSections(DriverDataFile* file, Visit visit) {
 SectionIndex* BuildIndex(DriverDataFile* file) {
   std::vector<SectionIndexEntry> sections;
   WalkSections(file, [&](DWORD at, const DriverDataSectionHeader& h) {
-    size_t length = 0;
-    sections.push_back({NameHash(h.name, kSectionNameBytes, &length), at});
+    sections.push_back({NameHash(h.name, BoundedLength(h.name, kSectionNameBytes)), at});
     return false;
   });
   size_t slots = 16;
@@ -294,9 +298,11 @@ SectionIndex* BuildIndex(DriverDataFile* file) {
 // `length` characters of `name`, without regard to ASCII case.
 bool StoredNameEquals(const BYTE* stored, const CHAR* name, size_t length) {
   if (length > kSectionNameBytes) return false;
+  if (length < kSectionNameBytes && stored[length] != 0) return false;
+  if (std::memcmp(stored, name, length) == 0) return true;
   for (size_t i = 0; i < length; ++i)
     if (UpperAscii(static_cast<CHAR>(stored[i])) != UpperAscii(name[i]) || stored[i] == 0) return false;
-  return length == kSectionNameBytes || stored[length] == 0;
+  return true;
 }
 
 }  // namespace
@@ -310,9 +316,9 @@ static void FreeSectionIndex(DriverDataFile* file) {
 
 DWORD FindDriverDataSection(DriverDataFile* file, LPCSTR name) {
   if (!file || !name) return 0;
-  size_t wantLen = 0;
-  const DWORD hash = NameHash(name, static_cast<size_t>(-1), &wantLen);
+  const size_t wantLen = std::strlen(name);
   if (file->buffer) {
+    const DWORD hash = NameHash(name, wantLen);
     if (!IndexOf(file)) SetIndex(file, BuildIndex(file));
     if (const SectionIndex* index = IndexOf(file)) {
       // Every entered offset had a whole header read there, so its name lies inside the buffer.
