@@ -10,6 +10,14 @@ bool OpenSection(DriverDataFile* file, LPCSTR name, SectionInfo* out) {
   *out = SectionInfo();
   if (!file) return false;
   out->offset = FindDriverDataSection(file, name);
+  // A section lying whole inside the loaded file is copied straight from its bytes.
+  const BYTE* bytes = GetDriverDataBuffer(file);
+  constexpr DWORD kBoth = sizeof(DriverDataSectionHeader) + sizeof(DriverDataSectionDescriptor);
+  if (bytes && out->offset != 0 && out->offset <= file->size && file->size - out->offset >= kBoth) {
+    std::memcpy(&out->header, bytes + out->offset, sizeof out->header);
+    std::memcpy(&out->descriptor, bytes + out->offset + sizeof out->header, sizeof out->descriptor);
+    return true;
+  }
   if (!ReadSectionHeader(file, out->offset, &out->header)) return false;
   return ReadSectionDescriptor(file, out->offset + sizeof(DriverDataSectionHeader),
                                &out->descriptor) != FALSE;
