@@ -1,7 +1,7 @@
 // The data-file reader: open, bounded reads at absolute offsets, section lookup.
 #include "driverdatafile.h"
 
-#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -216,28 +216,37 @@ BOOL ReadDriverDataInt(DriverDataFile* file, DWORD offset, LONG* dest) {
 
 namespace {
 
-// Section lookup index, built on the first lookup of a file loaded whole: the sections of the
-// header chain by the hash of their upper-cased names, in chain order for equal hashes, so a
-// lookup answers what the walk of the chain answers without walking it. Its address is kept
-// in the reader object's reserved area (every copy of the reader shares this code, so the
-// layout stays one).
+// Section lookup index, built on the first lookup of a file loaded whole: an open-addressing
+// hash table of the sections of the header chain by their upper-cased names. Sections are
+// entered in chain order and probed linearly, so of equal names (in any case) the one first in
+// the chain is met first, and a lookup answers what the walk of the chain answers without
+// walking it. Its address is kept in the reader object's reserved area (every copy of the
+// reader shares this code, so the layout stays one).
 struct SectionIndexEntry {
   DWORD hash;
-  DWORD offset;
+  DWORD offset;  // 0: an empty slot (no section header starts at 0)
 };
 struct SectionIndex {
-  DWORD count;
+  DWORD mask;  // number of slots - 1, a power of two less one
   SectionIndexEntry entries[1];
 };
 
-DWORD NameHash(const CHAR* s, size_t n) {
-  DWORD h = 2166136261u;
-  for (size_t i = 0; i < n; ++i) {
-    CHAR c = s[i];
-    if (c >= 'a' && c <= 'z') c -= 32;
-    h = (h ^ static_cast<BYTE>(c)) * 16777619u;
+constexpr size_t kSectionNameBytes = sizeof(DriverDataSectionHeader::name);
+
+inline CHAR UpperAscii(CHAR c) { return (c >= 'a' && c <= 'z') ? static_cast<CHAR>(c - 32) : c; }
+
+// A hash of the `length` characters at `s` that names equal without regard to ASCII case share:
+// eight characters at a time with bit 0x20 set in each (which makes the two cases of a letter
+// one; other characters that then meet only cost a comparison more).
+DWORD NameHash(const CHAR* s, size_t length) {
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ length;
+  for (size_t i = 0; i < length; i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, s + i, length - i < 8 ? length - i : 8);
+    h = (h ^ (word | 0x2020202020202020ull)) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
   }
-  return h;
+  return static_cast<DWORD>(h);
 }
 
 // The index pointer lives in the object's reserved bytes, which need not be pointer-aligned.
@@ -266,19 +275,34 @@ DWORD WalkSections(DriverDataFile* file, Visit visit) {
 }
 
 SectionIndex* BuildIndex(DriverDataFile* file) {
-  std::vector<SectionIndexEntry> entries;
+  std::vector<SectionIndexEntry> sections;
   WalkSections(file, [&](DWORD at, const DriverDataSectionHeader& h) {
-    entries.push_back({NameHash(h.name, BoundedLength(h.name, sizeof h.name)), at});
+    sections.push_back({NameHash(h.name, BoundedLength(h.name, kSectionNameBytes)), at});
     return false;
   });
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const SectionIndexEntry& a, const SectionIndexEntry& b) { return a.hash < b.hash; });
-  size_t bytes = sizeof(SectionIndex) + sizeof(SectionIndexEntry) * (entries.empty() ? 0 : entries.size() - 1);
-  auto* index = static_cast<SectionIndex*>(HeapAlloc(GetProcessHeap(), 0, bytes));
+  size_t slots = 16;
+  while (slots < sections.size() * 2) slots *= 2;
+  const size_t bytes = sizeof(SectionIndex) + sizeof(SectionIndexEntry) * (slots - 1);
+  auto* index = static_cast<SectionIndex*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, bytes));
   if (!index) return nullptr;
-  index->count = static_cast<DWORD>(entries.size());
-  std::copy(entries.begin(), entries.end(), index->entries);
+  index->mask = static_cast<DWORD>(slots - 1);
+  for (const SectionIndexEntry& e : sections) {
+    DWORD at = e.hash & index->mask;
+    while (index->entries[at].offset != 0) at = (at + 1) & index->mask;
+    index->entries[at] = e;
+  }
   return index;
+}
+
+// Whether the header name at `stored` (up to its terminator or the field's end) equals the
+// `length` characters of `name`, without regard to ASCII case.
+bool StoredNameEquals(const BYTE* stored, const CHAR* name, size_t length) {
+  if (length > kSectionNameBytes) return false;
+  if (length < kSectionNameBytes && stored[length] != 0) return false;
+  if (std::memcmp(stored, name, length) == 0) return true;
+  for (size_t i = 0; i < length; ++i)
+    if (UpperAscii(static_cast<CHAR>(stored[i])) != UpperAscii(name[i]) || stored[i] == 0) return false;
+  return true;
 }
 
 }  // namespace
@@ -294,17 +318,14 @@ DWORD FindDriverDataSection(DriverDataFile* file, LPCSTR name) {
   if (!file || !name) return 0;
   const size_t wantLen = std::strlen(name);
   if (file->buffer) {
+    const DWORD hash = NameHash(name, wantLen);
     if (!IndexOf(file)) SetIndex(file, BuildIndex(file));
-    if (SectionIndex* index = IndexOf(file)) {
-      const DWORD hash = NameHash(name, wantLen);
-      const SectionIndexEntry* end = index->entries + index->count;
-      const SectionIndexEntry* e = std::lower_bound(
-          static_cast<const SectionIndexEntry*>(index->entries), end, hash,
-          [](const SectionIndexEntry& a, DWORD h) { return a.hash < h; });
-      for (; e != end && e->hash == hash; ++e) {
-        CHAR headerName[32];
-        std::memcpy(headerName, BufferOf(file) + e->offset, sizeof headerName);
-        if (EqualNoCase(headerName, BoundedLength(headerName, sizeof headerName), name, wantLen)) return e->offset;
+    if (const SectionIndex* index = IndexOf(file)) {
+      // Every entered offset had a whole header read there, so its name lies inside the buffer.
+      const BYTE* buffer = BufferOf(file);
+      for (DWORD at = hash & index->mask; index->entries[at].offset != 0; at = (at + 1) & index->mask) {
+        const SectionIndexEntry& e = index->entries[at];
+        if (e.hash == hash && StoredNameEquals(buffer + e.offset, name, wantLen)) return e.offset;
       }
       return 0;
     }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "fixture.h"
 #include "qdt_bytes.h"
@@ -39,6 +41,47 @@ TEST_P(Reader, FindsSectionsByWholeNameWithoutCase) {
   EXPECT_NE(FindDriverDataSection(f, "VersionInfo"), version);
   DriverDataSectionHeader h;
   EXPECT_FALSE(ReadSectionHeader(f, 0, &h));
+}
+
+// Headers laid out by hand: repeated names in several cases, a name filling the whole field
+// without a terminator, and a damaged link. Loaded whole (the index answers) and read through
+// the handle (the chain is walked) give the same offsets.
+TEST_P(Reader, RepeatedAndFullLengthNames) {
+  const std::string full(32, 'N');  // no terminator inside the field
+  const char* names[] = {"Dup", "DUP", "Other", "dup", nullptr, "Last"};
+  const size_t count = sizeof names / sizeof names[0];
+  std::vector<uint8_t> bytes(8 + 52 * count, 0);
+  qdt::Put32(bytes, 4, static_cast<uint32_t>(bytes.size()));  // headers lie below the end
+  for (size_t i = 0; i < count; ++i) {
+    const size_t at = 8 + 52 * i;
+    const std::string name = names[i] ? names[i] : full;
+    std::memcpy(bytes.data() + at, name.data(), name.size());
+    qdt::Put32(bytes, at + 48, static_cast<uint32_t>(at + 52));
+  }
+  const DWORD header[] = {8, 60, 112, 164, 216, 268};
+  struct Case {
+    std::string name;
+    DWORD offset;  // 0: not found
+  };
+  const Case cases[] = {{"dup", header[0]},          {"DUP", header[0]},     {"Dup", header[0]},
+                        {"OTHER", header[2]},        {full, header[4]},      {std::string(32, 'n'), header[4]},
+                        {full.substr(1), 0},         {full + "N", 0},        {"Last", header[5]},
+                        {"Du", 0},                   {"Dupe", 0},            {"", 0}};
+  DriverDataFile* f = Open(bytes);
+  ASSERT_NE(f, nullptr);
+  for (const Case& c : cases) EXPECT_EQ(FindDriverDataSection(f, c.name.c_str()), c.offset) << c.name;
+  CloseDriverDataFile(f);
+  file_ = nullptr;
+
+  // The third header links back to the first: the sections after it are not reached.
+  std::vector<uint8_t> loop = bytes;
+  qdt::Put32(loop, header[2] + 48, header[0]);
+  f = Open(loop);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(FindDriverDataSection(f, "dup"), header[0]);
+  EXPECT_EQ(FindDriverDataSection(f, "Other"), header[2]);
+  EXPECT_EQ(FindDriverDataSection(f, full.c_str()), 0u);
+  EXPECT_EQ(FindDriverDataSection(f, "Last"), 0u);
 }
 
 TEST_P(Reader, BytesAtTheEndOfTheFile) {

@@ -1,9 +1,12 @@
 // The "FeatureSetting" section of the device data file as key and value texts, sorted by key
 // (equal keys keep the file order, so the first in the file answers), with the lookups the
-// device model answers from them. A reader that needs only these settings loads this alone
+// device model answers from them. A key is found through a hash table of the keys built once
+// when the section is read (each key's first entry only), so a lookup hashes the key once
+// instead of comparing texts down a binary search. A reader that needs only these settings loads this alone
 // instead of the whole model.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,5 +35,13 @@ class CDeviceFeatureSettings {
   const std::vector<std::pair<std::string, std::string>>& Entries() const { return entries_; }
 
  private:
+  void BuildSlots();
+  // The place in entries_ of `key`'s first entry, or -1.
+  long FindEntry(const char* key) const;
+
   std::vector<std::pair<std::string, std::string>> entries_;
+  // Open addressing over a power-of-two number of slots: each slot holds 1 + the place of a
+  // key's first entry in entries_ (0: empty); hashes_ holds the key hash of each entry.
+  std::vector<uint32_t> slots_;
+  std::vector<uint32_t> hashes_;
 };

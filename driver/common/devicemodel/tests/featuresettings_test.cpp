@@ -104,6 +104,52 @@ TEST(FeatureSettings, NoSettingsToRead) {
   EXPECT_EQ(n, 0);
 }
 
+// Keys found through the hash table answer what a walk of the sorted entries answers: the first
+// entry in the file of an equal key, case kept, no prefix or extension of a key.
+TEST(FeatureSettings, LookupsAnswerAsTheWalkOfTheEntries) {
+  const CDeviceFeatureSettings small(DataFileFrom("cases.QDT", R"(
+section FeatureSetting settings
+Key "upper"
+key "lower"
+Key "again"
+KEY "shout"
+K "short"
+Keys "long"
+)").c_str());
+  struct Case {
+    const char* key;
+    const char* value;  // null: not listed
+  };
+  const Case cases[] = {{"Key", "upper"}, {"key", "lower"}, {"KEY", "shout"}, {"kEY", nullptr},
+                        {"K", "short"},   {"Keys", "long"}, {"Ke", nullptr},   {"", nullptr}};
+  for (const Case& c : cases) {
+    LPCSTR v = "unset";
+    ASSERT_EQ(small.GetFeatureSetting(c.key, &v), S_OK) << c.key;
+    if (c.value)
+      EXPECT_STREQ(v, c.value) << c.key;
+    else
+      EXPECT_EQ(v, nullptr) << c.key;
+  }
+
+  // Every key of the shipped model, and each key with a changed letter, against the first
+  // entry of that key in the sorted list (equal keys keep the file order).
+  const CDeviceFeatureSettings shipped(ShippedDataFile().c_str());
+  const auto& entries = shipped.Entries();
+  ASSERT_GT(entries.size(), 16u);
+  auto walk = [&](const std::string& key) -> const char* {
+    for (const auto& e : entries)
+      if (e.first == key) return e.second.c_str();
+    return nullptr;
+  };
+  for (const auto& e : entries) {
+    for (const std::string& key : {e.first, e.first + "x", e.first.substr(0, e.first.size() - 1)}) {
+      LPCSTR v = "unset";
+      ASSERT_EQ(shipped.GetFeatureSetting(key.c_str(), &v), S_OK) << key;
+      EXPECT_EQ(v, walk(key)) << key;
+    }
+  }
+}
+
 TEST(FeatureSettings, ShippedModelAlone) {
   const CDeviceFeatureSettings s(ShippedDataFile().c_str());
   ASSERT_FALSE(s.Entries().empty());

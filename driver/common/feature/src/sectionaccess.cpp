@@ -10,6 +10,14 @@ bool OpenSection(DriverDataFile* file, LPCSTR name, SectionInfo* out) {
   *out = SectionInfo();
   if (!file) return false;
   out->offset = FindDriverDataSection(file, name);
+  // A section lying whole inside the loaded file is copied straight from its bytes.
+  const BYTE* bytes = GetDriverDataBuffer(file);
+  constexpr DWORD kBoth = sizeof(DriverDataSectionHeader) + sizeof(DriverDataSectionDescriptor);
+  if (bytes && out->offset != 0 && out->offset <= file->size && file->size - out->offset >= kBoth) {
+    std::memcpy(&out->header, bytes + out->offset, sizeof out->header);
+    std::memcpy(&out->descriptor, bytes + out->offset + sizeof out->header, sizeof out->descriptor);
+    return true;
+  }
   if (!ReadSectionHeader(file, out->offset, &out->header)) return false;
   return ReadSectionDescriptor(file, out->offset + sizeof(DriverDataSectionHeader),
                                &out->descriptor) != FALSE;
@@ -70,7 +78,19 @@ bool ReadNameText(DriverDataFile* file, DWORD offset, LPWSTR dest, DWORD capacit
   return capacity > 1 && name[0] != 0;
 }
 
-bool KeyEqualsNoCase(LPCSTR a, LPCSTR b) { return _stricmp(a, b) == 0; }
+// Equal without regard to ASCII case, as _stricmp answers 0; the common unequal pair is told
+// apart at its first bytes here without a call into the base library.
+bool KeyEqualsNoCase(LPCSTR a, LPCSTR b) {
+  for (;; ++a, ++b) {
+    CHAR x = *a, y = *b;
+    if (x != y) {
+      if (x >= 'A' && x <= 'Z') x = static_cast<CHAR>(x + 32);
+      if (y >= 'A' && y <= 'Z') y = static_cast<CHAR>(y + 32);
+      if (x != y) return false;
+    }
+    if (x == 0) return true;
+  }
+}
 bool KeyEquals(LPCSTR a, LPCSTR b) { return std::strcmp(a, b) == 0; }
 
 void* AllocRows(DWORD count, DWORD rowSize) {

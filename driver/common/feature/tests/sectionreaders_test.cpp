@@ -350,3 +350,27 @@ TEST(SettingSections, WalkerReadsBothRecordSizesInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keys compare equal without regard to ASCII case only: neighbours of the letters in the code
+// table, other bytes and prefixes stay unequal, in both orders.
+TEST(KeyCompare, EqualWithoutAsciiCaseOnly) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"OpFixSecurePrint", "opfixsecureprint", true}, {"WM_None", "wm_NONE", true}, {"", "", true},
+      {"A1_b", "a1_B", true},   {"Key", "Keys", false}, {"Key", "Ke", false},     {"Key", "", false},
+      {"[", "{", false},        {"@", "`", false},      {"Z", "z", true},         {"\xC4", "\xE4", false},
+      {"\xC4x", "\xC4X", true}, {"Tray1", "Tray2", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(feature::KeyEqualsNoCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+    EXPECT_EQ(feature::KeyEqualsNoCase(c.b, c.a), c.equal) << c.b << " / " << c.a;
+  }
+}
+
+}  // namespace

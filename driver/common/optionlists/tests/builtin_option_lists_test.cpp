@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <set>
 #include <string>
 
@@ -91,4 +92,32 @@ TEST(BuiltinOptionLists, ListsCanBeReplacedInTheTable) {
   p->list = replacement;
   EXPECT_EQ(FindBuiltinOptionList("FrontCover_op"), replacement);
   p->list = saved;
+}
+
+// Every keyword of the table, in its own case, upper case, lower case and cut or extended,
+// finds the pair a walk of the table finds (the first equal without regard to case); the
+// unused pairs answer no keyword.
+TEST(BuiltinOptionLists, PairsFoundAsTheWalkOfTheTableFindsThem) {
+  auto walk = [](const std::string& keyword) -> BuiltinOptionListPair* {
+    for (BuiltinOptionListPair* p = g_builtinOptionLists; p->keyword; ++p)
+      if (*p->keyword && _stricmp(p->keyword, keyword.c_str()) == 0) return p;
+    return nullptr;
+  };
+  size_t keywords = 0;
+  for (BuiltinOptionListPair* p = g_builtinOptionLists; p->keyword; ++p) {
+    if (!*p->keyword) continue;
+    ++keywords;
+    std::string upper = p->keyword, lower = p->keyword;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string own = p->keyword;
+    for (const std::string& k : {own, upper, lower, own + "_", own.substr(0, own.size() - 1)}) {
+      EXPECT_EQ(FindBuiltinOptionListPair(k.c_str()), walk(k)) << k;
+    }
+    EXPECT_EQ(FindBuiltinOptionListPair(upper.c_str()), p) << upper;
+  }
+  ASSERT_GT(keywords, 0u);
+  EXPECT_EQ(FindBuiltinOptionListPair(""), nullptr);
+  EXPECT_EQ(FindBuiltinOptionListPair(nullptr), nullptr);
+  EXPECT_EQ(FindBuiltinOptionListPair("NoSuchFeature"), nullptr);
 }
