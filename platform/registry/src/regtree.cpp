@@ -351,48 +351,46 @@ DWORD ReadAndKeep(sqlite3* db, int64_t key, const std::string& fold, KeyValues::
 }
 }  // namespace
 
-DWORD GetValue(sqlite3* db, int64_t key, std::u16string_view name, DWORD* type, std::vector<BYTE>* data) {
+namespace {
+// A value as the kept lookups hold it, or as read now and kept: *value points at the kept copy or
+// at *read. Without `wantBytes` a value not kept is not read (*value stays null): the caller asks
+// the store for its size alone.
+DWORD FindValue(sqlite3* db, int64_t key, std::u16string_view name, bool wantBytes, KeyValues::Data* read,
+                const KeyValues::Data** value) {
   const std::string fold = Fold(name);
-  const KeyValues::Data* found = nullptr;
+  *value = nullptr;
   bool known;
-  DWORD e = KeptValue(db, key, fold, &found, &known);
-  if (known) {
-    if (e) return e;
-    if (type) *type = found->type;
-    if (data) *data = found->bytes;
-    return ERROR_SUCCESS;
-  }
+  DWORD e = KeptValue(db, key, fold, value, &known);
+  if (known || !wantBytes) return e;
+  if (DWORD f = ReadAndKeep(db, key, fold, read)) return f;
+  *value = read;
+  return ERROR_SUCCESS;
+}
+}  // namespace
+
+DWORD GetValue(sqlite3* db, int64_t key, std::u16string_view name, DWORD* type, std::vector<BYTE>* data) {
   KeyValues::Data read;
-  if (DWORD f = ReadAndKeep(db, key, fold, &read)) return f;
-  if (type) *type = read.type;
-  if (data) *data = std::move(read.bytes);
+  const KeyValues::Data* value;
+  if (DWORD e = FindValue(db, key, name, true, &read, &value)) return e;
+  if (type) *type = value->type;
+  if (data) *data = value == &read ? std::move(read.bytes) : value->bytes;
   return ERROR_SUCCESS;
 }
 
 DWORD ReadValue(sqlite3* db, int64_t key, std::u16string_view name, DWORD* type, BYTE* data, size_t capacity,
                 size_t* size) {
-  const std::string fold = Fold(name);
-  const KeyValues::Data* found = nullptr;
-  bool known;
-  DWORD e = KeptValue(db, key, fold, &found, &known);
-  if (known) {
-    if (e) return e;
-    if (type) *type = found->type;
-    *size = found->bytes.size();
-    if (data && *size && *size <= capacity) memcpy(data, found->bytes.data(), *size);
-    return ERROR_SUCCESS;
-  }
-  if (!data) {
+  KeyValues::Data read;
+  const KeyValues::Data* value;
+  if (DWORD e = FindValue(db, key, name, data != nullptr, &read, &value)) return e;
+  if (!value) {
     Stmt s(db, "SELECT type, length(data) FROM vals WHERE key = ? AND fold = ?");
     if (DWORD f = StepToValue(s, key, name, type)) return f;
     *size = (size_t)s.ColInt(1);
     return ERROR_SUCCESS;
   }
-  KeyValues::Data read;
-  if (DWORD f = ReadAndKeep(db, key, fold, &read)) return f;
-  if (type) *type = read.type;
-  *size = read.bytes.size();
-  if (*size && *size <= capacity) memcpy(data, read.bytes.data(), *size);
+  if (type) *type = value->type;
+  *size = value->bytes.size();
+  if (data && *size && *size <= capacity) memcpy(data, value->bytes.data(), *size);
   return ERROR_SUCCESS;
 }
 
