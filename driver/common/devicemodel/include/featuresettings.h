@@ -6,8 +6,8 @@
 // instead of the whole model.
 #pragma once
 
-#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -35,13 +35,12 @@ class CDeviceFeatureSettings {
   const std::vector<std::pair<std::string, std::string>>& Entries() const { return entries_; }
 
  private:
-  void BuildSlots();
+  void BuildIndex();
   // The place in entries_ of `key`'s first entry, or -1.
   long FindEntry(const char* key) const;
 
   std::vector<std::pair<std::string, std::string>> entries_;
-  // Open addressing over a power-of-two number of slots: each slot holds 1 + the place of a
-  // key's first entry in entries_ (0: empty); hashes_ holds the key hash of each entry.
-  std::vector<uint32_t> slots_;
-  std::vector<uint32_t> hashes_;
+  // Each key's first place in entries_ (empty when it could not be built: lookups then take the
+  // binary search).
+  std::unordered_map<std::string, size_t> index_;
 };

@@ -19,8 +19,7 @@ CDeviceFeatureSettings::CDeviceFeatureSettings(LPCWSTR path) {
 
 void CDeviceFeatureSettings::Load(DriverDataFile* file) {
   entries_.clear();
-  slots_.clear();
-  hashes_.clear();
+  index_.clear();
   if (!file) return;
   try {
     feature::WalkSettingEntries<DriverDataSettingEntry>(file, "FeatureSetting", [this](LPCSTR key, LPCSTR value) {
@@ -31,64 +30,28 @@ void CDeviceFeatureSettings::Load(DriverDataFile* file) {
     // keep what was read
   }
   std::stable_sort(entries_.begin(), entries_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  BuildSlots();
+  BuildIndex();
 }
 
-namespace {
-
-// FNV-1a over the key's bytes; `length` receives the number of bytes hashed.
-uint32_t KeyHash(const char* key, size_t* length) {
-  uint32_t h = 2166136261u;
-  const char* p = key;
-  for (; *p; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;
-  *length = static_cast<size_t>(p - key);
-  return h;
-}
-
-}  // namespace
-
-void CDeviceFeatureSettings::BuildSlots() {
-  slots_.clear();
-  hashes_.clear();
-  if (entries_.empty()) return;
+void CDeviceFeatureSettings::BuildIndex() {
+  index_.clear();
   try {
-    size_t size = 16;
-    while (size < entries_.size() * 2) size *= 2;
-    slots_.assign(size, 0);
-    hashes_.resize(entries_.size());
-    const size_t mask = size - 1;
-    for (size_t i = 0; i < entries_.size(); ++i) {
-      size_t length = 0;
-      hashes_[i] = KeyHash(entries_[i].first.c_str(), &length);
-      // Equal keys sit next to each other with the file's first one leading: later ones are
-      // never reached by a lookup, so they take no slot.
-      if (i > 0 && entries_[i].first == entries_[i - 1].first) continue;
-      size_t at = hashes_[i] & mask;
-      while (slots_[at] != 0) at = (at + 1) & mask;
-      slots_[at] = static_cast<uint32_t>(i + 1);
-    }
+    index_.reserve(entries_.size());
+    // Equal keys sit next to each other with the file's first one leading: emplace keeps it.
+    for (size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].first, i);
   } catch (const std::bad_alloc&) {
-    slots_.clear();  // lookups fall back to the binary search
-    hashes_.clear();
+    index_.clear();  // lookups fall back to the binary search
   }
 }
 
 long CDeviceFeatureSettings::FindEntry(const char* key) const {
-  if (slots_.empty()) {
+  if (index_.empty()) {
     auto it = std::lower_bound(entries_.begin(), entries_.end(), std::string_view(key),
                                [](const auto& entry, std::string_view k) { return entry.first < k; });
     return it != entries_.end() && it->first == key ? static_cast<long>(it - entries_.begin()) : -1;
   }
-  size_t length = 0;
-  const uint32_t hash = KeyHash(key, &length);
-  const size_t mask = slots_.size() - 1;
-  for (size_t at = hash & mask; slots_[at] != 0; at = (at + 1) & mask) {
-    const size_t i = slots_[at] - 1;
-    const std::string& stored = entries_[i].first;
-    if (hashes_[i] == hash && stored.size() == length && std::memcmp(stored.data(), key, length) == 0)
-      return static_cast<long>(i);
-  }
-  return -1;
+  auto found = index_.find(key);
+  return found == index_.end() ? -1 : static_cast<long>(found->second);
 }
 
 HRESULT CDeviceFeatureSettings::GetFeatureSetting(LPCSTR key, LPCSTR* value) const {
