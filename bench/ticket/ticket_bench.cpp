@@ -3,8 +3,9 @@
 // `qxvticket to-ticket` process, against the floor of a whole `xmllint --format` process over the
 // same ticket.
 //
-// Run build/bin/ticket_bench (or scripts/bench); it installs a printer of the shipped model in a
-// system root of its own (QXV_ROOT, default build/bench-root/ticket).
+// Run build/bin/ticket_bench (or scripts/bench); it installs a printer of the shipped model, the
+// whole driver as scripts/demo installs it, in a system root of its own (QXV_ROOT, default
+// build/bench-root/ticket).
 //
 // Wall times of the cold start swing with the machine's load; its steady measure is the count
 // of instructions of both whole processes, over the root the benchmark installed:
@@ -28,27 +29,19 @@
 #include <vector>
 
 #include "benchdir.h"
+#include "benchprinter.h"
 #include "comref.h"
 #include "qxvdrivercore.h"
 #include "qxvroot.h"
 #include "qxvstore.h"
+#include "winmodule.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 
 QxvDriverCore* Core() {
   static std::unique_ptr<QxvDriverCore> core = [] {
-    const std::string binDir = BenchBinDir();
-    if (!getenv("QXV_ROOT")) setenv("QXV_ROOT", (binDir + "/../bench-root/ticket").c_str(), 1);
-    QxvStoreClose();
-    fs::remove_all(QxvRootDir());
-    fs::create_directories(QxvRootDir() + "/driver");
-    for (const char* f : {"QXVPSUIP.so", "QXVDDPRC.QDT", "QXVPSUIP.QDT"})
-      fs::copy_file(binDir + "/" + f, QxvRootDir() + "/driver/" + f);
-    std::string cmd = binDir + "/qxvadmin add-printer 'Bench Printer' --driver-dir '" + QxvRootDir() +
-                      "/driver' --config-file QXVPSUIP.so --file '" + QxvRootDir() + "/port.prn' > /dev/null";
-    if (system(cmd.c_str()) != 0) return std::unique_ptr<QxvDriverCore>();
+    if (!InstallBenchPrinter("ticket", "Bench Printer")) return std::unique_ptr<QxvDriverCore>();
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     HRESULT hr;
     return QxvDriverCore::Open(u"Bench Printer", &hr);
@@ -100,6 +93,21 @@ void BM_ParseAndSerialiseFloor(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ParseAndSerialiseFloor)->Unit(benchmark::kMillisecond);
+
+// What a conversion spends on the job ticket generator before it writes a thing: each call of the
+// plug-in loads the generator from the driver's "3" folder and frees it again, and the generator's
+// attach loads the user-interface library. Nothing else holds either here, so every round loads,
+// attaches, detaches and unloads both, as a conversion does.
+void BM_GeneratorLoadCycle(benchmark::State& state) {
+  if (!Core()) return state.SkipWithError("no printer");
+  const char16_t* path = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QXVPSRND.dll";
+  for (auto _ : state) {
+    HMODULE generator = LoadLibraryW(path);
+    if (!generator) return state.SkipWithError("the generator does not load");
+    FreeLibrary(generator);
+  }
+}
+BENCHMARK(BM_GeneratorLoadCycle)->Unit(benchmark::kMillisecond);
 
 extern "C" char** environ;
 

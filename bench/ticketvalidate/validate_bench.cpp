@@ -3,8 +3,9 @@
 // its root, 1 to 10,000. Both should grow linearly: the reported complexity is fitted to N.
 // BM_ValidateProcess runs the tool itself, as a whole process, on the same tickets.
 //
-// Run build/bin/ticket_validate_bench with QXV_BIN_DIR=build/bin; it installs a printer of the
-// shipped model in a system root of its own (QXV_ROOT, default build/bench-root/validate).
+// Run build/bin/ticket_validate_bench (or scripts/bench); it installs a printer of the shipped
+// model, the whole driver as scripts/demo installs it, in a system root of its own (QXV_ROOT,
+// default build/bench-root/validate).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "benchprinter.h"
 #include "comref.h"
 #include "qxvdrivercore.h"
 #include "qxvroot.h"
@@ -21,24 +23,10 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string BinDir() {
-  const char* bin = getenv("QXV_BIN_DIR");
-  return bin ? bin : ".";
-}
 
 QxvDriverCore* Core() {
   static std::unique_ptr<QxvDriverCore> core = [] {
-    if (!getenv("QXV_ROOT")) setenv("QXV_ROOT", (BinDir() + "/../bench-root/validate").c_str(), 1);
-    QxvStoreClose();
-    fs::remove_all(QxvRootDir());
-    fs::create_directories(QxvRootDir() + "/driver");
-    for (const char* f : {"QXVPSUIP.so", "QXVDDPRC.QDT", "QXVPSUIP.QDT"})
-      fs::copy_file(BinDir() + "/" + f, QxvRootDir() + "/driver/" + f);
-    std::string cmd = BinDir() + "/qxvadmin add-printer 'Bench Printer' --driver-dir '" + QxvRootDir() +
-                      "/driver' --config-file QXVPSUIP.so --file '" + QxvRootDir() + "/port.prn' > /dev/null";
-    if (system(cmd.c_str()) != 0) return std::unique_ptr<QxvDriverCore>();
+    if (!InstallBenchPrinter("validate", "Bench Printer")) return std::unique_ptr<QxvDriverCore>();
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     HRESULT hr;
     return QxvDriverCore::Open(u"Bench Printer", &hr);
@@ -110,7 +98,7 @@ void BM_ValidateProcess(benchmark::State& state) {
   if (!Core()) return state.SkipWithError("no printer");
   std::string path = QxvRootDir() + "/bench-ticket.xml";
   std::ofstream(path) << WithDeclarations(int(state.range(0)));
-  std::string cmd = "'" + BinDir() + "/qxvticket' validate --printer 'Bench Printer' --ticket '" + path + "' > /dev/null";
+  std::string cmd = "'" + BenchBinDir() + "/qxvticket' validate --printer 'Bench Printer' --ticket '" + path + "' > /dev/null";
   for (auto _ : state) {
     if (system(cmd.c_str()) != 0) return state.SkipWithError("qxvticket validate failed");
   }
