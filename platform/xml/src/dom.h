@@ -209,12 +209,10 @@ class Document final : public IXMLDOMDocument2, public IQxvDomNode, public IQxvD
   // kept for the document's life, the compiled expressions for the calling thread's: callers ask
   // the same few queries over and over, of one document after another. XPATH_E_INVALID for a
   // query that does not compile or is not a node set.
-  // A query of one prefixed child step answered from the children, in document order; false
-  // when the query is not such a step (or its prefix is unbound) and must be evaluated.
-  bool SelectChildren(xmlNodePtr from, std::u16string_view query, std::vector<NodeRef>& found);
-  // A query //prefix:local[@name = "value"] answered by one walk over the document's elements;
-  // false when the query is not of that form (or its prefix is unbound) and must be evaluated.
-  bool SelectNamedDescendants(std::u16string_view query, std::vector<NodeRef>& found);
+  // A query of plain element steps (prefixed names, each at most with a name-attribute
+  // predicate [@name = "value"], joined by "/" or "//") answered by walking the tree, in document
+  // order; false when the query is not of that form (or a prefix is unbound) and must be evaluated.
+  bool SelectSimplePath(xmlNodePtr from, std::u16string_view query, std::vector<NodeRef>& found);
   // The URI the selection namespaces bind the prefix to (the last binding given), or null.
   const std::string* BoundSelectionPrefix(std::u16string_view prefix) const;
   HRESULT Select(xmlNodePtr from, std::u16string_view query, std::vector<NodeRef>& found);

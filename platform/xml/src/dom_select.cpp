@@ -1,4 +1,5 @@
 // XPath selection of the DOM: the document's evaluation context and the compiled expressions.
+#include <algorithm>
 #include <unordered_map>
 
 #include "dom.h"
@@ -50,41 +51,79 @@ thread_local bool CompiledSelections::t_gone = false;
 
 thread_local CompiledSelections t_compiled;
 
-// The "prefix:local" of a query that is one child step ("prefix:local" or "./prefix:local", both
-// NCNames); false for anything else.
-bool PlainChildStep(std::u16string_view query, std::u16string_view& prefix, std::u16string_view& local) {
-  if (query.starts_with(u"./")) query.remove_prefix(2);
-  size_t colon = query.find(u':');
-  if (colon == std::u16string_view::npos || colon == 0 || colon + 1 == query.size()) return false;
-  auto nameChar = [](char16_t c, bool first) {
-    if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_') return true;
-    return !first && ((c >= u'0' && c <= u'9') || c == u'-' || c == u'.');
-  };
-  for (size_t i = 0; i < query.size(); ++i) {
-    if (i == colon) continue;
-    if (!nameChar(query[i], i == 0 || i == colon + 1)) return false;
-  }
-  prefix = query.substr(0, colon);
-  local = query.substr(colon + 1);
+bool NameChar(char16_t c, bool first) {
+  if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_') return true;
+  return !first && ((c >= u'0' && c <= u'9') || c == u'-' || c == u'.');
+}
+
+// Reads "prefix:local" (both NCNames) from the front of the text; false when it does not start so.
+bool TakeQualifiedName(std::u16string_view& text, std::u16string_view& prefix, std::u16string_view& local) {
+  size_t i = 0;
+  while (i < text.size() && NameChar(text[i], i == 0)) ++i;
+  if (i == 0 || i == text.size() || text[i] != u':') return false;
+  const size_t colon = i++;
+  const size_t localStart = i;
+  while (i < text.size() && NameChar(text[i], i == localStart)) ++i;
+  if (i == localStart) return false;
+  prefix = text.substr(0, colon);
+  local = text.substr(localStart, i - localStart);
+  text.remove_prefix(i);
   return true;
 }
 
-// The parts of a query that selects, from the whole document, the elements of one name whose
-// name attribute has one value, written as the ticket code writes it:
-// //prefix:local[@name = "value"]. False for anything else.
-bool NamedDescendantsStep(std::u16string_view query, std::u16string_view& prefix, std::u16string_view& local,
-                          std::u16string_view& value) {
+// A query of location steps as the ticket code writes them: each step a prefixed element name,
+// optionally with one predicate on its name attribute written exactly [@name = "value"], the
+// steps joined by "/" (children) or "//" (descendants), the whole starting at the document
+// ("//", "/") or at the context node ("./", ".//", or a name). False for anything else; such
+// queries are evaluated by libxml2.
+struct SimpleStep {
+  bool descendant = false;  // "//" before it, else "/"
+  std::u16string_view prefix, local, value;
+  bool hasValue = false;
+};
+struct SimplePath {
+  bool fromDocument = false;
+  std::vector<SimpleStep> steps;
+};
+
+bool ParseSimplePath(std::u16string_view query, SimplePath& path) {
   constexpr std::u16string_view kOpen = u"[@name = \"", kClose = u"\"]";
-  if (!query.starts_with(u"//") || !query.ends_with(kClose)) return false;
-  query.remove_prefix(2);
-  const size_t open = query.find(kOpen);
-  if (open == std::u16string_view::npos) return false;
-  const std::u16string_view step = query.substr(0, open);
-  if (step.starts_with(u".") || !PlainChildStep(step, prefix, local)) return false;
-  const size_t start = open + kOpen.size();
-  if (start > query.size() - kClose.size()) return false;
-  value = query.substr(start, query.size() - kClose.size() - start);
-  return value.find(u'"') == std::u16string_view::npos;
+  path.steps.clear();
+  bool descendant = false;
+  if (query.starts_with(u"//")) {
+    path.fromDocument = true, descendant = true, query.remove_prefix(2);
+  } else if (query.starts_with(u".//")) {
+    path.fromDocument = false, descendant = true, query.remove_prefix(3);
+  } else if (query.starts_with(u"./")) {
+    path.fromDocument = false, query.remove_prefix(2);
+  } else if (query.starts_with(u"/")) {
+    path.fromDocument = true, query.remove_prefix(1);
+  } else {
+    path.fromDocument = false;
+  }
+  for (;;) {
+    SimpleStep step;
+    step.descendant = descendant;
+    if (!TakeQualifiedName(query, step.prefix, step.local)) return false;
+    if (query.starts_with(kOpen)) {
+      query.remove_prefix(kOpen.size());
+      const size_t close = query.find(kClose);
+      if (close == std::u16string_view::npos) return false;
+      step.value = query.substr(0, close);
+      if (step.value.find(u'"') != std::u16string_view::npos) return false;
+      step.hasValue = true;
+      query.remove_prefix(close + kClose.size());
+    }
+    path.steps.push_back(step);
+    if (query.empty()) return true;
+    if (query.starts_with(u"//")) {
+      descendant = true, query.remove_prefix(2);
+    } else if (query.starts_with(u"/")) {
+      descendant = false, query.remove_prefix(1);
+    } else {
+      return false;
+    }
+  }
 }
 
 }  // namespace
@@ -98,27 +137,34 @@ const std::string* Document::BoundSelectionPrefix(std::u16string_view prefix) co
   return nullptr;
 }
 
-bool Document::SelectNamedDescendants(std::u16string_view query, std::vector<NodeRef>& found) {
-  std::u16string_view prefix, local, value;
-  if (!NamedDescendantsStep(query, prefix, local, value)) return false;
-  const std::string* uri = BoundSelectionPrefix(prefix);
-  if (!uri) return false;  // an unbound prefix: the evaluation reports it
-  const std::string name = Utf16ToUtf8(local), wanted = Utf16ToUtf8(value);
-  // "//" starts at the document node whatever the context node; the walk visits the elements in
-  // document order, as the node set comes out of the evaluation.
-  xmlNodePtr top = reinterpret_cast<xmlNodePtr>(doc_);
+namespace {
+
+// One step's test in the tree's own terms.
+struct StepMatch {
+  std::string local, uri, value;
+  bool hasValue = false;
+  bool Matches(xmlNodePtr n) const {
+    if (n->type != XML_ELEMENT_NODE || !n->ns || !xmlStrEqual(n->name, X(local)) || !xmlStrEqual(n->ns->href, X(uri)))
+      return false;
+    if (!hasValue) return true;
+    for (xmlAttrPtr a = n->properties; a; a = a->next) {
+      if (a->ns || !xmlStrEqual(a->name, BAD_CAST "name")) continue;
+      return NodeText(reinterpret_cast<xmlNodePtr>(a)).View() == value;
+    }
+    return false;
+  }
+};
+
+bool HasChildren(xmlNodePtr n) {
+  return n->type == XML_ELEMENT_NODE || n->type == XML_DOCUMENT_NODE || n->type == XML_DOCUMENT_FRAG_NODE;
+}
+
+// The elements below top (top itself left out) that match, in document order.
+void MatchDescendants(xmlNodePtr top, const StepMatch& match, std::vector<xmlNodePtr>& out) {
   xmlNodePtr n = top->children;
   while (n) {
     if (n->type == XML_ELEMENT_NODE) {
-      if (n->ns && xmlStrEqual(n->name, X(name)) && xmlStrEqual(n->ns->href, X(*uri))) {
-        for (xmlAttrPtr a = n->properties; a; a = a->next) {
-          if (a->ns || !xmlStrEqual(a->name, BAD_CAST "name")) continue;
-          if (NodeText(reinterpret_cast<xmlNodePtr>(a)).View() == wanted) {
-            found.push_back(NodeRef{n, nullptr});
-            break;
-          }
-        }
-      }
+      if (match.Matches(n)) out.push_back(n);
       if (n->children) {
         n = n->children;
         continue;
@@ -128,20 +174,56 @@ bool Document::SelectNamedDescendants(std::u16string_view query, std::vector<Nod
     if (!n || n == top) break;
     n = n->next;
   }
-  return true;
 }
 
-bool Document::SelectChildren(xmlNodePtr from, std::u16string_view query, std::vector<NodeRef>& found) {
-  std::u16string_view prefix, local;
-  if (!from || !PlainChildStep(query, prefix, local)) return false;
-  const std::string* uri = BoundSelectionPrefix(prefix);
-  if (!uri) return false;  // an unbound prefix: the evaluation reports it
-  std::string name = Utf16ToUtf8(local);
-  if (from->type != XML_ELEMENT_NODE && from->type != XML_DOCUMENT_NODE && from->type != XML_DOCUMENT_FRAG_NODE)
-    return true;  // no children to select
-  for (xmlNodePtr c = from->children; c; c = c->next)
-    if (c->type == XML_ELEMENT_NODE && c->ns && xmlStrEqual(c->ns->href, X(*uri)) && xmlStrEqual(c->name, X(name)))
-      found.push_back(NodeRef{c, nullptr});
+bool Inside(xmlNodePtr n, xmlNodePtr top) {
+  for (xmlNodePtr p = n->parent; p; p = p->parent)
+    if (p == top) return true;
+  return false;
+}
+
+}  // namespace
+
+bool Document::SelectSimplePath(xmlNodePtr from, std::u16string_view query, std::vector<NodeRef>& found) {
+  SimplePath path;
+  if (!ParseSimplePath(query, path)) return false;
+  std::vector<StepMatch> matches(path.steps.size());
+  for (size_t i = 0; i < path.steps.size(); ++i) {
+    const SimpleStep& step = path.steps[i];
+    const std::string* uri = BoundSelectionPrefix(step.prefix);
+    if (!uri) return false;  // an unbound prefix: the evaluation reports it
+    matches[i].local = Utf16ToUtf8(step.local);
+    matches[i].uri = *uri;
+    matches[i].hasValue = step.hasValue;
+    if (step.hasValue) matches[i].value = Utf16ToUtf8(step.value);
+  }
+  // "/" and "//" start at the document node whatever the context node.
+  std::vector<xmlNodePtr> current{path.fromDocument ? reinterpret_cast<xmlNodePtr>(doc_) : from}, next;
+  for (size_t i = 0; i < path.steps.size() && !current.empty(); ++i) {
+    next.clear();
+    xmlNodePtr covered = nullptr;  // the last node whose descendants were gathered
+    for (xmlNodePtr n : current) {
+      if (!HasChildren(n)) continue;
+      if (path.steps[i].descendant) {
+        // A node inside one already searched adds nothing new.
+        if (covered && Inside(n, covered)) continue;
+        MatchDescendants(n, matches[i], next);
+        covered = n;
+      } else {
+        for (xmlNodePtr c = n->children; c; c = c->next)
+          if (matches[i].Matches(c)) next.push_back(c);
+      }
+    }
+    // Nested context nodes can put children of an inner node before later children of an outer
+    // one: the node set is in document order, each node once.
+    if (current.size() > 1 && next.size() > 1) {
+      std::stable_sort(next.begin(), next.end(), [](xmlNodePtr a, xmlNodePtr b) { return xmlXPathCmpNodes(a, b) > 0; });
+      next.erase(std::unique(next.begin(), next.end()), next.end());
+    }
+    current.swap(next);
+  }
+  found.reserve(found.size() + current.size());
+  for (xmlNodePtr n : current) found.push_back(NodeRef{n, nullptr});
   return true;
 }
 
@@ -153,10 +235,9 @@ void Document::DropSelectionCache() {
 
 HRESULT Document::Select(xmlNodePtr from, std::u16string_view query, std::vector<NodeRef>& found) {
   std::lock_guard<std::mutex> lock(selectLock_);
-  // One child step, the most common query, is answered from the children without evaluating it.
-  if (SelectChildren(from, query, found)) return S_OK;
-  // So is a search of the whole document for the elements of one name and name attribute.
-  if (from && SelectNamedDescendants(query, found)) return S_OK;
+  // The queries of plain element steps, nearly all the ticket code asks, are answered from the
+  // tree without evaluating them.
+  if (from && SelectSimplePath(from, query, found)) return S_OK;
   if (!selectContext_) {
     selectContext_ = xmlXPathNewContext(doc_);
     if (!selectContext_) return E_OUTOFMEMORY;

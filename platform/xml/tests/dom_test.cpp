@@ -655,6 +655,83 @@ TEST(Dom, NamedSearchOfTheDocumentFindsWhatTheEvaluatorFinds) {
   EXPECT_TRUE(none.empty());
 }
 
+// Paths of several element steps answer as the evaluator answers them (the same path with an
+// always-true predicate after its first step, which only the evaluator takes): document order
+// when the steps pass through nested elements of one name (children of an inner element before
+// the later children of an outer one), each node once when nested elements are searched below,
+// the name predicate on any step, from the document, from an element inside it and from a
+// detached copy.
+TEST(Dom, ElementPathsAnswerAsEvaluatedPaths) {
+  ComRef<IXMLDOMDocument2> doc = LoadDocument(
+      "<r xmlns:a='urn:a' xmlns:b='urn:b' xmlns:c='urn:a'>"
+      "<a:F name='x' n='1'><a:O n='2'><a:S name='r' n='3'><a:P name='p' n='4'/></a:S></a:O>"
+      "<a:F name='y' n='5'><a:O n='6'><a:S name='r' n='7'><a:P name='p' n='8'/></a:S></a:O></a:F>"
+      "<a:O n='9'/></a:F>"
+      "<b:F name='x' n='10'><a:O n='11'/></b:F><c:F name='x' n='12'>text<a:O n='13'/></c:F>"
+      "<a:P name='p' n='14'/><a:P name='q' n='15'/></r>");
+  ASSERT_TRUE(doc);
+  SetSelectionNamespaces(doc.Get(), u"xmlns:p='urn:a' xmlns:q='urn:b'");
+  ComRef<IXMLDOMNode> inner = Select(doc.Get(), u"/r/*[1]/*[2]");  // a:F n=5
+  ComRef<IXMLDOMNode> detached;
+  {
+    ComRef<IXMLDOMNode> first = Select(doc.Get(), u"/r/*[1]");
+    ASSERT_TRUE(inner && first);
+    ASSERT_EQ(first->cloneNode(VARIANT_TRUE, detached.Out()), S_OK);
+  }
+  auto numbers = [](IXMLDOMNode* context, const std::u16string& query) {
+    ComRef<IXMLDOMNodeList> list;
+    Bstr q(query.c_str());
+    if (FAILED(context->selectNodes(q, list.Out()))) return std::string("failed");
+    std::string out;
+    for (;;) {
+      ComRef<IXMLDOMNode> node;
+      if (list->nextNode(node.Out()) != S_OK || !node) break;
+      std::string xml = XmlOf(node.Get());
+      size_t at = xml.find(" n=\"");
+      out += (out.empty() ? "" : ",") + (at == std::string::npos ? "?" : xml.substr(at + 4, xml.find('"', at + 4) - at - 4));
+    }
+    return out;
+  };
+  // The evaluated form: "[true()]" after the first step's name (and its predicate, if any).
+  auto evaluated = [](std::u16string query) {
+    size_t start = query.find_first_not_of(u"./");
+    size_t end = query.find(u'/', start);
+    size_t close = query.find(u']', start);
+    if (close != std::u16string::npos && (end == std::u16string::npos || close < end)) end = close + 1;
+    query.insert(end == std::u16string::npos ? query.size() : end, u"[true()]");
+    return query;
+  };
+  const struct {
+    const char16_t* query;
+    const char* fromDocument;
+    const char* fromInner;
+  } cases[] = {
+      {u"//p:F/p:O", "2,6,9,13", "2,6,9,13"},
+      {u"//p:F//p:P", "4,8", "4,8"},
+      {u"//p:F//p:F", "5", "5"},
+      {u"//p:F[@name = \"x\"]/p:O", "2,9,13", "2,9,13"},
+      {u"//p:F[@name = \"x\"]/p:O//p:S[@name = \"r\"]//p:P[@name = \"p\"]", "4", "4"},
+      {u"//p:F[@name = \"y\"]/p:O/p:S/p:P", "8", "8"},
+      {u"//q:F/p:O", "11", "11"},
+      {u"//p:P", "4,8,14,15", "4,8,14,15"},
+      {u"//p:P[@name = \"q\"]", "15", "15"},
+      {u"//p:F[@name = \"none\"]/p:O", "", ""},
+      {u"/p:F", "", ""},
+      {u"./p:O", "", "6"},
+      {u"p:O//p:P", "", "8"},
+      {u".//p:P[@name = \"p\"]", "4,8,14", "8"},
+      {u".//p:S/p:P", "4,8", "8"},
+      {u"//u:F/p:O", "failed", "failed"},
+  };
+  for (const auto& c : cases) {
+    const std::u16string fast = c.query, slow = evaluated(fast);
+    EXPECT_EQ(numbers(doc.Get(), fast), c.fromDocument) << Utf16ToUtf8(fast);
+    EXPECT_EQ(numbers(inner.Get(), fast), c.fromInner) << Utf16ToUtf8(fast);
+    for (IXMLDOMNode* context : {static_cast<IXMLDOMNode*>(doc.Get()), inner.Get(), detached.Get()})
+      EXPECT_EQ(numbers(context, fast), numbers(context, slow)) << Utf16ToUtf8(fast) << " / " << Utf16ToUtf8(slow);
+  }
+}
+
 // A subtree attached below many declarations (a few, and more than the fix-up keeps in a plain
 // list) reuses those in scope and declares again only a prefix rebound on the way.
 TEST(Dom, AttachedSubtreeReusesDeclarationsInScope) {
