@@ -143,9 +143,18 @@ namespace {
 struct StepMatch {
   std::string local, uri, value;
   bool hasValue = false;
+  mutable const xmlChar* knownHref = nullptr;
   bool Matches(xmlNodePtr n) const {
-    if (n->type != XML_ELEMENT_NODE || !n->ns || !xmlStrEqual(n->name, X(local)) || !xmlStrEqual(n->ns->href, X(uri)))
+    // The first letter of the name turns away nearly every other element without a call.
+    if (n->type != XML_ELEMENT_NODE || !n->ns || !n->name || n->name[0] != xmlChar(local[0]) ||
+        !xmlStrEqual(n->name, X(local)))
       return false;
+    // The elements of a document share a few namespace records: a URI text found equal once is
+    // known by its address after that.
+    if (n->ns->href != knownHref) {
+      if (!xmlStrEqual(n->ns->href, X(uri))) return false;
+      knownHref = n->ns->href;
+    }
     if (!hasValue) return true;
     for (xmlAttrPtr a = n->properties; a; a = a->next) {
       if (a->ns || !xmlStrEqual(a->name, BAD_CAST "name")) continue;
