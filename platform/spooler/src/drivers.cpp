@@ -180,7 +180,11 @@ BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE
     int64_t printer, key;
     if (PrinterKey(db, h->printer, &printer)) return ERROR_PRINTER_DELETED;
     if (DWORD f = FindDriver(db, qxvreg::GetString(db, printer, u"Printer Driver"), &key)) return f;
-    d = LoadDriver(db, key);
+    // Level 1 is the driver's name alone, which callers ask for often.
+    if (Level == 1)
+      qxvreg::KeyInfo(db, key, &d.name, nullptr);
+    else
+      d = LoadDriver(db, key);
     return ERROR_SUCCESS;
   });
   if (e) return Fail(e);

@@ -429,7 +429,7 @@ BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPD
     int64_t key;
     if (PrinterKey(db, h->printer, &key)) return ERROR_PRINTER_DELETED;
     r = LoadPrinter(db, key);
-    jobs = JobCount(db, r.name);
+    if (Level == 2) jobs = JobCount(db, r.name);  // only level 2 reports the queue
     return ERROR_SUCCESS;
   });
   if (e) return Fail(e);
