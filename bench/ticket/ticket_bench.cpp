@@ -59,6 +59,23 @@ std::vector<char> DefaultTicketXml() {
   return xml;
 }
 
+// The floor: the same ticket's XML parsed and serialised, twice per round as the conversion does.
+// Registered first, so that it runs on a heap the conversions have not been through yet.
+void BM_ParseAndSerialiseFloor(benchmark::State& state) {
+  if (!Core()) return state.SkipWithError("no printer");
+  std::vector<char> xml = DefaultTicketXml();
+  for (auto _ : state) {
+    for (int i = 0; i < 2; ++i) {
+      ComRef<IXMLDOMDocument2> doc;
+      QxvDriverCore::LoadDocument(xml, doc.Out());
+      std::vector<char> out;
+      QxvDriverCore::SaveDocument(doc.Get(), &out);
+      benchmark::DoNotOptimize(out.data());
+    }
+  }
+}
+BENCHMARK(BM_ParseAndSerialiseFloor)->Unit(benchmark::kMillisecond);
+
 void BM_DevModeToTicketAndBack(benchmark::State& state) {
   if (!Core()) return state.SkipWithError("no printer");
   state.SetLabel(FloorLabel("BM_ParseAndSerialiseFloor", 3));
@@ -77,22 +94,6 @@ void BM_DevModeToTicketAndBack(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DevModeToTicketAndBack)->Unit(benchmark::kMillisecond);
-
-// The floor: the same ticket's XML parsed and serialised, twice per round as the conversion does.
-void BM_ParseAndSerialiseFloor(benchmark::State& state) {
-  if (!Core()) return state.SkipWithError("no printer");
-  std::vector<char> xml = DefaultTicketXml();
-  for (auto _ : state) {
-    for (int i = 0; i < 2; ++i) {
-      ComRef<IXMLDOMDocument2> doc;
-      QxvDriverCore::LoadDocument(xml, doc.Out());
-      std::vector<char> out;
-      QxvDriverCore::SaveDocument(doc.Get(), &out);
-      benchmark::DoNotOptimize(out.data());
-    }
-  }
-}
-BENCHMARK(BM_ParseAndSerialiseFloor)->Unit(benchmark::kMillisecond);
 
 // What a conversion spends on the job ticket generator before it writes a thing: each call of the
 // plug-in loads the generator from the driver's "3" folder and frees it again, and the generator's
