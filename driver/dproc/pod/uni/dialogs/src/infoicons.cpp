@@ -136,8 +136,11 @@ HWND RecreateInfoIconToolTip(HWND dialog, LONG controlId, InfoIconEntry* table) 
 }
 
 void DestroyInfoIconTooltips() {
+  // Only rows that hold a tool tip are written, so the rows of a table that never showed one
+  // stay untouched.
   for (InfoIconEntry* e = GetInfoIconTable(); e->controlId; ++e) {
-    if (e->tooltip && IsWindow(e->tooltip)) DestroyWindow(e->tooltip);
+    if (!e->tooltip) continue;
+    if (IsWindow(e->tooltip)) DestroyWindow(e->tooltip);
     e->tooltip = nullptr;
   }
 }
