@@ -1,6 +1,7 @@
 // The built-in display-string tables with their control ids and keys; texts start empty.
 #include "dispstrings.h"
 #include <cstring>
+#include "keymatch.h"
 #include "qxvlibws_ids.h"
 #include "qxvlibws_ids_dialogs.h"
 #include "qxvlibws_ids_pages.h"
@@ -44,7 +45,7 @@ DWORD DispStringRowCount(const DispStringRow* table) {
 const DispStringRow* FindDispStringRow(const DispStringRow* table, LPCSTR key) {
   if (!table || !key) return nullptr;
   for (const DispStringRow* row = table; row->key[0] != '\0'; ++row)
-    if (lstrcmpiA(row->key, key) == 0) return row;
+    if (KeysMatch(row->key, key)) return row;
   return nullptr;
 }
 

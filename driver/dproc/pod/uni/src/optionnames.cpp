@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "keymatch.h"
 #include "optiondisplay.h"
 #include "sectionaccess.h"
 #include "wstr.h"
@@ -20,7 +21,7 @@ OptionEntry* FindRow(const OptionListRef& list, LPCSTR key) {
   if (!list.rows || list.rowSize < sizeof(OptionEntry)) return nullptr;
   for (DWORD i = 0; RowUsable(list, i); ++i) {
     auto* row = reinterpret_cast<OptionEntry*>(RowAt(list, i));
-    if (feature::KeyEqualsNoCase(row->key, key)) return row;
+    if (KeysMatch(row->key, key)) return row;
   }
   return nullptr;
 }

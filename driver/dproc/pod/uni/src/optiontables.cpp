@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "builtin_option_lists.h"
+#include "keymatch.h"
 #include "optiondisplay.h"
 #include "sectionaccess.h"
 #include "wstr.h"
@@ -44,15 +45,18 @@ const TableDef kDefs[] = {
 
 constexpr DWORD kTableCount = sizeof kDefs / sizeof kDefs[0];
 
-void ResetTable(const TableDef& def);
+// Puts a table back to its built-in rows; rowsZero when its rows are known to be all zero.
+void ResetTable(const TableDef& def, bool rowsZero = false);
 
-// The tables, holding their built-in rows from their first use.
+// The tables, holding their built-in rows from their first use. Nothing writes the rows
+// before, so they are still the zeroed static storage: only the built-in rows are written and
+// the pages of the empty rows stay untouched.
 struct Tables {
   OptionDisplayTable list[kTableCount];
   Tables() {
     for (DWORD i = 0; i < kTableCount; ++i) {
       list[i] = {kDefs[i].name, kDefs[i].rowSize, kDefs[i].capacity, kDefs[i].rows};
-      ResetTable(kDefs[i]);
+      ResetTable(kDefs[i], true);
     }
   }
 };
@@ -92,8 +96,8 @@ DWORD FillFromBuiltinList(const TableDef& def) {
   return n;
 }
 
-void ResetTable(const TableDef& def) {
-  std::memset(def.rows, 0, SIZE_T(def.rowSize) * def.capacity);
+void ResetTable(const TableDef& def, bool rowsZero) {
+  if (!rowsZero) std::memset(def.rows, 0, SIZE_T(def.rowSize) * def.capacity);
   DWORD n = 0;
   if (def.builtinList) {
     n = FillFromBuiltinList(def);
@@ -116,7 +120,7 @@ const OptionDisplayTable* OptionDisplayTables(DWORD* count) {
 const OptionDisplayTable* FindOptionDisplayTable(LPCSTR name) {
   if (!name) return nullptr;
   for (const OptionDisplayTable& t : AllTables().list)
-    if (lstrcmpiA(t.name, name) == 0) return &t;
+    if (KeysMatch(t.name, name)) return &t;
   return nullptr;
 }
 
@@ -147,7 +151,7 @@ OptionEntry* FindOptionTableRow(const OptionDisplayTable& table, LPCSTR key) {
   const DWORD count = OptionTableRowCount(table);
   for (DWORD i = 0; i < count; ++i) {
     OptionEntry* row = OptionTableRow(table, i);
-    if (feature::KeyEqualsNoCase(row->key, key)) return row;
+    if (KeysMatch(row->key, key)) return row;
   }
   return nullptr;
 }
