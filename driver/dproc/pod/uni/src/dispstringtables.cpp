@@ -44,8 +44,9 @@ DWORD DispStringRowCount(const DispStringRow* table) {
 
 const DispStringRow* FindDispStringRow(const DispStringRow* table, LPCSTR key) {
   if (!table || !key) return nullptr;
+  const KeyProbe probe(key);
   for (const DispStringRow* row = table; row->key[0] != '\0'; ++row)
-    if (KeysMatch(row->key, key)) return row;
+    if (probe.Matches(row->key, sizeof row->key)) return row;
   return nullptr;
 }
 

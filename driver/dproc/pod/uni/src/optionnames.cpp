@@ -19,9 +19,10 @@ bool RowUsable(const OptionListRef& list, DWORD index) {
 
 OptionEntry* FindRow(const OptionListRef& list, LPCSTR key) {
   if (!list.rows || list.rowSize < sizeof(OptionEntry)) return nullptr;
+  const KeyProbe probe(key);
   for (DWORD i = 0; RowUsable(list, i); ++i) {
     auto* row = reinterpret_cast<OptionEntry*>(RowAt(list, i));
-    if (KeysMatch(row->key, key)) return row;
+    if (probe.Matches(row->key, sizeof row->key)) return row;
   }
   return nullptr;
 }

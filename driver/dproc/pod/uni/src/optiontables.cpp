@@ -17,6 +17,7 @@ struct OptionSeed {
 
 struct TableDef {
   LPCSTR name;
+  DWORD nameLength;
   DWORD rowSize;
   DWORD capacity;
   BYTE* rows;
@@ -36,7 +37,7 @@ struct TableDef {
 #include "optiontables.def"
 
 #define OPTION_TABLE(id, size, count, list, flagged) \
-  {#id, size, count, g_OptRows_##id, list, flagged, kSeeds_##id},
+  {#id, sizeof #id - 1, size, count, g_OptRows_##id, list, flagged, kSeeds_##id},
 #define OPTION_ROW(key, code)
 #define OPTION_END()
 const TableDef kDefs[] = {
@@ -119,8 +120,12 @@ const OptionDisplayTable* OptionDisplayTables(DWORD* count) {
 
 const OptionDisplayTable* FindOptionDisplayTable(LPCSTR name) {
   if (!name) return nullptr;
-  for (const OptionDisplayTable& t : AllTables().list)
-    if (KeysMatch(t.name, name)) return &t;
+  const KeyProbe probe(name);
+  const OptionDisplayTable* tables = AllTables().list;
+  for (DWORD i = 0; i < kTableCount; ++i) {
+    if (kDefs[i].nameLength != probe.length()) continue;
+    if (probe.Matches(tables[i].name, kDefs[i].nameLength + 1)) return &tables[i];
+  }
   return nullptr;
 }
 
@@ -148,10 +153,11 @@ DWORD OptionTableRowCount(const OptionDisplayTable& table) {
 
 OptionEntry* FindOptionTableRow(const OptionDisplayTable& table, LPCSTR key) {
   if (!key) return nullptr;
+  const KeyProbe probe(key);
   const DWORD count = OptionTableRowCount(table);
   for (DWORD i = 0; i < count; ++i) {
     OptionEntry* row = OptionTableRow(table, i);
-    if (KeysMatch(row->key, key)) return row;
+    if (probe.Matches(row->key, sizeof row->key)) return row;
   }
   return nullptr;
 }
