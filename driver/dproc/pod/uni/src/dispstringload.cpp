@@ -4,6 +4,7 @@
 #include "dispstrings.h"
 #include "featurerecord.h"
 #include "sectionaccess.h"
+#include "valuetext.h"
 #include "wstr.h"
 
 namespace {
@@ -11,11 +12,7 @@ namespace {
 // Reads one wide value; FALSE when it is unreadable or empty. A text longer than the
 // destination is cut to its capacity less the terminator, so nothing is written beyond it.
 BOOL ReadValueText(DriverDataFile* file, DWORD offset, LPWSTR dest, DWORD capacity) {
-  WCHAR text[DRIVERDATA_MAX_WSTRING] = {};
-  if (!ReadDriverDataWString(file, offset, text, DRIVERDATA_MAX_WSTRING) || text[0] == 0)
-    return FALSE;
-  StringCchCopyNW(dest, capacity, text, capacity - 1);
-  return TRUE;
+  return ReadValueTextInto(file, offset, dest, capacity);
 }
 
 DispStringRow* FindRow(DispStringRow* table, LPCSTR key) {

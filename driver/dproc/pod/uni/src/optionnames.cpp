@@ -6,6 +6,7 @@
 #include "keymatch.h"
 #include "optiondisplay.h"
 #include "sectionaccess.h"
+#include "valuetext.h"
 #include "wstr.h"
 
 namespace {
@@ -48,13 +49,9 @@ BOOL ReadOptionDisplayName(DriverDataFile* file, DWORD valueOffset, const Option
                            OptionEntry* row, LONG kind) {
   if (!file || !row || !OptionKindIsNamed(kind) || list.nameChars == 0) return FALSE;
   if (OPTION_NAME_OFFSET + list.nameChars * sizeof(WCHAR) > list.rowSize) return FALSE;
-  WCHAR text[DRIVERDATA_MAX_WSTRING] = {};
-  if (!ReadDriverDataWString(file, valueOffset, text, DRIVERDATA_MAX_WSTRING) || text[0] == 0)
-    return FALSE;
   // A name longer than the field is cut to it: nothing is written beyond the name. The field
-  // may sit at an odd offset of the row, so the characters go in as bytes.
-  feature::CopyWText(OptionRowName(row), list.nameChars, text);
-  return TRUE;
+  // may sit at an odd offset of the row; the characters go in as bytes.
+  return ReadValueTextInto(file, valueOffset, OptionRowName(row), list.nameChars);
 }
 
 void LoadOptionDisplayNames(DriverDataFile* file, LPCSTR section, const OptionListRef& list,
