@@ -3,6 +3,7 @@
 
 #include "dispstrings.h"
 #include "featurerecord.h"
+#include "nodewalk.h"
 #include "sectionaccess.h"
 #include "valuetext.h"
 #include "wstr.h"
@@ -245,7 +246,7 @@ void ResetDispPickups() { g_pickups = kBuiltinPickups; }
 
 void LoadDispStringTable(DriverDataFile* file, LPCSTR section, DispStringRow* table) {
   if (!file || !section || !table) return;
-  feature::ForEachNode(file, section, [&](LPCSTR key, DWORD value) {
+  ForEachNodeInPlace(file, section, [&](LPCSTR key, DWORD value) {
     if (DispStringRow* row = FindRow(table, key)) ReadValueText(file, value, row->text, DISP_TEXT_CHARS);
   });
 }
@@ -255,7 +256,7 @@ BOOL ReadSectionTexts(DriverDataFile* file, LPCSTR section, LPWSTR dest, DWORD s
   if (!file || !section || !dest || capacity == 0) return FALSE;
   if (FindDriverDataSection(file, section) == 0) return FALSE;
   DWORD i = 0;
-  feature::ForEachNode(file, section, [&](LPCSTR, DWORD value) {
+  ForEachNodeInPlace(file, section, [&](LPCSTR, DWORD value) {
     ReadValueText(file, value, dest + SIZE_T(i) * stride, capacity);
     ++i;
   });
@@ -266,7 +267,7 @@ BOOL ReadSectionKeyText(DriverDataFile* file, LPCSTR section, LPCSTR key, LPWSTR
                         DWORD capacity) {
   if (!file || !section || !key || !dest || capacity == 0) return FALSE;
   BOOL found = FALSE;
-  feature::ForEachNode(file, section, [&](LPCSTR nodeKey, DWORD value) {
+  ForEachNodeInPlace(file, section, [&](LPCSTR nodeKey, DWORD value) {
     if (!found && lstrcmpiA(nodeKey, key) == 0) found = ReadValueText(file, value, dest, capacity);
   });
   return found;

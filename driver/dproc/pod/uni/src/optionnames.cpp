@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "keymatch.h"
+#include "nodewalk.h"
 #include "optiondisplay.h"
 #include "sectionaccess.h"
 #include "valuetext.h"
@@ -57,7 +58,7 @@ BOOL ReadOptionDisplayName(DriverDataFile* file, DWORD valueOffset, const Option
 void LoadOptionDisplayNames(DriverDataFile* file, LPCSTR section, const OptionListRef& list,
                             LONG kind) {
   if (!file || !section || !list.rows) return;
-  feature::ForEachNode(file, section, [&](LPCSTR key, DWORD value) {
+  ForEachNodeInPlace(file, section, [&](LPCSTR key, DWORD value) {
     if (OptionEntry* row = FindRow(list, key)) ReadOptionDisplayName(file, value, list, row, kind);
   });
 }

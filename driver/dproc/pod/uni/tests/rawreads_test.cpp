@@ -1,6 +1,8 @@
-// The wide value reader of the attach's loaders, over a small file of raw bytes laid out here:
-// each case gives the bytes at the text, the room of the destination and the text expected,
-// and must come out the same read from the whole-file buffer and through the file handle.
+// The readers of the attach's loaders that work over the data file's buffer, on small files of
+// raw bytes laid out here; each must answer as the data-file reader does through the file
+// handle. The wide value reader: each case gives the bytes at the text, the room of the
+// destination and the text expected. The node walk: a key/text section with the nodes and keys
+// a damaged file can hold.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,7 +11,11 @@
 #include <string>
 #include <unistd.h>
 
+#include <utility>
+#include <vector>
+
 #include "model_texts.h"
+#include "nodewalk.h"
 #include "valuetext.h"
 
 namespace {
@@ -33,7 +39,7 @@ struct Case {
 
 std::u16string Repeat(char16_t c, size_t n) { return std::u16string(n, c); }
 
-class ValueText : public ::testing::Test {
+class RawFile : public ::testing::Test {
  protected:
   // Writes the bytes to a file of their own and opens it.
   DriverDataFile* Open(const std::string& bytes) {
@@ -48,7 +54,7 @@ class ValueText : public ::testing::Test {
   std::string path_;
 };
 
-TEST_F(ValueText, TextsAreCutToTheRoomAndBadOnesLeaveTheDestination) {
+TEST_F(RawFile, ValueTextsAreCutToTheRoomAndBadOnesLeaveTheDestination) {
   const std::string pad(4, 'x');
   const Case cases[] = {
       {"a terminated text", pad + Utf16Bytes(u"Name") + std::string(2, '\0'), 48, true, u"Name"},
@@ -97,7 +103,7 @@ TEST_F(ValueText, TextsAreCutToTheRoomAndBadOnesLeaveTheDestination) {
   }
 }
 
-TEST_F(ValueText, OffsetsAtOrPastTheEndReadNothing) {
+TEST_F(RawFile, ValueOffsetsAtOrPastTheEndReadNothing) {
   DriverDataFile* file = Open(Utf16Bytes(u"Text") + std::string(2, '\0'));
   ASSERT_NE(file, nullptr);
   WCHAR dest[8] = u"old";
@@ -107,6 +113,72 @@ TEST_F(ValueText, OffsetsAtOrPastTheEndReadNothing) {
   }
   EXPECT_TRUE(ReadValueTextInto(file, 2, dest, 8));
   EXPECT_EQ(std::u16string(dest), u"ext");
+  CloseDriverDataFile(file);
+}
+
+void Put32(std::string& bytes, size_t at, DWORD value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+TEST_F(RawFile, NodeWalkHandsOverTheKeysTheReaderReads) {
+  // Head, one section "Keys" at 8 with its descriptor at 60, six nodes from 72, then the keys.
+  std::string bytes(168, '\0');
+  Put32(bytes, 4, 72);  // section headers lie below 72
+  std::memcpy(&bytes[8], "Keys", 4);
+  Put32(bytes, 8 + 32, 72);  // the first node
+  Put32(bytes, 60, 6);       // six nodes
+  const DWORD alpha = static_cast<DWORD>(bytes.size());
+  bytes += std::string("Alpha") + '\0';
+  const DWORD unterminated = static_cast<DWORD>(bytes.size());
+  bytes += std::string(130, 'k') + '\0';  // its terminator lies past the 128-byte reach
+  const DWORD tail = static_cast<DWORD>(bytes.size());
+  bytes += "Tail";  // the file ends inside this key
+  const struct { DWORD key, value; } nodes[] = {
+      {alpha, 1000}, {0, 2}, {unterminated, 3}, {0xFFFFFF00u, 4}, {tail, 5}, {alpha, 6}};
+  for (DWORD i = 0; i < 6; ++i) {
+    const size_t at = 72 + 16 * i;
+    Put32(bytes, at, nodes[i].key);
+    Put32(bytes, at + 8, nodes[i].value);
+    Put32(bytes, at + 12, i + 1 < 6 ? static_cast<DWORD>(at + 16) : 0);
+  }
+  using Visits = std::vector<std::pair<std::string, DWORD>>;
+  // No key at 0; no terminator within reach; a key past the end reads empty; the end of the
+  // file ends the last key.
+  const Visits expected = {{"Alpha", 1000}, {"", 4}, {"Tail", 5}, {"Alpha", 6}};
+  DriverDataFile* file = Open(bytes);
+  ASSERT_NE(file, nullptr);
+  Visits inPlace, reference;
+  ForEachNodeInPlace(file, "keys", [&](LPCSTR key, DWORD value) { inPlace.emplace_back(key, value); });
+  ReleaseDriverDataBuffer(file);
+  feature::ForEachNode(file, "keys", [&](LPCSTR key, DWORD value) { reference.emplace_back(key, value); });
+  EXPECT_EQ(inPlace, expected);
+  EXPECT_EQ(reference, expected);
+  Visits unbuffered;
+  ForEachNodeInPlace(file, "keys", [&](LPCSTR key, DWORD value) { unbuffered.emplace_back(key, value); });
+  EXPECT_EQ(unbuffered, expected);
+  CloseDriverDataFile(file);
+}
+
+TEST_F(RawFile, NodeWalkStopsWhereTheChainLeavesTheFile) {
+  // A node whose next link points past the end, and a section counting more nodes than the
+  // file can hold.
+  std::string bytes(104, '\0');
+  Put32(bytes, 4, 72);
+  std::memcpy(&bytes[8], "Keys", 4);
+  Put32(bytes, 8 + 32, 72);
+  Put32(bytes, 60, 1000);
+  Put32(bytes, 72, 88);
+  Put32(bytes, 72 + 8, 7);
+  Put32(bytes, 72 + 12, 0x7FFFFFF0u);
+  std::memcpy(&bytes[88], "One", 4);
+  DriverDataFile* file = Open(bytes);
+  ASSERT_NE(file, nullptr);
+  std::vector<std::string> keys;
+  ForEachNodeInPlace(file, "Keys", [&](LPCSTR key, DWORD) { keys.emplace_back(key); });
+  EXPECT_EQ(keys, std::vector<std::string>{"One"});
+  keys.clear();
+  ForEachNodeInPlace(file, "NoSuchSection", [&](LPCSTR key, DWORD) { keys.emplace_back(key); });
+  EXPECT_TRUE(keys.empty());
   CloseDriverDataFile(file);
 }
 
