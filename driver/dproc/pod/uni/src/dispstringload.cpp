@@ -190,13 +190,6 @@ const LPCSTR kOverlayInfoKeys[9] = {"OvlInfo_FormName",    "OvlInfo_FileName", "
                                     "OvlInfo_Color",       "OvlInfo_Resolution",
                                     "OvlInfo_FirstPage",   "OvlInfo_OtherPages"};
 
-// The copy-protect edit table takes the driver-edit variant's rows, end row included.
-void UseCopyProtectVariant() {
-  const DWORD rows = DispStringRowCount(g_Disp_Dlg_CopyProtectDrvEdit_Variant) + 1;
-  std::memcpy(g_Disp_Dlg_CopyProtectEdit, g_Disp_Dlg_CopyProtectDrvEdit_Variant,
-              rows * sizeof(DispStringRow));
-}
-
 void RunPickup(Pickup pickup, const DispStringRow* table) {
   DispPickupTexts& t = DispPickups();
   switch (pickup) {
@@ -277,7 +270,7 @@ void LoadDispStringTables(DriverDataFile* file, const FeatureRecord* record) {
   if (!file || !record) return;
   for (const LoadStep& step : kLoadOrder) {
     if (!GateOpen(step.gate, *record)) continue;
-    if (step.pickup == Pickup::CopyProtectVariant) UseCopyProtectVariant();
+    if (step.pickup == Pickup::CopyProtectVariant) UseCopyProtectEditVariant();
     LoadDispStringTable(file, step.section, step.table);
     RunPickup(step.pickup, step.table);
   }
