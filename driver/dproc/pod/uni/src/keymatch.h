@@ -18,6 +18,16 @@ inline bool KeysMatch(LPCSTR a, LPCSTR b) {
   }
 }
 
+// A hash of a key with its ASCII letters folded: keys equal without regard to case hash alike.
+constexpr DWORD FoldedKeyHash(LPCSTR key) {
+  DWORD h = 2166136261u;
+  for (; *key; ++key) {
+    const CHAR c = (*key >= 'A' && *key <= 'Z') ? static_cast<CHAR>(*key + 32) : *key;
+    h = (h ^ static_cast<BYTE>(c)) * 16777619u;
+  }
+  return h;
+}
+
 class KeyProbe {
  public:
   explicit KeyProbe(LPCSTR key) : key_(key), length_(std::strlen(key)) {}

@@ -17,7 +17,7 @@ struct OptionSeed {
 
 struct TableDef {
   LPCSTR name;
-  DWORD nameLength;
+  DWORD nameHash;  // FoldedKeyHash of the name
   DWORD rowSize;
   DWORD capacity;
   BYTE* rows;
@@ -37,7 +37,7 @@ struct TableDef {
 #include "optiontables.def"
 
 #define OPTION_TABLE(id, size, count, list, flagged) \
-  {#id, sizeof #id - 1, size, count, g_OptRows_##id, list, flagged, kSeeds_##id},
+  {#id, FoldedKeyHash(#id), size, count, g_OptRows_##id, list, flagged, kSeeds_##id},
 #define OPTION_ROW(key, code)
 #define OPTION_END()
 const TableDef kDefs[] = {
@@ -120,12 +120,10 @@ const OptionDisplayTable* OptionDisplayTables(DWORD* count) {
 
 const OptionDisplayTable* FindOptionDisplayTable(LPCSTR name) {
   if (!name) return nullptr;
-  const KeyProbe probe(name);
+  const DWORD hash = FoldedKeyHash(name);
   const OptionDisplayTable* tables = AllTables().list;
-  for (DWORD i = 0; i < kTableCount; ++i) {
-    if (kDefs[i].nameLength != probe.length()) continue;
-    if (probe.Matches(tables[i].name, kDefs[i].nameLength + 1)) return &tables[i];
-  }
+  for (DWORD i = 0; i < kTableCount; ++i)
+    if (kDefs[i].nameHash == hash && KeysMatch(kDefs[i].name, name)) return &tables[i];
   return nullptr;
 }
 
@@ -137,7 +135,7 @@ void ResetOptionDisplayTables() {
 void RestoreOptionTable(LPCSTR name) {
   AllTables();
   for (const TableDef& def : kDefs)
-    if (name && lstrcmpiA(def.name, name) == 0) ResetTable(def);
+    if (name && KeysMatch(def.name, name)) ResetTable(def);
 }
 
 OptionEntry* OptionTableRow(const OptionDisplayTable& table, DWORD index) {
