@@ -71,5 +71,8 @@ struct DispPickupTexts {
 };
 DispPickupTexts& DispPickups();
 void ResetDispPickups();
-// Puts every table's texts and every pick-up back to their built-in state.
+// The copy-protect edit table takes the driver-edit variant's rows, end row included.
+void UseCopyProtectEditVariant();
+// Puts every table's rows (the copy-protect edit table's own rows too), texts and pick-ups back
+// to their built-in state.
 void ResetDispStringTables();

@@ -3,7 +3,9 @@
 
 #include "dispstrings.h"
 #include "featurerecord.h"
+#include "nodewalk.h"
 #include "sectionaccess.h"
+#include "valuetext.h"
 #include "wstr.h"
 
 namespace {
@@ -11,11 +13,7 @@ namespace {
 // Reads one wide value; FALSE when it is unreadable or empty. A text longer than the
 // destination is cut to its capacity less the terminator, so nothing is written beyond it.
 BOOL ReadValueText(DriverDataFile* file, DWORD offset, LPWSTR dest, DWORD capacity) {
-  WCHAR text[DRIVERDATA_MAX_WSTRING] = {};
-  if (!ReadDriverDataWString(file, offset, text, DRIVERDATA_MAX_WSTRING) || text[0] == 0)
-    return FALSE;
-  StringCchCopyNW(dest, capacity, text, capacity - 1);
-  return TRUE;
+  return ReadValueTextInto(file, offset, dest, capacity);
 }
 
 DispStringRow* FindRow(DispStringRow* table, LPCSTR key) {
@@ -192,13 +190,6 @@ const LPCSTR kOverlayInfoKeys[9] = {"OvlInfo_FormName",    "OvlInfo_FileName", "
                                     "OvlInfo_Color",       "OvlInfo_Resolution",
                                     "OvlInfo_FirstPage",   "OvlInfo_OtherPages"};
 
-// The copy-protect edit table takes the driver-edit variant's rows, end row included.
-void UseCopyProtectVariant() {
-  const DWORD rows = DispStringRowCount(g_Disp_Dlg_CopyProtectDrvEdit_Variant) + 1;
-  std::memcpy(g_Disp_Dlg_CopyProtectEdit, g_Disp_Dlg_CopyProtectDrvEdit_Variant,
-              rows * sizeof(DispStringRow));
-}
-
 void RunPickup(Pickup pickup, const DispStringRow* table) {
   DispPickupTexts& t = DispPickups();
   switch (pickup) {
@@ -248,7 +239,7 @@ void ResetDispPickups() { g_pickups = kBuiltinPickups; }
 
 void LoadDispStringTable(DriverDataFile* file, LPCSTR section, DispStringRow* table) {
   if (!file || !section || !table) return;
-  feature::ForEachNode(file, section, [&](LPCSTR key, DWORD value) {
+  ForEachNodeInPlace(file, section, [&](LPCSTR key, DWORD value) {
     if (DispStringRow* row = FindRow(table, key)) ReadValueText(file, value, row->text, DISP_TEXT_CHARS);
   });
 }
@@ -258,7 +249,7 @@ BOOL ReadSectionTexts(DriverDataFile* file, LPCSTR section, LPWSTR dest, DWORD s
   if (!file || !section || !dest || capacity == 0) return FALSE;
   if (FindDriverDataSection(file, section) == 0) return FALSE;
   DWORD i = 0;
-  feature::ForEachNode(file, section, [&](LPCSTR, DWORD value) {
+  ForEachNodeInPlace(file, section, [&](LPCSTR, DWORD value) {
     ReadValueText(file, value, dest + SIZE_T(i) * stride, capacity);
     ++i;
   });
@@ -269,7 +260,7 @@ BOOL ReadSectionKeyText(DriverDataFile* file, LPCSTR section, LPCSTR key, LPWSTR
                         DWORD capacity) {
   if (!file || !section || !key || !dest || capacity == 0) return FALSE;
   BOOL found = FALSE;
-  feature::ForEachNode(file, section, [&](LPCSTR nodeKey, DWORD value) {
+  ForEachNodeInPlace(file, section, [&](LPCSTR nodeKey, DWORD value) {
     if (!found && lstrcmpiA(nodeKey, key) == 0) found = ReadValueText(file, value, dest, capacity);
   });
   return found;
@@ -279,7 +270,7 @@ void LoadDispStringTables(DriverDataFile* file, const FeatureRecord* record) {
   if (!file || !record) return;
   for (const LoadStep& step : kLoadOrder) {
     if (!GateOpen(step.gate, *record)) continue;
-    if (step.pickup == Pickup::CopyProtectVariant) UseCopyProtectVariant();
+    if (step.pickup == Pickup::CopyProtectVariant) UseCopyProtectEditVariant();
     LoadDispStringTable(file, step.section, step.table);
     RunPickup(step.pickup, step.table);
   }

@@ -1,6 +1,7 @@
 // The built-in display-string tables with their control ids and keys; texts start empty.
 #include "dispstrings.h"
 #include <cstring>
+#include "keymatch.h"
 #include "qxvlibws_ids.h"
 #include "qxvlibws_ids_dialogs.h"
 #include "qxvlibws_ids_pages.h"
@@ -43,23 +44,34 @@ DWORD DispStringRowCount(const DispStringRow* table) {
 
 const DispStringRow* FindDispStringRow(const DispStringRow* table, LPCSTR key) {
   if (!table || !key) return nullptr;
+  const KeyProbe probe(key);
   for (const DispStringRow* row = table; row->key[0] != '\0'; ++row)
-    if (lstrcmpiA(row->key, key) == 0) return row;
+    if (probe.Matches(row->key, sizeof row->key)) return row;
   return nullptr;
 }
 
 namespace {
-// The copy-protect edit table as built, so a reset can undo the driver-edit variant.
-struct CopyProtectEditOriginal {
-  DispStringRow rows[sizeof g_Disp_Dlg_CopyProtectEdit / sizeof(DispStringRow)];
-  CopyProtectEditOriginal() { std::memcpy(rows, g_Disp_Dlg_CopyProtectEdit, sizeof rows); }
-};
-const CopyProtectEditOriginal kCopyProtectEditOriginal;
+// The copy-protect edit table's rows as built, kept when the driver-edit variant first
+// replaces them so that a reset can undo the variant; until then the table holds them itself.
+DispStringRow g_copyProtectEditBuilt[sizeof g_Disp_Dlg_CopyProtectEdit / sizeof(DispStringRow)];
+bool g_copyProtectEditReplaced = false;
 }  // namespace
 
+void UseCopyProtectEditVariant() {
+  if (!g_copyProtectEditReplaced) {
+    std::memcpy(g_copyProtectEditBuilt, g_Disp_Dlg_CopyProtectEdit, sizeof g_copyProtectEditBuilt);
+    g_copyProtectEditReplaced = true;
+  }
+  const DWORD rows = DispStringRowCount(g_Disp_Dlg_CopyProtectDrvEdit_Variant) + 1;
+  std::memcpy(g_Disp_Dlg_CopyProtectEdit, g_Disp_Dlg_CopyProtectDrvEdit_Variant,
+              rows * sizeof(DispStringRow));
+}
+
 void ResetDispStringTables() {
-  std::memcpy(g_Disp_Dlg_CopyProtectEdit, kCopyProtectEditOriginal.rows,
-              sizeof kCopyProtectEditOriginal.rows);
+  if (g_copyProtectEditReplaced) {
+    std::memcpy(g_Disp_Dlg_CopyProtectEdit, g_copyProtectEditBuilt, sizeof g_copyProtectEditBuilt);
+    g_copyProtectEditReplaced = false;
+  }
   for (const DispStringTableInfo& t : kTables)
     for (DispStringRow* row = t.rows; row->ids[0] != 0 || row->key[0] != '\0'; ++row)
       std::memset(row->text, 0, sizeof row->text);

@@ -3,8 +3,11 @@
 #include <cstring>
 #include <vector>
 
+#include "keymatch.h"
+#include "nodewalk.h"
 #include "optiondisplay.h"
 #include "sectionaccess.h"
+#include "valuetext.h"
 #include "wstr.h"
 
 namespace {
@@ -18,9 +21,10 @@ bool RowUsable(const OptionListRef& list, DWORD index) {
 
 OptionEntry* FindRow(const OptionListRef& list, LPCSTR key) {
   if (!list.rows || list.rowSize < sizeof(OptionEntry)) return nullptr;
+  const KeyProbe probe(key);
   for (DWORD i = 0; RowUsable(list, i); ++i) {
     auto* row = reinterpret_cast<OptionEntry*>(RowAt(list, i));
-    if (feature::KeyEqualsNoCase(row->key, key)) return row;
+    if (probe.Matches(row->key, sizeof row->key)) return row;
   }
   return nullptr;
 }
@@ -46,19 +50,15 @@ BOOL ReadOptionDisplayName(DriverDataFile* file, DWORD valueOffset, const Option
                            OptionEntry* row, LONG kind) {
   if (!file || !row || !OptionKindIsNamed(kind) || list.nameChars == 0) return FALSE;
   if (OPTION_NAME_OFFSET + list.nameChars * sizeof(WCHAR) > list.rowSize) return FALSE;
-  WCHAR text[DRIVERDATA_MAX_WSTRING] = {};
-  if (!ReadDriverDataWString(file, valueOffset, text, DRIVERDATA_MAX_WSTRING) || text[0] == 0)
-    return FALSE;
   // A name longer than the field is cut to it: nothing is written beyond the name. The field
-  // may sit at an odd offset of the row, so the characters go in as bytes.
-  feature::CopyWText(OptionRowName(row), list.nameChars, text);
-  return TRUE;
+  // may sit at an odd offset of the row; the characters go in as bytes.
+  return ReadValueTextInto(file, valueOffset, OptionRowName(row), list.nameChars);
 }
 
 void LoadOptionDisplayNames(DriverDataFile* file, LPCSTR section, const OptionListRef& list,
                             LONG kind) {
   if (!file || !section || !list.rows) return;
-  feature::ForEachNode(file, section, [&](LPCSTR key, DWORD value) {
+  ForEachNodeInPlace(file, section, [&](LPCSTR key, DWORD value) {
     if (OptionEntry* row = FindRow(list, key)) ReadOptionDisplayName(file, value, list, row, kind);
   });
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "builtin_option_lists.h"
+#include "keymatch.h"
 #include "optiondisplay.h"
 #include "sectionaccess.h"
 #include "wstr.h"
@@ -16,6 +17,7 @@ struct OptionSeed {
 
 struct TableDef {
   LPCSTR name;
+  DWORD nameHash;  // FoldedKeyHash of the name
   DWORD rowSize;
   DWORD capacity;
   BYTE* rows;
@@ -35,7 +37,7 @@ struct TableDef {
 #include "optiontables.def"
 
 #define OPTION_TABLE(id, size, count, list, flagged) \
-  {#id, size, count, g_OptRows_##id, list, flagged, kSeeds_##id},
+  {#id, FoldedKeyHash(#id), size, count, g_OptRows_##id, list, flagged, kSeeds_##id},
 #define OPTION_ROW(key, code)
 #define OPTION_END()
 const TableDef kDefs[] = {
@@ -44,15 +46,18 @@ const TableDef kDefs[] = {
 
 constexpr DWORD kTableCount = sizeof kDefs / sizeof kDefs[0];
 
-void ResetTable(const TableDef& def);
+// Puts a table back to its built-in rows; rowsZero when its rows are known to be all zero.
+void ResetTable(const TableDef& def, bool rowsZero = false);
 
-// The tables, holding their built-in rows from their first use.
+// The tables, holding their built-in rows from their first use. Nothing writes the rows
+// before, so they are still the zeroed static storage: only the built-in rows are written and
+// the pages of the empty rows stay untouched.
 struct Tables {
   OptionDisplayTable list[kTableCount];
   Tables() {
     for (DWORD i = 0; i < kTableCount; ++i) {
       list[i] = {kDefs[i].name, kDefs[i].rowSize, kDefs[i].capacity, kDefs[i].rows};
-      ResetTable(kDefs[i]);
+      ResetTable(kDefs[i], true);
     }
   }
 };
@@ -92,8 +97,8 @@ DWORD FillFromBuiltinList(const TableDef& def) {
   return n;
 }
 
-void ResetTable(const TableDef& def) {
-  std::memset(def.rows, 0, SIZE_T(def.rowSize) * def.capacity);
+void ResetTable(const TableDef& def, bool rowsZero) {
+  if (!rowsZero) std::memset(def.rows, 0, SIZE_T(def.rowSize) * def.capacity);
   DWORD n = 0;
   if (def.builtinList) {
     n = FillFromBuiltinList(def);
@@ -115,8 +120,10 @@ const OptionDisplayTable* OptionDisplayTables(DWORD* count) {
 
 const OptionDisplayTable* FindOptionDisplayTable(LPCSTR name) {
   if (!name) return nullptr;
-  for (const OptionDisplayTable& t : AllTables().list)
-    if (lstrcmpiA(t.name, name) == 0) return &t;
+  const DWORD hash = FoldedKeyHash(name);
+  const OptionDisplayTable* tables = AllTables().list;
+  for (DWORD i = 0; i < kTableCount; ++i)
+    if (kDefs[i].nameHash == hash && KeysMatch(kDefs[i].name, name)) return &tables[i];
   return nullptr;
 }
 
@@ -128,7 +135,7 @@ void ResetOptionDisplayTables() {
 void RestoreOptionTable(LPCSTR name) {
   AllTables();
   for (const TableDef& def : kDefs)
-    if (name && lstrcmpiA(def.name, name) == 0) ResetTable(def);
+    if (name && KeysMatch(def.name, name)) ResetTable(def);
 }
 
 OptionEntry* OptionTableRow(const OptionDisplayTable& table, DWORD index) {
@@ -144,10 +151,11 @@ DWORD OptionTableRowCount(const OptionDisplayTable& table) {
 
 OptionEntry* FindOptionTableRow(const OptionDisplayTable& table, LPCSTR key) {
   if (!key) return nullptr;
+  const KeyProbe probe(key);
   const DWORD count = OptionTableRowCount(table);
   for (DWORD i = 0; i < count; ++i) {
     OptionEntry* row = OptionTableRow(table, i);
-    if (feature::KeyEqualsNoCase(row->key, key)) return row;
+    if (probe.Matches(row->key, sizeof row->key)) return row;
   }
   return nullptr;
 }

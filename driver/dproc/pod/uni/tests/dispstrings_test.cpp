@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dispstrings.h"
@@ -118,8 +119,13 @@ TEST_F(ShippedModel, EveryRowResolvesToItsModelTextUnderEachSwitch) {
 }
 
 TEST_F(ShippedModel, DriverCopyProtectReplacesTheEditTableRows) {
+  const DWORD builtRows = DispStringRowCount(g_Disp_Dlg_CopyProtectEdit) + 1;  // with its end row
+  std::vector<std::pair<std::string, LONG>> built;
+  for (DWORD r = 0; r < builtRows; ++r)
+    built.emplace_back(g_Disp_Dlg_CopyProtectEdit[r].key, g_Disp_Dlg_CopyProtectEdit[r].ids[0]);
   record_->CopyProtect = 256;
   LoadDispStringTables(file_, record_);
+  LoadDispStringTables(file_, record_);  // a second load over the variant's rows
   const DWORD rows = DispStringRowCount(g_Disp_Dlg_CopyProtectDrvEdit_Variant);
   ASSERT_EQ(DispStringRowCount(g_Disp_Dlg_CopyProtectEdit), rows);
   for (DWORD r = 0; r < rows; ++r) {
@@ -128,6 +134,12 @@ TEST_F(ShippedModel, DriverCopyProtectReplacesTheEditTableRows) {
   }
   ResetDispStringTables();
   EXPECT_STREQ(g_Disp_Dlg_CopyProtectEdit[1].key, "CPE_PrintItem");
+  // Every row is back as built, the rows past the variant's end row included.
+  for (DWORD r = 0; r < builtRows; ++r) {
+    EXPECT_EQ(std::string(g_Disp_Dlg_CopyProtectEdit[r].key), built[r].first) << r;
+    EXPECT_EQ(g_Disp_Dlg_CopyProtectEdit[r].ids[0], built[r].second) << r;
+    EXPECT_EQ(g_Disp_Dlg_CopyProtectEdit[r].text[0], 0) << r;
+  }
 }
 
 TEST_F(ShippedModel, TextOnlyRowsAreCopiedToTheirTargets) {

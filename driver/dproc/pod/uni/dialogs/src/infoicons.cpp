@@ -106,7 +106,13 @@ void DrawInfoIcon(HWND dialog, LONG controlId, const DRAWITEMSTRUCT* item, InfoI
   }
 }
 
+namespace {
+// Set when an icon's tool tip is made; the icon rows hold no tool tip before.
+bool g_iconToolTipsMade = false;
+}  // namespace
+
 HWND CreateInfoIconToolTipWindow(HWND owner) {
+  g_iconToolTipsMade = true;
   static bool initialised = false;
   if (!initialised) {
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
@@ -136,8 +142,13 @@ HWND RecreateInfoIconToolTip(HWND dialog, LONG controlId, InfoIconEntry* table) 
 }
 
 void DestroyInfoIconTooltips() {
+  // The icon rows are read only when a tool tip was made since the last time, and only rows
+  // that hold one are written: a process that showed no dialog never touches the table.
+  if (!g_iconToolTipsMade) return;
+  g_iconToolTipsMade = false;
   for (InfoIconEntry* e = GetInfoIconTable(); e->controlId; ++e) {
-    if (e->tooltip && IsWindow(e->tooltip)) DestroyWindow(e->tooltip);
+    if (!e->tooltip) continue;
+    if (IsWindow(e->tooltip)) DestroyWindow(e->tooltip);
     e->tooltip = nullptr;
   }
 }

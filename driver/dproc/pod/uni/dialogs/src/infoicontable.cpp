@@ -1,6 +1,7 @@
 // The process-wide info-icon and hint tables as data: the icon control ids in table order with
 // their bitmap pairs, and the hint ids.
 #include <cstring>
+#include <utility>
 
 #include "infoicons.h"
 #include "qxvlibws_ids.h"
@@ -9,7 +10,7 @@
 
 namespace {
 
-const LONG kIconIds[INFO_ICON_ROWS] = {IDC_INFO_Zoom,
+constexpr LONG kIconIds[INFO_ICON_ROWS] = {IDC_INFO_Zoom,
                                        IDC_INFO_InTray,
                                        IDC_INFO_PaperSettingAuto,
                                        IDC_INFO_Collate,
@@ -250,7 +251,7 @@ const LONG kIconIds[INFO_ICON_ROWS] = {IDC_INFO_Zoom,
                                        IDC_INFO_ColAdj_ToneCrv};
 
 // Icons drawn with bitmaps 202/203 (both rows of IDC_INFO_AutoTrapping included).
-const LONG kPair202[] = {IDC_INFO_BoxFileName,
+constexpr LONG kPair202[] = {IDC_INFO_BoxFileName,
                          IDC_INFO_BoxNum,
                          IDC_INFO_SaveBlankPaper,
                          IDC_INFO_HDDSave,
@@ -326,17 +327,17 @@ const LONG kPair202[] = {IDC_INFO_BoxFileName,
                          IDC_INFO_Overlay_Shared,
                          IDC_INFO_OverlayInfo_3,
                          IDC_INFO_TabPaperEjection};
-const LONG kPair403[] = {IDC_INFO_EditEasy_2, IDC_INFO_PerPageFinishing};
-const LONG kPair405[] = {2226, 2231, 2232, 2233};  // icons no template describes
+constexpr LONG kPair403[] = {IDC_INFO_EditEasy_2, IDC_INFO_PerPageFinishing};
+constexpr LONG kPair405[] = {2226, 2231, 2232, 2233};  // icons no template describes
 
 template <size_t N>
-bool In(const LONG (&list)[N], LONG id) {
+constexpr bool In(const LONG (&list)[N], LONG id) {
   for (LONG v : list)
     if (v == id) return true;
   return false;
 }
 
-const LONG kHintIds[HINT_ROWS] = {IDD_PAGE_BASIC,
+constexpr LONG kHintIds[HINT_ROWS] = {IDD_PAGE_BASIC,
                                   IDD_PAGE_LAYOUT,
                                   IDD_PAGE_FINISHING,
                                   IDD_PAGE_COVER,
@@ -381,27 +382,37 @@ const LONG kHintIds[HINT_ROWS] = {IDD_PAGE_BASIC,
                                   IDD_IMG_SHIFT_POD_TAB1,
                                   IDD_IMG_SHIFT_POD_TAB2};
 
-InfoIconEntry g_icons[INFO_ICON_ROWS + 1];
-HintMessageEntry g_hints[HINT_ROWS + 1];
+// The bitmap pair of an icon: 202/203, 403/404 or 405/406 for the icons listed above, 198/199
+// for every other.
+constexpr WORD ImageIdOf(LONG id) {
+  return In(kPair202, id) ? 202 : In(kPair403, id) ? 403 : In(kPair405, id) ? 405 : 198;
+}
 
-struct TableInit {
-  TableInit() {
-    for (int i = 0; i < INFO_ICON_ROWS; ++i) {
-      InfoIconEntry& e = g_icons[i];
-      e.controlId = kIconIds[i];
-      if (In(kPair202, e.controlId)) {
-        e.imageId = 202, e.maskId = 203;
-      } else if (In(kPair403, e.controlId)) {
-        e.imageId = 403, e.maskId = 404;
-      } else if (In(kPair405, e.controlId)) {
-        e.imageId = 405, e.maskId = 406;
-      } else {
-        e.imageId = 198, e.maskId = 199;
-      }
-    }
-    for (int i = 0; i < HINT_ROWS; ++i) g_hints[i].id = kHintIds[i];
-  }
-} g_init;
+// The tables are built by the compiler: the icon table is large (its rows carry their tool-tip
+// texts) and mostly empty, so filling it at load would touch every page of it; as constant data
+// only the pages a caller reads or writes are ever brought in.
+template <size_t... I>
+constexpr auto MakeIconRows(std::index_sequence<I...>) {
+  struct Rows {
+    InfoIconEntry row[sizeof...(I) + 1];
+  };
+  return Rows{{InfoIconEntry{{}, kIconIds[I], ImageIdOf(kIconIds[I]),
+                             static_cast<WORD>(ImageIdOf(kIconIds[I]) + 1), 0, 0, nullptr, {}}...,
+               InfoIconEntry{}}};
+}
+
+template <size_t... I>
+constexpr auto MakeHintRows(std::index_sequence<I...>) {
+  struct Rows {
+    HintMessageEntry row[sizeof...(I) + 1];
+  };
+  return Rows{{HintMessageEntry{kHintIds[I], 0, nullptr, 0, nullptr}..., HintMessageEntry{}}};
+}
+
+constinit auto g_iconRows = MakeIconRows(std::make_index_sequence<INFO_ICON_ROWS>());
+constinit auto g_hintRows = MakeHintRows(std::make_index_sequence<HINT_ROWS>());
+InfoIconEntry* const g_icons = g_iconRows.row;
+HintMessageEntry* const g_hints = g_hintRows.row;
 
 }  // namespace
 
