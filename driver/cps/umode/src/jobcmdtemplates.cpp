@@ -75,7 +75,10 @@ JobCommandTable* LoadJobCommandSection(DriverDataFile* file, LPCSTR name, DWORD 
     }
   }
   table->rows.reserve(groupOffsets.size());
-  table->texts.reserve(groupOffsets.size());
+  // Each row's text goes into the shared storage as the offset of its first char; the pointers
+  // are set once the storage has stopped growing.
+  std::vector<std::vector<size_t>> textAt;
+  textAt.reserve(groupOffsets.size());
   for (size_t g = 0; g < groupOffsets.size(); ++g) {
     JobCmdGroupRecord record{};
     if (!ReadExact(file, size, groupOffsets[g], sizeof(record), &record)) {
@@ -92,6 +95,7 @@ JobCommandTable* LoadJobCommandSection(DriverDataFile* file, LPCSTR name, DWORD 
       entries = size / sizeof(JobCmdEntryRecord);
     }
     std::vector<JobCommandRow> rows;
+    std::vector<size_t> at;
     DWORD entry = record.firstEntry;
     for (DWORD e = 0; e < entries; ++e) {
       JobCmdEntryRecord er{};
@@ -100,31 +104,39 @@ JobCommandTable* LoadJobCommandSection(DriverDataFile* file, LPCSTR name, DWORD 
                                " outside the file, group ends after " + std::to_string(e) + " rows");
         break;
       }
-      std::vector<CHAR> text(textCapacity, 0);
+      // The text is what the file holds up to its first NUL, cut to capacity - 1 chars.
+      const size_t start = table->texts.size();
       DWORD length = er.textLength < textCapacity ? er.textLength : textCapacity;
+      size_t kept = 0;
       if (length > 1) {
-        if (!ReadExact(file, size, er.textOffset, length - 1, text.data())) {
+        table->texts.resize(start + length - 1);
+        if (ReadExact(file, size, er.textOffset, length - 1, table->texts.data() + start)) {
+          kept = strnlen(table->texts.data() + start, length - 1);
+        } else {
           er.key[31] = 0;
           Note(damage, name, std::string("group ") + group.name + ": text of " + er.key +
                                  " outside the file, taken as empty");
-          std::fill(text.begin(), text.end(), 0);
         }
       }
-      text[textCapacity - 1] = 0;
-      table->texts.push_back(std::move(text));
+      table->texts.resize(start + kept);
+      table->texts.push_back(0);
+      at.push_back(start);
       JobCommandRow row{};
       CopyName(row.key, er.key, sizeof(er.key));
-      row.text = table->texts.back().data();
       rows.push_back(row);
       entry = er.next;
     }
     rows.push_back(JobCommandRow{{}, nullptr});
-    table->texts.emplace_back(textCapacity, 0);
-    rows.back().text = table->texts.back().data();
+    at.push_back(table->texts.size());
+    table->texts.push_back(0);
     table->rows.push_back(std::move(rows));
+    textAt.push_back(std::move(at));
     group.rows = table->rows.back().data();
     table->groups.push_back(group);
   }
+  table->texts.shrink_to_fit();
+  for (size_t g = 0; g < table->rows.size(); ++g)
+    for (size_t r = 0; r < table->rows[g].size(); ++r) table->rows[g][r].text = table->texts.data() + textAt[g][r];
   table->groups.push_back(JobCommandGroup{});
   return table;
 }
