@@ -79,6 +79,10 @@ JobCommandTable* LoadJobCommandSection(DriverDataFile* file, LPCSTR name, DWORD 
   // are set once the storage has stopped growing.
   std::vector<std::vector<size_t>> textAt;
   textAt.reserve(groupOffsets.size());
+  // The texts lie inside the file, so its size is room enough unless rows share a text; pages
+  // of the room that no text fills are never touched.
+  table->texts.reserve(size);
+  std::vector<CHAR> scratch(textCapacity > 1 ? textCapacity - 1 : 1);
   for (size_t g = 0; g < groupOffsets.size(); ++g) {
     JobCmdGroupRecord record{};
     if (!ReadExact(file, size, groupOffsets[g], sizeof(record), &record)) {
@@ -109,16 +113,15 @@ JobCommandTable* LoadJobCommandSection(DriverDataFile* file, LPCSTR name, DWORD 
       DWORD length = er.textLength < textCapacity ? er.textLength : textCapacity;
       size_t kept = 0;
       if (length > 1) {
-        table->texts.resize(start + length - 1);
-        if (ReadExact(file, size, er.textOffset, length - 1, table->texts.data() + start)) {
-          kept = strnlen(table->texts.data() + start, length - 1);
+        if (ReadExact(file, size, er.textOffset, length - 1, scratch.data())) {
+          kept = strnlen(scratch.data(), length - 1);
         } else {
           er.key[31] = 0;
           Note(damage, name, std::string("group ") + group.name + ": text of " + er.key +
                                  " outside the file, taken as empty");
         }
       }
-      table->texts.resize(start + kept);
+      table->texts.insert(table->texts.end(), scratch.data(), scratch.data() + kept);
       table->texts.push_back(0);
       at.push_back(start);
       JobCommandRow row{};
@@ -134,7 +137,6 @@ JobCommandTable* LoadJobCommandSection(DriverDataFile* file, LPCSTR name, DWORD 
     group.rows = table->rows.back().data();
     table->groups.push_back(group);
   }
-  table->texts.shrink_to_fit();
   for (size_t g = 0; g < table->rows.size(); ++g)
     for (size_t r = 0; r < table->rows[g].size(); ++r) table->rows[g][r].text = table->texts.data() + textAt[g][r];
   table->groups.push_back(JobCommandGroup{});
