@@ -431,10 +431,28 @@ const WCHAR* EntryUri(const std::string& prefix) {
   return prefix.rfind("zv", 0) == 0 || prefix == own ? QXV_NS_ZV : QXV_NS_PSK;
 }
 
-HRESULT RemoveNamedEntries(EntryRemover& remover, const EntryName& entry, const WCHAR* uri, LONG number) {
-  std::string local = entry.local;
-  if (number >= 0) local += std::to_string((unsigned long)number);
-  return remover.Remove(uri, Widen(local), Widen(entry.kind));
+// One entry in the form removal takes: its URI and its kind and local name in wide text.
+struct WideEntry {
+  const WCHAR* uri;
+  std::u16string kind, local;
+  std::string narrowLocal;
+  bool asciiLocal;
+  explicit WideEntry(const EntryName& entry)
+      : uri(EntryUri(entry.prefix)), kind(Widen(entry.kind)), local(Widen(entry.local)),
+        narrowLocal(entry.local),
+        asciiLocal(std::all_of(entry.local.begin(), entry.local.end(), [](char c) { return (unsigned char)c < 0x80; })) {}
+};
+
+// Removes the elements of the entry's name as it stands (number -1) or with the number appended
+// in decimal.
+HRESULT RemoveNamedEntries(EntryRemover& remover, const WideEntry& entry, LONG number) {
+  if (number < 0) return remover.Remove(entry.uri, entry.local, entry.kind);
+  const std::string digits = std::to_string((unsigned long)number);
+  // A name of other than ASCII is widened whole, as the digits may end a sequence it began.
+  if (!entry.asciiLocal) return remover.Remove(entry.uri, Widen(entry.narrowLocal + digits), entry.kind);
+  std::u16string local = entry.local;
+  for (char c : digits) local += (char16_t)c;
+  return remover.Remove(entry.uri, local, entry.kind);
 }
 
 }  // namespace
@@ -444,7 +462,7 @@ HRESULT DeleteNamedEntries(const std::string& entryText, LONG number, CPrintSche
   EntryName entry;
   if (!ParseEntryName(entryText, &entry)) return E_INVALIDARG;
   EntryRemover remover(document, dom);
-  return RemoveNamedEntries(remover, entry, EntryUri(entry.prefix), number);
+  return RemoveNamedEntries(remover, WideEntry(entry), number);
 }
 
 LONG GroupCopyCount(const JobCommandGroup& group, LONG perPageLines) {
@@ -492,11 +510,11 @@ void DeletePrivateEntries(CPrintSchemaDocument& document, IXMLDOMDocument2* dom,
       UnquoteTemplateText(text.c_str(), unquoted, sizeof(unquoted));
       EntryName entry;
       if (ParseEntryName(unquoted, &entry)) {
-        const WCHAR* uri = EntryUri(entry.prefix);
+        const WideEntry wide(entry);
         if (count < 0) {
-          RemoveNamedEntries(remover, entry, uri, -1);
+          RemoveNamedEntries(remover, wide, -1);
         } else {
-          for (LONG n = 0; n <= count; ++n) RemoveNamedEntries(remover, entry, uri, n);
+          for (LONG n = 0; n <= count; ++n) RemoveNamedEntries(remover, wide, n);
         }
       }
       ++cursor;
