@@ -251,7 +251,7 @@ void RestoreTicketMarkup(IStream* out, const ReopenResult& reopened) {
 
 namespace {
 
-// The framework prefix and the element kind checked as removal takes them; S_OK when both hold.
+// An element kind is a name of ASCII letters only; E_INVALIDARG for any other.
 HRESULT CheckKind(const std::u16string& kind) {
   for (char16_t c : kind)
     if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))) return E_INVALIDARG;
@@ -299,9 +299,10 @@ class EntryRemover {
   HRESULT Remove(const WCHAR* uri, const std::u16string& localName, const std::u16string& kind) {
     if (!uri || !*uri) return E_INVALIDARG;
     if (!dom_ || localName.empty() || kind.empty()) return E_INVALIDARG;
-    const Lookup& prefix = PrefixOf(uri);
+    // Copies: the second look-up may add to the list that holds the first.
+    const Lookup prefix = PrefixOf(uri);
     if (prefix.hr != S_OK) return FAILED(prefix.hr) ? prefix.hr : E_FAIL;
-    const Lookup& framework = PrefixOf(QXV_NS_PSF);
+    const Lookup framework = PrefixOf(QXV_NS_PSF);
     if (framework.hr != S_OK) return FAILED(framework.hr) ? framework.hr : E_FAIL;
     HRESULT hr = CheckKind(kind);
     if (FAILED(hr)) return hr;
@@ -342,7 +343,7 @@ class EntryRemover {
     l.uri = uri;
     Bstr prefix;
     l.hr = document_.FindNamespacePrefix(uri, prefix.Out());
-    if (l.hr == S_OK) l.prefix = prefix.Get();
+    if (l.hr == S_OK && prefix.Get()) l.prefix = prefix.Get();
     prefixes_.push_back(std::move(l));
     return prefixes_.back();
   }
