@@ -59,7 +59,7 @@ static_assert(sizeof(JobCmdPairRecord) == 64);
 // only. The rows of a group end with a row whose key and text are empty.
 struct JobCommandRow {
   CHAR key[JOBCMD_NAME_CHARS];
-  CHAR* text;  // capacity chars, always terminated; native pointer
+  CHAR* text;  // at most capacity - 1 chars, always terminated; native pointer
 };
 
 // One group of a table; the table ends with a group whose name is empty and rows null.
@@ -70,7 +70,9 @@ struct JobCommandGroup {
 
 struct JobCommandTable {
   std::vector<JobCommandGroup> groups;  // terminator included
-  std::vector<std::vector<CHAR>> texts; // text storage, one buffer per row
+  // Text storage: every row's text back to back, each terminated and no longer than the
+  // section's capacity allows (capacity - 1 chars).
+  std::vector<CHAR> texts;
   std::vector<std::vector<JobCommandRow>> rows;
   DWORD textCapacity = 0;
 };

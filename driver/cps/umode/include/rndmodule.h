@@ -119,6 +119,24 @@ int GetHostNameText(HANDLE printer, int size, LPSTR dest, int encoding);
 
 // "Software\<vendor>\<driver>\<printer>" for the printer; empty when a name is missing.
 std::u16string PrinterUserKeyPath(HANDLE printer);
+// While one lives, the calling thread reads the path of `printer` once and reuses it: within one
+// job-command call the printer's driver and name stay as they are, and every value placeholder
+// asks for the path again.
+class UserKeyPathScope {
+ public:
+  explicit UserKeyPathScope(HANDLE printer);
+  ~UserKeyPathScope();
+  UserKeyPathScope(const UserKeyPathScope&) = delete;
+  UserKeyPathScope& operator=(const UserKeyPathScope&) = delete;
+  // The path of `printer` kept by the innermost scope of this thread; null when none keeps it.
+  static const std::u16string* Kept(HANDLE printer);
+
+ private:
+  HANDLE printer_;
+  bool known_ = false;
+  std::u16string path_;
+  UserKeyPathScope* outer_;
+};
 int ReadEncryptionKeyRegistry(HANDLE printer, DWORD jobId, SHORT* check, BYTE* keyData, SHORT* keyLength);
 int LoadEncryptionKeyIntoDevOption(PDEVOBJ devobj, DevOption* devOption);
 int ReadOptionIdList(PDEVOBJ devobj, DevOption* devOption);

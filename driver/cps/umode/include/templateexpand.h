@@ -37,6 +37,8 @@ const std::u16string& GetNamespacePrefix(int kind);
 void ClearNamespacePrefixes();
 
 void ReplaceNamespacePlaceholders(std::u16string& text);
+// The same over UTF-8 text: what converting it to wide text, replacing and converting back gives.
+std::string ReplaceNamespacePlaceholdersUtf8(const char* text, size_t bytes);
 void StripNamespacePlaceholders(std::u16string& text);
 // Escapes "&", "<", ">", '"' and "'", writes TAB, LF and CR as character references (which an
 // attribute value keeps) and drops what XML 1.0 does not allow in a document (the other controls,

@@ -75,7 +75,14 @@ JobCommandTable* LoadJobCommandSection(DriverDataFile* file, LPCSTR name, DWORD 
     }
   }
   table->rows.reserve(groupOffsets.size());
-  table->texts.reserve(groupOffsets.size());
+  // Each row's text goes into the shared storage as the offset of its first char; the pointers
+  // are set once the storage has stopped growing.
+  std::vector<std::vector<size_t>> textAt;
+  textAt.reserve(groupOffsets.size());
+  // The texts lie inside the file, so its size is room enough unless rows share a text; pages
+  // of the room that no text fills are never touched.
+  table->texts.reserve(size);
+  std::vector<CHAR> scratch(textCapacity > 1 ? textCapacity - 1 : 1);
   for (size_t g = 0; g < groupOffsets.size(); ++g) {
     JobCmdGroupRecord record{};
     if (!ReadExact(file, size, groupOffsets[g], sizeof(record), &record)) {
@@ -92,6 +99,7 @@ JobCommandTable* LoadJobCommandSection(DriverDataFile* file, LPCSTR name, DWORD 
       entries = size / sizeof(JobCmdEntryRecord);
     }
     std::vector<JobCommandRow> rows;
+    std::vector<size_t> at;
     DWORD entry = record.firstEntry;
     for (DWORD e = 0; e < entries; ++e) {
       JobCmdEntryRecord er{};
@@ -100,31 +108,37 @@ JobCommandTable* LoadJobCommandSection(DriverDataFile* file, LPCSTR name, DWORD 
                                " outside the file, group ends after " + std::to_string(e) + " rows");
         break;
       }
-      std::vector<CHAR> text(textCapacity, 0);
+      // The text is what the file holds up to its first NUL, cut to capacity - 1 chars.
+      const size_t start = table->texts.size();
       DWORD length = er.textLength < textCapacity ? er.textLength : textCapacity;
+      size_t kept = 0;
       if (length > 1) {
-        if (!ReadExact(file, size, er.textOffset, length - 1, text.data())) {
+        if (ReadExact(file, size, er.textOffset, length - 1, scratch.data())) {
+          kept = strnlen(scratch.data(), length - 1);
+        } else {
           er.key[31] = 0;
           Note(damage, name, std::string("group ") + group.name + ": text of " + er.key +
                                  " outside the file, taken as empty");
-          std::fill(text.begin(), text.end(), 0);
         }
       }
-      text[textCapacity - 1] = 0;
-      table->texts.push_back(std::move(text));
+      table->texts.insert(table->texts.end(), scratch.data(), scratch.data() + kept);
+      table->texts.push_back(0);
+      at.push_back(start);
       JobCommandRow row{};
       CopyName(row.key, er.key, sizeof(er.key));
-      row.text = table->texts.back().data();
       rows.push_back(row);
       entry = er.next;
     }
     rows.push_back(JobCommandRow{{}, nullptr});
-    table->texts.emplace_back(textCapacity, 0);
-    rows.back().text = table->texts.back().data();
+    at.push_back(table->texts.size());
+    table->texts.push_back(0);
     table->rows.push_back(std::move(rows));
+    textAt.push_back(std::move(at));
     group.rows = table->rows.back().data();
     table->groups.push_back(group);
   }
+  for (size_t g = 0; g < table->rows.size(); ++g)
+    for (size_t r = 0; r < table->rows[g].size(); ++r) table->rows[g][r].text = table->texts.data() + textAt[g][r];
   table->groups.push_back(JobCommandGroup{});
   return table;
 }

@@ -184,6 +184,7 @@ void DispatchJobCommandGroup(JobCommandCall& call, const JobCommandGroup& group,
 int OutputPJLStartCommand(PDEVOBJ devobj, DWORD formatterArg, IUnknown* ticket) {
   if (!devobj || !devobj->pdevOEM || !devobj->pOEMDM) return 0;
   try {
+    UserKeyPathScope keptPath(devobj->hPrinter);
     JobCommandCall call;
     call.devobj = devobj;
     call.formatterArg = formatterArg;

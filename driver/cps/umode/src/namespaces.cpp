@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "templateexpand.h"
+#include "winnls.h"
 
 const char* const kNamespacePlaceholders[kNsCount] = {
     "%s{NS(zvpse)}", "%s{NS(mspsk)}", "%s{NS(mspsf)}", "%s{NS(w3xsi)}", "%s{NS(w3xs)}", "%s{NS(zvpsd)}",
@@ -15,7 +16,56 @@ std::u16string& Prefix(int kind) {
   return prefixes[kind];
 }
 
+// The UTF-8 form of each prefix, kept beside it, and whether it holds no surrogate (then UTF-8
+// text can take it in place of the wide text round trip, character for character).
+struct NarrowPrefix {
+  std::string text;
+  bool plain = true;
+};
+NarrowPrefix& Narrowed(int kind) {
+  static NarrowPrefix prefixes[kNsCount];
+  return prefixes[kind];
+}
+
+void KeepNarrowed(int kind) {
+  const std::u16string& wide = Prefix(kind);
+  NarrowPrefix& narrow = Narrowed(kind);
+  narrow.text.clear();
+  narrow.plain = true;
+  for (char16_t c : wide)
+    if (c >= 0xD800 && c <= 0xDFFF) narrow.plain = false;
+  if (!narrow.plain || wide.empty()) return;
+  int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), (int)wide.size(), nullptr, 0, nullptr, nullptr);
+  if (n <= 0) {
+    narrow.plain = false;
+    return;
+  }
+  narrow.text.assign((size_t)n, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), (int)wide.size(), narrow.text.data(), n, nullptr, nullptr);
+}
+
 std::u16string Widen(const char* s) { return std::u16string(s, s + std::strlen(s)); }
+
+// The placeholders in wide text, made once.
+const std::u16string& WidePlaceholder(int kind) {
+  static const std::u16string patterns[kNsCount] = {
+      Widen(kNamespacePlaceholders[0]), Widen(kNamespacePlaceholders[1]), Widen(kNamespacePlaceholders[2]),
+      Widen(kNamespacePlaceholders[3]), Widen(kNamespacePlaceholders[4]), Widen(kNamespacePlaceholders[5])};
+  return patterns[kind];
+}
+
+// Every placeholder begins so; text without it has nothing to replace.
+constexpr char16_t kWideMarker[] = u"%s{NS(";
+constexpr char kMarker[] = "%s{NS(";
+
+void ReplaceAllNarrow(std::string& text, const char* pattern, const std::string& by) {
+  const size_t length = std::strlen(pattern);
+  size_t at = 0;
+  while ((at = text.find(pattern, at, length)) != std::string::npos) {
+    text.replace(at, length, by);
+    at += by.size();
+  }
+}
 
 void ReplaceAll(std::u16string& text, const std::u16string& pattern, const std::u16string& by) {
   if (pattern.empty()) return;
@@ -29,21 +79,58 @@ void ReplaceAll(std::u16string& text, const std::u16string& pattern, const std::
 }  // namespace
 
 void SetNamespacePrefix(int kind, const std::u16string& prefixWithColon) {
-  if (kind >= 0 && kind < kNsCount) Prefix(kind) = prefixWithColon;
+  if (kind < 0 || kind >= kNsCount) return;
+  Prefix(kind) = prefixWithColon;
+  KeepNarrowed(kind);
 }
 
 const std::u16string& GetNamespacePrefix(int kind) { return Prefix(kind < 0 || kind >= kNsCount ? 0 : kind); }
 
 void ClearNamespacePrefixes() {
-  for (int i = 0; i < kNsCount; ++i) Prefix(i).clear();
+  for (int i = 0; i < kNsCount; ++i) {
+    Prefix(i).clear();
+    KeepNarrowed(i);
+  }
 }
 
 void ReplaceNamespacePlaceholders(std::u16string& text) {
-  for (int i = 0; i < kNsCount; ++i) ReplaceAll(text, Widen(kNamespacePlaceholders[i]), Prefix(i));
+  if (text.find(kWideMarker) == std::u16string::npos) return;
+  for (int i = 0; i < kNsCount; ++i) ReplaceAll(text, WidePlaceholder(i), Prefix(i));
+}
+
+std::string ReplaceNamespacePlaceholdersUtf8(const char* text, size_t bytes) {
+  bool ascii = true;
+  for (size_t i = 0; i < bytes && ascii; ++i) ascii = (unsigned char)text[i] < 0x80;
+  bool plain = ascii;
+  for (int i = 0; i < kNsCount && plain; ++i) plain = Narrowed(i).plain;
+  if (plain) {
+    // ASCII text and prefixes without surrogates: the same replacements, in the same order, on
+    // the UTF-8 text give what the wide text would.
+    std::string out(text, bytes);
+    if (out.find(kMarker) == std::string::npos) return out;
+    for (int i = 0; i < kNsCount; ++i) ReplaceAllNarrow(out, kNamespacePlaceholders[i], Narrowed(i).text);
+    return out;
+  }
+  std::u16string wide;
+  if (bytes > 0) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, text, (int)bytes, nullptr, 0);
+    if (n > 0) {
+      wide.assign((size_t)n, u'\0');
+      MultiByteToWideChar(CP_UTF8, 0, text, (int)bytes, wide.data(), n);
+    }
+  }
+  ReplaceNamespacePlaceholders(wide);
+  if (wide.empty()) return {};
+  int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), (int)wide.size(), nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return {};
+  std::string out((size_t)n, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), (int)wide.size(), out.data(), n, nullptr, nullptr);
+  return out;
 }
 
 void StripNamespacePlaceholders(std::u16string& text) {
-  for (int i = 0; i < kNsCount; ++i) ReplaceAll(text, Widen(kNamespacePlaceholders[i]), u"");
+  if (text.find(kWideMarker) == std::u16string::npos) return;
+  for (int i = 0; i < kNsCount; ++i) ReplaceAll(text, WidePlaceholder(i), u"");
 }
 
 void XmlEscapeText(std::u16string& text) {

@@ -126,7 +126,40 @@ int GetHostNameText(HANDLE printer, int size, LPSTR dest, int encoding) {
   return EncodeName(std::u16string(host), dest, size, encoding);
 }
 
+namespace {
+
+// The innermost scope of this thread (a plain pointer: nothing to destroy at thread exit, so the
+// library still unloads when it is freed).
+thread_local UserKeyPathScope* t_userKeyPathScope = nullptr;
+
+std::u16string ReadPrinterUserKeyPath(HANDLE printer);
+
+}  // namespace
+
+UserKeyPathScope::UserKeyPathScope(HANDLE printer) : printer_(printer), outer_(t_userKeyPathScope) {
+  t_userKeyPathScope = this;
+}
+
+UserKeyPathScope::~UserKeyPathScope() { t_userKeyPathScope = outer_; }
+
+const std::u16string* UserKeyPathScope::Kept(HANDLE printer) {
+  UserKeyPathScope* scope = t_userKeyPathScope;
+  if (!scope || scope->printer_ != printer) return nullptr;
+  if (!scope->known_) {
+    scope->path_ = ReadPrinterUserKeyPath(printer);
+    scope->known_ = true;
+  }
+  return &scope->path_;
+}
+
 std::u16string PrinterUserKeyPath(HANDLE printer) {
+  if (const std::u16string* kept = UserKeyPathScope::Kept(printer)) return *kept;
+  return ReadPrinterUserKeyPath(printer);
+}
+
+namespace {
+
+std::u16string ReadPrinterUserKeyPath(HANDLE printer) {
   WCHAR driverName[261] = {}, printerName[261] = {};
   if (!GetPrinterDriverName(printer, driverName, 261) || !GetPrinterNameOfHandle(printer, printerName, 261)) return {};
   std::u16string driver = driverName, name = printerName;
@@ -135,6 +168,8 @@ std::u16string PrinterUserKeyPath(HANDLE printer) {
   if (driver.empty() || name.empty()) return {};
   return u"Software\\" + std::u16string(Render().vendorName) + u"\\" + driver + u"\\" + name;
 }
+
+}  // namespace
 
 namespace {
 

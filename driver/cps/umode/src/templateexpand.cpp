@@ -223,9 +223,7 @@ bool ExpandJobCommand(PDEVOBJ devobj, DWORD formatterArg, IUnknown* ticket, JobC
                       IStream* stream, void* context) {
   if (CurrentRecorder().recorder) CurrentRecorder().recorder(rows, key, context, CurrentRecorder().user);
   std::string joined = JoinKeyRow(rows, key);
-  std::u16string wide = FromCodePage(CP_UTF8, joined.data(), joined.size());
-  ReplaceNamespacePlaceholders(wide);
-  std::string text = ToCodePage(CP_UTF8, wide);
+  std::string text = ReplaceNamespacePlaceholdersUtf8(joined.data(), joined.size());
   ExpandTemplateText(devobj, formatterArg, ticket, text.c_str(), stream, context);
   return true;
 }

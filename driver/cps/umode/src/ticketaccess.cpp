@@ -2,7 +2,9 @@
 #include "ticketaccess.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "comref.h"
@@ -247,60 +249,221 @@ void RestoreTicketMarkup(IStream* out, const ReopenResult& reopened) {
   out->Write(reopened.original.data(), (ULONG)reopened.original.size(), nullptr);
 }
 
-HRESULT DeleteElementsByName(CPrintSchemaDocument& document, IXMLDOMDocument2* dom, const WCHAR* uri,
-                             const std::u16string& localName, const std::u16string& kind) {
-  if (!uri || !*uri) return E_INVALIDARG;
-  if (!dom || localName.empty() || kind.empty()) return E_INVALIDARG;
-  Bstr prefix, framework;
-  HRESULT hr = document.FindNamespacePrefix(uri, prefix.Out());
-  if (hr != S_OK) return FAILED(hr) ? hr : E_FAIL;
-  hr = document.FindNamespacePrefix(QXV_NS_PSF, framework.Out());
-  if (hr != S_OK) return FAILED(hr) ? hr : E_FAIL;
+namespace {
+
+// An element kind is a name of ASCII letters only; E_INVALIDARG for any other.
+HRESULT CheckKind(const std::u16string& kind) {
   for (char16_t c : kind)
     if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))) return E_INVALIDARG;
-  std::u16string wanted = std::u16string(prefix.Get()) + localName;
-  Bstr xpath((u"//" + std::u16string(framework.Get()) + kind).c_str());
-  ComRef<IXMLDOMNodeList> list;
-  hr = dom->selectNodes(xpath.Get(), list.Out());
-  if (FAILED(hr) || !list) return FAILED(hr) ? hr : E_FAIL;
-  std::vector<ComRef<IXMLDOMNode>> doomed;
-  for (;;) {
-    ComRef<IXMLDOMNode> node;
-    hr = list->nextNode(node.Out());
-    if (hr != S_OK || !node) break;
-    Bstr name;
-    if (document.GetAttributeText(node.Get(), u"name", name.Out()) != S_OK || !name.Get()) continue;
-    std::u16string n(name.Get());
-    if (n.compare(0, wanted.size(), wanted) == 0) doomed.push_back(node);
-  }
-  for (auto& node : doomed) {
-    hr = document.RemoveNode(node.Get());
-    if (FAILED(hr)) return hr;
-  }
   return S_OK;
 }
 
-HRESULT DeleteNamedEntries(const std::string& entryText, LONG number, CPrintSchemaDocument& document,
-                           IXMLDOMDocument2* dom) {
-  std::vector<std::string> tokens;
-  std::string current;
-  for (char c : entryText) {
-    if (std::strchr("< :'\\\"%}", c)) {
-      if (!current.empty()) tokens.push_back(current);
-      current.clear();
-    } else {
-      current += c;
-    }
+// One element of a kind as the document had it when first asked for: the node, its name
+// attribute (when it has one) and whether it had one.
+struct KindElement {
+  ComRef<IXMLDOMNode> node;
+  std::u16string name;
+  bool named = false;
+};
+
+// The elements of one kind in document order and, for each named one, its place in `elements`
+// sorted by name: the names that begin with a text are one range of `byName`.
+struct KindIndex {
+  HRESULT hr = S_OK;
+  std::vector<KindElement> elements;
+  std::vector<size_t> byName;
+};
+
+// True while the node is still in the document: its chain of parents ends at the document node.
+// A node removed, or inside a removed element, ends at an element without parent.
+bool InDocument(IXMLDOMNode* node) {
+  ComRef<IXMLDOMNode> at(node);
+  for (;;) {
+    DOMNodeType type = NODE_INVALID;
+    if (FAILED(at->get_nodeType(&type))) return false;
+    if (type == NODE_DOCUMENT) return true;
+    ComRef<IXMLDOMNode> parent;
+    if (FAILED(at->get_parentNode(parent.Out())) || !parent) return false;
+    at = std::move(parent);
   }
-  if (!current.empty()) tokens.push_back(current);
-  if (tokens.size() < 5) return E_INVALIDARG;
-  std::string kind = tokens[1], prefix = tokens[3], local = tokens[4];
-  if (number >= 0) local += std::to_string((unsigned long)number);
-  // The private keyword prefix is "zv" or the one this document gave it.
+}
+
+// Removal of many entries from one document: what each removal would look up afresh (the
+// namespace prefixes, the elements of a kind and their names) is read once and reused, so the
+// document is searched once per kind rather than once per entry. The elements removed, and the
+// order they go in, are the ones a search per entry would give.
+class EntryRemover {
+ public:
+  EntryRemover(CPrintSchemaDocument& document, IXMLDOMDocument2* dom) : document_(document), dom_(dom) {}
+
+  HRESULT Remove(const WCHAR* uri, const std::u16string& localName, const std::u16string& kind) {
+    if (!uri || !*uri) return E_INVALIDARG;
+    if (!dom_ || localName.empty() || kind.empty()) return E_INVALIDARG;
+    // Copies: the second look-up may add to the list that holds the first.
+    const Lookup prefix = PrefixOf(uri);
+    if (prefix.hr != S_OK) return FAILED(prefix.hr) ? prefix.hr : E_FAIL;
+    const Lookup framework = PrefixOf(QXV_NS_PSF);
+    if (framework.hr != S_OK) return FAILED(framework.hr) ? framework.hr : E_FAIL;
+    HRESULT hr = CheckKind(kind);
+    if (FAILED(hr)) return hr;
+    const std::u16string wanted = prefix.prefix + localName;
+    const KindIndex& index = ElementsOf(u"//" + framework.prefix + kind);
+    if (FAILED(index.hr)) return index.hr;
+    auto from = std::lower_bound(index.byName.begin(), index.byName.end(), wanted,
+                                 [&](size_t i, const std::u16string& w) { return index.elements[i].name < w; });
+    std::vector<size_t> doomed;
+    for (auto it = from; it != index.byName.end(); ++it) {
+      const std::u16string& name = index.elements[*it].name;
+      if (name.compare(0, wanted.size(), wanted) != 0) break;
+      if (InDocument(index.elements[*it].node.Get())) doomed.push_back(*it);
+    }
+    if (doomed.empty()) return S_OK;
+    std::sort(doomed.begin(), doomed.end());
+    // A removal may change what the root declares (when the root itself goes): the prefixes are
+    // looked up again for the next entry.
+    prefixes_.clear();
+    for (size_t i : doomed) {
+      hr = document_.RemoveNode(index.elements[i].node.Get());
+      if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+  }
+
+ private:
+  struct Lookup {
+    std::u16string uri;
+    HRESULT hr = S_OK;
+    std::u16string prefix;
+  };
+
+  const Lookup& PrefixOf(const WCHAR* uri) {
+    for (const Lookup& l : prefixes_)
+      if (l.uri == uri) return l;
+    Lookup l;
+    l.uri = uri;
+    Bstr prefix;
+    l.hr = document_.FindNamespacePrefix(uri, prefix.Out());
+    if (l.hr == S_OK && prefix.Get()) l.prefix = prefix.Get();
+    prefixes_.push_back(std::move(l));
+    return prefixes_.back();
+  }
+
+  const KindIndex& ElementsOf(const std::u16string& path) {
+    for (const auto& k : kinds_)
+      if (k.first == path) return *k.second;
+    kinds_.emplace_back(path, std::make_unique<KindIndex>());
+    KindIndex& index = *kinds_.back().second;
+    Bstr xpath(path.c_str());
+    ComRef<IXMLDOMNodeList> list;
+    HRESULT hr = dom_->selectNodes(xpath.Get(), list.Out());
+    if (FAILED(hr) || !list) {
+      index.hr = FAILED(hr) ? hr : E_FAIL;
+      return index;
+    }
+    for (;;) {
+      KindElement element;
+      hr = list->nextNode(element.node.Out());
+      if (hr != S_OK || !element.node) break;
+      Bstr name;
+      if (document_.GetAttributeText(element.node.Get(), u"name", name.Out()) == S_OK && name.Get()) {
+        element.named = true;
+        element.name = name.Get();
+      }
+      index.elements.push_back(std::move(element));
+    }
+    for (size_t i = 0; i < index.elements.size(); ++i)
+      if (index.elements[i].named) index.byName.push_back(i);
+    std::stable_sort(index.byName.begin(), index.byName.end(),
+                     [&](size_t a, size_t b) { return index.elements[a].name < index.elements[b].name; });
+    return index;
+  }
+
+  CPrintSchemaDocument& document_;
+  IXMLDOMDocument2* dom_;
+  std::vector<Lookup> prefixes_;
+  std::vector<std::pair<std::u16string, std::unique_ptr<KindIndex>>> kinds_;
+};
+
+}  // namespace
+
+HRESULT DeleteElementsByName(CPrintSchemaDocument& document, IXMLDOMDocument2* dom, const WCHAR* uri,
+                             const std::u16string& localName, const std::u16string& kind) {
+  EntryRemover remover(document, dom);
+  return remover.Remove(uri, localName, kind);
+}
+
+namespace {
+
+// The parts of an entry's text that removal reads: the element kind, the name's prefix and its
+// local name (the second, fourth and fifth words between the separators).
+struct EntryName {
+  std::string kind, prefix, local;
+};
+
+bool ParseEntryName(const std::string& entryText, EntryName* out) {
+  static const struct Separators {
+    bool is[256] = {};
+    Separators() {
+      is[0] = true;
+      for (const char* c = "< :'\\\"%}"; *c; ++c) is[(unsigned char)*c] = true;
+    }
+  } separators;
+  int word = 0;
+  size_t i = 0;
+  const size_t n = entryText.size();
+  while (i < n && word < 5) {
+    while (i < n && separators.is[(unsigned char)entryText[i]]) ++i;
+    if (i >= n) break;
+    size_t begin = i;
+    while (i < n && !separators.is[(unsigned char)entryText[i]]) ++i;
+    if (word == 1) out->kind.assign(entryText, begin, i - begin);
+    else if (word == 3) out->prefix.assign(entryText, begin, i - begin);
+    else if (word == 4) out->local.assign(entryText, begin, i - begin);
+    ++word;
+  }
+  return word >= 5;
+}
+
+// The URI of an entry's prefix: the private keyword namespace for "zv..." or the prefix this
+// document gave it, the public keywords otherwise.
+const WCHAR* EntryUri(const std::string& prefix) {
   std::string own = Narrow(GetNamespacePrefix(kNsZvpse));
   if (!own.empty() && own.back() == ':') own.pop_back();
-  const WCHAR* uri = prefix.rfind("zv", 0) == 0 || prefix == own ? QXV_NS_ZV : QXV_NS_PSK;
-  return DeleteElementsByName(document, dom, uri, Widen(local), Widen(kind));
+  return prefix.rfind("zv", 0) == 0 || prefix == own ? QXV_NS_ZV : QXV_NS_PSK;
+}
+
+// One entry in the form removal takes: its URI and its kind and local name in wide text.
+struct WideEntry {
+  const WCHAR* uri;
+  std::u16string kind, local;
+  std::string narrowLocal;
+  bool asciiLocal;
+  explicit WideEntry(const EntryName& entry)
+      : uri(EntryUri(entry.prefix)), kind(Widen(entry.kind)), local(Widen(entry.local)),
+        narrowLocal(entry.local),
+        asciiLocal(std::all_of(entry.local.begin(), entry.local.end(), [](char c) { return (unsigned char)c < 0x80; })) {}
+};
+
+// Removes the elements of the entry's name as it stands (number -1) or with the number appended
+// in decimal.
+HRESULT RemoveNamedEntries(EntryRemover& remover, const WideEntry& entry, LONG number) {
+  if (number < 0) return remover.Remove(entry.uri, entry.local, entry.kind);
+  const std::string digits = std::to_string((unsigned long)number);
+  // A name of other than ASCII is widened whole, as the digits may end a sequence it began.
+  if (!entry.asciiLocal) return remover.Remove(entry.uri, Widen(entry.narrowLocal + digits), entry.kind);
+  std::u16string local = entry.local;
+  for (char c : digits) local += (char16_t)c;
+  return remover.Remove(entry.uri, local, entry.kind);
+}
+
+}  // namespace
+
+HRESULT DeleteNamedEntries(const std::string& entryText, LONG number, CPrintSchemaDocument& document,
+                           IXMLDOMDocument2* dom) {
+  EntryName entry;
+  if (!ParseEntryName(entryText, &entry)) return E_INVALIDARG;
+  EntryRemover remover(document, dom);
+  return RemoveNamedEntries(remover, WideEntry(entry), number);
 }
 
 LONG GroupCopyCount(const JobCommandGroup& group, LONG perPageLines) {
@@ -317,6 +480,7 @@ void DeletePrivateEntries(CPrintSchemaDocument& document, IXMLDOMDocument2* dom,
                           LONG perPageLines) {
   ResolveNamespacePrefixes(document, dom);
   if (!table) return;
+  EntryRemover remover(document, dom);
   for (const JobCommandGroup& group : table->groups) {
     if (!group.name[0]) break;
     if (!group.rows) continue;
@@ -341,16 +505,18 @@ void DeletePrivateEntries(CPrintSchemaDocument& document, IXMLDOMDocument2* dom,
     size_t cursor = 0;
     for (const JobCommandRow* r = group.rows; r->key[0] && cursor < keys.size(); ++r) {
       if (std::strncmp(r->key, keys[cursor].c_str(), keys[cursor].size()) != 0) continue;
-      std::u16string wide = Widen(r->text ? r->text : "");
-      ReplaceNamespacePlaceholders(wide);
-      std::string text = Narrow(wide);
-      std::vector<char> entry(1024, 0);
-      UnquoteTemplateText(text.c_str(), entry.data(), 1024);
-      std::string e(entry.data());
-      if (count < 0) {
-        DeleteNamedEntries(e, -1, document, dom);
-      } else {
-        for (LONG n = 0; n <= count; ++n) DeleteNamedEntries(e, n, document, dom);
+      const char* source = r->text ? r->text : "";
+      std::string text = ReplaceNamespacePlaceholdersUtf8(source, std::strlen(source));
+      char unquoted[1024];
+      UnquoteTemplateText(text.c_str(), unquoted, sizeof(unquoted));
+      EntryName entry;
+      if (ParseEntryName(unquoted, &entry)) {
+        const WideEntry wide(entry);
+        if (count < 0) {
+          RemoveNamedEntries(remover, wide, -1);
+        } else {
+          for (LONG n = 0; n <= count; ++n) RemoveNamedEntries(remover, wide, n);
+        }
       }
       ++cursor;
     }

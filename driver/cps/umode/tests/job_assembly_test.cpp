@@ -442,6 +442,13 @@ TEST_F(JobAssembly, ShippedModelDefaultAndEveryGroup) {
   // The earlier entries were removed first: each group appears once.
   std::string again = Run(touched);
   EXPECT_EQ(again.find("zv:FinishAny2Point"), again.rfind("zv:FinishAny2Point"));
+  // Every entry the templates wrote goes and nothing else does: a ticket converted again comes
+  // out as it went in.
+  EXPECT_EQ(again, touched);
+  doc = DefaultDocDMode();
+  publicDM.dmCopies = 1;
+  std::string plainAgain = Run(plain);
+  EXPECT_EQ(Run(plainAgain), plainAgain);
 }
 
 // A ticket from an application: the framework under the prefix "k", the private keywords bound

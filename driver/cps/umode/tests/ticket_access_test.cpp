@@ -218,6 +218,30 @@ TEST(RemoveEntries, EveryEntryATemplateCanWriteGoes) {
   EXPECT_EQ(GetNamespacePrefix(kNsMspsk), u"psk:");
 }
 
+// Entries nested in other elements: an entry inside a removed one goes with it, an entry inside a
+// kept one goes on its own, and a removed element's kept-looking children do not come back.
+TEST(RemoveEntries, NestedEntriesGoWithTheirParentOrOnTheirOwn) {
+  ExpansionScope scope;
+  std::unique_ptr<JobCommandTable, void (*)(JobCommandTable*)> table(LoadRemovalTable(), FreeJobCommandTable);
+  ASSERT_NE(table, nullptr);
+  std::string ticket = "<psf:PrintTicket " + kPsf + kStd + " xmlns:p9=\"" QXV_NS_ZV_A "\" version=\"1\">"
+      "<psf:Feature name=\"p9:Staple\"><psf:Option name=\"p9:Kept1\"/>"
+      "<psf:Feature name=\"p9:Num1\"><psf:Option name=\"p9:Kept2\"/></psf:Feature></psf:Feature>"
+      "<psf:Feature name=\"psk:Outer\"><psf:Option name=\"psk:One\"/>"
+      "<psf:Feature name=\"p9:Num2\"/><psf:Feature name=\"p9:Other\"/>"
+      "<psf:ParameterInit name=\"p9:StapleCount\"/></psf:Feature>"
+      "<psf:Feature name=\"p9:Late\"><psf:Feature name=\"p9:LateInner\"/></psf:Feature>"
+      "<psf:Feature name=\"p9:Num3\"/>"
+      "</psf:PrintTicket>";
+  ComRef<IXMLDOMDocument2> dom = LoadDom(ticket);
+  CPTDocument document(dom.Get());
+  DeletePrivateEntries(document, dom.Get(), table.get(), 0);
+  EXPECT_EQ(Names(dom.Get()), (std::vector<std::string>{"psk:Outer", "psk:One", "p9:Other"}));
+  // A second pass over what is left finds nothing more to remove.
+  DeletePrivateEntries(document, dom.Get(), table.get(), 0);
+  EXPECT_EQ(Names(dom.Get()), (std::vector<std::string>{"psk:Outer", "psk:One", "p9:Other"}));
+}
+
 TEST(RemoveEntries, ADocumentWithoutThePrivateNamespaceKeepsEverything) {
   ExpansionScope scope;
   std::unique_ptr<JobCommandTable, void (*)(JobCommandTable*)> table(LoadRemovalTable(), FreeJobCommandTable);
