@@ -26,6 +26,7 @@ void WidenKeyword(LPCSTR from, WCHAR (&to)[FEATURE_KEYWORD_CHARS]) {
 // The record lists an item takes by feature keyword.
 struct RecordListEntry {
   LPCSTR feature;
+  size_t length;  // of the keyword: only a keyword of the same length can match
   OptionEntry* (*list)(const FeatureRecord&);
 };
 
@@ -35,7 +36,7 @@ OptionEntry* Head(Row* row) {
 }
 
 #define RECORD_LIST(feature, member) \
-  { feature, [](const FeatureRecord& r) { return Head(r.member); } }
+  { feature, sizeof(feature) - 1, [](const FeatureRecord& r) { return Head(r.member); } }
 
 const RecordListEntry kRecordLists[] = {
     RECORD_LIST("PaperSize", PaperSizeList),
@@ -216,8 +217,9 @@ LONG EffectiveInfoIconControl(const FeatureRecord* record, const FeatureControlR
 }
 
 OptionEntry* FeatureOptionList(const FeatureRecord* record, LPCSTR feature) {
+  const size_t length = strlen(feature);
   for (const RecordListEntry& e : kRecordLists)
-    if (_stricmp(feature, e.feature) == 0) return record ? e.list(*record) : nullptr;
+    if (e.length == length && _stricmp(feature, e.feature) == 0) return record ? e.list(*record) : nullptr;
   return FindBuiltinOptionList(feature);
 }
 
