@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "builtin_option_lists.h"
 #include "privatedevmode.h"
@@ -36,7 +37,7 @@ OptionEntry* Head(Row* row) {
 }
 
 #define RECORD_LIST(feature, member) \
-  { feature, sizeof(feature) - 1, [](const FeatureRecord& r) { return Head(r.member); } }
+  { feature, std::char_traits<char>::length(feature), [](const FeatureRecord& r) { return Head(r.member); } }
 
 const RecordListEntry kRecordLists[] = {
     RECORD_LIST("PaperSize", PaperSizeList),
