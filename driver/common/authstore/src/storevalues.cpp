@@ -27,11 +27,44 @@ bool FormatUserKeyPath(LPWSTR path, DWORD count, LPCWSTR company, LPCWSTR driver
   return SUCCEEDED(hr);
 }
 
+namespace {
+
+bool ReadPrinterNames(HANDLE printer, WCHAR (&driver)[260], WCHAR (&name)[260]) {
+  return GetPrinterDriverName(printer, driver, 260) && GetPrinterNameOfHandle(printer, name, 260);
+}
+
+}  // namespace
+
 bool BuildPath(HANDLE printer, LPCWSTR company, LPCWSTR sub, LPWSTR path) {
   if (!printer || !company || !path) return false;
   WCHAR driver[260] = {}, name[260] = {};
-  if (!GetPrinterDriverName(printer, driver, 260) || !GetPrinterNameOfHandle(printer, name, 260)) return false;
+  if (!ReadPrinterNames(printer, driver, name)) return false;
   return FormatUserKeyPath(path, kAuthPathChars, company, driver, name, sub);
+}
+
+StoreKeys::StoreKeys(HANDLE printer, LPCWSTR company) : company_(company) {
+  named_ = printer && company && ReadPrinterNames(printer, driver_, name_);
+}
+
+StoreKeys::~StoreKeys() { Close(); }
+
+void StoreKeys::Close() {
+  if (key_) RegCloseKey(key_);
+  key_ = nullptr;
+  sub_ = nullptr;
+}
+
+HKEY StoreKeys::Open(LPCWSTR sub) {
+  if (key_ && sub_ && sub && lstrcmpW(sub_, sub) == 0) return key_;
+  Close();
+  if (!named_) return nullptr;
+  WCHAR path[kAuthPathChars];
+  if (!FormatUserKeyPath(path, kAuthPathChars, company_, driver_, name_, sub)) return nullptr;
+  HKEY key = nullptr;
+  if (OpenUserRegKey(TRUE, path, &key, KEY_ALL_ACCESS) != ERROR_SUCCESS) return nullptr;
+  key_ = key;
+  sub_ = sub;
+  return key_;
 }
 
 bool OpenStoreKey(HANDLE printer, LPCWSTR company, LPCWSTR sub, HKEY* key) {
