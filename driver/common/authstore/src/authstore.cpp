@@ -122,37 +122,52 @@ bool SaveValue(HKEY key, const StoreValue& v, const PersonalInfoRecord* record) 
   return false;
 }
 
-// Every value of the group is tried; TRUE only when all succeeded.
+// Every value of the group is tried, in the table's order, each sub-key opened once for the
+// values that follow one another in it; TRUE only when all succeeded.
 template <size_t N>
-BOOL LoadGroup(HANDLE printer, LPCWSTR company, const StoreValue (&values)[N], PersonalInfoRecord* record) {
-  if (!record) return FALSE;
+bool LoadGroup(authstore::StoreKeys& keys, const StoreValue (&values)[N], PersonalInfoRecord* record) {
+  if (!record) return false;
   bool all = true;
   for (const StoreValue& v : values) {
-    HKEY key = nullptr;
-    if (!OpenStoreKey(printer, company, v.subKey, &key)) {
-      all = false;
-      continue;
-    }
-    all = LoadValue(key, v, record) && all;
-    RegCloseKey(key);
+    HKEY key = keys.Open(v.subKey);
+    all = key && LoadValue(key, v, record) && all;
   }
   return all;
 }
 
 template <size_t N>
-BOOL SaveGroup(HANDLE printer, LPCWSTR company, const StoreValue (&values)[N], const PersonalInfoRecord* record) {
-  if (!record) return FALSE;
+bool SaveGroup(authstore::StoreKeys& keys, const StoreValue (&values)[N], const PersonalInfoRecord* record) {
+  if (!record) return false;
   bool all = true;
   for (const StoreValue& v : values) {
-    HKEY key = nullptr;
-    if (!OpenStoreKey(printer, company, v.subKey, &key)) {
-      all = false;
-      continue;
-    }
-    all = SaveValue(key, v, record) && all;
-    RegCloseKey(key);
+    HKEY key = keys.Open(v.subKey);
+    all = key && SaveValue(key, v, record) && all;
   }
   return all;
+}
+
+template <size_t N>
+BOOL LoadGroup(HANDLE printer, LPCWSTR company, const StoreValue (&values)[N], PersonalInfoRecord* record) {
+  if (!record) return FALSE;
+  authstore::StoreKeys keys(printer, company);
+  return LoadGroup(keys, values, record);
+}
+
+template <size_t N>
+BOOL SaveGroup(HANDLE printer, LPCWSTR company, const StoreValue (&values)[N], const PersonalInfoRecord* record) {
+  if (!record) return FALSE;
+  authstore::StoreKeys keys(printer, company);
+  return SaveGroup(keys, values, record);
+}
+
+bool LoadOne(authstore::StoreKeys& keys, const StoreValue& value, PersonalInfoRecord* record) {
+  const StoreValue values[1] = {value};
+  return LoadGroup(keys, values, record);
+}
+
+bool SaveOne(authstore::StoreKeys& keys, const StoreValue& value, const PersonalInfoRecord* record) {
+  const StoreValue values[1] = {value};
+  return SaveGroup(keys, values, record);
 }
 
 BOOL LoadOne(HANDLE printer, LPCWSTR company, const StoreValue& value, PersonalInfoRecord* record) {
@@ -330,20 +345,21 @@ BOOL LoadPersonalInfo(HANDLE printer, LPCWSTR company, DocDMode* block, BOOL, in
   if (!block) return FALSE;
   auto record = std::make_unique<PersonalInfoRecord>();
   InitPersonalInfo(record.get());
-  bool results[] = {
-      LoadAuthenticationValues(printer, company, record.get()) != FALSE,
-      LoadAccountTrackValues(printer, company, record.get()) != FALSE,
-      LoadSecurePrintValues(printer, company, record.get()) != FALSE,
-      LoadOutputMethodAndBoxValues(printer, company, record.get(), feature, block, devOption, table) != FALSE,
-      LoadPassCopyValues(printer, company, record.get()) != FALSE,
-  };
-  bool result = true;
-  for (bool r : results) result = result && r;
-  if (!ReadHddSave(printer, company, record.get())) {
+  // One reading of the printer's names serves every group; each sub-key is opened once.
+  authstore::StoreKeys keys(printer, company);
+  // Every group is read even when one before it failed.
+  bool result = LoadGroup(keys, kAuthenticationValues, record.get());
+  result = LoadGroup(keys, kAccountTrackValues, record.get()) && result;
+  result = LoadGroup(keys, kSecurePrintValues, record.get()) && result;
+  result = LoadGroup(keys, kBoxValues, record.get()) && result;
+  // A forced secure print overrides the stored output method, as LoadOutputMethodAndBoxValues does.
+  if (feature && IsSecurePrintForced(feature, devOption, table, printer)) record->outputMethod = 3;
+  result = LoadGroup(keys, kPassCopyValues, record.get()) && result;
+  if (!LoadOne(keys, kHddSaveValue, record.get())) {
     record->hddSave = block->bHDDSave;
     result = false;
   }
-  if (!ReadPopupDocNameDlg(printer, company, record.get())) {
+  if (!LoadOne(keys, kPopupDocNameValue, record.get())) {
     record->popupDocNameDlg = block->bPopupDocNameDlg;
     result = false;
   }
@@ -358,14 +374,15 @@ BOOL SavePersonalInfo(HANDLE printer, LPCWSTR company, const DocDMode* block) {
   auto record = std::make_unique<PersonalInfoRecord>();
   std::memset(record.get(), 0, sizeof *record);
   CopyPersonalInfoFromDMode(record.get(), block);
+  authstore::StoreKeys keys(printer, company);
   bool results[] = {
-      SaveAuthenticationValues(printer, company, record.get()) != FALSE,
-      SaveAccountTrackValues(printer, company, record.get()) != FALSE,
-      SaveSecurePrintValues(printer, company, record.get()) != FALSE,
-      SaveBoxValues(printer, company, record.get()) != FALSE,
-      SavePassCopyValues(printer, company, record.get()) != FALSE,
-      WriteHddSave(printer, company, record.get()) != FALSE,
-      WritePopupDocNameDlg(printer, company, record.get()) != FALSE,
+      SaveGroup(keys, kAuthenticationValues, record.get()),
+      SaveGroup(keys, kAccountTrackValues, record.get()),
+      SaveGroup(keys, kSecurePrintValues, record.get()),
+      SaveGroup(keys, kBoxValues, record.get()),
+      SaveGroup(keys, kPassCopyValues, record.get()),
+      SaveOne(keys, kHddSaveValue, record.get()),
+      SaveOne(keys, kPopupDocNameValue, record.get()),
   };
   WipeSecret(record.get(), sizeof *record);
   bool result = true;

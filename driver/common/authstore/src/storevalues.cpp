@@ -27,11 +27,44 @@ bool FormatUserKeyPath(LPWSTR path, DWORD count, LPCWSTR company, LPCWSTR driver
   return SUCCEEDED(hr);
 }
 
+namespace {
+
+bool ReadPrinterNames(HANDLE printer, WCHAR (&driver)[260], WCHAR (&name)[260]) {
+  return GetPrinterDriverName(printer, driver, 260) && GetPrinterNameOfHandle(printer, name, 260);
+}
+
+}  // namespace
+
 bool BuildPath(HANDLE printer, LPCWSTR company, LPCWSTR sub, LPWSTR path) {
   if (!printer || !company || !path) return false;
   WCHAR driver[260] = {}, name[260] = {};
-  if (!GetPrinterDriverName(printer, driver, 260) || !GetPrinterNameOfHandle(printer, name, 260)) return false;
+  if (!ReadPrinterNames(printer, driver, name)) return false;
   return FormatUserKeyPath(path, kAuthPathChars, company, driver, name, sub);
+}
+
+StoreKeys::StoreKeys(HANDLE printer, LPCWSTR company) : company_(company) {
+  named_ = printer && company && ReadPrinterNames(printer, driver_, name_);
+}
+
+StoreKeys::~StoreKeys() { Close(); }
+
+void StoreKeys::Close() {
+  if (key_) RegCloseKey(key_);
+  key_ = nullptr;
+  sub_ = nullptr;
+}
+
+HKEY StoreKeys::Open(LPCWSTR sub) {
+  if (key_ && sub_ && sub && lstrcmpW(sub_, sub) == 0) return key_;
+  Close();
+  if (!named_) return nullptr;
+  WCHAR path[kAuthPathChars];
+  if (!FormatUserKeyPath(path, kAuthPathChars, company_, driver_, name_, sub)) return nullptr;
+  HKEY key = nullptr;
+  if (OpenUserRegKey(TRUE, path, &key, KEY_ALL_ACCESS) != ERROR_SUCCESS) return nullptr;
+  key_ = key;
+  sub_ = sub;
+  return key_;
 }
 
 bool OpenStoreKey(HANDLE printer, LPCWSTR company, LPCWSTR sub, HKEY* key) {
@@ -42,25 +75,38 @@ bool OpenStoreKey(HANDLE printer, LPCWSTR company, LPCWSTR sub, HKEY* key) {
   return OpenUserRegKey(TRUE, path, key, KEY_ALL_ACCESS) == ERROR_SUCCESS;
 }
 
-bool ReadValue(HKEY key, LPCWSTR name, void* dest, DWORD size, DWORD* got) {
-  DWORD type = 0, needed = 0;
-  if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &needed) != ERROR_SUCCESS || needed > size) return false;
-  std::vector<BYTE> data(needed ? needed : 1);
-  DWORD length = needed;
-  bool ok = RegQueryValueExW(key, name, nullptr, &type, data.data(), &length) == ERROR_SUCCESS && length <= size;
+namespace {
+
+// One query into a scratch block of `size` bytes: a larger value answers ERROR_MORE_DATA and is
+// refused, so no probe of the size comes first. dest is written only when the value is taken
+// (exact: only at exactly `size` bytes).
+bool ReadInto(HKEY key, LPCWSTR name, void* dest, DWORD size, DWORD* got, bool exact) {
+  BYTE small[256];
+  std::vector<BYTE> large;
+  BYTE* data = small;
+  if (size > sizeof small) {
+    large.resize(size);
+    data = large.data();
+  }
+  DWORD type = 0, length = size;
+  bool ok = RegQueryValueExW(key, name, nullptr, &type, data, &length) == ERROR_SUCCESS &&
+            (exact ? length == size : length <= size);
   if (ok) {
-    std::memcpy(dest, data.data(), length);
+    std::memcpy(dest, data, length);
     if (got) *got = length;
   }
-  WipeSecret(data.data(), data.size());
+  WipeSecret(data, size);
   return ok;
 }
 
+}  // namespace
+
+bool ReadValue(HKEY key, LPCWSTR name, void* dest, DWORD size, DWORD* got) {
+  return ReadInto(key, name, dest, size, got, false);
+}
+
 bool ReadExactValue(HKEY key, LPCWSTR name, void* dest, DWORD size) {
-  DWORD type = 0, needed = 0;
-  if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &needed) != ERROR_SUCCESS || needed != size) return false;
-  DWORD got = 0;
-  return ReadValue(key, name, dest, size, &got) && got == size;
+  return ReadInto(key, name, dest, size, nullptr, true);
 }
 
 bool WriteValue(HKEY key, LPCWSTR name, DWORD type, const void* data, DWORD size) {

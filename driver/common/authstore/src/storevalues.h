@@ -12,6 +12,28 @@ bool FormatUserKeyPath(LPWSTR path, DWORD count, LPCWSTR company, LPCWSTR driver
 bool BuildPath(HANDLE printer, LPCWSTR company, LPCWSTR sub, LPWSTR path);
 bool OpenStoreKey(HANDLE printer, LPCWSTR company, LPCWSTR sub, HKEY* key);
 
+// The printer's names asked of the spooler once for a run of operations on its sub-keys, and the
+// sub-key last opened, kept open while the next value names the same one. A key that cannot be
+// opened reads as null; the printer's names that cannot be read make every key null.
+class StoreKeys {
+ public:
+  StoreKeys(HANDLE printer, LPCWSTR company);
+  ~StoreKeys();
+  StoreKeys(const StoreKeys&) = delete;
+  StoreKeys& operator=(const StoreKeys&) = delete;
+  // The sub-key, created when missing, with every access; null when it cannot be opened.
+  HKEY Open(LPCWSTR sub);
+
+ private:
+  void Close();
+  LPCWSTR company_;
+  bool named_ = false;
+  WCHAR driver_[260] = {};
+  WCHAR name_[260] = {};
+  LPCWSTR sub_ = nullptr;
+  HKEY key_ = nullptr;
+};
+
 // A value read whole into dest only when it has at most size bytes; got is its size. dest is
 // left as it was on any failure.
 bool ReadValue(HKEY key, LPCWSTR name, void* dest, DWORD size, DWORD* got);

@@ -166,6 +166,54 @@ TEST_F(AuthStore, EmptyStoreLoadsTheDefaultsAndKeepsTheBlockSwitches) {
   ClosePrinter(empty);
 }
 
+// One sub-key missing at a time: the load reports it, and every value of the other sub-keys
+// (read before and after it) still arrives.
+TEST_F(AuthStore, AMissingSubKeyFailsTheLoadAndLeavesTheOthersRead) {
+  std::unique_ptr<DocDMode> saved(FilledBlock());
+  saved->bPopupDocNameDlg = 0;
+  struct Check {
+    const char16_t* subKey;
+    bool (*stored)(const DocDMode&);  // the block holds the sub-key's stored values
+  };
+  const Check checks[] = {
+      {u"Authentication",
+       [](const DocDMode& b) {
+         return b.bRecipientUser == 1 && std::u16string(b.szRecipientUserName) == u"M\u00fcller" &&
+                b.nRecipientPasswordLen > 0 && b.nServerSetting == 7;
+       }},
+      {u"AccountTrack",
+       [](const DocDMode& b) { return std::u16string(b.szDepartmentName) == u"D-42" && b.nDepartmentPasswordLen > 0; }},
+      {u"SecurePrint",
+       [](const DocDMode& b) { return std::u16string(b.szSecurePrintId) == u"SP-7" && b.nSecPasswordLen > 0; }},
+      {u"BoxFileName", [](const DocDMode& b) { return std::u16string(b.szBoxFileName) == u"Quarterly report"; }},
+      {u"BoxNumber", [](const DocDMode& b) { return std::u16string(b.szBoxNum) == u"12"; }},
+      {u"OutputMethod", [](const DocDMode& b) { return b.nOutputMethod == 3; }},
+      {u"PassCopy", [](const DocDMode& b) { return b.nCopyPasswordLen > 0; }},
+      // The two switches keep the block's own (2 here) when missing.
+      {u"HDDSave", [](const DocDMode& b) { return b.bHDDSave == 1; }},
+      {u"PopupDocNameDlg", [](const DocDMode& b) { return b.bPopupDocNameDlg == 0; }},
+  };
+  std::u16string root = StoreRoot(u"Store Printer");
+  for (const Check& missing : checks) {
+    SCOPED_TRACE(std::string(missing.subKey, missing.subKey + std::char_traits<char16_t>::length(missing.subKey)));
+    ClearStore(root);
+    ASSERT_TRUE(SavePersonalInfo(printer, kCompany, saved.get()));
+    ASSERT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, (root + u"\\" + missing.subKey).c_str()), ERROR_SUCCESS);
+    std::unique_ptr<DocDMode> loaded(new DocDMode(DefaultDocDMode()));
+    loaded->bHDDSave = 2;
+    loaded->bPopupDocNameDlg = 2;
+    loaded->nOutputMethod = 5;
+    EXPECT_FALSE(LoadPersonalInfo(printer, kCompany, loaded.get(), FALSE, 0, nullptr, nullptr, nullptr, nullptr));
+    for (const Check& other : checks)
+      EXPECT_EQ(other.stored(*loaded), &other != &missing)
+          << std::string(other.subKey, other.subKey + std::char_traits<char16_t>::length(other.subKey));
+  }
+  ClearStore(root);
+  std::unique_ptr<DocDMode> block(new DocDMode(DefaultDocDMode()));
+  EXPECT_FALSE(LoadPersonalInfo(printer, nullptr, block.get(), FALSE, 0, nullptr, nullptr, nullptr, nullptr));
+  EXPECT_FALSE(KeyExists(root));
+}
+
 TEST_F(AuthStore, OversizedValuesAreRefusedAndLeaveTheFieldAsItWas) {
   std::u16string root = StoreRoot(u"Store Printer");
   std::vector<BYTE> longPass(90, 0xAB);

@@ -80,6 +80,10 @@ void SetGroupVisitRecorder(GroupVisitRecorder recorder, void* user);
 
 // Removes the generator's earlier entries from a PrintTicket or a PrintCapabilities document.
 void DeletePrintTicketEntries(IXMLDOMDocument2* ticket);
+// The per-page line count the removal uses, as the data file's feature settings give it: the
+// leading number of the file's first "PPS_LVEditLines" entry, 0 when it is not listed or not a
+// number. The attach reads it from the file it has open; a removal without one reads the file.
+LONG ReadPerPageEditLines(DriverDataFile* file);
 void DeleteCapabilitiesEntries(IXMLDOMDocument2* capabilities);
 
 // Set-up steps 2 to 10 of a call over a device object whose private block is set; the stream is

@@ -67,6 +67,9 @@ struct RenderModule {
   LONG defaultPaper = -1;
   std::string defaultPaperKey;
   WCHAR vendorName[256] = u"TERVANE";
+  // The per-page line count of the entry removal, read at attach from the open data file.
+  bool perPageEditLinesRead = false;
+  LONG perPageEditLines = 0;
 };
 
 RenderModule& Render();

@@ -61,6 +61,27 @@ const FormatterEntry* PerPageFormatters();      // the entry the per-page writer
 // for "OutputTray" and serves "PPSParam2", "PPSMediaPrePrinted" and "PPSInsertPage" from it.
 const FormatterEntry* FormatterOverrides();
 
+// While one lives, the calling thread's placeholders of `devobj` read the printer's device
+// options (the DevOption printer data and the per-user option id list) once and each start from
+// a copy of that reading: within one job-command call neither is written, and every placeholder
+// asks for both. The kept reading is wiped when the scope ends.
+class PlaceholderDevOptionScope {
+ public:
+  explicit PlaceholderDevOptionScope(PDEVOBJ devobj);
+  ~PlaceholderDevOptionScope();
+  PlaceholderDevOptionScope(const PlaceholderDevOptionScope&) = delete;
+  PlaceholderDevOptionScope& operator=(const PlaceholderDevOptionScope&) = delete;
+  // Copies the kept reading of `devobj` into devOption, reading it first when none is kept yet;
+  // false when no scope of this thread keeps `devobj`.
+  static bool CopyKept(PDEVOBJ devobj, DevOption* devOption);
+
+ private:
+  PDEVOBJ devobj_;
+  bool known_ = false;
+  DevOption devOption_;
+  PlaceholderDevOptionScope* outer_;
+};
+
 // Parses and dispatches one placeholder (text from its "%" on); see templateexpand.h for the
 // calling form. `context` is the interim-screen record the rule passes with the key, or null. A value that asks
 // for a cipher but cannot be enciphered whole within LEN stores the length -1 (the fragment is

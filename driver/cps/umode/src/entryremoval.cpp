@@ -1,12 +1,16 @@
 // Removal of the generator's earlier entries from a ticket or capabilities document, over the
-// templates read at attach and the model's per-page line count (read from the data file's
-// feature settings alone, not from a whole model).
+// templates and the model's per-page line count read at attach (from the data file's feature
+// settings alone, not from a whole model).
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "featuresettings.h"
 #include "jobcommands.h"
 #include "pcdocument.h"
 #include "ptdocument.h"
+#include "rndmodule.h"
+#include "sectionaccess.h"
 #include "ticketaccess.h"
 #include "xdexception.h"
 
@@ -17,9 +21,11 @@ void DeleteEntriesOf(IXMLDOMDocument2* dom) {
   if (!dom) return;
   try {
     Document document(dom);
-    const CDeviceFeatureSettings settings((RenderModuleFolder() + u"QXVDDPRC.QDT").c_str());
-    LONG lines = 0;
-    if (FAILED(settings.GetPerPageListEditLines(&lines))) lines = 0;
+    LONG lines = Render().perPageEditLines;
+    if (!Render().perPageEditLinesRead) {
+      const CDeviceFeatureSettings settings((RenderModuleFolder() + u"QXVDDPRC.QDT").c_str());
+      if (FAILED(settings.GetPerPageListEditLines(&lines))) lines = 0;
+    }
     DeletePrivateEntries(document, dom, Render().templates.start, lines);
   } catch (const CXDException&) {
   } catch (const std::bad_alloc&) {
@@ -27,6 +33,18 @@ void DeleteEntriesOf(IXMLDOMDocument2* dom) {
 }
 
 }  // namespace
+
+LONG ReadPerPageEditLines(DriverDataFile* file) {
+  LONG lines = 0;
+  if (!file) return lines;
+  // The first entry of the key is the one a lookup of the settings finds; the walk stops there.
+  feature::WalkSettingEntries<DriverDataSettingEntry>(file, "FeatureSetting", [&lines](LPCSTR key, LPCSTR value) {
+    if (std::strcmp(key, "PPS_LVEditLines") != 0) return true;
+    lines = std::atoi(value);
+    return false;
+  });
+  return lines;
+}
 
 void DeletePrintTicketEntries(IXMLDOMDocument2* ticket) { DeleteEntriesOf<CPTDocument>(ticket); }
 void DeleteCapabilitiesEntries(IXMLDOMDocument2* capabilities) { DeleteEntriesOf<CPCDocument>(capabilities); }

@@ -12,6 +12,7 @@
 #include "templateexpand.h"
 #include "ticketaccess.h"
 #include "userkey.h"
+#include "valueformatters.h"
 #include "winreg.h"
 #include "xdexception.h"
 
@@ -185,6 +186,7 @@ int OutputPJLStartCommand(PDEVOBJ devobj, DWORD formatterArg, IUnknown* ticket) 
   if (!devobj || !devobj->pdevOEM || !devobj->pOEMDM) return 0;
   try {
     UserKeyPathScope keptPath(devobj->hPrinter);
+    PlaceholderDevOptionScope keptDevOption(devobj);
     JobCommandCall call;
     call.devobj = devobj;
     call.formatterArg = formatterArg;

@@ -213,16 +213,47 @@ int EncipherValue(PDEVOBJ devobj, DevOption& devOption, const PlaceholderParse& 
   return (int)value.size();
 }
 
+// The device options a placeholder formats with: the printer data (zeros when it cannot be
+// read), then the user's option id list over it.
+void ReadPlaceholderDevOption(PDEVOBJ devobj, DevOption* devOption) {
+  std::memset(devOption, 0, sizeof(*devOption));
+  HANDLE printer = devobj ? devobj->hPrinter : nullptr;
+  if (!ReadDevOptionPrinterData(devOption, printer)) std::memset(devOption, 0, sizeof(*devOption));
+  if (devobj) ReadOptionIdList(devobj, devOption);
+}
+
+// The innermost scope of this thread (a plain pointer: nothing to destroy at thread exit, so the
+// library still unloads when it is freed).
+thread_local PlaceholderDevOptionScope* t_devOptionScope = nullptr;
+
 }  // namespace
+
+PlaceholderDevOptionScope::PlaceholderDevOptionScope(PDEVOBJ devobj) : devobj_(devobj), outer_(t_devOptionScope) {
+  std::memset(&devOption_, 0, sizeof(devOption_));
+  t_devOptionScope = this;
+}
+
+PlaceholderDevOptionScope::~PlaceholderDevOptionScope() {
+  WipeSecret(&devOption_, sizeof(devOption_));
+  t_devOptionScope = outer_;
+}
+
+bool PlaceholderDevOptionScope::CopyKept(PDEVOBJ devobj, DevOption* devOption) {
+  PlaceholderDevOptionScope* scope = t_devOptionScope;
+  if (!scope || !devobj || scope->devobj_ != devobj) return false;
+  if (!scope->known_) {
+    ReadPlaceholderDevOption(devobj, &scope->devOption_);
+    scope->known_ = true;
+  }
+  std::memcpy(devOption, &scope->devOption_, sizeof(*devOption));
+  return true;
+}
 
 int FormatUiPlaceholder(PDEVOBJ devobj, LPCSTR placeholder, LPSTR out, int size, int* length, BYTE* cipherKind,
                         void* context) {
   if (!out || size <= 0) return 0;
   DevOption devOption;
-  std::memset(&devOption, 0, sizeof(devOption));
-  HANDLE printer = devobj ? devobj->hPrinter : nullptr;
-  if (!ReadDevOptionPrinterData(&devOption, printer)) std::memset(&devOption, 0, sizeof(devOption));
-  if (devobj) ReadOptionIdList(devobj, &devOption);
+  if (!PlaceholderDevOptionScope::CopyKept(devobj, &devOption)) ReadPlaceholderDevOption(devobj, &devOption);
 
   PlaceholderParse p;
   if (!ParseUiPlaceholder(placeholder, &p)) return 0;

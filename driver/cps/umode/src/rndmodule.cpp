@@ -94,6 +94,8 @@ int GetDefaultInputPaperKey() {
   std::u16string path = folder + u"QXVDDPRC.QDT";
   DriverDataFile* file = OpenDriverDataFileW(path.c_str());
   if (!file) return 0;
+  m.perPageEditLines = ReadPerPageEditLines(file);
+  m.perPageEditLinesRead = true;
   m.record = LoadFeatureRecord(file);
   if (!m.record) {
     CloseDriverDataFile(file);

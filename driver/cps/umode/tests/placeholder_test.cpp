@@ -185,6 +185,36 @@ TEST_F(Placeholders, SecurePasswordAndHardSecurity) {
   EXPECT_EQ(a.result, 1);
 }
 
+// Within one job-command call the device options are read once: a change made during the call
+// is not seen, a call of another device reads its own, and the next call reads afresh.
+TEST_F(Placeholders, DeviceOptionsReadOncePerCall) {
+  StoreSecret(doc.bySecPassword, doc.nSecPasswordLen, "12345");
+  DevOption hard{};
+  hard.nHardSecurityMode = 1;
+  {
+    PlaceholderDevOptionScope scope(&devobj);
+    EXPECT_EQ(Ui("SecPassword"), "12345");
+    SetDevOption(hard);
+    EXPECT_EQ(Ui("SecPassword"), "12345");
+    // A nested call of another device object is not served from this one's reading.
+    DEVOBJ other = devobj;
+    Answer a;
+    std::vector<char> out(JOBCMD_VALUE_BYTES, 0);
+    a.result = FormatUiPlaceholder(&other, "%s{UI(SecPassword),200,,}", out.data(), (int)out.size(), &a.length,
+                                   &a.cipher, nullptr);
+    EXPECT_EQ(a.result, 1);
+    EXPECT_STREQ(out.data(), "");
+    {
+      PlaceholderDevOptionScope inner(&other);
+      EXPECT_EQ(Ui("SecPassword"), "");  // the inner scope keeps another object: a fresh read
+    }
+    EXPECT_EQ(Ui("SecPassword"), "12345");
+  }
+  EXPECT_EQ(Ui("SecPassword"), "");
+  PlaceholderDevOptionScope next(&devobj);
+  EXPECT_EQ(Ui("SecPassword"), "");
+}
+
 TEST_F(Placeholders, StoredSecretsKeepBackslashesAndRefuseBadLengths) {
   StoreSecret(doc.byDepartmentPassword, doc.nDepartmentPasswordLen, "ab\\\\cd");
   EXPECT_EQ(Ui("DepartmentPassword"), "ab\\\\cd");

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "driverdatafile.h"
+#include "featuresettings.h"
+#include "jobcommands.h"
 #include "ptdocument.h"
 #include "qxv_namespaces.h"
 #include "testsupport.h"
@@ -255,6 +258,42 @@ TEST(RemoveEntries, ADocumentWithoutThePrivateNamespaceKeepsEverything) {
   EXPECT_EQ(GroupCopyCount(table->groups[3], 7), 7);
   EXPECT_EQ(GroupCopyCount(table->groups[1], 7), 3);
   EXPECT_EQ(GroupCopyCount(table->groups[2], 7), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// The per-page line count as the attach reads it from the data file, over small files: the
+// leading number of the file's first entry, unclamped, and 0 without one.
+TEST(RemoveEntries, PerPageLineCountOfTheDataFile) {
+  struct Case {
+    const char* what;
+    std::string source;
+    LONG lines;
+  } cases[] = {
+      {"a number", "section FeatureSetting settings\nPPS_LVEditLines \"64\"\n", 64},
+      {"after other entries", "section FeatureSetting settings\nStaple \"Enable\"\nPPS_LVEditLines \"24\"\n", 24},
+      {"the first of two", "section FeatureSetting settings\nPPS_LVEditLines \"30\"\nPPS_LVEditLines \"50\"\n", 30},
+      {"a leading number", "section FeatureSetting settings\nPPS_LVEditLines \"40 lines\"\n", 40},
+      {"beyond the record's limit", "section FeatureSetting settings\nPPS_LVEditLines \"300\"\n", 300},
+      {"not a number", "section FeatureSetting settings\nPPS_LVEditLines \"abc\"\n", 0},
+      {"not listed", "section FeatureSetting settings\nStaple \"Enable\"\n", 0},
+      {"no settings", "section Other keytext\nKey \"Text\"\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::u16string path = WriteFixture("perpage_lines.qdt", Compile(c.source));
+    DriverDataFile* file = OpenDriverDataFileW(path.c_str());
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(ReadPerPageEditLines(file), c.lines);
+    CloseDriverDataFile(file);
+    // The settings reader of the models gives the same count.
+    LONG lines = -1;
+    if (FAILED(CDeviceFeatureSettings(path.c_str()).GetPerPageListEditLines(&lines))) lines = 0;
+    EXPECT_EQ(lines, c.lines);
+  }
+  EXPECT_EQ(ReadPerPageEditLines(nullptr), 0);
 }
 
 }  // namespace
