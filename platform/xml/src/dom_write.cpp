@@ -42,8 +42,6 @@ constexpr const char* CharacterReference(char c, bool inAttribute) {
   }
 }
 
-// Writes text with its references. An attribute value must be ASCII: false (nothing written)
-// when a byte outside ASCII is met there.
 // Bytes that stand as they are, in text content and in an attribute value: the long runs of
 // them between references are skipped by a table look each and appended whole.
 struct PlainBytes {
@@ -63,6 +61,8 @@ constexpr PlainBytes MakePlainBytes() {
 
 constexpr PlainBytes kPlainBytes = MakePlainBytes();
 
+// Writes text with its references. An attribute value must be ASCII: false (nothing written)
+// when a byte outside ASCII is met there.
 bool PutEscaped(std::string& out, const xmlChar* text, bool inAttribute) {
   if (!text) return true;
   const size_t start = out.size();

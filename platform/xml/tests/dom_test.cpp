@@ -22,6 +22,27 @@ const char kTicket[] =
     "  <p1:ParameterInit name=\"k:JobCopies\"><p1:Value xsi:type=\"xsd:string\">a &amp; b</p1:Value></p1:ParameterInit>\n"
     "</p1:PrintTicket>\n";
 
+// The "n" attributes of the elements a query selects from the context, in the order found,
+// joined by `separator`; "failed" when the query fails.
+std::string SelectedNumbers(IXMLDOMNode* context, const std::u16string& query, const char* separator = "") {
+  ComRef<IXMLDOMNodeList> list;
+  Bstr q(query.c_str());
+  if (FAILED(context->selectNodes(q, list.Out()))) return std::string("failed");
+  std::string out;
+  for (bool first = true;; first = false) {
+    ComRef<IXMLDOMNode> node;
+    if (list->nextNode(node.Out()) != S_OK || !node) break;
+    ComRef<IXMLDOMElement> e;
+    node->QueryInterface(IID_IXMLDOMElement, e.OutVoid());
+    VARIANT v;
+    VariantInit(&v);
+    if (e) e->getAttribute(Bstr(u"n"), &v);
+    out += (first ? "" : separator) + (v.vt == VT_BSTR ? Utf8(v.bstrVal) : std::string("?"));
+    VariantClear(&v);
+  }
+  return out;
+}
+
 std::vector<std::string> AttributeNames(IXMLDOMNode* element) {
   std::vector<std::string> names;
   ComRef<IXMLDOMNamedNodeMap> map;
@@ -49,24 +70,7 @@ TEST(Dom, ChildStepsAnswerAsEvaluatedSteps) {
   SetSelectionNamespaces(doc.Get(), u"xmlns:p='urn:b' xmlns:p='urn:a' xmlns:q='urn:b'");
   ComRef<IXMLDOMElement> root;
   ASSERT_EQ(doc->get_documentElement(root.Out()), S_OK);
-  auto numbers = [&](const char16_t* query) {
-    ComRef<IXMLDOMNodeList> list;
-    Bstr q(query);
-    if (FAILED(root->selectNodes(q, list.Out()))) return std::string("failed");
-    std::string out;
-    for (;;) {
-      ComRef<IXMLDOMNode> node;
-      if (list->nextNode(node.Out()) != S_OK || !node) break;
-      ComRef<IXMLDOMElement> e;
-      node->QueryInterface(IID_IXMLDOMElement, e.OutVoid());
-      VARIANT v;
-      VariantInit(&v);
-      e->getAttribute(Bstr(u"n"), &v);
-      out += Utf8(v.bstrVal);
-      VariantClear(&v);
-    }
-    return out;
-  };
+  auto numbers = [&](const char16_t* query) { return SelectedNumbers(root.Get(), query); };
   const struct {
     const char16_t* step;
     const char16_t* evaluated;
@@ -678,20 +682,7 @@ TEST(Dom, ElementPathsAnswerAsEvaluatedPaths) {
     ASSERT_TRUE(inner && first);
     ASSERT_EQ(first->cloneNode(VARIANT_TRUE, detached.Out()), S_OK);
   }
-  auto numbers = [](IXMLDOMNode* context, const std::u16string& query) {
-    ComRef<IXMLDOMNodeList> list;
-    Bstr q(query.c_str());
-    if (FAILED(context->selectNodes(q, list.Out()))) return std::string("failed");
-    std::string out;
-    for (;;) {
-      ComRef<IXMLDOMNode> node;
-      if (list->nextNode(node.Out()) != S_OK || !node) break;
-      std::string xml = XmlOf(node.Get());
-      size_t at = xml.find(" n=\"");
-      out += (out.empty() ? "" : ",") + (at == std::string::npos ? "?" : xml.substr(at + 4, xml.find('"', at + 4) - at - 4));
-    }
-    return out;
-  };
+  auto numbers = [](IXMLDOMNode* context, const std::u16string& query) { return SelectedNumbers(context, query, ","); };
   // The evaluated form: "[true()]" after the first step's name (and its predicate, if any).
   auto evaluated = [](std::u16string query) {
     size_t start = query.find_first_not_of(u"./");

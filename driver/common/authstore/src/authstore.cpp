@@ -171,13 +171,13 @@ bool SaveOne(authstore::StoreKeys& keys, const StoreValue& value, const Personal
 }
 
 BOOL LoadOne(HANDLE printer, LPCWSTR company, const StoreValue& value, PersonalInfoRecord* record) {
-  const StoreValue values[1] = {value};
-  return LoadGroup(printer, company, values, record);
+  authstore::StoreKeys keys(printer, company);
+  return LoadOne(keys, value, record);
 }
 
 BOOL SaveOne(HANDLE printer, LPCWSTR company, const StoreValue& value, const PersonalInfoRecord* record) {
-  const StoreValue values[1] = {value};
-  return SaveGroup(printer, company, values, record);
+  authstore::StoreKeys keys(printer, company);
+  return SaveOne(keys, value, record);
 }
 
 BOOL ReadByteDword(HANDLE printer, LPCWSTR company, LPCWSTR sub, LPCWSTR name, BYTE* out) {
@@ -270,11 +270,21 @@ BOOL SaveBoxValues(HANDLE p, LPCWSTR c, const PersonalInfoRecord* r) { return Sa
 BOOL LoadPassCopyValues(HANDLE p, LPCWSTR c, PersonalInfoRecord* r) { return LoadGroup(p, c, kPassCopyValues, r); }
 BOOL SavePassCopyValues(HANDLE p, LPCWSTR c, const PersonalInfoRecord* r) { return SaveGroup(p, c, kPassCopyValues, r); }
 
+namespace {
+
+// A secure print the model and device options force overrides the stored output method.
+void ApplyForcedSecurePrint(PersonalInfoRecord* record, const FeatureRecord* feature, const DevOption* devOption,
+                            const DeviceOptionRow* table, HANDLE printer) {
+  if (record && feature && IsSecurePrintForced(feature, devOption, table, printer)) record->outputMethod = 3;
+}
+
+}  // namespace
+
 BOOL LoadOutputMethodAndBoxValues(HANDLE printer, LPCWSTR company, PersonalInfoRecord* record,
                                   const FeatureRecord* feature, const DocDMode*, const DevOption* devOption,
                                   const DeviceOptionRow* table) {
   BOOL result = LoadBoxValues(printer, company, record);
-  if (record && feature && IsSecurePrintForced(feature, devOption, table, printer)) record->outputMethod = 3;
+  ApplyForcedSecurePrint(record, feature, devOption, table, printer);
   return result;
 }
 
@@ -352,8 +362,7 @@ BOOL LoadPersonalInfo(HANDLE printer, LPCWSTR company, DocDMode* block, BOOL, in
   result = LoadGroup(keys, kAccountTrackValues, record.get()) && result;
   result = LoadGroup(keys, kSecurePrintValues, record.get()) && result;
   result = LoadGroup(keys, kBoxValues, record.get()) && result;
-  // A forced secure print overrides the stored output method, as LoadOutputMethodAndBoxValues does.
-  if (feature && IsSecurePrintForced(feature, devOption, table, printer)) record->outputMethod = 3;
+  ApplyForcedSecurePrint(record.get(), feature, devOption, table, printer);
   result = LoadGroup(keys, kPassCopyValues, record.get()) && result;
   if (!LoadOne(keys, kHddSaveValue, record.get())) {
     record->hddSave = block->bHDDSave;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "builtin_option_lists.h"
 #include "sectionreaders.h"
@@ -133,54 +135,20 @@ const char* const kFieldKeys[] = {
 };
 
 // The field of a key, or of a member path for the fields no key carries; looked up once per
-// name, since the defaults address many fields by name. The index is an open-addressing table
-// of field numbers in static storage: building it writes no heap, and a key takes the place of
-// an earlier field's member path or key of the same text (the last key wins, else the first
-// member path).
-class FieldIndex {
- public:
-  FieldIndex() {
-    for (size_t i = 0; i < kDocDModeFieldCount && i < kNumber; ++i) {
-      const StoredField& f = kDocDModeFields[i];
-      const size_t byName = Probe(f.cname);
-      if (byName < kSlots && !slots_[byName]) slots_[byName] = Entry(i, false);
-      const size_t byKey = f.key ? Probe(f.key) : kSlots;
-      if (byKey < kSlots) slots_[byKey] = Entry(i, true);
-    }
-  }
-  const StoredField* Lookup(const char* name) const {
-    const size_t at = Probe(name);
-    const Slot s = at < kSlots ? slots_[at] : 0;
-    return s ? &kDocDModeFields[(s & kNumber) - 1] : nullptr;
-  }
-
- private:
-  using Slot = uint16_t;  // 0 empty, else the field number + 1 and whether its key is meant
-  static constexpr size_t kSlots = 4096;  // under half full with every member path and key
-  static constexpr Slot kIsKey = 0x8000;
-  static constexpr Slot kNumber = 0x7FFF;
-
-  static Slot Entry(size_t i, bool key) { return static_cast<Slot>((i + 1) | (key ? kIsKey : 0)); }
-  static const char* NameOf(Slot s) {
-    const StoredField& f = kDocDModeFields[(s & kNumber) - 1];
-    return (s & kIsKey) ? f.key : f.cname;
-  }
-  // The slot holding the name, else the empty slot where it would go; kSlots when the table is
-  // full and does not hold it.
-  size_t Probe(const char* name) const {
-    uint32_t h = 2166136261u;
-    for (const char* c = name; *c; ++c) h = (h ^ static_cast<unsigned char>(*c)) * 16777619u;
-    size_t at = h & (kSlots - 1);
-    for (size_t n = 0; n < kSlots; ++n, at = (at + 1) & (kSlots - 1))
-      if (!slots_[at] || std::strcmp(NameOf(slots_[at]), name) == 0) return at;
-    return kSlots;
-  }
-  Slot slots_[kSlots] = {};
-};
-
+// name, since the defaults address many fields by name. The keys view the field table's own
+// texts, which live as long as the program.
 const StoredField* Field(const char* key) {
-  static const FieldIndex index;
-  return index.Lookup(key);
+  static const std::unordered_map<std::string_view, const StoredField*> byName = [] {
+    std::unordered_map<std::string_view, const StoredField*> m;
+    m.reserve(kDocDModeFieldCount * 2);
+    for (size_t i = 0; i < kDocDModeFieldCount; ++i) {
+      m.emplace(kDocDModeFields[i].cname, &kDocDModeFields[i]);
+      if (kDocDModeFields[i].key) m[kDocDModeFields[i].key] = &kDocDModeFields[i];
+    }
+    return m;
+  }();
+  auto it = byName.find(std::string_view(key));
+  return it == byName.end() ? nullptr : it->second;
 }
 
 class Image {

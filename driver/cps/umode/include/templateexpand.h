@@ -36,6 +36,11 @@ void SetNamespacePrefix(int kind, const std::u16string& prefixWithColon);
 const std::u16string& GetNamespacePrefix(int kind);
 void ClearNamespacePrefixes();
 
+// Text of a code page (CP_UTF8, CP_ACP) as wide text and back, as the platform's conversions
+// give it; empty when it cannot be converted.
+std::u16string FromCodePage(UINT codePage, const char* text, size_t bytes);
+std::string ToCodePage(UINT codePage, const std::u16string& text);
+
 void ReplaceNamespacePlaceholders(std::u16string& text);
 // The same over UTF-8 text: what converting it to wide text, replacing and converting back gives.
 std::string ReplaceNamespacePlaceholdersUtf8(const char* text, size_t bytes);

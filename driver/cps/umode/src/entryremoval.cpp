@@ -1,8 +1,6 @@
 // Removal of the generator's earlier entries from a ticket or capabilities document, over the
 // templates and the model's per-page line count read at attach (from the data file's feature
 // settings alone, not from a whole model).
-#include <cstdlib>
-#include <cstring>
 #include <new>
 
 #include "featuresettings.h"
@@ -10,7 +8,6 @@
 #include "pcdocument.h"
 #include "ptdocument.h"
 #include "rndmodule.h"
-#include "sectionaccess.h"
 #include "ticketaccess.h"
 #include "xdexception.h"
 
@@ -35,14 +32,10 @@ void DeleteEntriesOf(IXMLDOMDocument2* dom) {
 }  // namespace
 
 LONG ReadPerPageEditLines(DriverDataFile* file) {
+  CDeviceFeatureSettings settings;
+  settings.Load(file);
   LONG lines = 0;
-  if (!file) return lines;
-  // The first entry of the key is the one a lookup of the settings finds; the walk stops there.
-  feature::WalkSettingEntries<DriverDataSettingEntry>(file, "FeatureSetting", [&lines](LPCSTR key, LPCSTR value) {
-    if (std::strcmp(key, "PPS_LVEditLines") != 0) return true;
-    lines = std::atoi(value);
-    return false;
-  });
+  if (FAILED(settings.GetPerPageListEditLines(&lines))) lines = 0;
   return lines;
 }
 

@@ -1,4 +1,5 @@
 // The namespace prefixes the templates write, and the text rules applied to values.
+#include <algorithm>
 #include <cstring>
 
 #include "templateexpand.h"
@@ -30,18 +31,9 @@ NarrowPrefix& Narrowed(int kind) {
 void KeepNarrowed(int kind) {
   const std::u16string& wide = Prefix(kind);
   NarrowPrefix& narrow = Narrowed(kind);
-  narrow.text.clear();
-  narrow.plain = true;
-  for (char16_t c : wide)
-    if (c >= 0xD800 && c <= 0xDFFF) narrow.plain = false;
-  if (!narrow.plain || wide.empty()) return;
-  int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), (int)wide.size(), nullptr, 0, nullptr, nullptr);
-  if (n <= 0) {
-    narrow.plain = false;
-    return;
-  }
-  narrow.text.assign((size_t)n, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), (int)wide.size(), narrow.text.data(), n, nullptr, nullptr);
+  narrow.plain = std::none_of(wide.begin(), wide.end(), [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; });
+  narrow.text = narrow.plain ? ToCodePage(CP_UTF8, wide) : std::string();
+  if (narrow.text.empty() && !wide.empty()) narrow.plain = false;
 }
 
 std::u16string Widen(const char* s) { return std::u16string(s, s + std::strlen(s)); }
@@ -111,21 +103,9 @@ std::string ReplaceNamespacePlaceholdersUtf8(const char* text, size_t bytes) {
     for (int i = 0; i < kNsCount; ++i) ReplaceAllNarrow(out, kNamespacePlaceholders[i], Narrowed(i).text);
     return out;
   }
-  std::u16string wide;
-  if (bytes > 0) {
-    int n = MultiByteToWideChar(CP_UTF8, 0, text, (int)bytes, nullptr, 0);
-    if (n > 0) {
-      wide.assign((size_t)n, u'\0');
-      MultiByteToWideChar(CP_UTF8, 0, text, (int)bytes, wide.data(), n);
-    }
-  }
+  std::u16string wide = FromCodePage(CP_UTF8, text, bytes);
   ReplaceNamespacePlaceholders(wide);
-  if (wide.empty()) return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), (int)wide.size(), nullptr, 0, nullptr, nullptr);
-  if (n <= 0) return {};
-  std::string out((size_t)n, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), (int)wide.size(), out.data(), n, nullptr, nullptr);
-  return out;
+  return ToCodePage(CP_UTF8, wide);
 }
 
 void StripNamespacePlaceholders(std::u16string& text) {

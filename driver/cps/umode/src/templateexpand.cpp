@@ -30,6 +30,18 @@ PlaceholderFormatter& CurrentFormatter() {
   return formatter;
 }
 
+
+int HexHalf(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return 0;
+}
+
+bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
+
+}  // namespace
+
 std::u16string FromCodePage(UINT codePage, const char* text, size_t bytes) {
   if (bytes == 0) return {};
   int n = MultiByteToWideChar(codePage, 0, text, (int)bytes, nullptr, 0);
@@ -47,17 +59,6 @@ std::string ToCodePage(UINT codePage, const std::u16string& text) {
   WideCharToMultiByte(codePage, 0, text.data(), (int)text.size(), out.data(), n, nullptr, nullptr);
   return out;
 }
-
-int HexHalf(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return 0;
-}
-
-bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
-
-}  // namespace
 
 void SetPlaceholderFormatter(PlaceholderFormatter formatter) {
   CurrentFormatter() = formatter ? formatter : EmptyValueFormatter;

@@ -15,21 +15,9 @@
 
 namespace {
 
-std::u16string Widen(const std::string& s) {
-  if (s.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), (int)s.size(), nullptr, 0);
-  std::u16string out(n > 0 ? (size_t)n : 0, u'\0');
-  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, s.data(), (int)s.size(), out.data(), n);
-  return out;
-}
+std::u16string Widen(const std::string& s) { return FromCodePage(CP_UTF8, s.data(), s.size()); }
 
-std::string Narrow(const std::u16string& s) {
-  if (s.empty()) return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, s.data(), (int)s.size(), nullptr, 0, nullptr, nullptr);
-  std::string out(n > 0 ? (size_t)n : 0, '\0');
-  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, s.data(), (int)s.size(), out.data(), n, nullptr, nullptr);
-  return out;
-}
+std::string Narrow(const std::u16string& s) { return ToCodePage(CP_UTF8, s); }
 
 const std::u16string* UriOf(const RootDeclarations& root, const std::u16string& prefix) {
   for (const auto& p : root.prefixes)
@@ -437,23 +425,15 @@ struct WideEntry {
   const WCHAR* uri;
   std::u16string kind, local;
   std::string narrowLocal;
-  bool asciiLocal;
   explicit WideEntry(const EntryName& entry)
-      : uri(EntryUri(entry.prefix)), kind(Widen(entry.kind)), local(Widen(entry.local)),
-        narrowLocal(entry.local),
-        asciiLocal(std::all_of(entry.local.begin(), entry.local.end(), [](char c) { return (unsigned char)c < 0x80; })) {}
+      : uri(EntryUri(entry.prefix)), kind(Widen(entry.kind)), local(Widen(entry.local)), narrowLocal(entry.local) {}
 };
 
 // Removes the elements of the entry's name as it stands (number -1) or with the number appended
 // in decimal.
 HRESULT RemoveNamedEntries(EntryRemover& remover, const WideEntry& entry, LONG number) {
   if (number < 0) return remover.Remove(entry.uri, entry.local, entry.kind);
-  const std::string digits = std::to_string((unsigned long)number);
-  // A name of other than ASCII is widened whole, as the digits may end a sequence it began.
-  if (!entry.asciiLocal) return remover.Remove(entry.uri, Widen(entry.narrowLocal + digits), entry.kind);
-  std::u16string local = entry.local;
-  for (char c : digits) local += (char16_t)c;
-  return remover.Remove(entry.uri, local, entry.kind);
+  return remover.Remove(entry.uri, Widen(entry.narrowLocal + std::to_string((unsigned long)number)), entry.kind);
 }
 
 }  // namespace
