@@ -112,6 +112,27 @@ def main():
     c.append('    {nullptr, nullptr},')
     c.append('};')
     c.append('const size_t g_builtinOptionListCount = %d;' % (len(table) + 4))
+    # The used pairs by the folded hash of their keywords (FoldedKeyHash: FNV-1a over the
+    # keyword with its ASCII letters folded to lower case), in hash order; of keywords equal
+    # without regard to case only the first pair of the table.
+    def folded_hash(keyword):
+        h = 2166136261
+        for b in keyword.encode('utf-8'):
+            if 65 <= b <= 90:
+                b += 32
+            h = ((h ^ b) * 16777619) & 0xFFFFFFFF
+        return h
+    def folded(keyword):
+        return bytes(b + 32 if 65 <= b <= 90 else b for b in keyword.encode('utf-8'))
+    first = {}
+    for n, (feature, _) in enumerate(table):
+        first.setdefault(folded(feature), n)
+    keys = sorted((folded_hash(table[n][0]), n) for n in first.values())
+    c.append('const BuiltinOptionListKey g_builtinOptionListKeys[] = {')
+    for h, n in keys:
+        c.append('    {0x%08Xu, %d},' % (h, n))
+    c.append('};')
+    c.append('const size_t g_builtinOptionListKeyCount = %d;' % len(keys))
     open(out_cpp, 'w').write('\n'.join(c) + '\n')
 
 

@@ -61,6 +61,26 @@ struct BuiltinOptionListPair {
 extern BuiltinOptionListPair g_builtinOptionLists[];
 extern const size_t g_builtinOptionListCount;
 
+// A hash of a keyword with its ASCII letters folded to lower case (FNV-1a over the folded
+// bytes): keywords equal without regard to case hash alike.
+constexpr DWORD FoldedKeyHash(LPCSTR key) {
+  DWORD h = 2166136261u;
+  for (; *key; ++key) {
+    const CHAR c = (*key >= 'A' && *key <= 'Z') ? static_cast<CHAR>(*key + 32) : *key;
+    h = (h ^ static_cast<BYTE>(c)) * 16777619u;
+  }
+  return h;
+}
+
+// The used pairs by the folded hash of their keywords, in hash order, one per keyword equal
+// without regard to case (the first of the table); the generator computes the hashes.
+struct BuiltinOptionListKey {
+  DWORD hash;  // FoldedKeyHash of the pair's keyword
+  WORD pair;   // its position in g_builtinOptionLists
+};
+extern const BuiltinOptionListKey g_builtinOptionListKeys[];
+extern const size_t g_builtinOptionListKeyCount;
+
 // The list of a feature keyword, compared without regard to case; null when the table has no
 // list for it (including the features whose options come from the data file).
 OptionEntry* FindBuiltinOptionList(LPCSTR keyword);

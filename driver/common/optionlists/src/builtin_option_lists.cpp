@@ -1,8 +1,8 @@
 #include "builtin_option_lists.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 
 namespace {
 
@@ -11,32 +11,21 @@ const OptionEntry* SelectViewList() {
   return list;
 }
 
-// A keyword folded as _stricmp compares it (ASCII letters to lower case).
-std::string Folded(const char* keyword) {
-  std::string out(keyword);
-  for (char& c : out) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-  return out;
-}
-
-// The table's used pairs by folded keyword, built once; of keywords equal without regard to
-// case the first in the table answers, as a walk of the table finds it. The keywords never
-// change; only the lists do.
-const std::unordered_map<std::string, BuiltinOptionListPair*>& Keywords() {
-  static const auto index = [] {
-    std::unordered_map<std::string, BuiltinOptionListPair*> out;
-    for (BuiltinOptionListPair* p = g_builtinOptionLists; p->keyword; ++p)
-      if (*p->keyword) out.emplace(Folded(p->keyword), p);  // an unused pair answers no keyword
-    return out;
-  }();
-  return index;
-}
-
 }  // namespace
 
+// The keyword's hash found in the generated rows, then its keyword compared: no index to build
+// at load and no copy of the keyword. Of keywords equal without regard to case the rows hold
+// the first of the table, as a walk of the table finds it. The keywords never change; only the
+// lists do.
 BuiltinOptionListPair* FindBuiltinOptionListPair(LPCSTR keyword) {
   if (!keyword || !*keyword) return nullptr;
-  auto found = Keywords().find(Folded(keyword));
-  return found == Keywords().end() ? nullptr : found->second;
+  const DWORD hash = FoldedKeyHash(keyword);
+  const BuiltinOptionListKey* last = g_builtinOptionListKeys + g_builtinOptionListKeyCount;
+  const BuiltinOptionListKey* at = std::lower_bound(
+      g_builtinOptionListKeys, last, hash, [](const BuiltinOptionListKey& k, DWORD h) { return k.hash < h; });
+  for (; at != last && at->hash == hash; ++at)
+    if (_stricmp(g_builtinOptionLists[at->pair].keyword, keyword) == 0) return &g_builtinOptionLists[at->pair];
+  return nullptr;
 }
 
 OptionEntry* FindBuiltinOptionList(LPCSTR keyword) {

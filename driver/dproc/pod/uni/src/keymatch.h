@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "builtin_option_lists.h"  // FoldedKeyHash
 #include "windows.h"
 
 inline CHAR FoldKeyChar(CHAR c) { return (c >= 'A' && c <= 'Z') ? static_cast<CHAR>(c + 32) : c; }
@@ -16,16 +17,6 @@ inline bool KeysMatch(LPCSTR a, LPCSTR b) {
     if (x != y && FoldKeyChar(x) != FoldKeyChar(y)) return false;
     if (x == 0) return true;
   }
-}
-
-// A hash of a key with its ASCII letters folded: keys equal without regard to case hash alike.
-constexpr DWORD FoldedKeyHash(LPCSTR key) {
-  DWORD h = 2166136261u;
-  for (; *key; ++key) {
-    const CHAR c = (*key >= 'A' && *key <= 'Z') ? static_cast<CHAR>(*key + 32) : *key;
-    h = (h ^ static_cast<BYTE>(c)) * 16777619u;
-  }
-  return h;
 }
 
 class KeyProbe {
