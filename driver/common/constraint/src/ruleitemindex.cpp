@@ -2,6 +2,9 @@
 #include "ruleitemindex.h"
 
 #include <new>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "ruleevaluation.h"
 #include "wstr.h"
@@ -50,23 +53,106 @@ void BuildGroups(RuleItemIndex* index, const ConstraintRuleTable& table) {
   }
 }
 
+// A keyword as the rule comparisons see it: its characters before the terminator, at most
+// RULE_KEYWORD_CHARS of them.
+std::u16string_view KeywordView(LPCWSTR s) {
+  size_t n = 0;
+  while (n < RULE_KEYWORD_CHARS && s[n]) ++n;
+  return {s, n};
+}
+
+// The lookups of one index build. A lookup answers the first item, in item order, of the
+// feature (compared with its case) whose option is empty or equals the rule's, or -1; the
+// binding-edge aliases answer the printer-side binding-edge item while that binding is on.
+// The features to be looked up are named first; one pass over the items then chains the items
+// of each, so that a lookup visits only the items of its own feature instead of every item.
+// A walk of the items in order would give each "Numbering" item it passes its own controls
+// under numbering type 3; the finder gives them to the "Numbering" items of the same reach:
+// those before the item found, or all when none is.
+class RuleItemFinder {
+ public:
+  explicit RuleItemFinder(ConstraintItems& items)
+      : items_(items),
+        count_(items.ItemCount()),
+        edge_(items.BindingEdgeItem()),
+        numberingControls_(items.NumberingType() == NUMBERING_OWN_CONTROLS_TYPE) {
+    if (numberingControls_) Want(kNumbering);
+  }
+
+  // Names a feature that Find will be asked for (before Chain).
+  void Want(LPCWSTR feature) {
+    if (!Empty(feature)) byFeature_.try_emplace(KeywordView(feature), Chain{-1, -1});
+  }
+
+  // Chains the items of the features named.
+  void ChainItems() {
+    next_.assign(static_cast<size_t>(count_ > 0 ? count_ : 0), -1);
+    for (LONG i = 0; i < count_; ++i) {
+      const auto at = byFeature_.find(KeywordView(items_.ItemFeature(i)));
+      if (at == byFeature_.end()) continue;
+      Chain& chain = at->second;
+      if (chain.last >= 0)
+        next_[static_cast<size_t>(chain.last)] = i;
+      else
+        chain.first = i;
+      chain.last = i;
+    }
+  }
+
+  LONG Find(LPCWSTR feature, LPCWSTR option) {
+    if (Empty(feature)) return -1;
+    if (edge_ >= 0)
+      for (LPCWSTR alias : kBindingEdgeAliases)
+        if (SameKeyword(feature, alias)) return edge_;
+    LONG found = -1;
+    for (LONG i = First(feature); i >= 0; i = next_[static_cast<size_t>(i)]) {
+      LPCWSTR own = items_.ItemOption(i);
+      if (Empty(option) || Empty(own) || SameKeyword(own, option)) {
+        found = i;
+        break;
+      }
+    }
+    Reach(found >= 0 ? found + 1 : count_);
+    return found;
+  }
+
+ private:
+  struct Chain {
+    LONG first;
+    LONG last;
+  };
+  static constexpr const char16_t* kNumbering = u"Numbering";
+
+  LONG First(LPCWSTR feature) const {
+    const auto at = byFeature_.find(KeywordView(feature));
+    return at == byFeature_.end() ? -1 : at->second.first;
+  }
+
+  // The "Numbering" items before `end` take their own controls (each once: the controls are
+  // the same every time).
+  void Reach(LONG end) {
+    if (!numberingControls_ || end <= reached_) return;
+    for (LONG i = First(kNumbering); i >= 0 && i < end; i = next_[static_cast<size_t>(i)])
+      if (i >= reached_) items_.SetItemControls(i, NUMBERING_CONTROL, NUMBERING_INFO_ICON_CONTROL);
+    reached_ = end;
+  }
+
+  ConstraintItems& items_;
+  const LONG count_;
+  const LONG edge_;
+  const bool numberingControls_;
+  std::unordered_map<std::u16string_view, Chain> byFeature_;
+  std::vector<LONG> next_;  // the next item of the same feature, -1 after the last
+  LONG reached_ = 0;
+};
+
 }  // namespace
 
 LONG FindRuleItem(ConstraintItems& items, LPCWSTR feature, LPCWSTR option) {
-  if (Empty(feature)) return -1;
-  const LONG edge = items.BindingEdgeItem();
-  if (edge >= 0)
-    for (LPCWSTR alias : kBindingEdgeAliases)
-      if (SameKeyword(feature, alias)) return edge;
-  const bool numberingControls = items.NumberingType() == NUMBERING_OWN_CONTROLS_TYPE;
-  for (LONG i = 0; i < items.ItemCount(); ++i) {
-    if (numberingControls && SameKeyword(items.ItemFeature(i), u"Numbering"))
-      items.SetItemControls(i, NUMBERING_CONTROL, NUMBERING_INFO_ICON_CONTROL);
-    if (!SameKeyword(items.ItemFeature(i), feature)) continue;
-    LPCWSTR own = items.ItemOption(i);
-    if (Empty(option) || Empty(own) || SameKeyword(own, option)) return i;
-  }
-  return -1;
+  RuleItemFinder finder(items);
+  finder.Want(feature);
+  finder.ChainItems();
+  return finder.Find(feature, option);
 }
 
 BOOL RuleInvolvesUserPaper(const ConstraintRule& rule) {
@@ -96,6 +182,14 @@ BOOL BuildRuleItemIndex(RuleItemIndex* index, const ConstraintRuleTable* table, 
     FreeRuleItemIndex(index);
     return FALSE;
   }
+  RuleItemFinder finder(*items);
+  for (LONG r = 0; r < count; ++r) {
+    const ConstraintRule& rule = table->rules[r];
+    for (LONG c = 0; c < rule.conditionCount; ++c) finder.Want(rule.conditions[c].feature);
+    finder.Want(rule.first.feature);
+    if (rule.kind == RULE_KIND_DEPENDENT) finder.Want(rule.second.feature);
+  }
+  finder.ChainItems();
   for (LONG r = 0; r < count; ++r) {
     const ConstraintRule& rule = table->rules[r];
     const bool dependent = rule.kind == RULE_KIND_DEPENDENT;
@@ -103,14 +197,14 @@ BOOL BuildRuleItemIndex(RuleItemIndex* index, const ConstraintRuleTable* table, 
     e.userPaper = RuleInvolvesUserPaper(rule);
     e.conditionItems.assign(static_cast<size_t>(rule.conditionCount), -1);
     for (LONG c = 0; c < rule.conditionCount; ++c) {
-      const LONG item = FindRuleItem(*items, rule.conditions[c].feature, rule.conditions[c].option);
+      const LONG item = finder.Find(rule.conditions[c].feature, rule.conditions[c].option);
       e.conditionItems[static_cast<size_t>(c)] = item;
       if (dependent && item >= 0) items->MarkForRecheck(item);
     }
-    e.targetItem = FindRuleItem(*items, rule.first.feature, rule.first.option);
+    e.targetItem = finder.Find(rule.first.feature, rule.first.option);
     if (dependent) {
       if (e.targetItem >= 0) items->MarkForRecheck(e.targetItem);
-      const LONG second = FindRuleItem(*items, rule.second.feature, rule.first.option);
+      const LONG second = finder.Find(rule.second.feature, rule.first.option);
       if (second >= 0) items->MarkForRecheck(second);
     }
   }

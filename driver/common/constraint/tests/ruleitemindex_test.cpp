@@ -113,6 +113,36 @@ TEST(RuleItemIndex, NumberingTypeThreeGivesTheNumberingItemItsOwnControls) {
   }
 }
 
+// Under numbering type 3 the "Numbering" items a lookup passes over take their own controls,
+// as a walk of the items in order gives them: a rule that resolves to an item before them
+// leaves them alone, one that resolves past the first or to no item reaches them.
+TEST(RuleItemIndex, NumberingItemsTakeTheirControlsOnlyWhenALookupReachesThem) {
+  struct Case {
+    const char* rules;
+    bool first, second;  // whether each "Numbering" item has its own controls after the build
+  } cases[] = {
+      {"rule forcing Staple - Staple StapleOFF\n  if PaperSize A5 eq\n  expr 0\n", false, false},
+      {"rule forcing Staple - Staple StapleOFF\n  if Later On eq\n  expr 0\n", true, false},
+      {"rule forcing Staple - Staple StapleOFF\n  if Unknown X eq\n  expr 0\n", true, true},
+      {"rule forcing Staple - Staple StapleOFF\n  if Numbering On eq\n  expr 0\n", true, false},
+  };
+  for (const Case& c : cases) {
+    LoadedRules r;
+    LoadRuleImage(&r, CompileRules(c.rules));
+    ASSERT_TRUE(r.loaded) << c.rules;
+    FixtureItems items = StandardItems();
+    const LONG first = items.Add({u"Numbering", u"", {"Off", "On"}, 1, true, 1, false, false, 2600});
+    items.Add({u"Later", u"", {"Off", "On"}});
+    const LONG second = items.Add({u"Numbering", u"", {"Off", "On"}, 1, true, 1, false, false, 2601});
+    items.numberingType = 3;
+    RuleItemIndex index;
+    ASSERT_TRUE(BuildRuleItemIndex(&index, &r.table, &items));
+    EXPECT_EQ(items.items[first].controlId, c.first ? 2629 : 2600) << c.rules;
+    EXPECT_EQ(items.items[second].controlId, c.second ? 2629 : 2601) << c.rules;
+    EXPECT_EQ(items.items[second].infoIconControlId, c.second ? 2630 : 0) << c.rules;
+  }
+}
+
 TEST(RuleItemIndex, DependentRulesMarkTheirItemsForRecheck) {
   LoadedRules r;
   LoadRuleImage(&r, CompileRules("rule forcing Nup - Nup NupOFF\n  if DoubleSides Booklet eq\n  expr 0\n"
