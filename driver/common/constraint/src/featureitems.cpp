@@ -132,9 +132,13 @@ const SkippedRow kSkippedRows[] = {
     {"DPE_PageNumColor", &FeatureRecord::DateTimePageColor},
 };
 
+// Whether a control row's feature is the keyword of a switch table; the first characters are
+// compared before the whole keywords, as most rows differ from every keyword in the first.
+bool IsFeature(LPCSTR feature, LPCSTR keyword) { return feature[0] == keyword[0] && strcmp(feature, keyword) == 0; }
+
 const char kOptionSetting[] = "OptionSetting";
 
-bool IsOptionSettingRow(const FeatureControlRow& row) { return strcmp(row.feature, kOptionSetting) == 0; }
+bool IsOptionSettingRow(const FeatureControlRow& row) { return IsFeature(row.feature, kOptionSetting); }
 
 bool OnRecheckPage(const LONG (&pages)[FEATURE_PAGE_IDS]) {
   for (LONG page : pages) {
@@ -183,7 +187,7 @@ void Remember(FeatureItemTable* table, LONG index) {
   };
   const FeatureItem& item = table->items[index];
   for (const Name& n : kNames)
-    if (SameWide(item.feature, n.feature)) table->remembered.*n.slot = index;
+    if (item.feature[0] == n.feature[0] && SameWide(item.feature, n.feature)) table->remembered.*n.slot = index;
   if (item.controlId == IDC_BindingEdge) table->remembered.bindingEdge = index;
 }
 
@@ -204,7 +208,7 @@ bool ListHoldsKey(OptionEntry* list, LPCSTR key) {
 
 BOOL SkipControlRow(const FeatureRecord* record, const FeatureControlRow& row) {
   for (const SkippedRow& s : kSkippedRows) {
-    if (strcmp(row.feature, s.feature) != 0) continue;
+    if (!IsFeature(row.feature, s.feature)) continue;
     if (!s.feature_switch) return TRUE;
     return !record || record->*s.feature_switch == 0;
   }
@@ -213,7 +217,7 @@ BOOL SkipControlRow(const FeatureRecord* record, const FeatureControlRow& row) {
 
 LONG EffectiveInfoIconControl(const FeatureRecord* record, const FeatureControlRow& row) {
   for (const IconSwitch& s : kIconSwitches)
-    if (strcmp(row.feature, s.feature) == 0) return record && record->*s.feature_switch ? row.infoIconControl : 0;
+    if (IsFeature(row.feature, s.feature)) return record && record->*s.feature_switch ? row.infoIconControl : 0;
   return row.infoIconControl;
 }
 
