@@ -1,7 +1,16 @@
-// The section kinds and the page sections of the option-list builder.
+// The section kinds and the page sections of the option-list builder, with the indexes that look
+// them up by name.
 #include "modeltables.h"
 
-const SectionKindRow kSectionKindTable[kSectionKindRows + 1] = {
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "builtin_option_lists.h"  // FoldedKeyHash
+
+// Defined as constants of this file so that the compiler lays out their indexes below.
+extern constexpr SectionKindRow kSectionKindTable[kSectionKindRows + 1] = {
     {"Collate", 0},
     {"Combination", 1},
     {"Folding", 1},
@@ -98,7 +107,7 @@ const SectionKindRow kSectionKindTable[kSectionKindRows + 1] = {
     {nullptr, 10},
 };
 
-const OptionFallbackRow kOptionSectionFallbackTable[kOptionSectionFallbackRows] = {
+extern constexpr OptionFallbackRow kOptionSectionFallbackTable[kOptionSectionFallbackRows] = {
     {"Orientation", "Property_1"},
     {"PaperSize", "Property_1"},
     {"OutPaperSize", "Property_1"},
@@ -459,3 +468,70 @@ const OptionFallbackRow kOptionSectionFallbackTable[kOptionSectionFallbackRows] 
     {"EmailNotify", "Property_Other"},
     {"EmailNotificationSetting", "Property_Other"},
 };
+
+namespace {
+
+// An open-addressing index over the rows of a constant table, made by the compiler: a power-of-two
+// number of slots, at least a third of them free, probed in turn from the name's hash. A slot
+// holds the hash and the row of one name; the first row of a name is the one indexed, as a walk
+// of the table would find it. The hash is the folded one of the option lists (names that differ
+// only in case share it; the row's name is compared exactly).
+template <size_t Slots>
+struct NameIndex {
+  static_assert((Slots & (Slots - 1)) == 0, "a power of two");
+  std::array<uint32_t, Slots> hash{};
+  std::array<int16_t, Slots> row{};  // -1: a free slot
+};
+
+template <size_t Slots, class Row, size_t N, class Use>
+constexpr NameIndex<Slots> IndexRows(const Row (&rows)[N], size_t count, const char* Row::*name, Use use) {
+  static_assert(N < 32768, "rows fit the index");
+  NameIndex<Slots> index;
+  index.row.fill(-1);
+  size_t used = 0;
+  for (size_t r = 0; r < count; ++r) {
+    if (!use(rows[r])) continue;
+    const uint32_t h = FoldedKeyHash(rows[r].*name);
+    for (size_t i = h & (Slots - 1);; i = (i + 1) & (Slots - 1)) {
+      if (index.row[i] < 0) {
+        index.hash[i] = h;
+        index.row[i] = static_cast<int16_t>(r);
+        ++used;
+        break;
+      }
+      if (index.hash[i] == h && std::string_view(rows[index.row[i]].*name) == rows[r].*name) break;
+    }
+  }
+  if (used * 3 > Slots * 2) throw "the index is too full";  // not a constant: fails the build
+  return index;
+}
+
+template <size_t Slots, class Row>
+int FindRow(const NameIndex<Slots>& index, const Row* rows, const char* Row::*name, const char* key) {
+  const uint32_t h = FoldedKeyHash(key);
+  for (size_t i = h & (Slots - 1);; i = (i + 1) & (Slots - 1)) {
+    const int r = index.row[i];
+    if (r < 0) return -1;
+    if (index.hash[i] == h && std::strcmp(rows[r].*name, key) == 0) return r;
+  }
+}
+
+constexpr auto kSectionKindIndex = IndexRows<256>(kSectionKindTable, kSectionKindRows, &SectionKindRow::name,
+                                                  [](const SectionKindRow&) { return true; });
+// A row without a feature or a page names no page.
+constexpr auto kFallbackPageIndex =
+    IndexRows<1024>(kOptionSectionFallbackTable, kOptionSectionFallbackRows, &OptionFallbackRow::feature,
+                    [](const OptionFallbackRow& row) { return *row.feature && *row.page; });
+
+}  // namespace
+
+int SectionKindOf(const char* name) {
+  const int r = name ? FindRow(kSectionKindIndex, kSectionKindTable, &SectionKindRow::name, name) : -1;
+  return kSectionKindTable[r < 0 ? kSectionKindRows : static_cast<size_t>(r)].kind;
+}
+
+const char* FallbackPageOf(const char* feature) {
+  const int r =
+      feature ? FindRow(kFallbackPageIndex, kOptionSectionFallbackTable, &OptionFallbackRow::feature, feature) : -1;
+  return r < 0 ? nullptr : kOptionSectionFallbackTable[r].page;
+}

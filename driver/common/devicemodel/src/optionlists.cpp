@@ -5,39 +5,10 @@
 #include <cctype>
 #include <cstring>
 #include <string_view>
-#include <unordered_map>
 
 #include "devicemodelcore.h"
 #include "modeltables.h"
 #include "recordlayout.h"
-
-// The two tables are asked once per option list the keyword tables build (a few hundred times
-// at every provider start): each is indexed by name once, the first row of a name winning as
-// in a walk of the table.
-int SectionKindOf(const char* name) {
-  static const std::unordered_map<std::string_view, int> kinds = [] {
-    std::unordered_map<std::string_view, int> m;
-    for (size_t i = 0; i < kSectionKindRows; ++i) m.emplace(kSectionKindTable[i].name, kSectionKindTable[i].kind);
-    return m;
-  }();
-  if (name) {
-    auto it = kinds.find(name);
-    if (it != kinds.end()) return it->second;
-  }
-  return kSectionKindTable[kSectionKindRows].kind;
-}
-
-const char* FallbackPageOf(const char* feature) {
-  static const std::unordered_map<std::string_view, const char*> pages = [] {
-    std::unordered_map<std::string_view, const char*> m;
-    for (const OptionFallbackRow& row : kOptionSectionFallbackTable)
-      if (*row.feature && *row.page) m.emplace(row.feature, row.page);
-    return m;
-  }();
-  if (!feature) return nullptr;
-  auto it = pages.find(feature);
-  return it == pages.end() ? nullptr : it->second;
-}
 
 namespace {
 

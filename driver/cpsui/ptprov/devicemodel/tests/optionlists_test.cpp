@@ -2,6 +2,7 @@
 // accelerators, setting-driven adjustments, tray lists and the merge into keyword records.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -340,6 +341,41 @@ TEST(ModelOptionLists, ConstantTables) {
   EXPECT_STREQ(FallbackPageOf("Copies"), "Property_1");
   EXPECT_STREQ(FallbackPageOf("EmailNotificationSetting"), "Property_Other");
   EXPECT_EQ(FallbackPageOf("NoSuchFeature"), nullptr);
+  EXPECT_EQ(SectionKindOf(nullptr), 10);
+  EXPECT_EQ(FallbackPageOf(nullptr), nullptr);
+  // The indexed lookups answer as a walk of the tables from their first row: for every name of
+  // both, and for the same names in other case or cut short by a character (which hash alike or
+  // nearly so, and are names of neither table unless the walk finds them).
+  auto walkKind = [](const std::string& name) {
+    for (size_t i = 0; i < kSectionKindRows; ++i)
+      if (name == kSectionKindTable[i].name) return kSectionKindTable[i].kind;
+    return kSectionKindTable[kSectionKindRows].kind;
+  };
+  auto walkPage = [](const std::string& name) -> const char* {
+    for (const OptionFallbackRow& row : kOptionSectionFallbackTable)
+      if (*row.feature && *row.page && name == row.feature) return row.page;
+    return nullptr;
+  };
+  std::vector<std::string> probes;
+  auto addProbes = [&probes](std::string name) {
+    probes.push_back(name);
+    std::string other = name;
+    for (char& c : other) {
+      const unsigned char u = static_cast<unsigned char>(c);
+      c = static_cast<char>(std::isupper(u) ? std::tolower(u) : std::toupper(u));
+    }
+    probes.push_back(other);
+    name.pop_back();
+    probes.push_back(name);
+  };
+  for (size_t i = 0; i < kSectionKindRows; ++i) addProbes(kSectionKindTable[i].name);
+  for (const OptionFallbackRow& row : kOptionSectionFallbackTable)
+    if (*row.feature) addProbes(row.feature);
+  for (const std::string& probe : probes) {
+    SCOPED_TRACE(probe);
+    EXPECT_EQ(SectionKindOf(probe.c_str()), walkKind(probe));
+    EXPECT_EQ(FallbackPageOf(probe.c_str()), walkPage(probe));  // the same row's text
+  }
   size_t kinds[11] = {};
   for (size_t i = 0; i < kSectionKindRows; ++i) ++kinds[kSectionKindTable[i].kind];
   const size_t want[11] = {1, 23, 45, 2, 1, 1, 1, 1, 17, 1, 0};
