@@ -85,6 +85,18 @@ def parse_options(text, known, path, n):
     return out
 
 
+def leading_integer(text, path, n):
+    """The value std::atoi gives for the text: after leading white space an optional sign and the
+    digits up to the first other character; 0 when no digit follows."""
+    m = re.match(r'[ \t\n\v\f\r]*([+-]?\d+)', text)
+    if not m:
+        return 0
+    v = int(m.group(1))
+    if not -2**31 <= v < 2**31:
+        fail('%s:%d: %s does not fit a 32-bit integer' % (path, n, text))
+    return v
+
+
 def main():
     tables, out_path = sys.argv[1], sys.argv[2]
     t = lambda name: os.path.join(tables, name)
@@ -161,16 +173,17 @@ def main():
     for n, line in lines(t('option_properties.txt')):
         parts = line.split()
         if parts[0] == 'feature' and len(parts) == 3:
-            props.append((parts[1], '', int(parts[2])))
+            props.append((parts[1], '', int(parts[2]), 0))
         elif parts[0] == 'option' and len(parts) == 3:
-            props.append(('', parts[1], int(parts[2])))
+            props.append(('', parts[1], int(parts[2]), 0))
         elif len(parts) >= 2:
-            props.append((parts[0], line.strip()[len(parts[0]):].strip(), -1))
+            value = line.strip()[len(parts[0]):].strip()
+            props.append((parts[0], value, -1, leading_integer(value, 'option_properties.txt', n)))
         else:
             fail('option_properties.txt:%d: bad row' % n)
     o.append('const OptionPropertyRow kOptionPropertyTable[kOptionPropertyRows + 1] = {')
-    o += ['    {%s, %s, %d},' % (cstr(a), cstr(b), c) for a, b, c in props]
-    o += ['    {nullptr, nullptr, 0},', '};', '']
+    o += ['    {%s, %s, %d, %d},' % (cstr(a), cstr(b), c, v) for a, b, c, v in props]
+    o += ['    {nullptr, nullptr, 0, 0},', '};', '']
 
     avail = []
     markers = {'setting': 'kAvailabilitySetting', 'option': 'kAvailabilityOption',

@@ -249,7 +249,11 @@ HRESULT KeywordTableMaps::RegisterGroup(const KeywordLocationRow* locations, siz
         for (size_t i = 0; i < available; ++i) {
           const std::string_view uiName = tableOptions[i].uiName;  // measured once, not per model option
           for (const ModelOption& o : model) {
-            if (o.key != uiName) continue;
+            // Most model options differ from the name in length or in the last character (the
+            // names of one list share their first part): those are passed over without a compare.
+            if (o.key.size() != uiName.size() || (!uiName.empty() && o.key.back() != uiName.back()) ||
+                o.key != uiName)
+              continue;
             KeywordOptionRecord r{tableOptions[i].name, o.valueSet ? o.value : tableOptions[i].value,
                                   tableOptions[i].uiName, "", ""};
             if (!o.ticketName.empty()) {
@@ -354,7 +358,7 @@ HRESULT KeywordTableMaps::LoadOptionPropertyTable() {
       option = r.value;
       no = r.count;
     } else if (r.count < 0 && *r.name && *r.value) {
-      props.push_back({r.name, std::atoi(r.value)});
+      props.push_back({r.name, r.number});
       ++so;
       if (feature == "JobZVdmSeparatePage") separatorPageDefaults_.push_back({r.name, r.value});
       if (so == no) {

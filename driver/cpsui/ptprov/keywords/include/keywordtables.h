@@ -66,10 +66,11 @@ struct KeywordFeatureMapRow {  // no terminator
   const char* uiFeature;
 };
 
-struct OptionPropertyRow {  // terminator {nullptr, nullptr, 0}
+struct OptionPropertyRow {  // terminator {nullptr, nullptr, 0, 0}
   const char* name;
   const char* value;
-  int32_t count;  // > 0 feature or option header, -1 property row
+  int32_t count;   // > 0 feature or option header, -1 property row
+  int32_t number;  // a property row's value read as std::atoi reads it (its leading integer, else 0)
 };
 
 struct KeywordAvailabilityRow {  // no terminator

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
@@ -366,7 +367,13 @@ TEST(KeywordTables, OptionPropertyTableRowForms) {
       const OptionPropertyRow& h = kOptionPropertyTable[i];
       ASSERT_STREQ(h.name, "");
       ASSERT_GT(h.count, 0);
-      for (int p = 1; p <= h.count; ++p) ASSERT_EQ(kOptionPropertyTable[i + p].count, -1);
+      for (int p = 1; p <= h.count; ++p) {
+        // The generator reads each value's number as the C library does ("20637.5" is 20637,
+        // a name such as "Arial" is 0).
+        const OptionPropertyRow& row = kOptionPropertyTable[i + p];
+        ASSERT_EQ(row.count, -1);
+        EXPECT_EQ(row.number, std::atoi(row.value)) << row.name << " " << row.value;
+      }
       i += h.count;
     }
   }
