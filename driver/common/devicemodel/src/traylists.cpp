@@ -1,6 +1,7 @@
 // Tray lists with their ticket names and paper-source codes, and the per-page output-size and
 // cover size lists.
 #include <cstring>
+#include <string_view>
 
 #include "devicemodelcore.h"
 #include "inputtrays.h"
@@ -19,16 +20,22 @@ const char* const kTrayFeatures[] = {"FCoverTray", "BCoverTray", "SeparatePageTr
 HRESULT CDeviceModelCore::LoadTrayOptionLists() {
   HRESULT result = S_OK;
   try {
-    ModelOptionList papers, outputs;
-    result = GetOptionList("PaperSize", &papers);
-    if (SUCCEEDED(result) && !papers.empty()) {
-      result = GetOptionList("OutPaperSize", &outputs);
+    // Both lists are only read here: they are seen where the model keeps them, not copied.
+    ModelOptionList ownPapers, ownOutputs;
+    const ModelOptionList* papers = &ownPapers;
+    const ModelOptionList* outputs = &ownOutputs;
+    result = ViewOptionList("PaperSize", &ownPapers, &papers);
+    if (SUCCEEDED(result) && !papers->empty()) {
+      result = ViewOptionList("OutPaperSize", &ownOutputs, &outputs);
       auto kept = optionLists_.find("OutPaperSize");
-      if (SUCCEEDED(result) && !outputs.empty() && kept != optionLists_.end()) {
+      if (SUCCEEDED(result) && !outputs->empty() && kept != optionLists_.end()) {
         for (ModelOption& q : kept->second) {
+          // An output size matches the paper size whose key is its own after "Out".
+          const std::string_view key = q.key;
+          const bool out = key.size() >= 3 && key.compare(0, 3, "Out") == 0;
           const ModelOption* match = nullptr;
-          for (const ModelOption& r : papers)
-            if (q.key == "Out" + r.key) {
+          for (const ModelOption& r : *papers)
+            if (out && key.substr(3) == r.key) {
               match = &r;
               break;
             }
@@ -54,7 +61,7 @@ HRESULT CDeviceModelCore::LoadTrayOptionLists() {
       if (list.empty()) continue;
       for (ModelOption& o : list) {
         for (const InputTrayRow* row = table; row && row->trayKey[0]; ++row) {
-          const std::string key = Field(row->listKeys[column], sizeof(row->listKeys[column]));
+          const std::string_view key(row->listKeys[column], strnlen(row->listKeys[column], sizeof(row->listKeys[column])));
           if (key.empty() || key != o.key) continue;
           o.ticketName = Field(row->trayKey, sizeof(row->trayKey)) == "SAMEASBODY"
                              ? autoText
