@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -17,6 +18,17 @@
 class CDeviceFeatureSettings {
  public:
   CDeviceFeatureSettings() = default;
+  // A copy indexes its own entries; a move takes the entries' storage with the index over it.
+  CDeviceFeatureSettings(const CDeviceFeatureSettings& other) : entries_(other.entries_) { BuildIndex(); }
+  CDeviceFeatureSettings& operator=(const CDeviceFeatureSettings& other) {
+    if (this != &other) {
+      entries_ = other.entries_;
+      BuildIndex();
+    }
+    return *this;
+  }
+  CDeviceFeatureSettings(CDeviceFeatureSettings&&) = default;
+  CDeviceFeatureSettings& operator=(CDeviceFeatureSettings&&) = default;
   // Opens the data file at `path`, reads the section and closes the file again; an unreadable
   // file leaves no settings.
   explicit CDeviceFeatureSettings(LPCWSTR path);
@@ -40,7 +52,8 @@ class CDeviceFeatureSettings {
   long FindEntry(const char* key) const;
 
   std::vector<std::pair<std::string, std::string>> entries_;
-  // Each key's first place in entries_ (empty when it could not be built: lookups then take the
-  // binary search).
-  std::unordered_map<std::string, size_t> index_;
+  // Each key's first place in entries_, keyed by the entries' own key texts (which stay where they
+  // are until the next Load), so neither the build nor a lookup copies a key. Empty when it could
+  // not be built: lookups then take the binary search.
+  std::unordered_map<std::string_view, size_t> index_;
 };

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "devicemodelcore.h"
@@ -172,3 +174,46 @@ TEST(FeatureSettings, ShippedModelAlone) {
 }
 
 }  // namespace
+
+// A copy answers from its own entries: reloading or dropping the settings it was copied from (whose
+// entries then hold other keys in the same places) leaves the copy's answers as they were.
+TEST(FeatureSettings, CopiesKeepTheirOwnAnswers) {
+  const std::u16string first = DataFileFrom("copied.QDT", kSettings);
+  const std::u16string other = DataFileFrom("reloaded.QDT", R"(
+section FeatureSetting settings
+Alpha "other"
+Beta "1"
+Dup "none"
+Gamma "2"
+OHPPrint "Enable"
+Zeta "Disable"
+)");
+  auto source = std::make_unique<CDeviceFeatureSettings>(first.c_str());
+  const CDeviceFeatureSettings copy(*source);
+  CDeviceFeatureSettings assigned;
+  assigned = *source;
+  CDeviceFeatureSettings taken(first.c_str());
+  const CDeviceFeatureSettings moved(std::move(taken));
+  DriverDataFile* file = OpenDriverDataFileW(other.c_str());
+  ASSERT_NE(file, nullptr);
+  source->Load(file);
+  CloseDriverDataFile(file);
+  LPCSTR v = nullptr;
+  ASSERT_EQ(source->GetFeatureSetting("Dup", &v), S_OK);
+  EXPECT_STREQ(v, "none");
+  const CDeviceFeatureSettings* const kept[] = {&copy, &assigned, &moved};
+  for (const CDeviceFeatureSettings* s : kept) {
+    ASSERT_EQ(s->GetFeatureSetting("Dup", &v), S_OK);
+    EXPECT_STREQ(v, "first");
+    ASSERT_EQ(s->GetFeatureSetting("Alpha", &v), S_OK);
+    EXPECT_STREQ(v, "disable");
+    ASSERT_EQ(s->GetFeatureSetting("Beta", &v), S_OK);
+    EXPECT_EQ(v, nullptr);
+    LONG enabled = 1;
+    ASSERT_EQ(s->IsFeatureEnabled("OHPPrint", &enabled), S_OK);
+    EXPECT_EQ(enabled, 0);
+  }
+  source.reset();
+  ASSERT_EQ(copy.GetFeatureSetting("Zeta", &v), S_OK);
+  EXPECT_STREQ(v, "Enable");
+}
