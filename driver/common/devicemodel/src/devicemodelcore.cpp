@@ -179,15 +179,18 @@ std::string CDeviceModelCore::ReadDisplayText(DWORD narrowPosition, DWORD widePo
     };
     DWORD n = 0;
     WCHAR seen = 0;  // the units' bits together: below 0x80, the UTF-8 is the units as bytes
-    for (WCHAR u; n < whole && (u = unit(n)) != 0; ++n) seen |= u;
+    CHAR bytes[DRIVERDATA_MAX_WSTRING];  // the units as bytes, taken in the same pass
+    for (WCHAR u; n < whole && (u = unit(n)) != 0; ++n) {
+      seen |= u;
+      bytes[n] = static_cast<CHAR>(u);
+    }
     if (n == 0 || n == DRIVERDATA_MAX_WSTRING) return text;
     if (seen >= 0x80) {
       WCHAR wide[DRIVERDATA_MAX_WSTRING];
       std::memcpy(wide, at, n * sizeof(WCHAR));
       return Utf16ToUtf8(std::u16string_view(wide, n));
     }
-    text.resize(n);
-    for (DWORD i = 0; i < n; ++i) text[i] = static_cast<char>(unit(i));
+    text.assign(bytes, n);
     return text;
   }
   WCHAR wide[DRIVERDATA_MAX_WSTRING] = {};
