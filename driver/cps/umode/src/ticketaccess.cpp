@@ -317,6 +317,15 @@ class EntryRemover {
     return S_OK;
   }
 
+  // False when Remove would find nothing for this URI before reading the document's elements:
+  // the document gives no prefix for the URI or for the framework. What the entry's name is
+  // then does not matter, so the caller need not build it.
+  bool MayRemove(const WCHAR* uri) {
+    if (!uri || !*uri || !dom_) return false;
+    if (PrefixOf(uri).hr != S_OK) return false;
+    return PrefixOf(QXV_NS_PSF).hr == S_OK;
+  }
+
  private:
   struct Lookup {
     std::u16string uri;
@@ -412,11 +421,16 @@ bool ParseEntryName(const std::string& entryText, EntryName* out) {
   return word >= 5;
 }
 
-// The URI of an entry's prefix: the private keyword namespace for "zv..." or the prefix this
-// document gave it, the public keywords otherwise.
-const WCHAR* EntryUri(const std::string& prefix) {
+// The private keyword prefix this document gave, without its colon.
+std::string OwnPrivatePrefix() {
   std::string own = Narrow(GetNamespacePrefix(kNsZvpse));
   if (!own.empty() && own.back() == ':') own.pop_back();
+  return own;
+}
+
+// The URI of an entry's prefix: the private keyword namespace for "zv..." or the prefix this
+// document gave it (`own`), the public keywords otherwise.
+const WCHAR* EntryUri(const std::string& prefix, const std::string& own) {
   return prefix.rfind("zv", 0) == 0 || prefix == own ? QXV_NS_ZV : QXV_NS_PSK;
 }
 
@@ -425,8 +439,8 @@ struct WideEntry {
   const WCHAR* uri;
   std::u16string kind, local;
   std::string narrowLocal;
-  explicit WideEntry(const EntryName& entry)
-      : uri(EntryUri(entry.prefix)), kind(Widen(entry.kind)), local(Widen(entry.local)), narrowLocal(entry.local) {}
+  WideEntry(const EntryName& entry, const WCHAR* entryUri)
+      : uri(entryUri), kind(Widen(entry.kind)), local(Widen(entry.local)), narrowLocal(entry.local) {}
 };
 
 // Removes the elements of the entry's name as it stands (number -1) or with the number appended
@@ -443,7 +457,7 @@ HRESULT DeleteNamedEntries(const std::string& entryText, LONG number, CPrintSche
   EntryName entry;
   if (!ParseEntryName(entryText, &entry)) return E_INVALIDARG;
   EntryRemover remover(document, dom);
-  return RemoveNamedEntries(remover, WideEntry(entry), number);
+  return RemoveNamedEntries(remover, WideEntry(entry, EntryUri(entry.prefix, OwnPrivatePrefix())), number);
 }
 
 LONG GroupCopyCount(const JobCommandGroup& group, LONG perPageLines) {
@@ -461,6 +475,7 @@ void DeletePrivateEntries(CPrintSchemaDocument& document, IXMLDOMDocument2* dom,
   ResolveNamespacePrefixes(document, dom);
   if (!table) return;
   EntryRemover remover(document, dom);
+  const std::string own = OwnPrivatePrefix();
   for (const JobCommandGroup& group : table->groups) {
     if (!group.name[0]) break;
     if (!group.rows) continue;
@@ -490,8 +505,11 @@ void DeletePrivateEntries(CPrintSchemaDocument& document, IXMLDOMDocument2* dom,
       char unquoted[1024];
       UnquoteTemplateText(text.c_str(), unquoted, sizeof(unquoted));
       EntryName entry;
-      if (ParseEntryName(unquoted, &entry)) {
-        const WideEntry wide(entry);
+      // An entry whose URI or framework the document does not declare removes nothing, under
+      // any number: its wide names are not built.
+      const WCHAR* uri = nullptr;
+      if (ParseEntryName(unquoted, &entry) && remover.MayRemove(uri = EntryUri(entry.prefix, own))) {
+        const WideEntry wide(entry, uri);
         if (count < 0) {
           RemoveNamedEntries(remover, wide, -1);
         } else {

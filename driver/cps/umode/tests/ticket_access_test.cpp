@@ -245,15 +245,25 @@ TEST(RemoveEntries, NestedEntriesGoWithTheirParentOrOnTheirOwn) {
   EXPECT_EQ(Names(dom.Get()), (std::vector<std::string>{"psk:Outer", "psk:One", "p9:Other"}));
 }
 
-TEST(RemoveEntries, ADocumentWithoutThePrivateNamespaceKeepsEverything) {
+// Without the private namespace only the entries of the public keywords can go: the private
+// ones are passed over, the public one after them is still removed.
+TEST(RemoveEntries, ADocumentWithoutThePrivateNamespaceKeepsEverythingPrivate) {
   ExpansionScope scope;
   std::unique_ptr<JobCommandTable, void (*)(JobCommandTable*)> table(LoadRemovalTable(), FreeJobCommandTable);
   std::string ticket = "<psf:PrintTicket " + kPsf + kStd + " version=\"1\"><psf:Feature name=\"zvdm:Staple\"/>"
-                       "</psf:PrintTicket>";
+                       "<psf:Feature name=\"zv:Staple\"/><psf:Feature name=\"psk:JobStapleAllDocumentsX\"/>"
+                       "<psf:Feature name=\"psk:JobStapleAll\"/></psf:PrintTicket>";
   ComRef<IXMLDOMDocument2> dom = LoadDom(ticket);
   CPTDocument document(dom.Get());
   DeletePrivateEntries(document, dom.Get(), table.get(), 0);
-  EXPECT_EQ(Names(dom.Get()), std::vector<std::string>{"zvdm:Staple"});
+  EXPECT_EQ(Names(dom.Get()), (std::vector<std::string>{"zvdm:Staple", "zv:Staple", "psk:JobStapleAll"}));
+  // Without the framework's prefix nothing goes at all.
+  std::string bare = "<PrintTicket xmlns:psk=\"" QXV_NS_PSK_A "\" version=\"1\"><Feature name=\"psk:JobStapleAllDocuments\"/>"
+                     "</PrintTicket>";
+  ComRef<IXMLDOMDocument2> bareDom = LoadDom(bare);
+  CPTDocument bareDocument(bareDom.Get());
+  DeletePrivateEntries(bareDocument, bareDom.Get(), table.get(), 0);
+  EXPECT_EQ(Names(bareDom.Get()), std::vector<std::string>{"psk:JobStapleAllDocuments"});
   EXPECT_EQ(GetNamespacePrefix(kNsZvpse), u"zv:");
   EXPECT_EQ(GroupCopyCount(table->groups[3], 7), 7);
   EXPECT_EQ(GroupCopyCount(table->groups[1], 7), 3);
