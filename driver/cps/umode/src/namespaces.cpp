@@ -28,10 +28,9 @@ struct NarrowPrefix {
   // one pass as in one pass per kind.
   bool separate = false;
 };
-NarrowPrefix& Narrowed(int kind) {
-  static NarrowPrefix prefixes[kNsCount];
-  return prefixes[kind];
-}
+// Constant-initialised, so read without a guard on every placeholder.
+NarrowPrefix g_narrowed[kNsCount];
+NarrowPrefix& Narrowed(int kind) { return g_narrowed[kind]; }
 
 void KeepNarrowed(int kind) {
   const std::u16string& wide = Prefix(kind);
@@ -66,12 +65,36 @@ void ReplaceAllNarrow(std::string& text, const char* pattern, const std::string&
   }
 }
 
-// Every placeholder of the text replaced in one left-to-right pass.
-std::string ReplaceInOnePass(const char* text, size_t bytes) {
+const size_t* PlaceholderLengths() {
   static const size_t lengths[kNsCount] = {
       std::strlen(kNamespacePlaceholders[0]), std::strlen(kNamespacePlaceholders[1]),
       std::strlen(kNamespacePlaceholders[2]), std::strlen(kNamespacePlaceholders[3]),
       std::strlen(kNamespacePlaceholders[4]), std::strlen(kNamespacePlaceholders[5])};
+  return lengths;
+}
+
+// The kind of the placeholder at `at`, or kNsCount for none.
+int PlaceholderAt(const char* at, const char* end) {
+  constexpr size_t kMarkerLength = sizeof(kMarker) - 1;
+  if (static_cast<size_t>(end - at) < kMarkerLength || std::memcmp(at, kMarker, kMarkerLength) != 0) return kNsCount;
+  const size_t* lengths = PlaceholderLengths();
+  int kind = 0;
+  while (kind < kNsCount && (static_cast<size_t>(end - at) < lengths[kind] ||
+                             std::memcmp(at, kNamespacePlaceholders[kind], lengths[kind]) != 0))
+    ++kind;
+  return kind;
+}
+
+// Whether every current prefix is replaced in one pass as in one pass per kind.
+bool AllSeparate() {
+  for (int i = 0; i < kNsCount; ++i)
+    if (!Narrowed(i).separate) return false;
+  return true;
+}
+
+// Every placeholder of the text replaced in one left-to-right pass.
+std::string ReplaceInOnePass(const char* text, size_t bytes) {
+  const size_t* lengths = PlaceholderLengths();
   const std::string* by[kNsCount];
   for (int i = 0; i < kNsCount; ++i) by[i] = &Narrowed(i).text;
   const char* const end = text + bytes;
@@ -79,20 +102,17 @@ std::string ReplaceInOnePass(const char* text, size_t bytes) {
   out.reserve(bytes);
   const char* from = text;
   for (const char* at = from; (at = static_cast<const char*>(std::memchr(at, '%', end - at))) != nullptr;) {
-    int kind = 0;
-    while (kind < kNsCount && (static_cast<size_t>(end - at) < lengths[kind] ||
-                               std::memcmp(at, kNamespacePlaceholders[kind], lengths[kind]) != 0))
-      ++kind;
+    const int kind = PlaceholderAt(at, end);
     if (kind == kNsCount) {
       ++at;
       continue;
     }
-    out.append(from, at);
+    out.append(from, static_cast<size_t>(at - from));
     out += *by[kind];
     at += lengths[kind];
     from = at;
   }
-  out.append(from, end);
+  out.append(from, static_cast<size_t>(end - from));
   return out;
 }
 
@@ -142,12 +162,9 @@ void ReplaceNamespacePlaceholders(std::u16string& text) {
 
 std::string ReplaceNamespacePlaceholdersUtf8(const char* text, size_t bytes) {
   const bool ascii = IsAscii(text, bytes);
-  bool plain = ascii, separate = ascii;
-  for (int i = 0; i < kNsCount && plain; ++i) {
-    plain = Narrowed(i).plain;
-    separate = separate && Narrowed(i).separate;
-  }
-  if (separate) return ReplaceInOnePass(text, bytes);
+  if (ascii && AllSeparate()) return ReplaceInOnePass(text, bytes);
+  bool plain = ascii;
+  for (int i = 0; i < kNsCount && plain; ++i) plain = Narrowed(i).plain;
   if (plain) {
     // ASCII text and prefixes without surrogates: the same replacements, in the same order, on
     // the UTF-8 text give what the wide text would.
@@ -159,6 +176,20 @@ std::string ReplaceNamespacePlaceholdersUtf8(const char* text, size_t bytes) {
   std::u16string wide = FromCodePage(CP_UTF8, text, bytes);
   ReplaceNamespacePlaceholders(wide);
   return ToCodePage(CP_UTF8, wide);
+}
+
+size_t NamespacePlaceholderCut(const char* text, size_t bytes, size_t want) {
+  if (want >= bytes || !AllSeparate() || !IsAscii(text, bytes)) return bytes;
+  // A placeholder that `want` falls inside: the cut goes past its end.
+  const size_t longest = *std::max_element(PlaceholderLengths(), PlaceholderLengths() + kNsCount);
+  const char* end = text + bytes;
+  for (size_t back = 1; back < longest && back <= want; ++back) {
+    const char* at = text + want - back;
+    if (*at != '%') continue;
+    const int kind = PlaceholderAt(at, end);
+    if (kind < kNsCount && want - back + PlaceholderLengths()[kind] > want) return want - back + PlaceholderLengths()[kind];
+  }
+  return want;
 }
 
 void StripNamespacePlaceholders(std::u16string& text) {

@@ -397,7 +397,10 @@ struct EntryName {
   std::string kind, prefix, local;
 };
 
-bool ParseEntryName(const std::string& entryText, EntryName* out) {
+// Reads the words of an entry from `next` (the next character, or -1 at the end) until the
+// fifth has ended; true when there were five.
+template <class Next>
+bool ReadEntryWords(Next next, EntryName* out) {
   static const struct Separators {
     bool is[256] = {};
     Separators() {
@@ -406,19 +409,60 @@ bool ParseEntryName(const std::string& entryText, EntryName* out) {
     }
   } separators;
   int word = 0;
-  size_t i = 0;
-  const size_t n = entryText.size();
-  while (i < n && word < 5) {
-    while (i < n && separators.is[(unsigned char)entryText[i]]) ++i;
-    if (i >= n) break;
-    size_t begin = i;
-    while (i < n && !separators.is[(unsigned char)entryText[i]]) ++i;
-    if (word == 1) out->kind.assign(entryText, begin, i - begin);
-    else if (word == 3) out->prefix.assign(entryText, begin, i - begin);
-    else if (word == 4) out->local.assign(entryText, begin, i - begin);
+  int c = next();
+  while (word < 5) {
+    while (c >= 0 && separators.is[c]) c = next();
+    if (c < 0) break;
+    std::string* kept = word == 1 ? &out->kind : word == 3 ? &out->prefix : word == 4 ? &out->local : nullptr;
+    if (kept) kept->clear();
+    for (; c >= 0 && !separators.is[c]; c = next())
+      if (kept) kept->push_back((char)c);
     ++word;
   }
   return word >= 5;
+}
+
+bool ParseEntryName(const std::string& entryText, EntryName* out) {
+  size_t i = 0;
+  return ReadEntryWords([&]() -> int { return i < entryText.size() ? (unsigned char)entryText[i++] : -1; }, out);
+}
+
+// The words of an entry row's text after its placeholders are replaced, read from the body as
+// the removal's buffer of 1024 bytes holds it (at most 1023 characters, up to the first NUL).
+// Over a head of the text (`whole` false) the answer is known only when the fifth word ends
+// inside it: `known` says so.
+bool ParseEntryBody(const std::string& text, bool whole, EntryName* out, bool* known) {
+  TemplateBodyReader reader(text.data(), text.size(), whole);
+  int taken = 0;
+  const bool parsed = ReadEntryWords(
+      [&]() -> int {
+        char c = 0;
+        if (taken >= 1023 || !reader.Next(&c) || c == 0) return -1;
+        ++taken;
+        return (unsigned char)c;
+      },
+      out);
+  *known = !reader.Truncated();
+  return parsed;
+}
+
+// The entry of a row's text; its head is read first, the whole text only when the head does not
+// hold the fifth word's end.
+bool ParseEntryRow(const char* source, EntryName* out) {
+  // The templates name their entry within the first tens of characters.
+  constexpr size_t kHead = 80;
+  const size_t length = std::strlen(source);
+  const size_t cut = NamespacePlaceholderCut(source, length, kHead);
+  bool known = false;
+  if (cut < length) {
+    EntryName head;
+    const bool parsed = ParseEntryBody(ReplaceNamespacePlaceholdersUtf8(source, cut), false, &head, &known);
+    if (known) {
+      *out = std::move(head);
+      return parsed;
+    }
+  }
+  return ParseEntryBody(ReplaceNamespacePlaceholdersUtf8(source, length), true, out, &known);
 }
 
 // The private keyword prefix this document gave, without its colon.
@@ -500,15 +544,11 @@ void DeletePrivateEntries(CPrintSchemaDocument& document, IXMLDOMDocument2* dom,
     size_t cursor = 0;
     for (const JobCommandRow* r = group.rows; r->key[0] && cursor < keys.size(); ++r) {
       if (std::strncmp(r->key, keys[cursor].c_str(), keys[cursor].size()) != 0) continue;
-      const char* source = r->text ? r->text : "";
-      std::string text = ReplaceNamespacePlaceholdersUtf8(source, std::strlen(source));
-      char unquoted[1024];
-      UnquoteTemplateText(text.c_str(), unquoted, sizeof(unquoted));
       EntryName entry;
       // An entry whose URI or framework the document does not declare removes nothing, under
       // any number: its wide names are not built.
       const WCHAR* uri = nullptr;
-      if (ParseEntryName(unquoted, &entry) && remover.MayRemove(uri = EntryUri(entry.prefix, own))) {
+      if (ParseEntryRow(r->text ? r->text : "", &entry) && remover.MayRemove(uri = EntryUri(entry.prefix, own))) {
         const WideEntry wide(entry, uri);
         if (count < 0) {
           RemoveNamedEntries(remover, wide, -1);

@@ -144,9 +144,19 @@ TEST(TemplateLanguage, NamespacePlaceholdersInUtf8TextAsInWideText) {
     for (int k = 0; k < kNsCount; ++k) SetNamespacePrefix(k, p.set[k]);
     for (const char* text : texts) {
       SCOPED_TRACE(text);
-      std::u16string wide = FromCodePage(CP_UTF8, text, std::strlen(text));
+      const size_t length = std::strlen(text);
+      std::u16string wide = FromCodePage(CP_UTF8, text, length);
       ReplaceNamespacePlaceholders(wide);
-      EXPECT_EQ(ReplaceNamespacePlaceholdersUtf8(text, std::strlen(text)), ToCodePage(CP_UTF8, wide));
+      const std::string replaced = ReplaceNamespacePlaceholdersUtf8(text, length);
+      EXPECT_EQ(replaced, ToCodePage(CP_UTF8, wide));
+      // A head cut where it may be replaces to the start of the whole replacement.
+      for (size_t want = 0; want <= length; ++want) {
+        const size_t cut = NamespacePlaceholderCut(text, length, want);
+        ASSERT_GE(cut, want);
+        ASSERT_LE(cut, length);
+        EXPECT_EQ(replaced.substr(0, ReplaceNamespacePlaceholdersUtf8(text, cut).size()),
+                  ReplaceNamespacePlaceholdersUtf8(text, cut));
+      }
     }
   }
   // A placeholder that an empty prefix completes is replaced by a later kind, not an earlier one.
@@ -182,6 +192,32 @@ TEST(TemplateLanguage, UnquoteReportsTheEndOfTheBody) {
   // The destination holds at most capacity - 1 characters.
   EXPECT_EQ(UnquoteTemplateText("\"abcdefgh\"", out, 4, &end), 3);
   EXPECT_STREQ(out, "abc");
+}
+
+// The body read over every head of a text: what a head gives is the start of what the whole
+// text gives, and all of it whenever the head does not say it ran out.
+TEST(TemplateLanguage, BodyReadOverAHeadIsTheStartOfTheWholeBody) {
+  const char* texts[] = {
+      "\"a\\\"b\"/OMIT", "\"\\x41\\x4", "\"ab\\", "\"a\\nb\\rc\\qd\"", "no quotes at all", "\"", "", "\"x\\x0\"",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    const size_t length = std::strlen(text);
+    char whole[64];
+    size_t wholeEnd = 0;
+    const int n = UnquoteTemplateText(text, whole, sizeof(whole), &wholeEnd);
+    for (size_t head = 0; head <= length; ++head) {
+      SCOPED_TRACE(head);
+      TemplateBodyReader reader(text, head, head == length);
+      std::string read;
+      for (char c; reader.Next(&c);) read += c;
+      EXPECT_EQ(read, std::string(whole, n).substr(0, read.size()));
+      if (!reader.Truncated()) {
+        EXPECT_EQ(read, std::string(whole, n));
+        EXPECT_EQ(reader.End(), wholeEnd);
+      }
+    }
+  }
 }
 
 TEST(TemplateLanguage, CutAtAccelerator) {
