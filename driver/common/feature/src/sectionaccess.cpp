@@ -61,19 +61,64 @@ void CopyWText(LPWSTR dest, DWORD capacity, LPCWSTR src) {
   to[2 * n + 1] = 0;
 }
 
+namespace {
+
+// The loaded bytes from `offset` to at most `limit` bytes on, and their count; null (and 0) past
+// the file's end. Bytes past the end read as terminators, as the reader gives them.
+const BYTE* LoadedBytes(const DriverDataFile* file, DWORD offset, DWORD limit, DWORD* count) {
+  *count = 0;
+  const BYTE* bytes = GetDriverDataBuffer(file);
+  if (!bytes || offset >= file->size) return nullptr;
+  const DWORD room = file->size - offset;
+  *count = room < limit ? room : limit;
+  return bytes + offset;
+}
+
+}  // namespace
+
 bool ReadKeyText(DriverDataFile* file, DWORD offset, LPSTR dest, DWORD capacity) {
-  CHAR key[128] = {};
+  constexpr DWORD kKeyBytes = 128;
   if (capacity) dest[0] = 0;
-  if (offset == 0 || !ReadDriverDataString(file, offset, key, sizeof(key))) return false;
+  if (offset == 0) return false;
+  if (file && GetDriverDataBuffer(file)) {
+    // Straight from the loaded bytes: a text needs its terminator within the key's 128 bytes.
+    DWORD count = 0;
+    const BYTE* at = LoadedBytes(file, offset, kKeyBytes, &count);
+    const CHAR* text = at ? reinterpret_cast<const CHAR*>(at) : "";
+    const DWORD length = static_cast<DWORD>(strnlen(text, count));
+    if (length == kKeyBytes) return false;
+    CopyText(dest, capacity, text, length);
+    return true;
+  }
+  CHAR key[kKeyBytes] = {};
+  if (!ReadDriverDataString(file, offset, key, sizeof(key))) return false;
   CopyText(dest, capacity, key, sizeof(key));
   return true;
 }
 
 bool ReadNameText(DriverDataFile* file, DWORD offset, LPWSTR dest, DWORD capacity) {
+  static const WCHAR kEmpty[1] = {0};
+  CopyWText(dest, capacity, kEmpty);  // empty first, by bytes: the field may sit at an odd address
+  if (offset == 0) return false;
+  if (file && GetDriverDataBuffer(file)) {
+    // Straight from the loaded bytes, as byte pairs: a text needs its terminator within the
+    // reader's 290 units (a unit cut by the file's end is one), and an empty text is none.
+    DWORD count = 0;
+    const BYTE* at = LoadedBytes(file, offset, DRIVERDATA_MAX_WSTRING * sizeof(WCHAR), &count);
+    const DWORD units = count / sizeof(WCHAR);
+    DWORD length = 0;
+    while (length < units && (at[2 * length] | at[2 * length + 1]) != 0) ++length;
+    if (length == 0 || length == DRIVERDATA_MAX_WSTRING) return false;
+    if (capacity == 0) return false;
+    const DWORD kept = length < capacity - 1 ? length : capacity - 1;
+    auto* to = reinterpret_cast<unsigned char*>(dest);
+    std::memcpy(to, at, kept * sizeof(WCHAR));
+    to[2 * kept] = 0;
+    to[2 * kept + 1] = 0;
+    return capacity > 1;
+  }
   WCHAR name[DRIVERDATA_MAX_WSTRING] = {};
-  CopyWText(dest, capacity, name);  // empty first, by bytes: the field may sit at an odd address
-  if (offset == 0 || !ReadDriverDataWString(file, offset, name, DRIVERDATA_MAX_WSTRING))
-    return false;
+  if (!ReadDriverDataWString(file, offset, name, DRIVERDATA_MAX_WSTRING)) return false;
   CopyWText(dest, capacity, name);
   return capacity > 1 && name[0] != 0;
 }

@@ -3,6 +3,7 @@
 // substitutes, records with extra fields).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -371,6 +372,87 @@ TEST(KeyCompare, EqualWithoutAsciiCaseOnly) {
     EXPECT_EQ(feature::KeyEqualsNoCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
     EXPECT_EQ(feature::KeyEqualsNoCase(c.b, c.a), c.equal) << c.b << " / " << c.a;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Keys and names read from the loaded bytes of a hand-laid file answer as the reader's own
+// reads through the file's handle do: texts at odd offsets, texts cut by the file's end, texts
+// that just fit and just do not, empty texts and offsets past the end, into fields of every size.
+TEST(SectionAccess, KeysAndNamesFromTheLoadedBytesAsThroughTheHandle) {
+  std::vector<uint8_t> image(8, 0);
+  auto at = [&]() { return static_cast<DWORD>(image.size()); };
+  auto narrow = [&](const std::string& text, bool terminated) {
+    DWORD offset = at();
+    image.insert(image.end(), text.begin(), text.end());
+    if (terminated) image.push_back(0);
+    return offset;
+  };
+  auto wide = [&](size_t units, bool terminated) {
+    DWORD offset = at();
+    for (size_t i = 0; i < units; ++i) {
+      image.push_back(static_cast<uint8_t>('a' + i % 26));
+      image.push_back(i % 7 == 3 ? 0x30 : 0);  // some units beyond ASCII
+    }
+    if (terminated) image.insert(image.end(), {0, 0});
+    return offset;
+  };
+  image.push_back('x');  // the texts below start at odd offsets
+  std::vector<DWORD> offsets = {0, 1, 5};
+  offsets.push_back(narrow("Key", true));
+  offsets.push_back(narrow("", true));
+  offsets.push_back(narrow(std::string(127, 'k'), true));
+  offsets.push_back(narrow(std::string(128, 'k'), true));
+  offsets.push_back(wide(1, true));
+  offsets.push_back(wide(40, true));
+  offsets.push_back(wide(289, true));
+  offsets.push_back(wide(290, true));
+  offsets.push_back(wide(0, true));
+  offsets.push_back(at() - 1);  // inside the terminator of the last text
+  // A wide text with its last unit cut by the end, and a narrow one that the end terminates.
+  image.push_back('y');
+  offsets.push_back(wide(3, false));
+  image.push_back('z');
+  offsets.push_back(narrow("Tail", false));
+  offsets.push_back(at());
+  offsets.push_back(at() + 100);
+  FilePtr file = OpenModel("section_access_texts.QDT", image);
+  ASSERT_NE(file, nullptr);
+  ASSERT_NE(GetDriverDataBuffer(file.get()), nullptr);
+  // The same file read through its handle: a copy of the reader object without its buffer.
+  DriverDataFile handleOnly = *file;
+  handleOnly.buffer = 0;
+  ASSERT_EQ(GetDriverDataBuffer(&handleOnly), nullptr);
+  for (DWORD offset : offsets) {
+    for (DWORD capacity : {0u, 1u, 2u, 4u, 32u, 128u, 300u}) {
+      SCOPED_TRACE("offset " + std::to_string(offset) + ", capacity " + std::to_string(capacity));
+      CHAR key[301], keyThrough[301];
+      std::memset(key, '#', sizeof key);
+      std::memset(keyThrough, '#', sizeof keyThrough);
+      EXPECT_EQ(feature::ReadKeyText(file.get(), offset, key, capacity),
+                feature::ReadKeyText(&handleOnly, offset, keyThrough, capacity));
+      EXPECT_EQ(std::memcmp(key, keyThrough, sizeof key), 0);
+      WCHAR name[301], nameThrough[301];
+      std::memset(name, 0x23, sizeof name);
+      std::memset(nameThrough, 0x23, sizeof nameThrough);
+      EXPECT_EQ(feature::ReadNameText(file.get(), offset, name, capacity),
+                feature::ReadNameText(&handleOnly, offset, nameThrough, capacity));
+      EXPECT_EQ(std::memcmp(name, nameThrough, sizeof name), 0);
+    }
+  }
+  // And what they answer, for a few.
+  CHAR key[32];
+  EXPECT_TRUE(feature::ReadKeyText(file.get(), offsets[3], key, 32));
+  EXPECT_STREQ(key, "Key");
+  EXPECT_FALSE(feature::ReadKeyText(file.get(), offsets[6], key, 32));  // no terminator within 128 bytes
+  EXPECT_TRUE(feature::ReadKeyText(file.get(), offsets.back(), key, 32));  // past the end: empty
+  EXPECT_STREQ(key, "");
+  WCHAR name[8];
+  EXPECT_TRUE(feature::ReadNameText(file.get(), offsets[8], name, 8));
+  EXPECT_EQ(std::u16string(name), u"abc\u3064efg");
+  EXPECT_FALSE(feature::ReadNameText(file.get(), offsets[10], name, 8));  // no terminator within 290 units
 }
 
 }  // namespace

@@ -44,6 +44,10 @@ std::string ToCodePage(UINT codePage, const std::u16string& text);
 void ReplaceNamespacePlaceholders(std::u16string& text);
 // The same over UTF-8 text: what converting it to wide text, replacing and converting back gives.
 std::string ReplaceNamespacePlaceholdersUtf8(const char* text, size_t bytes);
+// A length of the text's head whose replacement is the head of the whole text's replacement: the
+// first point at or after `want` outside every placeholder when the text is ASCII and each
+// current prefix is replaced alike in one pass; `bytes` otherwise.
+size_t NamespacePlaceholderCut(const char* text, size_t bytes, size_t want);
 void StripNamespacePlaceholders(std::u16string& text);
 // Escapes "&", "<", ">", '"' and "'", writes TAB, LF and CR as character references (which an
 // attribute value keeps) and drops what XML 1.0 does not allow in a document (the other controls,
@@ -56,6 +60,53 @@ void CutAtAccelerator(std::u16string& text);
 // capacity - 1; dest terminated). `bodyEnd` (may be null) receives the index in source just past
 // the body's closing quote (the source length when it has none).
 int UnquoteTemplateText(LPCSTR source, LPSTR dest, int capacity, size_t* bodyEnd = nullptr);
+// The same body one character at a time, over `length` characters of source (its whole text,
+// or a head of it: then a character that needs what lies past the head is not given and
+// Truncated() says so).
+class TemplateBodyReader {
+ public:
+  TemplateBodyReader(LPCSTR source, size_t length, bool whole);
+  // The next character of the body; false at its end or where the head runs out.
+  bool Next(char* out) {
+    if (done_) return false;
+    if (i_ >= length_) {
+      Past(i_ + 1);
+      done_ = true;
+      return false;
+    }
+    const char c = source_[i_];
+    if (c == '"') {
+      ++i_;
+      done_ = true;
+      return false;
+    }
+    if (c == '\\') return NextEscaped(out);
+    ++i_;
+    *out = c;
+    return true;
+  }
+  // True when the reading stopped because the head ran out.
+  bool Truncated() const { return truncated_; }
+  // The index in source just past the body's closing quote (the length when it has none).
+  size_t End() const { return i_ > length_ ? length_ : i_; }
+
+ private:
+  // A head gives a character only when everything it reads lies inside the head: true (and the
+  // reading ends) when `need` characters are more than the head holds.
+  bool Past(size_t need) {
+    if (whole_ || need <= length_) return false;
+    done_ = truncated_ = true;
+    return true;
+  }
+  bool NextEscaped(char* out);
+
+  LPCSTR source_;
+  size_t length_;
+  size_t i_ = 0;
+  bool whole_;
+  bool done_ = false;
+  bool truncated_ = false;
+};
 // Writes one value for a formatter: UTF-8 (from the code page) or a plain copy, terminated
 // when shorter than size, every pair of backslashes turned into CR LF. Answers 1.
 int WriteValueText(LPCSTR text, BOOL utf8, LPSTR dest, int size);

@@ -9,9 +9,19 @@
 
 namespace {
 
-// True when `size` bytes at `offset` lie inside the file and were read.
+// True when `size` bytes at `offset` lie inside the file.
+bool Inside(DWORD fileSize, DWORD offset, DWORD size) {
+  return offset != 0 && offset < fileSize && size <= fileSize - offset;
+}
+
+// True when `size` bytes at `offset` lie inside the file and were read (from the loaded bytes
+// when the file has them).
 bool ReadExact(DriverDataFile* file, DWORD fileSize, DWORD offset, DWORD size, void* dest) {
-  if (offset == 0 || offset >= fileSize || size > fileSize - offset) return false;
+  if (!Inside(fileSize, offset, size)) return false;
+  if (const BYTE* bytes = GetDriverDataBuffer(file)) {
+    std::memcpy(dest, bytes + offset, size);
+    return true;
+  }
   return ReadDriverDataBytes(file, dest, size, offset) == (LONG)size;
 }
 
@@ -83,6 +93,7 @@ JobCommandTable* LoadJobCommandSection(DriverDataFile* file, LPCSTR name, DWORD 
   // of the room that no text fills are never touched.
   table->texts.reserve(size);
   std::vector<CHAR> scratch(textCapacity > 1 ? textCapacity - 1 : 1);
+  const BYTE* bytes = GetDriverDataBuffer(file);
   for (size_t g = 0; g < groupOffsets.size(); ++g) {
     JobCmdGroupRecord record{};
     if (!ReadExact(file, size, groupOffsets[g], sizeof(record), &record)) {
@@ -100,6 +111,8 @@ JobCommandTable* LoadJobCommandSection(DriverDataFile* file, LPCSTR name, DWORD 
     }
     std::vector<JobCommandRow> rows;
     std::vector<size_t> at;
+    rows.reserve(entries + 1);
+    at.reserve(entries + 1);
     DWORD entry = record.firstEntry;
     for (DWORD e = 0; e < entries; ++e) {
       JobCmdEntryRecord er{};
@@ -112,8 +125,13 @@ JobCommandTable* LoadJobCommandSection(DriverDataFile* file, LPCSTR name, DWORD 
       const size_t start = table->texts.size();
       DWORD length = er.textLength < textCapacity ? er.textLength : textCapacity;
       size_t kept = 0;
+      const CHAR* text = scratch.data();
       if (length > 1) {
-        if (ReadExact(file, size, er.textOffset, length - 1, scratch.data())) {
+        if (bytes && Inside(size, er.textOffset, length - 1)) {
+          // The text straight from the loaded bytes, without a copy first.
+          text = reinterpret_cast<const CHAR*>(bytes + er.textOffset);
+          kept = strnlen(text, length - 1);
+        } else if (ReadExact(file, size, er.textOffset, length - 1, scratch.data())) {
           kept = strnlen(scratch.data(), length - 1);
         } else {
           er.key[31] = 0;
@@ -121,7 +139,7 @@ JobCommandTable* LoadJobCommandSection(DriverDataFile* file, LPCSTR name, DWORD 
                                  " outside the file, taken as empty");
         }
       }
-      table->texts.insert(table->texts.end(), scratch.data(), scratch.data() + kept);
+      table->texts.insert(table->texts.end(), text, text + kept);
       table->texts.push_back(0);
       at.push_back(start);
       JobCommandRow row{};

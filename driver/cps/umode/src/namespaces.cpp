@@ -1,6 +1,7 @@
 // The namespace prefixes the templates write, and the text rules applied to values.
 #include <algorithm>
 #include <cstring>
+#include <cstdint>
 
 #include "templateexpand.h"
 #include "winnls.h"
@@ -22,11 +23,14 @@ std::u16string& Prefix(int kind) {
 struct NarrowPrefix {
   std::string text;
   bool plain = true;
+  // Not empty, with a colon and without '%' or '}': such a text can neither begin nor end a
+  // placeholder nor lie inside one, so the placeholders of a text are replaced the same in
+  // one pass as in one pass per kind.
+  bool separate = false;
 };
-NarrowPrefix& Narrowed(int kind) {
-  static NarrowPrefix prefixes[kNsCount];
-  return prefixes[kind];
-}
+// Constant-initialised, so read without a guard on every placeholder.
+NarrowPrefix g_narrowed[kNsCount];
+NarrowPrefix& Narrowed(int kind) { return g_narrowed[kind]; }
 
 void KeepNarrowed(int kind) {
   const std::u16string& wide = Prefix(kind);
@@ -34,6 +38,8 @@ void KeepNarrowed(int kind) {
   narrow.plain = std::none_of(wide.begin(), wide.end(), [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; });
   narrow.text = narrow.plain ? ToCodePage(CP_UTF8, wide) : std::string();
   if (narrow.text.empty() && !wide.empty()) narrow.plain = false;
+  const std::string& t = narrow.text;
+  narrow.separate = narrow.plain && t.find(':') != std::string::npos && t.find_first_of("%}") == std::string::npos;
 }
 
 std::u16string Widen(const char* s) { return std::u16string(s, s + std::strlen(s)); }
@@ -57,6 +63,70 @@ void ReplaceAllNarrow(std::string& text, const char* pattern, const std::string&
     text.replace(at, length, by);
     at += by.size();
   }
+}
+
+const size_t* PlaceholderLengths() {
+  static const size_t lengths[kNsCount] = {
+      std::strlen(kNamespacePlaceholders[0]), std::strlen(kNamespacePlaceholders[1]),
+      std::strlen(kNamespacePlaceholders[2]), std::strlen(kNamespacePlaceholders[3]),
+      std::strlen(kNamespacePlaceholders[4]), std::strlen(kNamespacePlaceholders[5])};
+  return lengths;
+}
+
+// The kind of the placeholder at `at`, or kNsCount for none.
+int PlaceholderAt(const char* at, const char* end) {
+  constexpr size_t kMarkerLength = sizeof(kMarker) - 1;
+  if (static_cast<size_t>(end - at) < kMarkerLength || std::memcmp(at, kMarker, kMarkerLength) != 0) return kNsCount;
+  const size_t* lengths = PlaceholderLengths();
+  int kind = 0;
+  while (kind < kNsCount && (static_cast<size_t>(end - at) < lengths[kind] ||
+                             std::memcmp(at, kNamespacePlaceholders[kind], lengths[kind]) != 0))
+    ++kind;
+  return kind;
+}
+
+// Whether every current prefix is replaced in one pass as in one pass per kind.
+bool AllSeparate() {
+  for (int i = 0; i < kNsCount; ++i)
+    if (!Narrowed(i).separate) return false;
+  return true;
+}
+
+// Every placeholder of the text replaced in one left-to-right pass.
+std::string ReplaceInOnePass(const char* text, size_t bytes) {
+  const size_t* lengths = PlaceholderLengths();
+  const std::string* by[kNsCount];
+  for (int i = 0; i < kNsCount; ++i) by[i] = &Narrowed(i).text;
+  const char* const end = text + bytes;
+  std::string out;
+  out.reserve(bytes);
+  const char* from = text;
+  for (const char* at = from; (at = static_cast<const char*>(std::memchr(at, '%', end - at))) != nullptr;) {
+    const int kind = PlaceholderAt(at, end);
+    if (kind == kNsCount) {
+      ++at;
+      continue;
+    }
+    out.append(from, static_cast<size_t>(at - from));
+    out += *by[kind];
+    at += lengths[kind];
+    from = at;
+  }
+  out.append(from, static_cast<size_t>(end - from));
+  return out;
+}
+
+// True when no byte of the text is above 0x7F.
+bool IsAscii(const char* text, size_t bytes) {
+  size_t i = 0;
+  for (; i + 8 <= bytes; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text + i, sizeof word);
+    if (word & 0x8080808080808080ull) return false;
+  }
+  for (; i < bytes; ++i)
+    if ((unsigned char)text[i] >= 0x80) return false;
+  return true;
 }
 
 void ReplaceAll(std::u16string& text, const std::u16string& pattern, const std::u16string& by) {
@@ -91,8 +161,8 @@ void ReplaceNamespacePlaceholders(std::u16string& text) {
 }
 
 std::string ReplaceNamespacePlaceholdersUtf8(const char* text, size_t bytes) {
-  bool ascii = true;
-  for (size_t i = 0; i < bytes && ascii; ++i) ascii = (unsigned char)text[i] < 0x80;
+  const bool ascii = IsAscii(text, bytes);
+  if (ascii && AllSeparate()) return ReplaceInOnePass(text, bytes);
   bool plain = ascii;
   for (int i = 0; i < kNsCount && plain; ++i) plain = Narrowed(i).plain;
   if (plain) {
@@ -106,6 +176,20 @@ std::string ReplaceNamespacePlaceholdersUtf8(const char* text, size_t bytes) {
   std::u16string wide = FromCodePage(CP_UTF8, text, bytes);
   ReplaceNamespacePlaceholders(wide);
   return ToCodePage(CP_UTF8, wide);
+}
+
+size_t NamespacePlaceholderCut(const char* text, size_t bytes, size_t want) {
+  if (want >= bytes || !AllSeparate() || !IsAscii(text, bytes)) return bytes;
+  // A placeholder that `want` falls inside: the cut goes past its end.
+  const size_t longest = *std::max_element(PlaceholderLengths(), PlaceholderLengths() + kNsCount);
+  const char* end = text + bytes;
+  for (size_t back = 1; back < longest && back <= want; ++back) {
+    const char* at = text + want - back;
+    if (*at != '%') continue;
+    const int kind = PlaceholderAt(at, end);
+    if (kind < kNsCount && want - back + PlaceholderLengths()[kind] > want) return want - back + PlaceholderLengths()[kind];
+  }
+  return want;
 }
 
 void StripNamespacePlaceholders(std::u16string& text) {

@@ -71,6 +71,33 @@ void SetExpandRecorder(ExpandRecorder recorder, void* user) {
   CurrentRecorder().user = recorder ? user : nullptr;
 }
 
+TemplateBodyReader::TemplateBodyReader(LPCSTR source, size_t length, bool whole)
+    : source_(source), length_(length), whole_(whole) {
+  if (length_ > 0 && source_[0] == '"') i_ = 1;
+}
+
+bool TemplateBodyReader::NextEscaped(char* out) {
+  if (i_ + 1 >= length_) {
+    if (Past(i_ + 2)) return false;
+    i_ = length_;
+    done_ = true;
+    return false;  // a backslash at the very end ends the copy
+  }
+  const char e = source_[i_ + 1];
+  if (e == 'x') {
+    // "\xHH" always takes four characters; a missing digit counts as 0.
+    if (Past(i_ + 4)) return false;
+    char hi = i_ + 2 < length_ ? source_[i_ + 2] : '0';
+    char lo = i_ + 3 < length_ ? source_[i_ + 3] : '0';
+    *out = (char)(HexHalf(hi) * 16 + HexHalf(lo));
+    i_ += 4;
+  } else {
+    *out = e == 'n' ? '\n' : e == 'r' ? '\r' : e;
+    i_ += 2;
+  }
+  return true;
+}
+
 int UnquoteTemplateText(LPCSTR source, LPSTR dest, int capacity, size_t* bodyEnd) {
   if (!dest || capacity <= 0) return 0;
   dest[0] = 0;
@@ -78,41 +105,12 @@ int UnquoteTemplateText(LPCSTR source, LPSTR dest, int capacity, size_t* bodyEnd
     if (bodyEnd) *bodyEnd = 0;
     return 0;
   }
-  size_t len = std::strlen(source);
-  size_t i = 0;
+  TemplateBodyReader reader(source, std::strlen(source), true);
   int n = 0;
-  if (source[0] == '"') i = 1;
-  while (i < len) {
-    char c = source[i];
-    if (c == '"') {
-      ++i;
-      break;
-    }
-    char out = c;
-    if (c == '\\') {
-      if (i + 1 >= len) {
-        i = len;
-        break;  // a backslash at the very end ends the copy
-      }
-      char e = source[i + 1];
-      if (e == 'x') {
-        // "\xHH" always takes four characters; a missing digit counts as 0.
-        char hi = i + 2 < len ? source[i + 2] : '0';
-        char lo = i + 3 < len ? source[i + 3] : '0';
-        out = (char)(HexHalf(hi) * 16 + HexHalf(lo));
-        i += 4;
-      } else {
-        out = e == 'n' ? '\n' : e == 'r' ? '\r' : e;
-        i += 2;
-      }
-    } else {
-      ++i;
-    }
-    if (n < capacity - 1) dest[n++] = out;
-  }
-  if (i > len) i = len;
+  for (char c; reader.Next(&c);)
+    if (n < capacity - 1) dest[n++] = c;
   dest[n] = 0;
-  if (bodyEnd) *bodyEnd = i;
+  if (bodyEnd) *bodyEnd = reader.End();
   return n;
 }
 

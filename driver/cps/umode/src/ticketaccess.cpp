@@ -317,6 +317,15 @@ class EntryRemover {
     return S_OK;
   }
 
+  // False when Remove would find nothing for this URI before reading the document's elements:
+  // the document gives no prefix for the URI or for the framework. What the entry's name is
+  // then does not matter, so the caller need not build it.
+  bool MayRemove(const WCHAR* uri) {
+    if (!uri || !*uri || !dom_) return false;
+    if (PrefixOf(uri).hr != S_OK) return false;
+    return PrefixOf(QXV_NS_PSF).hr == S_OK;
+  }
+
  private:
   struct Lookup {
     std::u16string uri;
@@ -388,7 +397,10 @@ struct EntryName {
   std::string kind, prefix, local;
 };
 
-bool ParseEntryName(const std::string& entryText, EntryName* out) {
+// Reads the words of an entry from `next` (the next character, or -1 at the end) until the
+// fifth has ended; true when there were five.
+template <class Next>
+bool ReadEntryWords(Next next, EntryName* out) {
   static const struct Separators {
     bool is[256] = {};
     Separators() {
@@ -397,26 +409,72 @@ bool ParseEntryName(const std::string& entryText, EntryName* out) {
     }
   } separators;
   int word = 0;
-  size_t i = 0;
-  const size_t n = entryText.size();
-  while (i < n && word < 5) {
-    while (i < n && separators.is[(unsigned char)entryText[i]]) ++i;
-    if (i >= n) break;
-    size_t begin = i;
-    while (i < n && !separators.is[(unsigned char)entryText[i]]) ++i;
-    if (word == 1) out->kind.assign(entryText, begin, i - begin);
-    else if (word == 3) out->prefix.assign(entryText, begin, i - begin);
-    else if (word == 4) out->local.assign(entryText, begin, i - begin);
+  int c = next();
+  while (word < 5) {
+    while (c >= 0 && separators.is[c]) c = next();
+    if (c < 0) break;
+    std::string* kept = word == 1 ? &out->kind : word == 3 ? &out->prefix : word == 4 ? &out->local : nullptr;
+    if (kept) kept->clear();
+    for (; c >= 0 && !separators.is[c]; c = next())
+      if (kept) kept->push_back((char)c);
     ++word;
   }
   return word >= 5;
 }
 
-// The URI of an entry's prefix: the private keyword namespace for "zv..." or the prefix this
-// document gave it, the public keywords otherwise.
-const WCHAR* EntryUri(const std::string& prefix) {
+bool ParseEntryName(const std::string& entryText, EntryName* out) {
+  size_t i = 0;
+  return ReadEntryWords([&]() -> int { return i < entryText.size() ? (unsigned char)entryText[i++] : -1; }, out);
+}
+
+// The words of an entry row's text after its placeholders are replaced, read from the body as
+// the removal's buffer of 1024 bytes holds it (at most 1023 characters, up to the first NUL).
+// Over a head of the text (`whole` false) the answer is known only when the fifth word ends
+// inside it: `known` says so.
+bool ParseEntryBody(const std::string& text, bool whole, EntryName* out, bool* known) {
+  TemplateBodyReader reader(text.data(), text.size(), whole);
+  int taken = 0;
+  const bool parsed = ReadEntryWords(
+      [&]() -> int {
+        char c = 0;
+        if (taken >= 1023 || !reader.Next(&c) || c == 0) return -1;
+        ++taken;
+        return (unsigned char)c;
+      },
+      out);
+  *known = !reader.Truncated();
+  return parsed;
+}
+
+// The entry of a row's text; its head is read first, the whole text only when the head does not
+// hold the fifth word's end.
+bool ParseEntryRow(const char* source, EntryName* out) {
+  // The templates name their entry within the first tens of characters.
+  constexpr size_t kHead = 80;
+  const size_t length = std::strlen(source);
+  const size_t cut = NamespacePlaceholderCut(source, length, kHead);
+  bool known = false;
+  if (cut < length) {
+    EntryName head;
+    const bool parsed = ParseEntryBody(ReplaceNamespacePlaceholdersUtf8(source, cut), false, &head, &known);
+    if (known) {
+      *out = std::move(head);
+      return parsed;
+    }
+  }
+  return ParseEntryBody(ReplaceNamespacePlaceholdersUtf8(source, length), true, out, &known);
+}
+
+// The private keyword prefix this document gave, without its colon.
+std::string OwnPrivatePrefix() {
   std::string own = Narrow(GetNamespacePrefix(kNsZvpse));
   if (!own.empty() && own.back() == ':') own.pop_back();
+  return own;
+}
+
+// The URI of an entry's prefix: the private keyword namespace for "zv..." or the prefix this
+// document gave it (`own`), the public keywords otherwise.
+const WCHAR* EntryUri(const std::string& prefix, const std::string& own) {
   return prefix.rfind("zv", 0) == 0 || prefix == own ? QXV_NS_ZV : QXV_NS_PSK;
 }
 
@@ -425,8 +483,8 @@ struct WideEntry {
   const WCHAR* uri;
   std::u16string kind, local;
   std::string narrowLocal;
-  explicit WideEntry(const EntryName& entry)
-      : uri(EntryUri(entry.prefix)), kind(Widen(entry.kind)), local(Widen(entry.local)), narrowLocal(entry.local) {}
+  WideEntry(const EntryName& entry, const WCHAR* entryUri)
+      : uri(entryUri), kind(Widen(entry.kind)), local(Widen(entry.local)), narrowLocal(entry.local) {}
 };
 
 // Removes the elements of the entry's name as it stands (number -1) or with the number appended
@@ -443,7 +501,7 @@ HRESULT DeleteNamedEntries(const std::string& entryText, LONG number, CPrintSche
   EntryName entry;
   if (!ParseEntryName(entryText, &entry)) return E_INVALIDARG;
   EntryRemover remover(document, dom);
-  return RemoveNamedEntries(remover, WideEntry(entry), number);
+  return RemoveNamedEntries(remover, WideEntry(entry, EntryUri(entry.prefix, OwnPrivatePrefix())), number);
 }
 
 LONG GroupCopyCount(const JobCommandGroup& group, LONG perPageLines) {
@@ -461,6 +519,7 @@ void DeletePrivateEntries(CPrintSchemaDocument& document, IXMLDOMDocument2* dom,
   ResolveNamespacePrefixes(document, dom);
   if (!table) return;
   EntryRemover remover(document, dom);
+  const std::string own = OwnPrivatePrefix();
   for (const JobCommandGroup& group : table->groups) {
     if (!group.name[0]) break;
     if (!group.rows) continue;
@@ -485,13 +544,12 @@ void DeletePrivateEntries(CPrintSchemaDocument& document, IXMLDOMDocument2* dom,
     size_t cursor = 0;
     for (const JobCommandRow* r = group.rows; r->key[0] && cursor < keys.size(); ++r) {
       if (std::strncmp(r->key, keys[cursor].c_str(), keys[cursor].size()) != 0) continue;
-      const char* source = r->text ? r->text : "";
-      std::string text = ReplaceNamespacePlaceholdersUtf8(source, std::strlen(source));
-      char unquoted[1024];
-      UnquoteTemplateText(text.c_str(), unquoted, sizeof(unquoted));
       EntryName entry;
-      if (ParseEntryName(unquoted, &entry)) {
-        const WideEntry wide(entry);
+      // An entry whose URI or framework the document does not declare removes nothing, under
+      // any number: its wide names are not built.
+      const WCHAR* uri = nullptr;
+      if (ParseEntryRow(r->text ? r->text : "", &entry) && remover.MayRemove(uri = EntryUri(entry.prefix, own))) {
+        const WideEntry wide(entry, uri);
         if (count < 0) {
           RemoveNamedEntries(remover, wide, -1);
         } else {

@@ -113,6 +113,62 @@ TEST(TemplateLanguage, NamespacePlaceholdersInRowsTakeTheDocumentPrefixes) {
   EXPECT_EQ(StreamText(stream.Get()), "<p1:Feature name=\"ns0001:G\"/>");
 }
 
+// The UTF-8 replacement against the wide one, and against hand-worked results, under prefixes
+// of every form a document or a caller can set: with a colon, without, empty, with the
+// characters that begin and end a placeholder, and beyond ASCII.
+TEST(TemplateLanguage, NamespacePlaceholdersInUtf8TextAsInWideText) {
+  ExpansionScope scope;
+  struct Prefixes {
+    const char* what;
+    std::u16string set[kNsCount];
+  };
+  const Prefixes prefixes[] = {
+      {"declared prefixes", {u"zv:", u"psk:", u"psf:", u"xsi:", u"xsd:", u"ns0000:"}},
+      {"a prefix without its colon", {u"psk", u"psk:", u"psf:", u"xsi:", u"xsd:", u"d:"}},
+      {"undeclared prefixes", {u"", u"psk:", u"psf:", u"", u"", u""}},
+      {"a prefix that closes a placeholder", {u"zv:", u"p}:", u"psf:", u"%s{NS(w3xs)}:", u"xsd:", u"d:"}},
+      {"a prefix beyond ASCII", {u"z\u00e9:", u"psk:", u"psf:", u"xsi:", u"xsd:", u"d:"}},
+  };
+  const char* texts[] = {
+      "<%s{NS(mspsf)}Feature name=\"%s{NS(zvpse)}Staple\"/>",
+      "%s{NS(zvpse)}%s{NS(mspsk)}%s{NS(mspsf)}%s{NS(w3xsi)}%s{NS(w3xs)}%s{NS(zvpsd)}",
+      "100% of %s{NS(other)} and %s{NS(mspsk",
+      "%s{NS(ms%s{NS(zvpse)}psk)}|%s{NS(%s{NS(w3xs)}mspsk)}",
+      "caf\xc3\xa9 %s{NS(mspsk)}",
+      "%%s{NS(mspsf)}%",
+      "no placeholder",
+      "",
+  };
+  for (const Prefixes& p : prefixes) {
+    SCOPED_TRACE(p.what);
+    for (int k = 0; k < kNsCount; ++k) SetNamespacePrefix(k, p.set[k]);
+    for (const char* text : texts) {
+      SCOPED_TRACE(text);
+      const size_t length = std::strlen(text);
+      std::u16string wide = FromCodePage(CP_UTF8, text, length);
+      ReplaceNamespacePlaceholders(wide);
+      const std::string replaced = ReplaceNamespacePlaceholdersUtf8(text, length);
+      EXPECT_EQ(replaced, ToCodePage(CP_UTF8, wide));
+      // A head cut where it may be replaces to the start of the whole replacement.
+      for (size_t want = 0; want <= length; ++want) {
+        const size_t cut = NamespacePlaceholderCut(text, length, want);
+        ASSERT_GE(cut, want);
+        ASSERT_LE(cut, length);
+        EXPECT_EQ(replaced.substr(0, ReplaceNamespacePlaceholdersUtf8(text, cut).size()),
+                  ReplaceNamespacePlaceholdersUtf8(text, cut));
+      }
+    }
+  }
+  // A placeholder that an empty prefix completes is replaced by a later kind, not an earlier one.
+  const std::u16string joined[kNsCount] = {u"", u"psk:", u"psf:", u"xsi:", u"", u"d:"};
+  for (int k = 0; k < kNsCount; ++k) SetNamespacePrefix(k, joined[k]);
+  const std::string text = "%s{NS(ms%s{NS(zvpse)}psk)}|%s{NS(%s{NS(w3xs)}mspsk)}|%s{NS(mspsf)}|%";
+  EXPECT_EQ(ReplaceNamespacePlaceholdersUtf8(text.data(), text.size()), "psk:|%s{NS(mspsk)}|psf:|%");
+  const std::u16string declared[kNsCount] = {u"zv:", u"psk:", u"psf:", u"xsi:", u"xsd:", u"d:"};
+  for (int k = 0; k < kNsCount; ++k) SetNamespacePrefix(k, declared[k]);
+  EXPECT_EQ(ReplaceNamespacePlaceholdersUtf8(text.data(), text.size()), "%s{NS(mszv:psk)}|%s{NS(xsd:mspsk)}|psf:|%");
+}
+
 TEST(TemplateLanguage, WriteValueText) {
   char out[32];
   std::memset(out, 'z', sizeof(out));
@@ -136,6 +192,32 @@ TEST(TemplateLanguage, UnquoteReportsTheEndOfTheBody) {
   // The destination holds at most capacity - 1 characters.
   EXPECT_EQ(UnquoteTemplateText("\"abcdefgh\"", out, 4, &end), 3);
   EXPECT_STREQ(out, "abc");
+}
+
+// The body read over every head of a text: what a head gives is the start of what the whole
+// text gives, and all of it whenever the head does not say it ran out.
+TEST(TemplateLanguage, BodyReadOverAHeadIsTheStartOfTheWholeBody) {
+  const char* texts[] = {
+      "\"a\\\"b\"/OMIT", "\"\\x41\\x4", "\"ab\\", "\"a\\nb\\rc\\qd\"", "no quotes at all", "\"", "", "\"x\\x0\"",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    const size_t length = std::strlen(text);
+    char whole[64];
+    size_t wholeEnd = 0;
+    const int n = UnquoteTemplateText(text, whole, sizeof(whole), &wholeEnd);
+    for (size_t head = 0; head <= length; ++head) {
+      SCOPED_TRACE(head);
+      TemplateBodyReader reader(text, head, head == length);
+      std::string read;
+      for (char c; reader.Next(&c);) read += c;
+      EXPECT_EQ(read, std::string(whole, n).substr(0, read.size()));
+      if (!reader.Truncated()) {
+        EXPECT_EQ(read, std::string(whole, n));
+        EXPECT_EQ(reader.End(), wholeEnd);
+      }
+    }
+  }
 }
 
 TEST(TemplateLanguage, CutAtAccelerator) {

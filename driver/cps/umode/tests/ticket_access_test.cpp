@@ -245,15 +245,59 @@ TEST(RemoveEntries, NestedEntriesGoWithTheirParentOrOnTheirOwn) {
   EXPECT_EQ(Names(dom.Get()), (std::vector<std::string>{"psk:Outer", "psk:One", "p9:Other"}));
 }
 
-TEST(RemoveEntries, ADocumentWithoutThePrivateNamespaceKeepsEverything) {
+// Entry rows whose name lies past the first tens of characters: a long name, a placeholder and
+// an escape across the point where the removal's first look at a row ends. Each removes its
+// whole name and nothing that only begins like a shortened one.
+TEST(RemoveEntries, NamesLateInTheirRowsAreReadWhole) {
   ExpansionScope scope;
-  std::unique_ptr<JobCommandTable, void (*)(JobCommandTable*)> table(LoadRemovalTable(), FreeJobCommandTable);
-  std::string ticket = "<psf:PrintTicket " + kPsf + kStd + " version=\"1\"><psf:Feature name=\"zvdm:Staple\"/>"
-                       "</psf:PrintTicket>";
+  // Rows as the template source writes them: a quoted text holding a quoted body.
+  const std::string open = R"(\"<%s{NS(mspsf)})", q = R"(\\\")", close = R"(/>\")";
+  const std::string source = "format compact\nsection PJL_StartCommand commands\ngroup Late\n  FeatureName \"PT_01,PT_02,PT_03\"\n"
+      "  PT_01 \"" + open + "Feature name=" + q + "%s{NS(zvpse)}VeryLongEntryNameThatRunsPastTheHeadOfItsRowText" + q +
+      close + "\"\n"
+      "  PT_02 \"" + open + "ParameterInit name=" + std::string(40, ' ') + q + "%s{NS(zvpse)}Padded" + q + close + "\"\n"
+      "  PT_03 \"" + open + "Feature name=" + q + "%s{NS(zvpse)}" + std::string(35, 'E') + R"(\\x41nd)" + q + close +
+      "\"\n";
+  std::u16string path = WriteFixture("late.QDT", Compile(source));
+  DriverDataFile* file = OpenDriverDataFileW(path.c_str());
+  ASSERT_NE(file, nullptr);
+  std::unique_ptr<JobCommandTable, void (*)(JobCommandTable*)> table(
+      LoadJobCommandSection(file, "PJL_StartCommand", JOBCMD_START_TEXT_CHARS, nullptr), FreeJobCommandTable);
+  CloseDriverDataFile(file);
+  ASSERT_NE(table, nullptr);
+  const std::string es(35, 'E');
+  std::string ticket = "<psf:PrintTicket " + kPsf + kStd + " xmlns:p9=\"" QXV_NS_ZV_A "\" version=\"1\">"
+      "<psf:Feature name=\"p9:VeryLongEntryNameThatRunsPastTheHeadOfItsRowText\"/>"
+      "<psf:Feature name=\"p9:VeryLongEntryNameThatRunsPastTheHeadOfSomethingElse\"/>"
+      "<psf:ParameterInit name=\"p9:Padded\"/><psf:ParameterInit name=\"p9:Pad\"/>"
+      "<psf:Feature name=\"p9:" + es + "And\"/><psf:Feature name=\"p9:" + es + "B\"/>"
+      "</psf:PrintTicket>";
   ComRef<IXMLDOMDocument2> dom = LoadDom(ticket);
   CPTDocument document(dom.Get());
   DeletePrivateEntries(document, dom.Get(), table.get(), 0);
-  EXPECT_EQ(Names(dom.Get()), std::vector<std::string>{"zvdm:Staple"});
+  EXPECT_EQ(Names(dom.Get()), (std::vector<std::string>{"p9:VeryLongEntryNameThatRunsPastTheHeadOfSomethingElse",
+                                                        "p9:Pad", "p9:" + es + "B"}));
+}
+
+// Without the private namespace only the entries of the public keywords can go: the private
+// ones are passed over, the public one after them is still removed.
+TEST(RemoveEntries, ADocumentWithoutThePrivateNamespaceKeepsEverythingPrivate) {
+  ExpansionScope scope;
+  std::unique_ptr<JobCommandTable, void (*)(JobCommandTable*)> table(LoadRemovalTable(), FreeJobCommandTable);
+  std::string ticket = "<psf:PrintTicket " + kPsf + kStd + " version=\"1\"><psf:Feature name=\"zvdm:Staple\"/>"
+                       "<psf:Feature name=\"zv:Staple\"/><psf:Feature name=\"psk:JobStapleAllDocumentsX\"/>"
+                       "<psf:Feature name=\"psk:JobStapleAll\"/></psf:PrintTicket>";
+  ComRef<IXMLDOMDocument2> dom = LoadDom(ticket);
+  CPTDocument document(dom.Get());
+  DeletePrivateEntries(document, dom.Get(), table.get(), 0);
+  EXPECT_EQ(Names(dom.Get()), (std::vector<std::string>{"zvdm:Staple", "zv:Staple", "psk:JobStapleAll"}));
+  // Without the framework's prefix nothing goes at all.
+  std::string bare = "<PrintTicket xmlns:psk=\"" QXV_NS_PSK_A "\" version=\"1\"><Feature name=\"psk:JobStapleAllDocuments\"/>"
+                     "</PrintTicket>";
+  ComRef<IXMLDOMDocument2> bareDom = LoadDom(bare);
+  CPTDocument bareDocument(bareDom.Get());
+  DeletePrivateEntries(bareDocument, bareDom.Get(), table.get(), 0);
+  EXPECT_EQ(Names(bareDom.Get()), std::vector<std::string>{"psk:JobStapleAllDocuments"});
   EXPECT_EQ(GetNamespacePrefix(kNsZvpse), u"zv:");
   EXPECT_EQ(GroupCopyCount(table->groups[3], 7), 7);
   EXPECT_EQ(GroupCopyCount(table->groups[1], 7), 3);
