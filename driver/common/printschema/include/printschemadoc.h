@@ -51,6 +51,13 @@ class CPrintSchemaDocument {
   // lookup) instead of searching the whole document each time. Every change made through this
   // object drops the index, and the next lookup gathers it anew.
   void UseNameIndex() { m_useIndex = true; }
+  // As UseNameIndex for an object that reads much and seldom writes: its first change through
+  // this object ends its use of the index (each later change would drop one gathered anew), and
+  // its lookups after it search the whole document.
+  void UseNameIndexUntilChanged() {
+    m_useIndex = true;
+    m_indexUntilChanged = true;
+  }
   // The first node that an element of the kind (Feature, ParameterInit) named prefix + name
   // anywhere in the document, followed by the steps of rest (empty for the element itself),
   // selects. Answers as SelectNode does for that whole path, which is only built for a search
@@ -130,6 +137,7 @@ class CPrintSchemaDocument {
                         IXMLDOMNode** out);
 
   bool m_useIndex = false;
+  bool m_indexUntilChanged = false;
   std::shared_ptr<CTicketNameIndex> m_index;  // used outside a scope
 
   ComRef<IXMLDOMDocument2> m_document;

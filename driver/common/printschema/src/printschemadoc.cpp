@@ -124,6 +124,7 @@ CTicketNameIndexScope* CTicketNameIndexScope::For(IXMLDOMDocument2* document) {
 }
 
 void CPrintSchemaDocument::DocumentChanged() {
+  if (m_indexUntilChanged) m_useIndex = false;
   m_index.reset();
   if (CTicketNameIndexScope* scope = CTicketNameIndexScope::For(m_document.Get())) scope->index.reset();
 }

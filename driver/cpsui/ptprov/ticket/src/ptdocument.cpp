@@ -95,13 +95,13 @@ HRESULT CPTDocument::GetSelectedOptionName(const WCHAR* root, const WCHAR* featu
 
 HRESULT CPTDocument::GetSelectedOptionQName(const WCHAR* root, const WCHAR* feature, const WCHAR* prefix, BSTR* out) {
   if (!root || !feature || !out) return E_INVALIDARG;
-  CXPathBuilder builder(Prefix(kPrefixFramework));
-  Bstr xpath;
-  if (FAILED(builder.AppendFeature(prefix, feature)) || FAILED(builder.AppendOption()) ||
-      FAILED(builder.GetPath(xpath.Out())) || xpath.Empty())
-    return E_FAIL;
+  CXPathBuilder rest(Prefix(kPrefixFramework));
+  Bstr restPath;
+  if (FAILED(rest.AppendOption()) || FAILED(rest.GetPath(restPath.Out()))) return E_FAIL;
   ComRef<IXMLDOMNode> option;
-  if (SelectNode(xpath, option.Out()) != S_OK) return S_OK;
+  HRESULT found = SelectNamed(u"Feature", prefix, feature, restPath, option.Out());
+  if (found == E_INVALIDARG) return E_FAIL;  // a name no selection can hold
+  if (found != S_OK) return S_OK;
   Bstr name;
   HRESULT hr = GetAttributeText(option.Get(), u"name", name.Out());
   if (FAILED(hr)) return E_FAIL;
@@ -155,15 +155,15 @@ HRESULT CPTDocument::GetScoredParameterValue(const WCHAR* name, LONG* kind, BSTR
 HRESULT CPTDocument::GetScoredPropertyValue(const WCHAR* feature, const WCHAR* option, const WCHAR* property,
                                             BSTR* out, LONG* kind) {
   if (Empty(feature) || Empty(option) || Empty(property) || !out || !kind) return E_INVALIDARG;
-  CXPathBuilder builder(Prefix(kPrefixFramework));
+  CXPathBuilder rest(Prefix(kPrefixFramework));
   const WCHAR* p = Prefix(kPrefixPrivateDevice);
-  Bstr xpath;
-  if (FAILED(builder.AppendFeature(p, feature)) || FAILED(builder.AppendOptionNamed(p, option)) ||
-      FAILED(builder.AppendScoredProperty(p, property)) || FAILED(builder.AppendValue()) ||
-      FAILED(builder.GetPath(xpath.Out())))
+  Bstr restPath;
+  if (FAILED(rest.AppendOptionNamed(p, option)) || FAILED(rest.AppendScoredProperty(p, property)) ||
+      FAILED(rest.AppendValue()) || FAILED(rest.GetPath(restPath.Out())))
     return E_FAIL;
   ComRef<IXMLDOMNode> value;
-  HRESULT hr = SelectNode(xpath, value.Out());
+  HRESULT hr = SelectNamed(u"Feature", p, feature, restPath, value.Out());
+  if (hr == E_INVALIDARG) return E_FAIL;
   if (hr != S_OK) return hr;
   return ReadValue(value.Get(), kind, out, true);
 }
@@ -183,15 +183,15 @@ HRESULT CPTDocument::GetPublicScoredPropertyValue(const WCHAR* feature, const WC
                                                   BSTR* out, LONG* kind) {
   if (!out || !kind) return E_INVALIDARG;
   if (Empty(feature) || Empty(property)) return E_FAIL;
-  CXPathBuilder builder(Prefix(kPrefixFramework));
+  CXPathBuilder rest(Prefix(kPrefixFramework));
   const WCHAR* k = Prefix(kPrefixKeywords);
-  Bstr xpath;
-  if (FAILED(builder.AppendFeature(k, feature)) || (!Empty(option) && FAILED(builder.AppendOptionNamed(k, option))) ||
-      FAILED(builder.AppendScoredProperty(k, property)) || FAILED(builder.AppendValue()) ||
-      FAILED(builder.GetPath(xpath.Out())))
+  Bstr restPath;
+  if ((!Empty(option) && FAILED(rest.AppendOptionNamed(k, option))) || FAILED(rest.AppendScoredProperty(k, property)) ||
+      FAILED(rest.AppendValue()) || FAILED(rest.GetPath(restPath.Out())))
     return E_FAIL;
   ComRef<IXMLDOMNode> value;
-  HRESULT hr = SelectNode(xpath, value.Out());
+  HRESULT hr = SelectNamed(u"Feature", k, feature, restPath, value.Out());
+  if (hr == E_INVALIDARG) return E_FAIL;
   if (hr != S_OK) return hr;
   return ReadValue(value.Get(), kind, out, true);
 }

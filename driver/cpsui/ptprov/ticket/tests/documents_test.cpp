@@ -306,6 +306,39 @@ TEST(TicketDocument, ReadersInOneScopeShareTheIndexAndSeeChanges) {
   EXPECT_EQ(selected(second, u"JobZVdmCollate"), u"");
 }
 
+// A document that reads until it first changes the ticket: its lookups before the change
+// gather the scope's index for the readers after it; its own change drops that index, and its
+// later lookups search the ticket without gathering one that its next change would drop again.
+TEST(TicketDocument, AReaderUntilChangedStopsGatheringTheIndex) {
+  ComRef<IXMLDOMDocument2> dom = Load(kStandardTicket);
+  CTicketNameIndexScope scope(dom.Get());
+  auto selected = [&](CPTDocument& doc, const char16_t* feature) {
+    Bstr out;
+    EXPECT_EQ(doc.GetSelectedOptionName(u"PrintTicket", feature, out.Out()), S_OK);
+    return W(out);
+  };
+  CPTDocument validating(dom.Get());
+  validating.UseNameIndexUntilChanged();
+  EXPECT_EQ(selected(validating, u"JobZVdmCollate"), u"ON");
+  EXPECT_TRUE(scope.index);
+  EXPECT_EQ(validating.RemoveKeyword(u"JobZVdmCollate"), S_OK);
+  EXPECT_FALSE(scope.index);
+  ComRef<IXMLDOMElement> feature;
+  OptionEntryList none;
+  ASSERT_EQ(validating.CreateOptionFeature(u"JobZVdmCollate", u"OFF", &none, feature.Out(), nullptr, nullptr), S_OK);
+  ASSERT_EQ(validating.AppendToRoot(feature.Get()), S_OK);
+  EXPECT_EQ(selected(validating, u"JobZVdmCollate"), u"OFF");
+  Bstr qname;
+  EXPECT_EQ(validating.GetSelectedOptionQName(u"PrintTicket", u"PageMediaSize", u"psk:", qname.Out()), S_OK);
+  EXPECT_EQ(W(qname), u"psk:ISOA4");
+  EXPECT_FALSE(scope.index);
+  // A reader after it gathers the index of the changed ticket.
+  CPTDocument reader(dom.Get());
+  reader.UseNameIndex();
+  EXPECT_EQ(selected(reader, u"JobZVdmCollate"), u"OFF");
+  EXPECT_TRUE(scope.index);
+}
+
 TEST(TicketDocument, OptionKeywordsAreBuiltByRule) {
   ComRef<IXMLDOMDocument2> dom = Load(kStandardTicket);
   CPTDocument doc(dom.Get());
