@@ -65,6 +65,13 @@ class CPrintSchemaDocument {
   // through that search. E_INVALIDARG for a name that cannot stand in a selection.
   HRESULT SelectNamed(const WCHAR* element, const WCHAR* prefix, const WCHAR* name, const WCHAR* rest,
                       IXMLDOMNode** out);
+  // SelectNamed with the rest one step down to a framework child of that local name ("Option" of
+  // a Feature, "Value" of a ParameterInit): the first such child, in document order, of the
+  // elements so named. With the index, the one element of a name is asked for its children
+  // directly: no selection text is made and parsed for it. E_INVALIDARG also when the document
+  // has no framework prefix: no selection can be made in it.
+  HRESULT SelectNamedChild(const WCHAR* element, const WCHAR* prefix, const WCHAR* name, const WCHAR* childName,
+                           IXMLDOMNode** out);
   HRESULT SelectElementsByName(const WCHAR* uri, const WCHAR* localName, const WCHAR* elementName,
                                IXMLDOMNodeList** out);
   HRESULT GetAttributeText(IXMLDOMNode* node, const WCHAR* name, BSTR* out);
@@ -135,6 +142,11 @@ class CPrintSchemaDocument {
   void DocumentChanged();
   HRESULT SelectIndexed(const CTicketNameIndex& index, const WCHAR* element, const WCHAR* name, const WCHAR* rest,
                         IXMLDOMNode** out);
+  // The index the lookups of the kind go through, gathered on the first lookup; null when they
+  // search the whole document (no index used, a kind it does not hold, or gathering failed).
+  std::shared_ptr<CTicketNameIndex> NameIndexFor(const WCHAR* element);
+  // The first child of the parent that is a framework element of that local name; S_FALSE: none.
+  static HRESULT FirstFrameworkChild(IXMLDOMNode* parent, const WCHAR* localName, IXMLDOMNode** out);
 
   bool m_useIndex = false;
   bool m_indexUntilChanged = false;

@@ -77,11 +77,8 @@ HRESULT CPTDocument::ReadParameter(const WCHAR* firstPath, const WCHAR* secondPa
 
 HRESULT CPTDocument::GetSelectedOptionName(const WCHAR* root, const WCHAR* feature, BSTR* out) {
   if (!root || !feature || !out) return E_INVALIDARG;
-  CXPathBuilder rest(Prefix(kPrefixFramework));
-  Bstr restPath;
-  if (FAILED(rest.AppendOption()) || FAILED(rest.GetPath(restPath.Out()))) return E_FAIL;
   ComRef<IXMLDOMNode> option;
-  HRESULT hr = SelectNamed(u"Feature", Prefix(kPrefixPrivateDevice), feature, restPath, option.Out());
+  HRESULT hr = SelectNamedChild(u"Feature", Prefix(kPrefixPrivateDevice), feature, u"Option", option.Out());
   if (hr == E_INVALIDARG) return E_FAIL;  // a name no selection can hold
   if (hr != S_OK) return S_OK;
   Bstr name;
@@ -95,11 +92,8 @@ HRESULT CPTDocument::GetSelectedOptionName(const WCHAR* root, const WCHAR* featu
 
 HRESULT CPTDocument::GetSelectedOptionQName(const WCHAR* root, const WCHAR* feature, const WCHAR* prefix, BSTR* out) {
   if (!root || !feature || !out) return E_INVALIDARG;
-  CXPathBuilder rest(Prefix(kPrefixFramework));
-  Bstr restPath;
-  if (FAILED(rest.AppendOption()) || FAILED(rest.GetPath(restPath.Out()))) return E_FAIL;
   ComRef<IXMLDOMNode> option;
-  HRESULT found = SelectNamed(u"Feature", prefix, feature, restPath, option.Out());
+  HRESULT found = SelectNamedChild(u"Feature", prefix, feature, u"Option", option.Out());
   if (found == E_INVALIDARG) return E_FAIL;  // a name no selection can hold
   if (found != S_OK) return S_OK;
   Bstr name;
@@ -115,12 +109,11 @@ HRESULT CPTDocument::GetParameterValue(const WCHAR*, const WCHAR* name, LONG* ki
   try {
     HeapStringW refName = Join(name, u"Ref");
     const WCHAR* f = Prefix(kPrefixFramework);
-    CXPathBuilder firstRest(f), secondRest(f);
+    CXPathBuilder firstRest(f);
     const WCHAR* p = Prefix(kPrefixPrivateDevice);
-    Bstr firstRestPath, secondRestPath;
+    Bstr firstRestPath;
     if (FAILED(firstRest.AppendOption()) || FAILED(firstRest.AppendScoredProperty(p, u"Ref")) ||
-        FAILED(firstRest.AppendParameterRef(p, refName.Get())) || FAILED(firstRest.GetPath(firstRestPath.Out())) ||
-        FAILED(secondRest.AppendValue()) || FAILED(secondRest.GetPath(secondRestPath.Out())))
+        FAILED(firstRest.AppendParameterRef(p, refName.Get())) || FAILED(firstRest.GetPath(firstRestPath.Out())))
       return E_FAIL;
     // As ReadParameter: the reference must be there; the value is read as found.
     ComRef<IXMLDOMNode> ref;
@@ -128,7 +121,7 @@ HRESULT CPTDocument::GetParameterValue(const WCHAR*, const WCHAR* name, LONG* ki
     if (FAILED(hr)) return E_FAIL;
     if (hr == S_FALSE) return S_FALSE;
     ComRef<IXMLDOMNode> value;
-    SelectNamed(u"ParameterInit", p, refName.Get(), secondRestPath, value.Out());
+    SelectNamedChild(u"ParameterInit", p, refName.Get(), u"Value", value.Out());
     return ReadValue(value.Get(), kind, out, false);
   } catch (const CXDException& e) {
     return e.GetHResult();
@@ -170,11 +163,8 @@ HRESULT CPTDocument::GetScoredPropertyValue(const WCHAR* feature, const WCHAR* o
 
 HRESULT CPTDocument::GetPublicParameterValue(const WCHAR*, const WCHAR* name, LONG* kind, BSTR* out) {
   if (!name || !kind || !out) return E_INVALIDARG;
-  CXPathBuilder rest(Prefix(kPrefixFramework));
-  Bstr restPath;
-  if (FAILED(rest.AppendValue()) || FAILED(rest.GetPath(restPath.Out()))) return E_FAIL;
   ComRef<IXMLDOMNode> value;
-  if (SelectNamed(u"ParameterInit", Prefix(kPrefixKeywords), name, restPath, value.Out()) == E_INVALIDARG)
+  if (SelectNamedChild(u"ParameterInit", Prefix(kPrefixKeywords), name, u"Value", value.Out()) == E_INVALIDARG)
     return E_FAIL;
   return ReadValue(value.Get(), kind, out, false);
 }
