@@ -123,6 +123,9 @@ class CPrintSchemaDocument {
   HRESULT ReadRootAttributes(std::vector<std::pair<Bstr, Bstr>>& out);
   // The prefix (with its colon) that the first of the attributes holding uri declares.
   static HRESULT PrefixAmong(const std::vector<std::pair<Bstr, Bstr>>& attributes, const WCHAR* uri, BSTR* out);
+  // The prefix (with its colon) that the attribute of that name declares; E_FAIL when the
+  // attribute is not a prefix declaration.
+  static HRESULT DeclaredPrefix(const Bstr& name, BSTR* out);
   // The whole-document search for an element of the kind named qualifiedName, then rest.
   HRESULT SelectNamedInDocument(const WCHAR* element, const WCHAR* qualifiedName, const WCHAR* rest,
                                 IXMLDOMNode** out);

@@ -1,5 +1,6 @@
 #include "printschemadoc.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <new>
 #include <string>
@@ -182,12 +183,7 @@ void CPrintSchemaDocument::Setup() {
     if (root) {
       Bstr name;
       HRESULT hr = m_builder->FindAttributeHolding(root.Get(), uri, name.Out());
-      if (hr != E_NOINTERFACE) {
-        if (hr != S_OK) return hr;
-        std::vector<std::pair<Bstr, Bstr>> holder;
-        holder.emplace_back(std::move(name), Bstr(uri));
-        return PrefixAmong(holder, uri, out);
-      }
+      if (hr != E_NOINTERFACE) return hr == S_OK ? DeclaredPrefix(name, out) : hr;
       root.Reset();  // a root the building interface does not know: its attributes are read whole
       read = ReadRootAttributes(attributes);
       if (FAILED(read)) return read;
@@ -347,18 +343,22 @@ HRESULT CPrintSchemaDocument::PrefixAmong(const std::vector<std::pair<Bstr, Bstr
   if (!uri) return E_POINTER;
   for (const auto& [name, value] : attributes) {
     if (!Same(value.Get() ? value.Get() : u"", uri)) continue;
-    if (!StartsWith(name, kXmlnsColon) || name.Length() <= WideLength(kXmlnsColon)) return E_FAIL;
-    try {
-      HeapStringW prefix(name.Get() + WideLength(kXmlnsColon));
-      prefix.Append(u":");
-      SysFreeString(*out);
-      *out = SysAllocString(prefix.Get());
-      return *out ? S_OK : E_OUTOFMEMORY;
-    } catch (const CXDException& e) {
-      return e.GetHResult();
-    }
+    return DeclaredPrefix(name, out);
   }
   return S_FALSE;
+}
+
+HRESULT CPrintSchemaDocument::DeclaredPrefix(const Bstr& name, BSTR* out) {
+  if (!StartsWith(name, kXmlnsColon) || name.Length() <= WideLength(kXmlnsColon)) return E_FAIL;
+  const WCHAR* prefix = name.Get() + WideLength(kXmlnsColon);
+  const size_t n = WideLength(prefix);
+  BSTR made = SysAllocStringLen(nullptr, UINT(n + 1));
+  if (!made) return E_OUTOFMEMORY;
+  std::copy(prefix, prefix + n, made);
+  made[n] = u':';
+  SysFreeString(*out);
+  *out = made;
+  return S_OK;
 }
 
 HRESULT CPrintSchemaDocument::FindNamespacePrefix(const WCHAR* uri, BSTR* out) {
@@ -372,12 +372,7 @@ HRESULT CPrintSchemaDocument::FindNamespacePrefix(const WCHAR* uri, BSTR* out) {
     if (hr != S_OK) return FAILED(hr) ? hr : S_FALSE;
     Bstr name;
     hr = m_builder->FindAttributeHolding(root.Get(), uri, name.Out());
-    if (hr != E_NOINTERFACE) {
-      if (hr != S_OK) return hr;
-      std::vector<std::pair<Bstr, Bstr>> holder;
-      holder.emplace_back(std::move(name), Bstr(uri));
-      return PrefixAmong(holder, uri, out);
-    }
+    if (hr != E_NOINTERFACE) return hr == S_OK ? DeclaredPrefix(name, out) : hr;
   }
   std::vector<std::pair<Bstr, Bstr>> attributes;
   HRESULT hr = ReadRootAttributes(attributes);
