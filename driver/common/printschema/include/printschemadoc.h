@@ -51,6 +51,13 @@ class CPrintSchemaDocument {
   // lookup) instead of searching the whole document each time. Every change made through this
   // object drops the index, and the next lookup gathers it anew.
   void UseNameIndex() { m_useIndex = true; }
+  // As UseNameIndex for an object that reads much and seldom writes: its first change through
+  // this object ends its use of the index (each later change would drop one gathered anew), and
+  // its lookups after it search the whole document.
+  void UseNameIndexUntilChanged() {
+    m_useIndex = true;
+    m_indexUntilChanged = true;
+  }
   // The first node that an element of the kind (Feature, ParameterInit) named prefix + name
   // anywhere in the document, followed by the steps of rest (empty for the element itself),
   // selects. Answers as SelectNode does for that whole path, which is only built for a search
@@ -58,6 +65,13 @@ class CPrintSchemaDocument {
   // through that search. E_INVALIDARG for a name that cannot stand in a selection.
   HRESULT SelectNamed(const WCHAR* element, const WCHAR* prefix, const WCHAR* name, const WCHAR* rest,
                       IXMLDOMNode** out);
+  // SelectNamed with the rest one step down to a framework child of that local name ("Option" of
+  // a Feature, "Value" of a ParameterInit): the first such child, in document order, of the
+  // elements so named. With the index, the one element of a name is asked for its children
+  // directly: no selection text is made and parsed for it. E_INVALIDARG also when the document
+  // has no framework prefix: no selection can be made in it.
+  HRESULT SelectNamedChild(const WCHAR* element, const WCHAR* prefix, const WCHAR* name, const WCHAR* childName,
+                           IXMLDOMNode** out);
   HRESULT SelectElementsByName(const WCHAR* uri, const WCHAR* localName, const WCHAR* elementName,
                                IXMLDOMNodeList** out);
   HRESULT GetAttributeText(IXMLDOMNode* node, const WCHAR* name, BSTR* out);
@@ -109,6 +123,9 @@ class CPrintSchemaDocument {
   HRESULT ReadRootAttributes(std::vector<std::pair<Bstr, Bstr>>& out);
   // The prefix (with its colon) that the first of the attributes holding uri declares.
   static HRESULT PrefixAmong(const std::vector<std::pair<Bstr, Bstr>>& attributes, const WCHAR* uri, BSTR* out);
+  // The prefix (with its colon) that the attribute of that name declares; E_FAIL when the
+  // attribute is not a prefix declaration.
+  static HRESULT DeclaredPrefix(const Bstr& name, BSTR* out);
   // The whole-document search for an element of the kind named qualifiedName, then rest.
   HRESULT SelectNamedInDocument(const WCHAR* element, const WCHAR* qualifiedName, const WCHAR* rest,
                                 IXMLDOMNode** out);
@@ -128,8 +145,14 @@ class CPrintSchemaDocument {
   void DocumentChanged();
   HRESULT SelectIndexed(const CTicketNameIndex& index, const WCHAR* element, const WCHAR* name, const WCHAR* rest,
                         IXMLDOMNode** out);
+  // The index the lookups of the kind go through, gathered on the first lookup; null when they
+  // search the whole document (no index used, a kind it does not hold, or gathering failed).
+  std::shared_ptr<CTicketNameIndex> NameIndexFor(const WCHAR* element);
+  // The first child of the parent that is a framework element of that local name; S_FALSE: none.
+  static HRESULT FirstFrameworkChild(IXMLDOMNode* parent, const WCHAR* localName, IXMLDOMNode** out);
 
   bool m_useIndex = false;
+  bool m_indexUntilChanged = false;
   std::shared_ptr<CTicketNameIndex> m_index;  // used outside a scope
 
   ComRef<IXMLDOMDocument2> m_document;

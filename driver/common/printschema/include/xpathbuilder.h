@@ -5,6 +5,9 @@
 // a bracket or white space is refused with E_INVALIDARG, so no name can change what is selected.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "comref.h"
 #include "oleauto.h"
 
@@ -38,14 +41,15 @@ class CXPathBuilder {
   HRESULT AppendElementNamed(const WCHAR* elementName, const WCHAR* qualifiedName);
 
  private:
-  // Formats template t with the framework prefix and the further texts, and appends it.
-  HRESULT AppendStep(int t, const WCHAR* a, const WCHAR* b);
+  // Appends template t with its first %s the framework prefix and the next ones a and b.
+  HRESULT AppendStep(int t, std::u16string_view a, std::u16string_view b);
   HRESULT AppendNamed(int t, const WCHAR* prefix, const WCHAR* name, bool partial);
 
-  BSTR m_path = nullptr;
-  BSTR m_prefix = nullptr;
+  std::u16string m_path;
+  std::u16string m_prefix;
 };
 
 // True when the text may stand inside a quoted XPath predicate as a (possibly partial) name:
 // name characters, and at most one colon that is neither first nor last.
 bool IsSafeXPathName(const WCHAR* text, bool partial);
+bool IsSafeXPathName(std::u16string_view text, bool partial);

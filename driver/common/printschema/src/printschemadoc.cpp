@@ -1,5 +1,6 @@
 #include "printschemadoc.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <new>
 #include <string>
@@ -124,6 +125,7 @@ CTicketNameIndexScope* CTicketNameIndexScope::For(IXMLDOMDocument2* document) {
 }
 
 void CPrintSchemaDocument::DocumentChanged() {
+  if (m_indexUntilChanged) m_useIndex = false;
   m_index.reset();
   if (CTicketNameIndexScope* scope = CTicketNameIndexScope::For(m_document.Get())) scope->index.reset();
 }
@@ -181,12 +183,7 @@ void CPrintSchemaDocument::Setup() {
     if (root) {
       Bstr name;
       HRESULT hr = m_builder->FindAttributeHolding(root.Get(), uri, name.Out());
-      if (hr != E_NOINTERFACE) {
-        if (hr != S_OK) return hr;
-        std::vector<std::pair<Bstr, Bstr>> holder;
-        holder.emplace_back(std::move(name), Bstr(uri));
-        return PrefixAmong(holder, uri, out);
-      }
+      if (hr != E_NOINTERFACE) return hr == S_OK ? DeclaredPrefix(name, out) : hr;
       root.Reset();  // a root the building interface does not know: its attributes are read whole
       read = ReadRootAttributes(attributes);
       if (FAILED(read)) return read;
@@ -346,18 +343,22 @@ HRESULT CPrintSchemaDocument::PrefixAmong(const std::vector<std::pair<Bstr, Bstr
   if (!uri) return E_POINTER;
   for (const auto& [name, value] : attributes) {
     if (!Same(value.Get() ? value.Get() : u"", uri)) continue;
-    if (!StartsWith(name, kXmlnsColon) || name.Length() <= WideLength(kXmlnsColon)) return E_FAIL;
-    try {
-      HeapStringW prefix(name.Get() + WideLength(kXmlnsColon));
-      prefix.Append(u":");
-      SysFreeString(*out);
-      *out = SysAllocString(prefix.Get());
-      return *out ? S_OK : E_OUTOFMEMORY;
-    } catch (const CXDException& e) {
-      return e.GetHResult();
-    }
+    return DeclaredPrefix(name, out);
   }
   return S_FALSE;
+}
+
+HRESULT CPrintSchemaDocument::DeclaredPrefix(const Bstr& name, BSTR* out) {
+  if (!StartsWith(name, kXmlnsColon) || name.Length() <= WideLength(kXmlnsColon)) return E_FAIL;
+  const WCHAR* prefix = name.Get() + WideLength(kXmlnsColon);
+  const size_t n = WideLength(prefix);
+  BSTR made = SysAllocStringLen(nullptr, UINT(n + 1));
+  if (!made) return E_OUTOFMEMORY;
+  std::copy(prefix, prefix + n, made);
+  made[n] = u':';
+  SysFreeString(*out);
+  *out = made;
+  return S_OK;
 }
 
 HRESULT CPrintSchemaDocument::FindNamespacePrefix(const WCHAR* uri, BSTR* out) {
@@ -371,12 +372,7 @@ HRESULT CPrintSchemaDocument::FindNamespacePrefix(const WCHAR* uri, BSTR* out) {
     if (hr != S_OK) return FAILED(hr) ? hr : S_FALSE;
     Bstr name;
     hr = m_builder->FindAttributeHolding(root.Get(), uri, name.Out());
-    if (hr != E_NOINTERFACE) {
-      if (hr != S_OK) return hr;
-      std::vector<std::pair<Bstr, Bstr>> holder;
-      holder.emplace_back(std::move(name), Bstr(uri));
-      return PrefixAmong(holder, uri, out);
-    }
+    if (hr != E_NOINTERFACE) return hr == S_OK ? DeclaredPrefix(name, out) : hr;
   }
   std::vector<std::pair<Bstr, Bstr>> attributes;
   HRESULT hr = ReadRootAttributes(attributes);
@@ -496,6 +492,22 @@ HRESULT CPrintSchemaDocument::SelectNamedInDocument(const WCHAR* element, const 
   return SelectNode(full.Get(), out);
 }
 
+std::shared_ptr<CTicketNameIndex> CPrintSchemaDocument::NameIndexFor(const WCHAR* element) {
+  if (!m_useIndex || !CTicketNameIndex::Holds(element)) return nullptr;
+  // Inside a scope the scope's index is the only one, so a change made through another
+  // document over the same DOM document cannot leave this one holding a stale index.
+  CTicketNameIndexScope* scope = CTicketNameIndexScope::For(m_document.Get());
+  std::shared_ptr<CTicketNameIndex>& index = scope ? scope->index : m_index;
+  if (index && scope && scope->prefix != Prefix(kPrefixFramework)) index.reset();
+  if (!index) {
+    auto built = std::make_shared<CTicketNameIndex>();
+    if (FAILED(built->Build(m_document.Get(), Prefix(kPrefixFramework)))) return nullptr;
+    index = std::move(built);
+    if (scope) scope->prefix = Prefix(kPrefixFramework);
+  }
+  return index;  // the copy keeps it alive while the lookup uses it
+}
+
 HRESULT CPrintSchemaDocument::SelectNamed(const WCHAR* element, const WCHAR* prefix, const WCHAR* name,
                                           const WCHAR* rest, IXMLDOMNode** out) {
   if (!out) return E_POINTER;
@@ -503,29 +515,60 @@ HRESULT CPrintSchemaDocument::SelectNamed(const WCHAR* element, const WCHAR* pre
   if (!m_document) return E_PENDING;
   if (Empty(name)) return E_INVALIDARG;
   try {
-    HeapStringW qualified = Join(prefix ? prefix : u"", name);
+    JoinedText qualified{prefix, name};
     if (!IsSafeXPathName(qualified.Get(), false)) return E_INVALIDARG;  // as the whole search refuses it
-    if (!m_useIndex || !CTicketNameIndex::Holds(element))
-      return SelectNamedInDocument(element, qualified.Get(), rest, out);
-    // Inside a scope the scope's index is the only one, so a change made through another
-    // document over the same DOM document cannot leave this one holding a stale index.
-    CTicketNameIndexScope* scope = CTicketNameIndexScope::For(m_document.Get());
-    std::shared_ptr<CTicketNameIndex>& index = scope ? scope->index : m_index;
-    if (index && scope && scope->prefix != Prefix(kPrefixFramework)) index.reset();
-    if (!index) {
-      auto built = std::make_shared<CTicketNameIndex>();
-      if (FAILED(built->Build(m_document.Get(), Prefix(kPrefixFramework))))
-        return SelectNamedInDocument(element, qualified.Get(), rest, out);
-      index = std::move(built);
-      if (scope) scope->prefix = Prefix(kPrefixFramework);
-    }
-    std::shared_ptr<CTicketNameIndex> held = index;  // stays alive while the lookup uses it
-    return SelectIndexed(*held, element, qualified.Get(), rest, out);
+    std::shared_ptr<CTicketNameIndex> index = NameIndexFor(element);
+    if (!index) return SelectNamedInDocument(element, qualified.Get(), rest, out);
+    return SelectIndexed(*index, element, qualified.Get(), rest, out);
   } catch (const CXDException& e) {
     return e.GetHResult();
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
+}
+
+HRESULT CPrintSchemaDocument::SelectNamedChild(const WCHAR* element, const WCHAR* prefix, const WCHAR* name,
+                                               const WCHAR* childName, IXMLDOMNode** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!m_document) return E_PENDING;
+  const WCHAR* framework = Prefix(kPrefixFramework);
+  if (!*framework || Empty(name)) return E_INVALIDARG;
+  try {
+    JoinedText qualified{prefix, name};
+    if (!IsSafeXPathName(qualified.Get(), false)) return E_INVALIDARG;
+    std::shared_ptr<CTicketNameIndex> index = NameIndexFor(element);
+    const std::vector<ComRef<IXMLDOMNode>>* hits = index ? index->Find(element, qualified.Get()) : nullptr;
+    if (index && (!hits || hits->empty())) return S_FALSE;
+    if (index && hits->size() == 1) return FirstFrameworkChild((*hits)[0].Get(), childName, out);
+    // Several elements of the name, or no index: the whole search keeps the document order.
+    JoinedText rest{u"/", framework, childName};
+    return SelectNamedInDocument(element, qualified.Get(), rest.Get(), out);
+  } catch (const CXDException& e) {
+    return e.GetHResult();
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT CPrintSchemaDocument::FirstFrameworkChild(IXMLDOMNode* parent, const WCHAR* localName, IXMLDOMNode** out) {
+  ComRef<IXMLDOMNode> child;
+  HRESULT hr = parent->get_firstChild(child.Out());
+  while (SUCCEEDED(hr) && child) {
+    DOMNodeType type = NODE_INVALID;
+    if (SUCCEEDED(child->get_nodeType(&type)) && type == NODE_ELEMENT) {
+      Bstr local, uri;
+      if (SUCCEEDED(child->get_baseName(local.Out())) && Same(local.Get() ? local.Get() : u"", localName) &&
+          SUCCEEDED(child->get_namespaceURI(uri.Out())) && Same(uri.Get() ? uri.Get() : u"", QXV_NS_PSF)) {
+        *out = child.Detach();
+        return S_OK;
+      }
+    }
+    ComRef<IXMLDOMNode> next;
+    hr = child->get_nextSibling(next.Out());
+    child = std::move(next);
+  }
+  return FAILED(hr) ? hr : S_FALSE;
 }
 
 HRESULT CPrintSchemaDocument::SelectIndexed(const CTicketNameIndex& index, const WCHAR* element, const WCHAR* name,

@@ -1,5 +1,8 @@
 #include "xpathbuilder.h"
 
+#include <iterator>
+#include <new>
+
 #include "heapstring.h"
 
 const WCHAR* const CXPathBuilder::kTemplates[15] = {
@@ -30,12 +33,20 @@ bool IsNameChar(WCHAR c) {
   return IsNameStart(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.' || c == 0xB7;
 }
 
+std::u16string_view View(const WCHAR* text) { return text ? std::u16string_view(text) : std::u16string_view(); }
+
+// A prefix and a name as the one text they form in a predicate.
+std::u16string Qualified(const WCHAR* prefix, const WCHAR* name) {
+  std::u16string text(View(prefix));
+  text += View(name);
+  return text;
+}
+
 }  // namespace
 
-bool IsSafeXPathName(const WCHAR* text, bool partial) {
-  if (!text) return true;
-  size_t colons = 0, n = 0;
-  for (; text[n]; ++n) {
+bool IsSafeXPathName(std::u16string_view text, bool partial) {
+  size_t colons = 0;
+  for (size_t n = 0; n < text.size(); ++n) {
     WCHAR c = text[n];
     if (c == u':') {
       if (++colons > 1 || n == 0) return false;
@@ -44,56 +55,52 @@ bool IsSafeXPathName(const WCHAR* text, bool partial) {
     bool first = n == 0 || text[n - 1] == u':';
     if ((first && !partial) ? !IsNameStart(c) : !IsNameChar(c)) return false;
   }
-  return n == 0 || text[n - 1] != u':';
+  return text.empty() || text.back() != u':';
 }
 
-CXPathBuilder::CXPathBuilder(const WCHAR* frameworkPrefix)
-    : m_prefix(frameworkPrefix ? SysAllocString(frameworkPrefix) : nullptr) {}
+bool IsSafeXPathName(const WCHAR* text, bool partial) { return !text || IsSafeXPathName(View(text), partial); }
 
-CXPathBuilder::~CXPathBuilder() {
-  SysFreeString(m_prefix);
-  SysFreeString(m_path);
-}
+CXPathBuilder::CXPathBuilder(const WCHAR* frameworkPrefix) : m_prefix(View(frameworkPrefix)) {}
+
+CXPathBuilder::~CXPathBuilder() = default;
 
 HRESULT CXPathBuilder::GetPath(BSTR* out) const {
   if (!out) return E_POINTER;
   SysFreeString(*out);
-  *out = SysAllocStringLen(m_path, SysStringLen(m_path));
+  *out = SysAllocStringLen(m_path.data(), UINT(m_path.size()));
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT CXPathBuilder::AppendStep(int t, const WCHAR* a, const WCHAR* b) {
-  if (SysStringLen(m_prefix) == 0) return E_FAIL;
+HRESULT CXPathBuilder::AppendStep(int t, std::u16string_view a, std::u16string_view b) {
+  if (m_prefix.empty()) return E_FAIL;
+  const size_t before = m_path.size();
   try {
-    HeapStringW step;
-    step.Format(kTemplates[t], m_prefix, a ? a : u"", b ? b : u"");
-    UINT old = SysStringLen(m_path);
-    size_t add = step.Length();
-    BSTR joined = SysAllocStringLen(nullptr, UINT(old + add));
-    if (!joined) return E_OUTOFMEMORY;
-    for (UINT i = 0; i < old; ++i) joined[i] = m_path[i];
-    for (size_t i = 0; i < add; ++i) joined[old + i] = step.Get()[i];
-    SysFreeString(m_path);
-    m_path = joined;
+    // The templates hold no directive but %s: each takes the next text, the prefix first.
+    const std::u16string_view texts[3] = {m_prefix, a, b};
+    size_t next = 0;
+    for (const WCHAR* p = kTemplates[t]; *p; ++p) {
+      if (p[0] == u'%' && p[1] == u's') {
+        if (next < std::size(texts)) m_path += texts[next++];
+        ++p;
+      } else {
+        m_path += *p;
+      }
+    }
     return S_OK;
-  } catch (const CXDException& e) {
-    return e.GetHResult();
   } catch (const std::bad_alloc&) {
+    m_path.resize(before);  // a step is appended whole or not at all
     return E_OUTOFMEMORY;
   }
 }
 
 HRESULT CXPathBuilder::AppendNamed(int t, const WCHAR* prefix, const WCHAR* name, bool partial) {
-  if (SysStringLen(m_prefix) == 0) return E_FAIL;
+  if (m_prefix.empty()) return E_FAIL;
   try {
-    HeapStringW qualified;
-    qualified.EnsureBuffer();
-    if (prefix && *prefix) qualified.Append(prefix);
-    if (name) qualified.Append(name);
-    if (!IsSafeXPathName(qualified.Get(), partial)) return E_INVALIDARG;
-    return AppendStep(t, qualified.Get(), nullptr);
-  } catch (const CXDException& e) {
-    return e.GetHResult();
+    const std::u16string qualified = Qualified(prefix, name);
+    if (!IsSafeXPathName(qualified, partial)) return E_INVALIDARG;
+    return AppendStep(t, qualified, {});
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
   }
 }
 
@@ -104,33 +111,23 @@ HRESULT CXPathBuilder::AppendParameterInit(const WCHAR* p, const WCHAR* n) { ret
 HRESULT CXPathBuilder::AppendProperty(const WCHAR* p, const WCHAR* n) { return AppendNamed(1, p, n, false); }
 
 HRESULT CXPathBuilder::AppendOptionSelector(const WCHAR* prefix) {
-  if (SysStringLen(m_prefix) == 0) return E_FAIL;
+  if (m_prefix.empty()) return E_FAIL;
+  const size_t before = m_path.size();
   try {
     // The prefix is checked as part of the name it forms.
-    HeapStringW qualified;
-    qualified.EnsureBuffer();
-    if (prefix) qualified.Append(prefix);
-    qualified.Append(u"OptionName");
-    if (!IsSafeXPathName(qualified.Get(), false)) return E_INVALIDARG;
-  } catch (const CXDException& e) {
-    return e.GetHResult();
+    if (!IsSafeXPathName(Qualified(prefix, u"OptionName"), false)) return E_INVALIDARG;
+    HRESULT hr = AppendStep(5, {}, {});
+    if (SUCCEEDED(hr)) hr = AppendStep(9, {}, {});
+    if (SUCCEEDED(hr)) {
+      // The second branch starts again from X.
+      m_path.append(m_path, 0, before);
+      hr = AppendStep(7, View(prefix), m_prefix);
+    }
+    return hr;
+  } catch (const std::bad_alloc&) {
+    m_path.resize(before);
+    return E_OUTOFMEMORY;
   }
-  Bstr path(m_path, SysStringLen(m_path));
-  if (m_path && !path.Get()) return E_OUTOFMEMORY;
-  HRESULT hr = AppendStep(5, nullptr, nullptr);
-  if (SUCCEEDED(hr)) hr = AppendStep(9, nullptr, nullptr);
-  if (SUCCEEDED(hr)) {
-    // The second branch starts again from X.
-    UINT old = SysStringLen(m_path), add = path.Length();
-    BSTR joined = SysAllocStringLen(nullptr, old + add);
-    if (!joined) return E_OUTOFMEMORY;
-    for (UINT i = 0; i < old; ++i) joined[i] = m_path[i];
-    for (UINT i = 0; i < add; ++i) joined[old + i] = path.Get()[i];
-    SysFreeString(m_path);
-    m_path = joined;
-    hr = AppendStep(7, prefix ? prefix : u"", m_prefix);
-  }
-  return hr;
 }
 
 HRESULT CXPathBuilder::AppendFeatureContains(const WCHAR* p, const WCHAR* n) { return AppendNamed(12, p, n, true); }
@@ -140,27 +137,23 @@ HRESULT CXPathBuilder::AppendParameterDefContains(const WCHAR* p, const WCHAR* n
 HRESULT CXPathBuilder::AppendParameterInitContains(const WCHAR* p, const WCHAR* n) {
   return AppendNamed(14, p, n, true);
 }
-HRESULT CXPathBuilder::AppendOption() { return AppendStep(5, nullptr, nullptr); }
-HRESULT CXPathBuilder::AppendValue() { return AppendStep(8, nullptr, nullptr); }
+HRESULT CXPathBuilder::AppendOption() { return AppendStep(5, {}, {}); }
+HRESULT CXPathBuilder::AppendValue() { return AppendStep(8, {}, {}); }
 
 HRESULT CXPathBuilder::AppendOptionNamed(const WCHAR* prefix, const WCHAR* name) {
-  if (SysStringLen(m_prefix) == 0) return E_FAIL;
+  if (m_prefix.empty()) return E_FAIL;
   try {
-    HeapStringW qualified;
-    qualified.EnsureBuffer();
-    if (prefix) qualified.Append(prefix);
-    if (name) qualified.Append(name);
-    if (!IsSafeXPathName(qualified.Get(), false)) return E_INVALIDARG;
-  } catch (const CXDException& e) {
-    return e.GetHResult();
+    if (!IsSafeXPathName(Qualified(prefix, name), false)) return E_INVALIDARG;
+    return AppendStep(6, View(prefix), View(name));
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
   }
-  return AppendStep(6, prefix, name);
 }
 
 HRESULT CXPathBuilder::AppendElementNamed(const WCHAR* elementName, const WCHAR* qualifiedName) {
-  if (SysStringLen(m_prefix) == 0) return E_FAIL;
+  if (m_prefix.empty()) return E_FAIL;
   if (!elementName || !*elementName || !IsSafeXPathName(elementName, false) || FindWide(elementName, u":", 0) >= 0 ||
       !IsSafeXPathName(qualifiedName, false))
     return E_INVALIDARG;
-  return AppendStep(10, elementName, qualifiedName);
+  return AppendStep(10, View(elementName), View(qualifiedName));
 }

@@ -220,9 +220,10 @@ STDMETHODIMP COemPTProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticke
     if (normalizer_) normalizer_->Normalize(devMode, static_cast<DocDMode*>(block));
     const DocDMode before = *static_cast<const DocDMode*>(block);
     if (context_) context_->SetDevMode(devMode, static_cast<DocDMode*>(block));
+    // The validator and then the groups read the ticket in turn and share one index of its names.
+    CTicketNameIndexScope names(ticket);
     if (validator_) validator_->Run(ticket, context_.get());
     HRESULT hr = S_OK;
-    CTicketNameIndexScope names(ticket);  // the groups read the ticket in turn and share one index
     // Every group reads its keywords: a value one group refuses leaves only that setting as the
     // block had it, never the settings of the groups after it. Only running out of memory stops.
     for (auto& g : groups_) {

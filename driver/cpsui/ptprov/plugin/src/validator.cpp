@@ -55,7 +55,12 @@ std::u16string ReplaceAll(std::u16string text, const std::u16string& from, const
 class Synchroniser {
  public:
   Synchroniser(IXMLDOMDocument2* ticket, CDriverContext* context, CDeviceModel* model, const std::vector<EndCommandGroup>& groups)
-      : doc_(ticket), context_(context), model_(model), groups_(groups) {}
+      : doc_(ticket), context_(context), model_(model), groups_(groups) {
+    // A ticket that agrees with itself is only read: its lookups by name go through the name
+    // index (shared with the readers after the run); once the run changes the ticket, it
+    // searches the whole ticket for each lookup.
+    doc_.UseNameIndexUntilChanged();
+  }
 
   void Synchronise() {
     if (!LookUpPrefixes() || groups_.empty()) return;

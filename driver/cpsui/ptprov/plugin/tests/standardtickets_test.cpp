@@ -257,6 +257,41 @@ TEST_F(StandardTicketTest, ARefusedOptionLeavesTheLaterSettings) {
   EXPECT_EQ(Block(dm)->bSmoothing, 1);
 }
 
+// The driver's own ticket, whose private keywords the reading finds first, with its standard
+// features changed as an application changes them: the private keywords the validation writes
+// anew are the ones read, never those it removed. Unchanged, the ticket reads back as it was.
+TEST_F(StandardTicketTest, ADriverTicketWithChangedStandardFeaturesFollowsThem) {
+  std::vector<BYTE> base = Default();
+  ASSERT_EQ(Block(base)->nPaperSize, DMPAPER_LETTER);
+  ASSERT_NE(Block(base)->nDuplex, 2);
+  ComRef<IXMLDOMDocument2> ticket;
+  std::vector<BYTE> source = base;
+  ASSERT_EQ(core->DevModeToTicket(source, ticket.Out()), S_OK);
+  std::vector<char> bytes;
+  ASSERT_EQ(QxvDriverCore::SaveDocument(ticket.Get(), &bytes), S_OK);
+  const std::string own(bytes.begin(), bytes.end());
+  ASSERT_NE(own.find("name=\"ns0000:PageZVdmPaperSize\""), std::string::npos);
+
+  std::vector<BYTE> same = Read(own);
+  for (const auto& [name, field] : Fields()) EXPECT_EQ(field(*Public(same), *Block(same)), field(*Public(base), *Block(base))) << name;
+
+  std::string changed = own;
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"\"psk:NorthAmericaLetter\"", "\"psk:ISOA3\""},
+                                 {"\"psk:OneSided\"", "\"psk:TwoSidedLongEdge\""}}) {
+    const size_t at = changed.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    changed.replace(at, from.size(), to);
+  }
+  std::vector<BYTE> dm = Read(changed);
+  EXPECT_EQ(Block(dm)->nPaperSize, DMPAPER_A3);
+  EXPECT_EQ(Public(dm)->dmPaperSize, DMPAPER_A3);
+  EXPECT_EQ(Block(dm)->sizPaper_cx, 2970);
+  EXPECT_EQ(Block(dm)->sizPaper_cy, 4200);
+  EXPECT_EQ(Block(dm)->nDuplex, 2);
+  EXPECT_EQ(Public(dm)->dmDuplex, 2);
+  EXPECT_EQ(Block(dm)->nOrientation, Block(base)->nOrientation);
+}
+
 }  // namespace
 
 namespace {

@@ -77,11 +77,8 @@ HRESULT CPTDocument::ReadParameter(const WCHAR* firstPath, const WCHAR* secondPa
 
 HRESULT CPTDocument::GetSelectedOptionName(const WCHAR* root, const WCHAR* feature, BSTR* out) {
   if (!root || !feature || !out) return E_INVALIDARG;
-  CXPathBuilder rest(Prefix(kPrefixFramework));
-  Bstr restPath;
-  if (FAILED(rest.AppendOption()) || FAILED(rest.GetPath(restPath.Out()))) return E_FAIL;
   ComRef<IXMLDOMNode> option;
-  HRESULT hr = SelectNamed(u"Feature", Prefix(kPrefixPrivateDevice), feature, restPath, option.Out());
+  HRESULT hr = SelectNamedChild(u"Feature", Prefix(kPrefixPrivateDevice), feature, u"Option", option.Out());
   if (hr == E_INVALIDARG) return E_FAIL;  // a name no selection can hold
   if (hr != S_OK) return S_OK;
   Bstr name;
@@ -95,13 +92,10 @@ HRESULT CPTDocument::GetSelectedOptionName(const WCHAR* root, const WCHAR* featu
 
 HRESULT CPTDocument::GetSelectedOptionQName(const WCHAR* root, const WCHAR* feature, const WCHAR* prefix, BSTR* out) {
   if (!root || !feature || !out) return E_INVALIDARG;
-  CXPathBuilder builder(Prefix(kPrefixFramework));
-  Bstr xpath;
-  if (FAILED(builder.AppendFeature(prefix, feature)) || FAILED(builder.AppendOption()) ||
-      FAILED(builder.GetPath(xpath.Out())) || xpath.Empty())
-    return E_FAIL;
   ComRef<IXMLDOMNode> option;
-  if (SelectNode(xpath, option.Out()) != S_OK) return S_OK;
+  HRESULT found = SelectNamedChild(u"Feature", prefix, feature, u"Option", option.Out());
+  if (found == E_INVALIDARG) return E_FAIL;  // a name no selection can hold
+  if (found != S_OK) return S_OK;
   Bstr name;
   HRESULT hr = GetAttributeText(option.Get(), u"name", name.Out());
   if (FAILED(hr)) return E_FAIL;
@@ -115,12 +109,11 @@ HRESULT CPTDocument::GetParameterValue(const WCHAR*, const WCHAR* name, LONG* ki
   try {
     HeapStringW refName = Join(name, u"Ref");
     const WCHAR* f = Prefix(kPrefixFramework);
-    CXPathBuilder firstRest(f), secondRest(f);
+    CXPathBuilder firstRest(f);
     const WCHAR* p = Prefix(kPrefixPrivateDevice);
-    Bstr firstRestPath, secondRestPath;
+    Bstr firstRestPath;
     if (FAILED(firstRest.AppendOption()) || FAILED(firstRest.AppendScoredProperty(p, u"Ref")) ||
-        FAILED(firstRest.AppendParameterRef(p, refName.Get())) || FAILED(firstRest.GetPath(firstRestPath.Out())) ||
-        FAILED(secondRest.AppendValue()) || FAILED(secondRest.GetPath(secondRestPath.Out())))
+        FAILED(firstRest.AppendParameterRef(p, refName.Get())) || FAILED(firstRest.GetPath(firstRestPath.Out())))
       return E_FAIL;
     // As ReadParameter: the reference must be there; the value is read as found.
     ComRef<IXMLDOMNode> ref;
@@ -128,7 +121,7 @@ HRESULT CPTDocument::GetParameterValue(const WCHAR*, const WCHAR* name, LONG* ki
     if (FAILED(hr)) return E_FAIL;
     if (hr == S_FALSE) return S_FALSE;
     ComRef<IXMLDOMNode> value;
-    SelectNamed(u"ParameterInit", p, refName.Get(), secondRestPath, value.Out());
+    SelectNamedChild(u"ParameterInit", p, refName.Get(), u"Value", value.Out());
     return ReadValue(value.Get(), kind, out, false);
   } catch (const CXDException& e) {
     return e.GetHResult();
@@ -155,26 +148,23 @@ HRESULT CPTDocument::GetScoredParameterValue(const WCHAR* name, LONG* kind, BSTR
 HRESULT CPTDocument::GetScoredPropertyValue(const WCHAR* feature, const WCHAR* option, const WCHAR* property,
                                             BSTR* out, LONG* kind) {
   if (Empty(feature) || Empty(option) || Empty(property) || !out || !kind) return E_INVALIDARG;
-  CXPathBuilder builder(Prefix(kPrefixFramework));
+  CXPathBuilder rest(Prefix(kPrefixFramework));
   const WCHAR* p = Prefix(kPrefixPrivateDevice);
-  Bstr xpath;
-  if (FAILED(builder.AppendFeature(p, feature)) || FAILED(builder.AppendOptionNamed(p, option)) ||
-      FAILED(builder.AppendScoredProperty(p, property)) || FAILED(builder.AppendValue()) ||
-      FAILED(builder.GetPath(xpath.Out())))
+  Bstr restPath;
+  if (FAILED(rest.AppendOptionNamed(p, option)) || FAILED(rest.AppendScoredProperty(p, property)) ||
+      FAILED(rest.AppendValue()) || FAILED(rest.GetPath(restPath.Out())))
     return E_FAIL;
   ComRef<IXMLDOMNode> value;
-  HRESULT hr = SelectNode(xpath, value.Out());
+  HRESULT hr = SelectNamed(u"Feature", p, feature, restPath, value.Out());
+  if (hr == E_INVALIDARG) return E_FAIL;
   if (hr != S_OK) return hr;
   return ReadValue(value.Get(), kind, out, true);
 }
 
 HRESULT CPTDocument::GetPublicParameterValue(const WCHAR*, const WCHAR* name, LONG* kind, BSTR* out) {
   if (!name || !kind || !out) return E_INVALIDARG;
-  CXPathBuilder rest(Prefix(kPrefixFramework));
-  Bstr restPath;
-  if (FAILED(rest.AppendValue()) || FAILED(rest.GetPath(restPath.Out()))) return E_FAIL;
   ComRef<IXMLDOMNode> value;
-  if (SelectNamed(u"ParameterInit", Prefix(kPrefixKeywords), name, restPath, value.Out()) == E_INVALIDARG)
+  if (SelectNamedChild(u"ParameterInit", Prefix(kPrefixKeywords), name, u"Value", value.Out()) == E_INVALIDARG)
     return E_FAIL;
   return ReadValue(value.Get(), kind, out, false);
 }
@@ -183,15 +173,15 @@ HRESULT CPTDocument::GetPublicScoredPropertyValue(const WCHAR* feature, const WC
                                                   BSTR* out, LONG* kind) {
   if (!out || !kind) return E_INVALIDARG;
   if (Empty(feature) || Empty(property)) return E_FAIL;
-  CXPathBuilder builder(Prefix(kPrefixFramework));
+  CXPathBuilder rest(Prefix(kPrefixFramework));
   const WCHAR* k = Prefix(kPrefixKeywords);
-  Bstr xpath;
-  if (FAILED(builder.AppendFeature(k, feature)) || (!Empty(option) && FAILED(builder.AppendOptionNamed(k, option))) ||
-      FAILED(builder.AppendScoredProperty(k, property)) || FAILED(builder.AppendValue()) ||
-      FAILED(builder.GetPath(xpath.Out())))
+  Bstr restPath;
+  if ((!Empty(option) && FAILED(rest.AppendOptionNamed(k, option))) || FAILED(rest.AppendScoredProperty(k, property)) ||
+      FAILED(rest.AppendValue()) || FAILED(rest.GetPath(restPath.Out())))
     return E_FAIL;
   ComRef<IXMLDOMNode> value;
-  HRESULT hr = SelectNode(xpath, value.Out());
+  HRESULT hr = SelectNamed(u"Feature", k, feature, restPath, value.Out());
+  if (hr == E_INVALIDARG) return E_FAIL;
   if (hr != S_OK) return hr;
   return ReadValue(value.Get(), kind, out, true);
 }

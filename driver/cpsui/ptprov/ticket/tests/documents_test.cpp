@@ -239,7 +239,8 @@ TEST(TicketDocument, Readers) {
 
 TEST(TicketDocument, IndexedReadersFollowTheDocument) {
   // A name held twice, the second feature inside the first: the option found first in document
-  // order is the inner one, as the whole-document search finds it.
+  // order is the inner one, as the whole-document search finds it. An option or value is the
+  // element's own child in the framework namespace, wherever it stands among its other children.
   const std::string nested =
       "<psf:PrintTicket xmlns:psf=\"" QXV_NS_PSF_A "\" " + kRootAttrs + " xmlns:zvdm=\"" QXV_NS_ZVDM_A "\" version=\"1\">"
       "<psf:Feature name=\"zvdm:JobZVdmTray\"><psf:Feature name=\"zvdm:JobZVdmTray\"><psf:Option name=\"zvdm:INNER\"/>"
@@ -249,7 +250,46 @@ TEST(TicketDocument, IndexedReadersFollowTheDocument) {
       "</psf:Property><psf:Option name=\"zvdm:CHILD\"/></psf:Feature>"
       "<psf:Feature name=\"zvdm:JobZVdmFold\"><zvdm:Option name=\"zvdm:FOREIGN\"/><psf:Option name=\"zvdm:OWN\"/>"
       "</psf:Feature>"
+      "<psf:Feature name=\"zvdm:JobZVdmSort\">\n  <!-- chosen by the user -->\n  <psf:Option name=\"zvdm:BYPAGE\"/>"
+      "</psf:Feature>"
+      "<psf:Feature name=\"zvdm:JobZVdmEmpty\"><psf:Property name=\"zvdm:Note\"/></psf:Feature>"
+      "<psf:Feature name=\"zvdm:JobZVdmCount\"><psf:Option><psf:ScoredProperty name=\"zvdm:Ref\">"
+      "<psf:ParameterRef name=\"zvdm:JobZVdmCountRef\"/></psf:ScoredProperty></psf:Option></psf:Feature>"
+      "<psf:ParameterInit name=\"zvdm:JobZVdmCountRef\"><!-- note --><zvdm:Value>9</zvdm:Value>"
+      "<psf:Value xsi:type=\"xsd:integer\">4</psf:Value></psf:ParameterInit>"
+      "<psf:ParameterInit name=\"psk:JobCopiesAllDocuments\"><psf:Property name=\"psk:X\"><psf:Value "
+      "xsi:type=\"xsd:integer\">8</psf:Value></psf:Property><psf:Value xsi:type=\"xsd:integer\">5</psf:Value>"
+      "</psf:ParameterInit>"
       "</psf:PrintTicket>";
+  for (bool indexed : {false, true}) {
+    SCOPED_TRACE(indexed ? "indexed" : "searched");
+    ComRef<IXMLDOMDocument2> dom = Load(nested);
+    CPTDocument doc(dom.Get());
+    if (indexed) doc.UseNameIndex();
+    auto selected = [&](const char16_t* feature) {
+      Bstr out;
+      EXPECT_EQ(doc.GetSelectedOptionName(u"PrintTicket", feature, out.Out()), S_OK) << Utf16ToUtf8(feature);
+      return W(out);
+    };
+    EXPECT_EQ(selected(u"JobZVdmTray"), u"INNER");
+    EXPECT_EQ(selected(u"JobZVdmCollate"), u"ON");
+    EXPECT_EQ(selected(u"JobZVdmPunch"), u"CHILD");
+    EXPECT_EQ(selected(u"JobZVdmFold"), u"OWN");
+    EXPECT_EQ(selected(u"JobZVdmSort"), u"BYPAGE");
+    EXPECT_EQ(selected(u"JobZVdmEmpty"), u"");
+    Bstr qname;
+    EXPECT_EQ(doc.GetSelectedOptionQName(u"PrintTicket", u"JobZVdmFold", u"zvdm:", qname.Out()), S_OK);
+    EXPECT_EQ(W(qname), u"zvdm:OWN");
+    LONG kind = 0;
+    Bstr text;
+    EXPECT_EQ(doc.GetParameterValue(u"PrintTicket", u"JobZVdmCount", &kind, text.Out()), S_OK);
+    EXPECT_EQ(kind, kValueInteger);
+    EXPECT_EQ(W(text), u"4");
+    Bstr copies;
+    EXPECT_EQ(doc.GetPublicParameterValue(u"PrintTicket", u"JobCopiesAllDocuments", &kind, copies.Out()), S_OK);
+    EXPECT_EQ(W(copies), u"5");
+  }
+
   ComRef<IXMLDOMDocument2> dom = Load(nested);
   CPTDocument doc(dom.Get());
   doc.UseNameIndex();
@@ -258,12 +298,6 @@ TEST(TicketDocument, IndexedReadersFollowTheDocument) {
     EXPECT_EQ(doc.GetSelectedOptionName(u"PrintTicket", feature, out.Out()), S_OK) << Utf16ToUtf8(feature);
     return W(out);
   };
-  EXPECT_EQ(selected(u"JobZVdmTray"), u"INNER");
-  EXPECT_EQ(selected(u"JobZVdmCollate"), u"ON");
-  // The option is the feature's own child in the framework namespace, wherever it stands.
-  EXPECT_EQ(selected(u"JobZVdmPunch"), u"CHILD");
-  EXPECT_EQ(selected(u"JobZVdmFold"), u"OWN");
-
   // Removed and added through the document: the next lookups see the change.
   EXPECT_EQ(doc.RemoveKeyword(u"JobZVdmCollate"), S_OK);
   EXPECT_EQ(selected(u"JobZVdmCollate"), u"");
@@ -304,6 +338,39 @@ TEST(TicketDocument, ReadersInOneScopeShareTheIndexAndSeeChanges) {
   EXPECT_FALSE(scope.index);
   EXPECT_EQ(selected(first, u"JobZVdmCollate"), u"");
   EXPECT_EQ(selected(second, u"JobZVdmCollate"), u"");
+}
+
+// A document that reads until it first changes the ticket: its lookups before the change
+// gather the scope's index for the readers after it; its own change drops that index, and its
+// later lookups search the ticket without gathering one that its next change would drop again.
+TEST(TicketDocument, AReaderUntilChangedStopsGatheringTheIndex) {
+  ComRef<IXMLDOMDocument2> dom = Load(kStandardTicket);
+  CTicketNameIndexScope scope(dom.Get());
+  auto selected = [&](CPTDocument& doc, const char16_t* feature) {
+    Bstr out;
+    EXPECT_EQ(doc.GetSelectedOptionName(u"PrintTicket", feature, out.Out()), S_OK);
+    return W(out);
+  };
+  CPTDocument validating(dom.Get());
+  validating.UseNameIndexUntilChanged();
+  EXPECT_EQ(selected(validating, u"JobZVdmCollate"), u"ON");
+  EXPECT_TRUE(scope.index);
+  EXPECT_EQ(validating.RemoveKeyword(u"JobZVdmCollate"), S_OK);
+  EXPECT_FALSE(scope.index);
+  ComRef<IXMLDOMElement> feature;
+  OptionEntryList none;
+  ASSERT_EQ(validating.CreateOptionFeature(u"JobZVdmCollate", u"OFF", &none, feature.Out(), nullptr, nullptr), S_OK);
+  ASSERT_EQ(validating.AppendToRoot(feature.Get()), S_OK);
+  EXPECT_EQ(selected(validating, u"JobZVdmCollate"), u"OFF");
+  Bstr qname;
+  EXPECT_EQ(validating.GetSelectedOptionQName(u"PrintTicket", u"PageMediaSize", u"psk:", qname.Out()), S_OK);
+  EXPECT_EQ(W(qname), u"psk:ISOA4");
+  EXPECT_FALSE(scope.index);
+  // A reader after it gathers the index of the changed ticket.
+  CPTDocument reader(dom.Get());
+  reader.UseNameIndex();
+  EXPECT_EQ(selected(reader, u"JobZVdmCollate"), u"OFF");
+  EXPECT_TRUE(scope.index);
 }
 
 TEST(TicketDocument, OptionKeywordsAreBuiltByRule) {

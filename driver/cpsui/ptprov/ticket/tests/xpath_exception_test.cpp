@@ -5,6 +5,7 @@
 
 #include "heapstring.h"
 #include "ptdocument.h"
+#include "wstr.h"
 #include "xpathbuilder.h"
 
 namespace {
@@ -88,6 +89,22 @@ TEST(XPathBuilder, RefusesWithoutPrefixAndUnsafeNames) {
   // Names with digits, dots and hyphens after the first character are names.
   EXPECT_EQ(b.AppendFeature(u"zvdm:", u"Page1.Size-2"), S_OK);
   EXPECT_EQ(b.AppendFeatureContains(u"zvdm:", u"1stPage"), S_OK);  // a part of a name may start anywhere
+
+  // Characters past ASCII: letters from U+00C0 on are name characters anywhere, the two signs
+  // among them are not; the middle dot may follow a first character, never be one.
+  struct NameCase {
+    const char16_t* text;
+    bool name, part;
+  } names[] = {
+      {u"P\u00e0ge", true, true},   {u"\u00c0B", true, true},     {u"A\u00d7B", false, false},
+      {u"A\u00f7B", false, false},  {u"A\u00b7B", true, true},    {u"\u00b7A", false, true},
+      {u"A\u00bfB", false, false},  {u"9A", false, true},          {u"_a-b.c", true, true},
+      {u"\u4e00\u4e8c", true, true}, {u"a:\u00b7b", false, true}, {u"", true, true},
+  };
+  for (const NameCase& c : names) {
+    EXPECT_EQ(IsSafeXPathName(c.text, false), c.name) << Utf16ToUtf8(c.text);
+    EXPECT_EQ(IsSafeXPathName(c.text, true), c.part) << Utf16ToUtf8(c.text);
+  }
 }
 
 TEST(XDException, BoundaryTurnsEveryExceptionIntoAnHResult) {
