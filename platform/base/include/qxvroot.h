@@ -17,6 +17,9 @@ std::string QxvRootDir();
 // each component is matched to an existing file or folder without regard to case.
 std::string QxvHostPath(LPCWSTR windowsPath);
 std::string QxvHostPathA(const std::string& windowsPath);
+// The same with the last component left as written, for a caller that looks the file up in its
+// folder itself (the module loader, which turns "NAME.DLL" into "NAME.so").
+std::string QxvHostFolderPath(LPCWSTR windowsPath);
 
 // Windows form of a host path: under the root it becomes "C:\..."; elsewhere the host path itself.
 std::u16string QxvWindowsPath(const std::string& hostPath);

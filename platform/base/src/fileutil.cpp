@@ -25,23 +25,41 @@ off_t AccessByte(int kind) { return kShareBase + kind; }
 off_t DenyByte(int kind) { return kShareBase + 3 + kind; }
 constexpr off_t kGateByte = kShareBase + 6;
 
-bool LockByte(int fd, off_t at, short type, bool wait) {
+bool LockBytes(int fd, off_t at, off_t count, short type, bool wait) {
   struct flock fl = {};
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
   fl.l_start = at;
-  fl.l_len = 1;
+  fl.l_len = count;
   return fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0;
 }
-// True when another open file description holds a lock on the byte.
-bool HeldByOthers(int fd, off_t at) {
+bool LockByte(int fd, off_t at, short type, bool wait) { return LockBytes(fd, at, 1, type, wait); }
+// True when another open file description holds a lock on any of the bytes.
+bool HeldByOthers(int fd, off_t at, off_t count = 1) {
   struct flock fl = {};
   fl.l_type = F_WRLCK;
   fl.l_whence = SEEK_SET;
   fl.l_start = at;
-  fl.l_len = 1;
+  fl.l_len = count;
   if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
   return fl.l_type != F_UNLCK;
+}
+
+// The record bytes of a set (bit i: the byte kShareBase + i), taken as runs of neighbouring
+// bytes, one call each: fn(first byte, count) until it answers false; false then.
+template <typename Fn>
+bool ForEachRun(unsigned set, Fn fn) {
+  for (int i = 0; i < 6;) {
+    if (!(set & (1u << i))) {
+      ++i;
+      continue;
+    }
+    int end = i;
+    while (end < 6 && (set & (1u << end))) ++end;
+    if (!fn(kShareBase + i, off_t(end - i))) return false;
+    i = end;
+  }
+  return true;
 }
 
 void Kinds(DWORD access, DWORD share, bool has[3], bool denies[3]) {
@@ -143,17 +161,18 @@ bool TakeShare(int fd, DWORD access, DWORD share) {
   bool has[3], denies[3];
   Kinds(access, share, has, denies);
   if (!has[kRead] && !has[kWrite] && !has[kDelete]) return true;  // attribute-only opens share with all
+  // What is asked conflicts with the refusals of the other handles, what is refused with their
+  // accesses; what this handle holds and refuses is recorded. Neighbouring bytes are asked and
+  // locked together: a lock of several bytes holds each of them, as one lock per byte would.
+  unsigned check = 0, hold = 0;
+  for (int k = 0; k < 3; ++k) {
+    if (has[k]) check |= 1u << (DenyByte(k) - kShareBase), hold |= 1u << (AccessByte(k) - kShareBase);
+    if (denies[k]) check |= 1u << (AccessByte(k) - kShareBase), hold |= 1u << (DenyByte(k) - kShareBase);
+  }
   // The gate makes check-and-record one step for every process.
   bool gated = LockByte(fd, kGateByte, F_WRLCK, true);
-  bool ok = true;
-  for (int k = 0; k < 3 && ok; ++k) {
-    if (has[k] && HeldByOthers(fd, DenyByte(k))) ok = false;
-    if (denies[k] && HeldByOthers(fd, AccessByte(k))) ok = false;
-  }
-  for (int k = 0; k < 3 && ok; ++k) {
-    if (has[k]) LockByte(fd, AccessByte(k), F_RDLCK, false);
-    if (denies[k]) LockByte(fd, DenyByte(k), F_RDLCK, false);
-  }
+  bool ok = ForEachRun(check, [fd](off_t at, off_t count) { return !HeldByOthers(fd, at, count); });
+  if (ok) ForEachRun(hold, [fd](off_t at, off_t count) { return LockBytes(fd, at, count, F_RDLCK, false) || true; });
   if (gated) LockByte(fd, kGateByte, F_UNLCK, false);
   return ok;
 }

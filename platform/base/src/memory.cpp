@@ -3,10 +3,13 @@
 #include "winbase.h"
 #include "winmem.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace {
@@ -19,6 +22,7 @@ struct Block {
   SIZE_T size = 0;
   UINT flags = 0;  // GMEM_MOVEABLE, GMEM_DISCARDABLE
   UINT locks = 0;
+  SIZE_T mapped = 0;  // the length of the data's own pages, when it has them (see FreshPages)
 };
 
 // The tables are made on first use and never destroyed: blocks are freed by modules' detach
@@ -44,10 +48,51 @@ Block* Find(HGLOBAL h) {
   return it == Blocks().end() ? nullptr : it->second;
 }
 
-void* AllocData(SIZE_T bytes, bool zero) {
+// Large zero-filled blocks get pages of their own, which come zeroed: nothing is cleared, and
+// pages the caller never writes are never touched. From the heap such a block is cleared in
+// full whenever the heap hands out memory it had before (a module that makes its tables at
+// every load and frees them at unload would clear them all at every load).
+constexpr SIZE_T kFreshPagesFrom = 128 * 1024;
+
+SIZE_T PageLength(SIZE_T bytes) {
+  static const SIZE_T page = (SIZE_T)sysconf(_SC_PAGESIZE);
+  return (bytes + page - 1) / page * page;
+}
+
+// Fresh zeroed pages for a block's data; *mapped is their length.
+void* FreshPages(SIZE_T bytes, SIZE_T* mapped) {
+  const SIZE_T length = PageLength(bytes);
+  if (length < bytes) return nullptr;  // no such size
+  void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  *mapped = length;
+  return p;
+}
+
+void* AllocData(SIZE_T bytes, bool zero, SIZE_T* mapped) {
+  *mapped = 0;
+  if (zero && bytes >= kFreshPagesFrom) return FreshPages(bytes, mapped);
   // Zero-byte fixed blocks are still distinct valid addresses, as on Windows.
   void* p = zero ? calloc(1, bytes ? bytes : 1) : malloc(bytes ? bytes : 1);
   return p;
+}
+
+// A block's data at a new size, its contents kept up to the smaller size; null when there is no
+// memory for it (the old data then stays).
+void* ResizeData(Block* b, SIZE_T bytes) {
+  if (!b->data) return AllocData(bytes, false, &b->mapped);
+  if (!b->mapped) return realloc(b->data, bytes ? bytes : 1);
+  const SIZE_T length = PageLength(bytes ? bytes : 1);
+  if (length < bytes) return nullptr;
+  void* p = mremap(b->data, b->mapped, length, MREMAP_MAYMOVE);
+  if (p == MAP_FAILED) return nullptr;
+  b->mapped = length;
+  return p;
+}
+
+void FreeData(void* data, SIZE_T mapped) {
+  if (mapped) munmap(data, mapped);
+  else free(data);
 }
 
 HGLOBAL Alloc(UINT flags, SIZE_T bytes) {
@@ -60,7 +105,7 @@ HGLOBAL Alloc(UINT flags, SIZE_T bytes) {
   b->size = bytes;
   bool movableEmpty = (flags & GMEM_MOVEABLE) && bytes == 0;  // a discarded handle without data
   if (!movableEmpty) {
-    b->data = AllocData(bytes, flags & GMEM_ZEROINIT);
+    b->data = AllocData(bytes, flags & GMEM_ZEROINIT, &b->mapped);
     if (!b->data) {
       delete b;
       SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -101,12 +146,15 @@ HGLOBAL ReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);  // a locked movable block stays where it is
     return nullptr;
   }
-  void* nd = b->data ? realloc(b->data, bytes ? bytes : 1) : AllocData(bytes, false);
+  // Pages a block of its own pages grows by come zeroed: only what it had mapped is cleared.
+  const SIZE_T hadMapped = b->mapped;
+  void* nd = ResizeData(b, bytes);
   if (!nd) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  if ((flags & GMEM_ZEROINIT) && bytes > b->size) memset(static_cast<char*>(nd) + b->size, 0, bytes - b->size);
+  const SIZE_T clearTo = hadMapped && b->mapped ? std::min(bytes, hadMapped) : bytes;
+  if ((flags & GMEM_ZEROINIT) && clearTo > b->size) memset(static_cast<char*>(nd) + b->size, 0, clearTo - b->size);
   uintptr_t oldHandle = HandleOf(b);
   if (movable && b->data) ByData().erase(b->data);
   b->data = nd;
@@ -167,7 +215,7 @@ HGLOBAL Free(HGLOBAL mem) {
     Blocks().erase(reinterpret_cast<uintptr_t>(mem));
     if (b->data && (b->flags & GMEM_MOVEABLE)) ByData().erase(b->data);
   }
-  free(b->data);
+  FreeData(b->data, b->mapped);
   delete b;
   return nullptr;
 }

@@ -196,7 +196,9 @@ HMODULE Load(LPCWSTR name, const void* caller) {
   bool hasPath = n.find_first_of(u"\\/:") != std::u16string::npos;
   std::string path;
   if (hasPath) {
-    std::string host = QxvHostPath(name);
+    // The file is looked for in its folder without regard to case under its library name, so
+    // only the folders are matched here.
+    std::string host = QxvHostFolderPath(name);
     std::string folder = FolderOf(host);
     std::u16string windowsFile = Utf8ToUtf16(host.substr(host.find_last_of('/') + 1));
     path = FindInFolder(folder, SharedObjectName(windowsFile));

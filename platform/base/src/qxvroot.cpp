@@ -13,12 +13,10 @@ namespace {
 // Windows names are matched without regard to case: every component of a mapped path that does
 // not exist as written is looked up in its folder case-insensitively. The first fixedPrefix
 // characters (the root and drive folder) are taken as they are; components that exist in no
-// spelling stay as written (a file about to be created).
-std::string ResolveCase(const std::string& path, size_t fixedPrefix) {
+// spelling stay as written (a file about to be created). The walk starts at component `i`, with
+// `out` the part of the path before it as found.
+std::string WalkCase(const std::string& path, std::string out, size_t i) {
   struct stat st;
-  if (lstat(path.c_str(), &st) == 0) return path;
-  std::string out = path.substr(0, fixedPrefix);
-  size_t i = fixedPrefix;
   while (i < path.size()) {
     while (i < path.size() && path[i] == '/') out.push_back(path[i++]);
     size_t j = path.find('/', i);
@@ -43,6 +41,34 @@ std::string ResolveCase(const std::string& path, size_t fixedPrefix) {
     i = j;
   }
   return out;
+}
+
+// Where the last component of path begins, or npos when it lies within the fixed prefix.
+size_t LastComponent(const std::string& path, size_t fixedPrefix) {
+  size_t end = path.find_last_not_of('/');
+  size_t slash = end == std::string::npos ? std::string::npos : path.find_last_of('/', end);
+  return slash == std::string::npos || slash + 1 <= fixedPrefix ? std::string::npos : slash + 1;
+}
+
+std::string ResolveCase(const std::string& path, size_t fixedPrefix) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0) return path;
+  // A path missing as written is most often a file about to be made, or a name spelled in
+  // another case, in a folder that exists as written: when it does, every component before the
+  // last exists as written too, and only the last is looked for.
+  size_t last = LastComponent(path, fixedPrefix);
+  if (last != std::string::npos) {
+    std::string folder = path.substr(0, last);
+    if (lstat(folder.c_str(), &st) == 0) return WalkCase(path, folder, last);
+  }
+  return WalkCase(path, path.substr(0, fixedPrefix), fixedPrefix);
+}
+
+// As ResolveCase, with the last component left as written.
+std::string ResolveFolderCase(const std::string& path, size_t fixedPrefix) {
+  size_t last = LastComponent(path, fixedPrefix);
+  if (last == std::string::npos) return path;
+  return ResolveCase(path.substr(0, last), fixedPrefix) + path.substr(last);
 }
 
 std::string ComputeRoot() {
@@ -79,7 +105,11 @@ std::string QxvRootDir() {
   return cachedRoot;
 }
 
-std::string QxvHostPathA(const std::string& in) {
+namespace {
+
+// The host form of a Windows (or host) path, with `resolve` matching the components under the
+// root to existing names.
+std::string MapPath(const std::string& in, std::string (*resolve)(const std::string&, size_t)) {
   std::string s = in;
   for (char& c : s) {
     if (c == '\\') c = '/';
@@ -88,7 +118,7 @@ std::string QxvHostPathA(const std::string& in) {
     // Either a host path already, or "\Windows\..." relative to the current drive (C:).
     if (in.size() && in[0] == '\\') {
       std::string root = QxvRootDir();
-      return ResolveCase(root + "/C" + s, root.size() + 2);
+      return resolve(root + "/C" + s, root.size() + 2);
     }
     return s;
   }
@@ -98,11 +128,19 @@ std::string QxvHostPathA(const std::string& in) {
   std::string rest = s.substr(2);
   if (!rest.empty() && rest[0] != '/') rest = "/" + rest;
   std::string root = QxvRootDir();
-  return ResolveCase(root + "/" + letter + rest, root.size() + 2);
+  return resolve(root + "/" + letter + rest, root.size() + 2);
 }
+
+}  // namespace
+
+std::string QxvHostPathA(const std::string& in) { return MapPath(in, ResolveCase); }
 
 std::string QxvHostPath(LPCWSTR windowsPath) {
   return QxvHostPathA(windowsPath ? Utf16ToUtf8(windowsPath) : std::string());
+}
+
+std::string QxvHostFolderPath(LPCWSTR windowsPath) {
+  return MapPath(windowsPath ? Utf16ToUtf8(windowsPath) : std::string(), ResolveFolderCase);
 }
 
 std::u16string QxvWindowsPath(const std::string& hostPath) {

@@ -126,6 +126,18 @@ TEST_F(Files, ShareModesBetweenHandles) {
       {GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, true},
       {GENERIC_WRITE, 0, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, false},
       {0, 0, GENERIC_READ | GENERIC_WRITE, 0, true},  // attribute-only opens do not take part
+      // Deletion held by the first: refused by a second that does not share it, whatever else
+      // the second asks or refuses around it.
+      {DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+       false},
+      {DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+       true},
+      {DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE,
+       true},
+      // Everything refused but reading, with reading and deletion held.
+      {GENERIC_READ | DELETE, FILE_SHARE_READ, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, true},
+      {GENERIC_READ | DELETE, FILE_SHARE_READ, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, false},
+      {GENERIC_READ | DELETE, FILE_SHARE_READ, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false},
   };
   for (const auto& c : cases) {
     HANDLE a = Open(p, c.firstAccess, c.firstShare, OPEN_EXISTING);

@@ -57,6 +57,72 @@ TEST(GlobalMemory, FixedBlocksAreTheirOwnAddress) {
   EXPECT_EQ(GlobalFree(nullptr), nullptr);
 }
 
+// Large zero-filled blocks have pages of their own; they keep every rule of the smaller ones.
+TEST(GlobalMemory, LargeZeroedBlocksKeepContentsAcrossResizesAndStartZeroed) {
+  const SIZE_T big = 579 * 1024 + 13;  // not a whole number of pages
+  auto allZero = [](const BYTE* p, SIZE_T from, SIZE_T to) {
+    for (SIZE_T i = from; i < to; ++i)
+      if (p[i]) return false;
+    return true;
+  };
+  // A block written in full and freed does not hand its bytes to the next one.
+  for (int round = 0; round < 3; ++round) {
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, big);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(GlobalSize(h), big);
+    BYTE* p = static_cast<BYTE*>(GlobalLock(h));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(GlobalHandle(p), h);
+    EXPECT_TRUE(allZero(p, 0, big)) << round;
+    memset(p, 0xA5, big);
+    GlobalUnlock(h);
+    EXPECT_EQ(GlobalFree(h), nullptr);
+  }
+
+  // Shrunk, then grown with GMEM_ZEROINIT: what lay past the smaller size reads as zero again,
+  // also in the part of the last page the block kept; the bytes kept are the caller's.
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, big);
+  ASSERT_NE(h, nullptr);
+  memset(GlobalLock(h), 0x5A, big);
+  GlobalUnlock(h);
+  const SIZE_T small = 1000;
+  ASSERT_EQ(GlobalReAlloc(h, small, GMEM_MOVEABLE), h);
+  EXPECT_EQ(GlobalSize(h), small);
+  ASSERT_EQ(GlobalReAlloc(h, 2 * big, GMEM_MOVEABLE | GMEM_ZEROINIT), h);
+  EXPECT_EQ(GlobalSize(h), 2 * big);
+  const BYTE* q = static_cast<const BYTE*>(GlobalLock(h));
+  ASSERT_NE(q, nullptr);
+  for (SIZE_T i = 0; i < small; ++i) ASSERT_EQ(q[i], 0x5A) << i;
+  EXPECT_TRUE(allZero(q, small, 2 * big));
+  EXPECT_EQ(GlobalHandle(q), h);
+  // A locked block may not move to grow.
+  EXPECT_EQ(GlobalReAlloc(h, 4 * big, 0), nullptr);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_ENOUGH_MEMORY);
+  GlobalUnlock(h);
+  EXPECT_EQ(GlobalFree(h), nullptr);
+  EXPECT_EQ(GlobalSize(h), 0u);
+
+  // A fixed one is its own address, shrinks in place, grows only when it may move.
+  HGLOBAL f = GlobalAlloc(GPTR, big);
+  ASSERT_NE(f, nullptr);
+  BYTE* fp = static_cast<BYTE*>(GlobalLock(f));
+  EXPECT_EQ((void*)fp, (void*)f);
+  EXPECT_EQ(GlobalHandle(fp), f);
+  EXPECT_TRUE(allZero(fp, 0, big));
+  fp[0] = 1;
+  fp[big - 1] = 2;
+  EXPECT_EQ(GlobalReAlloc(f, big - 1, 0), f);
+  EXPECT_EQ(GlobalSize(f), big - 1);
+  EXPECT_EQ(GlobalReAlloc(f, big, 0), nullptr);
+  HGLOBAL moved = GlobalReAlloc(f, 3 * big, GMEM_MOVEABLE | GMEM_ZEROINIT);
+  ASSERT_NE(moved, nullptr);
+  const BYTE* mp = static_cast<const BYTE*>(GlobalLock(moved));
+  EXPECT_EQ((const void*)mp, (void*)moved);
+  EXPECT_EQ(mp[0], 1);
+  EXPECT_TRUE(allZero(mp, big - 1, 3 * big));  // the byte cut off by the shrink is gone
+  EXPECT_EQ(LocalFree(moved), nullptr);
+}
+
 TEST(HeapMemory, SizesZeroingAndInPlaceRules) {
   HANDLE heap = GetProcessHeap();
   char* p = static_cast<char*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, 10));

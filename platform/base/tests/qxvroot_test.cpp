@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "windows.h"
 
@@ -22,4 +24,37 @@ TEST(SystemRoot, FollowsTheEnvironmentSetting) {
   EXPECT_EQ(QxvRootDir(), "/tmp/qxv-root-test-setting");
   if (before.empty()) unsetenv("QXV_ROOT");
   else setenv("QXV_ROOT", before.c_str(), 1);
+}
+
+// Names under the root match existing files and folders without regard to case; what exists in
+// no spelling stays as written, whichever component is missing.
+TEST(SystemRoot, MatchesNamesWithoutRegardToCase) {
+  namespace fs = std::filesystem;
+  const std::string root = QxvRootDir();
+  const std::string base = root + "/C/CaseWalk";
+  fs::remove_all(base);
+  fs::create_directories(base + "/Sub Folder/Deep");
+  std::ofstream(base + "/Sub Folder/Deep/Data.QDT") << "x";
+  std::ofstream(base + "/Top.ini") << "x";
+  struct Case {
+    const char16_t* windows;
+    std::string host;      // QxvHostPath
+    std::string folders;   // QxvHostFolderPath: the last name as written
+  } cases[] = {
+      {u"C:\\CaseWalk\\Sub Folder\\Deep\\Data.QDT", base + "/Sub Folder/Deep/Data.QDT", base + "/Sub Folder/Deep/Data.QDT"},
+      {u"C:\\CaseWalk\\Sub Folder\\Deep\\data.qdt", base + "/Sub Folder/Deep/Data.QDT", base + "/Sub Folder/Deep/data.qdt"},
+      {u"c:\\casewalk\\SUB FOLDER\\deep\\DATA.qdt", base + "/Sub Folder/Deep/Data.QDT", base + "/Sub Folder/Deep/DATA.qdt"},
+      {u"C:\\CaseWalk\\Sub Folder\\Deep\\New.txt", base + "/Sub Folder/Deep/New.txt", base + "/Sub Folder/Deep/New.txt"},
+      {u"C:\\casewalk\\sub folder\\New.txt", base + "/Sub Folder/New.txt", base + "/Sub Folder/New.txt"},
+      {u"C:\\CaseWalk\\Missing\\deep\\data.qdt", base + "/Missing/deep/data.qdt", base + "/Missing/deep/data.qdt"},
+      {u"C:\\CASEWALK\\top.INI", base + "/Top.ini", base + "/top.INI"},
+      {u"C:\\CaseWalk\\sub folder\\deep\\", base + "/Sub Folder/Deep/", base + "/Sub Folder/deep/"},
+      {u"\\casewalk\\Sub Folder\\..\\TOP.ini", base + "/Sub Folder/../Top.ini", base + "/Sub Folder/../TOP.ini"},
+      {u"C:\\", root + "/C/", root + "/C/"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(QxvHostPath(c.windows), c.host) << Utf16ToUtf8(c.windows);
+    EXPECT_EQ(QxvHostFolderPath(c.windows), c.folders) << Utf16ToUtf8(c.windows);
+  }
+  fs::remove_all(base);
 }

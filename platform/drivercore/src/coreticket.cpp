@@ -109,21 +109,32 @@ const char* const kCoreFeatures[] = {"PageOrientation", "PageMediaSize", "JobInp
 const char* const kCoreParameters[] = {"PageMediaSizeMediaSizeWidth", "PageMediaSizeMediaSizeHeight",
                                        "JobCopiesAllDocuments"};
 
-// The local name of a Print Schema keyword that `node`'s name attribute gives; empty for a name in
-// another namespace or none.
-std::string KeywordName(IXMLDOMNode* node) {
+// The name attribute of an element; false when it has none.
+bool NameAttribute(IXMLDOMNode* node, std::u16string* qname) {
   ComRef<IXMLDOMElement> element;
-  if (FAILED(node->QueryInterface(IID_IXMLDOMElement, element.OutVoid()))) return {};
+  if (FAILED(node->QueryInterface(IID_IXMLDOMElement, element.OutVoid()))) return false;
   VARIANT v;
   VariantInit(&v);
   Bstr nameAttribute(u"name");
-  std::string local;
-  if (element->getAttribute(nameAttribute, &v) == S_OK && v.vt == VT_BSTR && v.bstrVal) {
-    std::u16string uri, name;
-    if (coreticket::ResolveQName(node, v.bstrVal, &uri, &name) && uri == Utf8ToUtf16(kPsk)) local = Utf16ToUtf8(name);
-  }
+  const bool found = element->getAttribute(nameAttribute, &v) == S_OK && v.vt == VT_BSTR && v.bstrVal;
+  if (found) *qname = v.bstrVal;
   VariantClear(&v);
-  return local;
+  return found;
+}
+
+// The local name of a keyword of that namespace that the qualified name `qname` on `node` gives;
+// empty for a name in another namespace.
+std::string KeywordOf(IXMLDOMNode* node, const std::u16string& qname) {
+  std::u16string uri, name;
+  if (coreticket::ResolveQName(node, qname, &uri, &name) && uri == Utf8ToUtf16(kPsk)) return Utf16ToUtf8(name);
+  return {};
+}
+
+// The local name of a Print Schema keyword that `node`'s name attribute gives; empty for a name in
+// another namespace or none.
+std::string KeywordName(IXMLDOMNode* node) {
+  std::u16string qname;
+  return NameAttribute(node, &qname) ? KeywordOf(node, qname) : std::string();
 }
 
 class CoreTicketNodes {
@@ -140,8 +151,15 @@ class CoreTicketNodes {
       if (list->nextNode(node.Out()) != S_OK || !node) break;
       Bstr kind;
       if (FAILED(node->get_baseName(kind.Out())) || !kind.Get()) continue;
-      std::string name = KeywordName(node.Get());
-      if (!name.empty()) Keep(Utf16ToUtf8(kind.Get()), name, node);
+      // Only a name whose local part the core reads has its prefix looked up (a walk up the
+      // ticket for the declaration): most features of a ticket are not among them.
+      std::u16string qname;
+      if (!NameAttribute(node.Get(), &qname)) continue;
+      const std::string element = Utf16ToUtf8(kind.Get());
+      const size_t colon = qname.find(u':');
+      if (!Wanted(element, Utf16ToUtf8(colon == std::u16string::npos ? qname : qname.substr(colon + 1)))) continue;
+      std::string name = KeywordOf(node.Get(), qname);
+      if (!name.empty()) byName_[element + "\n" + name].push_back(node);
     }
     return S_OK;
   }
@@ -168,14 +186,14 @@ class CoreTicketNodes {
   }
 
  private:
-  void Keep(const std::string& kind, const std::string& name, const ComRef<IXMLDOMNode>& node) {
-    auto wanted = [&name](const auto& names) {
+  // Whether the core reads the element of that kind and keyword.
+  static bool Wanted(const std::string& kind, const std::string& name) {
+    auto among = [&name](const auto& names) {
       for (const char* n : names)
         if (name == n) return true;
       return false;
     };
-    if ((kind == "Feature" && wanted(kCoreFeatures)) || (kind == "ParameterInit" && wanted(kCoreParameters)))
-      byName_[kind + "\n" + name].push_back(node);
+    return (kind == "Feature" && among(kCoreFeatures)) || (kind == "ParameterInit" && among(kCoreParameters));
   }
 
   std::map<std::string, std::vector<ComRef<IXMLDOMNode>>> byName_;

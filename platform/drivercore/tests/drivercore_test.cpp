@@ -346,6 +346,16 @@ TEST_F(DriverCoreTest, StandardFeaturesAreReadByNamespace) {
   dm.dmOrientation = DMORIENT_PORTRAIT;
   ASSERT_EQ(ReadCoreTicketFeatures(ticket.Get(), &dm), S_OK);
   EXPECT_EQ(dm.dmOrientation, DMORIENT_PORTRAIT);
+  // A feature of the same local name in another namespace ahead of the real one does not hide it.
+  std::string decoy = std::string("<psf:PrintTicket xmlns:psf='") + kPsfUri + "' xmlns:psk='" + kPskUri +
+                      "' version='1'><psf:Feature xmlns:o='urn:not-the-keywords' name='o:PageOrientation'>"
+                      "<psf:Option name='psk:ReversePortrait'/></psf:Feature><psf:Feature name='psk:PageOrientation'>"
+                      "<psf:Option name='psk:Landscape'/></psf:Feature></psf:PrintTicket>";
+  ticket = Load(decoy);
+  ASSERT_TRUE(ticket);
+  dm.dmOrientation = DMORIENT_PORTRAIT;
+  ASSERT_EQ(ReadCoreTicketFeatures(ticket.Get(), &dm), S_OK);
+  EXPECT_EQ(dm.dmOrientation, DMORIENT_LANDSCAPE);
 }
 
 // Through the plug-in: every prefix case validates and gives a DEVMODE whose public and private

@@ -10,6 +10,7 @@
 #include <functional>
 #include <sys/stat.h>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <strings.h>
 #include <unistd.h>
@@ -42,17 +43,35 @@ bool IsPredefined(HKEY h) {
 
 bool SameSid(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
+// The caller of one registry call. Whether he is an administrator (the administrator setting,
+// a file read at each asking) is gathered only when a check needs it: reading and changing one's
+// own hive does not.
+class Caller {
+ public:
+  bool Owns(const Place& p) const { return SameSid(QxvUserSidText(uid_), p.ownerSid); }
+  bool Administrator() const {
+    if (!identity_) identity_ = QxvThreadIdentity();
+    return identity_->administrator;
+  }
+
+ private:
+  uid_t uid_ = QxvThreadUid();
+  mutable std::optional<QxvIdentity> identity_;
+};
+
 // What the caller may ask for. What a process may change in the end is what the file system lets
 // it write: a store it may only read refuses every write with ERROR_ACCESS_DENIED.
-bool CanRead(const QxvIdentity& who, const Place& p) {
+bool CanRead(const Caller& who, const Place& p) {
   if (p.machine || p.ownerSid.empty()) return true;
-  return who.administrator || SameSid(QxvUserSidText(who.uid), p.ownerSid);
+  return who.Owns(p) || who.Administrator();
 }
 
-bool CanWrite(const QxvIdentity& who, const Place& p) {
-  if (who.administrator) return !p.UsersRoot();
-  if (p.machine || p.ownerSid.empty()) return false;
-  return SameSid(QxvUserSidText(who.uid), p.ownerSid);
+// HKEY_USERS itself is nobody's to change; the machine's keys are the administrators'; a hive is
+// its user's and the administrators'.
+bool CanWrite(const Caller& who, const Place& p) {
+  if (p.UsersRoot()) return false;
+  if (p.machine) return who.Administrator();
+  return who.Owns(p) || who.Administrator();
 }
 
 // A call on the store that holds the place's key.
@@ -86,7 +105,7 @@ DWORD ResolveOpened(HKEY h, Place* place, ACCESS_MASK* access) {
 // Resolves a handle to its place and the rights it carries. Predefined roots carry what the
 // caller's identity allows. HKEY_CURRENT_USER is the root of the process user's hive, which is
 // made by the first write to it.
-DWORD Resolve(HKEY h, const QxvIdentity& who, Place* place, ACCESS_MASK* access) {
+DWORD Resolve(HKEY h, const Caller& who, Place* place, ACCESS_MASK* access) {
   if (h == HKEY_LOCAL_MACHINE) {
     place->id = qxvreg::kMachineRoot;
     place->machine = true;
@@ -146,7 +165,7 @@ HKEY NewHandle(const Place& p, ACCESS_MASK access) {
 }
 
 // Checks that the identity may open a key at place with the asked rights; gives the rights.
-DWORD Grant(const QxvIdentity& who, const Place& p, REGSAM sam, ACCESS_MASK* granted) {
+DWORD Grant(const Caller& who, const Place& p, REGSAM sam, ACCESS_MASK* granted) {
   bool writable = CanWrite(who, p);
   ACCESS_MASK a = MapAccess(sam, writable);
   if ((a & kWriteRights) && !writable) return ERROR_ACCESS_DENIED;
@@ -163,7 +182,7 @@ DWORD KeyFor(HKEY hKey, ACCESS_MASK need, Place* place) {
   ACCESS_MASK access = 0;
   if (!IsPredefined(hKey)) {
     if (DWORD e = ResolveOpened(hKey, place, &access)) return e;
-  } else if (DWORD e = Resolve(hKey, QxvThreadIdentity(), place, &access)) {
+  } else if (DWORD e = Resolve(hKey, Caller(), place, &access)) {
     return e;
   }
   if ((access & need) != need) return ERROR_ACCESS_DENIED;
@@ -210,7 +229,7 @@ LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDe
   *phkResult = nullptr;
   std::vector<std::u16string> parts;
   if (DWORD e = qxvreg::SplitPath(lpSubKey, &parts)) return e;
-  QxvIdentity who = QxvThreadIdentity();
+  const Caller who;
   Place base;
   ACCESS_MASK baseAccess;
   if (DWORD e = Resolve(hKey, who, &base, &baseAccess)) return e;
@@ -248,7 +267,7 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpCl
   if (dwOptions & REG_OPTION_CREATE_LINK) return ERROR_NOT_SUPPORTED;
   std::vector<std::u16string> parts;
   if (DWORD e = qxvreg::SplitPath(lpSubKey, &parts)) return e;
-  QxvIdentity who = QxvThreadIdentity();
+  const Caller who;
   Place base;
   ACCESS_MASK baseAccess;
   if (DWORD e = Resolve(hKey, who, &base, &baseAccess)) return e;
@@ -350,7 +369,7 @@ LSTATUS RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
   std::vector<std::u16string> parts;
   if (DWORD e = qxvreg::SplitPath(lpSubKey, &parts)) return e;
   if (parts.empty()) return ERROR_INVALID_PARAMETER;
-  QxvIdentity who = QxvThreadIdentity();
+  const Caller who;
   Place base;
   ACCESS_MASK baseAccess;
   if (DWORD e = Resolve(hKey, who, &base, &baseAccess)) return e;

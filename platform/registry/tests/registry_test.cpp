@@ -325,6 +325,13 @@ TEST_F(Registry, IdentityDecidesWhoMayWriteWhichHive) {
   ResetAdministrators();
   EXPECT_EQ(RegCreateKeyExW(HKEY_USERS, other.c_str(), 0, nullptr, 0, KEY_READ, nullptr, &k, nullptr), ERROR_SUCCESS);
   RegCloseKey(k);
+  // The setting is asked again at the next call: the machine's keys are an administrator's again,
+  // and HKEY_USERS itself stays nobody's to change.
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, path_.c_str(), 0, KEY_WRITE, &k), ERROR_SUCCESS);
+  RegCloseKey(k);
+  EXPECT_EQ(RegOpenKeyExW(HKEY_USERS, u"", 0, KEY_WRITE, &k), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegOpenKeyExW(HKEY_USERS, u"", 0, KEY_READ, &k), ERROR_SUCCESS);
+  RegCloseKey(k);
 }
 
 // Key lookups are answered again from what the store said before only while nothing changed:
