@@ -102,7 +102,7 @@ std::vector<KeywordOptionRecord> MergedRecords(const ModelOptionList& kept, size
     const std::pair<KeywordText, KeywordText> option = at(i);
     if (option.second.empty()) continue;
     for (const ModelOption& o : kept) {
-      if (o.key != option.second) continue;
+      if (!SameOptionName(o.key, option.second)) continue;
       if (o.valueSet == 1)
         merged.push_back({option.first, o.value, option.second, "", o.ticketName});
       break;
@@ -112,7 +112,7 @@ std::vector<KeywordOptionRecord> MergedRecords(const ModelOptionList& kept, size
     for (const ModelOption& o : kept) {
       if (o.valueSet != 1) continue;
       bool present = false;
-      for (size_t i = 0; i < merged.size() && !present; ++i) present = merged[i].uiOptionName == o.key;
+      for (size_t i = 0; i < merged.size() && !present; ++i) present = SameOptionName(merged[i].uiOptionName, o.key);
       if (!present) merged.push_back(fromModel(o));
     }
   }
