@@ -377,9 +377,10 @@ HRESULT KeywordTableMaps::BuildDisabledKeywordList() {
   if (!model_) return E_FAIL;
   HRESULT result = S_OK;
   try {
-    std::string setting;
+    // Views of the table's texts, literals and the model's setting values, which outlive the walk.
+    std::string_view setting;
     bool haveCurrent = false, haveMatched = false;
-    std::string current, matched;
+    std::string_view current, matched;
     for (const KeywordAvailabilityRow& r : kKeywordAvailabilityTable) {
       if (r.marker == kAvailabilitySetting) {
         setting = r.name;

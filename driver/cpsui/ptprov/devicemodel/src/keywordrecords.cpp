@@ -21,6 +21,7 @@ LONG Figure(const PaperGeometry& g, int i) {
 
 OptionPropertyList Properties(const PaperGeometry& g) {
   OptionPropertyList list;
+  list.reserve(8);
   for (int i = 0; i < 8; ++i) list.push_back({kPropertyNames[i], Figure(g, i)});
   return list;
 }
@@ -43,7 +44,7 @@ HRESULT CDeviceModel::BuildPaperSizeParameters(KeywordTypeMap* typeMap, OptionPr
           if (g.valid != 1) continue;
           const KeywordOptionRecord* found = nullptr;
           for (const KeywordOptionRecord& r : entry->second.options)
-            if (!g.name.empty() && r.uiOptionName == g.name) {
+            if (!g.name.empty() && SameOptionName(r.uiOptionName, g.name)) {
               found = &r;
               break;
             }
