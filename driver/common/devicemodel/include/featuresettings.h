@@ -47,6 +47,7 @@ class CDeviceFeatureSettings {
   const std::vector<std::pair<std::string, std::string>>& Entries() const { return entries_; }
 
  private:
+  void SortEntries();
   void BuildIndex();
   // The place in entries_ of `key`'s first entry, or -1.
   long FindEntry(const char* key) const;

@@ -2,6 +2,7 @@
 #include "featuresettings.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -29,8 +30,27 @@ void CDeviceFeatureSettings::Load(DriverDataFile* file) {
   } catch (const std::bad_alloc&) {
     // keep what was read
   }
-  std::stable_sort(entries_.begin(), entries_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  SortEntries();
   BuildIndex();
+}
+
+void CDeviceFeatureSettings::SortEntries() {
+  // Sorted through their places: the keys are compared as views, equal keys by their place in the
+  // file (so the sort keeps the file order of equal keys), and each entry is moved once.
+  try {
+    std::vector<uint32_t> order(entries_.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) {
+      const int c = std::string_view(entries_[a].first).compare(entries_[b].first);
+      return c < 0 || (c == 0 && a < b);
+    });
+    std::vector<std::pair<std::string, std::string>> sorted;
+    sorted.reserve(entries_.size());
+    for (uint32_t i : order) sorted.push_back(std::move(entries_[i]));
+    entries_ = std::move(sorted);
+  } catch (const std::bad_alloc&) {
+    std::stable_sort(entries_.begin(), entries_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
 }
 
 void CDeviceFeatureSettings::BuildIndex() {

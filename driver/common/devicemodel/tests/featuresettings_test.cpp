@@ -52,7 +52,11 @@ Alpha "disable"
 TEST(FeatureSettings, LookupsOfACompiledFile) {
   const CDeviceFeatureSettings s(DataFileFrom("settings.QDT", kSettings).c_str());
   ASSERT_EQ(s.Entries().size(), 6u);
-  EXPECT_EQ(s.Entries().front().first, "Alpha");  // sorted by key
+  // Sorted by key, equal keys in the file's order.
+  const std::vector<std::pair<std::string, std::string>> sorted = {
+      {"Alpha", "disable"}, {"Dup", "first"},        {"Dup", "second"},
+      {"OHPPrint", "Disable"}, {"PPS_LVEditLines", "48 lines"}, {"Zeta", "Enable"}};
+  EXPECT_EQ(s.Entries(), sorted);
   LPCSTR v = nullptr;
   ASSERT_EQ(s.GetFeatureSetting("Dup", &v), S_OK);
   EXPECT_STREQ(v, "first");  // the first in the file answers

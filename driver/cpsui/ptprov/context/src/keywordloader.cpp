@@ -249,11 +249,7 @@ HRESULT KeywordTableMaps::RegisterGroup(const KeywordLocationRow* locations, siz
         for (size_t i = 0; i < available; ++i) {
           const std::string_view uiName = tableOptions[i].uiName;  // measured once, not per model option
           for (const ModelOption& o : model) {
-            // Most model options differ from the name in length or in the last character (the
-            // names of one list share their first part): those are passed over without a compare.
-            if (o.key.size() != uiName.size() || (!uiName.empty() && o.key.back() != uiName.back()) ||
-                o.key != uiName)
-              continue;
+            if (!SameOptionName(o.key, uiName)) continue;
             KeywordOptionRecord r{tableOptions[i].name, o.valueSet ? o.value : tableOptions[i].value,
                                   tableOptions[i].uiName, "", ""};
             if (!o.ticketName.empty()) {
@@ -357,6 +353,7 @@ HRESULT KeywordTableMaps::LoadOptionPropertyTable() {
       ++sf;
       option = r.value;
       no = r.count;
+      props.reserve(static_cast<size_t>(no));  // the header counts the option's property rows
     } else if (r.count < 0 && *r.name && *r.value) {
       props.push_back({r.name, r.number});
       ++so;
@@ -380,9 +377,10 @@ HRESULT KeywordTableMaps::BuildDisabledKeywordList() {
   if (!model_) return E_FAIL;
   HRESULT result = S_OK;
   try {
-    std::string setting;
+    // Views of the table's texts, literals and the model's setting values, which outlive the walk.
+    std::string_view setting;
     bool haveCurrent = false, haveMatched = false;
-    std::string current, matched;
+    std::string_view current, matched;
     for (const KeywordAvailabilityRow& r : kKeywordAvailabilityTable) {
       if (r.marker == kAvailabilitySetting) {
         setting = r.name;

@@ -21,6 +21,7 @@ LONG Figure(const PaperGeometry& g, int i) {
 
 OptionPropertyList Properties(const PaperGeometry& g) {
   OptionPropertyList list;
+  list.reserve(8);
   for (int i = 0; i < 8; ++i) list.push_back({kPropertyNames[i], Figure(g, i)});
   return list;
 }
@@ -43,7 +44,7 @@ HRESULT CDeviceModel::BuildPaperSizeParameters(KeywordTypeMap* typeMap, OptionPr
           if (g.valid != 1) continue;
           const KeywordOptionRecord* found = nullptr;
           for (const KeywordOptionRecord& r : entry->second.options)
-            if (!g.name.empty() && r.uiOptionName == g.name) {
+            if (!g.name.empty() && SameOptionName(r.uiOptionName, g.name)) {
               found = &r;
               break;
             }
@@ -102,7 +103,7 @@ std::vector<KeywordOptionRecord> MergedRecords(const ModelOptionList& kept, size
     const std::pair<KeywordText, KeywordText> option = at(i);
     if (option.second.empty()) continue;
     for (const ModelOption& o : kept) {
-      if (o.key != option.second) continue;
+      if (!SameOptionName(o.key, option.second)) continue;
       if (o.valueSet == 1)
         merged.push_back({option.first, o.value, option.second, "", o.ticketName});
       break;
@@ -112,7 +113,7 @@ std::vector<KeywordOptionRecord> MergedRecords(const ModelOptionList& kept, size
     for (const ModelOption& o : kept) {
       if (o.valueSet != 1) continue;
       bool present = false;
-      for (size_t i = 0; i < merged.size() && !present; ++i) present = merged[i].uiOptionName == o.key;
+      for (size_t i = 0; i < merged.size() && !present; ++i) present = SameOptionName(merged[i].uiOptionName, o.key);
       if (!present) merged.push_back(fromModel(o));
     }
   }

@@ -52,6 +52,12 @@ class KeywordText {
   std::string_view text_ = "";
 };
 
+// Whether two option names are equal. The names of one list mostly share their first part and
+// differ in length or in the last character, so those are compared before the whole names.
+inline bool SameOptionName(std::string_view a, std::string_view b) noexcept {
+  return a.size() == b.size() && (a.empty() || (a.back() == b.back() && a == b));
+}
+
 // One option of a feature keyword as the ticket side uses it. Its texts are the tables' own
 // (see KeywordText): copying a record copies no text.
 struct KeywordOptionRecord {
