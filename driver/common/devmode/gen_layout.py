@@ -263,6 +263,9 @@ def main():
         h.append('// Every leaf field of %s in offset order, covering all its bytes.' % name)
         h.append('extern const StoredField k%sFields[];' % name)
         h.append('extern const size_t k%sFieldCount;' % name)
+        h.append('// The names the defaults address the fields of %s by, sorted by byte value.' % name)
+        h.append('extern const StoredFieldName k%sFieldNames[];' % name)
+        h.append('extern const size_t k%sFieldNameCount;' % name)
         h.append('// The built-in default image of %s.' % name)
         h.append('extern const uint8_t k%sDefaultImage[%d];' % (name, blocks[name]['size']))
     open(out_h, 'w').write('\n'.join(h) + '\n')
@@ -279,6 +282,20 @@ def main():
             n += 1
         c.append('};')
         c.append('const size_t k%sFieldCount = %d;' % (name, n))
+        # Each member path names the first field of that path, unless it is also a key; each
+        # key names the last field that carries it.
+        names = {}
+        for i, (off, t, key, cpath, v) in enumerate(leaves(sec, records)):
+            names.setdefault(cpath, i)
+            if key:
+                names[key] = i
+        if n > 0xFFFF:
+            fail('%s has more fields than a name index holds' % name)
+        c.append('const StoredFieldName k%sFieldNames[] = {' % name)
+        for text, i in sorted(names.items(), key=lambda item: item[0].encode()):
+            c.append('    {"%s", %d},' % (text, i))
+        c.append('};')
+        c.append('const size_t k%sFieldNameCount = %d;' % (name, len(names)))
         img = default_image(sec, records)
         c.append('const uint8_t k%sDefaultImage[%d] = {' % (name, sec['size']))
         for i in range(0, len(img), 24):

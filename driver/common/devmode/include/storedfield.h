@@ -41,6 +41,18 @@ void WriteStoredInt(void* block, const StoredField& field, int64_t value);
 // The field whose key matches exactly, or null.
 const StoredField* FindStoredFieldByKey(const StoredField* table, size_t count, const char* key);
 
+// A name the document defaults address a field by: a field's key, or the member path of a field
+// that no key names. The generated tables list each name once, sorted by byte value; a name
+// that is a key names the last field of that key.
+struct StoredFieldName {
+  const char* name;
+  uint16_t field;  // index in the block's field table
+};
+
+// The field of `name` in a name table sorted by name, or null.
+const StoredField* FindStoredFieldByName(const StoredFieldName* names, size_t nameCount, const StoredField* fields,
+                                         const char* name);
+
 // The field that starts at offset, or null.
 const StoredField* FindStoredFieldAt(const StoredField* table, size_t count, size_t offset);
 

@@ -1,5 +1,7 @@
 #include "storedfield.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "wstr.h"
@@ -32,6 +34,15 @@ const StoredField* FindStoredFieldByKey(const StoredField* table, size_t count, 
     if (table[i].key && strcmp(table[i].key, key) == 0) return &table[i];
   }
   return nullptr;
+}
+
+const StoredField* FindStoredFieldByName(const StoredFieldName* names, size_t nameCount, const StoredField* fields,
+                                         const char* name) {
+  if (!name) return nullptr;
+  const StoredFieldName* end = names + nameCount;
+  const StoredFieldName* at = std::lower_bound(
+      names, end, name, [](const StoredFieldName& n, const char* wanted) { return strcmp(n.name, wanted) < 0; });
+  return at != end && strcmp(at->name, name) == 0 ? &fields[at->field] : nullptr;
 }
 
 const StoredField* FindStoredFieldAt(const StoredField* table, size_t count, size_t offset) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "docdmode_golden.h"
@@ -43,6 +44,39 @@ TEST(StoredLayout, FieldTablesTileEveryBlockExactly) {
       pos += t.fields[i].size;
     }
     EXPECT_EQ(pos, t.size) << t.name;
+  }
+}
+
+// The generated name tables answer what a map filled in table order answers: each member path
+// its first field unless a key takes the name, each key its last field. Every name is listed
+// once, in byte order, and a name of no field finds nothing.
+TEST(StoredLayout, NameTablesFindTheFieldOfEveryKeyAndMemberPath) {
+  struct Names {
+    const Table& table;
+    const StoredFieldName* names;
+    size_t count;
+  } all[] = {{kTables[0], kDocDModeFieldNames, kDocDModeFieldNameCount},
+             {kTables[1], kDevOptionFieldNames, kDevOptionFieldNameCount},
+             {kTables[2], kDevDModeFieldNames, kDevDModeFieldNameCount}};
+  for (const Names& n : all) {
+    SCOPED_TRACE(n.table.name);
+    std::map<std::string, const StoredField*> expected;
+    for (size_t i = 0; i < n.table.count; ++i) {
+      expected.emplace(n.table.fields[i].cname, &n.table.fields[i]);
+      if (n.table.fields[i].key) expected[n.table.fields[i].key] = &n.table.fields[i];
+    }
+    ASSERT_EQ(n.count, expected.size());
+    size_t i = 0;
+    for (const auto& [name, field] : expected) {
+      EXPECT_STREQ(n.names[i++].name, name.c_str());
+      EXPECT_EQ(FindStoredFieldByName(n.names, n.count, n.table.fields, name.c_str()), field) << name;
+      for (const std::string& other : {name.substr(0, name.size() - 1), name + "x"}) {
+        if (!expected.count(other)) {
+          EXPECT_EQ(FindStoredFieldByName(n.names, n.count, n.table.fields, other.c_str()), nullptr) << other;
+        }
+      }
+    }
+    EXPECT_EQ(FindStoredFieldByName(n.names, n.count, n.table.fields, nullptr), nullptr);
   }
 }
 

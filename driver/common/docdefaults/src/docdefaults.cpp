@@ -2,8 +2,6 @@
 
 #include <cstring>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 
 #include "builtin_option_lists.h"
 #include "sectionreaders.h"
@@ -134,21 +132,10 @@ const char* const kFieldKeys[] = {
     "nCCD_RGBRender_Graph", "nCCD_RGBRender_Text", "nColAdj_ScrImage", "nColAdj_ScrTextGraph", "bCCD_AltCol",
 };
 
-// The field of a key, or of a member path for the fields no key carries; looked up once per
-// name, since the defaults address many fields by name. The keys view the field table's own
-// texts, which live as long as the program.
+// The field of a key, or of a member path for the fields no key carries, from the generated
+// name table of the block.
 const StoredField* Field(const char* key) {
-  static const std::unordered_map<std::string_view, const StoredField*> byName = [] {
-    std::unordered_map<std::string_view, const StoredField*> m;
-    m.reserve(kDocDModeFieldCount * 2);
-    for (size_t i = 0; i < kDocDModeFieldCount; ++i) {
-      m.emplace(kDocDModeFields[i].cname, &kDocDModeFields[i]);
-      if (kDocDModeFields[i].key) m[kDocDModeFields[i].key] = &kDocDModeFields[i];
-    }
-    return m;
-  }();
-  auto it = byName.find(std::string_view(key));
-  return it == byName.end() ? nullptr : it->second;
+  return FindStoredFieldByName(kDocDModeFieldNames, kDocDModeFieldNameCount, kDocDModeFields, key);
 }
 
 class Image {

@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 const PerPageGroup kPerPageWriterGroups[2] = {{"PPSUserMediaName", "PPSUserMediaName"},
                                               {"PPSInsertPage", "PPSInsertPage"}};
@@ -34,11 +36,17 @@ std::vector<GroupRuleTable> AllGroupRuleTables() {
 
 const GroupRule* FindGroupRule(LPCSTR name) {
   if (!name) return nullptr;
-  for (GroupRuleTable t : {IdentityGroupRules(), PaperGroupRules(), FinishingGroupRules(), StampGroupRules(),
-                           ColourGroupRules()})
-    for (size_t i = 0; i < t.count; ++i)
-      if (std::strcmp(t.rules[i].group, name) == 0) return &t.rules[i];
-  return nullptr;
+  // The rules by group name, the first of the tables' order for a name two tables give; made
+  // from the constant tables at the first look-up.
+  static const std::unordered_map<std::string_view, const GroupRule*> byName = [] {
+    std::unordered_map<std::string_view, const GroupRule*> rules;
+    for (GroupRuleTable t : {IdentityGroupRules(), PaperGroupRules(), FinishingGroupRules(), StampGroupRules(),
+                             ColourGroupRules()})
+      for (size_t i = 0; i < t.count; ++i) rules.emplace(t.rules[i].group, &t.rules[i]);
+    return rules;
+  }();
+  auto found = byName.find(std::string_view(name));
+  return found == byName.end() ? nullptr : found->second;
 }
 
 std::vector<std::string> RuleKeys(const GroupRule& rule, const FeatureRecord* record,

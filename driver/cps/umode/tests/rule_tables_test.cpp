@@ -50,6 +50,27 @@ TEST_F(RuleTables, AFileWithoutRowsOrWithStrangeGroupsFailsTheCheck) {
                                       "Staple TwoStaplesRight", "Staple TwoStaplesTop", "Staple TwoStaplesCenter"}));
 }
 
+// Every rule of the walk's tables is found by its group name: the first of that name in the
+// tables' order. Names of no rule, and of EmitColorGroup's rules only, find none.
+TEST(GroupRuleLookup, EveryGroupOfTheTablesFindsItsFirstRule) {
+  const std::vector<GroupRuleTable> tables = {IdentityGroupRules(), PaperGroupRules(), FinishingGroupRules(),
+                                              StampGroupRules(), ColourGroupRules()};
+  size_t rules = 0;
+  for (const GroupRuleTable& t : tables) {
+    for (size_t i = 0; i < t.count; ++i, ++rules) {
+      const GroupRule* first = nullptr;
+      for (const GroupRuleTable& u : tables)
+        for (size_t j = 0; j < u.count && !first; ++j)
+          if (std::strcmp(u.rules[j].group, t.rules[i].group) == 0) first = &u.rules[j];
+      EXPECT_EQ(FindGroupRule(t.rules[i].group), first) << t.rules[i].group;
+      EXPECT_EQ(FindGroupRule((std::string(t.rules[i].group) + "_").c_str()), nullptr) << t.rules[i].group;
+    }
+  }
+  EXPECT_GT(rules, 0u);
+  EXPECT_EQ(FindGroupRule(nullptr), nullptr);
+  EXPECT_EQ(FindGroupRule(""), nullptr);
+}
+
 TEST_F(RuleTables, KeysTakenFromTheModel) {
   const GroupRule* nonUi2 = FindGroupRule("NonUI2");
   ASSERT_NE(nonUi2, nullptr);
