@@ -90,6 +90,13 @@ std::u16string PrefixOf(const CPrintSchemaDocument& doc, int kind) {
   return W(p);
 }
 
+// The selected option of the feature as the document reads it.
+std::u16string Selected(CPTDocument& doc, const char16_t* feature) {
+  Bstr out;
+  EXPECT_EQ(doc.GetSelectedOptionName(u"PrintTicket", feature, out.Out()), S_OK) << Utf16ToUtf8(feature);
+  return W(out);
+}
+
 TEST(TicketDocument, PrefixesAreLearnedFromTheDocument) {
   struct Case {
     const char* what;
@@ -266,17 +273,12 @@ TEST(TicketDocument, IndexedReadersFollowTheDocument) {
     ComRef<IXMLDOMDocument2> dom = Load(nested);
     CPTDocument doc(dom.Get());
     if (indexed) doc.UseNameIndex();
-    auto selected = [&](const char16_t* feature) {
-      Bstr out;
-      EXPECT_EQ(doc.GetSelectedOptionName(u"PrintTicket", feature, out.Out()), S_OK) << Utf16ToUtf8(feature);
-      return W(out);
-    };
-    EXPECT_EQ(selected(u"JobZVdmTray"), u"INNER");
-    EXPECT_EQ(selected(u"JobZVdmCollate"), u"ON");
-    EXPECT_EQ(selected(u"JobZVdmPunch"), u"CHILD");
-    EXPECT_EQ(selected(u"JobZVdmFold"), u"OWN");
-    EXPECT_EQ(selected(u"JobZVdmSort"), u"BYPAGE");
-    EXPECT_EQ(selected(u"JobZVdmEmpty"), u"");
+    EXPECT_EQ(Selected(doc, u"JobZVdmTray"), u"INNER");
+    EXPECT_EQ(Selected(doc, u"JobZVdmCollate"), u"ON");
+    EXPECT_EQ(Selected(doc, u"JobZVdmPunch"), u"CHILD");
+    EXPECT_EQ(Selected(doc, u"JobZVdmFold"), u"OWN");
+    EXPECT_EQ(Selected(doc, u"JobZVdmSort"), u"BYPAGE");
+    EXPECT_EQ(Selected(doc, u"JobZVdmEmpty"), u"");
     Bstr qname;
     EXPECT_EQ(doc.GetSelectedOptionQName(u"PrintTicket", u"JobZVdmFold", u"zvdm:", qname.Out()), S_OK);
     EXPECT_EQ(W(qname), u"zvdm:OWN");
@@ -293,19 +295,14 @@ TEST(TicketDocument, IndexedReadersFollowTheDocument) {
   ComRef<IXMLDOMDocument2> dom = Load(nested);
   CPTDocument doc(dom.Get());
   doc.UseNameIndex();
-  auto selected = [&](const char16_t* feature) {
-    Bstr out;
-    EXPECT_EQ(doc.GetSelectedOptionName(u"PrintTicket", feature, out.Out()), S_OK) << Utf16ToUtf8(feature);
-    return W(out);
-  };
   // Removed and added through the document: the next lookups see the change.
   EXPECT_EQ(doc.RemoveKeyword(u"JobZVdmCollate"), S_OK);
-  EXPECT_EQ(selected(u"JobZVdmCollate"), u"");
+  EXPECT_EQ(Selected(doc, u"JobZVdmCollate"), u"");
   ComRef<IXMLDOMElement> feature;
   OptionEntryList none;
   ASSERT_EQ(doc.CreateOptionFeature(u"JobZVdmCollate", u"OFF", &none, feature.Out(), nullptr, nullptr), S_OK);
   ASSERT_EQ(doc.AppendToRoot(feature.Get()), S_OK);
-  EXPECT_EQ(selected(u"JobZVdmCollate"), u"OFF");
+  EXPECT_EQ(Selected(doc, u"JobZVdmCollate"), u"OFF");
   ComRef<IXMLDOMElement> param, init;
   LONG copies = 7;
   ASSERT_EQ(doc.CreateParameterKeyword(u"JobZVdmCopies", kValueInteger, &copies, param.Out(), init.Out()), S_OK);
@@ -321,23 +318,18 @@ TEST(TicketDocument, IndexedReadersFollowTheDocument) {
 TEST(TicketDocument, ReadersInOneScopeShareTheIndexAndSeeChanges) {
   ComRef<IXMLDOMDocument2> dom = Load(kStandardTicket);
   CTicketNameIndexScope scope(dom.Get());
-  auto selected = [&](CPTDocument& doc, const char16_t* feature) {
-    Bstr out;
-    EXPECT_EQ(doc.GetSelectedOptionName(u"PrintTicket", feature, out.Out()), S_OK);
-    return W(out);
-  };
   CPTDocument first(dom.Get()), second(dom.Get());
   first.UseNameIndex();
   second.UseNameIndex();
-  EXPECT_EQ(selected(first, u"JobZVdmCollate"), u"ON");
-  EXPECT_EQ(selected(second, u"JobZVdmCollate"), u"ON");
+  EXPECT_EQ(Selected(first, u"JobZVdmCollate"), u"ON");
+  EXPECT_EQ(Selected(second, u"JobZVdmCollate"), u"ON");
   EXPECT_TRUE(scope.index);  // gathered once, held by the scope
   // A third document without the index changes the ticket: both readers see it.
   CPTDocument writer(dom.Get());
   EXPECT_EQ(writer.RemoveKeyword(u"JobZVdmCollate"), S_OK);
   EXPECT_FALSE(scope.index);
-  EXPECT_EQ(selected(first, u"JobZVdmCollate"), u"");
-  EXPECT_EQ(selected(second, u"JobZVdmCollate"), u"");
+  EXPECT_EQ(Selected(first, u"JobZVdmCollate"), u"");
+  EXPECT_EQ(Selected(second, u"JobZVdmCollate"), u"");
 }
 
 // A document that reads until it first changes the ticket: its lookups before the change
@@ -346,14 +338,9 @@ TEST(TicketDocument, ReadersInOneScopeShareTheIndexAndSeeChanges) {
 TEST(TicketDocument, AReaderUntilChangedStopsGatheringTheIndex) {
   ComRef<IXMLDOMDocument2> dom = Load(kStandardTicket);
   CTicketNameIndexScope scope(dom.Get());
-  auto selected = [&](CPTDocument& doc, const char16_t* feature) {
-    Bstr out;
-    EXPECT_EQ(doc.GetSelectedOptionName(u"PrintTicket", feature, out.Out()), S_OK);
-    return W(out);
-  };
   CPTDocument validating(dom.Get());
   validating.UseNameIndexUntilChanged();
-  EXPECT_EQ(selected(validating, u"JobZVdmCollate"), u"ON");
+  EXPECT_EQ(Selected(validating, u"JobZVdmCollate"), u"ON");
   EXPECT_TRUE(scope.index);
   EXPECT_EQ(validating.RemoveKeyword(u"JobZVdmCollate"), S_OK);
   EXPECT_FALSE(scope.index);
@@ -361,7 +348,7 @@ TEST(TicketDocument, AReaderUntilChangedStopsGatheringTheIndex) {
   OptionEntryList none;
   ASSERT_EQ(validating.CreateOptionFeature(u"JobZVdmCollate", u"OFF", &none, feature.Out(), nullptr, nullptr), S_OK);
   ASSERT_EQ(validating.AppendToRoot(feature.Get()), S_OK);
-  EXPECT_EQ(selected(validating, u"JobZVdmCollate"), u"OFF");
+  EXPECT_EQ(Selected(validating, u"JobZVdmCollate"), u"OFF");
   Bstr qname;
   EXPECT_EQ(validating.GetSelectedOptionQName(u"PrintTicket", u"PageMediaSize", u"psk:", qname.Out()), S_OK);
   EXPECT_EQ(W(qname), u"psk:ISOA4");
@@ -369,7 +356,7 @@ TEST(TicketDocument, AReaderUntilChangedStopsGatheringTheIndex) {
   // A reader after it gathers the index of the changed ticket.
   CPTDocument reader(dom.Get());
   reader.UseNameIndex();
-  EXPECT_EQ(selected(reader, u"JobZVdmCollate"), u"OFF");
+  EXPECT_EQ(Selected(reader, u"JobZVdmCollate"), u"OFF");
   EXPECT_TRUE(scope.index);
 }
 
