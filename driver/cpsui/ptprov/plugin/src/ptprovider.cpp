@@ -168,6 +168,9 @@ HRESULT COemPTProvider::WriteTicket(ULONG cbDevmode, PDEVMODEW devMode, ULONG cb
   if (HostIs(host, {u"printdrvstress.exe", u"pGremlin2.exe"})) return S_OK;
   // One document object over the ticket for the driver's own entries and every group's.
   CPTDocument document(ticket);
+  // The names the generator wrote, gathered once: the driver's own entries and the groups' ask
+  // it whether an earlier entry of a name may be there and record what they add as they go.
+  PresentNamesScope present(ticket);
   {
     // The stored host name is a fixed field that need not be ended.
     constexpr size_t kParentChars = sizeof(DocDMode::szParentProcessName) / sizeof(WCHAR);
@@ -188,7 +191,6 @@ HRESULT COemPTProvider::WriteTicket(ULONG cbDevmode, PDEVMODEW devMode, ULONG cb
                                          static_cast<const DocDMode*>(block));
     }
   }
-  PresentNamesScope present(ticket);  // the groups' appends are recorded in it as they go
   for (auto& g : groups_) {
     if (FAILED(hr)) break;
     hr = g->WriteTicket(cbDevmode, devMode, cbPrivate, block, ticket, &document);

@@ -5,6 +5,7 @@
 
 #include "heapstring.h"
 #include "pcdocument.h"
+#include "presentnames.h"
 #include "ptdocument.h"
 #include "qxvtesttool.h"
 #include "wstr.h"
@@ -465,6 +466,60 @@ TEST(TicketDocument, PrivatePropertiesReplaceEarlierOnes) {
   EXPECT_NE(xml.find(last), std::string::npos) << xml;
   EXPECT_EQ(doc.WritePrivateProperty(u"", u"x"), E_INVALIDARG);
   EXPECT_EQ(doc.WritePrivateProperty(u"ZVdmX", u""), E_INVALIDARG);
+}
+
+// The writers of a conversion within a names scope search for an earlier entry only when one may
+// be there: what they write must be what they write without the scope, where every write
+// searches. The ticket already holds a property, a keyword with its initialiser and the
+// per-page elements; the sequence replaces those, writes new names twice and removes a keyword
+// no element is named after.
+TEST(TicketDocument, WritersInANamesScopeReplaceAsWithoutIt) {
+  const std::string ticket =
+      "<psf:PrintTicket xmlns:psf=\"" QXV_NS_PSF_A "\" " + kRootAttrs + " xmlns:zvdm=\"" QXV_NS_ZVDM_A
+      "\" version=\"1\">"
+      "<psf:Property name=\"zvdm:ZVdmPrinterName\"><psf:Value xsi:type=\"xsd:string\">Old</psf:Value></psf:Property>"
+      "<psf:Feature name=\"zvdm:JobZVdmCopies\"><psf:Option><psf:ScoredProperty name=\"zvdm:Ref\">"
+      "<psf:ParameterRef name=\"zvdm:JobZVdmCopiesRef\"/></psf:ScoredProperty></psf:Option></psf:Feature>"
+      "<psf:ParameterInit name=\"zvdm:JobZVdmCopiesRef\"><psf:Value xsi:type=\"xsd:integer\">3</psf:Value>"
+      "</psf:ParameterInit>"
+      "<psf:Feature name=\"zvdm:JobZVdmPerPageSettingListElement0001PaperSize\"/>"
+      "</psf:PrintTicket>";
+  auto write = [](CPTDocument& doc) {
+    EXPECT_EQ(doc.WritePrivateProperty(u"ZVdmPrinterName", u"New"), S_OK);
+    for (const char16_t* text : {u"First", u"Second"})
+      EXPECT_EQ(doc.WritePrivateProperty(u"ZVdmParentProcessName", text), S_OK);
+    EXPECT_EQ(doc.RemoveKeyword(u"JobZVdmCopies"), S_OK);
+    EXPECT_EQ(doc.RemoveKeyword(u"JobZVdmPerPageSettingListElements"), S_OK);
+    EXPECT_EQ(doc.RemoveKeyword(u"JobZVdmNeverWritten"), S_OK);
+    for (const char16_t* option : {u"ON", u"OFF"}) {
+      EXPECT_EQ(doc.RemoveKeyword(u"JobZVdmCollate"), S_OK);
+      ComRef<IXMLDOMElement> feature;
+      ASSERT_EQ(doc.CreateOptionFeature(u"JobZVdmCollate", option, nullptr, feature.Out(), nullptr, ""), S_OK);
+      ASSERT_EQ(doc.AppendToRoot(feature.Get()), S_OK);
+    }
+  };
+  ComRef<IXMLDOMDocument2> plain = Load(ticket);
+  {
+    CPTDocument doc(plain.Get());
+    write(doc);
+  }
+  ComRef<IXMLDOMDocument2> scoped = Load(ticket);
+  {
+    PresentNamesScope present(scoped.Get());
+    CPTDocument doc(scoped.Get());
+    write(doc);
+  }
+  const std::string expected = Markup(plain.Get()), got = Markup(scoped.Get());
+  EXPECT_EQ(got, expected);
+  // The sequence did replace: one entry of each name, the last one written.
+  EXPECT_EQ(Count(got, "zvdm:ZVdmPrinterName"), 1u);
+  EXPECT_EQ(got.find(">Old<"), std::string::npos) << got;
+  EXPECT_EQ(Count(got, "zvdm:ZVdmParentProcessName"), 1u);
+  EXPECT_EQ(got.find(">First<"), std::string::npos) << got;
+  EXPECT_EQ(Count(got, "zvdm:JobZVdmCollate\""), 1u);
+  EXPECT_NE(got.find("zvdm:OFF"), std::string::npos) << got;
+  EXPECT_EQ(got.find("JobZVdmCopies"), std::string::npos) << got;
+  EXPECT_EQ(got.find("JobZVdmPerPageSettingListElement"), std::string::npos) << got;
 }
 
 TEST(SchemaDocument, FactoriesAndNamespaces) {
