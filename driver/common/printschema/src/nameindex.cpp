@@ -40,6 +40,8 @@ HRESULT CTicketNameIndex::Build(IXMLDOMDocument2* document, const WCHAR* framewo
     HRESULT hr = document->selectNodes(text, list.Out());
     if (FAILED(hr)) return hr;
     if (!list) return E_FAIL;
+    LONG count = 0;
+    if (SUCCEEDED(list->get_length(&count)) && count > 0) byName_[k].reserve(size_t(count));
     for (;;) {
       ComRef<IXMLDOMNode> node;
       hr = list->nextNode(node.Out());
@@ -50,7 +52,9 @@ HRESULT CTicketNameIndex::Build(IXMLDOMDocument2* document, const WCHAR* framewo
       VARIANT v;
       VariantInit(&v);
       hr = element->getAttribute(nameAttribute, &v);
-      if (hr == S_OK && v.vt == VT_BSTR) byName_[k][std::u16string(v.bstrVal)].push_back(node);
+      if (hr == S_OK && v.vt == VT_BSTR) {
+        byName_[k].try_emplace(std::u16string(v.bstrVal, SysStringLen(v.bstrVal))).first->second.push_back(node);
+      }
       VariantClear(&v);  // no name: no template can find it
     }
   }

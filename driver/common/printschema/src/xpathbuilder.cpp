@@ -1,5 +1,6 @@
 #include "xpathbuilder.h"
 
+#include <array>
 #include <iterator>
 #include <new>
 
@@ -25,11 +26,11 @@ const WCHAR* const CXPathBuilder::kTemplates[15] = {
 
 namespace {
 
-bool IsNameStart(WCHAR c) {
+constexpr bool IsNameStart(WCHAR c) {
   return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
 }
 
-bool IsNameChar(WCHAR c) {
+constexpr bool IsNameChar(WCHAR c) {
   return IsNameStart(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.' || c == 0xB7;
 }
 
@@ -44,16 +45,36 @@ std::u16string Qualified(const WCHAR* prefix, const WCHAR* name) {
 
 }  // namespace
 
+namespace {
+// What each ASCII unit may be in a name, as IsNameStart and IsNameChar answer for it: one look
+// in a table for the units names are made of.
+constexpr unsigned char kBeginsName = 1, kInName = 2;
+constexpr std::array<unsigned char, 128> kAsciiNameUnits = [] {
+  std::array<unsigned char, 128> units{};
+  for (int c = 0; c < 128; ++c) {
+    units[c] = (IsNameStart(WCHAR(c)) ? kBeginsName : 0) | (IsNameChar(WCHAR(c)) ? kInName : 0);
+  }
+  return units;
+}();
+}  // namespace
+
 bool IsSafeXPathName(std::u16string_view text, bool partial) {
   size_t colons = 0;
+  bool first = true;  // the unit begins the name or its part after the prefix
   for (size_t n = 0; n < text.size(); ++n) {
     WCHAR c = text[n];
     if (c == u':') {
       if (++colons > 1 || n == 0) return false;
+      first = true;
       continue;
     }
-    bool first = n == 0 || text[n - 1] == u':';
-    if ((first && !partial) ? !IsNameStart(c) : !IsNameChar(c)) return false;
+    const bool start = first && !partial;
+    first = false;
+    if (c < 128) {
+      if (!(kAsciiNameUnits[c] & (start ? kBeginsName : kInName))) return false;
+    } else if (start ? !IsNameStart(c) : !IsNameChar(c)) {
+      return false;
+    }
   }
   return text.empty() || text.back() != u':';
 }

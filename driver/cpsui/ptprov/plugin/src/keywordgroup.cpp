@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -182,16 +183,18 @@ HRESULT CKeywordGroup::SetCoreHelper(IPrintCoreHelper* helper) {
   return S_OK;
 }
 
-HRESULT CKeywordGroup::WriteTicket(ULONG, PDEVMODEW devMode, ULONG, PVOID block, IXMLDOMDocument2* ticket) {
+HRESULT CKeywordGroup::WriteTicket(ULONG, PDEVMODEW devMode, ULONG, PVOID block, IXMLDOMDocument2* ticket,
+                                   CPTDocument* document) {
   context_->SetDevMode(devMode, static_cast<DocDMode*>(block));
   ResetRoot();
-  return XDBoundary([&] { return DoWriteTicket(ticket); });
+  return XDBoundary([&] { return DoWriteTicket(ticket, document); });
 }
 
-HRESULT CKeywordGroup::ReadTicket(IXMLDOMDocument2* ticket, ULONG, PDEVMODEW devMode, ULONG, PVOID block) {
+HRESULT CKeywordGroup::ReadTicket(IXMLDOMDocument2* ticket, ULONG, PDEVMODEW devMode, ULONG, PVOID block,
+                                  CPTDocument* document) {
   context_->SetDevMode(devMode, static_cast<DocDMode*>(block));
   ResetRoot();
-  return XDBoundary([&] { return DoReadTicket(ticket); });
+  return XDBoundary([&] { return DoReadTicket(ticket, document); });
 }
 
 HRESULT CKeywordGroup::CompleteCapabilities(IXMLDOMDocument2*, IXMLDOMDocument2* capabilities) {
@@ -201,10 +204,11 @@ HRESULT CKeywordGroup::CompleteCapabilities(IXMLDOMDocument2*, IXMLDOMDocument2*
 
 // ---- DEVMODE to ticket -----------------------------------------------------------------------
 
-HRESULT CKeywordGroup::DoWriteTicket(IXMLDOMDocument2* ticket) {
-  CPTDocument document(ticket);
-  for (CKeywordNode* child : root_.children) PrepareTicketKeyword(child, &document, ticket);
-  return AppendTree(&document, ticket, MODE_TICKET);
+HRESULT CKeywordGroup::DoWriteTicket(IXMLDOMDocument2* ticket, CPTDocument* shared) {
+  std::optional<CPTDocument> own;
+  CPTDocument* document = shared ? shared : &own.emplace(ticket);
+  for (CKeywordNode* child : root_.children) PrepareTicketKeyword(child, document, ticket);
+  return AppendTree(document, ticket, MODE_TICKET);
 }
 
 HRESULT CKeywordGroup::AppendTree(CPrintSchemaDocument* document, IXMLDOMDocument2* dom, int mode) {
@@ -342,14 +346,15 @@ HRESULT CKeywordGroup::AppendChildNodes(CKeywordNode* node, CPrintSchemaDocument
 
 // ---- Ticket to DEVMODE -----------------------------------------------------------------------
 
-HRESULT CKeywordGroup::DoReadTicket(IXMLDOMDocument2* ticket) {
-  CPTDocument document(ticket);
-  document.UseNameIndex();  // reading changes only the private block, never the ticket
+HRESULT CKeywordGroup::DoReadTicket(IXMLDOMDocument2* ticket, CPTDocument* shared) {
+  std::optional<CPTDocument> own;
+  CPTDocument* document = shared ? shared : &own.emplace(ticket);
+  document->UseNameIndex();  // reading changes only the private block, never the ticket
   // A refused value refuses only its own keyword: the others, and the groups after this one,
   // are still read. Only running out of memory is passed on.
   HRESULT hr = S_OK;
   for (CKeywordNode* child : root_.children) {
-    if (ReadTicketKeyword(child, &document) == E_OUTOFMEMORY) hr = E_OUTOFMEMORY;
+    if (ReadTicketKeyword(child, document) == E_OUTOFMEMORY) hr = E_OUTOFMEMORY;
   }
   return hr;
 }

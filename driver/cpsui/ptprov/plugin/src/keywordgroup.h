@@ -16,10 +16,13 @@
 class IKeywordGroup {
  public:
   virtual ~IKeywordGroup() = default;
+  // `document` is the caller's document object over the ticket, shared by the groups of one
+  // conversion (the ticket's prefixes do not change while they write or read it); null: the
+  // group makes its own.
   virtual HRESULT WriteTicket(ULONG cbDevmode, PDEVMODEW devMode, ULONG cbPrivate, PVOID privateBlock,
-                              IXMLDOMDocument2* ticket) = 0;
+                              IXMLDOMDocument2* ticket, CPTDocument* document) = 0;
   virtual HRESULT ReadTicket(IXMLDOMDocument2* ticket, ULONG cbDevmode, PDEVMODEW devMode, ULONG cbPrivate,
-                             PVOID privateBlock) = 0;
+                             PVOID privateBlock, CPTDocument* document) = 0;
   virtual HRESULT CompleteCapabilities(IXMLDOMDocument2* ticket, IXMLDOMDocument2* capabilities) = 0;
   virtual HRESULT SetCoreHelper(IPrintCoreHelper* helper) = 0;
   virtual HRESULT CheckPointer(const void* p) = 0;
@@ -32,9 +35,9 @@ class CKeywordGroup : public IKeywordGroup {
   ~CKeywordGroup() override;
 
   HRESULT WriteTicket(ULONG cbDevmode, PDEVMODEW devMode, ULONG cbPrivate, PVOID privateBlock,
-                      IXMLDOMDocument2* ticket) override;
+                      IXMLDOMDocument2* ticket, CPTDocument* document) override;
   HRESULT ReadTicket(IXMLDOMDocument2* ticket, ULONG cbDevmode, PDEVMODEW devMode, ULONG cbPrivate,
-                     PVOID privateBlock) override;
+                     PVOID privateBlock, CPTDocument* document) override;
   HRESULT CompleteCapabilities(IXMLDOMDocument2* ticket, IXMLDOMDocument2* capabilities) override;
   HRESULT SetCoreHelper(IPrintCoreHelper* helper) override;
   HRESULT CheckPointer(const void* p) override { return p ? S_OK : E_POINTER; }
@@ -49,8 +52,8 @@ class CKeywordGroup : public IKeywordGroup {
   const char* Handler() const { return handler_; }
 
  private:
-  HRESULT DoWriteTicket(IXMLDOMDocument2* ticket);
-  HRESULT DoReadTicket(IXMLDOMDocument2* ticket);
+  HRESULT DoWriteTicket(IXMLDOMDocument2* ticket, CPTDocument* document);
+  HRESULT DoReadTicket(IXMLDOMDocument2* ticket, CPTDocument* document);
   HRESULT DoCompleteCapabilities(IXMLDOMDocument2* capabilities);
   HRESULT PrepareTicketKeyword(CKeywordNode* node, CPTDocument* document, IXMLDOMDocument2* ticket);
   HRESULT PrepareCapabilityKeyword(CKeywordNode* node, CPCDocument* document, IXMLDOMDocument2* capabilities);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "devmodecheck.h"
 #include "devmodemerge.h"
@@ -165,8 +166,12 @@ HRESULT COemPTProvider::WriteTicket(ULONG cbDevmode, PDEVMODEW devMode, ULONG cb
   hr = HostName(&host);
   if (FAILED(hr)) return hr;
   if (HostIs(host, {u"printdrvstress.exe", u"pGremlin2.exe"})) return S_OK;
+  // One document object over the ticket for the driver's own entries and every group's.
+  CPTDocument document(ticket);
+  // The names the generator wrote, gathered once: the driver's own entries and the groups' ask
+  // it whether an earlier entry of a name may be there and record what they add as they go.
+  PresentNamesScope present(ticket);
   {
-    CPTDocument document(ticket);
     // The stored host name is a fixed field that need not be ended.
     constexpr size_t kParentChars = sizeof(DocDMode::szParentProcessName) / sizeof(WCHAR);
     WCHAR parent[kParentChars + 1] = {};
@@ -186,10 +191,9 @@ HRESULT COemPTProvider::WriteTicket(ULONG cbDevmode, PDEVMODEW devMode, ULONG cb
                                          static_cast<const DocDMode*>(block));
     }
   }
-  PresentNamesScope present(ticket);  // the groups' appends are recorded in it as they go
   for (auto& g : groups_) {
     if (FAILED(hr)) break;
-    hr = g->WriteTicket(cbDevmode, devMode, cbPrivate, block, ticket);
+    hr = g->WriteTicket(cbDevmode, devMode, cbPrivate, block, ticket, &document);
   }
   return hr;
 }
@@ -224,10 +228,20 @@ STDMETHODIMP COemPTProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticke
     CTicketNameIndexScope names(ticket);
     if (validator_) validator_->Run(ticket, context_.get());
     HRESULT hr = S_OK;
+    // The groups read through one document object made after the validation (which may declare
+    // the private namespace); a ticket no document can be made over leaves each group to fail
+    // on its own, as it always has.
+    std::optional<CPTDocument> document;
+    try {
+      document.emplace(ticket);
+      document->UseNameIndex();
+    } catch (const CXDException&) {
+      document.reset();
+    }
     // Every group reads its keywords: a value one group refuses leaves only that setting as the
     // block had it, never the settings of the groups after it. Only running out of memory stops.
     for (auto& g : groups_) {
-      HRESULT r = g->ReadTicket(ticket, cbDevmode, devMode, cbPrivate, block);
+      HRESULT r = g->ReadTicket(ticket, cbDevmode, devMode, cbPrivate, block, document ? &*document : nullptr);
       if (r == E_OUTOFMEMORY) {
         hr = r;
         break;

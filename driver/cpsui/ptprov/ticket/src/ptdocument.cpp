@@ -5,6 +5,7 @@
 
 #include "docutil.h"
 #include "heapstring.h"
+#include "presentnames.h"
 #include "xdexception.h"
 #include "xpathbuilder.h"
 
@@ -346,7 +347,12 @@ HRESULT CPTDocument::CreateOptionFeature(const WCHAR* feature, const WCHAR* opti
   }
 }
 
-HRESULT CPTDocument::RemoveKeyword(const WCHAR* name) { return RemoveKeywordNodes(name, u"ParameterInit"); }
+HRESULT CPTDocument::RemoveKeyword(const WCHAR* name) {
+  // A keyword no element of the ticket is named after has nothing to remove: the whole-document
+  // searches are spared. Its names are recorded, as the entry written after this takes them.
+  if (!Empty(name) && !PresentNamesScope::MayHoldThenAdd(std::u16string_view(name))) return S_OK;
+  return RemoveKeywordNodes(name, u"ParameterInit");
+}
 
 HRESULT CPTDocument::WriteProperty(const WCHAR* name, const WCHAR* text, bool appendValueFirst) {
   ComRef<IXMLDOMElement> property, value;
@@ -358,7 +364,9 @@ HRESULT CPTDocument::WriteProperty(const WCHAR* name, const WCHAR* text, bool ap
     hr = Append(property.Get(), value.Get());
     if (FAILED(hr)) return hr;
   }
-  RemoveElementsByName(QXV_NS_ZVDM, name, u"Property");
+  // Searched for only when an element of that name may be there; the name is recorded for a
+  // later write of it.
+  if (PresentNamesScope::MayHoldThenAdd(std::u16string_view(name))) RemoveElementsByName(QXV_NS_ZVDM, name, u"Property");
   if (!appendValueFirst) {
     hr = Append(property.Get(), value.Get());
     if (FAILED(hr)) return hr;

@@ -5,6 +5,7 @@
 
 #include "heapstring.h"
 #include "pcdocument.h"
+#include "presentnames.h"
 #include "ptdocument.h"
 #include "qxvtesttool.h"
 #include "wstr.h"
@@ -88,6 +89,13 @@ std::u16string PrefixOf(const CPrintSchemaDocument& doc, int kind) {
   Bstr p;
   EXPECT_EQ(doc.GetPrefix(kind, p.Out()), S_OK);
   return W(p);
+}
+
+// The selected option of the feature as the document reads it.
+std::u16string Selected(CPTDocument& doc, const char16_t* feature) {
+  Bstr out;
+  EXPECT_EQ(doc.GetSelectedOptionName(u"PrintTicket", feature, out.Out()), S_OK) << Utf16ToUtf8(feature);
+  return W(out);
 }
 
 TEST(TicketDocument, PrefixesAreLearnedFromTheDocument) {
@@ -266,17 +274,12 @@ TEST(TicketDocument, IndexedReadersFollowTheDocument) {
     ComRef<IXMLDOMDocument2> dom = Load(nested);
     CPTDocument doc(dom.Get());
     if (indexed) doc.UseNameIndex();
-    auto selected = [&](const char16_t* feature) {
-      Bstr out;
-      EXPECT_EQ(doc.GetSelectedOptionName(u"PrintTicket", feature, out.Out()), S_OK) << Utf16ToUtf8(feature);
-      return W(out);
-    };
-    EXPECT_EQ(selected(u"JobZVdmTray"), u"INNER");
-    EXPECT_EQ(selected(u"JobZVdmCollate"), u"ON");
-    EXPECT_EQ(selected(u"JobZVdmPunch"), u"CHILD");
-    EXPECT_EQ(selected(u"JobZVdmFold"), u"OWN");
-    EXPECT_EQ(selected(u"JobZVdmSort"), u"BYPAGE");
-    EXPECT_EQ(selected(u"JobZVdmEmpty"), u"");
+    EXPECT_EQ(Selected(doc, u"JobZVdmTray"), u"INNER");
+    EXPECT_EQ(Selected(doc, u"JobZVdmCollate"), u"ON");
+    EXPECT_EQ(Selected(doc, u"JobZVdmPunch"), u"CHILD");
+    EXPECT_EQ(Selected(doc, u"JobZVdmFold"), u"OWN");
+    EXPECT_EQ(Selected(doc, u"JobZVdmSort"), u"BYPAGE");
+    EXPECT_EQ(Selected(doc, u"JobZVdmEmpty"), u"");
     Bstr qname;
     EXPECT_EQ(doc.GetSelectedOptionQName(u"PrintTicket", u"JobZVdmFold", u"zvdm:", qname.Out()), S_OK);
     EXPECT_EQ(W(qname), u"zvdm:OWN");
@@ -293,19 +296,14 @@ TEST(TicketDocument, IndexedReadersFollowTheDocument) {
   ComRef<IXMLDOMDocument2> dom = Load(nested);
   CPTDocument doc(dom.Get());
   doc.UseNameIndex();
-  auto selected = [&](const char16_t* feature) {
-    Bstr out;
-    EXPECT_EQ(doc.GetSelectedOptionName(u"PrintTicket", feature, out.Out()), S_OK) << Utf16ToUtf8(feature);
-    return W(out);
-  };
   // Removed and added through the document: the next lookups see the change.
   EXPECT_EQ(doc.RemoveKeyword(u"JobZVdmCollate"), S_OK);
-  EXPECT_EQ(selected(u"JobZVdmCollate"), u"");
+  EXPECT_EQ(Selected(doc, u"JobZVdmCollate"), u"");
   ComRef<IXMLDOMElement> feature;
   OptionEntryList none;
   ASSERT_EQ(doc.CreateOptionFeature(u"JobZVdmCollate", u"OFF", &none, feature.Out(), nullptr, nullptr), S_OK);
   ASSERT_EQ(doc.AppendToRoot(feature.Get()), S_OK);
-  EXPECT_EQ(selected(u"JobZVdmCollate"), u"OFF");
+  EXPECT_EQ(Selected(doc, u"JobZVdmCollate"), u"OFF");
   ComRef<IXMLDOMElement> param, init;
   LONG copies = 7;
   ASSERT_EQ(doc.CreateParameterKeyword(u"JobZVdmCopies", kValueInteger, &copies, param.Out(), init.Out()), S_OK);
@@ -321,23 +319,18 @@ TEST(TicketDocument, IndexedReadersFollowTheDocument) {
 TEST(TicketDocument, ReadersInOneScopeShareTheIndexAndSeeChanges) {
   ComRef<IXMLDOMDocument2> dom = Load(kStandardTicket);
   CTicketNameIndexScope scope(dom.Get());
-  auto selected = [&](CPTDocument& doc, const char16_t* feature) {
-    Bstr out;
-    EXPECT_EQ(doc.GetSelectedOptionName(u"PrintTicket", feature, out.Out()), S_OK);
-    return W(out);
-  };
   CPTDocument first(dom.Get()), second(dom.Get());
   first.UseNameIndex();
   second.UseNameIndex();
-  EXPECT_EQ(selected(first, u"JobZVdmCollate"), u"ON");
-  EXPECT_EQ(selected(second, u"JobZVdmCollate"), u"ON");
+  EXPECT_EQ(Selected(first, u"JobZVdmCollate"), u"ON");
+  EXPECT_EQ(Selected(second, u"JobZVdmCollate"), u"ON");
   EXPECT_TRUE(scope.index);  // gathered once, held by the scope
   // A third document without the index changes the ticket: both readers see it.
   CPTDocument writer(dom.Get());
   EXPECT_EQ(writer.RemoveKeyword(u"JobZVdmCollate"), S_OK);
   EXPECT_FALSE(scope.index);
-  EXPECT_EQ(selected(first, u"JobZVdmCollate"), u"");
-  EXPECT_EQ(selected(second, u"JobZVdmCollate"), u"");
+  EXPECT_EQ(Selected(first, u"JobZVdmCollate"), u"");
+  EXPECT_EQ(Selected(second, u"JobZVdmCollate"), u"");
 }
 
 // A document that reads until it first changes the ticket: its lookups before the change
@@ -346,14 +339,9 @@ TEST(TicketDocument, ReadersInOneScopeShareTheIndexAndSeeChanges) {
 TEST(TicketDocument, AReaderUntilChangedStopsGatheringTheIndex) {
   ComRef<IXMLDOMDocument2> dom = Load(kStandardTicket);
   CTicketNameIndexScope scope(dom.Get());
-  auto selected = [&](CPTDocument& doc, const char16_t* feature) {
-    Bstr out;
-    EXPECT_EQ(doc.GetSelectedOptionName(u"PrintTicket", feature, out.Out()), S_OK);
-    return W(out);
-  };
   CPTDocument validating(dom.Get());
   validating.UseNameIndexUntilChanged();
-  EXPECT_EQ(selected(validating, u"JobZVdmCollate"), u"ON");
+  EXPECT_EQ(Selected(validating, u"JobZVdmCollate"), u"ON");
   EXPECT_TRUE(scope.index);
   EXPECT_EQ(validating.RemoveKeyword(u"JobZVdmCollate"), S_OK);
   EXPECT_FALSE(scope.index);
@@ -361,7 +349,7 @@ TEST(TicketDocument, AReaderUntilChangedStopsGatheringTheIndex) {
   OptionEntryList none;
   ASSERT_EQ(validating.CreateOptionFeature(u"JobZVdmCollate", u"OFF", &none, feature.Out(), nullptr, nullptr), S_OK);
   ASSERT_EQ(validating.AppendToRoot(feature.Get()), S_OK);
-  EXPECT_EQ(selected(validating, u"JobZVdmCollate"), u"OFF");
+  EXPECT_EQ(Selected(validating, u"JobZVdmCollate"), u"OFF");
   Bstr qname;
   EXPECT_EQ(validating.GetSelectedOptionQName(u"PrintTicket", u"PageMediaSize", u"psk:", qname.Out()), S_OK);
   EXPECT_EQ(W(qname), u"psk:ISOA4");
@@ -369,7 +357,7 @@ TEST(TicketDocument, AReaderUntilChangedStopsGatheringTheIndex) {
   // A reader after it gathers the index of the changed ticket.
   CPTDocument reader(dom.Get());
   reader.UseNameIndex();
-  EXPECT_EQ(selected(reader, u"JobZVdmCollate"), u"OFF");
+  EXPECT_EQ(Selected(reader, u"JobZVdmCollate"), u"OFF");
   EXPECT_TRUE(scope.index);
 }
 
@@ -478,6 +466,60 @@ TEST(TicketDocument, PrivatePropertiesReplaceEarlierOnes) {
   EXPECT_NE(xml.find(last), std::string::npos) << xml;
   EXPECT_EQ(doc.WritePrivateProperty(u"", u"x"), E_INVALIDARG);
   EXPECT_EQ(doc.WritePrivateProperty(u"ZVdmX", u""), E_INVALIDARG);
+}
+
+// The writers of a conversion within a names scope search for an earlier entry only when one may
+// be there: what they write must be what they write without the scope, where every write
+// searches. The ticket already holds a property, a keyword with its initialiser and the
+// per-page elements; the sequence replaces those, writes new names twice and removes a keyword
+// no element is named after.
+TEST(TicketDocument, WritersInANamesScopeReplaceAsWithoutIt) {
+  const std::string ticket =
+      "<psf:PrintTicket xmlns:psf=\"" QXV_NS_PSF_A "\" " + kRootAttrs + " xmlns:zvdm=\"" QXV_NS_ZVDM_A
+      "\" version=\"1\">"
+      "<psf:Property name=\"zvdm:ZVdmPrinterName\"><psf:Value xsi:type=\"xsd:string\">Old</psf:Value></psf:Property>"
+      "<psf:Feature name=\"zvdm:JobZVdmCopies\"><psf:Option><psf:ScoredProperty name=\"zvdm:Ref\">"
+      "<psf:ParameterRef name=\"zvdm:JobZVdmCopiesRef\"/></psf:ScoredProperty></psf:Option></psf:Feature>"
+      "<psf:ParameterInit name=\"zvdm:JobZVdmCopiesRef\"><psf:Value xsi:type=\"xsd:integer\">3</psf:Value>"
+      "</psf:ParameterInit>"
+      "<psf:Feature name=\"zvdm:JobZVdmPerPageSettingListElement0001PaperSize\"/>"
+      "</psf:PrintTicket>";
+  auto write = [](CPTDocument& doc) {
+    EXPECT_EQ(doc.WritePrivateProperty(u"ZVdmPrinterName", u"New"), S_OK);
+    for (const char16_t* text : {u"First", u"Second"})
+      EXPECT_EQ(doc.WritePrivateProperty(u"ZVdmParentProcessName", text), S_OK);
+    EXPECT_EQ(doc.RemoveKeyword(u"JobZVdmCopies"), S_OK);
+    EXPECT_EQ(doc.RemoveKeyword(u"JobZVdmPerPageSettingListElements"), S_OK);
+    EXPECT_EQ(doc.RemoveKeyword(u"JobZVdmNeverWritten"), S_OK);
+    for (const char16_t* option : {u"ON", u"OFF"}) {
+      EXPECT_EQ(doc.RemoveKeyword(u"JobZVdmCollate"), S_OK);
+      ComRef<IXMLDOMElement> feature;
+      ASSERT_EQ(doc.CreateOptionFeature(u"JobZVdmCollate", option, nullptr, feature.Out(), nullptr, ""), S_OK);
+      ASSERT_EQ(doc.AppendToRoot(feature.Get()), S_OK);
+    }
+  };
+  ComRef<IXMLDOMDocument2> plain = Load(ticket);
+  {
+    CPTDocument doc(plain.Get());
+    write(doc);
+  }
+  ComRef<IXMLDOMDocument2> scoped = Load(ticket);
+  {
+    PresentNamesScope present(scoped.Get());
+    CPTDocument doc(scoped.Get());
+    write(doc);
+  }
+  const std::string expected = Markup(plain.Get()), got = Markup(scoped.Get());
+  EXPECT_EQ(got, expected);
+  // The sequence did replace: one entry of each name, the last one written.
+  EXPECT_EQ(Count(got, "zvdm:ZVdmPrinterName"), 1u);
+  EXPECT_EQ(got.find(">Old<"), std::string::npos) << got;
+  EXPECT_EQ(Count(got, "zvdm:ZVdmParentProcessName"), 1u);
+  EXPECT_EQ(got.find(">First<"), std::string::npos) << got;
+  EXPECT_EQ(Count(got, "zvdm:JobZVdmCollate\""), 1u);
+  EXPECT_NE(got.find("zvdm:OFF"), std::string::npos) << got;
+  EXPECT_EQ(got.find("JobZVdmCopies"), std::string::npos) << got;
+  EXPECT_EQ(got.find("JobZVdmPerPageSettingListElement"), std::string::npos) << got;
 }
 
 TEST(SchemaDocument, FactoriesAndNamespaces) {

@@ -100,6 +100,12 @@ TEST(XPathBuilder, RefusesWithoutPrefixAndUnsafeNames) {
       {u"A\u00f7B", false, false},  {u"A\u00b7B", true, true},    {u"\u00b7A", false, true},
       {u"A\u00bfB", false, false},  {u"9A", false, true},          {u"_a-b.c", true, true},
       {u"\u4e00\u4e8c", true, true}, {u"a:\u00b7b", false, true}, {u"", true, true},
+      // ASCII: the units beside the letters and digits are not name characters; a digit, a
+      // hyphen or a dot may not begin a name, nor begin its part after the prefix.
+      {u"Az_09", true, true},       {u"A@B", false, false},       {u"A[B", false, false},
+      {u"A`B", false, false},       {u"A{B", false, false},       {u"A/B", false, false},
+      {u"-A", false, true},         {u".A", false, true},         {u"a:9b", false, true},
+      {u"A\tB", false, false},      {u"A\x7f", false, false},
   };
   for (const NameCase& c : names) {
     EXPECT_EQ(IsSafeXPathName(c.text, false), c.name) << Utf16ToUtf8(c.text);
