@@ -14,6 +14,7 @@
 #include <libxml/tree.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -71,6 +72,12 @@ std::vector<NodeRef> AttributesOf(xmlNodePtr element);
 // walk over an element's n attributes by index costs n, not n squared.
 uint64_t AttributeListsVersion();
 void AttributeListsChanged();
+// Tells the document owning the tree that it changed through the DOM: a node linked into it or
+// unlinked, a text or attribute value set, a declaration added, removed or given another URI, an
+// element or attribute bound to another namespace record. Selections keep what they gathered
+// from a tree only while it is not told so. Trees of no document object (scratch copies) are
+// not followed.
+void TreeChanged(xmlDocPtr tree);
 // The element's attribute (or declaration) of a qualified name.
 bool FindAttribute(xmlNodePtr element, std::string_view qname, NodeRef& found);
 
@@ -210,9 +217,13 @@ class Document final : public IXMLDOMDocument2, public IQxvDomNode, public IQxvD
   // the same few queries over and over, of one document after another. XPATH_E_INVALID for a
   // query that does not compile or is not a node set.
   // A query of plain element steps (prefixed names, each at most with a name-attribute
-  // predicate [@name = "value"], joined by "/" or "//") answered by walking the tree, in document
-  // order; false when the query is not of that form (or a prefix is unbound) and must be evaluated.
-  bool SelectSimplePath(xmlNodePtr from, std::u16string_view query, std::vector<NodeRef>& found);
+  // predicate [@name = "value"], joined by "/" or "//") answered by walking the tree (or from the
+  // elements kept for it), in document order; false when the query is not of that form (or a
+  // prefix is unbound) and must be evaluated.
+  // `kept`: the elements kept for the tree may answer (it stood still since the last selection).
+  bool SelectSimplePath(xmlNodePtr from, std::u16string_view query, std::vector<NodeRef>& found, bool kept);
+  // Counts the changes made to the document's trees (see TreeChanged).
+  void Changed() { changes_.fetch_add(1, std::memory_order_relaxed); }
   // The URI the selection namespaces bind the prefix to (the last binding given), or null.
   const std::string* BoundSelectionPrefix(std::u16string_view prefix) const;
   HRESULT Select(xmlNodePtr from, std::u16string_view query, std::vector<NodeRef>& found);
@@ -282,6 +293,50 @@ class Document final : public IXMLDOMDocument2, public IQxvDomNode, public IQxvD
   std::u16string selNsText_;
   std::vector<std::pair<std::string, std::string>> selNs_;
   void DropSelectionCache();
+  // The elements of the tree (its document node's descendants) of one namespace URI and local
+  // name, in document order, and among them those of each value of their name attribute: a
+  // name's list is gathered by one walk when a descendant selection first asks for it, its
+  // values by one pass over the list when a selection first tests one. All is dropped at the
+  // first selection after any change, and used only by selections made while the tree stood
+  // still since the one before: a tree is read by many selections in a row, while one being
+  // written changes between nearly every two.
+  struct NamedElements {
+    std::vector<xmlNodePtr> all;
+    // The elements with a name attribute, ordered by its value (read in place in the tree, which
+    // does not change while they are kept), those of one value in document order.
+    bool valued = false;        // gathered
+    bool valuesInPlace = true;  // false: some value is not one text; `all` is filtered instead
+    std::vector<std::string_view> values;
+    std::vector<xmlNodePtr> byValue;
+  };
+  struct ElementName {
+    std::string uri, local;
+  };
+  struct ElementNameView {
+    std::string_view uri, local;
+  };
+  struct ElementNameHash {
+    using is_transparent = void;
+    size_t operator()(const ElementNameView& k) const;
+    size_t operator()(const ElementName& k) const { return (*this)(ElementNameView{k.uri, k.local}); }
+  };
+  struct ElementNameEqual {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      return a.local == b.local && a.uri == b.uri;
+    }
+  };
+  // Appends the kept elements of the name (with the name attribute's value, when value is
+  // given), gathered now if need be. Only while StillSinceLastSelection().
+  void ElementsNamed(std::string_view uri, std::string_view local, const std::string* value,
+                     std::vector<xmlNodePtr>& out);
+  // Whether no change was told since the previous selection (moves the mark on to now).
+  bool StillSinceLastSelection();
+  std::unordered_map<ElementName, NamedElements, ElementNameHash, ElementNameEqual> elementsNamed_;
+  uint64_t elementsNamedAt_ = 0;
+  uint64_t selectedAt_ = ~uint64_t(0);
+  std::atomic<uint64_t> changes_{0};
   std::mutex selectLock_;
   xmlXPathContextPtr selectContext_ = nullptr;
   ParseFailure failure_;

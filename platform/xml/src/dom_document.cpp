@@ -227,7 +227,10 @@ HRESULT Narrow(IXMLDOMNode* node, REFIID iid, I** out) {
 
 }  // namespace
 
-Document::Document() { doc_ = xmlNewDoc(BAD_CAST "1.0"); }
+Document::Document() {
+  doc_ = xmlNewDoc(BAD_CAST "1.0");
+  if (doc_) doc_->_private = this;
+}
 
 Document::~Document() {
   DropSelectionCache();
@@ -342,6 +345,8 @@ HRESULT Document::Parse(const char* bytes, size_t size, bool forceUtf8) {
   DropSelectionCache();  // the context belongs to the tree being retired
   retired_.push_back(doc_);
   doc_ = parsed;
+  doc_->_private = this;
+  Changed();  // what selections gathered belongs to the retired tree
   hadDeclaration_ = StartsWithDeclaration(bytes, size);
   return S_OK;
 }

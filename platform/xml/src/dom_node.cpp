@@ -18,6 +18,7 @@ HRESULT Declare(xmlNodePtr element, const std::string& qname, const std::string&
   std::string prefix = qname.size() > 6 ? qname.substr(6) : std::string();
   if (prefix == "xml" || prefix == "xmlns") return E_INVALIDARG;
   const xmlChar* p = prefix.empty() ? nullptr : X(prefix);
+  TreeChanged(element->doc);  // a declaration added, or its URI (and its users' URI) changed
   for (xmlNsPtr d = element->nsDef; d; d = d->next) {
     if (xmlStrEqual(d->prefix, p)) {
       xmlFree(const_cast<xmlChar*>(d->href));
@@ -36,6 +37,7 @@ void DetachAttribute(Document* doc, NodeRef a) {
     return;
   }
   AttributeListsChanged();
+  TreeChanged(a.node->doc);
   xmlUnlinkNode(a.node);
   doc->Orphan(a.node);
 }

@@ -42,6 +42,7 @@ HRESULT WrapOrNone(Document* doc, xmlNodePtr n, IXMLDOMNode** out) {
 // the value of an attribute or declaration, the content of a character-data node.
 HRESULT SetTextOf(Document* doc, NodeRef ref, const std::string& text) {
   if (ref.IsDeclaration()) {
+    TreeChanged(ref.node->doc);  // the elements bound to the declaration change namespace
     xmlFree(const_cast<xmlChar*>(ref.ns->href));
     ref.ns->href = xmlStrdup(X(text));  // a declaration on an element, never a pooled record
     return S_OK;
@@ -143,7 +144,7 @@ HRESULT InsertOne(Document* doc, xmlNodePtr parent, xmlNodePtr child, xmlNodePtr
     if (child->type == XML_ATTRIBUTE_NODE) AttributeListsChanged();
     xmlUnlinkNode(child);
   }
-  LinkChild(parent, child, ref);  // an orphan no more: it has a parent
+  LinkChild(parent, child, ref);  // an orphan no more: it has a parent; the document is told
   FixNamespaces(child);
   DropRedundantDeclarations(doc, child);
   return S_OK;
@@ -267,6 +268,7 @@ HRESULT RemoveChild(Document* doc, NodeRef parent, IXMLDOMNode* child, IXMLDOMNo
   if (!Unwrap(child, c, owner) || owner != doc || c.IsDeclaration() || !c.node->parent ||
       c.node->parent != parent.node || TypeOf(c) == NODE_ATTRIBUTE)
     return E_INVALIDARG;
+  TreeChanged(c.node->doc);
   xmlUnlinkNode(c.node);
   doc->Orphan(c.node);
   if (out) return child->QueryInterface(IID_IXMLDOMNode, reinterpret_cast<void**>(out));

@@ -139,12 +139,31 @@ const std::string* Document::BoundSelectionPrefix(std::u16string_view prefix) co
 
 namespace {
 
+// The element's name attribute (the one in no namespace), or null.
+xmlNodePtr NameAttribute(xmlNodePtr e) {
+  for (xmlAttrPtr a = e->properties; a; a = a->next)
+    if (!a->ns && xmlStrEqual(a->name, BAD_CAST "name")) return reinterpret_cast<xmlNodePtr>(a);
+  return nullptr;
+}
+
+// The value of an attribute where the tree holds it (valid while the tree does not change):
+// false when it is not held in one piece.
+bool ValueInPlace(xmlNodePtr attribute, std::string_view& value) {
+  xmlNodePtr only = attribute->children;
+  value = std::string_view();
+  if (!only) return true;
+  if (only->next || (only->type != XML_TEXT_NODE && only->type != XML_CDATA_SECTION_NODE)) return false;
+  if (only->content) value = C(only->content);
+  return true;
+}
+
 // One step's test in the tree's own terms.
 struct StepMatch {
   std::string local, uri, value;
   bool hasValue = false;
   mutable const xmlChar* knownHref = nullptr;
-  bool Matches(xmlNodePtr n) const {
+  bool Matches(xmlNodePtr n) const { return NameMatches(n) && ValueMatches(n); }
+  bool NameMatches(xmlNodePtr n) const {
     // The first letter of the name turns away nearly every other element without a call.
     if (n->type != XML_ELEMENT_NODE || !n->ns || !n->name || n->name[0] != xmlChar(local[0]) ||
         !xmlStrEqual(n->name, X(local)))
@@ -155,12 +174,13 @@ struct StepMatch {
       if (!xmlStrEqual(n->ns->href, X(uri))) return false;
       knownHref = n->ns->href;
     }
+    return true;
+  }
+  // The predicate on the name attribute, for an element of the step's name.
+  bool ValueMatches(xmlNodePtr n) const {
     if (!hasValue) return true;
-    for (xmlAttrPtr a = n->properties; a; a = a->next) {
-      if (a->ns || !xmlStrEqual(a->name, BAD_CAST "name")) continue;
-      return NodeText(reinterpret_cast<xmlNodePtr>(a)).View() == value;
-    }
-    return false;
+    xmlNodePtr name = NameAttribute(n);
+    return name && NodeText(name).View() == value;
   }
 };
 
@@ -169,11 +189,12 @@ bool HasChildren(xmlNodePtr n) {
 }
 
 // The elements below top (top itself left out) that match, in document order.
-void MatchDescendants(xmlNodePtr top, const StepMatch& match, std::vector<xmlNodePtr>& out) {
+template <class Match>
+void MatchDescendants(xmlNodePtr top, const Match& matches, std::vector<xmlNodePtr>& out) {
   xmlNodePtr n = top->children;
   while (n) {
     if (n->type == XML_ELEMENT_NODE) {
-      if (match.Matches(n)) out.push_back(n);
+      if (matches(n)) out.push_back(n);
       if (n->children) {
         n = n->children;
         continue;
@@ -193,7 +214,7 @@ bool Inside(xmlNodePtr n, xmlNodePtr top) {
 
 }  // namespace
 
-bool Document::SelectSimplePath(xmlNodePtr from, std::u16string_view query, std::vector<NodeRef>& found) {
+bool Document::SelectSimplePath(xmlNodePtr from, std::u16string_view query, std::vector<NodeRef>& found, bool kept) {
   SimplePath path;
   if (!ParseSimplePath(query, path)) return false;
   std::vector<StepMatch> matches(path.steps.size());
@@ -207,7 +228,8 @@ bool Document::SelectSimplePath(xmlNodePtr from, std::u16string_view query, std:
     if (step.hasValue) matches[i].value = Utf16ToUtf8(step.value);
   }
   // "/" and "//" start at the document node whatever the context node.
-  std::vector<xmlNodePtr> current{path.fromDocument ? reinterpret_cast<xmlNodePtr>(doc_) : from}, next;
+  const xmlNodePtr top = reinterpret_cast<xmlNodePtr>(doc_);
+  std::vector<xmlNodePtr> current{path.fromDocument ? top : from}, next;
   for (size_t i = 0; i < path.steps.size() && !current.empty(); ++i) {
     next.clear();
     xmlNodePtr covered = nullptr;  // the last node whose descendants were gathered
@@ -216,7 +238,14 @@ bool Document::SelectSimplePath(xmlNodePtr from, std::u16string_view query, std:
       if (path.steps[i].descendant) {
         // A node inside one already searched adds nothing new.
         if (covered && Inside(n, covered)) continue;
-        MatchDescendants(n, matches[i], next);
+        const StepMatch& match = matches[i];
+        // From the document node: the elements of the name (and value) kept for the tree. The
+        // subtrees of inner elements are small, their walk cheaper than a filter of the lists.
+        if (kept && n == top) {
+          ElementsNamed(match.uri, match.local, match.hasValue ? &match.value : nullptr, next);
+        } else {
+          MatchDescendants(n, [&match](xmlNodePtr e) { return match.Matches(e); }, next);
+        }
         covered = n;
       } else {
         for (xmlNodePtr c = n->children; c; c = c->next)
@@ -236,6 +265,75 @@ bool Document::SelectSimplePath(xmlNodePtr from, std::u16string_view query, std:
   return true;
 }
 
+size_t Document::ElementNameHash::operator()(const ElementNameView& k) const {
+  return std::hash<std::string_view>()(k.local) * 31 + std::hash<std::string_view>()(k.uri);
+}
+
+bool Document::StillSinceLastSelection() {
+  const uint64_t now = changes_.load(std::memory_order_relaxed);
+  const bool still = now == selectedAt_;
+  selectedAt_ = now;
+  return still;
+}
+
+void Document::ElementsNamed(std::string_view uri, std::string_view local, const std::string* value,
+                             std::vector<xmlNodePtr>& out) {
+  const uint64_t now = changes_.load(std::memory_order_relaxed);
+  if (now != elementsNamedAt_) {
+    elementsNamed_.clear();
+    elementsNamedAt_ = now;
+  }
+  auto known = elementsNamed_.find(ElementNameView{uri, local});
+  if (known == elementsNamed_.end()) {
+    known = elementsNamed_.emplace(ElementName{std::string(uri), std::string(local)}, NamedElements()).first;
+    StepMatch name;
+    name.uri = uri;
+    name.local = local;
+    MatchDescendants(reinterpret_cast<xmlNodePtr>(doc_), [&name](xmlNodePtr e) { return name.NameMatches(e); },
+                     known->second.all);
+  }
+  NamedElements& named = known->second;
+  if (!value) {
+    out.insert(out.end(), named.all.begin(), named.all.end());
+    return;
+  }
+  if (!named.valued) {
+    std::vector<std::pair<std::string_view, xmlNodePtr>> pairs;
+    pairs.reserve(named.all.size());
+    std::string_view v;
+    for (xmlNodePtr e : named.all) {
+      xmlNodePtr name = NameAttribute(e);
+      if (!name) continue;
+      if (!ValueInPlace(name, v)) {
+        named.valuesInPlace = false;
+        break;
+      }
+      pairs.emplace_back(v, e);
+    }
+    // Stable: the elements of one value stay in document order.
+    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (!named.valuesInPlace) pairs.clear();
+    named.values.reserve(pairs.size());
+    named.byValue.reserve(pairs.size());
+    for (const auto& [text, e] : pairs) {
+      named.values.push_back(text);
+      named.byValue.push_back(e);
+    }
+    named.valued = true;
+  }
+  if (!named.valuesInPlace) {
+    StepMatch test;
+    test.value = *value;
+    test.hasValue = true;
+    for (xmlNodePtr e : named.all)
+      if (test.ValueMatches(e)) out.push_back(e);
+    return;
+  }
+  auto [from, to] = std::equal_range(named.values.begin(), named.values.end(), std::string_view(*value));
+  const auto first = named.byValue.begin() + (from - named.values.begin());
+  out.insert(out.end(), first, first + (to - from));
+}
+
 void Document::DropSelectionCache() {
   std::lock_guard<std::mutex> lock(selectLock_);
   if (selectContext_) xmlXPathFreeContext(selectContext_);
@@ -246,7 +344,8 @@ HRESULT Document::Select(xmlNodePtr from, std::u16string_view query, std::vector
   std::lock_guard<std::mutex> lock(selectLock_);
   // The queries of plain element steps, nearly all the ticket code asks, are answered from the
   // tree without evaluating them.
-  if (from && SelectSimplePath(from, query, found)) return S_OK;
+  const bool kept = StillSinceLastSelection();
+  if (from && SelectSimplePath(from, query, found, kept)) return S_OK;
   if (!selectContext_) {
     selectContext_ = xmlXPathNewContext(doc_);
     if (!selectContext_) return E_OUTOFMEMORY;

@@ -57,6 +57,11 @@ std::atomic<uint64_t> g_attributeListsVersion{0};
 uint64_t AttributeListsVersion() { return g_attributeListsVersion.load(std::memory_order_acquire); }
 void AttributeListsChanged() { g_attributeListsVersion.fetch_add(1, std::memory_order_acq_rel); }
 
+void TreeChanged(xmlDocPtr tree) {
+  // A document object marks its trees (the current one and those retired by load) as its own.
+  if (tree && tree->_private) static_cast<Document*>(tree->_private)->Changed();
+}
+
 std::vector<NodeRef> AttributesOf(xmlNodePtr element) {
   std::vector<NodeRef> out;
   if (!element || element->type != XML_ELEMENT_NODE) return out;
@@ -248,6 +253,7 @@ void FixOne(xmlNodePtr node, xmlNodePtr owner, xmlNodePtr top, DeclarationScope*
   bool inScope = scope ? (scope->Contains(ns) || (ns->prefix && xmlStrEqual(ns->prefix, BAD_CAST "xml")))
                        : DeclaredInScope(owner, ns);
   if (inScope && (ns->prefix || !attribute)) return;
+  TreeChanged(node->doc);  // the node is bound to another record, maybe declared anew
   // Declarations made below are on top or owner, both in scope for the rest of owner's subtree.
   auto keep = [scope](xmlNsPtr d) {
     if (scope && d) scope->Insert(d);
@@ -345,6 +351,7 @@ void FixSubtree(xmlNodePtr subtree) {
 
 // Links a detached node as a child of parent before ref (null: at the end).
 void LinkChild(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref) {
+  TreeChanged(parent->doc);
   child->parent = parent;
   child->doc = parent->doc;
   if (ref) {
@@ -368,6 +375,7 @@ void LinkChild(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref) {
 
 void LinkAttribute(xmlNodePtr element, xmlAttrPtr attr) {
   AttributeListsChanged();
+  TreeChanged(element->doc);
   attr->parent = element;
   attr->doc = element->doc;
   attr->next = nullptr;
@@ -385,6 +393,7 @@ void LinkAttribute(xmlNodePtr element, xmlAttrPtr attr) {
 // Unlinks a namespace declaration from its element; the record stays alive with the document.
 void UnlinkDeclaration(Document* doc, xmlNodePtr element, xmlNsPtr ns) {
   AttributeListsChanged();
+  TreeChanged(element->doc);
   xmlNsPtr* link = &element->nsDef;
   while (*link && *link != ns) link = &(*link)->next;
   if (!*link) return;
@@ -394,6 +403,7 @@ void UnlinkDeclaration(Document* doc, xmlNodePtr element, xmlNsPtr ns) {
 }
 
 void SetRawContent(xmlNodePtr node, std::string_view text) {
+  TreeChanged(node->doc);
   // Never null, even for empty text: libxml2 then stores no content, as for "".
   const xmlChar* bytes = reinterpret_cast<const xmlChar*>(text.data() ? text.data() : "");
   if (node->type == XML_ATTRIBUTE_NODE) {
@@ -436,6 +446,7 @@ void DropRedundantDeclarations(Document* doc, xmlNodePtr subtree) {
 
 // Takes every child of a node out of the tree, keeping them as orphans.
 void OrphanChildren(Document* doc, xmlNodePtr node) {
+  if (node->children) TreeChanged(node->doc);
   while (xmlNodePtr c = node->children) {
     xmlUnlinkNode(c);
     doc->Orphan(c);

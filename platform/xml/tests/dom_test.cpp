@@ -43,6 +43,17 @@ std::string SelectedNumbers(IXMLDOMNode* context, const std::u16string& query, c
   return out;
 }
 
+// A path of element steps written so that libxml2 evaluates it: "[true()]" after the first
+// step's name (and its predicate, if any).
+std::u16string EvaluatedForm(std::u16string query) {
+  size_t start = query.find_first_not_of(u"./");
+  size_t end = query.find(u'/', start);
+  size_t close = query.find(u']', start);
+  if (close != std::u16string::npos && (end == std::u16string::npos || close < end)) end = close + 1;
+  query.insert(end == std::u16string::npos ? query.size() : end, u"[true()]");
+  return query;
+}
+
 std::vector<std::string> AttributeNames(IXMLDOMNode* element) {
   std::vector<std::string> names;
   ComRef<IXMLDOMNamedNodeMap> map;
@@ -683,15 +694,6 @@ TEST(Dom, ElementPathsAnswerAsEvaluatedPaths) {
     ASSERT_EQ(first->cloneNode(VARIANT_TRUE, detached.Out()), S_OK);
   }
   auto numbers = [](IXMLDOMNode* context, const std::u16string& query) { return SelectedNumbers(context, query, ","); };
-  // The evaluated form: "[true()]" after the first step's name (and its predicate, if any).
-  auto evaluated = [](std::u16string query) {
-    size_t start = query.find_first_not_of(u"./");
-    size_t end = query.find(u'/', start);
-    size_t close = query.find(u']', start);
-    if (close != std::u16string::npos && (end == std::u16string::npos || close < end)) end = close + 1;
-    query.insert(end == std::u16string::npos ? query.size() : end, u"[true()]");
-    return query;
-  };
   const struct {
     const char16_t* query;
     const char* fromDocument;
@@ -715,11 +717,178 @@ TEST(Dom, ElementPathsAnswerAsEvaluatedPaths) {
       {u"//u:F/p:O", "failed", "failed"},
   };
   for (const auto& c : cases) {
-    const std::u16string fast = c.query, slow = evaluated(fast);
+    const std::u16string fast = c.query, slow = EvaluatedForm(fast);
     EXPECT_EQ(numbers(doc.Get(), fast), c.fromDocument) << Utf16ToUtf8(fast);
     EXPECT_EQ(numbers(inner.Get(), fast), c.fromInner) << Utf16ToUtf8(fast);
     for (IXMLDOMNode* context : {static_cast<IXMLDOMNode*>(doc.Get()), inner.Get(), detached.Get()})
       EXPECT_EQ(numbers(context, fast), numbers(context, slow)) << Utf16ToUtf8(fast) << " / " << Utf16ToUtf8(slow);
+  }
+}
+
+// Selections repeated over a document that stands still answer from what was gathered for it;
+// any change made in between must be seen at once. Each case changes the document one way after
+// the selections were made twice (the second time from what was kept), and every selection made
+// after it, the first and the repeated one, must answer as libxml2's evaluation of the path does,
+// from the document and from an element, and differently from before the change. The markup
+// names one namespace by the default declaration and by two prefixes.
+TEST(Dom, ElementPathsSeeEveryChangeBetweenSelections) {
+  const char kMarkup[] =
+      "<r xmlns='urn:a' xmlns:a='urn:a' xmlns:c='urn:a' xmlns:b='urn:b'>"
+      "<F name='x' n='1'><a:O n='2'><S name='r' n='3'/></a:O><c:O n='4'><c:S name='r' n='5'/><S name='s' n='6'/></c:O></F>"
+      "<a:F name='y' n='7'><O n='8'><S name='r' n='9'/></O></a:F>"
+      "<b:F name='x' n='10'><O n='11'/></b:F><c:F name='z' n='12'/></r>";
+  const char16_t* const kQueries[] = {
+      u"//p:F", u"//p:F[@name = \"x\"]", u"//p:S[@name = \"r\"]", u"//p:F[@name = \"x\"]/p:O//p:S[@name = \"r\"]",
+      u"//p:O", u"//p:O[@name = \"x\"]", u"//q:F", u".//p:S[@name = \"r\"]", u".//p:O"};
+  using Change = void (*)(IXMLDOMDocument2* doc);
+  // The element of an "n" attribute, found by an evaluated path.
+  static auto byN = [](IXMLDOMDocument2* doc, const char16_t* n) {
+    ComRef<IXMLDOMElement> e;
+    ComRef<IXMLDOMNode> node = Select(doc, (u"//*[@n = '" + std::u16string(n) + u"']").c_str());
+    if (node) node.As(e, IID_IXMLDOMElement);
+    return e;
+  };
+  static auto newElement = [](IXMLDOMDocument2* doc, const char16_t* qname, const char16_t* uri, const char16_t* name,
+                              const char16_t* n) {
+    VARIANT type;
+    VariantInit(&type);
+    type.vt = VT_I4;
+    type.lVal = NODE_ELEMENT;
+    ComRef<IXMLDOMNode> node;
+    ComRef<IXMLDOMElement> e;
+    if (FAILED(doc->createNode(type, Bstr(qname), Bstr(uri), node.Out())) || FAILED(node.As(e, IID_IXMLDOMElement)))
+      return e;
+    if (name) e->setAttribute(Bstr(u"name"), StringVariant(name));
+    e->setAttribute(Bstr(u"n"), StringVariant(n));
+    return e;
+  };
+  static auto setAttribute = [](IXMLDOMElement* e, const char16_t* name, const char16_t* value) {
+    return e ? e->setAttribute(Bstr(name), StringVariant(value)) : E_POINTER;
+  };
+  const struct {
+    const char* what;
+    Change change;
+  } cases[] = {
+      {"an element appended",
+       [](IXMLDOMDocument2* doc) {
+         ComRef<IXMLDOMElement> s = newElement(doc, u"c:S", u"urn:a", u"r", u"20");
+         ASSERT_TRUE(s);
+         ASSERT_EQ(byN(doc, u"2")->appendChild(s.Get(), nullptr), S_OK);
+       }},
+      {"an element removed",
+       [](IXMLDOMDocument2* doc) { ASSERT_EQ(byN(doc, u"1")->removeChild(byN(doc, u"4").Get(), nullptr), S_OK); }},
+      {"an element replaced",
+       [](IXMLDOMDocument2* doc) {
+         ComRef<IXMLDOMElement> f = newElement(doc, u"F", u"urn:a", u"x", u"21"), root;
+         ASSERT_TRUE(f);
+         doc->get_documentElement(root.Out());
+         ASSERT_EQ(root->replaceChild(f.Get(), byN(doc, u"7").Get(), nullptr), S_OK);
+       }},
+      {"an element moved ahead",
+       [](IXMLDOMDocument2* doc) {
+         ComRef<IXMLDOMElement> root;
+         doc->get_documentElement(root.Out());
+         VARIANT ref;
+         VariantInit(&ref);
+         ref.vt = VT_UNKNOWN;
+         ComRef<IXMLDOMElement> first = byN(doc, u"1");
+         ref.punkVal = first.Get();
+         ASSERT_EQ(root->insertBefore(byN(doc, u"12").Get(), ref, nullptr), S_OK);
+       }},
+      {"an element moved below another",
+       [](IXMLDOMDocument2* doc) { ASSERT_EQ(byN(doc, u"11")->appendChild(byN(doc, u"3").Get(), nullptr), S_OK); }},
+      {"a name attribute set",
+       [](IXMLDOMDocument2* doc) { ASSERT_EQ(setAttribute(byN(doc, u"7").Get(), u"name", u"x"), S_OK); }},
+      {"a name attribute added",
+       [](IXMLDOMDocument2* doc) { ASSERT_EQ(setAttribute(byN(doc, u"8").Get(), u"name", u"x"), S_OK); }},
+      {"a name attribute removed",
+       [](IXMLDOMDocument2* doc) { ASSERT_EQ(byN(doc, u"5")->removeAttribute(Bstr(u"name")), S_OK); }},
+      {"a name attribute's node given another value",
+       [](IXMLDOMDocument2* doc) {
+         ComRef<IXMLDOMAttribute> name;
+         ASSERT_EQ(byN(doc, u"3")->getAttributeNode(Bstr(u"name"), name.Out()), S_OK);
+         ASSERT_EQ(name->put_nodeValue(StringVariant(u"s")), S_OK);
+       }},
+      {"a name attribute node attached",
+       [](IXMLDOMDocument2* doc) {
+         ComRef<IXMLDOMAttribute> name;
+         ASSERT_EQ(doc->createAttribute(Bstr(u"name"), name.Out()), S_OK);
+         ASSERT_EQ(name->put_text(Bstr(u"x")), S_OK);
+         ASSERT_EQ(byN(doc, u"12")->setAttributeNode(name.Get(), nullptr), S_OK);
+       }},
+      {"an element's text set over its children",
+       [](IXMLDOMDocument2* doc) { ASSERT_EQ(byN(doc, u"4")->put_text(Bstr(u"none")), S_OK); }},
+      {"a prefix declared again with another namespace",
+       [](IXMLDOMDocument2* doc) {
+         ComRef<IXMLDOMElement> root;
+         doc->get_documentElement(root.Out());
+         ASSERT_EQ(setAttribute(root.Get(), u"xmlns:c", u"urn:b"), S_OK);
+       }},
+      {"the default namespace declared again",
+       [](IXMLDOMDocument2* doc) {
+         ComRef<IXMLDOMElement> root;
+         doc->get_documentElement(root.Out());
+         ASSERT_EQ(setAttribute(root.Get(), u"xmlns", u"urn:b"), S_OK);
+       }},
+      {"a declaration's node given another namespace",
+       [](IXMLDOMDocument2* doc) {
+         ComRef<IXMLDOMElement> root;
+         doc->get_documentElement(root.Out());
+         ComRef<IXMLDOMAttribute> declaration;
+         ASSERT_EQ(root->getAttributeNode(Bstr(u"xmlns:a"), declaration.Out()), S_OK);
+         ASSERT_EQ(declaration->put_nodeValue(StringVariant(u"urn:b")), S_OK);
+       }},
+      {"a copy of a subtree appended",
+       [](IXMLDOMDocument2* doc) {
+         ComRef<IXMLDOMNode> copy;
+         ASSERT_EQ(byN(doc, u"1")->cloneNode(VARIANT_TRUE, copy.Out()), S_OK);
+         ASSERT_EQ(byN(doc, u"7")->appendChild(copy.Get(), nullptr), S_OK);
+       }},
+      {"a fragment's children inserted",
+       [](IXMLDOMDocument2* doc) {
+         ComRef<IXMLDOMDocumentFragment> fragment;
+         ASSERT_EQ(doc->createDocumentFragment(fragment.Out()), S_OK);
+         ComRef<IXMLDOMElement> o = newElement(doc, u"a:O", u"urn:a", nullptr, u"22");
+         ComRef<IXMLDOMElement> s = newElement(doc, u"S", u"urn:a", u"r", u"23");
+         ASSERT_TRUE(o && s);
+         ASSERT_EQ(o->appendChild(s.Get(), nullptr), S_OK);
+         ASSERT_EQ(fragment->appendChild(o.Get(), nullptr), S_OK);
+         ASSERT_EQ(byN(doc, u"7")->appendChild(fragment.Get(), nullptr), S_OK);
+       }},
+      {"other markup loaded",
+       [](IXMLDOMDocument2* doc) {
+         VARIANT_BOOL ok = VARIANT_FALSE;
+         ASSERT_EQ(doc->loadXML(Bstr(u"<F xmlns='urn:a' name='x' n='30'><O n='31'><S name='r' n='32'/></O></F>"), &ok),
+                   S_OK);
+       }},
+      {"the selection prefixes bound to other namespaces",
+       [](IXMLDOMDocument2* doc) { SetSelectionNamespaces(doc, u"xmlns:p='urn:b' xmlns:q='urn:a'"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ComRef<IXMLDOMDocument2> doc = LoadDocument(kMarkup);
+    ASSERT_TRUE(doc);
+    SetSelectionNamespaces(doc.Get(), u"xmlns:p='urn:a' xmlns:q='urn:b'");
+    ComRef<IXMLDOMElement> inner = byN(doc.Get(), u"1");
+    ASSERT_TRUE(inner);
+    const std::vector<IXMLDOMNode*> contexts{doc.Get(), inner.Get()};
+    auto answers = [&] {
+      std::string all;
+      for (IXMLDOMNode* context : contexts)
+        for (const char16_t* query : kQueries) {
+          // The first answer is found by walking the tree, the repeated one from what was kept.
+          const std::string first = SelectedNumbers(context, query, ","), again = SelectedNumbers(context, query, ",");
+          const std::string evaluated = SelectedNumbers(context, EvaluatedForm(query), ",");
+          EXPECT_EQ(first, evaluated) << Utf16ToUtf8(query);
+          EXPECT_EQ(again, evaluated) << Utf16ToUtf8(query);
+          all += again + ";";
+        }
+      return all;
+    };
+    const std::string before = answers();
+    c.change(doc.Get());
+    if (HasFatalFailure()) return;
+    EXPECT_NE(answers(), before);
   }
 }
 
