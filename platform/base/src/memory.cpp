@@ -11,12 +11,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
-// One global or local block. Fixed blocks are known by their address, movable ones by a handle
-// that is the address of their record plus 2: malloc never answers such an address, so a handle
-// can never be mistaken for a fixed block.
+// One global or local block.
 struct Block {
   void* data = nullptr;
   SIZE_T size = 0;
@@ -25,27 +24,59 @@ struct Block {
   SIZE_T mapped = 0;  // the length of the data's own pages, when it has them (see FreshPages)
 };
 
-// The tables are made on first use and never destroyed: blocks are freed by modules' detach
+// Fixed blocks are known by their address and kept by it. Movable ones live in a slot table
+// and are known by a handle that names their slot and the slot's use count, with 2 in the low
+// four bits: malloc and mmap never answer such an address, so a handle is never mistaken for a
+// fixed block, and a freed handle stays refused after its slot is used again.
+struct MovableSlot {
+  Block block;
+  uint32_t uses = 0;  // bumped at every free, so an old handle no longer matches
+  bool live = false;
+};
+struct Table {
+  std::mutex lock;
+  std::unordered_map<void*, Block> fixed;        // data address -> block
+  std::vector<MovableSlot> movable;              // by slot number
+  std::vector<uint32_t> freeSlots;               // slots of freed movable blocks
+  std::unordered_map<void*, uint32_t> byData;    // movable data address -> slot number
+};
+
+// The table is made on first use and never destroyed: blocks are freed by modules' detach
 // code and by other objects' destructors at exit, after this file's statics would be gone, and
-// blocks held to the end stay reachable from them.
-std::mutex& Lock() {
-  static std::mutex* m = new std::mutex;
-  return *m;
+// blocks held to the end stay reachable from it.
+Table& Tables() {
+  static Table* t = [] {
+    auto* made = new Table;
+    made->fixed.reserve(1024);
+    made->byData.reserve(1024);
+    made->movable.reserve(1024);
+    return made;
+  }();
+  return *t;
 }
-std::unordered_map<uintptr_t, Block*>& Blocks() {  // handle value -> block
-  static auto* m = new std::unordered_map<uintptr_t, Block*>;
-  return *m;
-}
-std::unordered_map<void*, uintptr_t>& ByData() {  // movable data address -> handle value
-  static auto* m = new std::unordered_map<void*, uintptr_t>;
-  return *m;
-}
+std::mutex& Lock() { return Tables().lock; }
 
-uintptr_t HandleOf(Block* b) { return (b->flags & GMEM_MOVEABLE) ? reinterpret_cast<uintptr_t>(b) + 2 : reinterpret_cast<uintptr_t>(b->data); }
+static_assert(sizeof(uintptr_t) == 8, "movable handles carry a slot number and a use count");
+constexpr uintptr_t kMovableTag = 2, kTagMask = 15;
+constexpr uint32_t kMaxSlots = 1u << 28;
 
-Block* Find(HGLOBAL h) {
-  auto it = Blocks().find(reinterpret_cast<uintptr_t>(h));
-  return it == Blocks().end() ? nullptr : it->second;
+uintptr_t MovableHandle(uint32_t slot, uint32_t uses) {
+  return ((uintptr_t(uses) << 28 | slot) << 4) | kMovableTag;
+}
+// The block a handle names, with its slot number when it is movable; null for no live block.
+Block* Find(HGLOBAL h, uint32_t* slot = nullptr) {
+  Table& t = Tables();
+  const uintptr_t v = reinterpret_cast<uintptr_t>(h);
+  if ((v & kTagMask) == kMovableTag) {
+    const uint32_t n = uint32_t(v >> 4) & (kMaxSlots - 1);
+    if (n >= t.movable.size()) return nullptr;
+    MovableSlot& s = t.movable[n];
+    if (!s.live || MovableHandle(n, s.uses) != v) return nullptr;
+    if (slot) *slot = n;
+    return &s.block;
+  }
+  auto it = t.fixed.find(h);
+  return it == t.fixed.end() ? nullptr : &it->second;
 }
 
 // Large zero-filled blocks get pages of their own, which come zeroed: nothing is cleared, and
@@ -96,32 +127,47 @@ void FreeData(void* data, SIZE_T mapped) {
 }
 
 HGLOBAL Alloc(UINT flags, SIZE_T bytes) {
-  Block* b = new (std::nothrow) Block;
-  if (!b) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
-  b->flags = flags & (GMEM_MOVEABLE | GMEM_DISCARDABLE);
-  b->size = bytes;
+  Block b;
+  b.flags = flags & (GMEM_MOVEABLE | GMEM_DISCARDABLE);
+  b.size = bytes;
   bool movableEmpty = (flags & GMEM_MOVEABLE) && bytes == 0;  // a discarded handle without data
   if (!movableEmpty) {
-    b->data = AllocData(bytes, flags & GMEM_ZEROINIT, &b->mapped);
-    if (!b->data) {
-      delete b;
+    b.data = AllocData(bytes, flags & GMEM_ZEROINIT, &b.mapped);
+    if (!b.data) {
       SetLastError(ERROR_NOT_ENOUGH_MEMORY);
       return nullptr;
     }
   }
-  std::lock_guard<std::mutex> lock(Lock());
-  uintptr_t h = HandleOf(b);
-  Blocks()[h] = b;
-  if ((b->flags & GMEM_MOVEABLE) && b->data) ByData()[b->data] = h;
-  return reinterpret_cast<HGLOBAL>(h);
+  Table& t = Tables();
+  std::lock_guard<std::mutex> lock(t.lock);
+  if (!(b.flags & GMEM_MOVEABLE)) {
+    t.fixed.emplace(b.data, b);
+    return static_cast<HGLOBAL>(b.data);
+  }
+  uint32_t n;
+  if (!t.freeSlots.empty()) {
+    n = t.freeSlots.back();
+    t.freeSlots.pop_back();
+  } else if (t.movable.size() < kMaxSlots) {
+    n = uint32_t(t.movable.size());
+    t.movable.emplace_back();
+  } else {
+    FreeData(b.data, b.mapped);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  MovableSlot& s = t.movable[n];
+  s.block = b;
+  s.live = true;
+  if (b.data) t.byData.emplace(b.data, n);
+  return reinterpret_cast<HGLOBAL>(MovableHandle(n, s.uses));
 }
 
 HGLOBAL ReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
-  std::lock_guard<std::mutex> lock(Lock());
-  Block* b = Find(mem);
+  Table& t = Tables();
+  std::lock_guard<std::mutex> lock(t.lock);
+  uint32_t slot = 0;
+  Block* b = Find(mem, &slot);
   if (!b) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
@@ -155,18 +201,22 @@ HGLOBAL ReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
   }
   const SIZE_T clearTo = hadMapped && b->mapped ? std::min(bytes, hadMapped) : bytes;
   if ((flags & GMEM_ZEROINIT) && clearTo > b->size) memset(static_cast<char*>(nd) + b->size, 0, clearTo - b->size);
-  uintptr_t oldHandle = HandleOf(b);
-  if (movable && b->data) ByData().erase(b->data);
+  void* old = b->data;
   b->data = nd;
   b->size = bytes;
-  uintptr_t h = HandleOf(b);
   if (movable) {
-    ByData()[nd] = h;
-  } else if (h != oldHandle) {
-    Blocks().erase(oldHandle);
-    Blocks()[h] = b;
+    if (old != nd) {
+      if (old) t.byData.erase(old);
+      t.byData.emplace(nd, slot);
+    }
+    return mem;
   }
-  return reinterpret_cast<HGLOBAL>(h);
+  if (old != nd) {  // a fixed block that moved is known by its new address
+    auto node = t.fixed.extract(old);
+    node.key() = nd;
+    t.fixed.insert(std::move(node));
+  }
+  return static_cast<HGLOBAL>(nd);
 }
 
 LPVOID Lock(HGLOBAL mem) {
@@ -204,19 +254,29 @@ BOOL Unlock(HGLOBAL mem) {
 
 HGLOBAL Free(HGLOBAL mem) {
   if (!mem) return nullptr;
-  Block* b;
+  Block b;
   {
-    std::lock_guard<std::mutex> lock(Lock());
-    b = Find(mem);
-    if (!b) {
+    Table& t = Tables();
+    std::lock_guard<std::mutex> lock(t.lock);
+    uint32_t slot = 0;
+    Block* found = Find(mem, &slot);
+    if (!found) {
       SetLastError(ERROR_INVALID_HANDLE);
       return mem;
     }
-    Blocks().erase(reinterpret_cast<uintptr_t>(mem));
-    if (b->data && (b->flags & GMEM_MOVEABLE)) ByData().erase(b->data);
+    b = *found;
+    if (b.flags & GMEM_MOVEABLE) {
+      if (b.data) t.byData.erase(b.data);
+      MovableSlot& s = t.movable[slot];
+      s.live = false;
+      ++s.uses;
+      s.block = Block{};
+      t.freeSlots.push_back(slot);
+    } else {
+      t.fixed.erase(b.data);
+    }
   }
-  FreeData(b->data, b->mapped);
-  delete b;
+  FreeData(b.data, b.mapped);
   return nullptr;
 }
 
@@ -244,10 +304,11 @@ UINT Flags(HGLOBAL mem) {
 }
 
 HGLOBAL HandleFor(LPCVOID p) {
-  std::lock_guard<std::mutex> lock(Lock());
-  auto it = ByData().find(const_cast<void*>(p));
-  if (it != ByData().end()) return reinterpret_cast<HGLOBAL>(it->second);
-  if (Blocks().count(reinterpret_cast<uintptr_t>(p))) return const_cast<HGLOBAL>(p);
+  Table& t = Tables();
+  std::lock_guard<std::mutex> lock(t.lock);
+  auto it = t.byData.find(const_cast<void*>(p));
+  if (it != t.byData.end()) return reinterpret_cast<HGLOBAL>(MovableHandle(it->second, t.movable[it->second].uses));
+  if (t.fixed.count(const_cast<void*>(p))) return const_cast<HGLOBAL>(p);
   SetLastError(ERROR_INVALID_HANDLE);
   return nullptr;
 }

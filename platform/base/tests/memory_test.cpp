@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "windows.h"
 
 TEST(GlobalMemory, MovableBlockKeepsItsHandleAndCountsLocks) {
@@ -121,6 +124,86 @@ TEST(GlobalMemory, LargeZeroedBlocksKeepContentsAcrossResizesAndStartZeroed) {
   EXPECT_EQ(mp[0], 1);
   EXPECT_TRUE(allZero(mp, big - 1, 3 * big));  // the byte cut off by the shrink is gone
   EXPECT_EQ(LocalFree(moved), nullptr);
+}
+
+// Many blocks live at once, freed out of order and made again: every handle names its own
+// block, and a handle once freed never names the block made after it.
+TEST(GlobalMemory, HandlesStayDistinctAndFreedOnesStayRefusedAcrossReuse) {
+  constexpr int kBlocks = 700;
+  std::vector<HGLOBAL> handles;
+  for (int i = 0; i < kBlocks; ++i) {
+    HGLOBAL h = GlobalAlloc(i % 3 ? GHND : GPTR, 40 + i);
+    ASSERT_NE(h, nullptr) << i;
+    BYTE* p = static_cast<BYTE*>(GlobalLock(h));
+    ASSERT_NE(p, nullptr) << i;
+    memset(p, i & 0xFF, 40 + i);
+    EXPECT_EQ(GlobalHandle(p), h) << i;
+    if (i % 3) GlobalUnlock(h);
+    handles.push_back(h);
+  }
+  std::vector<HGLOBAL> sorted = handles;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+  for (int i = 0; i < kBlocks; ++i) {
+    EXPECT_EQ(GlobalSize(handles[i]), SIZE_T(40 + i)) << i;
+    const BYTE* p = static_cast<const BYTE*>(GlobalLock(handles[i]));
+    EXPECT_EQ(p[39 + i], i & 0xFF) << i;
+    if (i % 3) GlobalUnlock(handles[i]);
+  }
+  // Every other block freed, then as many made again: the freed handles stay refused, the
+  // kept ones keep their contents.
+  std::vector<HGLOBAL> freed;
+  for (int i = 0; i < kBlocks; i += 2) {
+    EXPECT_EQ(GlobalFree(handles[i]), nullptr) << i;
+    freed.push_back(handles[i]);
+  }
+  std::vector<HGLOBAL> again;
+  for (size_t i = 0; i < freed.size(); ++i) {
+    HGLOBAL h = GlobalAlloc(GHND, 24);
+    ASSERT_NE(h, nullptr);
+    again.push_back(h);
+  }
+  for (HGLOBAL h : freed) {
+    SetLastError(0);
+    EXPECT_EQ(GlobalLock(h), nullptr);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
+    EXPECT_EQ(GlobalFlags(h), (UINT)GMEM_INVALID_HANDLE);
+    EXPECT_EQ(GlobalFree(h), h);
+  }
+  for (HGLOBAL h : again) {
+    EXPECT_EQ(std::find(freed.begin(), freed.end(), h), freed.end());
+    EXPECT_EQ(GlobalSize(h), 24u);
+    EXPECT_EQ(GlobalFree(h), nullptr);
+  }
+  for (int i = 1; i < kBlocks; i += 2) {
+    const BYTE* p = static_cast<const BYTE*>(GlobalLock(handles[i]));
+    ASSERT_NE(p, nullptr) << i;
+    EXPECT_EQ(p[0], i & 0xFF) << i;
+    if (i % 3) GlobalUnlock(handles[i]);
+    EXPECT_EQ(GlobalFree(handles[i]), nullptr) << i;
+  }
+}
+
+// A fixed block that moves to grow is known by its new address only.
+TEST(GlobalMemory, FixedBlockThatMovesIsKnownByItsNewAddress) {
+  HGLOBAL f = GlobalAlloc(GMEM_FIXED, 32);
+  ASSERT_NE(f, nullptr);
+  memset(f, 7, 32);
+  HGLOBAL other = GlobalAlloc(GMEM_FIXED, 32);  // keeps the heap from growing the block in place
+  HGLOBAL moved = GlobalReAlloc(f, 1 << 16, GMEM_MOVEABLE);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(GlobalHandle(moved), moved);
+  EXPECT_EQ(GlobalSize(moved), SIZE_T(1 << 16));
+  EXPECT_EQ(static_cast<const BYTE*>(moved)[31], 7);
+  EXPECT_EQ(GlobalFlags(moved), 0u);  // still fixed: no lock count, not discardable
+  if (moved != f) {
+    SetLastError(0);
+    EXPECT_EQ(GlobalSize(f), 0u);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
+    EXPECT_EQ(GlobalHandle(f), nullptr);
+  }
+  EXPECT_EQ(GlobalFree(moved), nullptr);
+  EXPECT_EQ(GlobalFree(other), nullptr);
 }
 
 TEST(HeapMemory, SizesZeroingAndInPlaceRules) {
