@@ -38,7 +38,6 @@ struct Table {
   std::unordered_map<void*, Block> fixed;        // data address -> block
   std::vector<MovableSlot> movable;              // by slot number
   std::vector<uint32_t> freeSlots;               // slots of freed movable blocks
-  std::unordered_map<void*, uint32_t> byData;    // movable data address -> slot number
 };
 
 // The table is made on first use and never destroyed: blocks are freed by modules' detach
@@ -48,7 +47,6 @@ Table& Tables() {
   static Table* t = [] {
     auto* made = new Table;
     made->fixed.reserve(1024);
-    made->byData.reserve(1024);
     made->movable.reserve(1024);
     return made;
   }();
@@ -159,15 +157,13 @@ HGLOBAL Alloc(UINT flags, SIZE_T bytes) {
   MovableSlot& s = t.movable[n];
   s.block = b;
   s.live = true;
-  if (b.data) t.byData.emplace(b.data, n);
   return reinterpret_cast<HGLOBAL>(MovableHandle(n, s.uses));
 }
 
 HGLOBAL ReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
   Table& t = Tables();
   std::lock_guard<std::mutex> lock(t.lock);
-  uint32_t slot = 0;
-  Block* b = Find(mem, &slot);
+  Block* b = Find(mem);
   if (!b) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
@@ -204,13 +200,7 @@ HGLOBAL ReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
   void* old = b->data;
   b->data = nd;
   b->size = bytes;
-  if (movable) {
-    if (old != nd) {
-      if (old) t.byData.erase(old);
-      t.byData.emplace(nd, slot);
-    }
-    return mem;
-  }
+  if (movable) return mem;
   if (old != nd) {  // a fixed block that moved is known by its new address
     auto node = t.fixed.extract(old);
     node.key() = nd;
@@ -266,7 +256,6 @@ HGLOBAL Free(HGLOBAL mem) {
     }
     b = *found;
     if (b.flags & GMEM_MOVEABLE) {
-      if (b.data) t.byData.erase(b.data);
       MovableSlot& s = t.movable[slot];
       s.live = false;
       ++s.uses;
@@ -306,8 +295,13 @@ UINT Flags(HGLOBAL mem) {
 HGLOBAL HandleFor(LPCVOID p) {
   Table& t = Tables();
   std::lock_guard<std::mutex> lock(t.lock);
-  auto it = t.byData.find(const_cast<void*>(p));
-  if (it != t.byData.end()) return reinterpret_cast<HGLOBAL>(MovableHandle(it->second, t.movable[it->second].uses));
+  // Asked for by few callers, for few blocks: the movable slots are searched rather than kept
+  // indexed by data address at every allocation.
+  if (p)
+    for (uint32_t n = 0; n < t.movable.size(); ++n) {
+      const MovableSlot& s = t.movable[n];
+      if (s.live && s.block.data == p) return reinterpret_cast<HGLOBAL>(MovableHandle(n, s.uses));
+    }
   if (t.fixed.count(const_cast<void*>(p))) return const_cast<HGLOBAL>(p);
   SetLastError(ERROR_INVALID_HANDLE);
   return nullptr;
