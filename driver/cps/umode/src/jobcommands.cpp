@@ -185,6 +185,8 @@ void DispatchJobCommandGroup(JobCommandCall& call, const JobCommandGroup& group,
 int OutputPJLStartCommand(PDEVOBJ devobj, DWORD formatterArg, IUnknown* ticket) {
   if (!devobj || !devobj->pdevOEM || !devobj->pOEMDM) return 0;
   try {
+    // The printer's names are asked for by every per-user store the call reads: once is enough.
+    PrinterNamesScope keptNames(devobj->hPrinter);
     UserKeyPathScope keptPath(devobj->hPrinter);
     PlaceholderDevOptionScope keptDevOption(devobj);
     JobCommandCall call;
