@@ -146,8 +146,12 @@ void PrepareJobCommandCall(JobCommandCall& call) {
   RenderModule& m = Render();
   call.record = m.record;
   call.options = m.deviceOptions;
-  ReadDevOptionPrinterData(&call.devOption, call.printer);
-  ReadOptionIdList(call.devobj, &call.devOption);
+  // The call's placeholders format with the same device options (printer data, then the user's
+  // option id list): the call's reading is the one their scope keeps.
+  if (!PlaceholderDevOptionScope::CopyKept(call.devobj, &call.devOption)) {
+    ReadDevOptionPrinterData(&call.devOption, call.printer);
+    ReadOptionIdList(call.devobj, &call.devOption);
+  }
   call.hardSecurity = call.record && call.record->HardSecurityMode && call.devOption.nHardSecurityMode != 0;
   FindCurrentJob(call.pdev, call.printer);
   LoadJobUserState(call.devobj);
