@@ -41,8 +41,8 @@ constexpr LONG kWatermarkCountWithoutPrinter = 11;
 // lists: the first load of a list in the scope reads it, and every later load of it in the scope
 // gets what that load got (rows, count and result). The provider holds one for the length of a
 // conversion, which reads the same few keys once per keyword and may look several paper
-// profiles up in one list. A store loaded inside a scope reads the scope's rows: it is not read
-// after the scope ends.
+// profiles up in one list. A store loaded inside a scope shares the scope's rows, which stay
+// while either holds them.
 class CPTSettingKeyScope {
  public:
   // What one load of a row list gave: its rows stay where they are for the scope.
@@ -50,7 +50,7 @@ class CPTSettingKeyScope {
     HRESULT result = S_OK;
     SHORT count = 0;
     size_t size = 0;
-    std::unique_ptr<BYTE[]> rows;
+    std::shared_ptr<BYTE[]> rows;
   };
   // A list is named by its key's path and the names of its count and list values.
   using ListName = std::tuple<std::u16string, std::u16string, std::u16string>;
@@ -100,10 +100,10 @@ class CPTSettingStore {
   // at most `listSize` bytes, of which the first `rowBytes` are the rows.
   HRESULT LoadRows(const WCHAR* countName, const WCHAR* listName, size_t listSize, BYTE* rows, size_t rowBytes,
                    SHORT* count);
-  // LoadRows into rows that *rows then points at: inside a key scope the scope's, loaded at the
-  // first load of the list in the scope; else `own`, made for the store.
+  // LoadRows into rows that *rows then points at and *own holds: inside a key scope the scope's,
+  // loaded at the first load of the list in the scope; else rows made for the store.
   HRESULT LoadRowsOnce(const WCHAR* countName, const WCHAR* listName, size_t listSize, size_t rowBytes,
-                       std::unique_ptr<BYTE[]>* own, const BYTE** rows, SHORT* count);
+                       std::shared_ptr<const BYTE[]>* own, const BYTE** rows, SHORT* count);
   // Software\<vendor>\<key text>[\<sub-key>] into `path`.
   HRESULT UserKeyPath(const WCHAR* keyText, const WCHAR* subKey, WCHAR* path, size_t chars) const;
 
@@ -131,7 +131,7 @@ class CPaperProfileStore : public CPTSettingStore {
   static constexpr size_t kRowBytes = kPaperProfileRows * kPaperProfileRowSize;
   SHORT count_ = 0;
   const BYTE* rows_ = NoRows(kRowBytes);  // zeros until a load
-  std::unique_ptr<BYTE[]> own_;
+  std::shared_ptr<const BYTE[]> own_;  // the rows rows_ shows, when they are not the zeros
 };
 
 // Results are S_OK (0) or S_FALSE (1).
@@ -148,7 +148,7 @@ class CEntryPaperNameStore : public CPTSettingStore {
   static constexpr size_t kRowBytes = kEntryPaperNameRows * kEntryPaperNameRowSize;
   SHORT count_ = 0;
   const BYTE* rows_ = NoRows(kRowBytes);  // zeros until a load
-  std::unique_ptr<BYTE[]> own_;
+  std::shared_ptr<const BYTE[]> own_;  // the rows rows_ shows, when they are not the zeros
 };
 
 // Inter-sheet (per-page setting) lists, overlay forms and printer-resident colour profiles.

@@ -194,7 +194,7 @@ HRESULT CPTSettingStore::LoadRows(const WCHAR* countName, const WCHAR* listName,
 }
 
 HRESULT CPTSettingStore::LoadRowsOnce(const WCHAR* countName, const WCHAR* listName, size_t listSize,
-                                      size_t rowBytes, std::unique_ptr<BYTE[]>* own, const BYTE** rows,
+                                      size_t rowBytes, std::shared_ptr<const BYTE[]>* own, const BYTE** rows,
                                       SHORT* count) {
   CPTSettingKeyScope* scope = CPTSettingKeyScope::Current();
   WCHAR path[1024] = {};
@@ -218,14 +218,16 @@ HRESULT CPTSettingStore::LoadRowsOnce(const WCHAR* countName, const WCHAR* listN
       kept = &scope->KeepRows(std::move(name), std::move(loaded));
     }
     if (kept->size == rowBytes) {
+      *own = kept->rows;
       *rows = kept->rows.get();
       *count = kept->count;
       return kept->result;
     }
   }
-  own->reset(new BYTE[rowBytes]);
-  *rows = own->get();
-  return LoadRows(countName, listName, listSize, own->get(), rowBytes, count);
+  std::shared_ptr<BYTE[]> fresh(new BYTE[rowBytes]);
+  *own = fresh;
+  *rows = fresh.get();
+  return LoadRows(countName, listName, listSize, fresh.get(), rowBytes, count);
 }
 
 // ---- Paper profiles ------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "qxvroot.h"
@@ -279,8 +280,11 @@ TEST_F(SettingStores, KeyScopeReadsEachRowListOnce) {
   putProfile(7, 0xAB);
   BYTE record[kPaperProfileRecordSize] = {};
   SHORT count = 0;
+  std::unique_ptr<CPaperProfileStore> outlives;
   {
     CPTSettingKeyScope scope;
+    outlives = std::make_unique<CPaperProfileStore>(nullptr, kKey, nullptr);
+    ASSERT_EQ(outlives->Load(), S_OK);
     {
       CPaperProfileStore first(nullptr, kKey, nullptr);
       ASSERT_EQ(first.Load(), S_OK);
@@ -316,6 +320,10 @@ TEST_F(SettingStores, KeyScopeReadsEachRowListOnce) {
     EXPECT_EQ(count, 0);
     EXPECT_EQ(other.FindById(7, record), E_FAIL);
   }
+  // A store loaded in the scope keeps the rows it shares with the scope after the scope ends.
+  ASSERT_EQ(outlives->FindById(7, record), S_OK);
+  EXPECT_EQ(record[0], 0xAB);
+  outlives.reset();
   CPaperProfileStore after(nullptr, kKey, nullptr);
   ASSERT_EQ(after.Load(), S_OK);
   after.GetCount(&count);
