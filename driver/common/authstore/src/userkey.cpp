@@ -112,30 +112,78 @@ LSTATUS OpenUserRegKey(BOOL create, LPCWSTR subKey, HKEY* key, REGSAM access) {
   return status;
 }
 
+namespace {
+
+// The innermost scope of this thread (a plain pointer: nothing to destroy at thread exit).
+thread_local PrinterNamesScope* t_namesScope = nullptr;
+
+bool ReadPrinterName(HANDLE printer, std::u16string* text) {
+  std::vector<BYTE> info;
+  if (!FetchPrinterRecord(printer, 1, &info) || info.size() < sizeof(PRINTER_INFO_1W)) return false;
+  LPCWSTR name = reinterpret_cast<const PRINTER_INFO_1W*>(info.data())->pName;
+  *text = name ? name : u"";
+  return true;
+}
+
+bool ReadDriverName(HANDLE printer, std::u16string* text) {
+  DWORD needed = 0;
+  if (GetPrinterDriverW(printer, nullptr, 1, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+    return false;
+  BYTE* info = static_cast<BYTE*>(LocalAlloc(LPTR, needed));
+  if (!info) return false;
+  bool ok = false;
+  if (GetPrinterDriverW(printer, nullptr, 1, info, needed, &needed)) {
+    LPCWSTR name = reinterpret_cast<DRIVER_INFO_1W*>(info)->pName;
+    *text = name ? name : u"";
+    ok = true;
+  }
+  LocalFree(info);
+  return ok;
+}
+
+// The answer of `read`, or of the scope that kept it; cut to length - 1 characters.
+bool AnswerName(PrinterNamesScope::Kept* kept, bool (*read)(HANDLE, std::u16string*), HANDLE printer,
+                LPWSTR buffer, DWORD length) {
+  std::u16string text;
+  if (kept && kept->known) {
+    text = kept->text;
+  } else {
+    if (!read(printer, &text)) return false;
+    if (kept) {
+      kept->text = text;
+      kept->known = true;
+    }
+  }
+  lstrcpynW(buffer, text.c_str(), length);
+  return true;
+}
+
+}  // namespace
+
+PrinterNamesScope::PrinterNamesScope(HANDLE printer) : printer_(printer), outer_(t_namesScope) {
+  t_namesScope = this;
+}
+
+PrinterNamesScope::~PrinterNamesScope() { t_namesScope = outer_; }
+
+PrinterNamesScope::Kept* PrinterNamesScope::PrinterName(HANDLE printer) {
+  PrinterNamesScope* scope = t_namesScope;
+  return scope && printer && scope->printer_ == printer ? &scope->name_ : nullptr;
+}
+
+PrinterNamesScope::Kept* PrinterNamesScope::DriverName(HANDLE printer) {
+  PrinterNamesScope* scope = t_namesScope;
+  return scope && printer && scope->printer_ == printer ? &scope->driver_ : nullptr;
+}
+
 int GetPrinterNameOfHandle(HANDLE printer, LPWSTR buffer, DWORD length) {
   if (!buffer || !length) return 0;
   buffer[length - 1] = 0;
-  std::vector<BYTE> info;
-  if (!FetchPrinterRecord(printer, 1, &info) || info.size() < sizeof(PRINTER_INFO_1W)) return 0;
-  LPCWSTR name = reinterpret_cast<const PRINTER_INFO_1W*>(info.data())->pName;
-  lstrcpynW(buffer, name ? name : u"", length);
-  return 1;
+  return AnswerName(PrinterNamesScope::PrinterName(printer), ReadPrinterName, printer, buffer, length) ? 1 : 0;
 }
 
 int GetPrinterDriverName(HANDLE printer, LPWSTR buffer, DWORD length) {
   if (!buffer || !length) return 0;
   std::memset(buffer, 0, length * sizeof(WCHAR));
-  DWORD needed = 0;
-  if (GetPrinterDriverW(printer, nullptr, 1, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER)
-    return 0;
-  BYTE* info = static_cast<BYTE*>(LocalAlloc(LPTR, needed));
-  if (!info) return 0;
-  int ok = 0;
-  if (GetPrinterDriverW(printer, nullptr, 1, info, needed, &needed)) {
-    LPCWSTR name = reinterpret_cast<DRIVER_INFO_1W*>(info)->pName;
-    lstrcpynW(buffer, name ? name : u"", length);
-    ok = 1;
-  }
-  LocalFree(info);
-  return ok;
+  return AnswerName(PrinterNamesScope::DriverName(printer), ReadDriverName, printer, buffer, length) ? 1 : 0;
 }

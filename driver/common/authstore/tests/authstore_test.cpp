@@ -333,4 +333,38 @@ TEST_F(AuthStore, ConnectionNameUsesThePrintersOneKey) {
   ClosePrinter(h);
 }
 
+// Inside a names scope the printer's name and driver's name are asked for once: a printer
+// deleted after the first ask still answers in the scope (as it did at that ask, cut to each
+// caller's length), another printer's handle gets its own names, and outside the scope the
+// spooler is asked again.
+TEST_F(AuthStore, NamesScopeAsksThePrinterOnce) {
+  InstallTestPrinter(u"Passing Printer", u"Passing Driver");
+  HANDLE gone = OpenTestPrinter(u"Passing Printer");
+  ASSERT_NE(gone, nullptr);
+  WCHAR name[260] = {}, driver[260] = {};
+  {
+    PrinterNamesScope scope(gone);
+    ASSERT_TRUE(GetPrinterNameOfHandle(gone, name, 260));
+    ASSERT_TRUE(GetPrinterDriverName(gone, driver, 260));
+    EXPECT_EQ(std::u16string(name), u"Passing Printer");
+    EXPECT_EQ(std::u16string(driver), u"Passing Driver");
+    ASSERT_TRUE(DeletePrinter(gone));
+    WCHAR again[260] = {}, cut[8] = {};
+    ASSERT_TRUE(GetPrinterNameOfHandle(gone, again, 260));
+    EXPECT_EQ(std::u16string(again), u"Passing Printer");
+    ASSERT_TRUE(GetPrinterNameOfHandle(gone, cut, 8));
+    EXPECT_EQ(std::u16string(cut), u"Passing");
+    ASSERT_TRUE(GetPrinterDriverName(gone, cut, 8));
+    EXPECT_EQ(std::u16string(cut), u"Passing");
+    ASSERT_TRUE(GetPrinterNameOfHandle(printer, again, 260));
+    EXPECT_EQ(std::u16string(again), u"Store Printer");
+    ASSERT_TRUE(GetPrinterDriverName(printer, again, 260));
+    EXPECT_EQ(std::u16string(again), u"Store Driver");
+  }
+  EXPECT_FALSE(GetPrinterNameOfHandle(gone, name, 260)) << "outside the scope the deleted printer is asked";
+  EXPECT_FALSE(GetPrinterDriverName(gone, driver, 260));
+  EXPECT_EQ(driver[0], 0);
+  ClosePrinter(gone);
+}
+
 }  // namespace

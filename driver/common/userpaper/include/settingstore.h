@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <tuple>
 
 #include "windows.h"
 #include "winreg.h"
@@ -35,10 +37,24 @@ constexpr LONG kWatermarkCountWithoutPrinter = 11;
 
 // While a scope lives on this thread, the stores open each user key once: a later open of the
 // same key shares the handle the scope keeps (or its knowledge that the key is missing) instead
-// of going to the registry again. Values are still read afresh. The provider holds one for the
-// length of a conversion, which reads the same few keys once per keyword.
+// of going to the registry again. Values are still read afresh, but for the large counted row
+// lists: the first load of a list in the scope reads it, and every later load of it in the scope
+// gets what that load got (rows, count and result). The provider holds one for the length of a
+// conversion, which reads the same few keys once per keyword and may look several paper
+// profiles up in one list. A store loaded inside a scope shares the scope's rows, which stay
+// while either holds them.
 class CPTSettingKeyScope {
  public:
+  // What one load of a row list gave: its rows stay where they are for the scope.
+  struct LoadedRows {
+    HRESULT result = S_OK;
+    SHORT count = 0;
+    size_t size = 0;
+    std::shared_ptr<BYTE[]> rows;
+  };
+  // A list is named by its key's path and the names of its count and list values.
+  using ListName = std::tuple<std::u16string, std::u16string, std::u16string>;
+
   CPTSettingKeyScope();
   ~CPTSettingKeyScope();
   CPTSettingKeyScope(const CPTSettingKeyScope&) = delete;
@@ -48,9 +64,13 @@ class CPTSettingKeyScope {
   bool Find(const std::u16string& path, HKEY* key) const;
   // The scope keeps the handle (null: the key is missing) and closes it when it ends.
   void Keep(const std::u16string& path, HKEY key);
+  // The load of the list made earlier in the scope, or null.
+  const LoadedRows* FindRows(const ListName& list) const;
+  const LoadedRows& KeepRows(ListName list, LoadedRows rows);
 
  private:
   std::map<std::u16string, HKEY> keys_;
+  std::map<ListName, LoadedRows> lists_;
   CPTSettingKeyScope* previous_;
 };
 
@@ -80,6 +100,15 @@ class CPTSettingStore {
   // at most `listSize` bytes, of which the first `rowBytes` are the rows.
   HRESULT LoadRows(const WCHAR* countName, const WCHAR* listName, size_t listSize, BYTE* rows, size_t rowBytes,
                    SHORT* count);
+  // LoadRows into rows that *rows then points at and *own holds: inside a key scope the scope's,
+  // loaded at the first load of the list in the scope; else rows made for the store.
+  HRESULT LoadRowsOnce(const WCHAR* countName, const WCHAR* listName, size_t listSize, size_t rowBytes,
+                       std::shared_ptr<const BYTE[]>* own, const BYTE** rows, SHORT* count);
+  // Software\<vendor>\<key text>[\<sub-key>] into `path`.
+  HRESULT UserKeyPath(const WCHAR* keyText, const WCHAR* subKey, WCHAR* path, size_t chars) const;
+
+  // Zeroed rows of at least `bytes` (the larger of the row lists), for a store not loaded yet.
+  static const BYTE* NoRows(size_t bytes);
 
   HKEY key_ = nullptr;
   bool sharedKey_ = false;  // key_ belongs to the thread's key scope
@@ -99,8 +128,10 @@ class CPaperProfileStore : public CPTSettingStore {
   HRESULT GetRow(LONG row, const BYTE** record) const;
 
  private:
+  static constexpr size_t kRowBytes = kPaperProfileRows * kPaperProfileRowSize;
   SHORT count_ = 0;
-  BYTE rows_[kPaperProfileRows * kPaperProfileRowSize] = {};
+  const BYTE* rows_ = NoRows(kRowBytes);  // zeros until a load
+  std::shared_ptr<const BYTE[]> own_;  // the rows rows_ shows, when they are not the zeros
 };
 
 // Results are S_OK (0) or S_FALSE (1).
@@ -114,8 +145,10 @@ class CEntryPaperNameStore : public CPTSettingStore {
   HRESULT GetEntryId(LONG index, SHORT* id) const;
 
  private:
+  static constexpr size_t kRowBytes = kEntryPaperNameRows * kEntryPaperNameRowSize;
   SHORT count_ = 0;
-  BYTE rows_[kEntryPaperNameRows * kEntryPaperNameRowSize] = {};
+  const BYTE* rows_ = NoRows(kRowBytes);  // zeros until a load
+  std::shared_ptr<const BYTE[]> own_;  // the rows rows_ shows, when they are not the zeros
 };
 
 // Inter-sheet (per-page setting) lists, overlay forms and printer-resident colour profiles.

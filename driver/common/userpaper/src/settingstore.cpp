@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "winformat.h"
@@ -35,31 +36,50 @@ void CPTSettingKeyScope::Keep(const std::u16string& path, HKEY key) {
   if (!keys_.emplace(path, key).second && key) RegCloseKey(key);  // the scope keeps one handle per key
 }
 
+const CPTSettingKeyScope::LoadedRows* CPTSettingKeyScope::FindRows(const ListName& list) const {
+  auto found = lists_.find(list);
+  return found == lists_.end() ? nullptr : &found->second;
+}
+
+const CPTSettingKeyScope::LoadedRows& CPTSettingKeyScope::KeepRows(ListName list, LoadedRows rows) {
+  return lists_.emplace(std::move(list), std::move(rows)).first->second;
+}
+
+const BYTE* CPTSettingStore::NoRows(size_t bytes) {
+  static const BYTE zeros[std::max(kPaperProfileRows * kPaperProfileRowSize,
+                                   kEntryPaperNameRows * kEntryPaperNameRowSize)] = {};
+  return bytes <= sizeof(zeros) ? zeros : nullptr;
+}
+
 CPTSettingStore::CPTSettingStore(HANDLE printer, const WCHAR* keyText, const char* vendor)
     : vendor_(vendor), printer_(printer), keyText_(keyText) {}
 
 CPTSettingStore::~CPTSettingStore() { Close(); }
 
-HRESULT CPTSettingStore::Open(int kind, const WCHAR* keyText, const WCHAR* subKey) {
-  if (!keyText || !*keyText) return E_INVALIDARG;
-  if (kind != 1) return E_INVALIDARG;
-  Close();
+HRESULT CPTSettingStore::UserKeyPath(const WCHAR* keyText, const WCHAR* subKey, WCHAR* path, size_t chars) const {
   WCHAR vendor[128] = {};
   if (vendor_ && *vendor_) {
     if (MultiByteToWideChar(CP_ACP, 0, vendor_, -1, vendor, 128) <= 0) return E_FAIL;
   } else {
     StringCchCopyW(vendor, 128, kDefaultVendor);
   }
-  WCHAR path[1024] = {};
-  HRESULT hr = StringCchCopyW(path, 1024, u"Software\\");
-  if (SUCCEEDED(hr)) hr = StringCchCatW(path, 1024, vendor);
-  if (SUCCEEDED(hr)) hr = StringCchCatW(path, 1024, u"\\");
-  if (SUCCEEDED(hr)) hr = StringCchCatW(path, 1024, keyText);
+  HRESULT hr = StringCchCopyW(path, chars, u"Software\\");
+  if (SUCCEEDED(hr)) hr = StringCchCatW(path, chars, vendor);
+  if (SUCCEEDED(hr)) hr = StringCchCatW(path, chars, u"\\");
+  if (SUCCEEDED(hr)) hr = StringCchCatW(path, chars, keyText);
   if (SUCCEEDED(hr) && subKey) {
-    hr = StringCchCatW(path, 1024, u"\\");
-    if (SUCCEEDED(hr)) hr = StringCchCatW(path, 1024, subKey);
+    hr = StringCchCatW(path, chars, u"\\");
+    if (SUCCEEDED(hr)) hr = StringCchCatW(path, chars, subKey);
   }
-  if (FAILED(hr)) return E_FAIL;
+  return FAILED(hr) ? E_FAIL : S_OK;
+}
+
+HRESULT CPTSettingStore::Open(int kind, const WCHAR* keyText, const WCHAR* subKey) {
+  if (!keyText || !*keyText) return E_INVALIDARG;
+  if (kind != 1) return E_INVALIDARG;
+  Close();
+  WCHAR path[1024] = {};
+  if (FAILED(UserKeyPath(keyText, subKey, path, 1024))) return E_FAIL;
   CPTSettingKeyScope* scope = CPTSettingKeyScope::Current();
   HKEY key = nullptr;
   if (scope && scope->Find(path, &key)) {
@@ -173,10 +193,48 @@ HRESULT CPTSettingStore::LoadRows(const WCHAR* countName, const WCHAR* listName,
   return first;
 }
 
+HRESULT CPTSettingStore::LoadRowsOnce(const WCHAR* countName, const WCHAR* listName, size_t listSize,
+                                      size_t rowBytes, std::shared_ptr<const BYTE[]>* own, const BYTE** rows,
+                                      SHORT* count) {
+  CPTSettingKeyScope* scope = CPTSettingKeyScope::Current();
+  WCHAR path[1024] = {};
+  if (scope && keyText_ && *keyText_ && SUCCEEDED(UserKeyPath(keyText_, nullptr, path, 1024))) {
+    CPTSettingKeyScope::ListName name{path, countName, listName};
+    const CPTSettingKeyScope::LoadedRows* kept = scope->FindRows(name);
+    if (!kept) {
+      // LoadRows writes every row byte, whatever it finds.
+      CPTSettingKeyScope::LoadedRows loaded;
+      loaded.size = rowBytes;
+      loaded.rows.reset(new BYTE[rowBytes]);
+      loaded.result = LoadRows(countName, listName, listSize, loaded.rows.get(), rowBytes, &loaded.count);
+      // A key that could not be opened is not kept by the scope, and neither is what its load found.
+      HKEY key = nullptr;
+      if (!scope->Find(path, &key)) {
+        *own = std::move(loaded.rows);
+        *rows = own->get();
+        *count = loaded.count;
+        return loaded.result;
+      }
+      kept = &scope->KeepRows(std::move(name), std::move(loaded));
+    }
+    if (kept->size == rowBytes) {
+      *own = kept->rows;
+      *rows = kept->rows.get();
+      *count = kept->count;
+      return kept->result;
+    }
+  }
+  std::shared_ptr<BYTE[]> fresh(new BYTE[rowBytes]);
+  *own = fresh;
+  *rows = fresh.get();
+  return LoadRows(countName, listName, listSize, fresh.get(), rowBytes, count);
+}
+
 // ---- Paper profiles ------------------------------------------------------------------------
 
 HRESULT CPaperProfileStore::Load() {
-  return LoadRows(u"PaperProfileNum", u"PaperProfileList", kPaperProfileListSize, rows_, sizeof(rows_), &count_);
+  return LoadRowsOnce(u"PaperProfileNum", u"PaperProfileList", kPaperProfileListSize, kRowBytes, &own_, &rows_,
+                      &count_);
 }
 
 HRESULT CPaperProfileStore::GetCount(SHORT* count) const {
@@ -214,7 +272,8 @@ HRESULT CPaperProfileStore::GetRow(LONG row, const BYTE** record) const {
 // ---- Entry paper names ---------------------------------------------------------------------
 
 HRESULT CEntryPaperNameStore::Load() {
-  return LoadRows(u"EntryPaperNameNum", u"EntryPaperNameList", kEntryPaperNameListSize, rows_, sizeof(rows_), &count_);
+  return LoadRowsOnce(u"EntryPaperNameNum", u"EntryPaperNameList", kEntryPaperNameListSize, kRowBytes, &own_,
+                      &rows_, &count_);
 }
 
 HRESULT CEntryPaperNameStore::GetCount(SHORT* count) const {

@@ -146,8 +146,12 @@ void PrepareJobCommandCall(JobCommandCall& call) {
   RenderModule& m = Render();
   call.record = m.record;
   call.options = m.deviceOptions;
-  ReadDevOptionPrinterData(&call.devOption, call.printer);
-  ReadOptionIdList(call.devobj, &call.devOption);
+  // The call's placeholders format with the same device options (printer data, then the user's
+  // option id list): the call's reading is the one their scope keeps.
+  if (!PlaceholderDevOptionScope::CopyKept(call.devobj, &call.devOption)) {
+    ReadDevOptionPrinterData(&call.devOption, call.printer);
+    ReadOptionIdList(call.devobj, &call.devOption);
+  }
   call.hardSecurity = call.record && call.record->HardSecurityMode && call.devOption.nHardSecurityMode != 0;
   FindCurrentJob(call.pdev, call.printer);
   LoadJobUserState(call.devobj);
@@ -185,6 +189,8 @@ void DispatchJobCommandGroup(JobCommandCall& call, const JobCommandGroup& group,
 int OutputPJLStartCommand(PDEVOBJ devobj, DWORD formatterArg, IUnknown* ticket) {
   if (!devobj || !devobj->pdevOEM || !devobj->pOEMDM) return 0;
   try {
+    // The printer's names are asked for by every per-user store the call reads: once is enough.
+    PrinterNamesScope keptNames(devobj->hPrinter);
     UserKeyPathScope keptPath(devobj->hPrinter);
     PlaceholderDevOptionScope keptDevOption(devobj);
     JobCommandCall call;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "qxvroot.h"
@@ -260,6 +261,80 @@ TEST_F(SettingStores, KeyScopeSharesHandlesAndReadsValuesAfresh) {
   v = 0, size = 4;
   ASSERT_EQ(after.QueryValue(u"Value", &v, &size, &type), S_OK);
   EXPECT_EQ(v, 3u);
+}
+
+// Inside a key scope a row list is read at its first load and every later load in the scope
+// (by any store of that printer) gets what that load found, a list missing at the first load
+// included; another printer's list is its own, and once the scope ends the stored value is read
+// again.
+TEST_F(SettingStores, KeyScopeReadsEachRowListOnce) {
+  const WCHAR kOtherKey[] = u"Store Driver\\Other Printer";
+  RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\TERVANE\\Store Driver\\Other Printer");
+  std::vector<BYTE> list(kPaperProfileListSize, 0);
+  auto putProfile = [&](int16_t id, BYTE mark) {
+    std::memcpy(list.data() + kPaperProfileRowSize + kPaperProfileIdOffset, &id, 2);
+    list[kPaperProfileRowSize + kPaperProfileRecordOffset] = mark;
+    Put(nullptr, u"PaperProfileList", REG_BINARY, list.data(), DWORD(list.size()));
+  };
+  PutDword(nullptr, u"PaperProfileNum", 1);
+  putProfile(7, 0xAB);
+  BYTE record[kPaperProfileRecordSize] = {};
+  SHORT count = 0;
+  std::unique_ptr<CPaperProfileStore> outlives;
+  {
+    CPTSettingKeyScope scope;
+    outlives = std::make_unique<CPaperProfileStore>(nullptr, kKey, nullptr);
+    ASSERT_EQ(outlives->Load(), S_OK);
+    {
+      CPaperProfileStore first(nullptr, kKey, nullptr);
+      ASSERT_EQ(first.Load(), S_OK);
+      ASSERT_EQ(first.FindById(7, record), S_OK);
+      EXPECT_EQ(record[0], 0xAB);
+      CEntryPaperNameStore names(nullptr, kKey, nullptr);
+      ASSERT_EQ(names.Load(), S_OK);  // no entry-name list yet
+      names.GetCount(&count);
+      EXPECT_EQ(count, 0);
+    }
+    PutDword(nullptr, u"PaperProfileNum", 2);
+    putProfile(9, 0xCD);
+    std::vector<BYTE> names(kEntryPaperNameListSize, 0);
+    const char16_t name[] = u"Late";
+    std::memcpy(names.data() + kEntryPaperNameRowSize + kEntryPaperNameTextOffset, name, sizeof(name));
+    PutDword(nullptr, u"EntryPaperNameNum", 1);
+    Put(nullptr, u"EntryPaperNameList", REG_BINARY, names.data(), DWORD(names.size()));
+    CPaperProfileStore again(nullptr, kKey, nullptr);
+    ASSERT_EQ(again.Load(), S_OK);
+    again.GetCount(&count);
+    EXPECT_EQ(count, 1) << "the count of the first load";
+    ASSERT_EQ(again.FindById(7, record), S_OK);
+    EXPECT_EQ(record[0], 0xAB);
+    EXPECT_EQ(again.FindById(9, record), E_FAIL);
+    CEntryPaperNameStore laterNames(nullptr, kKey, nullptr);
+    ASSERT_EQ(laterNames.Load(), S_OK);
+    const WCHAR* text = nullptr;
+    EXPECT_EQ(laterNames.GetEntry(1, &text), S_FALSE) << "the list was missing at its first load";
+    // The other printer has no list: none of this printer's rows reach it.
+    CPaperProfileStore other(nullptr, kOtherKey, nullptr);
+    ASSERT_EQ(other.Load(), S_OK);
+    other.GetCount(&count);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(other.FindById(7, record), E_FAIL);
+  }
+  // A store loaded in the scope keeps the rows it shares with the scope after the scope ends.
+  ASSERT_EQ(outlives->FindById(7, record), S_OK);
+  EXPECT_EQ(record[0], 0xAB);
+  outlives.reset();
+  CPaperProfileStore after(nullptr, kKey, nullptr);
+  ASSERT_EQ(after.Load(), S_OK);
+  after.GetCount(&count);
+  EXPECT_EQ(count, 2);
+  ASSERT_EQ(after.FindById(9, record), S_OK);
+  EXPECT_EQ(record[0], 0xCD);
+  CEntryPaperNameStore afterNames(nullptr, kKey, nullptr);
+  ASSERT_EQ(afterNames.Load(), S_OK);
+  const WCHAR* text = nullptr;
+  ASSERT_EQ(afterNames.GetEntry(1, &text), S_OK);
+  EXPECT_EQ(std::u16string(text), u"Late");
 }
 
 }  // namespace
