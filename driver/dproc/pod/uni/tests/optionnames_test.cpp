@@ -3,6 +3,7 @@
 // loads each feature switch gates.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -96,6 +97,21 @@ TEST(OptionTables, StartWithTheRowsOfTheProgramsListsAndTheirOwn) {
     EXPECT_LT(OptionTableRowCount(tables[i]), tables[i].capacity) << tables[i].name;
     EXPECT_EQ(OptionTableRow(tables[i], tables[i].capacity - 1)->key[0], '\0') << tables[i].name;
   }
+}
+
+TEST(OptionTables, FoundByTheirNamesInAnyCase) {
+  DWORD count = 0;
+  const OptionDisplayTable* tables = OptionDisplayTables(&count);
+  for (DWORD i = 0; i < count; ++i) {
+    std::string upper = tables[i].name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(FindOptionDisplayTable(tables[i].name), &tables[i]) << tables[i].name;
+    EXPECT_EQ(FindOptionDisplayTable(upper.c_str()), &tables[i]) << upper;
+  }
+  // A name's head, a longer name and no name find nothing.
+  for (const char* name : {"Nup_", "Nup_22", "NupStyle_", "", "NoSuchTable"})
+    EXPECT_EQ(FindOptionDisplayTable(name), nullptr) << name;
+  EXPECT_EQ(FindOptionDisplayTable(nullptr), nullptr);
 }
 
 TEST_F(OptionNames, NamesRowsByKeyCuttingLongNamesAndKeepingOldOnesForEmptyValues) {
