@@ -1,5 +1,6 @@
 // Naming option rows from an option section, and restricting a table to the options a
 // section lists.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -36,6 +37,44 @@ DWORD CountRows(const OptionListRef& list) {
   return n;
 }
 
+// The rows of a list looked up by key, one data-file section's worth. A section mostly lists the
+// rows in their own order, so in a long list whose keys all differ (no two fold to the same hash,
+// so no key can match two rows) the row after the last one found is tried before the whole list.
+// Where two keys may be alike every lookup scans from the top, for the first of them.
+class RowFinder {
+ public:
+  explicit RowFinder(const OptionListRef& list) : list_(list), count_(CountRows(list)) {
+    if (count_ < kOrderedFrom) return;
+    std::vector<DWORD> hashes(count_);
+    for (DWORD i = 0; i < count_; ++i) hashes[i] = FoldedKeyHash(Row(i)->key);
+    std::sort(hashes.begin(), hashes.end());
+    distinct_ = std::adjacent_find(hashes.begin(), hashes.end()) == hashes.end();
+  }
+
+  OptionEntry* Find(LPCSTR key) {
+    const KeyProbe probe(key);
+    if (distinct_ && next_ < count_ && probe.Matches(Row(next_)->key, sizeof Row(next_)->key))
+      return Row(next_++);
+    for (DWORD i = 0; i < count_; ++i) {
+      if (probe.Matches(Row(i)->key, sizeof Row(i)->key)) {
+        next_ = i + 1;
+        return Row(i);
+      }
+    }
+    return nullptr;
+  }
+
+ private:
+  // Shorter lists are scanned whole: their scans cost less than the hashes.
+  static constexpr DWORD kOrderedFrom = 16;
+  OptionEntry* Row(DWORD i) const { return reinterpret_cast<OptionEntry*>(RowAt(list_, i)); }
+
+  OptionListRef list_;
+  DWORD count_;
+  DWORD next_ = 0;
+  bool distinct_ = false;
+};
+
 }  // namespace
 
 BOOL OptionKindIsNamed(LONG kind) {
@@ -58,8 +97,10 @@ BOOL ReadOptionDisplayName(DriverDataFile* file, DWORD valueOffset, const Option
 void LoadOptionDisplayNames(DriverDataFile* file, LPCSTR section, const OptionListRef& list,
                             LONG kind) {
   if (!file || !section || !list.rows) return;
+  if (list.rowSize < sizeof(OptionEntry)) return;  // no row can be found
+  RowFinder rows(list);
   ForEachNodeInPlace(file, section, [&](LPCSTR key, DWORD value) {
-    if (OptionEntry* row = FindRow(list, key)) ReadOptionDisplayName(file, value, list, row, kind);
+    if (OptionEntry* row = rows.Find(key)) ReadOptionDisplayName(file, value, list, row, kind);
   });
 }
 

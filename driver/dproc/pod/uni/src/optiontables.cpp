@@ -1,6 +1,8 @@
 // The built-in option display tables and their rows: either the keys and codes of one of the
 // program's own option lists, or rows of their own (optiontables.def).
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "builtin_option_lists.h"
 #include "keymatch.h"
@@ -51,14 +53,18 @@ void ResetTable(const TableDef& def, bool rowsZero = false);
 
 // The tables, holding their built-in rows from their first use. Nothing writes the rows
 // before, so they are still the zeroed static storage: only the built-in rows are written and
-// the pages of the empty rows stay untouched.
+// the pages of the empty rows stay untouched. byHash holds the tables' name hashes with their
+// indexes in hash order, tables of one hash in their own order, for the lookups by name.
 struct Tables {
   OptionDisplayTable list[kTableCount];
+  std::pair<DWORD, DWORD> byHash[kTableCount];
   Tables() {
     for (DWORD i = 0; i < kTableCount; ++i) {
       list[i] = {kDefs[i].name, kDefs[i].rowSize, kDefs[i].capacity, kDefs[i].rows};
+      byHash[i] = {kDefs[i].nameHash, i};
       ResetTable(kDefs[i], true);
     }
+    std::sort(byHash, byHash + kTableCount);
   }
 };
 
@@ -121,9 +127,11 @@ const OptionDisplayTable* OptionDisplayTables(DWORD* count) {
 const OptionDisplayTable* FindOptionDisplayTable(LPCSTR name) {
   if (!name) return nullptr;
   const DWORD hash = FoldedKeyHash(name);
-  const OptionDisplayTable* tables = AllTables().list;
-  for (DWORD i = 0; i < kTableCount; ++i)
-    if (kDefs[i].nameHash == hash && KeysMatch(kDefs[i].name, name)) return &tables[i];
+  const Tables& tables = AllTables();
+  const auto* end = tables.byHash + kTableCount;
+  for (auto* at = std::lower_bound(tables.byHash, end, std::pair<DWORD, DWORD>{hash, 0});
+       at != end && at->first == hash; ++at)
+    if (KeysMatch(kDefs[at->second].name, name)) return &tables.list[at->second];
   return nullptr;
 }
 

@@ -3,6 +3,8 @@
 // loads each feature switch gates.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -97,6 +99,21 @@ TEST(OptionTables, StartWithTheRowsOfTheProgramsListsAndTheirOwn) {
   }
 }
 
+TEST(OptionTables, FoundByTheirNamesInAnyCase) {
+  DWORD count = 0;
+  const OptionDisplayTable* tables = OptionDisplayTables(&count);
+  for (DWORD i = 0; i < count; ++i) {
+    std::string upper = tables[i].name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(FindOptionDisplayTable(tables[i].name), &tables[i]) << tables[i].name;
+    EXPECT_EQ(FindOptionDisplayTable(upper.c_str()), &tables[i]) << upper;
+  }
+  // A name's head, a longer name and no name find nothing.
+  for (const char* name : {"Nup_", "Nup_22", "NupStyle_", "", "NoSuchTable"})
+    EXPECT_EQ(FindOptionDisplayTable(name), nullptr) << name;
+  EXPECT_EQ(FindOptionDisplayTable(nullptr), nullptr);
+}
+
 TEST_F(OptionNames, NamesRowsByKeyCuttingLongNamesAndKeepingOldOnesForEmptyValues) {
   const OptionDisplayTable& t = Table("TabTextOrientation");
   LoadOptionDisplayNames(file_, "TabTextOrientation", ListOf(t), 23);
@@ -112,6 +129,36 @@ TEST_F(OptionNames, NamesRowsByKeyCuttingLongNamesAndKeepingOldOnesForEmptyValue
   std::copy(old.begin(), old.end() + 1, OptionRowName(FindOptionTableRow(t, "TabFlipped")));
   LoadOptionDisplayNames(file_, "TabTextOrientation", ListOf(t), 23);
   EXPECT_EQ(NameOf("TabTextOrientation", "TabFlipped"), u"Flipped");
+}
+
+TEST_F(OptionNames, LongTablesAreNamedByKeyWhateverTheSectionsOrder) {
+  LoadOptionDisplayNames(file_, "LongTableOutOfOrder", ListOf(Table("DevOvlSurfaceSelName")), 23);
+  const struct { const char* key; std::u16string name; } rows[] = {
+      {"DevOvlDevSetting01", u"One"},     {"DevOvlDevSetting02", u"Two again"},
+      {"DevOvlDevSetting03", u"Three"},   {"DevOvlDevSetting04", u""},
+      {"DevOvlDevSetting50", u"Fifty"},   {"DevOvlDevSetting51", u"Fifty-one"},
+      {"DevOvlDevSetting52", u""},        {"DevOvlDevSetting99", u""},
+      {"DevOvlDevSetting100", u"Hundred"}};
+  for (const auto& r : rows) EXPECT_EQ(NameOf("DevOvlSurfaceSelName", r.key), r.name) << r.key;
+  EXPECT_EQ(RowsOf("DevOvlSurfaceSelName").size(), 100u);
+  EXPECT_EQ(NameOf("DevOvlBackSelName", "DevOvlDevSetting01"), u"");  // another table
+
+  // A hand-laid list whose sixth row repeats the third's key: the third is named, the sixth
+  // keeps its name even when the section names it right after the fifth.
+  constexpr DWORD kRowSize = 144, kRows = 21;
+  std::vector<BYTE> bytes(kRowSize * kRows, 0);
+  auto row = [&](int i) { return reinterpret_cast<OptionEntry*>(bytes.data() + kRowSize * i); };
+  for (int i = 0; i < 20; ++i) {
+    std::snprintf(row(i)->key, sizeof row(i)->key, "Row%02d", i + 1);
+    row(i)->value = i + 1;
+  }
+  std::snprintf(row(5)->key, sizeof row(5)->key, "row03");
+  const std::u16string kept = u"Kept";
+  std::copy(kept.begin(), kept.end() + 1, OptionRowName(row(5)));
+  LoadOptionDisplayNames(file_, "LongListWithTwin", {bytes.data(), kRowSize, OPTION_NAME_CHARS, kRows}, 23);
+  const std::u16string names[] = {u"First", u"", u"Third", u"", u"Fifth", u"Kept", u"", u"", u"", u"",
+                                  u"", u"", u"", u"", u"", u"", u"", u"", u"", u"Twentieth"};
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(std::u16string(OptionRowName(row(i))), names[i]) << row(i)->key;
 }
 
 TEST_F(OptionNames, KindsThatAreNeverNamed) {
