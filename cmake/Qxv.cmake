@@ -109,7 +109,10 @@ function(qxv_platform_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
   # A family's calls to its own functions are bound when it is linked, not looked up by the
   # loader at start (no program replaces a function of the platform by one of its own).
-  target_link_options(${name} PRIVATE "-Wl,--no-undefined" "-Wl,-Bsymbolic-functions")
+  # Once loaded a family stays for the life of the process (-z nodelete), as the system's own
+  # libraries do: a family that only a driver library needs (the internet family of QXVUIPRC)
+  # is not mapped, relocated and unmapped again with every load and free of that library.
+  target_link_options(${name} PRIVATE "-Wl,--no-undefined" "-Wl,-Bsymbolic-functions" "-Wl,-z,nodelete")
   if(A_PUBLIC_LIBS)
     target_link_libraries(${name} PUBLIC ${A_PUBLIC_LIBS})
   endif()

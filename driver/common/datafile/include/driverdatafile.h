@@ -193,6 +193,10 @@ DWORD GetDriverDataFileSize(DriverDataFile* file);
 const BYTE* GetDriverDataBuffer(const DriverDataFile* file);
 // Frees the whole-file buffer; every later read goes through the handle with the same results.
 void ReleaseDriverDataBuffer(DriverDataFile* file);
+// Closes the file handle of a reader that holds the whole file in its buffer: every later read
+// comes from the buffer with the same results, and the file is no longer held open, so it may be
+// replaced or removed meanwhile. FALSE, with the handle kept, when there is no buffer.
+BOOL CloseDriverDataHandle(DriverDataFile* file);
 
 // Raw reads at absolute offsets: bytes read, 0 at or past the end (or a failed seek), -1 on a
 // read error.

@@ -31,3 +31,10 @@ int GetMessageTableEntryLength(LPWSTR table, UINT n);
 void LoadMessageTable(DriverDataFile* file, LPCSTR section, LPWSTR table, UINT stride);
 // Loads all six tables in their fixed order (locking and unlocking each).
 void LoadAllMessageTables(DriverDataFile* file);
+// Loads the six tables from the same data file as `file` at the first ask for any of them (the
+// getters above), on whichever thread asks first, instead of now: a process that never shows a
+// message (a ticket conversion) never writes the 3.5 MB of slots. A reader of its own is opened
+// on the file now and keeps the file's bytes without holding the file open, so the texts are the
+// file's as it is at this call; when that cannot be had the tables are loaded at once. A later
+// load or FreeMessageTables drops a load still waiting.
+void DeferMessageTables(DriverDataFile* file);

@@ -181,6 +181,13 @@ void ReleaseDriverDataBuffer(DriverDataFile* file) {
   file->size = 0;
 }
 
+BOOL CloseDriverDataHandle(DriverDataFile* file) {
+  if (!file || !file->buffer) return FALSE;
+  if (file->file) CloseHandle(HandleOf(file));
+  file->file = 0;
+  return TRUE;
+}
+
 DWORD GetDriverDataFileSize(DriverDataFile* file) {
   if (!file) return 0;
   if (file->buffer) return file->size;

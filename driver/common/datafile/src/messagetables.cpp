@@ -1,6 +1,8 @@
 #include "messagetables.h"
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -20,6 +22,15 @@ MessageTableSlot g_tables[] = {
 enum { kMessage, kChg, kCst, kToolChip, kViewTips, kHint };
 
 WCHAR g_emptyText[1];
+
+// A reader of the data file whose texts the tables still wait for (DeferMessageTables), taken at
+// the first ask for a table; null when the tables hold what was loaded.
+std::atomic<DriverDataFile*> g_pending{nullptr};
+std::mutex g_pendingLock;
+
+void DropPending();
+HGLOBAL TableOf(int slot);
+HGLOBAL LongTextOf(int slot);
 
 constexpr SIZE_T kTableBytes = SIZE_T(MESSAGE_TABLE_ENTRIES) * MESSAGE_TABLE_STRIDE * sizeof(WCHAR);
 static_assert(kTableBytes == 579420);
@@ -44,6 +55,7 @@ void AllocateMessageTables() {
 }
 
 void FreeMessageTables() {
+  DropPending();
   for (auto& t : g_tables) {
     if (t.table) GlobalFree(t.table);
     if (t.longText) GlobalFree(t.longText);
@@ -52,14 +64,14 @@ void FreeMessageTables() {
   }
 }
 
-HGLOBAL GetMessageStrTable() { return g_tables[kMessage].table; }
-HGLOBAL GetChgMessageStrTable() { return g_tables[kChg].table; }
-HGLOBAL GetCstMessageStrTable() { return g_tables[kCst].table; }
-HGLOBAL GetToolChipStrTable() { return g_tables[kToolChip].table; }
-HGLOBAL GetViewTipsStrTable() { return g_tables[kViewTips].table; }
-HGLOBAL GetHintStrTable() { return g_tables[kHint].table; }
-HGLOBAL GetHintStrLongText() { return g_tables[kHint].longText; }
-HGLOBAL GetToolChipStrLongText() { return g_tables[kToolChip].longText; }
+HGLOBAL GetMessageStrTable() { return TableOf(kMessage); }
+HGLOBAL GetChgMessageStrTable() { return TableOf(kChg); }
+HGLOBAL GetCstMessageStrTable() { return TableOf(kCst); }
+HGLOBAL GetToolChipStrTable() { return TableOf(kToolChip); }
+HGLOBAL GetViewTipsStrTable() { return TableOf(kViewTips); }
+HGLOBAL GetHintStrTable() { return TableOf(kHint); }
+HGLOBAL GetHintStrLongText() { return LongTextOf(kHint); }
+HGLOBAL GetToolChipStrLongText() { return LongTextOf(kToolChip); }
 
 LPWSTR GetMessageTableEntry(LPWSTR table, UINT n) {
   if (!table || n >= MESSAGE_TABLE_ENTRIES) {
@@ -114,7 +126,9 @@ void LoadMessageTable(DriverDataFile* file, LPCSTR section, LPWSTR table, UINT s
   }
 }
 
-void LoadAllMessageTables(DriverDataFile* file) {
+namespace {
+
+void FillTables(DriverDataFile* file) {
   for (auto& t : g_tables) {
     if (!t.table) continue;
     WCHAR* table = static_cast<WCHAR*>(GlobalLock(t.table));
@@ -122,4 +136,57 @@ void LoadAllMessageTables(DriverDataFile* file) {
     LoadMessageTable(file, t.section, table, MESSAGE_TABLE_STRIDE);
     GlobalUnlock(t.table);
   }
+}
+
+// Drops a reader that waits to fill the tables, so that it cannot overwrite a later load.
+void DropPending() {
+  std::lock_guard<std::mutex> lock(g_pendingLock);
+  if (DriverDataFile* file = g_pending.exchange(nullptr)) CloseDriverDataFile(file);
+}
+
+// Fills the tables from the waiting reader, once, whichever thread asks first.
+void FillPending() {
+  if (!g_pending.load(std::memory_order_acquire)) return;
+  std::lock_guard<std::mutex> lock(g_pendingLock);
+  DriverDataFile* file = g_pending.load(std::memory_order_relaxed);
+  if (!file) return;
+  FillTables(file);
+  CloseDriverDataFile(file);
+  g_pending.store(nullptr, std::memory_order_release);
+}
+
+HGLOBAL TableOf(int slot) {
+  FillPending();
+  return g_tables[slot].table;
+}
+
+HGLOBAL LongTextOf(int slot) {
+  FillPending();
+  return g_tables[slot].longText;
+}
+
+}  // namespace
+
+void LoadAllMessageTables(DriverDataFile* file) {
+  DropPending();
+  FillTables(file);
+}
+
+void DeferMessageTables(DriverDataFile* file) {
+  DropPending();
+  if (!file) return;
+  DriverDataFile* own = OpenDriverDataFile(file->path.bytes, file->wide);
+  if (!own) {
+    // The file cannot be opened again (gone, or no handle left): fill from the open one now.
+    FillTables(file);
+    return;
+  }
+  // The waiting reader keeps the file's bytes, not the file: nothing stops its replacement.
+  if (!CloseDriverDataHandle(own)) {
+    FillTables(own);
+    CloseDriverDataFile(own);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(g_pendingLock);
+  g_pending.store(own, std::memory_order_release);
 }

@@ -2,9 +2,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "fixture.h"
 #include "messagetables.h"
+#include "winfile.h"
 
 namespace {
 
@@ -80,6 +83,69 @@ TEST_F(MessageTables, ShippedModelFillsEveryTable) {
     EXPECT_GT(std::u16string(text).size(), 290u);
     GlobalUnlock(b);
   }
+}
+
+// The tables the library's attach leaves waiting: filled at the first ask, from the file as it was
+// when they were deferred, and never over a later load.
+TEST_F(MessageTables, DeferredTablesFillAtTheFirstAskFromTheFileAsItWas) {
+  const std::u16string path = WriteFixture("deferred.qdt", CompileFixture(
+      "section MessageStr keytext\nMsg001 \"Warning\"\nsection HintStr keytext\nHint002 \"hint\"\n"
+      "Hint307 \"" + std::string(300, 'h') + "\"\n"));
+  file_ = OpenDriverDataFileW(path.c_str());
+  ASSERT_NE(file_, nullptr);
+  DeferMessageTables(file_);
+  // Neither the caller's reader nor the file itself is needed any more.
+  CloseDriverDataFile(file_);
+  file_ = nullptr;
+  ASSERT_TRUE(DeleteFileW(path.c_str()));
+  EXPECT_EQ(Entry(GetMessageStrTable(), 1), u"Warning");
+  EXPECT_EQ(Entry(GetHintStrTable(), 2), u"hint");
+  WCHAR* hint = static_cast<WCHAR*>(GlobalLock(GetHintStrLongText()));
+  EXPECT_EQ(std::u16string(hint).size(), 300u);
+  GlobalUnlock(GetHintStrLongText());
+}
+
+TEST_F(MessageTables, ALaterLoadOrTheFreeDropsATableLoadStillWaiting) {
+  DriverDataFile* first = OpenFixture("first.qdt", CompileFixture(
+      "section MessageStr keytext\nMsg001 \"first\"\nMsg002 \"only in the first\"\n"));
+  ASSERT_NE(first, nullptr);
+  DeferMessageTables(first);
+  CloseDriverDataFile(first);
+  Load("section MessageStr keytext\nMsg001 \"second\"\n");
+  EXPECT_EQ(Entry(GetMessageStrTable(), 1), u"second");
+  EXPECT_EQ(Entry(GetMessageStrTable(), 2), u"");
+
+  // A second deferral replaces the first one's wait.
+  DriverDataFile* third = OpenFixture("third.qdt", CompileFixture("section ChgMessageStr keytext\nChg005 \"third\"\n"));
+  ASSERT_NE(third, nullptr);
+  DeferMessageTables(first = OpenFixture("first.qdt", CompileFixture("section ChgMessageStr keytext\nChg005 \"x\"\n")));
+  CloseDriverDataFile(first);
+  DeferMessageTables(third);
+  CloseDriverDataFile(third);
+  EXPECT_EQ(Entry(GetChgMessageStrTable(), 5), u"third");
+
+  // Freed tables come back empty, whatever was waiting.
+  DriverDataFile* waiting = OpenFixture("waiting.qdt", CompileFixture("section CstMessageStr keytext\nCst001 \"late\"\n"));
+  ASSERT_NE(waiting, nullptr);
+  DeferMessageTables(waiting);
+  CloseDriverDataFile(waiting);
+  FreeMessageTables();
+  AllocateMessageTables();
+  EXPECT_EQ(Entry(GetCstMessageStrTable(), 1), u"");
+}
+
+TEST_F(MessageTables, ThreadsAskingFirstAtOnceAllSeeTheTexts) {
+  DriverDataFile* model = OpenFixture("threads.qdt", CompileFixture(
+      "section ViewTipsStr keytext\nTip001 \"one\"\nTip998 \"last\"\n"));
+  ASSERT_NE(model, nullptr);
+  DeferMessageTables(model);
+  CloseDriverDataFile(model);
+  std::vector<std::u16string> seen(8);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < seen.size(); ++i)
+    threads.emplace_back([&seen, i] { seen[i] = Entry(GetViewTipsStrTable(), 1) + Entry(GetViewTipsStrTable(), 998); });
+  for (auto& t : threads) t.join();
+  for (const auto& s : seen) EXPECT_EQ(s, u"onelast");
 }
 
 }  // namespace

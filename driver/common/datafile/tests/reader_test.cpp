@@ -7,6 +7,7 @@
 
 #include "fixture.h"
 #include "qdt_bytes.h"
+#include "winfile.h"
 
 namespace {
 
@@ -259,6 +260,35 @@ TEST(ReaderObject, KeepsItsLayoutAndWorksThroughTheHandleAfterRelease) {
   EXPECT_EQ(FindDriverDataSection(f, "Version"), version);
   EXPECT_EQ(GetDriverDataFileSize(f), bytes.size());
   CloseDriverDataFile(f);
+}
+
+TEST(ReaderObject, AfterItsHandleClosesReadsComeFromTheBufferAndTheFileIsFree) {
+  std::vector<uint8_t> bytes = CompileFixture(kSource);
+  DriverDataFile* f = OpenFixture("unheld.qdt", bytes, false);
+  ASSERT_NE(f, nullptr);
+  const DWORD version = FindDriverDataSection(f, "Version");
+  ASSERT_NE(version, 0u);
+  ASSERT_TRUE(CloseDriverDataHandle(f));
+  DWORD handle;
+  std::memcpy(&handle, reinterpret_cast<const BYTE*>(f), 4);
+  EXPECT_EQ(handle, 0u);
+  // Nobody holds the file: it can go while its bytes are still read.
+  std::u16string path(reinterpret_cast<const char16_t*>(reinterpret_cast<const BYTE*>(f) + 4));
+  ASSERT_TRUE(DeleteFileW(path.c_str()));
+  EXPECT_EQ(FindDriverDataSection(f, "Version"), version);
+  EXPECT_EQ(FindDriverDataSection(f, "Copies") != 0, true);
+  EXPECT_EQ(GetDriverDataFileSize(f), bytes.size());
+  CHAR key[32] = {};
+  EXPECT_TRUE(ReadSectionDefaultKey(f, "OutputMethod", key, sizeof key));
+  EXPECT_STREQ(key, "Secure");
+  CloseDriverDataFile(f);
+
+  // Without the whole-file buffer the handle is all a reader has: it stays.
+  DriverDataFile* g = OpenFixture("held.qdt", bytes, true);
+  ASSERT_NE(g, nullptr);
+  EXPECT_FALSE(CloseDriverDataHandle(g));
+  EXPECT_EQ(FindDriverDataSection(g, "Version"), version);
+  CloseDriverDataFile(g);
 }
 
 }  // namespace

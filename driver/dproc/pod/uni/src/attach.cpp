@@ -66,7 +66,7 @@ void LoadDeviceDataFrom(DriverDataFile* file) {
 
   LoadWeightUnitNames(file, "MediaType_WeightUnit");
   LoadMediaWeightUnitNames(file, "MediaWeight_by_Unit", g_record->MediaWeightList);
-  LoadAllMessageTables(file);
+  DeferMessageTables(file);
   LoadServiceSettings(file);
   if (SetCompanyNameText) SetCompanyNameText(DeviceValues().companyName);
   if (SetDLManagerFileName) SetDLManagerFileName(DeviceValues().downloadManager);
