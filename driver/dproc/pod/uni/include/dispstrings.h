@@ -36,6 +36,7 @@ static_assert(offsetof(DispStringRow, key) == 156);
 struct DispStringTableInfo {
   LPCSTR name;
   DispStringRow* rows;
+  DWORD bytes;  // the whole table, its end row included
 };
 const DispStringTableInfo* DispStringTables(DWORD* count);
 // Rows of a table before its end row.

@@ -1,4 +1,5 @@
 // Filling the display-string tables from the device data file at attach.
+#include <atomic>
 #include <cstring>
 
 #include "dispstrings.h"
@@ -266,8 +267,29 @@ BOOL ReadSectionKeyText(DriverDataFile* file, LPCSTR section, LPCSTR key, LPWSTR
   return found;
 }
 
+namespace {
+
+// The tables' rows are searched by key and then written, so every page of them would fault
+// twice, read and then written (and the second fault makes the processor forget the first
+// mapping on every processor the process ran on). Writing one byte of each page first, with a
+// write that changes nothing, faults each page in once, ready to be written.
+void PrepareTablesForWriting() {
+  constexpr SIZE_T kPage = 4096;
+  DWORD count = 0;
+  const DispStringTableInfo* tables = DispStringTables(&count);
+  for (DWORD i = 0; i < count; ++i) {
+    auto* begin = reinterpret_cast<unsigned char*>(tables[i].rows);
+    auto* end = begin + tables[i].bytes;
+    for (unsigned char* at = begin; at < end; at += kPage - (reinterpret_cast<uintptr_t>(at) % kPage))
+      std::atomic_ref<unsigned char>(*at).fetch_or(0, std::memory_order_relaxed);
+  }
+}
+
+}  // namespace
+
 void LoadDispStringTables(DriverDataFile* file, const FeatureRecord* record) {
   if (!file || !record) return;
+  PrepareTablesForWriting();
   for (const LoadStep& step : kLoadOrder) {
     if (!GateOpen(step.gate, *record)) continue;
     if (step.pickup == Pickup::CopyProtectVariant) UseCopyProtectEditVariant();

@@ -18,7 +18,7 @@
 
 namespace {
 
-#define DISP_TABLE(id) {#id, g_Disp_##id},
+#define DISP_TABLE(id) {#id, g_Disp_##id, static_cast<DWORD>(sizeof g_Disp_##id)},
 #define DISP_ROW(key, ...)
 #define DISP_END()
 const DispStringTableInfo kTables[] = {

@@ -79,6 +79,8 @@ void ExpectTablesMatchModel(const Config& c) {
   for (DWORD t = 0; t < count; ++t) {
     const std::string ident = tables[t].name;
     const std::vector<std::string> sections = SectionsOf(ident, c);
+    // The table's extent covers its rows and its end row (the load writes to all of it first).
+    EXPECT_GE(tables[t].bytes, (DispStringRowCount(tables[t].rows) + 1) * sizeof(DispStringRow)) << ident;
     std::set<std::string> seen;
     for (DWORD r = 0; r < DispStringRowCount(tables[t].rows); ++r) {
       const DispStringRow& row = tables[t].rows[r];
