@@ -22,14 +22,21 @@ constexpr LONG kSwitchTypeNumber = 0x7FFFFFFE;  // a TYPE form gives its own num
 constexpr BYTE kFormType = 1;                  // "TYPE%d"
 constexpr BYTE kFormDriverType = 2;            // "DriverTYPE%d"
 
+// The texts of the table are held in the rows themselves, and a row names its parameter by
+// index, so the table holds no pointer: it stays in read-only data and the loader writes
+// nothing into it when the library is loaded.
+constexpr DWORD kSwitchWordChars = 24;  // the longest word and its end
+constexpr DWORD kMaxSwitchWords = 4;    // the most words one parameter has
+constexpr DWORD kSwitchNameChars = 28;  // the longest key or member name and its end
+
 struct SwitchWord {
-  LPCSTR word;  // compared whole and without regard to case
+  char word[kSwitchWordChars];  // compared whole and without regard to case
   LONG value;
   bool onlyInJapaneseLocale;  // gives the value only when the user's country code is 81, else 0
 };
 
 struct SwitchParam {
-  const SwitchWord* words;
+  SwitchWord words[kMaxSwitchWords];
   DWORD wordCount;
   BYTE typeForms;  // kFormType and/or kFormDriverType
   LONG typeMax;    // highest n a TYPE form accepts (from 1)
@@ -47,18 +54,20 @@ struct SwitchParam {
 };
 
 struct SwitchRow {
-  LPCSTR key;
+  char key[kSwitchNameChars];
   DWORD offset;  // of the field in the FeatureRecord
   BYTE width;    // 4, or 1 for the My Tab fields
   SwitchRule rule;
   LONG defaultValue;
   BYTE pass;     // 1 ReadFeatureSwitches, 2 ReadFeatureSwitchesEx, 3 ReadMyTabSwitches
-  const SwitchParam* param;
-  LPCSTR member;  // the field's name in the record
+  BYTE param;  // index of the rule's parameter (SwitchParamOf), 0 for none
+  char member[kSwitchNameChars];  // the field's name in the record
 };
 
 // The whole table: the rows of the switch block and the switches of the list block.
 const SwitchRow* FeatureSwitchTable(DWORD* count);
+// The parameter a row's rule uses (all zero for a row that has none).
+const SwitchParam& SwitchParamOf(const SwitchRow& row);
 
 // Applies one row's rule to one entry value (the field is read and written in `record`).
 void ApplySwitchRule(FeatureRecord* record, const SwitchRow& row, LPCSTR value);

@@ -171,10 +171,10 @@ void ApplySwitchRule(FeatureRecord* record, const SwitchRow& row, LPCSTR value) 
       break;
     case SwitchRule::OnIfDriver: next = KeyEqualsNoCase(value, "Driver") ? 1 : 0; break;
     case SwitchRule::TypeNumber:
-    case SwitchRule::Words: next = ApplyWords(*row.param, value, current); break;
-    case SwitchRule::Number: next = ApplyNumber(*row.param, value); break;
+    case SwitchRule::Words: next = ApplyWords(SwitchParamOf(row), value, current); break;
+    case SwitchRule::Number: next = ApplyNumber(SwitchParamOf(row), value); break;
     case SwitchRule::Condition: {
-      const SwitchParam& p = *row.param;
+      const SwitchParam& p = SwitchParamOf(row);
       next = (KeyEqualsNoCase(value, "Enable") &&
               FieldAt(record, p.conditionFieldA) == p.conditionValue &&
               FieldAt(record, p.conditionFieldB) == p.conditionValue)
