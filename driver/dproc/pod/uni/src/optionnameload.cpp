@@ -44,10 +44,14 @@ enum class Gate : BYTE {
 enum class RecordList : BYTE { None, HolePunch, Folding, Combination, OutputOrder, PBCoverTray,
                                FCover, BCover, BindingEdgeMfp, ColConf };
 
+// The names stand in the steps themselves, so the steps hold no pointer: they stay in
+// read-only data and the loader writes nothing into them when the library is loaded.
+constexpr DWORD kStepNameChars = 26;  // the longest section or table name and its end
+
 struct Step {
   Op op;
-  LPCSTR section;
-  LPCSTR table;  // the table named (null: the section's name)
+  char section[kStepNameChars];  // empty for the steps that read no section
+  char table[kStepNameChars];    // the table named (empty: the section's name)
   LONG kind;
   Gate gate;
   RecordList list;
@@ -74,17 +78,17 @@ bool GateOpen(Gate gate, const FeatureRecord& r) {
   return false;
 }
 
-#define NAME(sec, kind) {Op::Name, sec, nullptr, kind, Gate::Always, RecordList::None}
+#define NAME(sec, kind) {Op::Name, sec, "", kind, Gate::Always, RecordList::None}
 #define NAME_INTO(sec, table, kind) {Op::Name, sec, table, kind, Gate::Always, RecordList::None}
-#define NAME_IF(sec, kind, gate) {Op::Name, sec, nullptr, kind, Gate::gate, RecordList::None}
+#define NAME_IF(sec, kind, gate) {Op::Name, sec, "", kind, Gate::gate, RecordList::None}
 #define NAME_INTO_IF(sec, table, kind, gate) {Op::Name, sec, table, kind, Gate::gate, RecordList::None}
 #define RESTRICT(sec, table, kind, gate) {Op::Restrict, sec, table, kind, Gate::gate, RecordList::None}
-#define BUILT(sec) {Op::Built, sec, nullptr, 0, Gate::Always, RecordList::None}
-#define RECORD(sec, list, kind) {Op::NameRecordList, sec, nullptr, kind, Gate::Always, RecordList::list}
-#define DO(op) {Op::op, nullptr, nullptr, 0, Gate::Always, RecordList::None}
-#define DO_IF(op, table, gate) {Op::op, nullptr, table, 0, Gate::gate, RecordList::None}
+#define BUILT(sec) {Op::Built, sec, "", 0, Gate::Always, RecordList::None}
+#define RECORD(sec, list, kind) {Op::NameRecordList, sec, "", kind, Gate::Always, RecordList::list}
+#define DO(op) {Op::op, "", "", 0, Gate::Always, RecordList::None}
+#define DO_IF(op, table, gate) {Op::op, "", table, 0, Gate::gate, RecordList::None}
 
-const Step kSteps[] = {
+constexpr Step kSteps[] = {
     NAME("ServerSetting", 53),
     NAME("InterimSSC", 20),
     NAME("Nup", 1),
@@ -184,7 +188,7 @@ const Step kSteps[] = {
     NAME_INTO_IF("DPE_PN_PageNumFormat", "DPE_PN_PageNumFormat", 20, DateTimeNotType3),
     NAME_INTO_IF("DPE_PN_PageNumFormat", "DPE_PN_PageNumFormat_2", 20, DateTimeType3),
     // The copy-protect group: the driver's own copy protect, or the printer's.
-    DO_IF(UseDriverCopyProtect, nullptr, CopyProtectDriver),
+    DO_IF(UseDriverCopyProtect, "", CopyProtectDriver),
     RESTRICT("CPDE_String", "CPE_String", 51, CopyProtectDriver),
     RESTRICT("CPDE_Pattern", "CPE_CP_Pattern", 52, CopyProtectDriver),
     NAME_INTO_IF("CPDE_TextSize", "CPE_TextSize", 20, CopyProtectDriver),
@@ -356,7 +360,7 @@ void LoadOptionNameTables(DriverDataFile* file, FeatureRecord* record) {
     if (!GateOpen(s.gate, *record)) continue;
     switch (s.op) {
       case Op::Name:
-        LoadOptionDisplayNames(file, s.section, ListOf(Table(s.table ? s.table : s.section)), s.kind);
+        LoadOptionDisplayNames(file, s.section, ListOf(Table(s.table[0] ? s.table : s.section)), s.kind);
         break;
       case Op::Restrict:
         RestrictOptionTable(file, s.section, ListOf(Table(s.table)), s.kind, FALSE);

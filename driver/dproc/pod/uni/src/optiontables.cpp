@@ -1,6 +1,7 @@
 // The built-in option display tables and their rows: either the keys and codes of one of the
 // program's own option lists, or rows of their own (optiontables.def).
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -12,41 +13,77 @@
 
 namespace {
 
+// The definitions hold no pointer: names inline, the rows as an offset into one store, the
+// seeds as an index into one array. They thereby stay in read-only data and the loader writes
+// nothing into them when the library is loaded.
+constexpr DWORD kTableNameChars = 26;  // the longest table or list name and its end
+constexpr DWORD kSeedKeyChars = 32;    // the longest seed key and its end
+
 struct OptionSeed {
-  LPCSTR key;  // null ends the seeds
+  char key[kSeedKeyChars];  // empty ends a table's seeds
   LONG code;
 };
 
+// The name of a table's built-in list, empty for none (nullptr in optiontables.def).
+struct ListName {
+  char text[kTableNameChars];
+  constexpr ListName(const char* name) : text{} {
+    for (DWORD i = 0; name && name[i]; ++i) text[i] = name[i];  // a longer name does not build
+  }
+};
+
 struct TableDef {
-  LPCSTR name;
+  char name[kTableNameChars];
   DWORD nameHash;  // FoldedKeyHash of the name
   DWORD rowSize;
   DWORD capacity;
-  BYTE* rows;
-  LPCSTR builtinList;
+  DWORD rowsAt;  // offset of the rows in g_optionRows
+  ListName builtinList;  // empty when the seeds are the table's own rows
   LONG flaggedFrom;
-  const OptionSeed* seeds;
 };
 
-#define OPTION_TABLE(id, size, count, list, flagged) BYTE g_OptRows_##id[(size) * (count)];
+// The rows of every table, one member each, in the zeroed static storage.
+#define OPTION_TABLE(id, size, count, list, flagged) alignas(16) BYTE id[(size) * (count)];
 #define OPTION_ROW(key, code)
 #define OPTION_END()
+struct OptionRowStore {
 #include "optiontables.def"
+};
+OptionRowStore g_optionRows;
 
-#define OPTION_TABLE(id, size, count, list, flagged) const OptionSeed kSeeds_##id[] = {
+// The seeds of every table in table order, each table's ended by an empty key.
+#define OPTION_TABLE(id, size, count, list, flagged)
 #define OPTION_ROW(key, code) {key, code},
-#define OPTION_END() {nullptr, 0}};
+#define OPTION_END() {"", 0},
+constexpr OptionSeed kSeeds[] = {
 #include "optiontables.def"
+};
 
 #define OPTION_TABLE(id, size, count, list, flagged) \
-  {#id, FoldedKeyHash(#id), size, count, g_OptRows_##id, list, flagged, kSeeds_##id},
+  {#id, FoldedKeyHash(#id), size, count, offsetof(OptionRowStore, id), list, flagged},
 #define OPTION_ROW(key, code)
 #define OPTION_END()
-const TableDef kDefs[] = {
+constexpr TableDef kDefs[] = {
 #include "optiontables.def"
 };
 
 constexpr DWORD kTableCount = sizeof kDefs / sizeof kDefs[0];
+
+// Where each table's seeds start in kSeeds: after the end marks of the tables before it.
+struct SeedStarts {
+  WORD at[kTableCount];
+};
+constexpr SeedStarts FindSeedStarts() {
+  SeedStarts starts{};
+  DWORD table = 0;
+  for (DWORD i = 0; i < sizeof kSeeds / sizeof kSeeds[0] && table < kTableCount; ++i)
+    if (!kSeeds[i].key[0] && ++table < kTableCount) starts.at[table] = static_cast<WORD>(i + 1);
+  return starts;
+}
+constexpr SeedStarts kSeedStarts = FindSeedStarts();
+
+BYTE* RowsOf(const TableDef& def) { return reinterpret_cast<BYTE*>(&g_optionRows) + def.rowsAt; }
+const OptionSeed* SeedsOf(const TableDef& def) { return kSeeds + kSeedStarts.at[&def - kDefs]; }
 
 // Puts a table back to its built-in rows; rowsZero when its rows are known to be all zero.
 void ResetTable(const TableDef& def, bool rowsZero = false);
@@ -60,7 +97,7 @@ struct Tables {
   std::pair<DWORD, DWORD> byHash[kTableCount];
   Tables() {
     for (DWORD i = 0; i < kTableCount; ++i) {
-      list[i] = {kDefs[i].name, kDefs[i].rowSize, kDefs[i].capacity, kDefs[i].rows};
+      list[i] = {kDefs[i].name, kDefs[i].rowSize, kDefs[i].capacity, RowsOf(kDefs[i])};
       byHash[i] = {kDefs[i].nameHash, i};
       ResetTable(kDefs[i], true);
     }
@@ -85,14 +122,14 @@ void FillRow(BYTE* at, const TableDef& def, LPCSTR key, LONG code) {
 // The table's rows from its built-in list: the list's own row when the strides agree (so the
 // longer rows keep their tails), else its head under the table's row size.
 DWORD FillFromBuiltinList(const TableDef& def) {
-  OptionEntry* list = FindBuiltinOptionList(def.builtinList);
+  OptionEntry* list = FindBuiltinOptionList(def.builtinList.text);
   if (!list) return 0;
   const int stride = BuiltinOptionRowStride(list);
   const DWORD count = static_cast<DWORD>(CountBuiltinOptionRows(list));
   DWORD n = 0;
   for (; n < count && n + 1 < def.capacity; ++n) {
     const OptionEntry* from = BuiltinOptionRow(list, static_cast<int>(n));
-    BYTE* at = def.rows + SIZE_T(n) * def.rowSize;
+    BYTE* at = RowsOf(def) + SIZE_T(n) * def.rowSize;
     if (static_cast<DWORD>(stride) == def.rowSize) {
       std::memcpy(at, from, def.rowSize);
     } else {
@@ -104,17 +141,19 @@ DWORD FillFromBuiltinList(const TableDef& def) {
 }
 
 void ResetTable(const TableDef& def, bool rowsZero) {
-  if (!rowsZero) std::memset(def.rows, 0, SIZE_T(def.rowSize) * def.capacity);
+  BYTE* rows = RowsOf(def);
+  if (!rowsZero) std::memset(rows, 0, SIZE_T(def.rowSize) * def.capacity);
   DWORD n = 0;
-  if (def.builtinList) {
+  if (def.builtinList.text[0]) {
     n = FillFromBuiltinList(def);
   } else {
-    for (; def.seeds[n].key && n + 1 < def.capacity; ++n)
-      FillRow(def.rows + SIZE_T(n) * def.rowSize, def, def.seeds[n].key, def.seeds[n].code);
+    const OptionSeed* seeds = SeedsOf(def);
+    for (; seeds[n].key[0] && n + 1 < def.capacity; ++n)
+      FillRow(rows + SIZE_T(n) * def.rowSize, def, seeds[n].key, seeds[n].code);
   }
   if (def.flaggedFrom >= 0 && def.rowSize > OPTION_FLAG_OFFSET)
     for (DWORD i = static_cast<DWORD>(def.flaggedFrom); i < n; ++i)
-      def.rows[SIZE_T(i) * def.rowSize + OPTION_FLAG_OFFSET] = 1;
+      rows[SIZE_T(i) * def.rowSize + OPTION_FLAG_OFFSET] = 1;
 }
 
 }  // namespace
