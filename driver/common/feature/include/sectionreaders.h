@@ -76,12 +76,19 @@ LONG EntryRecordValue(EntryRecord kind, const EntryRecordData& rec);
 // The record's inline text and its room in bytes (option records); null and 0 for the others.
 const CHAR* EntryRecordText(EntryRecord kind, const EntryRecordData& rec, DWORD* bytes);
 
+// The texts of the reader table stand in its rows and a row names its value table by index, so
+// the table holds no pointer: it stays in read-only data and the loader writes nothing into it
+// when the library is loaded.
+constexpr DWORD kFixedKeyChars = 32;       // the longest fixed key and its end
+constexpr DWORD kMaxFixedValues = 5;       // the most keys one value table has
+constexpr DWORD kReaderSectionChars = 28;  // the longest section name of the table and its end
+
 struct FixedValue {
-  LPCSTR key;
+  char key[kFixedKeyChars];
   LONG value;
 };
 struct FixedValueTable {
-  const FixedValue* rows;
+  FixedValue rows[kMaxFixedValues];
   DWORD count;
   bool noCase;     // keys compared without regard to case; else exactly
   LONG otherwise;  // the value of any other key
@@ -89,18 +96,20 @@ struct FixedValueTable {
 
 struct SectionReaderRow {
   BYTE number;       // the reader's place in the load order (1..63; 0 for the readers between)
-  LPCSTR section;
+  char section[kReaderSectionChars];
   ReaderKind kind;
   RowShape shape;
   EntryRecord record;
   ValueRule rule;
   WORD flags;
   DWORD member;      // offset of the filled member in the FeatureRecord
-  const FixedValueTable* fixed;
+  BYTE fixed;        // index of the value table of the Fixed rule (FixedValuesOf), 0 for none
 };
 
 // The readers in load order.
 const SectionReaderRow* SectionReaderTable(DWORD* count);
+// The value table a row's Fixed rule uses (empty for a row that has none).
+const FixedValueTable& FixedValuesOf(const SectionReaderRow& row);
 // Runs one reader.
 void RunSectionReader(DriverDataFile* file, FeatureRecord* record, const SectionReaderRow& row);
 

@@ -65,12 +65,12 @@ LONG LastDigitValue(LPCSTR key) {
 
 // The value a rule gives a key; false when the key is one the rule does not know (its name
 // is then left empty in the lists marked READ_NAME_IF_MATCHED).
-bool RuleValue(const SectionReaderRow& row, LPCSTR key, EntryRecord kind,
+bool RuleValue(const SectionReaderRow& row, LPCSTR section, LPCSTR key, EntryRecord kind,
                const EntryRecordData& rec, DWORD position, LONG* value) {
   switch (row.rule) {
     case ValueRule::Record: *value = EntryRecordValue(kind, rec); return true;
     case ValueRule::Position: *value = static_cast<LONG>(position); return true;
-    case ValueRule::Fixed: return LookupFixed(*row.fixed, key, value);
+    case ValueRule::Fixed: return LookupFixed(FixedValuesOf(row), key, value);
     case ValueRule::LastDigit: *value = LastDigitValue(key); return true;
     case ValueRule::WeightUnit: {
       LONG unit = FindWeightUnitIndex(key);
@@ -79,7 +79,7 @@ bool RuleValue(const SectionReaderRow& row, LPCSTR key, EntryRecord kind,
     }
     case ValueRule::TrayKey:
       *value = 0;
-      FindTrayIdByListKey(row.section, key, value);
+      FindTrayIdByListKey(section, key, value);
       return true;
   }
   return true;
@@ -307,11 +307,15 @@ BOOL ReadRangeSection(LPCSTR section, RangeLimits* limits, DriverDataFile* file)
   return TRUE;
 }
 
-void ReadOptionListSection(DriverDataFile* file, FeatureRecord* record,
-                           const SectionReaderRow& row) {
+namespace {
+
+// The list of the row read from section `name`: the row's own section, or the one a caller
+// names for a row built at run time.
+void ReadListOfSection(DriverDataFile* file, FeatureRecord* record, const SectionReaderRow& row,
+                       LPCSTR name) {
   if (!record) return;
   feature::SectionInfo section;
-  if (!feature::OpenSection(file, row.section, &section)) return;
+  if (!feature::OpenSection(file, name, &section)) return;
   DWORD count = feature::EntryCount(file, section);
   BYTE* rows = AllocList(record, row, count);
   if (!rows) return;
@@ -327,7 +331,7 @@ void ReadOptionListSection(DriverDataFile* file, FeatureRecord* record,
     BYTE* bytes = reinterpret_cast<BYTE*>(head);
     head->rowSize = static_cast<LONG>(layout.rowSize);
     feature::ReadKeyText(file, keyOffset, head->key, sizeof(head->key));
-    bool known = RuleValue(row, head->key, row.record, rec, i, &head->value);
+    bool known = RuleValue(row, name, head->key, row.record, rec, i, &head->value);
     if (layout.nameChars && (known || !(row.flags & READ_NAME_IF_MATCHED)))
       feature::ReadNameText(file, rec.option.name,
                             reinterpret_cast<WCHAR*>(bytes + layout.nameOffset), layout.nameChars);
@@ -349,6 +353,13 @@ void ReadOptionListSection(DriverDataFile* file, FeatureRecord* record,
     record->TwoColor = FindOptionRowByKey(rows, layout.rowSize, "2Color") ? 1 : 0;
 }
 
+}  // namespace
+
+void ReadOptionListSection(DriverDataFile* file, FeatureRecord* record,
+                           const SectionReaderRow& row) {
+  ReadListOfSection(file, record, row, row.section);
+}
+
 void ReadTrayListSection(DriverDataFile* file, LPCSTR section, FeatureRecord* record, DWORD bit) {
   static const DWORD kMembers[] = {
       offsetof(FeatureRecord, FCoverTrayList),       offsetof(FeatureRecord, BCoverTrayList),
@@ -357,9 +368,9 @@ void ReadTrayListSection(DriverDataFile* file, LPCSTR section, FeatureRecord* re
       offsetof(FeatureRecord, PerPageListPaperSrcList)};
   for (DWORD i = 0; i < 7; ++i) {
     if (bit != (1u << i)) continue;
-    SectionReaderRow row = {34, section, ReaderKind::List, RowShape::S144, EntryRecord::Option,
-                            ValueRule::TrayKey, 0, kMembers[i], nullptr};
-    ReadOptionListSection(file, record, row);
+    const SectionReaderRow row = {34, "", ReaderKind::List, RowShape::S144, EntryRecord::Option,
+                                  ValueRule::TrayKey, 0, kMembers[i], 0};
+    ReadListOfSection(file, record, row, section);
   }
 }
 
@@ -367,7 +378,7 @@ void ReadMediaWeightList(DriverDataFile* file, FeatureRecord* record) {
   if (!record) return;
   SectionReaderRow row = {16, "MediaWeight", ReaderKind::List, RowShape::MediaWeight,
                           EntryRecord::Option, ValueRule::Record, 0,
-                          offsetof(FeatureRecord, MediaWeightList), nullptr};
+                          offsetof(FeatureRecord, MediaWeightList), 0};
   ReadOptionListSection(file, record, row);
   for (MediaWeightRow* w = record->MediaWeightList; w && w->head.key[0]; ++w)
     for (LONG k = 0; k < WEIGHT_UNIT_COUNT; ++k) {

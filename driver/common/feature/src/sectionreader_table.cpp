@@ -1,15 +1,24 @@
 // The section readers of the feature record in load order, with the built-in value tables of
 // the lists whose numbers the library fixes.
 #include <cstddef>
+#include <iterator>
 
 #include "sectionreaders.h"
+#include "tableindex.h"
 
 namespace {
 
-#define TABLE(name, noCase, otherwise, ...)                                               \
-  constexpr FixedValue name##Rows[] = {__VA_ARGS__};                                       \
-  constexpr FixedValueTable name = {name##Rows, sizeof(name##Rows) / sizeof(name##Rows[0]), \
-                                    noCase, otherwise};
+template <DWORD N>
+constexpr FixedValueTable Values(const FixedValue (&rows)[N], bool noCase, LONG otherwise) {
+  static_assert(N <= kMaxFixedValues, "raise kMaxFixedValues");
+  FixedValueTable table{{}, N, noCase, otherwise};
+  for (DWORD i = 0; i < N; ++i) table.rows[i] = rows[i];
+  return table;
+}
+
+#define TABLE(name, noCase, otherwise, ...)            \
+  constexpr FixedValue name##Rows[] = {__VA_ARGS__}; \
+  constexpr FixedValueTable name = Values(name##Rows, noCase, otherwise);
 
 TABLE(kNmeDensity, true, 2, {"NME_Density_Normal", 2}, {"NME_Density_Dark", 3},
       {"NME_Density_Light", 1})
@@ -35,10 +44,21 @@ TABLE(kZoomAuto, false, 0, {"ZoomAuto", 1}, {"ZoomManual", 0})
 TABLE(kColConf, false, 0, {"ColAdj_ColConf_NoSet", 101}, {"ColAdj_ColConf_Device", 102},
       {"ColAdj_ColConf_Manual", 103})
 
+// Every value table a row names, in the order of their indexes (from 1; 0 is none).
+constexpr const FixedValueTable* kFixedList[] = {
+    &kNmeDensity, &kBindingEdgeMfp, &kFCover,   &kBCover,     &kRgbConversion,
+    &kRgbRenderImage, &kRgbRenderGraph, &kRgbRenderText, &kScrImage, &kScrTextGraph,
+    &kOutlineArea, &kZoomAuto, &kColConf,
+};
+constexpr auto kFixedTables = feature::CopyListed(kFixedList);
+constexpr BYTE FixedIndex(const FixedValueTable* table) {
+  return feature::IndexPlusOne(kFixedList, table);
+}
+
 #define AT(member) offsetof(FeatureRecord, member)
 #define LIST(n, section, shape, record, rule, flags, member, fixed)                          \
   {n, section, ReaderKind::List, RowShape::shape, EntryRecord::record, ValueRule::rule, flags, \
-   AT(member), fixed}
+   AT(member), FixedIndex(fixed)}
 #define RECORD_VALUE(n, section, shape, record, flags, member) \
   LIST(n, section, shape, record, Record, flags, member, nullptr)
 #define FIXED(n, section, flags, member, table) \
@@ -46,14 +66,14 @@ TABLE(kColConf, false, 0, {"ColAdj_ColConf_NoSet", 101}, {"ColAdj_ColConf_Device
 #define TRAYS(section, member) LIST(34, section, S144, Option, TrayKey, 0, member, nullptr)
 #define RANGE(n, section, kind, member)                                                       \
   {n, section, ReaderKind::kind, RowShape::S144, EntryRecord::Option, ValueRule::Record, 0, \
-   AT(member), nullptr}
+   AT(member), 0}
 #define SPECIAL(n, section, kind, shape, member)                                          \
   {n, section, ReaderKind::kind, RowShape::shape, EntryRecord::Option, ValueRule::Record, 0, \
-   AT(member), nullptr}
+   AT(member), 0}
 #define CALL(section, kind) \
-  {0, section, ReaderKind::kind, RowShape::S144, EntryRecord::Option, ValueRule::Record, 0, 0, nullptr}
+  {0, section, ReaderKind::kind, RowShape::S144, EntryRecord::Option, ValueRule::Record, 0, 0, 0}
 
-const SectionReaderRow kReaders[] = {
+constexpr SectionReaderRow kReaders[] = {
     RANGE(1, "Copies", Range16MaxMin, Copies),
     RANGE(2, "UserPaper_Width", Range16MinMax, UserPaper_Width),
     RANGE(2, "UserPaper_Length", Range16MinMax, UserPaper_Length),
@@ -149,9 +169,16 @@ const SectionReaderRow kReaders[] = {
     FIXED(63, "ColAdj_ColConf", 0, ColAdj_ColConfList, kColConf),
 };
 
+static_assert(feature::IndexesListed(kReaders, &SectionReaderRow::fixed, std::size(kFixedList)),
+              "a row names a value table missing from kFixedList");
+
 }  // namespace
 
 const SectionReaderRow* SectionReaderTable(DWORD* count) {
   if (count) *count = static_cast<DWORD>(sizeof(kReaders) / sizeof(kReaders[0]));
   return kReaders;
+}
+
+const FixedValueTable& FixedValuesOf(const SectionReaderRow& row) {
+  return kFixedTables.at[row.fixed];
 }
