@@ -61,12 +61,16 @@ BOOL SelectBindingEdgeItem(FeatureItemTable* items, const FeatureBindingContext&
 void BindFeatureItems(FeatureItemTable* items, const FeatureBindingContext& context);
 
 // One document binding: feature keyword, private-block offset and width code.
+// The feature keyword stands in the binding itself, so the binding lists hold no pointer: they
+// stay in read-only data and the loader writes nothing into them when the library is loaded.
+constexpr DWORD kBindingFeatureChars = 28;  // the longest feature keyword and its end
+
 struct DocumentBinding {
-  LPCSTR feature;
+  char feature[kBindingFeatureChars];
   LONG offset;
   LONG widthCode;
 };
-// The fixed document bindings (ended by a null feature), the printer-side ones (offsets in the
+// The fixed document bindings (ended by an empty feature), the printer-side ones (offsets in the
 // device-option block; FIELD offset -1 marks the printer-side items without a field).
 const DocumentBinding* FixedDocumentBindings();
 const DocumentBinding* PrinterSideBindings();

@@ -46,9 +46,9 @@ struct BindingIndex {
 BindingIndex IndexOf(const DocumentBinding* list) {
   BindingIndex index;
   size_t n = 0;
-  while (list[n].feature) ++n;
+  while (list[n].feature[0]) ++n;
   index.keywords.reserve(n);
-  for (const DocumentBinding* b = list; b->feature; ++b) {
+  for (const DocumentBinding* b = list; b->feature[0]; ++b) {
     index.keywords.emplace_back(b->feature, b->feature + strlen(b->feature));
     index.byFeature.emplace(Key(index.keywords.back()), b);
   }

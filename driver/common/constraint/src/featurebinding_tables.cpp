@@ -10,7 +10,7 @@ namespace {
 #define DOC_FIELD(name) static_cast<LONG>(offsetof(DocDMode, name))
 #define DEV_OPTION_FIELD(name) static_cast<LONG>(offsetof(DevOption, name))
 
-const DocumentBinding kFixedDocumentBindings[] = {
+constexpr DocumentBinding kFixedDocumentBindings[] = {
     // unsigned 8-bit
     {"Orientation", DOC_FIELD(nOrientation), FIELD_WIDTH_U8},
     {"Zoom", DOC_FIELD(bScaleAuto), FIELD_WIDTH_U8},
@@ -250,11 +250,11 @@ const DocumentBinding kFixedDocumentBindings[] = {
     {"WM_Pos_Y", DOC_FIELD(WmkInfo_ptWmkPos_y), FIELD_WIDTH_32},
     // 32-bit, read only
     {"WM_Color", DOC_FIELD(WmkInfo_crColor), FIELD_WIDTH_32_READ_ONLY},
-    {nullptr, 0, 0},
+    {"", 0, 0},
 };
 
 // Fields of the device-option block; -1: a printer-side item without a field.
-const DocumentBinding kPrinterSideBindings[] = {
+constexpr DocumentBinding kPrinterSideBindings[] = {
     {"EncryptionKey", DEV_OPTION_FIELD(nEncryptionKey), FIELD_WIDTH_S16},
     {"Lumidex", DEV_OPTION_FIELD(bLumidex), FIELD_WIDTH_U8},
     {"AutoAcquisition", DEV_OPTION_FIELD(nAutoAcquisition), FIELD_WIDTH_S16},
@@ -289,7 +289,7 @@ const DocumentBinding kPrinterSideBindings[] = {
     {"Paper_Del", -1, 0},
     {"Paper_Name", -1, 0},
     {"Paper_Unit", -1, 0},
-    {nullptr, 0, 0},
+    {"", 0, 0},
 };
 
 }  // namespace

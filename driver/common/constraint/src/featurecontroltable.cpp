@@ -23,16 +23,38 @@ FeatureControlRow FeatureControlTable[FEATURE_CONTROL_ROWS + 1] = {
 
 namespace {
 
-const char* const kRowSources[] = {
-#define CONTROL_ROW(source, pages, control, type, feature, option, icon, partners) source,
+// The sources of the rows as one run of texts, each ended by its zero, and where each starts:
+// no pointer, so both stay in read-only data and the loader writes nothing into them when the
+// library is loaded.
+constexpr char kSourceTexts[] =
+#define CONTROL_ROW(source, pages, control, type, feature, option, icon, partners) source "\0"
 #include "featurecontrols.def"
 #undef CONTROL_ROW
+    ;
+static_assert(sizeof kSourceTexts <= 0x10000, "the source starts fit in a WORD");
+
+struct SourceStarts {
+  WORD at[FEATURE_CONTROL_ROWS];
 };
-static_assert(sizeof(kRowSources) / sizeof(kRowSources[0]) == FEATURE_CONTROL_ROWS,
+constexpr SourceStarts FindSourceStarts() {
+  SourceStarts starts{};
+  DWORD row = 0;
+  for (DWORD i = 0; i + 1 < sizeof kSourceTexts && row + 1 < FEATURE_CONTROL_ROWS; ++i)
+    if (!kSourceTexts[i]) starts.at[++row] = static_cast<WORD>(i + 1);
+  return starts;
+}
+constexpr SourceStarts kSourceStarts = FindSourceStarts();
+
+constexpr DWORD CountSources() {
+  DWORD n = 0;
+  for (DWORD i = 0; i + 1 < sizeof kSourceTexts; ++i) n += kSourceTexts[i] == 0;
+  return n;
+}
+static_assert(CountSources() == FEATURE_CONTROL_ROWS,
               "the control table has its fixed number of rows");
 
 }  // namespace
 
 LPCSTR FeatureControlRowSource(LONG row) {
-  return row >= 0 && row < FEATURE_CONTROL_ROWS ? kRowSources[row] : nullptr;
+  return row >= 0 && row < FEATURE_CONTROL_ROWS ? kSourceTexts + kSourceStarts.at[row] : nullptr;
 }

@@ -95,7 +95,7 @@ struct Sheet {
 TEST(FeatureBinding, FixedOffsetsLieOnFieldsOfTheirBlocks) {
   // Each offset starts a field of the block's field table; an integer field is bound at its own
   // width (a text field is read through its first unit).
-  for (const DocumentBinding* b = FixedDocumentBindings(); b->feature; ++b) {
+  for (const DocumentBinding* b = FixedDocumentBindings(); b->feature[0]; ++b) {
     SCOPED_TRACE(b->feature);
     const StoredField* f = FindStoredFieldAt(kDocDModeFields, kDocDModeFieldCount, b->offset);
     ASSERT_NE(f, nullptr) << "offset " << b->offset;
@@ -104,7 +104,7 @@ TEST(FeatureBinding, FixedOffsetsLieOnFieldsOfTheirBlocks) {
     }
     EXPECT_LE(b->offset + FieldSize(b->widthCode), static_cast<LONG>(kDocDModeSize));
   }
-  for (const DocumentBinding* b = PrinterSideBindings(); b->feature; ++b) {
+  for (const DocumentBinding* b = PrinterSideBindings(); b->feature[0]; ++b) {
     if (b->offset < 0) continue;
     SCOPED_TRACE(b->feature);
     const StoredField* f = FindStoredFieldAt(kDevOptionFields, kDevOptionFieldCount, b->offset);

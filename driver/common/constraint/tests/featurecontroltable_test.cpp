@@ -69,6 +69,27 @@ TEST(FeatureControlTable, EveryRowIsWellFormedAndHasItsOrigin) {
   EXPECT_EQ(FeatureControlRowSource(-1), nullptr);
 }
 
+// The sources are kept apart from the rows, each found by the row's index: every row gets its
+// own, not a neighbour's (the rows picked stand between rows of other sources).
+TEST(FeatureControlTable, EachRowHasItsOwnSource) {
+  const struct {
+    LONG row;
+    const char* feature;
+    const char* source;
+  } cases[] = {
+      {0, "OutputMethod", "page Basic"},
+      {2, "Orientation", "given"},
+      {9, "HDDSave", "open: save-to-disk choice of the user setting dialog, a list of the model"},
+      {249, "WM_Pos_X", "dialog watermark"},
+      {FEATURE_CONTROL_ROWS - 1, "Overlay_Shared", "given"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    EXPECT_STREQ(FeatureControlTable[c.row].feature, c.feature);
+    EXPECT_STREQ(FeatureControlRowSource(c.row), c.source);
+  }
+}
+
 TEST(FeatureControlTable, RowsKnownInFull) {
   struct Known {
     std::vector<LONG> pages;
