@@ -42,7 +42,7 @@ TEST(DocDefaults, EveryWrittenFieldExistsInTheBlock) {
   ASSERT_GT(n, 0u);
   for (size_t i = 0; i < n; ++i) {
     bool found = FindStoredFieldByKey(kDocDModeFields, kDocDModeFieldCount, keys[i]) != nullptr;
-    for (size_t k = 0; !found && k < kDocDModeFieldCount; ++k) found = std::string(kDocDModeFields[k].cname) == keys[i];
+    for (size_t k = 0; !found && k < kDocDModeFieldCount; ++k) found = std::string(kDocDModeFields[k].cname()) == keys[i];
     EXPECT_TRUE(found) << keys[i];
   }
 }
