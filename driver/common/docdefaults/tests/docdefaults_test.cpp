@@ -38,7 +38,7 @@ const char* kPapers =
 
 TEST(DocDefaults, EveryWrittenFieldExistsInTheBlock) {
   size_t n = 0;
-  const char* const* keys = DocDefaultFieldKeys(&n);
+  const DocDefaultFieldKey* keys = DocDefaultFieldKeys(&n);
   ASSERT_GT(n, 0u);
   for (size_t i = 0; i < n; ++i) {
     bool found = FindStoredFieldByKey(kDocDModeFields, kDocDModeFieldCount, keys[i]) != nullptr;
