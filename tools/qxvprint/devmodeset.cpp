@@ -148,7 +148,7 @@ bool SetDevModeField(std::vector<uint8_t>* devMode, const std::string& assignmen
   DocDMode* block = FindOEMDevPtrBounded(base, devMode->size());
   const StoredField* field = nullptr;
   for (size_t i = 0; block && i < kDocDModeFieldCount && !field; ++i)
-    if (kDocDModeFields[i].cname && name == kDocDModeFields[i].cname) field = &kDocDModeFields[i];
+    if (name == kDocDModeFields[i].cname()) field = &kDocDModeFields[i];
   if (!field) {
     *error = block ? "no field " + name + " in the DEVMODE" : "the DEVMODE has no private block for " + name;
     return false;

@@ -1,5 +1,8 @@
 #!/usr/bin/env python3
-"""Turns oemdev_keys.txt into the C++ rows of the "OEMDEV" key table.
+"""Turns oemdev_keys.txt into the C++ rows of the "OEMDEV" key table: kKeyText, the keys laid
+end to end, each NUL-terminated, and kKeyRows, each row the offset of its key in kKeyText and its
+rule. Offsets instead of pointers keep the table read-only data that needs no relocation when a
+library is loaded.
 
 usage: gen_oemdev_keys.py oemdev_keys.txt OUT.inc
 """
@@ -13,7 +16,7 @@ RULES = {'': 'kOEMDevAlways', 'preset': 'kOEMDevPresetOnly', 'settings': 'kOEMDe
 
 def main():
     src, out = sys.argv[1], sys.argv[2]
-    rows, seen = [], set()
+    rows, texts, seen, at = [], [], set(), 0
     for n, line in enumerate(open(src, encoding='utf-8'), 1):
         line = line.strip()
         if not line or line.startswith('#'):
@@ -24,9 +27,18 @@ def main():
             sys.exit('%s:%d: unknown rule %r' % (src, n, rule))
         if (key, rule) in seen:
             sys.exit('%s:%d: key %s listed twice' % (src, n, key))
+        if '"' in key or '\\' in key:
+            sys.exit('%s:%d: key %s needs escaping' % (src, n, key))
         seen.add((key, rule))
-        rows.append('{"%s", %s},' % (key, RULES[rule]))
-    open(out, 'w').write('// Generated from oemdev_keys.txt.\n' + '\n'.join(rows) + '\n')
+        rows.append('    {%d, %s},  // %s' % (at, RULES[rule], key))
+        texts.append(key)
+        at += len(key.encode()) + 1
+    if at > 0xFFFF:
+        sys.exit('%s: the keys outgrow a 16-bit offset' % src)
+    pool = ['    "%s%s"' % (t, '\\0' if i + 1 < len(texts) else '') for i, t in enumerate(texts)]
+    open(out, 'w').write('// Generated from oemdev_keys.txt.\n'
+                         'const char kKeyText[%d] =\n%s;\n' % (max(at, 1), '\n'.join(pool) or '    ""') +
+                         'const KeyRow kKeyRows[] = {\n' + '\n'.join(rows) + '\n};\n')
 
 
 main()

@@ -87,7 +87,7 @@ void FlipEmfSpool(HWND page) {
     std::memcpy(block.data(), &BuiltinDevOption(), kDevOptionSize);
   for (size_t i = 0; i < kDevOptionFieldCount; ++i) {
     const StoredField& f = kDevOptionFields[i];
-    if (std::strcmp(f.cname, "nEMFSpool") == 0) WriteStoredInt(block.data(), f, ReadStoredInt(block.data(), f) ? 0 : 1);
+    if (std::strcmp(f.cname(), "nEMFSpool") == 0) WriteStoredInt(block.data(), f, ReadStoredInt(block.data(), f) ? 0 : 1);
   }
   SetPrinterDataW(printer, const_cast<LPWSTR>(u"DevOption"), REG_BINARY, block.data(), kDevOptionSize);
   WriteUserValuesAndForm(printer, name);

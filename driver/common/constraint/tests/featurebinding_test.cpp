@@ -100,7 +100,7 @@ TEST(FeatureBinding, FixedOffsetsLieOnFieldsOfTheirBlocks) {
     const StoredField* f = FindStoredFieldAt(kDocDModeFields, kDocDModeFieldCount, b->offset);
     ASSERT_NE(f, nullptr) << "offset " << b->offset;
     if (f->IsInteger()) {
-      EXPECT_EQ(static_cast<LONG>(f->size), FieldSize(b->widthCode)) << f->cname;
+      EXPECT_EQ(static_cast<LONG>(f->size), FieldSize(b->widthCode)) << f->cname();
     }
     EXPECT_LE(b->offset + FieldSize(b->widthCode), static_cast<LONG>(kDocDModeSize));
   }
@@ -140,7 +140,7 @@ TEST(FeatureBinding, EveryDocumentBindingHasTheWidthOfItsField) {
       const StoredField* f = FindStoredFieldAt(kDocDModeFields, kDocDModeFieldCount, static_cast<size_t>(at));
       ASSERT_NE(f, nullptr) << "offset " << at;
       if (f->IsInteger()) {
-        EXPECT_EQ(static_cast<LONG>(f->size), FieldSize(item.widthCode)) << f->cname;
+        EXPECT_EQ(static_cast<LONG>(f->size), FieldSize(item.widthCode)) << f->cname();
       }
       ++checked;
     }

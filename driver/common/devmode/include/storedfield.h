@@ -7,6 +7,11 @@
 #include <cstdint>
 #include <string>
 
+// The texts of the generated field and name tables, each NUL-terminated, generated with them.
+// A table refers to a text by its offset here rather than by a pointer, so that the tables are
+// read-only data that needs no relocation when a library is loaded. Offset 0 is the empty text.
+extern const char kStoredFieldText[];
+
 struct StoredField {
   enum Kind : uint8_t {
     kInt8,
@@ -23,9 +28,14 @@ struct StoredField {
   uint16_t offset;
   uint16_t size;  // in bytes
   Kind kind;
-  const char* key;    // settings-document key, or null when no key carries the field
-  const char* cname;  // member path in the generated struct ("PTInfoEach[3].szKey")
+  uint32_t keyAt;    // offset of the settings-document key in kStoredFieldText, 0 when no key
+  uint32_t cnameAt;  // offset of the member path in kStoredFieldText, 0 when it has none
 
+  // The settings-document key, or null when no key carries the field.
+  const char* key() const { return keyAt ? kStoredFieldText + keyAt : nullptr; }
+  // The member path in the generated struct ("PTInfoEach[3].szKey"); empty for a field
+  // described by hand.
+  const char* cname() const { return kStoredFieldText + cnameAt; }
   bool IsInteger() const { return kind <= kUInt32; }
   bool IsText() const { return kind == kChar || kind == kWChar; }
 };
@@ -45,8 +55,10 @@ const StoredField* FindStoredFieldByKey(const StoredField* table, size_t count, 
 // that no key names. The generated tables list each name once, sorted by byte value; a name
 // that is a key names the last field of that key.
 struct StoredFieldName {
-  const char* name;
-  uint16_t field;  // index in the block's field table
+  uint32_t nameAt;  // offset of the name in kStoredFieldText
+  uint16_t field;   // index in the block's field table
+
+  const char* name() const { return kStoredFieldText + nameAt; }
 };
 
 // The field of `name` in a name table sorted by name, or null.

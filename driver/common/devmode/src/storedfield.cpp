@@ -31,7 +31,7 @@ void WriteStoredInt(void* block, const StoredField& field, int64_t value) {
 const StoredField* FindStoredFieldByKey(const StoredField* table, size_t count, const char* key) {
   if (!key) return nullptr;
   for (size_t i = 0; i < count; ++i) {
-    if (table[i].key && strcmp(table[i].key, key) == 0) return &table[i];
+    if (table[i].keyAt && strcmp(table[i].key(), key) == 0) return &table[i];
   }
   return nullptr;
 }
@@ -41,8 +41,8 @@ const StoredField* FindStoredFieldByName(const StoredFieldName* names, size_t na
   if (!name) return nullptr;
   const StoredFieldName* end = names + nameCount;
   const StoredFieldName* at = std::lower_bound(
-      names, end, name, [](const StoredFieldName& n, const char* wanted) { return strcmp(n.name, wanted) < 0; });
-  return at != end && strcmp(at->name, name) == 0 ? &fields[at->field] : nullptr;
+      names, end, name, [](const StoredFieldName& n, const char* wanted) { return strcmp(n.name(), wanted) < 0; });
+  return at != end && strcmp(at->name(), name) == 0 ? &fields[at->field] : nullptr;
 }
 
 const StoredField* FindStoredFieldAt(const StoredField* table, size_t count, size_t offset) {
@@ -94,7 +94,7 @@ std::string DumpStoredBlock(const void* block, const StoredField* table, size_t 
         value.push_back(kHex[p[k] & 15]);
       }
     }
-    out += f.cname;
+    out += f.cname();
     out += '=';
     out += value;
     out += '\n';

@@ -40,7 +40,7 @@ TEST(StoredLayout, FieldTablesTileEveryBlockExactly) {
   for (const Table& t : kTables) {
     size_t pos = 0;
     for (size_t i = 0; i < t.count; ++i) {
-      ASSERT_EQ(t.fields[i].offset, pos) << t.name << " field " << t.fields[i].cname;
+      ASSERT_EQ(t.fields[i].offset, pos) << t.name << " field " << t.fields[i].cname();
       pos += t.fields[i].size;
     }
     EXPECT_EQ(pos, t.size) << t.name;
@@ -62,13 +62,13 @@ TEST(StoredLayout, NameTablesFindTheFieldOfEveryKeyAndMemberPath) {
     SCOPED_TRACE(n.table.name);
     std::map<std::string, const StoredField*> expected;
     for (size_t i = 0; i < n.table.count; ++i) {
-      expected.emplace(n.table.fields[i].cname, &n.table.fields[i]);
-      if (n.table.fields[i].key) expected[n.table.fields[i].key] = &n.table.fields[i];
+      expected.emplace(n.table.fields[i].cname(), &n.table.fields[i]);
+      if (n.table.fields[i].key()) expected[n.table.fields[i].key()] = &n.table.fields[i];
     }
     ASSERT_EQ(n.count, expected.size());
     size_t i = 0;
     for (const auto& [name, field] : expected) {
-      EXPECT_STREQ(n.names[i++].name, name.c_str());
+      EXPECT_STREQ(n.names[i++].name(), name.c_str());
       EXPECT_EQ(FindStoredFieldByName(n.names, n.count, n.table.fields, name.c_str()), field) << name;
       for (const std::string& other : {name.substr(0, name.size() - 1), name + "x"}) {
         if (!expected.count(other)) {
@@ -84,8 +84,8 @@ TEST(StoredLayout, KeysAreUniqueAndFollowTheirPatterns) {
   for (const Table& t : kTables) {
     if (t.fields == kDevDModeFields) continue;  // repeats DevOption's keys inside it
     for (size_t i = 0; i < t.count; ++i) {
-      if (!t.fields[i].key) continue;
-      EXPECT_EQ(FindStoredFieldByKey(t.fields, t.count, t.fields[i].key), &t.fields[i]) << t.fields[i].key;
+      if (!t.fields[i].key()) continue;
+      EXPECT_EQ(FindStoredFieldByKey(t.fields, t.count, t.fields[i].key()), &t.fields[i]) << t.fields[i].key();
     }
   }
   struct Expect {
@@ -112,7 +112,7 @@ TEST(StoredLayout, KeysAreUniqueAndFollowTheirPatterns) {
   for (size_t off : {844u, 810u, 1838u, 9138u, 3187u + 18u, 9610u, 3240u, 9543u, 134u, 64u}) {
     const StoredField* f = FindStoredFieldAt(kDocDModeFields, kDocDModeFieldCount, off);
     ASSERT_NE(f, nullptr) << off;
-    EXPECT_EQ(f->key, nullptr) << f->cname;
+    EXPECT_EQ(f->key(), nullptr) << f->cname();
   }
   const StoredField* tray3 = FindStoredFieldByKey(kDevOptionFields, kDevOptionFieldCount, "PaperWeight3");
   ASSERT_NE(tray3, nullptr);

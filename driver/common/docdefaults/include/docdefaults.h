@@ -30,5 +30,7 @@ PerPageEntry& DefaultPerPageEntry();
 // defaults are not used by this system.
 void LoadDocDModeDefaults(DriverDataFile* file, FeatureRecord* record, int fontFlag, LPCSTR defaultPaperKey);
 
-// The keys of the document block that the defaults write (for checks against the field table).
-const char* const* DocDefaultFieldKeys(size_t* count);
+// The keys of the document block that the defaults write (for checks against the field table),
+// each NUL-terminated in a row of its own.
+typedef char DocDefaultFieldKey[32];
+const DocDefaultFieldKey* DocDefaultFieldKeys(size_t* count);

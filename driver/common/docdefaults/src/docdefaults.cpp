@@ -98,8 +98,9 @@ const FixedKey kPrintPosition[] = {{"PrnPos_TopEdge", 0}, {"PrnPos_Center", 1}, 
 // ---- Writing the image ----------------------------------------------------------------------
 
 // Every document field the defaults write, by settings key (or member path for the fields no
-// key carries). A test checks each resolves in the block's field table.
-const char* const kFieldKeys[] = {
+// key carries). A test checks each resolves in the block's field table. Rows of characters
+// rather than pointers: the table needs no relocation when the library is loaded.
+const DocDefaultFieldKey kFieldKeys[] = {
     "nPaperSize", "sizPaper.cx", "sizPaper.cy", "rcMargin.left", "rcMargin.top", "rcMargin.right",
     "rcMargin.bottom", "nOutPaperSize", "sizOutPaper.cx", "sizOutPaper.cy", "nMediaType", "PTInfoAuto.nPaperType2",
     "byWeightUnitDoc", "PTInfoAuto.nPaperWeight", "PTInfoAuto.nPaperColor", "PTInfoAuto.nPaperPrePunched",
@@ -689,7 +690,7 @@ void LoadDocDModeDefaults(DriverDataFile* file, FeatureRecord* record, int fontF
   ApplyDocDModeDefaults(ctx);
 }
 
-const char* const* DocDefaultFieldKeys(size_t* count) {
+const DocDefaultFieldKey* DocDefaultFieldKeys(size_t* count) {
   if (count) *count = sizeof(kFieldKeys) / sizeof(kFieldKeys[0]);
   return kFieldKeys;
 }

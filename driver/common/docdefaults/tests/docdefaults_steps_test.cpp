@@ -14,7 +14,7 @@ namespace {
 const StoredField* Field(const char* name) {
   if (const StoredField* f = FindStoredFieldByKey(kDocDModeFields, kDocDModeFieldCount, name)) return f;
   for (size_t k = 0; k < kDocDModeFieldCount; ++k)
-    if (std::string(kDocDModeFields[k].cname) == name) return &kDocDModeFields[k];
+    if (std::string(kDocDModeFields[k].cname()) == name) return &kDocDModeFields[k];
   return nullptr;
 }
 

@@ -38,11 +38,11 @@ const char* kPapers =
 
 TEST(DocDefaults, EveryWrittenFieldExistsInTheBlock) {
   size_t n = 0;
-  const char* const* keys = DocDefaultFieldKeys(&n);
+  const DocDefaultFieldKey* keys = DocDefaultFieldKeys(&n);
   ASSERT_GT(n, 0u);
   for (size_t i = 0; i < n; ++i) {
     bool found = FindStoredFieldByKey(kDocDModeFields, kDocDModeFieldCount, keys[i]) != nullptr;
-    for (size_t k = 0; !found && k < kDocDModeFieldCount; ++k) found = std::string(kDocDModeFields[k].cname) == keys[i];
+    for (size_t k = 0; !found && k < kDocDModeFieldCount; ++k) found = std::string(kDocDModeFields[k].cname()) == keys[i];
     EXPECT_TRUE(found) << keys[i];
   }
 }

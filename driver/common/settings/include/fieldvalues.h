@@ -13,9 +13,19 @@ BOOL WriteFieldValue(SettingsDocument* doc, LPCWSTR section, LPCWSTR key, const 
 // does not fit fails with ERROR_INSUFFICIENT_BUFFER and keeps the field's bytes.
 BOOL ReadFieldValue(const SettingsDocument* doc, LPCWSTR section, LPCWSTR key, void* base, const StoredField& field);
 
-// A field row of a record known to the compiler, named by its member (records under 64 KiB).
-#define SETTINGS_FIELD(Type, member, key, kind) \
-  StoredField { (uint16_t)offsetof(Type, member), (uint16_t)sizeof(((Type*)nullptr)->member), StoredField::kind, key, #member }
+// A settings-document key and the field of a record that it carries.
+struct SettingsField {
+  const char* key;
+  StoredField field;
+};
+
+// The key of a member of a record known to the compiler (records under 64 KiB).
+#define SETTINGS_FIELD(Type, member, key, kind)                                                       \
+  SettingsField {                                                                                     \
+    key, StoredField {                                                                                \
+      (uint16_t)offsetof(Type, member), (uint16_t)sizeof(((Type*)nullptr)->member), StoredField::kind, 0, 0 \
+    }                                                                                                 \
+  }
 
 // Collects the outcome of many keys: the section fails with the last failing key's error.
 struct SectionOutcome {

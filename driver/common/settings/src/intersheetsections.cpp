@@ -9,7 +9,7 @@ namespace {
 #define ENTRY(member, key, kind) SETTINGS_FIELD(PerPageEntry, member, key, kind)
 
 // The entry's carried fields in writing order, keyed "ISPerPage<n>.<name>".
-const StoredField kEntryFields[] = {
+const SettingsField kEntryFields[] = {
     ENTRY(szPageRange, "szPageNumber", kWChar),
     ENTRY(nPrintType, "nPrintType", kInt32),
     ENTRY(nPaperSource, "nPaperSource", kInt32),
@@ -55,11 +55,11 @@ const char* const kTabPaperNames[9] = {"nPaperSize", "sizPaper.cx", "sizPaper.cy
 
 StoredField TabPaperField(int record, int member) {
   return StoredField{(uint16_t)(offsetof(PerPageEntryList, byTabSetting) + 36 * record + 4 * member), 4,
-                     StoredField::kInt32, nullptr, "byTabSetting"};
+                     StoredField::kInt32, 0, 0};
 }
 
-const StoredField kListName = SETTINGS_FIELD(PerPageEntryList, szListName, "InterSheetListName", kWChar);
-const StoredField kListCount = SETTINGS_FIELD(PerPageEntryList, nCount, "ISPerPageNum", kUInt32);
+const SettingsField kListName = SETTINGS_FIELD(PerPageEntryList, szListName, "InterSheetListName", kWChar);
+const SettingsField kListCount = SETTINGS_FIELD(PerPageEntryList, nCount, "ISPerPageNum", kUInt32);
 
 // The two tab-paper records: under the shared keys "TabPaper[j]." (the second record's values
 // stand, as the shared keys were always written) and under "TabPaper[0]." and "TabPaper[1]." so
@@ -111,11 +111,11 @@ BOOL SerializeInterSheetSections(BOOL write, SettingsDocument* doc, SettingsReco
     PerPageEntryList* list = slot;
     const WCHAR* s = section.c_str();
     if (write) {
-      out.Record(WriteFieldValue(doc, s, WideKey(kListName.key).c_str(), list, kListName));
-      out.Record(WriteFieldValue(doc, s, WideKey(kListCount.key).c_str(), list, kListCount));
+      out.Record(WriteFieldValue(doc, s, WideKey(kListName.key).c_str(), list, kListName.field));
+      out.Record(WriteFieldValue(doc, s, WideKey(kListCount.key).c_str(), list, kListCount.field));
     } else {
       // The name is cut to 16 characters and terminated.
-      out.Record(ReadFieldValue(doc, s, WideKey(kListName.key).c_str(), list, kListName));
+      out.Record(ReadFieldValue(doc, s, WideKey(kListName.key).c_str(), list, kListName.field));
       list->szListName[16] = 0;
       LONG count = 0;
       if (HasSettingsKey(doc, s, u"ISPerPageNum")) {
@@ -140,10 +140,10 @@ BOOL SerializeInterSheetSections(BOOL write, SettingsDocument* doc, SettingsReco
     }
     for (uint32_t e = 0; list->pEntries && e < list->nCount; ++e) {
       std::string prefix = "ISPerPage" + std::to_string(e + 1) + ".";
-      for (const StoredField& f : kEntryFields) {
+      for (const SettingsField& f : kEntryFields) {
         std::u16string key = WideKey(prefix + f.key);
-        out.Record(write ? WriteFieldValue(doc, s, key.c_str(), &list->pEntries[e], f)
-                         : ReadFieldValue(doc, s, key.c_str(), &list->pEntries[e], f));
+        out.Record(write ? WriteFieldValue(doc, s, key.c_str(), &list->pEntries[e], f.field)
+                         : ReadFieldValue(doc, s, key.c_str(), &list->pEntries[e], f.field));
       }
     }
     TabPapers(write, doc, s, list, &out);

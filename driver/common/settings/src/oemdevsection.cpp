@@ -10,23 +10,24 @@
 
 namespace {
 
-const struct {
-  const char* key;
+struct KeyRow {
+  uint16_t keyAt;  // offset of the key in kKeyText
   OEMDevKeyRule rule;
-} kKeyRows[] = {
-#include "oemdev_keys.inc"
 };
+
+#include "oemdev_keys.inc"
 
 std::vector<OEMDevKey> ResolveKeys() {
   static std::vector<std::u16string> wide;  // lives as long as the table
   wide.reserve(std::size(kKeyRows));
   std::vector<OEMDevKey> keys;
-  for (const auto& row : kKeyRows) {
-    const StoredField* f = FindStoredFieldByKey(kDocDModeFields, kDocDModeFieldCount, row.key);
+  for (const KeyRow& row : kKeyRows) {
+    const char* key = kKeyText + row.keyAt;
+    const StoredField* f = FindStoredFieldByKey(kDocDModeFields, kDocDModeFieldCount, key);
     // A key without a field is a fault of the two tables, caught by the tests; it is skipped.
     if (!f) continue;
-    wide.push_back(WideKey(row.key));
-    keys.push_back({row.key, row.rule, f, wide.back().c_str()});
+    wide.push_back(WideKey(key));
+    keys.push_back({key, row.rule, f, wide.back().c_str()});
   }
   return keys;
 }

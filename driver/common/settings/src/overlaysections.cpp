@@ -7,15 +7,15 @@
 
 namespace {
 
-const StoredField kFormPath = SETTINGS_FIELD(SettingsFormEntry, szPath, "szPath", kWChar);
-const StoredField kFormPrinter[] = {
+const SettingsField kFormPath = SETTINGS_FIELD(SettingsFormEntry, szPath, "szPath", kWChar);
+const SettingsField kFormPrinter[] = {
     SETTINGS_FIELD(SettingsFormEntry, printer.szFname, "szFname", kChar),
     SETTINGS_FIELD(SettingsFormEntry, printer.szFormName, "szFormName", kChar),
     SETTINGS_FIELD(SettingsFormEntry, printer.dwSrcType, "dwSrcType", kInt32),
 };
 
 #define WM(member, key, kind) SETTINGS_FIELD(SettingsWatermark, member, key, kind)
-const StoredField kWatermarkFields[] = {
+const SettingsField kWatermarkFields[] = {
     WM(szKey, "szKey", kChar),           WM(szWmkTitle, "szWmkTitle", kWChar),
     WM(szWmkStr, "szWmkStr", kWChar),    WM(szFontName, "szFontName", kWChar),
     WM(nStyle, "nStyle", kInt16),        WM(wSize, "wSize", kUInt16),
@@ -26,7 +26,7 @@ const StoredField kWatermarkFields[] = {
     WM(bFstPg, "bFstPg", kUInt8),        WM(bMultiStamp, "bMultiStamp", kUInt8),
 };
 
-const StoredField kOrderFields[] = {
+const SettingsField kOrderFields[] = {
     SETTINGS_FIELD(SettingsWatermarkOrder, szKey, "szKey", kChar),
     SETTINGS_FIELD(SettingsWatermarkOrder, bPublic, "bPublic", kInt32),
     SETTINGS_FIELD(SettingsWatermarkOrder, szName, "szName", kWChar),
@@ -73,13 +73,13 @@ bool ReadArray(const SettingsDocument* doc, LPCWSTR section, LPCWSTR key, uint32
 
 template <typename T, size_t N>
 void Items(BOOL write, SettingsDocument* doc, LPCWSTR section, const char* prefix, T* items, uint32_t count,
-           const StoredField (&fields)[N], SectionOutcome* out) {
+           const SettingsField (&fields)[N], SectionOutcome* out) {
   for (uint32_t i = 0; items && i < count; ++i) {
     std::string base = prefix + std::to_string(i + 1) + ".";
-    for (const StoredField& f : fields) {
+    for (const SettingsField& f : fields) {
       std::u16string key = WideKey(base + f.key);
-      out->Record(write ? WriteFieldValue(doc, section, key.c_str(), &items[i], f)
-                        : ReadFieldValue(doc, section, key.c_str(), &items[i], f));
+      out->Record(write ? WriteFieldValue(doc, section, key.c_str(), &items[i], f.field)
+                        : ReadFieldValue(doc, section, key.c_str(), &items[i], f.field));
     }
   }
 }
@@ -103,7 +103,7 @@ BOOL SerializeOverlaySection(BOOL write, SettingsDocument* doc, SettingsRecord* 
   }
   bool software = overlayDlgType == 1 || overlayDlgType == 2;
   if (software) {
-    const StoredField path[] = {kFormPath};
+    const SettingsField path[] = {kFormPath};
     Items(write, doc, s, "Form", record->forms, record->formCount, path, &out);
   } else {
     Items(write, doc, s, "Form", record->forms, record->formCount, kFormPrinter, &out);

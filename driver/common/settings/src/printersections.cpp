@@ -11,30 +11,30 @@ namespace {
 
 #define DEVOPT(member, key, kind) SETTINGS_FIELD(DevOption, member, key, kind)
 
-const StoredField kOptionCount = DEVOPT(nDeviceOptionCount, "OptionCount", kUInt32);
-const StoredField kAcquisition[] = {
+const SettingsField kOptionCount = DEVOPT(nDeviceOptionCount, "OptionCount", kUInt32);
+const SettingsField kAcquisition[] = {
     DEVOPT(nAutoAcquisition, "AutoAcquisition", kInt16),
     DEVOPT(byDestCustomize, "CustomAcquisition", kUInt8),
     DEVOPT(szDestAddress, "IPAddress", kWChar),
 };
-const StoredField kInitial[] = {
+const SettingsField kInitial[] = {
     DEVOPT(nEMFSpool, "EMFSpool", kInt16),
     DEVOPT(nDisplayConstMsg, "DisplayConstMsg", kInt16),
     DEVOPT(nUseServerForm, "UseServerForm", kInt16),
     DEVOPT(nFirstSheetAll, "FirstSheetAll", kInt16),
     DEVOPT(nHardSecurityMode, "HardSecurityMode", kInt16),
 };
-const StoredField kLumidex = DEVOPT(bLumidex, "Lumidex", kUInt8);
+const SettingsField kLumidex = DEVOPT(bLumidex, "Lumidex", kUInt8);
 
 #define PAPER(member, key, kind) SETTINGS_FIELD(SettingsCustomPaper, member, key, kind)
-const StoredField kPaperFields[] = {
+const SettingsField kPaperFields[] = {
     PAPER(name, "name%d", kWChar),         PAPER(width, "width%d", kInt32),
     PAPER(length, "length%d", kInt32),     PAPER(left, "image%d.left", kInt32),
     PAPER(top, "image%d.top", kInt32),     PAPER(right, "image%d.right", kInt32),
     PAPER(bottom, "image%d.bottom", kInt32), PAPER(paper, "paper%d", kUInt16),
     PAPER(unit, "unit%d", kUInt16),
 };
-const StoredField kPaperCount = SETTINGS_FIELD(SettingsCustomPaperList, count, "PaperCount", kInt16);
+const SettingsField kPaperCount = SETTINGS_FIELD(SettingsCustomPaperList, count, "PaperCount", kInt16);
 
 // The six paper values of a tray, keyed "PaperSize%d" ... with the tray number, found by name
 // in the device-option block's field table.
@@ -57,15 +57,15 @@ BOOL Move(BOOL write, SettingsDocument* doc, LPCWSTR section, const std::string&
 
 BOOL SerializeExcelJobCtrlSection(BOOL write, SettingsDocument* doc, SettingsRecord* record) {
   // The record is far larger than a field offset holds: the value is its own base.
-  const StoredField f{0, sizeof record->excelJobCtrl, StoredField::kInt32, "ExcelJobCtrl", "excelJobCtrl"};
-  return Move(write, doc, u"ExcelJobCtrl", f.key, &record->excelJobCtrl, f);
+  const StoredField f{0, sizeof record->excelJobCtrl, StoredField::kInt32, 0, 0};
+  return Move(write, doc, u"ExcelJobCtrl", "ExcelJobCtrl", &record->excelJobCtrl, f);
 }
 
 BOOL SerializeDeviceOptionSection(BOOL write, SettingsDocument* doc, SettingsRecord* record) {
   const WCHAR* s = u"DeviceOption";
   DevOption& d = record->devOption;
   SectionOutcome out;
-  out.Record(Move(write, doc, s, kOptionCount.key, &d, kOptionCount));
+  out.Record(Move(write, doc, s, kOptionCount.key, &d, kOptionCount.field));
   uint32_t count = (uint32_t)d.nDeviceOptionCount;
   if (count > kSettingsDeviceOptionSlots) {
     // More values than the block has room for: cut to the array, the count reported failed.
@@ -74,7 +74,7 @@ BOOL SerializeDeviceOptionSection(BOOL write, SettingsDocument* doc, SettingsRec
     out.Fail(ERROR_INVALID_DATA);
   }
   for (uint32_t n = 1; n <= count; ++n) {
-    StoredField f = DEVOPT(nDeviceOptionValue[0], "Option%d", kInt32);
+    StoredField f = DEVOPT(nDeviceOptionValue[0], "Option%d", kInt32).field;
     f.offset = (uint16_t)(f.offset + 4 * (n - 1));
     out.Record(Move(write, doc, s, Numbered("Option%d", n), &d, f));
   }
@@ -134,7 +134,7 @@ BOOL DecodeDriverUserPass(const std::u16string& text, SettingsDriverUserPass* va
 BOOL SerializeAcquisitionSection(BOOL write, SettingsDocument* doc, SettingsRecord* record, HANDLE printer) {
   const WCHAR* s = u"AcquistionSetting";
   SectionOutcome out;
-  for (const StoredField& f : kAcquisition) out.Record(Move(write, doc, s, f.key, &record->devOption, f));
+  for (const SettingsField& f : kAcquisition) out.Record(Move(write, doc, s, f.key, &record->devOption, f.field));
   if (write) {
     SettingsDriverUserPass value{};
     if (record->driverUserPassSet) {
@@ -169,19 +169,20 @@ BOOL SerializeAcquisitionSection(BOOL write, SettingsDocument* doc, SettingsReco
 
 BOOL SerializeInitialSettingSection(BOOL write, SettingsDocument* doc, SettingsRecord* record) {
   SectionOutcome out;
-  for (const StoredField& f : kInitial) out.Record(Move(write, doc, u"InitialSetting", f.key, &record->devOption, f));
+  for (const SettingsField& f : kInitial)
+    out.Record(Move(write, doc, u"InitialSetting", f.key, &record->devOption, f.field));
   return out.Result();
 }
 
 BOOL SerializeLumidexSection(BOOL write, SettingsDocument* doc, SettingsRecord* record) {
-  return Move(write, doc, u"Lumidex", kLumidex.key, &record->devOption, kLumidex);
+  return Move(write, doc, u"Lumidex", kLumidex.key, &record->devOption, kLumidex.field);
 }
 
 BOOL SerializeCustomPaperSection(BOOL write, SettingsDocument* doc, SettingsRecord* record) {
   const WCHAR* s = u"CustomPaper";
   SettingsCustomPaperList& list = record->customPapers;
   SectionOutcome out;
-  out.Record(Move(write, doc, s, kPaperCount.key, &list, kPaperCount));
+  out.Record(Move(write, doc, s, kPaperCount.key, &list, kPaperCount.field));
   int count = list.count;
   if (count > (int)kSettingsCustomPaperSlots) {
     count = (int)kSettingsCustomPaperSlots;
@@ -189,8 +190,8 @@ BOOL SerializeCustomPaperSection(BOOL write, SettingsDocument* doc, SettingsReco
     out.Fail(ERROR_INVALID_DATA);
   }
   for (int n = 1; n <= count; ++n) {
-    for (const StoredField& f : kPaperFields) {
-      out.Record(Move(write, doc, s, Numbered(f.key, (uint32_t)n), &list.entries[n - 1], f));
+    for (const SettingsField& f : kPaperFields) {
+      out.Record(Move(write, doc, s, Numbered(f.key, (uint32_t)n), &list.entries[n - 1], f.field));
     }
     // The name is read cut to 67 characters.
     if (!write) list.entries[n - 1].name[67] = 0;

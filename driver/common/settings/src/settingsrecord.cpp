@@ -14,7 +14,7 @@ namespace {
 
 struct HeaderKey {
   const WCHAR* section;
-  StoredField field;
+  SettingsField entry;
   size_t keep;  // characters kept on reading (the field's room less the terminator, or fewer)
 };
 
@@ -74,14 +74,15 @@ BOOL SerializeSettingsHeader(BOOL write, SettingsDocument* doc, const SettingsHe
   if (tookDefault) *tookDefault = FALSE;
   SectionOutcome out;
   for (const HeaderKey& k : kHeaderKeys) {
-    std::u16string key = WideKey(k.field.key);
+    const StoredField& f = k.entry.field;
+    std::u16string key = WideKey(k.entry.key);
     if (write) {
-      out.Record(WriteFieldValue(doc, k.section, key.c_str(), header, k.field));
+      out.Record(WriteFieldValue(doc, k.section, key.c_str(), header, f));
       continue;
     }
-    out.Record(ReadFieldValue(doc, k.section, key.c_str(), header, k.field));
-    if (k.field.kind == StoredField::kWChar) {
-      WCHAR* text = reinterpret_cast<WCHAR*>(reinterpret_cast<BYTE*>(header) + k.field.offset);
+    out.Record(ReadFieldValue(doc, k.section, key.c_str(), header, f));
+    if (f.kind == StoredField::kWChar) {
+      WCHAR* text = reinterpret_cast<WCHAR*>(reinterpret_cast<BYTE*>(header) + f.offset);
       text[k.keep] = 0;
     }
   }

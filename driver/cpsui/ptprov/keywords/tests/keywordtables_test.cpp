@@ -147,7 +147,7 @@ TEST(KeywordTables, LocatedKeywordsAgreeWithThePrivateBlockFields) {
     SCOPED_TRACE(k.keyword);
     const StoredField* f = FindStoredFieldAt(kDocDModeFields, kDocDModeFieldCount, k.offset);
     ASSERT_NE(f, nullptr) << "no field starts at " << k.offset;
-    EXPECT_NE(f->kind, StoredField::kUnassigned) << "field " << f->cname;
+    EXPECT_NE(f->kind, StoredField::kUnassigned) << "field " << f->cname();
     const KeywordTypeRow* t = TypeRow(k.keyword.c_str());
     ASSERT_NE(t, nullptr);
     bool typeAgrees = false;
@@ -165,7 +165,7 @@ TEST(KeywordTables, LocatedKeywordsAgreeWithThePrivateBlockFields) {
       }
       continue;
     }
-    EXPECT_TRUE(agrees) << "field " << f->cname << " of " << f->size << " bytes, keyword of " << k.size;
+    EXPECT_TRUE(agrees) << "field " << f->cname() << " of " << f->size << " bytes, keyword of " << k.size;
   }
 }
 
