@@ -13,6 +13,7 @@
 #include "attachitems.h"
 #include "devicedata.h"
 #include "featurerecord.h"
+#include "messagetables.h"
 #include "model_texts.h"
 #include "optiondisplay.h"
 #include "uicipher.h"
@@ -198,6 +199,52 @@ void OverwriteHfRows() {
 
 // The load keeps the data file's names of the header/footer device-setting rows; a renaming put
 // back goes to them, and after the tables are freed to the built-in (unnamed) rows.
+// The message tables as the library's attach leaves them: the data file is closed as soon as
+// the load returns, and every table still holds the model's texts at the first ask, checked
+// against the model's source files rather than the compiled file.
+TEST_F(DeviceDataLoad, MessageTablesHoldTheModelsTextsAfterTheFileIsClosed) {
+  AllocateMessageTables();
+  Load(ShippedDataFilePath());
+  const struct {
+    const char* section;
+    HGLOBAL (*table)();
+    int longEntry;  // kept in a block of its own, 0 for none
+  } tables[] = {
+      {"messagestr", GetMessageStrTable, 0},   {"chgmessagestr", GetChgMessageStrTable, 0},
+      {"cstmessagestr", GetCstMessageStrTable, 0}, {"toolchipstr", GetToolChipStrTable, 340},
+      {"viewtipsstr", GetViewTipsStrTable, 0}, {"hintstr", GetHintStrTable, 307},
+  };
+  size_t checked = 0;
+  for (const auto& t : tables) {
+    SCOPED_TRACE(t.section);
+    auto section = ShippedModelTexts().find(t.section);
+    ASSERT_NE(section, ShippedModelTexts().end());
+    // Entries by the first run of digits of their keys; a number that two keys give is left out
+    // (the later one wins in the table, the model reader keeps the first).
+    std::map<long, std::u16string> byNumber;
+    std::set<long> repeated;
+    for (const auto& [key, text] : section->second) {
+      const size_t digit = key.find_first_of("0123456789");
+      if (digit == std::string::npos) continue;
+      const long n = std::strtol(key.c_str() + digit, nullptr, 10);
+      if (!byNumber.emplace(n, text).second) repeated.insert(n);
+    }
+    WCHAR* table = static_cast<WCHAR*>(GlobalLock(t.table()));
+    ASSERT_NE(table, nullptr);
+    for (const auto& [n, text] : byNumber) {
+      // Texts with escapes in the source (\" \\ \x \u) are left out: the reader gives them raw.
+      if (repeated.count(n) || n == t.longEntry || n >= MESSAGE_TABLE_ENTRIES ||
+          text.size() >= MESSAGE_TABLE_STRIDE || text.find(u'\\') != std::u16string::npos)
+        continue;
+      EXPECT_EQ(std::u16string(GetMessageTableEntry(table, static_cast<UINT>(n))), text) << "entry " << n;
+      ++checked;
+    }
+    GlobalUnlock(t.table());
+  }
+  EXPECT_GT(checked, 50u);
+  FreeMessageTables();
+}
+
 TEST_F(DeviceDataLoad, HeaderFooterDeviceRowsAreKeptAsTheDataFileNamesThem) {
   Load(BinFile("uiprc_devicedata_edge.qdt"));
   OverwriteHfRows();
