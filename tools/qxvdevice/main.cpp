@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "devicerecords.h"
-#include "mibtables.h"
+#include "mibrequesttables.h"
 #include "privatedevmode.h"
 #include "winbase.h"
 #include "winmodule.h"
