@@ -116,11 +116,13 @@ Parse ReadAnswer(const OwnSession* session, const BYTE* data, size_t size, RFC11
   value.asnType = tag;
   switch (tag) {
     case ASN_INTEGER:
+      if (!ber::DecodeInteger(content, length, &number)) return Parse::BadFormat;
+      value.asnValue.number = number;
+      break;
     case ASN_COUNTER32:
     case ASN_GAUGE32:
     case ASN_TIMETICKS:
-      if (!ber::DecodeInteger(content, length, &number)) return Parse::BadFormat;
-      value.asnValue.number = number;
+      if (!ber::DecodeUnsigned(content, length, &value.asnValue.unsigned32)) return Parse::BadFormat;
       break;
     case ASN_OCTETSTRING:
     case ASN_NULL:

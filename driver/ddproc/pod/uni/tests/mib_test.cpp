@@ -187,6 +187,29 @@ TEST_F(MibTest, SupplyLevelsAndStates) {
   EXPECT_EQ(unknown[0].value, 100);  // done before the unknown name ended the request
 }
 
+TEST_F(MibTest, SupplyNumbersOfMoreThanFourOctets) {
+  // A number whose value fits 32 bits is read in any length; one that does not is refused, not
+  // cut to its last four octets (the level 4294967346 would read as 50, the capacity
+  // -4294967196 as 100).
+  const std::string max = "1.3.6.1.2.1.43.11.1.1.8", level = "1.3.6.1.2.1.43.11.1.1.9";
+  SnmpAgent agent("127.0.0.60", {
+                                    {max + ".1.1", Int(100)},                  {level + ".1.1", Raw("02", "0100000032")},
+                                    {max + ".1.2", Raw("02", "0000000064")},   {level + ".1.2", Int(50)},
+                                    {max + ".1.4", Raw("02", "ff00000064")},   {level + ".1.4", Int(25)},
+                                });
+  struct Row {
+    const char* name;
+    LONG kind, value;
+  } rows[] = {{"Consumable2", 0, 0}, {"Consumable3", 1, 50}, {"Consumable5", 0, 0}};
+  std::vector<SupplyEntry> entries(sizeof rows / sizeof rows[0]);
+  for (size_t i = 0; i < entries.size(); ++i) std::strcpy(entries[i].name, rows[i].name);
+  ASSERT_TRUE(supplies("127.0.0.60", static_cast<LONG>(entries.size()), entries.data()));
+  for (size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i].kind, rows[i].kind) << rows[i].name;
+    EXPECT_EQ(entries[i].value, rows[i].value) << rows[i].name;
+  }
+}
+
 TEST_F(MibTest, SupplyStateValues) {
   // The state item's level read as its value: 0 gives 4 with the state flag, 1 gives 3, 2 and
   // more or -3 give 5, other negative levels 0.
