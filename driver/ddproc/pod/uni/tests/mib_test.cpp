@@ -2,6 +2,7 @@
 // client runs, as no management libraries are in the system folder.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "ddproclib.h"
@@ -104,6 +105,33 @@ TEST_F(MibTest, ASilentDeviceIsAskedFiveTimesAndAnswersNoAnswer) {
   std::vector<std::string> sent = agent.Requests();
   ASSERT_EQ(sent.size(), 5u);
   for (const std::string& s : sent) EXPECT_EQ(s, sent[0]);  // the same message and request id
+}
+
+TEST_F(MibTest, NothingListeningIsAskedEveryTryAndAnswersNoAnswer) {
+  // The port-unreachable report of the first try ends neither the try nor the request.
+  auto start = std::chrono::steady_clock::now();
+  SetLastError(0);
+  EXPECT_FALSE(accessOk("127.0.0.59"));
+  EXPECT_EQ(GetLastError(), 4102u);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+}
+
+TEST_F(MibTest, ASlowDevicesLateAnswersDoNotEndTheGetsAfterThem) {
+  // Every GET is answered 1.2 s after it was first sent, and the answers to the two tries sent
+  // again meanwhile follow at once: they reach the next GET of the walk, which must drop them
+  // and go on sending and waiting until its own answer comes 1.2 s later.
+  const std::string ovl = "1.3.6.1.4.1.47152.1.1.1.1.6.12.1.1.";
+  SnmpAgent agent("127.0.0.58",
+                  {{ovl + "3.1.1", Str("FORM1")}, {ovl + "2.1.1", Int(1)}, {ovl + "4.1.1", Str("Form one")}},
+                  "normal", "--delay 1.2 --together");
+  ASSERT_TRUE(agent.Running());
+  SetLastError(0);
+  DeviceOverlayList* list = overlays("127.0.0.58", 0);
+  ASSERT_NE(list, nullptr) << GetLastError();
+  ASSERT_EQ(list->count, 1);
+  EXPECT_STREQ(list->entries[0].name, "Form one");
+  EXPECT_STREQ(list->entries[0].formName, "FORM1");
+  freeOverlays(list);
 }
 
 TEST_F(MibTest, EveryProbeRowAsTheDeviceAnswersIt) {
