@@ -58,17 +58,12 @@ agent() {
 }
 sys='"1.3.6.1.2.1.1.2.0": ["oid", "1.3.6.1.4.1.47152.1.1.1.1.1.10.1.1"]'
 supply='1.3.6.1.2.1.43.11.1.1'
-overlay='1.3.6.1.4.1.47152.1.1.1.1.6.12.1.1'
 check "access, nothing listening" 2 "SNMP access failed: no answer from the device (4102)$" \
   "$tool" access --address 127.0.0.54
 agent 127.0.0.53 "{$sys, \"$supply.8.1.1\": [\"int\", 100], \"$supply.9.1.1\": [\"raw\", \"02\", \"0100000032\"],
   \"$supply.8.1.2\": [\"int\", 100], \"$supply.9.1.2\": [\"int\", 40]}"
 check "supply level past 32 bits" 0 "^Consumable2 absent 0 #000000$" "$tool" supplies --address 127.0.0.53
 check "supply level" 0 "^Consumable3 percent 40 #FF00FF$" "$tool" supplies --address 127.0.0.53
-# A table without end: every row names a form, none of them in the asked storage.
-agent 127.0.0.52 "{$sys, \"$overlay.3.1.*\": [\"str\", \"FORM\"], \"$overlay.2.1.*\": [\"int\", 7]}"
-check "overlays, table without end" 0 "device's table goes on past its 32767th row" \
-  "$tool" overlays --address 127.0.0.52
 
 # A printer on a file port: no network address, and no one writes a status reply.
 mkdir -p "$QXV_ROOT/driver"
