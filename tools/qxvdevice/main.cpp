@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "devicerecords.h"
-#include "mibtables.h"
+#include "errortext.h"
+#include "mibrequesttables.h"
 #include "privatedevmode.h"
 #include "winbase.h"
 #include "winmodule.h"
@@ -42,13 +43,17 @@ int Usage() {
   return 1;
 }
 
-int Failed(const char* what) {
+int Failed(const char* what, Asked asked) {
   DWORD e = GetLastError();
-  const char* name = e == 87 ? "ERROR_INVALID_PARAMETER" : e == 11 ? "ERROR_BAD_FORMAT" : e == 5 ? "ERROR_ACCESS_DENIED"
-                     : e == 3 ? "ERROR_PATH_NOT_FOUND" : e == 4102 ? "no answer" : e == 0xFFFFFFFFu ? "send or receive failed"
-                     : e >= 10000 && e < 12000 ? "Windows Sockets error" : "error";
-  std::fprintf(stderr, "qxvdevice: %s failed: %s (%lu)\n", what, name, static_cast<unsigned long>(e));
+  std::fprintf(stderr, "qxvdevice: %s failed: %s (%lu)\n", what, ErrorWords(asked, e), static_cast<unsigned long>(e));
   return 2;
+}
+
+// A walk of a device table that met its row bound says so beside the rows it lists.
+void TellRowBound(const char* what) {
+  if (GetLastError() != ERROR_MORE_DATA) return;
+  std::fprintf(stderr, "qxvdevice: %s: the device's table goes on past its %ldth row; the rows up to it are listed (%lu)\n",
+               what, static_cast<long>(kDeviceTableMaxRows), static_cast<unsigned long>(ERROR_MORE_DATA));
 }
 
 std::string Narrow(const WCHAR* w) { return Utf16ToUtf8(w); }
@@ -101,15 +106,17 @@ std::vector<OptionRequestEntry> OptionEntries(const char* const (&features)[N]) 
 
 int Run(const Args& a, const Library& lib) {
   const char* addr = a.address.c_str();
+  SetLastError(0);  // a failure that sets none reads as none, not as what loading the library left
   if (a.command == "access") {
-    if (!lib.Get<BOOL (*)(LPCSTR)>("MIB_IsAccessOK")(addr)) return Failed("SNMP access");
+    if (!lib.Get<BOOL (*)(LPCSTR)>("MIB_IsAccessOK")(addr)) return Failed("SNMP access", Asked::Snmp);
     std::printf("answers\n");
     return 0;
   }
   // The SNMP questions answer 1 once a session is open, whatever the device said; a device that
   // does not answer at all is told first.
   bool snmp = a.command == "options" || a.command == "supplies" || a.command == "overlays" || a.command == "profiles";
-  if (snmp && !lib.Get<BOOL (*)(LPCSTR)>("MIB_IsAccessOK")(addr)) return Failed("SNMP access");
+  if (snmp && !lib.Get<BOOL (*)(LPCSTR)>("MIB_IsAccessOK")(addr)) return Failed("SNMP access", Asked::Snmp);
+  SetLastError(0);
   if (a.command == "options") {
     auto table = lib.Get<const OptionProbeTable* (*)()>("MIB_OptionReqInfo")();
     std::vector<OptionRequestEntry> e(static_cast<size_t>(table->rowCount));
@@ -119,7 +126,7 @@ int Run(const Args& a, const Library& lib) {
     }
     if (!lib.Get<BOOL (*)(LPCSTR, LONG, OptionRequestEntry*)>("MIB_OptionRequest")(addr, static_cast<LONG>(e.size()),
                                                                                      e.data()))
-      return Failed("option request");
+      return Failed("option request", Asked::Snmp);
     for (const auto& x : e) std::printf("%s=%s\n", x.feature, x.value);
     return 0;
   }
@@ -132,7 +139,7 @@ int Run(const Args& a, const Library& lib) {
       e.push_back(s);
     }
     if (!lib.Get<BOOL (*)(LPCSTR, LONG, SupplyEntry*)>("MIB_MrkSupRequest")(addr, static_cast<LONG>(e.size()), e.data()))
-      return Failed("supply request");
+      return Failed("supply request", Asked::Snmp);
     const char* kinds[] = {"absent", "percent", "state", "unmeasured"};
     for (const auto& s : e)
       std::printf("%s %s %d #%06X\n", s.name, s.kind >= 0 && s.kind <= 3 ? kinds[s.kind] : "?", static_cast<int>(s.value),
@@ -141,7 +148,8 @@ int Run(const Args& a, const Library& lib) {
   }
   if (a.command == "overlays") {
     auto* list = lib.Get<DeviceOverlayList* (*)(LPCSTR, LONG)>("MIB_OverlayRequest")(addr, a.storage);
-    if (!list) return Failed("overlay request");
+    if (!list) return Failed("overlay request", Asked::Snmp);
+    TellRowBound("overlay request");
     for (LONG i = 0; i < list->count; ++i)
       std::printf("%s\t%s\t%s\n", list->entries[i].name, list->entries[i].formName, list->entries[i].storage);
     lib.Get<void (*)(void*)>("MIB_FreeOverlayInfo")(list);
@@ -149,7 +157,8 @@ int Run(const Args& a, const Library& lib) {
   }
   if (a.command == "profiles") {
     auto* lists = lib.Get<DeviceProfileLists* (*)(LPCSTR)>("MIB_ProfileRequest")(addr);
-    if (!lists) return Failed("profile request");
+    if (!lists) return Failed("profile request", Asked::Snmp);
+    TellRowBound("profile request");
     for (int l = 0; l < 3; ++l) {
       for (LONG i = 0; i < lists->lists[l].count; ++i) {
         const DeviceProfileEntry& p = lists->lists[l].entries[i];
@@ -167,7 +176,7 @@ int Run(const Args& a, const Library& lib) {
         "DDProc_GetPrinterInfo_MIB2");
     if (!mib2(a.mask, 0, addr, &found, static_cast<LONG>(e.size()), e.data(), static_cast<LONG>(trays.size()),
               trays.data()))
-      return Failed("device information");
+      return Failed("device information", Asked::Bidi);
     std::printf("found=%lu\n", static_cast<unsigned long>(found));
     if (!found) return 0;
     for (const auto& x : e) std::printf("%s=%s\n", x.feature, x.value);
@@ -178,7 +187,7 @@ int Run(const Args& a, const Library& lib) {
     std::vector<EntryPaperNameRecord> out(256);
     LONG count = static_cast<LONG>(out.size());
     if (!lib.Get<BOOL (*)(LPCSTR, LONG*, EntryPaperNameRecord*)>("DDProc_EntryPaperNameStatus")(addr, &count, out.data()))
-      return Failed("entry papers");
+      return Failed("entry papers", Asked::Bidi);
     for (LONG i = 0; i < count; ++i) std::printf("%s\t%s\n", out[i].number, Narrow(out[i].name).c_str());
     return 0;
   }
@@ -186,7 +195,7 @@ int Run(const Args& a, const Library& lib) {
     std::vector<PaperProfileRecord> out(500);
     LONG count = 0;
     if (!lib.Get<BOOL (*)(LPCSTR, LONG*, PaperProfileRecord*)>("DDProc_PaperProFileStatus")(addr, &count, out.data()))
-      return Failed("paper profiles");
+      return Failed("paper profiles", Asked::Bidi);
     for (LONG i = 0; i < count; ++i) {
       const PaperProfileRecord& p = out[i];
       std::printf("%d\t%s\tsize=%s type=%s weight=%s unit=%s colour=%s hole=%s\n", static_cast<int>(p.number),
@@ -198,7 +207,7 @@ int Run(const Args& a, const Library& lib) {
     std::vector<CustomPaperRecord> out(256);
     LONG count = static_cast<LONG>(out.size());
     if (!lib.Get<BOOL (*)(LPCSTR, LONG*, CustomPaperRecord*)>("DDProc_InfinitePaperStatus")(addr, &count, out.data()))
-      return Failed("custom papers");
+      return Failed("custom papers", Asked::Bidi);
     for (LONG i = 0; i < count; ++i)
       std::printf("%d\t%s\t%d\t%d\n", static_cast<int>(out[i].entryNumber), out[i].name, static_cast<int>(out[i].value136),
                   static_cast<int>(out[i].value140));
@@ -213,7 +222,7 @@ int Run(const Args& a, const Library& lib) {
     auto block = std::make_unique<ColorConfigBlock>();
     std::memset(block.get(), 0, sizeof *block);
     if (!lib.Get<BOOL (*)(LPCSTR, ColorConfigBlock*)>("DDProc_ColorConfigStatus")(addr, block.get()))
-      return Failed("colour configuration");
+      return Failed("colour configuration", Asked::Bidi);
     std::printf("tone curve default: %s\n", Narrow(block->defaultToneCurve).c_str());
     std::printf("defaults: %d %d\n", static_cast<int>(block->colorConfigDefaults[0]), static_cast<int>(block->colorConfigDefaults[1]));
     std::printf("rgb default: %s\n", Narrow(block->defaultRgbProfile).c_str());
@@ -235,23 +244,34 @@ int Run(const Args& a, const Library& lib) {
   }
   std::u16string printer = Utf8ToUtf16(a.printer);
   if (a.command == "address") {
+    // The address services set no last error: a printer that opens and gives no address is one
+    // whose port names none.
+    HANDLE h = nullptr;
+    if (!OpenPrinterW(printer.data(), &h, nullptr)) return Failed("open printer", Asked::Printer);
+    ClosePrinter(h);
+    auto address = lib.Get<BOOL (*)(LPCWSTR, const DevOption*, LPSTR, DWORD, LPDWORD)>("DDProc_GetPrinterIPAddress");
     auto dev = std::make_unique<DevOption>();
     std::memset(dev.get(), 0, sizeof(DevOption));
-    CHAR buffer[260] = {};
+    std::vector<CHAR> buffer(260, 0);
     DWORD needed = 0;
-    if (!lib.Get<BOOL (*)(LPCWSTR, const DevOption*, LPSTR, DWORD, LPDWORD)>("DDProc_GetPrinterIPAddress")(
-            printer.c_str(), dev.get(), buffer, sizeof buffer, &needed) ||
-        !buffer[0])
-      return Failed("printer address");
-    std::printf("%s\n", buffer);
+    BOOL found = address(printer.c_str(), dev.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &needed);
+    if (found && !buffer[0] && needed > buffer.size()) {  // only the size it needs was told
+      buffer.assign(needed, 0);
+      found = address(printer.c_str(), dev.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &needed);
+    }
+    if (!found || !buffer[0]) {
+      SetLastError(ERROR_NOT_FOUND);
+      return Failed("printer address", Asked::Printer);
+    }
+    std::printf("%s\n", buffer.data());
     return 0;
   }
   if (a.command == "usb-status") {
     HANDLE h = nullptr;
-    if (!OpenPrinterW(printer.data(), &h, nullptr)) return Failed("open printer");
+    if (!OpenPrinterW(printer.data(), &h, nullptr)) return Failed("open printer", Asked::Printer);
     auto* block = lib.Get<PrinterStatusBlock* (*)(HANDLE)>("DDProc_GetPrinterStatus_USB")(h);
     ClosePrinter(h);
-    if (!block) return Failed("status over the print path");
+    if (!block) return Failed("status over the print path", Asked::PrintPath);
     for (LONG i = 0; i < block->count; ++i) std::printf("%s=%s\n", block->entries[i].key, block->entries[i].value);
     std::vector<OptionRequestEntry> e = OptionEntries(kStatusFeatures);
     std::vector<InputTrayRecord> trays = TrayRecords();

@@ -1,9 +1,14 @@
 #!/bin/sh
-# qxvdevice against the sample office device of the stand-in bidirectional library and a
-# device of the test's own; usage and failure exit codes.
+# qxvdevice against the sample office device of the stand-in bidirectional library, a device of
+# the test's own, stand-in SNMP agents and a printer installed on a file port; usage and failure
+# exit codes and messages.
 set -u
 tool=$1
+agent_script=$2/driver/ddproc/pod/uni/tests/peers/snmp_agent.py
+bin=$(dirname "$tool")
 fail=0
+agents=""
+trap 'for p in $agents; do kill -9 "$p" 2>/dev/null; done' EXIT
 check() { # name, expected exit, grep pattern or '', command...
   name=$1 want=$2 pattern=$3
   shift 3
@@ -39,4 +44,37 @@ check "usage command" 1 "usage:" "$tool" frobnicate --address office
 check "no printer" 2 "open printer failed" "$tool" usb-status --printer "No Such Printer"
 lines=$("$tool" entry-papers --address press-1 | wc -l)
 if [ "$lines" != 1 ]; then echo "FAIL entry papers: $lines lines"; fail=1; fi
+
+# A stand-in SNMP agent on a loopback address of its own: address, JSON table.
+agent() {
+  dir="$QXV_ROOT/agent-$1"
+  rm -rf "$dir" && mkdir -p "$dir"
+  printf '%s\n' "$2" > "$dir/table.json"
+  python3 "$agent_script" --address "$1" --table "$dir/table.json" --log "$dir/requests.log" \
+    --ready "$dir/ready" --lifetime 120 > "$dir/agent.out" 2>&1 &
+  agents="$agents $!"
+  i=0
+  while [ ! -f "$dir/ready" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i + 1)); done
+}
+sys='"1.3.6.1.2.1.1.2.0": ["oid", "1.3.6.1.4.1.47152.1.1.1.1.1.10.1.1"]'
+supply='1.3.6.1.2.1.43.11.1.1'
+check "access, nothing listening" 2 "SNMP access failed: no answer from the device (4102)$" \
+  "$tool" access --address 127.0.0.54
+agent 127.0.0.53 "{$sys, \"$supply.8.1.1\": [\"int\", 100], \"$supply.9.1.1\": [\"raw\", \"02\", \"0100000032\"],
+  \"$supply.8.1.2\": [\"int\", 100], \"$supply.9.1.2\": [\"int\", 40]}"
+check "supply level past 32 bits" 0 "^Consumable2 absent 0 #000000$" "$tool" supplies --address 127.0.0.53
+check "supply level" 0 "^Consumable3 percent 40 #FF00FF$" "$tool" supplies --address 127.0.0.53
+
+# A printer on a file port: no network address, and no one writes a status reply.
+mkdir -p "$QXV_ROOT/driver"
+cp "$bin/QXVPSUIP.so" "$bin/QXVDDPRC.QDT" "$bin/QXVPSUIP.QDT" "$QXV_ROOT/driver/"
+"$bin/qxvadmin" remove-printer "Device P" > /dev/null 2>&1
+"$bin/qxvadmin" add-printer "Device P" --driver-dir "$QXV_ROOT/driver" --config-file QXVPSUIP.so \
+  --file "$QXV_ROOT/port.prn" > /dev/null
+check "address of a file port" 2 "printer address failed: .*no network address.* (1168)$" \
+  "$tool" address --printer "Device P"
+check "address, no printer" 2 "open printer failed: no printer of that name is installed (1801)$" \
+  "$tool" address --printer "No Such Printer"
+check "status, no reply" 2 "status over the print path failed: .*no status reply.* (1460)$" \
+  "$tool" usb-status --printer "Device P"
 exit $fail

@@ -161,6 +161,12 @@ struct DeviceProfileLists {
   } lists[3];
 };
 
+// The bounds of the walks behind the overlay and profile lists: the rows asked at most (a table
+// that has not ended there gives its rows up to it with last error ERROR_MORE_DATA) and the time
+// a walk may take (past it the walk gives no block, last error ERROR_TIMEOUT).
+constexpr LONG kDeviceTableMaxRows = 32767;
+constexpr DWORD kDeviceTableWalkMs = 30000;
+
 // The keywords a tray keeps when nothing is known of it.
 #define TRAY_SIZE_UNKNOWN "MediaTypeList_Size_Unknown"
 #define TRAY_ORIENT_UNKNOWN "MediaTypeList_Orient_Unknown"

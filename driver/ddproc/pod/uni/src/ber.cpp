@@ -89,12 +89,41 @@ bool Reader::Next(BYTE* tag, const BYTE** content, size_t* length) {
   return true;
 }
 
-bool DecodeInteger(const BYTE* content, size_t length, int32_t* value) {
-  if (!length) return false;
+namespace {
+
+// The value of a content of any length as a sign (the octets before the last four all repeat
+// it) and its last four octets; false when an earlier octet carries more than the sign.
+bool LastFourOctets(const BYTE* content, size_t length, bool* negative, uint32_t* low) {
+  if (!content || !length) return false;
+  *negative = (content[0] & 0x80) != 0;
   size_t start = length > 4 ? length - 4 : 0;
-  uint32_t v = (content[start] & 0x80) && length <= 4 ? 0xFFFFFFFFu : 0;
+  for (size_t i = 0; i < start; ++i) {
+    if (content[i] != (*negative ? 0xFF : 0x00)) return false;
+  }
+  uint32_t v = *negative && length < 4 ? 0xFFFFFFFFu : 0;  // sign-extended up to four octets
   for (size_t i = start; i < length; ++i) v = (v << 8) | content[i];
+  *low = v;
+  return true;
+}
+
+}  // namespace
+
+bool DecodeInteger(const BYTE* content, size_t length, int32_t* value) {
+  bool negative;
+  uint32_t v;
+  if (!LastFourOctets(content, length, &negative, &v)) return false;
+  // Past four octets the last four must carry the same sign as the ones before them.
+  if (length > 4 && negative != ((v & 0x80000000u) != 0)) return false;
   *value = static_cast<int32_t>(v);
+  return true;
+}
+
+bool DecodeUnsigned(const BYTE* content, size_t length, uint32_t* value) {
+  bool negative;
+  uint32_t v;
+  if (!LastFourOctets(content, length, &negative, &v)) return false;
+  if (length > 4 && negative) return false;
+  *value = v;
   return true;
 }
 

@@ -41,8 +41,11 @@ class Reader {
   const BYTE* end_;
 };
 
-// Contents of up to four octets sign-extended; a longer content keeps its last four octets.
+// Contents of up to four octets sign-extended. A longer content is read only when its value fits
+// 32 bits (signed for DecodeInteger, unsigned for DecodeUnsigned, as a Counter of 4,294,967,295
+// comes as 00 FF FF FF FF); any other value is refused, never cut to its last four octets.
 bool DecodeInteger(const BYTE* content, size_t length, int32_t* value);
+bool DecodeUnsigned(const BYTE* content, size_t length, uint32_t* value);
 // Base-128 components after the first octet; false past `maxComponents` or on a component that
 // does not fit 32 bits or is cut short.
 bool DecodeObjectIdentifier(const BYTE* content, size_t length, std::vector<UINT>* ids, size_t maxComponents);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "snmpapi.h"
+#include "wintime.h"
 
 namespace {
 CHAR g_community[] = "public";
@@ -32,6 +33,10 @@ void MibSession::Release() {
 bool MibSession::Get(LPCSTR oid, LPCSTR suffix, INT* status, INT* index, const AsnAny** value) {
   Release();
   if (!session_) return false;
+  if (deadline_ && GetTickCount64() >= deadline_) {
+    SetLastError(ERROR_TIMEOUT);
+    return false;
+  }
   CHAR text[256];
   if (!JoinOid(oid, suffix, text)) return false;
   const SnmpApiTable& api = SnmpApi();

@@ -14,9 +14,11 @@ class MibSession {
   MibSession(const MibSession&) = delete;
   MibSession& operator=(const MibSession&) = delete;
   bool Open() const { return session_ != nullptr; }
+  // From `tick` (a GetTickCount64 time) on, every GET fails at once with ERROR_TIMEOUT.
+  void SetDeadline(ULONGLONG tick) { deadline_ = tick; }
 
-  // One GET of `oid` followed by `suffix`. False when the text does not parse or the request
-  // fails; otherwise the answer's status, index and value (which the session keeps until the
+  // One GET of `oid` followed by `suffix`. False when the text does not parse, the request
+  // fails or the deadline has passed; otherwise the answer's status, index and value (which the session keeps until the
   // next GET).
   bool Get(LPCSTR oid, LPCSTR suffix, INT* status, INT* index, const AsnAny** value);
   // A text answer: the first bytes of the value cut to `size` - 1 and NUL-terminated, or an
@@ -29,6 +31,7 @@ class MibSession {
   void Release();
   LPSNMP_MGR_SESSION session_ = nullptr;
   RFC1157VarBindList list_ = {};
+  ULONGLONG deadline_ = 0;  // 0: none
 };
 
 // The components of a dotted text through the table's parser; false when it does not parse.

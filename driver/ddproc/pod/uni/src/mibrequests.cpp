@@ -9,16 +9,17 @@
 #include "devicerecords.h"
 #include "mibget.h"
 #include "mibtables.h"
+#include "mibwalk.h"
 #include "snmpapi.h"
 #include "wingdi.h"
 #include "winmem.h"
+#include "wintime.h"
 #include "wstr.h"
 
 namespace {
 
 constexpr INT kAccessTimeoutMs = 1000, kAccessRetries = 1;
 constexpr INT kRequestTimeoutMs = 2000, kRequestRetries = 3;
-constexpr LONG kMaxTableRows = 32767;
 
 BOOL InvalidParameter() {
   SetLastError(ERROR_INVALID_PARAMETER);
@@ -136,6 +137,24 @@ bool LookUpCode(MibSession& session, const StorageSubTable& table, LPCSTR suffix
   return true;
 }
 
+enum class WalkEnd { Ended, RowBound, Failed };
+
+// Asks rows 1, 2, ... of a device table through `row` (row number, its index suffix, out: the
+// table has ended; false on a failed GET) until the table ends, a GET fails or the limits are
+// met. Once the deadline has passed every GET fails with ERROR_TIMEOUT.
+template <typename Row>
+WalkEnd WalkRows(MibSession& session, const TableWalkLimits& limits, Row row) {
+  session.SetDeadline(GetTickCount64() + limits.deadlineMs);
+  for (LONG n = 1; n <= limits.maxRows; ++n) {
+    CHAR suffix[16];
+    IndexSuffix(n, suffix);
+    bool ended = false;
+    if (!row(n, suffix, &ended)) return WalkEnd::Failed;
+    if (ended) return WalkEnd::Ended;
+  }
+  return WalkEnd::RowBound;
+}
+
 }  // namespace
 
 QXVDDPRC_EXPORT BOOL MIB_IsAccessOK(LPCSTR address) {
@@ -200,13 +219,9 @@ QXVDDPRC_EXPORT BOOL MIB_MrkSupRequest(LPCSTR address, LONG count, SupplyEntry* 
   return TRUE;
 }
 
-QXVDDPRC_EXPORT DeviceOverlayList* MIB_OverlayRequest(LPCSTR address, LONG storageKind) {
+DeviceOverlayList* WalkOverlayTable(LPCSTR address, LONG storageKind, const TableWalkLimits& limits) {
   if (!IsSnmpApiBound()) return nullptr;
-  if (!address) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  if (storageKind != 0 && storageKind != 1) {
+  if (!address || (storageKind != 0 && storageKind != 1)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
@@ -215,31 +230,32 @@ QXVDDPRC_EXPORT DeviceOverlayList* MIB_OverlayRequest(LPCSTR address, LONG stora
   const OverlayRequestRecord& r = OverlayRequest();
   const ValueList& list = r.storageLists[storageKind];
   std::vector<DeviceOverlayEntry> found;
-  for (LONG n = 1; n <= kMaxTableRows; ++n) {
-    CHAR suffix[16];
-    IndexSuffix(n, suffix);
+  WalkEnd end = WalkRows(session, limits, [&](LONG n, LPCSTR suffix, bool* ended) {
     DeviceOverlayEntry e{};
-    if (!session.GetText(r.column3Oid, suffix, e.formName, sizeof e.formName)) return nullptr;
-    if (!e.formName[0]) break;
-    bool failed = false;
-    if (!ValueInList(session, list, n, &failed)) {
-      if (failed) return nullptr;
-      continue;
+    if (!session.GetText(r.column3Oid, suffix, e.formName, sizeof e.formName)) return false;
+    if (!e.formName[0]) {
+      *ended = true;
+      return true;
     }
-    if (!session.GetText(r.column4Oid, suffix, e.name, sizeof e.name)) return nullptr;
+    bool failed = false;
+    if (!ValueInList(session, list, n, &failed)) return !failed;
+    if (!session.GetText(r.column4Oid, suffix, e.name, sizeof e.name)) return false;
     lstrcpynA(e.storage, r.storage.defaultKeyword, sizeof e.storage);
     found.push_back(e);
-  }
+    return true;
+  });
+  if (end == WalkEnd::Failed) return nullptr;
   SIZE_T bytes = sizeof(DeviceOverlayList) + found.size() * sizeof(DeviceOverlayEntry);
   DeviceOverlayList* block = static_cast<DeviceOverlayList*>(LocalAlloc(LPTR, bytes));
   if (!block) return nullptr;
   block->count = static_cast<LONG>(found.size());
   block->entries = reinterpret_cast<DeviceOverlayEntry*>(block + 1);
   if (!found.empty()) std::memcpy(block->entries, found.data(), found.size() * sizeof(DeviceOverlayEntry));
+  SetLastError(end == WalkEnd::RowBound ? ERROR_MORE_DATA : ERROR_SUCCESS);
   return block;
 }
 
-QXVDDPRC_EXPORT DeviceProfileLists* MIB_ProfileRequest(LPCSTR address) {
+DeviceProfileLists* WalkProfileTable(LPCSTR address, const TableWalkLimits& limits) {
   if (!IsSnmpApiBound()) return nullptr;
   if (!address) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -251,36 +267,39 @@ QXVDDPRC_EXPORT DeviceProfileLists* MIB_ProfileRequest(LPCSTR address) {
   const FeatureRecord* record = GetDDProcRecord();
   bool deviceLink = record && record->UseDeviceLinkProfile;
   std::vector<DeviceProfileEntry> lists[3];
-  for (LONG n = 1; n <= kMaxTableRows; ++n) {
-    CHAR suffix[16];
-    IndexSuffix(n, suffix);
+  WalkEnd end = WalkRows(session, limits, [&](LONG n, LPCSTR suffix, bool* ended) {
     DeviceProfileEntry e{};
-    if (!session.GetText(r.column4Oid, suffix, e.profileName, sizeof e.profileName)) return nullptr;
-    if (!e.profileName[0]) break;
+    if (!session.GetText(r.column4Oid, suffix, e.profileName, sizeof e.profileName)) return false;
+    if (!e.profileName[0]) {
+      *ended = true;
+      return true;
+    }
     bool in[3] = {}, any = false, failed = false;
     for (int l = 0; l < 3; ++l) {
       in[l] = ValueInList(session, r.typeLists[l], n, &failed);
-      if (failed) return nullptr;
+      if (failed) return false;
       any = any || in[l];
     }
-    if (!any) continue;
-    if (!session.GetText(r.column3Oid, suffix, e.name, sizeof e.name)) return nullptr;
+    if (!any) return true;
+    if (!session.GetText(r.column3Oid, suffix, e.name, sizeof e.name)) return false;
     const StorageKeywordRow *storage = nullptr, *space = nullptr;
     if (!LookUpCode(session, r.storage, suffix, &storage) || !LookUpCode(session, r.colourSpace, suffix, &space))
-      return nullptr;
+      return false;
     if (!deviceLink) {
       LONG type;
       bool valid;
-      if (!session.GetInteger(r.column5Oid, suffix, &type, &valid)) return nullptr;
-      if (valid && type == 4) continue;
+      if (!session.GetInteger(r.column5Oid, suffix, &type, &valid)) return false;
+      if (valid && type == 4) return true;
     }
-    if (!storage || !space) continue;
+    if (!storage || !space) return true;
     lstrcpynA(e.storage, storage->keyword, sizeof e.storage);
     e.colourSpace = space->code;
     for (int l = 0; l < 3; ++l) {
       if (in[l]) lists[l].push_back(e);
     }
-  }
+    return true;
+  });
+  if (end == WalkEnd::Failed) return nullptr;
   size_t total = lists[0].size() + lists[1].size() + lists[2].size();
   SIZE_T bytes = sizeof(DeviceProfileLists) + total * sizeof(DeviceProfileEntry);
   DeviceProfileLists* block = static_cast<DeviceProfileLists*>(LocalAlloc(LPTR, bytes));
@@ -292,7 +311,16 @@ QXVDDPRC_EXPORT DeviceProfileLists* MIB_ProfileRequest(LPCSTR address) {
     if (!lists[l].empty()) std::memcpy(at, lists[l].data(), lists[l].size() * sizeof(DeviceProfileEntry));
     at += lists[l].size();
   }
+  SetLastError(end == WalkEnd::RowBound ? ERROR_MORE_DATA : ERROR_SUCCESS);
   return block;
+}
+
+QXVDDPRC_EXPORT DeviceOverlayList* MIB_OverlayRequest(LPCSTR address, LONG storageKind) {
+  return WalkOverlayTable(address, storageKind, kTableWalkLimits);
+}
+
+QXVDDPRC_EXPORT DeviceProfileLists* MIB_ProfileRequest(LPCSTR address) {
+  return WalkProfileTable(address, kTableWalkLimits);
 }
 
 QXVDDPRC_EXPORT void MIB_FreeOverlayInfo(void* block) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ber.h"
+#include "wintime.h"
 #include "winmem.h"
 #include "winsock.h"
 
@@ -30,17 +31,26 @@ INT Fail(DWORD error) {
   return 0;
 }
 
-// Waits one try's time for a datagram; true when one is there to be read.
-bool AnswerWaiting(SOCKET s) {
+// Waits up to `ms` for a datagram; true when the socket has one to read (or an error report,
+// which the receive then reads).
+bool AnswerWaiting(SOCKET s, DWORD ms) {
   fd_set set;
   FD_ZERO(&set);
   FD_SET(s, &set);
-  TIMEVAL wait{static_cast<long>(kSnmpAnswerWaitMs / 1000), static_cast<long>((kSnmpAnswerWaitMs % 1000) * 1000)};
-  if (select(0, &set, nullptr, nullptr, &wait) <= 0) return false;
-  ULONG bytes = 0;
-  // A readable socket with no bytes waiting holds an empty datagram or an error report, which
-  // the receive then reads.
-  ioctlsocket(s, FIONREAD, &bytes);
+  TIMEVAL wait{static_cast<long>(ms / 1000), static_cast<long>((ms % 1000) * 1000)};
+  return select(0, &set, nullptr, nullptr, &wait) > 0;
+}
+
+// Sends the whole message. A datagram peer that is not there makes the system report the port
+// unreachable at the next send or receive (a reset): a send that meets such a report of an
+// earlier try is made again, and a try whose message still cannot go waits out its time like a
+// try that gets no answer.
+bool SendMessage(SOCKET s, const std::vector<BYTE>& message) {
+  for (int i = 0; i < 2; ++i) {
+    int n = send(s, reinterpret_cast<const char*>(message.data()), static_cast<int>(message.size()), 0);
+    if (n == static_cast<int>(message.size())) return true;
+    if (n != SOCKET_ERROR || WSAGetLastError() != WSAECONNRESET) return false;
+  }
   return true;
 }
 
@@ -116,11 +126,13 @@ Parse ReadAnswer(const OwnSession* session, const BYTE* data, size_t size, RFC11
   value.asnType = tag;
   switch (tag) {
     case ASN_INTEGER:
+      if (!ber::DecodeInteger(content, length, &number)) return Parse::BadFormat;
+      value.asnValue.number = number;
+      break;
     case ASN_COUNTER32:
     case ASN_GAUGE32:
     case ASN_TIMETICKS:
-      if (!ber::DecodeInteger(content, length, &number)) return Parse::BadFormat;
-      value.asnValue.number = number;
+      if (!ber::DecodeUnsigned(content, length, &value.asnValue.unsigned32)) return Parse::BadFormat;
       break;
     case ASN_OCTETSTRING:
     case ASN_NULL:
@@ -236,28 +248,32 @@ INT OwnSnmpRequest(LPSNMP_MGR_SESSION session, BYTE pduType, RFC1157VarBindList*
   std::vector<BYTE> message;
   if (!BuildMessage(s, pduType, bindings, &message)) return Fail(ERROR_INVALID_PARAMETER);
 
-  bool waiting = false;
-  for (int attempt = 0; attempt < kSnmpTries && !waiting; ++attempt) {
-    if (send(s->socket, reinterpret_cast<const char*>(message.data()), static_cast<int>(message.size()), 0) !=
-        static_cast<int>(message.size()))
-      return Fail(0xFFFFFFFFu);
-    waiting = AnswerWaiting(s->socket);
-  }
-  if (!waiting) return Fail(kSnmpNoAnswer);
-  for (int stale = 0;;) {
-    int n = recv(s->socket, reinterpret_cast<char*>(s->buffer), sizeof s->buffer, 0);
-    if (n < 0) return Fail(0xFFFFFFFFu);
-    switch (ReadAnswer(s, s->buffer, static_cast<size_t>(n), bindings, errorStatus, errorIndex)) {
-      case Parse::Answered: return 1;
-      case Parse::BadFormat: return Fail(ERROR_BAD_FORMAT);
-      case Parse::OtherCommunity: return Fail(ERROR_ACCESS_DENIED);
-      case Parse::NoMemory: return Fail(ERROR_NOT_ENOUGH_MEMORY);
-      case Parse::OtherRequest:
-        if (++stale == kSnmpMaxStaleAnswers) return Fail(ERROR_PATH_NOT_FOUND);
-        if (!AnswerWaiting(s->socket)) return Fail(kSnmpNoAnswer);
-        break;
+  // Every try sends the same message and waits its own time. Within that time an answer to an
+  // earlier request (a late one of a slow device) and a port-unreachable report are put aside
+  // and the wait goes on; neither ends the try nor starts the next one early.
+  int stale = 0;
+  for (int attempt = 0; attempt < kSnmpTries; ++attempt) {
+    if (!SendMessage(s->socket, message)) return Fail(0xFFFFFFFFu);
+    ULONGLONG end = GetTickCount64() + kSnmpAnswerWaitMs;
+    for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
+      if (!AnswerWaiting(s->socket, static_cast<DWORD>(end - now))) break;
+      int n = recv(s->socket, reinterpret_cast<char*>(s->buffer), sizeof s->buffer, 0);
+      if (n < 0) {
+        if (WSAGetLastError() == WSAECONNRESET) continue;  // nothing listens (yet) on the agent's port
+        return Fail(0xFFFFFFFFu);
+      }
+      switch (ReadAnswer(s, s->buffer, static_cast<size_t>(n), bindings, errorStatus, errorIndex)) {
+        case Parse::Answered: return 1;
+        case Parse::BadFormat: return Fail(ERROR_BAD_FORMAT);
+        case Parse::OtherCommunity: return Fail(ERROR_ACCESS_DENIED);
+        case Parse::NoMemory: return Fail(ERROR_NOT_ENOUGH_MEMORY);
+        case Parse::OtherRequest:
+          if (++stale == kSnmpMaxStaleAnswers) return Fail(ERROR_PATH_NOT_FOUND);
+          break;
+      }
     }
   }
+  return Fail(kSnmpNoAnswer);
 }
 
 BOOL OwnSnmpStrToOid(LPSTR text, AsnObjectIdentifier* oid) {

@@ -77,7 +77,10 @@ PrinterStatusBlock* ReadPrinterStatusFile(const std::u16string& path) {
   for (;;) {
     DWORD n = GetPrivateProfileStringW(kSection, nullptr, u"", names.data(), static_cast<DWORD>(names.size()), path.c_str());
     if (n != names.size() - 2) break;
-    if (names.size() * 2 > kMaxKeyListChars) return nullptr;
+    if (names.size() * 2 > kMaxKeyListChars) {
+      SetLastError(ERROR_BAD_FORMAT);
+      return nullptr;
+    }
     names.assign(names.size() * 2, 0);
   }
   std::vector<const WCHAR*> keys;
@@ -164,10 +167,18 @@ QXVDDPRC_EXPORT PrinterStatusBlock* DDProc_GetPrinterStatus_USB(HANDLE printer) 
   if (!GetTempFileNameW(folder, u"dat", 0, file)) return nullptr;
   DeleteFileW(file);
   std::u16string path = file;
+  // The failures answer null with a last error that names them: the spooler's for the job, or
+  // one of ours for a path the job cannot carry and for a reply that never came.
   std::string jobPath;
-  if (!JobPath(path, &jobPath)) return nullptr;
+  if (!JobPath(path, &jobPath)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return nullptr;
+  }
   if (!SendStatusJob(printer, jobPath)) return nullptr;
-  if (!WaitForReply(path)) return nullptr;
+  if (!WaitForReply(path)) {
+    SetLastError(ERROR_TIMEOUT);
+    return nullptr;
+  }
   PrinterStatusBlock* block = ReadPrinterStatusFile(path);
   DeleteFileW(path.c_str());
   return block;

@@ -2,6 +2,7 @@
 // client runs, as no management libraries are in the system folder.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "ddproclib.h"
@@ -106,6 +107,33 @@ TEST_F(MibTest, ASilentDeviceIsAskedFiveTimesAndAnswersNoAnswer) {
   for (const std::string& s : sent) EXPECT_EQ(s, sent[0]);  // the same message and request id
 }
 
+TEST_F(MibTest, NothingListeningIsAskedEveryTryAndAnswersNoAnswer) {
+  // The port-unreachable report of the first try ends neither the try nor the request.
+  auto start = std::chrono::steady_clock::now();
+  SetLastError(0);
+  EXPECT_FALSE(accessOk("127.0.0.59"));
+  EXPECT_EQ(GetLastError(), 4102u);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+}
+
+TEST_F(MibTest, ASlowDevicesLateAnswersDoNotEndTheGetsAfterThem) {
+  // Every GET is answered 1.2 s after it was first sent, and the answers to the two tries sent
+  // again meanwhile follow at once: they reach the next GET of the walk, which must drop them
+  // and go on sending and waiting until its own answer comes 1.2 s later.
+  const std::string ovl = "1.3.6.1.4.1.47152.1.1.1.1.6.12.1.1.";
+  SnmpAgent agent("127.0.0.58",
+                  {{ovl + "3.1.1", Str("FORM1")}, {ovl + "2.1.1", Int(1)}, {ovl + "4.1.1", Str("Form one")}},
+                  "normal", "--delay 1.2 --together");
+  ASSERT_TRUE(agent.Running());
+  SetLastError(0);
+  DeviceOverlayList* list = overlays("127.0.0.58", 0);
+  ASSERT_NE(list, nullptr) << GetLastError();
+  ASSERT_EQ(list->count, 1);
+  EXPECT_STREQ(list->entries[0].name, "Form one");
+  EXPECT_STREQ(list->entries[0].formName, "FORM1");
+  freeOverlays(list);
+}
+
 TEST_F(MibTest, EveryProbeRowAsTheDeviceAnswersIt) {
   const std::string storageType = "1.3.6.1.2.1.25.2.3.1.2.";
   SnmpAgent agent("127.0.0.73", {
@@ -185,6 +213,29 @@ TEST_F(MibTest, SupplyLevelsAndStates) {
   std::strcpy(unknown[1].name, "Consumable13");
   EXPECT_FALSE(supplies("127.0.0.75", 2, unknown));
   EXPECT_EQ(unknown[0].value, 100);  // done before the unknown name ended the request
+}
+
+TEST_F(MibTest, SupplyNumbersOfMoreThanFourOctets) {
+  // A number whose value fits 32 bits is read in any length; one that does not is refused, not
+  // cut to its last four octets (the level 4294967346 would read as 50, the capacity
+  // -4294967196 as 100).
+  const std::string max = "1.3.6.1.2.1.43.11.1.1.8", level = "1.3.6.1.2.1.43.11.1.1.9";
+  SnmpAgent agent("127.0.0.60", {
+                                    {max + ".1.1", Int(100)},                  {level + ".1.1", Raw("02", "0100000032")},
+                                    {max + ".1.2", Raw("02", "0000000064")},   {level + ".1.2", Int(50)},
+                                    {max + ".1.4", Raw("02", "ff00000064")},   {level + ".1.4", Int(25)},
+                                });
+  struct Row {
+    const char* name;
+    LONG kind, value;
+  } rows[] = {{"Consumable2", 0, 0}, {"Consumable3", 1, 50}, {"Consumable5", 0, 0}};
+  std::vector<SupplyEntry> entries(sizeof rows / sizeof rows[0]);
+  for (size_t i = 0; i < entries.size(); ++i) std::strcpy(entries[i].name, rows[i].name);
+  ASSERT_TRUE(supplies("127.0.0.60", static_cast<LONG>(entries.size()), entries.data()));
+  for (size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i].kind, rows[i].kind) << rows[i].name;
+    EXPECT_EQ(entries[i].value, rows[i].value) << rows[i].name;
+  }
 }
 
 TEST_F(MibTest, SupplyStateValues) {

@@ -15,8 +15,9 @@
 class SnmpAgent {
  public:
   // `table`: OID text -> JSON value text, e.g. {"1.3.6.1.2.1.1.2.0", R"(["oid", "1.3.6.1"])"}.
+  // `options`: more of the agent's arguments, e.g. "--delay 1.2".
   SnmpAgent(const std::string& address, const std::map<std::string, std::string>& table,
-            const std::string& mode = "normal")
+            const std::string& mode = "normal", const std::string& options = "")
       : address_(address) {
     const char* root = std::getenv("QXV_ROOT");
     dir_ = std::filesystem::path(root ? root : "/tmp") / ("agent-" + address);
@@ -34,8 +35,8 @@ class SnmpAgent {
     const char* source = std::getenv("QXV_SOURCE_DIR");
     std::string script = std::string(source ? source : ".") + "/driver/ddproc/pod/uni/tests/peers/snmp_agent.py";
     std::string command = "python3 '" + script + "' --address " + address + " --table '" + (dir_ / "table.json").string() +
-                          "' --log '" + Log() + "' --ready '" + (dir_ / "ready").string() + "' --mode '" + mode +
-                          "' > '" + (dir_ / "agent.out").string() + "' 2>&1 &";
+                          "' --log '" + Log() + "' --ready '" + (dir_ / "ready").string() + "' --mode '" + mode + "' " +
+                          options + " > '" + (dir_ / "agent.out").string() + "' 2>&1 &";
     if (std::system(command.c_str()) != 0) return;
     for (int i = 0; i < 400 && !std::filesystem::exists(dir_ / "ready"); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -87,20 +87,50 @@ TEST(Ber, ObjectIdentifiersAndTheirLimits) {
   EXPECT_FALSE(ber::DecodeObjectIdentifier(wide.data(), wide.size(), &ids, 32));
 }
 
-TEST(Ber, DecodedIntegersKeepTheirLastFourOctets) {
+TEST(Ber, DecodedIntegersAreTakenOnlyWhenTheyFitThirtyTwoBits) {
+  // Up to four octets are sign-extended. A longer content is read when its value fits 32 bits,
+  // signed for an INTEGER and unsigned for a Counter, Gauge or TimeTicks, and refused otherwise:
+  // never cut to its last four octets.
   struct Case {
     const char* hex;
-    int32_t value;
-  } cases[] = {{"00", 0},      {"7f", 127},        {"ff", -1},          {"0080", 128},
-               {"ff7f", -129}, {"00ffffffff", -1}, {"0100000002", 2},   {"80000000", INT32_MIN}};
+    bool signedFits;
+    int32_t signedValue;
+    bool unsignedFits;
+    uint32_t unsignedValue;
+  } cases[] = {
+      {"00", true, 0, true, 0},
+      {"7f", true, 127, true, 127},
+      {"ff", true, -1, true, 0xFFFFFFFFu},
+      {"0080", true, 128, true, 128},
+      {"ff7f", true, -129, true, 0xFFFFFF7Fu},
+      {"80000000", true, INT32_MIN, true, 0x80000000u},
+      {"00ffffffff", false, 0, true, 0xFFFFFFFFu},  // the Counter 4,294,967,295
+      {"0000000064", true, 100, true, 100},
+      {"00000000000000002a", true, 42, true, 42},
+      {"ffffffff9c", true, -100, false, 0},
+      {"ff80000000", true, INT32_MIN, false, 0},
+      {"0100000032", false, 0, false, 0},  // 4,294,967,346, not 50
+      {"ff00000064", false, 0, false, 0},  // -4,294,967,196, not 100
+      {"ff7fffffff", false, 0, false, 0},  // -2,147,483,649
+      {"0080000000", false, 0, true, 0x80000000u},
+  };
   for (const Case& c : cases) {
     std::vector<BYTE> b = Bytes(c.hex);
     int32_t v = 99;
-    ASSERT_TRUE(ber::DecodeInteger(b.data(), b.size(), &v)) << c.hex;
-    EXPECT_EQ(v, c.value) << c.hex;
+    EXPECT_EQ(ber::DecodeInteger(b.data(), b.size(), &v), c.signedFits) << c.hex;
+    if (c.signedFits) {
+      EXPECT_EQ(v, c.signedValue) << c.hex;
+    }
+    uint32_t u = 99;
+    EXPECT_EQ(ber::DecodeUnsigned(b.data(), b.size(), &u), c.unsignedFits) << c.hex;
+    if (c.unsignedFits) {
+      EXPECT_EQ(u, c.unsignedValue) << c.hex;
+    }
   }
   int32_t v;
+  uint32_t u;
   EXPECT_FALSE(ber::DecodeInteger(nullptr, 0, &v));
+  EXPECT_FALSE(ber::DecodeUnsigned(nullptr, 0, &u));
 }
 
 TEST(Ber, TheReaderStaysInsideItsBuffer) {

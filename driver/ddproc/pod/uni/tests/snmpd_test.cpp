@@ -14,6 +14,7 @@
 
 #include "ddproclib.h"
 #include "devicerecords.h"
+#include "snmpagent.h"
 
 namespace {
 
@@ -158,4 +159,20 @@ TEST_F(SnmpdTest, OverlayAndProfileWalks) {
   EXPECT_STREQ(lists->lists[2].entries[0].storage, "internalHD");
   EXPECT_EQ(lists->lists[2].entries[0].colourSpace, 10);
   lib.Get<FreeProc>("MIB_FreeProfileInfo")(lists);
+}
+
+TEST_F(SnmpdTest, AWalkThroughASlowLink) {
+  // A link that hands on every answer of the agent 1.2 s late: each GET is sent three times
+  // before its first answer is back, the agent answers every one of them, and the late answers
+  // reach the GETs after it, which take their own answers all the same.
+  SnmpAgent link("127.0.0.95", {}, "normal", std::string("--delay 1.2 --forward ") + kAddress);
+  ASSERT_TRUE(link.Running());
+  SetLastError(0);
+  DeviceOverlayList* list = lib.Get<OverlayProc>("MIB_OverlayRequest")("127.0.0.95", 1);
+  ASSERT_NE(list, nullptr) << GetLastError();
+  ASSERT_EQ(list->count, 1);
+  EXPECT_STREQ(list->entries[0].name, "Second");
+  EXPECT_STREQ(list->entries[0].formName, "FORM2");
+  lib.Get<FreeProc>("MIB_FreeOverlayInfo")(list);
+  EXPECT_GT(link.Requests().size(), 6u);  // tries sent again while the answers were on their way
 }

@@ -199,7 +199,9 @@ TEST_F(UsbStatus, NoReplyAnswersNull) {
   Listener listener("127.0.0.92", "none");
   ASSERT_TRUE(listener.Running());
   HANDLE printer = Printer(u"Silent Printer", listener);
+  SetLastError(0);
   EXPECT_EQ(get(printer), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));  // not the last missing file's 2
   EXPECT_EQ(listener.Jobs().size(), 1u);
   ClosePrinter(printer);
   EXPECT_EQ(get(nullptr), nullptr);
@@ -350,7 +352,9 @@ TEST_F(UsbStatus, AReplyPathThatWouldBreakTheJobIsNotSent) {
   ASSERT_GT(GetTempPathW(MAX_PATH, folder), 0u);
   ASSERT_NE(GetTempFileNameW(folder, u"chk", 0, file), 0u);  // the folder itself is usable
   DeleteFileW(file);
+  SetLastError(0);
   EXPECT_EQ(get(printer), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
   SetEnvironmentVariableW(u"TMP", nullptr);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_TRUE(listener.Jobs().empty());
