@@ -49,7 +49,7 @@ struct Canvas {
 
 // Draws a motif ("name" or "name:argument:...") with the row's colour; false with the reason for
 // a motif or argument picturegen does not know.
-bool DrawMotif(const std::string& spec, Canvas& c, Rgb colour, std::string* why);
+bool DrawMotif(const std::string& motif, Canvas& c, Rgb colour, std::string* why);
 
 // The names of the motifs, for the usage text.
 std::string MotifNames();

@@ -1121,25 +1121,25 @@ const std::map<std::string, Family> kFamilies = {
 
 }  // namespace
 
-bool DrawMotif(const std::string& spec, Canvas& c, Rgb colour, std::string* why) {
-  auto shape = kShapes.find(spec);
+bool DrawMotif(const std::string& motif, Canvas& c, Rgb colour, std::string* why) {
+  auto shape = kShapes.find(motif);
   if (shape != kShapes.end()) {
-    if (spec == "full") {
+    if (motif == "full") {
       c.Fill(kWhite);
       return true;
     }
     return RunShapes(shape->second, c, colour, why);
   }
   Args parts;
-  std::stringstream in(spec);
+  std::stringstream in(motif);
   for (std::string p; std::getline(in, p, ':');) parts.push_back(p);
   if (parts.empty()) {
-    *why = "unknown motif " + spec;
+    *why = "unknown motif " + motif;
     return false;
   }
   auto family = kFamilies.find(parts[0]);
   if (family == kFamilies.end()) {
-    *why = "unknown motif " + spec;
+    *why = "unknown motif " + motif;
     return false;
   }
   return family->second(Args(parts.begin() + 1, parts.end()), c, colour, why);
