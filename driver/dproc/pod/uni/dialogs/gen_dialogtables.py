@@ -181,7 +181,7 @@ def parse_source(t, path, rel):
         if head == 'texts':
             t.source_texts[name] += tokens[1:]
         elif head == 'control':
-            if len(tokens) < 2:
+            if len(tokens) < 3:
                 raise Fail('%s: control ROW NAME|none ...' % where)
             control = None if tokens[2] == 'none' else tokens[2]
             parse_control(t, [tokens[1]] + tokens[3:], control, where, name)
@@ -193,6 +193,8 @@ def parse_source(t, path, rel):
             else:
                 raise Fail('%s: %s FEATURE CNAME WIDTH' % (where, head))
         elif head == 'launcher':
+            if len(tokens) < 2:
+                raise Fail('%s: launcher FUNCTION ...' % where)
             l = dict(fn=tokens[1], template=None, chooser=None, key=None, proc=None, proc2=None, where=where)
             i = 2
             while i + 1 < len(tokens):

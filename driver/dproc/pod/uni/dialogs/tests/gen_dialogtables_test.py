@@ -157,6 +157,7 @@ FAULTS = [
     ('page', 'field nOrientation U8', 'field nOrientation U24', 'pages/test.rows:15: field takes a field name and a width'),
     ('page', 'EDIT Copies on IDP_TEST IDD_PAGE_TEST', 'EDIT Copies', 'pages/test.rows:12: the row names no page or dialog'),
     ('page', 'BUTTON Open on IDP_TEST opens RunTestDialog devfield - note "page Test"', 'BUTTON Open on IDP_TEST', 'pages/test.rows:17: the row says nowhere where it was settled'),
+    ('page', 'control 3 none COMBO Tray1 on IDP_TEST note "no control of its own"', 'control 3', 'pages/test.rows:4: control ROW NAME|none'),
     ('page', 'COMBO Tray1', 'SLIDER Tray1', "pages/test.rows:4: type 'SLIDER' is none of"),
     ('popup', 'launcher RunTestDialog template IDD_TEST key', 'launcher RunTestDialog template IDD_NONE key', 'popups/test/test.rows:4: template IDD_NONE is named in no source'),
     ('popup', ' proc OtherDlgProc', '', 'popups/test/test.rows:5: launcher FUNCTION'),
