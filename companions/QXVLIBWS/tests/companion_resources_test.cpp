@@ -143,7 +143,7 @@ TEST_F(Libraries, IconsStringsAndMissingResources) {
   EXPECT_EQ(GetMenuItemCount(GetSubMenu(menu, 0)), 3);  // help, a separator, the My Tab submenu
   DestroyMenu(menu);
   SetLastError(0);
-  EXPECT_EQ(LoadBitmapW(pictures, MAKEINTRESOURCEW(9999)), nullptr);
+  EXPECT_EQ(LoadBitmapW(pictures, MAKEINTRESOURCEW(12345)), nullptr);  // no picture has this id
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_RESOURCE_NAME_NOT_FOUND);
   // The test program exports no resource data.
   EXPECT_EQ(FindResourceW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), RT_DIALOG), nullptr);

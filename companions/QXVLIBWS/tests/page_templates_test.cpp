@@ -100,7 +100,7 @@ bool KindMatches(const qxvu::DialogItem& it, const std::string& kind) {
 TEST(PageTemplates, EachTemplateHoldsTheControlsItsPageNames) {
   ASSERT_NE(Templates(), nullptr);
   std::map<int, std::vector<Expected>> expected = ExpectedControls();
-  ASSERT_EQ(expected.size(), 16u) << "the table is read whole";
+  ASSERT_EQ(expected.size(), 17u) << "the table is read whole";
   for (const auto& [id, rows] : expected) {
     SCOPED_TRACE("template " + std::to_string(id));
     qxvu::DialogTemplate t;

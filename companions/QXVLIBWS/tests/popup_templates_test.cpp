@@ -16,34 +16,12 @@
 #include "dialog_internal.h"
 #include "qxvroot.h"
 #include "qxvtesttool.h"
+#include "templatekinds.h"
 #include "windowpicture.h"
 #include "windows.h"
 #include "winmodule.h"
 
 namespace {
-
-// What a dialog procedure expects a control to be.
-enum Kind {
-  Text,        // static text (labels, range labels, values)
-  Edit,        // single-line edit
-  Password,    // edit with a password mask
-  MultiEdit,   // multi-line edit
-  UpDown,      // up-down control
-  DropList,    // combo box with a drop-down list
-  OwnerList,   // owner-drawn drop-list combo box (fixed item height)
-  Check,       // check box
-  Radio,       // radio button
-  Group,       // group box
-  Push,        // push button
-  Picture,     // owner-drawn static (pictures, hint icon, info icons)
-  List,        // list box
-  TabList,     // list box with tab stops
-  Report,      // list view in report view
-  OwnerReport, // report list view with owner-drawn rows
-  Tabs,        // tab control
-  Progress,    // progress bar
-  Any,         // present, of a kind the dialog does not depend on
-};
 
 struct Expect {
   WORD id;
@@ -210,52 +188,6 @@ const std::vector<TemplateCase>& Cases() {
 
 // Tab pages: created as child dialogs inside a tab control of their dialog.
 const std::set<WORD> kTabPages = {3154, 3155, 3303, 3304, 3376, 3377};
-
-std::u16string Lower(std::u16string s) {
-  for (auto& c : s)
-    if (c >= u'A' && c <= u'Z') c = (char16_t)(c - u'A' + u'a');
-  return s;
-}
-
-std::u16string ClassOf(const qxvu::DialogItem& it) {
-  return Lower(it.cls.isId ? qxvu::ClassForOrdinal(it.cls.id) : it.cls.name);
-}
-
-// "" when the item is of the kind, else what it is instead.
-std::string KindProblem(const qxvu::DialogItem& it, Kind kind) {
-  const std::u16string cls = ClassOf(it);
-  const DWORD s = it.style, button = s & BS_TYPEMASK, stat = s & SS_TYPEMASK;
-  auto is = [&](const char16_t* c, bool styleOk) { return cls == c && styleOk; };
-  bool ok = false;
-  switch (kind) {
-    case Text: ok = is(u"static", stat != SS_OWNERDRAW); break;
-    case Edit: ok = is(u"edit", !(s & (ES_PASSWORD | ES_MULTILINE))); break;
-    case Password: ok = is(u"edit", (s & ES_PASSWORD) != 0); break;
-    case MultiEdit: ok = is(u"edit", (s & ES_MULTILINE) != 0); break;
-    case UpDown: ok = is(u"msctls_updown32", true); break;
-    case DropList: ok = is(u"combobox", (s & 3) == CBS_DROPDOWNLIST && !(s & CBS_OWNERDRAWFIXED)); break;
-    case OwnerList: ok = is(u"combobox", (s & 3) == CBS_DROPDOWNLIST && (s & CBS_OWNERDRAWFIXED)); break;
-    case Check: ok = is(u"button", button == BS_AUTOCHECKBOX || button == BS_CHECKBOX); break;
-    case Radio: ok = is(u"button", button == BS_AUTORADIOBUTTON || button == BS_RADIOBUTTON); break;
-    case Group: ok = is(u"button", button == BS_GROUPBOX); break;
-    case Push: ok = is(u"button", button == BS_PUSHBUTTON || button == BS_DEFPUSHBUTTON); break;
-    case Picture: ok = is(u"static", stat == SS_OWNERDRAW); break;
-    case List: ok = is(u"listbox", true); break;
-    case TabList: ok = is(u"listbox", (s & LBS_USETABSTOPS) != 0); break;
-    case Report: ok = is(u"syslistview32", (s & LVS_TYPEMASK) == LVS_REPORT); break;
-    case OwnerReport:
-      ok = is(u"syslistview32", (s & LVS_TYPEMASK) == LVS_REPORT && (s & LVS_OWNERDRAWFIXED));
-      break;
-    case Tabs: ok = is(u"systabcontrol32", true); break;
-    case Progress: ok = is(u"msctls_progress32", true); break;
-    case Any: ok = true; break;
-  }
-  if (ok) return "";
-  char buf[160];
-  std::snprintf(buf, sizeof buf, "kind %d expected, found class %s style 0x%08x", (int)kind,
-                std::string(cls.begin(), cls.end()).c_str(), (unsigned)s);
-  return buf;
-}
 
 struct Library : ::testing::Test {
   static void SetUpTestSuite() { templates = LoadLibraryW(u"QXVLIBWS.DLL"); }

@@ -116,7 +116,7 @@ TEST(Pictures, PairsLoadWithImageAndMaskOfOneSize) {
 }
 
 TEST(Pictures, IconsOfTheListsLoadAtTheirSize) {
-  for (int id : {453, 454, 456, 1122, 1123, 1139, 1140, 473, 474}) {
+  for (int id : {453, 454, 456, 1122, 1123, 1139, 1140, 473, 474, 1091, 1092}) {
     HICON icon = (HICON)LoadImageW(Pictures(), MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, 0);
     ASSERT_NE(icon, nullptr) << id;
     ICONINFO ii{};
@@ -140,12 +140,26 @@ std::string Write(const std::string& name, const std::string& text) {
   return path;
 }
 
+// Loads a bitmap file that picturegen wrote.
+HBITMAP LoadFile(const std::string& path) {
+  std::u16string p16;
+  for (char c : path) p16 += (char16_t)c;
+  return (HBITMAP)LoadImageW(nullptr, p16.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
+}
+
+SIZE SizeOf(HBITMAP b) {
+  BITMAP bm{};
+  GetObjectW(b, sizeof bm, &bm);
+  return SIZE{bm.bmWidth, bm.bmHeight};
+}
+
+// A strip's cells lie one below the other, as the list pictures read cell n at y = n x height.
 TEST(PictureGen, StripOfCellsWithItsMaskAndTheScriptNamingThem) {
   std::string dir = QxvRootDir() + "/picgen";
   ASSERT_EQ(RunCommandLine("mkdir -p '" + dir + "'").code, 0);
   std::string table = Write("picgen.txt",
                             "# a strip of three cells\n"
-                            "strip 600 601 3 8 arrow-up,blank,arrow-down 2060C0  three items\n"
+                            "strip 600 601 32x32 8 arrow-up,blank,arrow-down 2060C0  three items\n"
                             "icon 602 16x16 gear 808080  a gear\n");
   std::string rc = dir + "/p.rc";
   ToolRun r = RunTool("picturegen", table + " " + dir + " " + rc);
@@ -155,29 +169,53 @@ TEST(PictureGen, StripOfCellsWithItsMaskAndTheScriptNamingThem) {
   EXPECT_NE(text.find("600 BITMAP \"" + dir + "/bitmap600.bmp\""), std::string::npos) << text;
   EXPECT_NE(text.find("601 BITMAP \"" + dir + "/bitmap601.bmp\""), std::string::npos) << text;
   EXPECT_NE(text.find("602 ICON \"" + dir + "/icon602.ico\""), std::string::npos) << text;
-  std::u16string image16, mask16;
-  for (char c : dir + "/bitmap600.bmp") image16 += (char16_t)c;
-  for (char c : dir + "/bitmap601.bmp") mask16 += (char16_t)c;
-  HBITMAP image = (HBITMAP)LoadImageW(nullptr, image16.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
-  HBITMAP mask = (HBITMAP)LoadImageW(nullptr, mask16.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
+  HBITMAP image = LoadFile(dir + "/bitmap600.bmp"), mask = LoadFile(dir + "/bitmap601.bmp");
   ASSERT_NE(image, nullptr);
   ASSERT_NE(mask, nullptr);
-  BITMAP bi{}, bm{};
-  GetObjectW(image, sizeof bi, &bi);
-  GetObjectW(mask, sizeof bm, &bm);
-  EXPECT_EQ(bi.bmWidth, 96);
-  EXPECT_EQ(bi.bmHeight, 32);
-  EXPECT_EQ(bm.bmWidth, 96);
-  EXPECT_EQ(bm.bmHeight, 32);
+  EXPECT_EQ(SizeOf(image).cx, 32);
+  EXPECT_EQ(SizeOf(image).cy, 96);
+  EXPECT_EQ(SizeOf(mask).cx, 32);
+  EXPECT_EQ(SizeOf(mask).cy, 96);
   // Each cell holds its own motif: the up arrow's tip is near the top of the first cell, the down
   // arrow's near the bottom of the third; the blank sheet's white centre in the second.
-  EXPECT_NE(DrawnPixel(image, mask, 96, 32, 16, 8), RGB(255, 0, 0));
-  EXPECT_EQ(DrawnPixel(image, mask, 96, 32, 16, 26), RGB(255, 0, 0));
-  EXPECT_EQ(DrawnPixel(image, mask, 96, 32, 48, 16), RGB(255, 255, 255));
-  EXPECT_NE(DrawnPixel(image, mask, 96, 32, 80, 24), RGB(255, 0, 0));
-  EXPECT_EQ(DrawnPixel(image, mask, 96, 32, 80, 4), RGB(255, 0, 0));
+  EXPECT_NE(DrawnPixel(image, mask, 32, 96, 16, 8), RGB(255, 0, 0));
+  EXPECT_EQ(DrawnPixel(image, mask, 32, 96, 16, 26), RGB(255, 0, 0));
+  EXPECT_EQ(DrawnPixel(image, mask, 32, 96, 16, 48), RGB(255, 255, 255));
+  EXPECT_NE(DrawnPixel(image, mask, 32, 96, 16, 88), RGB(255, 0, 0));
+  EXPECT_EQ(DrawnPixel(image, mask, 32, 96, 16, 68), RGB(255, 0, 0));
   DeleteObject(image);
   DeleteObject(mask);
+  RunCommandLine("rm -rf '" + dir + "'");
+}
+
+// Images that share one mask show through it whole: white where the mask covers and the image's
+// motif does not, the background outside; a single picture is opaque on white.
+TEST(PictureGen, SharedMasksAndSinglePictures) {
+  std::string dir = QxvRootDir() + "/picgen2";
+  ASSERT_EQ(RunCommandLine("mkdir -p '" + dir + "'").code, 0);
+  std::string table = Write("picgen2.txt",
+                            "image 611 610 16x16 24 dot 2040E0  a dot over the shared mask\n"
+                            "mask 610 16x16 chipmask  a square a little inside the picture\n"
+                            "single 612 16x16 24 frame:1 303030  a frame on white\n");
+  ToolRun r = RunTool("picturegen", table + " " + dir + " " + dir + "/p.rc");
+  ASSERT_EQ(r.code, 0) << r.out;
+  HBITMAP image = LoadFile(dir + "/bitmap611.bmp"), mask = LoadFile(dir + "/bitmap610.bmp"),
+          single = LoadFile(dir + "/bitmap612.bmp");
+  ASSERT_NE(image, nullptr);
+  ASSERT_NE(mask, nullptr);
+  ASSERT_NE(single, nullptr);
+  EXPECT_EQ(DrawnPixel(image, mask, 16, 16, 0, 0), RGB(255, 0, 0)) << "outside the mask the background shows";
+  EXPECT_EQ(DrawnPixel(image, mask, 16, 16, 8, 8), RGB(0x20, 0x40, 0xE0)) << "the motif";
+  EXPECT_EQ(DrawnPixel(image, mask, 16, 16, 2, 2), RGB(255, 255, 255)) << "inside the mask, off the motif";
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, single);
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0x30, 0x30, 0x30)) << "the frame's corner";
+  EXPECT_EQ(GetPixel(dc, 8, 8), RGB(255, 255, 255)) << "white inside the frame";
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(image);
+  DeleteObject(mask);
+  DeleteObject(single);
   RunCommandLine("rm -rf '" + dir + "'");
 }
 
@@ -190,7 +228,9 @@ TEST(PictureGen, BadRowsFailWithTheirLine) {
       {"bitmap 700 701 16x16 1 shade 3060C0 x", "more colours than 1 bits per pixel hold"},
       {"bitmap 700 701 16x16 2 info 3060C0 x", "bad bits per pixel"},
       {"bitmap 700 701 0x16 8 info 3060C0 x", "bad size 0x16"},
-      {"strip 700 701 2 8 info 3060C0 x", "a strip needs one motif per cell"},
+      {"strip 700 701 0x32 8 info 3060C0 x", "bad size 0x32"},
+      {"image 700 701 16x16 24 dot 3060C0 x", "no mask row 701"},
+      {"bitmap 700 701 16x16 24 content:4 3060C0 x", "content takes pages, layout, zoom and kind"},
       {"icon 700 16x16 info 30G0C0 x", "bad colour 30G0C0"},
       {"frame 700 x", "unknown row kind frame"},
   };

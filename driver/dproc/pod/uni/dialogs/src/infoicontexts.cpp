@@ -368,7 +368,7 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
           ShowLine(e, 183);
         }
         break;
-      case 2221:  // no template describes this icon
+      case IDC_INFO_ColorAdjustMatch:
         if (dm && dm->ColorAdjustMFP_nMatchSettings == 1 && dm->ColorAdjustMFP_nMatchType == 0) ShowLine(e, 270);
         break;
       case IDC_INFO_DEVICE_OPTION4:
@@ -524,7 +524,7 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
         if (!env.standalone && rec->AutoTrapping && !rec->Outline && dm && dm->nColorMode == 1)
           ShowHeadingLine(e, 1, 254);
         break;
-      case 3160:  // no template describes this icon
+      case IDC_INFO_BlackOverPrint:
         if (!env.standalone && rec->BlackOverPrint && dm && dm->nColorMode == 1) ShowHeadingLine(e, 1, 254);
         break;
       case IDC_INFO_CSE_Password:
@@ -590,8 +590,8 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
         if (dm && dm->nDuplex != 1 && dm->bImgShiftBackAuto) ShowLine(e, 100);
         break;
       default:
-        // 1113, 2191-2196, 2215, 2523 and 2533 never show; 2220 tests a switch that no
-        // data-file key fills, so it never shows either; the others have no condition here.
+        // 1113, 2191-2196, 2215, 2523 and 2533 never show; IDC_INFO_UNPLACED_2220 tests a switch
+        // that no data-file key fills, so it never shows either; the others have no condition here.
         break;
     }
   }
