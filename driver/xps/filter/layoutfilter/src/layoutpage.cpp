@@ -5,6 +5,7 @@
 #include "layoutchangeflags.h"
 #include "layoutfilter.h"
 #include "layoutreaders.h"
+#include "pagepaper.h"
 #include "postercomposer.h"
 #include "sheetdescriptor.h"
 #include "xdexception.h"
@@ -69,10 +70,22 @@ HRESULT CLayoutFilter::PageSteps(IFixedPage* page, bool* restart) {
   IXMLDOMDocument2* ticket = nullptr;
   hr = m_ticketChain.GetEffectiveTicket(kPageLevel, &ticket);
   if (FAILED(hr)) return hr;
-  // 2. Settings and the scaled output paper.
+  // 2. Settings and the scaled output paper. A page without a ticket of its own is on the paper
+  // its FixedPage declares, in the orientation of its shape: the job's paper is the sheet's.
   LayoutSettings read;
   hr = ReadPageLayoutSettings(ticket, &read);
   if (FAILED(hr)) return hr;  // a page passed on unchanged leaves the settings of the page before
+  bool hasTicket = false;
+  {
+    ComRef<IPartPrintTicket> own;
+    hr = page->GetPrintTicket(own.Out());
+    if (FAILED(hr) && hr != kTicketNotFound) return hr;
+    hasTicket = SUCCEEDED(hr) && own;
+  }
+  if (!hasTicket) {
+    hr = TakePaperOfPage(page, &read);
+    if (FAILED(hr)) return hr;
+  }
   m_page = read;
   DWORD flags = 0;
   PaperSizeInfo media = ComputeOutputMedia(m_page, m_pageFullBleed, m_state.resolutionIndex == 1 ? 1200 : 600);
@@ -129,14 +142,7 @@ HRESULT CLayoutFilter::PageSteps(IFixedPage* page, bool* restart) {
     m_openSheet = sheet.get();
     m_state.current = std::move(sheet);
   }
-  // 9. Whether the page has a ticket of its own.
-  bool hasTicket = false;
-  {
-    ComRef<IPartPrintTicket> own;
-    hr = page->GetPrintTicket(own.Out());
-    if (FAILED(hr) && hr != kTicketNotFound) return hr;
-    hasTicket = SUCCEEDED(hr) && own;
-  }
+  // 9. Whether the page has a ticket of its own: found in step 2.
   // 10. The page's composer, placed on the output paper.
   std::unique_ptr<CSheetComposer> held;
   if (m_openSheet) held = std::move(m_state.current);
@@ -340,4 +346,17 @@ HRESULT CLayoutFilter::InsertBlankPage(const LayoutSettings& s, DWORD flags) {
   if (FAILED(hr)) return hr;
   ++m_outputPage;
   return S_OK;
+}
+
+HRESULT CLayoutFilter::TakePaperOfPage(IFixedPage* page, LayoutSettings* s) {
+  FixedPageSize size;
+  HRESULT hr = ReadFixedPageSize(page, &size);
+  if (FAILED(hr)) return hr;
+  return XDBoundary([&]() -> HRESULT {
+    LONG orientation = kPortrait;
+    PaperSizeInfo declared = PaperOfFixedPage(size, m_state.resolutionIndex, &s->paper.page, &orientation);
+    if (!SamePaperSize(declared, s->paper.page)) s->paper.page = declared;
+    s->orientation = orientation;
+    return S_OK;
+  });
 }
