@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "layoutfailure.h"
 #include "markupwriter.h"
 #include "pagemarkuprewriter.h"
-#include "winformat.h"
-#include "winprocess.h"
 #include "wstr.h"
 
 namespace {
@@ -76,13 +75,8 @@ HRESULT ReadFixedPageSize(IFixedPage* page, FixedPageSize* size) {
   ParsePageMarkup(reader.Get(), in.Get());  // the reader stops the parse at the page element
   in->Seek(0, STREAM_SEEK_SET, nullptr);
   const FixedPageSize& s = reader->size;
-  if (!Usable(s.width) || !Usable(s.height)) {
-    WCHAR text[160];
-    if (SUCCEEDED(StringCchPrintfW(text, 160, u"layout: the FixedPage has no usable Width and Height (%d x %d)\n",
-                                   static_cast<int>(s.width), static_cast<int>(s.height))))
-      OutputDebugStringW(text);
-    return E_INVALIDARG;
-  }
+  if (!Usable(s.width)) return LayoutRefuses(u"the FixedPage has no usable Width", s.width);
+  if (!Usable(s.height)) return LayoutRefuses(u"the FixedPage has no usable Height", s.height);
   *size = s;
   return S_OK;
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "layoutchangeflags.h"
+#include "layoutfailure.h"
 #include "layoutfilter.h"
 #include "layoutreaders.h"
 #include "pagepaper.h"
@@ -331,7 +332,7 @@ HRESULT CLayoutFilter::InsertBlankPage(const LayoutSettings& s, DWORD flags) {
   double w = DotsToXps(paper.widthDots, res), h = DotsToXps(paper.heightDots, res);
   LayoutRect region{DotsToXps(paper.leftMarginDots, res), DotsToXps(paper.topMarginDots, res),
                     DotsToXps(paper.printableWidthDots, res), DotsToXps(paper.printableHeightDots, res)};
-  if (!(w > 0) || !(h > 0)) return E_INVALIDARG;
+  if (!(w > 0) || !(h > 0)) return LayoutRefuses(u"the blank page's paper has no size", w > 0 ? h : w);
   if (s.orientation != m_document.orientation) flags |= kChangeOrientation;
   if (!SamePaper(s.paper.output, m_document.paper.output)) flags |= kChangeMediaSize | kChangeOutputPaperSize;
   else if (StartsWith(s.paper.output.optionName.Get(), u"UserPaper")) flags |= kChangeMediaSize;
