@@ -40,7 +40,7 @@ qxvsheets = importlib.machinery.SourceFileLoader("qxvsheets", os.path.join(BIN, 
 
 # Papers in millimetres, upright.
 PAPER_MM = {"letter": (215.9, 279.4), "a4": (210.0, 297.0), "letter-half": (107.95, 139.7),
-            "statement": (139.7, 215.9), "a4tab": (223.0, 297.0)}
+            "statement": (139.7, 215.9), "a4tab": (223.0, 297.0), "custom": (150.0, 250.0)}
 MARGIN_IN = 100 / 600  # the model's margins: 100 dots at 600 dpi on every side
 WORKERS = max(1, min(3, int(os.environ.get("QXV_JOBS", "2"))))
 
@@ -171,6 +171,9 @@ def cases():
         Case("A4 pages on Letter paper", "a4-report", sheets=[one("letter", A4)] * 4),
         Case("Letter pages on A4 paper by the application's ticket", "report", ["-o", "psk:PageMediaSize=psk:ISOA4"],
              sheets=[one("a4", L)] * 4),
+        Case("a custom paper size by the application's ticket", "report",
+             ["-o", "psk:PageMediaSize=psk:CustomMediaSize", "-o", "psk:PageMediaSizeMediaSizeWidth=150000",
+              "-o", "psk:PageMediaSizeMediaSizeHeight=250000"], sheets=[one("custom", L)] * 4),
         Case("Letter pages on A4 paper by DEVMODE (public field)", "report", ["--set", "dmPaperSize=9"],
              sheets=[one("a4", L)] * 4, also=media_is("ISOA4")),
         Case("Letter pages on A4 paper by DEVMODE (private field)", "report", ["--set", "nPaperSize=9"],
