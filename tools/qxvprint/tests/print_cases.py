@@ -341,59 +341,54 @@ def readme_cases():
 
 
 def readme_case(n, line, args):
-    """The settings of the example read as a user means them."""
-    per_sheet, paper, black, duplex, unknown, kept = 1, "letter", False, None, [], []
+    """The settings of the example read as a user means them; a setting the suite has no meaning
+    for fails the case, so that every example keeps an expectation. The document is the suite's
+    four-page Letter report in colour."""
+    nup_on, nup_kind, pages_per_sheet, paper, black, duplex, unknown, kept = False, 1, 1, "letter", False, None, [], []
+    settings = []
     i = 0
     while i < len(args):
-        a = args[i]
-        value = args[i + 1] if i + 1 < len(args) else ""
-        if a == "--printer":
+        if args[i] in ("--set", "-o", "--printer") and i + 1 < len(args):
+            settings.append((args[i], args[i + 1]))
             i += 2
-            continue
-        if a == "--set":
-            name, _, v = value.partition("=")
-            if name == "bNup" and v == "1":
-                per_sheet = max(per_sheet, 2)
-            elif name == "nNup":
-                per_sheet = {"1": 2, "2": 4}.get(v, 0) or unknown.append(value) or 1
-            elif name in ("bPrintBlack", "nColorMode") and v == "1":
-                black = True
-            elif name == "nPrintBlack":
-                pass
-            else:
-                unknown.append(value)
-            kept += [a, value]
-            i += 2
-        elif a == "-o":
-            name, _, v = value.partition("=")
-            if name == "psk:PageMediaSize" and v == "psk:ISOA4":
-                paper = "a4"
-            elif name == "psk:JobNUpAllDocumentsContiguously":
-                per_sheet = int(v)
-            elif name == "psk:JobDuplexAllDocumentsContiguously":
-                duplex = v.split(":")[-1]
-            else:
-                unknown.append(value)
-            kept += [a, value]
-            i += 2
-        elif a.endswith(".xps"):
-            i += 1
         else:
-            unknown.append(a)
+            if not args[i].endswith(".xps"):
+                unknown.append(args[i])
             i += 1
-    name = "README example %d: qxvprint %s" % (n, line)
+    for option, value in settings:
+        name, _, v = value.partition("=")
+        if option == "--printer":
+            continue
+        kept += [option, value]
+        if option == "--set" and name == "bNup" and v in ("0", "1"):
+            nup_on = v == "1"
+        elif option == "--set" and name == "nNup" and v in ("1", "2"):
+            nup_kind = int(v)
+        elif option == "--set" and name in ("bPrintBlack", "nColorMode") and v in ("0", "1"):
+            black = black or v == "1"
+        elif option == "--set" and name == "nPrintBlack":
+            pass  # which objects go black; every one is black or grey here
+        elif option == "-o" and name == "psk:PageMediaSize" and v in ("psk:ISOA4", "psk:NorthAmericaLetter"):
+            paper = "a4" if v == "psk:ISOA4" else "letter"
+        elif option == "-o" and name == "psk:JobNUpAllDocumentsContiguously" and v in ("1", "2", "4"):
+            pages_per_sheet = int(v)
+        elif option == "-o" and name == "psk:JobDuplexAllDocumentsContiguously":
+            duplex = v.split(":")[-1]
+        else:
+            unknown.append(value)
+    if nup_on:
+        pages_per_sheet = {1: 2, 2: 4}[nup_kind]
+    name = "README example %d: qxvprint %s" % (n, re.sub(r"\s+", " ", line))
     if unknown:
         return Case(name, "report", rc=-1, message="the suite knows no expectation for %s" % unknown,
                     groups=("readme",))
-    page = L if paper == "letter" else L  # the README's report is a Letter document
-    if per_sheet == 1:
-        sheets = [one(paper, page)] * 4
-    elif per_sheet == 2:
-        sheets = [nup(paper, True, TWO_UP, [page, page])] * 2
+    if pages_per_sheet == 1:
+        sheets = [one(paper, L)] * 4
+    elif pages_per_sheet == 2:
+        sheets = [nup(paper, True, TWO_UP, [L, L])] * 2
     else:
-        sheets = [nup(paper, False, FOUR_UP, [page] * 4)]
-    return Case(name, "report", kept, sheets=sheets, colour=(False if black else True), duplex=duplex,
-                groups=("readme",))
+        sheets = [nup(paper, False, FOUR_UP, [L] * 4)]
+    return Case(name, "report", kept, sheets=sheets, colour=not black, duplex=duplex, groups=("readme",))
 
 
 # --- running ------------------------------------------------------------------------------------
