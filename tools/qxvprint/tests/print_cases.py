@@ -16,6 +16,7 @@ settings they name. Cases of a group run in parallel on a pool of printers."""
 import concurrent.futures
 import configparser
 import importlib.machinery
+import importlib.util
 import os
 import queue
 import re
@@ -36,7 +37,9 @@ GROUPS = sys.argv[2:] or ["layout", "settings", "filters", "readme"]
 ROOT = os.environ.get("QXV_ROOT") or "/tmp/print-cases"
 WORK = os.path.join(ROOT, "work")
 TOP = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
-qxvsheets = importlib.machinery.SourceFileLoader("qxvsheets", os.path.join(BIN, "qxvsheets")).load_module()
+_loader = importlib.machinery.SourceFileLoader("qxvsheets", os.path.join(BIN, "qxvsheets"))
+qxvsheets = importlib.util.module_from_spec(importlib.util.spec_from_loader("qxvsheets", _loader))
+_loader.exec_module(qxvsheets)
 
 # Papers in millimetres, upright.
 PAPER_MM = {"letter": (215.9, 279.4), "a4": (210.0, 297.0), "letter-half": (107.95, 139.7),
