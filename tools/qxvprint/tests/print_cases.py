@@ -184,7 +184,7 @@ def cases():
         # A page in another orientation than the job's paper keeps all its content.
         Case("a landscape page in a portrait job", "mixed",
              sheets=[one("letter"), one("letter", LL, landscape=True), one("letter"), one("letter")]),
-        Case("a landscape A4 page on portrait A4 paper", "a4-mixed", ["-o", "psk:PageMediaSize=psk:ISOA4"],
+        Case("a landscape A4 page on portrait A4 paper", "a4-mixed", ["--set", "dmPaperSize=9"],
              sheets=[one("a4"), one("a4", A4L, landscape=True), one("a4"), one("a4")]),
         Case("a landscape page in a 2-in-1 job", "mixed", ["--set", "bNup=1", "--set", "nNup=1"],
              sheets=[nup("letter", True, TWO_UP, [L, L]), nup("letter", True, TWO_UP, [L, L])]),
