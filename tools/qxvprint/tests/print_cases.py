@@ -9,7 +9,7 @@ asked for and against the media size its ticket sends, where the ink lies on mut
 (the bounding box of the non-white pixels of each cell), no colour where black was asked, tray,
 duplex and job-command entries from the tickets.
 
-    print_cases.py BIN_DIR [GROUP]      GROUP: layout, settings, filters, readme (all by default)
+    print_cases.py BIN_DIR [GROUP]      GROUP: layout, papers, settings, filters, readme (all by default)
 
 The README's qxvprint examples run as cases of the group "readme", their expectations made from the
 settings they name. Cases of a group run in parallel on a pool of printers."""
@@ -33,7 +33,7 @@ import sheetpictures  # noqa: E402
 import testdocuments  # noqa: E402
 
 BIN = os.path.abspath(sys.argv[1])
-GROUPS = sys.argv[2:] or ["layout", "settings", "filters", "readme"]
+GROUPS = sys.argv[2:] or ["layout", "papers", "settings", "filters", "readme"]
 ROOT = os.environ.get("QXV_ROOT") or "/tmp/print-cases"
 WORK = os.path.join(ROOT, "work")
 TOP = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
@@ -45,7 +45,9 @@ _loader.exec_module(qxvsheets)
 PAPER_MM = {"letter": (215.9, 279.4), "a4": (210.0, 297.0), "letter-half": (107.95, 139.7),
             "statement": (139.7, 215.9), "a4tab": (223.0, 297.0), "custom": (150.0, 250.0)}
 MARGIN_IN = 100 / 600  # the model's margins: 100 dots at 600 dpi on every side
-WORKERS = max(1, min(3, int(os.environ.get("QXV_JOBS", "2"))))
+# Printers, and cases at once: QXV_PRINT_WORKERS (the build passes 3 under the sanitizers, whose
+# jobs wait longer on their own work), else 2.
+WORKERS = max(1, min(4, int(os.environ.get("QXV_PRINT_WORKERS", "2"))))
 
 DEVICE_NS = "urn:qxv:printschema:device:1"
 KEYWORDS_NS = "urn:qxv:printschema:keywords:1"
@@ -171,21 +173,21 @@ def cases():
         Case("booklet by DEVMODE", "report", ["--set", "nDuplex=3"],
              sheets=[one("statement", L)] * 4, duplex="TwoSidedLongEdge", commands=(("Layout", "LayoutBooklet4in1"),)),
         # Papers: the sheets are the paper asked for, the pages fitted onto them.
-        Case("A4 pages on Letter paper", "a4-report", sheets=[one("letter", A4)] * 4),
+        Case("A4 pages on Letter paper", "a4-report", sheets=[one("letter", A4)] * 4, groups=("papers",)),
         Case("Letter pages on A4 paper by the application's ticket", "report", ["-o", "psk:PageMediaSize=psk:ISOA4"],
-             sheets=[one("a4", L)] * 4),
+             sheets=[one("a4", L)] * 4, groups=("papers",)),
         Case("a custom paper size by the application's ticket", "report",
              ["-o", "psk:PageMediaSize=psk:CustomMediaSize", "-o", "psk:PageMediaSizeMediaSizeWidth=150000",
-              "-o", "psk:PageMediaSizeMediaSizeHeight=250000"], sheets=[one("custom", L)] * 4),
+              "-o", "psk:PageMediaSizeMediaSizeHeight=250000"], sheets=[one("custom", L)] * 4, groups=("papers",)),
         Case("Letter pages on A4 paper by DEVMODE (public field)", "report", ["--set", "dmPaperSize=9"],
-             sheets=[one("a4", L)] * 4, also=media_is("ISOA4")),
+             sheets=[one("a4", L)] * 4, also=media_is("ISOA4"), groups=("papers",)),
         Case("Letter pages on A4 paper by DEVMODE (private field)", "report", ["--set", "nPaperSize=9"],
-             sheets=[one("a4", L)] * 4, also=media_is("ISOA4")),
+             sheets=[one("a4", L)] * 4, also=media_is("ISOA4"), groups=("papers",)),
         # A page in another orientation than the job's paper keeps all its content.
         Case("a landscape page in a portrait job", "mixed",
-             sheets=[one("letter"), one("letter", LL, landscape=True), one("letter"), one("letter")]),
+             sheets=[one("letter"), one("letter", LL, landscape=True), one("letter"), one("letter")], groups=("papers",)),
         Case("a landscape A4 page on portrait A4 paper", "a4-mixed", ["--set", "dmPaperSize=9"],
-             sheets=[one("a4"), one("a4", A4L, landscape=True), one("a4"), one("a4")]),
+             sheets=[one("a4"), one("a4", A4L, landscape=True), one("a4"), one("a4")], groups=("papers",)),
         Case("a landscape page in a 2-in-1 job", "mixed", ["--set", "bNup=1", "--set", "nNup=1"],
              sheets=[nup("letter", True, TWO_UP, [L, L]), nup("letter", True, TWO_UP, [L, L])]),
         # Scaling: the sheet is the paper at the scale, the page fitted onto it.
@@ -203,15 +205,15 @@ def cases():
         # Two-sided.
         Case("duplex by the application's ticket", "report",
              ["-o", "psk:JobDuplexAllDocumentsContiguously=psk:TwoSidedLongEdge"],
-             sheets=[one("letter")] * 4, duplex="TwoSidedLongEdge", commands=(("Duplex", "DuplexON"),)),
+             sheets=[one("letter")] * 4, duplex="TwoSidedLongEdge", commands=(("Duplex", "DuplexON"),), groups=("papers",)),
         Case("duplex by DEVMODE (public field)", "report", ["--set", "dmDuplex=2"],
-             sheets=[one("letter")] * 4, duplex="TwoSidedLongEdge", commands=(("Duplex", "DuplexON"),)),
+             sheets=[one("letter")] * 4, duplex="TwoSidedLongEdge", commands=(("Duplex", "DuplexON"),), groups=("papers",)),
         Case("duplex by DEVMODE (private field)", "report", ["--set", "nDuplex=2"],
-             sheets=[one("letter")] * 4, duplex="TwoSidedLongEdge", commands=(("Duplex", "DuplexON"),)),
+             sheets=[one("letter")] * 4, duplex="TwoSidedLongEdge", commands=(("Duplex", "DuplexON"),), groups=("papers",)),
         # A tray asked for by the application.
         Case("the bypass tray and two copies by the application's ticket", "report",
              ["-o", "psk:JobInputBin=psk:Manual", "-o", "psk:JobCopiesAllDocuments=2"],
-             sheets=[one("letter")] * 4, tray="Manual", also=parameter_is("JobCopiesAllDocuments", 2)),
+             sheets=[one("letter")] * 4, tray="Manual", also=parameter_is("JobCopiesAllDocuments", 2), groups=("papers",)),
         # The presets, read into the printer's default DEVMODE.
         Case('preset "2-Sided"', "report", prepare=preset("2-Sided"), sheets=[one("letter")] * 4,
              duplex="TwoSidedLongEdge", groups=("settings",)),
