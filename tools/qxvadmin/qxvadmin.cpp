@@ -30,7 +30,9 @@ const char kUsage[] =
     "  add-printer NAME --driver-dir DIR (--port PORT | --file PATH | --tcp HOST[:PORT])\n"
     "              [--driver NAME] [--driver-file F] [--config-file F] [--data-file F] [--help-file F]\n"
     "              [--keep-printed-jobs]\n"
-    "                                            install the driver files of DIR and add a printer\n"
+    "                                            install the driver files of DIR and add a printer: the\n"
+    "                                            files and roles of its list QXVFILES.INI, else every file\n"
+    "                                            of DIR with the plug-in named by --config-file\n"
     "                                            (--keep-printed-jobs: printed jobs stay in its queue)\n"
     "  remove-printer NAME                       delete a printer with its jobs and data\n"
     "  get-data PRINTER [--key KEY] VALUE        show a printer-data value\n"
@@ -169,6 +171,49 @@ bool ResolvePort(const Args& a, std::u16string* port, std::string* what, DWORD* 
   return true;
 }
 
+// The driver's file list (QXVFILES.INI) of a driver folder: the roles of [Driver] and the files
+// of [Files], one a line; ';' starts a comment.
+const char kDriverList[] = "QXVFILES.INI";
+struct DriverList {
+  std::map<std::string, std::string> roles;  // Name, DriverFile, ConfigFile, DataFile, HelpFile
+  std::vector<std::string> files;
+};
+
+std::string Trimmed(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r\n"), e = s.find_last_not_of(" \t\r\n");
+  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+// False with the reason when the list cannot be read or names no plug-in.
+bool ReadDriverList(const fs::path& path, DriverList* list, std::string* why) {
+  std::ifstream in(path);
+  if (!in) {
+    *why = "cannot read " + path.string();
+    return false;
+  }
+  std::string line, section;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+    line = Trimmed(line.substr(0, line.find(';')));
+    if (line.empty()) continue;
+    if (line.front() == '[' && line.back() == ']') {
+      section = line.substr(1, line.size() - 2);
+    } else if (section == "Driver" && line.find('=') != std::string::npos) {
+      list->roles[Trimmed(line.substr(0, line.find('=')))] = Trimmed(line.substr(line.find('=') + 1));
+    } else if (section == "Files" && line.find_first_of("/\\=") == std::string::npos && line != "." && line != "..") {
+      list->files.push_back(line);
+    } else {
+      *why = path.string() + ": line " + std::to_string(number) + " is neither a role of [Driver] nor a file name of [Files]";
+      return false;
+    }
+  }
+  if (list->roles["ConfigFile"].empty()) {
+    *why = path.string() + " names no plug-in (ConfigFile= in [Driver])";
+    return false;
+  }
+  return true;
+}
+
 int AddPrinter(const Args& a) {
   if (a.positional.size() != 1 || !a.options.count("driver-dir")) return Usage("add-printer NAME --driver-dir DIR ...");
   fs::path dir = fs::absolute(a.options.at("driver-dir"));
@@ -179,28 +224,57 @@ int AddPrinter(const Args& a) {
   }
   std::sort(files.begin(), files.end());
   if (ec || files.empty()) return Fail("reading driver folder " + dir.string(), ERROR_PATH_NOT_FOUND);
-  auto pick = [&](const char* option, const std::string& fallback) {
-    std::string f = a.options.count(option) ? a.options.at(option) : fallback;
-    return W((dir / f).string());
+  // With the driver's file list, its files alone are installed, in its roles; without one, every
+  // file of the folder, and the plug-in must be named.
+  DriverList list;
+  const bool listed = std::binary_search(files.begin(), files.end(), kDriverList);
+  if (listed) {
+    std::string why;
+    if (!ReadDriverList(dir / kDriverList, &list, &why)) return Fail(why, ERROR_INVALID_DATA);
+    std::string missing;
+    for (const std::string& f : list.files)
+      if (!std::binary_search(files.begin(), files.end(), f)) missing += (missing.empty() ? "" : ", ") + f;
+    if (!missing.empty()) return Fail("the driver folder " + dir.string() + " lacks " + missing, ERROR_FILE_NOT_FOUND);
+    files = list.files;
+    files.push_back(kDriverList);
+  }
+  auto role = [&](const char* option, const char* listRole) {
+    if (a.options.count(option)) return a.options.at(option);
+    return listed ? list.roles[listRole] : std::string();
   };
-  std::string firstData = files[0];
-  for (const auto& f : files) {
-    if (f.size() > 4 && strcasecmp(f.c_str() + f.size() - 4, ".QDT") == 0) {
-      firstData = f;
-      break;
+  std::string plugin = role("config-file", "ConfigFile");
+  if (plugin.empty() && a.options.count("driver-file")) plugin = a.options.at("driver-file");
+  if (plugin.empty())
+    return Usage("add-printer: " + dir.string() + " holds no driver file list (" + kDriverList +
+                 "): name the plug-in with --config-file FILE");
+  std::string driverFile = role("driver-file", "DriverFile");
+  if (driverFile.empty()) driverFile = plugin;
+  std::string dataFile = role("data-file", "DataFile");
+  if (dataFile.empty()) {
+    dataFile = files[0];
+    for (const auto& f : files) {
+      if (f.size() > 4 && strcasecmp(f.c_str() + f.size() - 4, ".QDT") == 0) {
+        dataFile = f;
+        break;
+      }
     }
   }
-  std::u16string driverName = W(a.options.count("driver") ? a.options.at("driver") : dir.filename().string());
-  std::u16string driverFile = pick("driver-file", files[0]);
-  std::u16string configFile = pick("config-file", a.options.count("driver-file") ? a.options.at("driver-file") : files[0]);
-  std::u16string dataFile = pick("data-file", firstData);
-  std::u16string helpFile = a.options.count("help-file") ? pick("help-file", "") : u"";
+  std::string helpFile = role("help-file", "HelpFile");
+  for (const std::string* f : {&plugin, &driverFile, &dataFile, &helpFile}) {
+    if (!f->empty() && std::find(files.begin(), files.end(), *f) == files.end())
+      return Fail("the driver file " + *f + " is not " + (listed ? "in the driver's file list" : "in " + dir.string()),
+                  ERROR_FILE_NOT_FOUND);
+  }
+  auto path = [&](const std::string& f) { return f.empty() ? std::u16string() : W((dir / f).string()); };
+  std::u16string driverName =
+      W(a.options.count("driver") ? a.options.at("driver") : !list.roles["Name"].empty() ? list.roles["Name"] : dir.filename().string());
+  std::u16string driverPath = path(driverFile), configFile = path(plugin), dataPath = path(dataFile), helpPath = path(helpFile);
   std::u16string deps;
   for (const auto& f : files) deps += W((dir / f).string()) + u'\0';
   deps += u'\0';
   std::u16string env = u"Windows x64";
-  DRIVER_INFO_3W di{3,           driverName.data(), env.data(), driverFile.data(), dataFile.data(), configFile.data(),
-                    helpFile.empty() ? nullptr : helpFile.data(), deps.data(), nullptr, nullptr};
+  DRIVER_INFO_3W di{3,           driverName.data(), env.data(), driverPath.data(), dataPath.data(), configFile.data(),
+                    helpPath.empty() ? nullptr : helpPath.data(), deps.data(), nullptr, nullptr};
   if (!AddPrinterDriverW(nullptr, 3, (LPBYTE)&di)) return Fail("installing the driver", GetLastError());
   std::u16string port;
   std::string what;

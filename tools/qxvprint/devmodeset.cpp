@@ -1,9 +1,11 @@
 #include "devmodeset.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 
 #include "devmode.h"
@@ -112,40 +114,27 @@ bool StoreBytes(uint8_t* at, size_t size, const std::string& text, std::string* 
   return true;
 }
 
-}  // namespace
+// Where a field named as `qxvdevmode dump` prints it lies in the DEVMODE, and how it is read.
+struct FieldPlace {
+  size_t offset = 0;  // from the start of the DEVMODE
+  size_t size = 0;
+  enum Kind { kSigned, kUnsigned, kNarrowText, kWideText, kBytes, kNone } kind = kNone;
+  DWORD publicBit = 0;  // the dmFields bit of a public field
+  bool isPublic = false;
+};
 
-bool SetDevModeField(std::vector<uint8_t>* devMode, const std::string& assignment, std::string* error) {
-  const size_t eq = assignment.find('=');
-  if (eq == std::string::npos || eq == 0) {
-    *error = "\"" + assignment + "\" is not FIELD=VALUE";
-    return false;
-  }
-  const std::string name = assignment.substr(0, eq), value = assignment.substr(eq + 1);
-  if (devMode->size() < sizeof(DEVMODEW)) {
-    *error = "the DEVMODE is shorter than its public part";
-    return false;
-  }
-  uint8_t* base = devMode->data();
-  std::string why;
+// False with the reason when there is no such field.
+bool Locate(const std::vector<uint8_t>& devMode, const std::string& name, FieldPlace* place, std::string* error) {
   for (const PublicField& f : kPublicFields) {
     if (name != f.name) continue;
-    if (!StoreInteger(base + f.offset, f.size, f.isSigned, value, &why)) {
-      *error = name + ": " + why;
-      return false;
-    }
-    DEVMODEW* dm = reinterpret_cast<DEVMODEW*>(base);
-    dm->dmFields |= f.bit;
+    *place = {f.offset, f.size, f.isSigned ? FieldPlace::kSigned : FieldPlace::kUnsigned, f.bit, true};
     return true;
   }
   if (name == "dmFormName") {
-    if (!StoreText(base + offsetof(DEVMODEW, dmFormName), sizeof(DEVMODEW::dmFormName), true, value, &why)) {
-      *error = name + ": " + why;
-      return false;
-    }
-    reinterpret_cast<DEVMODEW*>(base)->dmFields |= DM_FORMNAME;
+    *place = {offsetof(DEVMODEW, dmFormName), sizeof(DEVMODEW::dmFormName), FieldPlace::kWideText, DM_FORMNAME, true};
     return true;
   }
-  DocDMode* block = FindOEMDevPtrBounded(base, devMode->size());
+  const DocDMode* block = FindOEMDevPtrBounded(devMode.data(), devMode.size());
   const StoredField* field = nullptr;
   for (size_t i = 0; block && i < kDocDModeFieldCount && !field; ++i)
     if (name == kDocDModeFields[i].cname()) field = &kDocDModeFields[i];
@@ -153,32 +142,117 @@ bool SetDevModeField(std::vector<uint8_t>* devMode, const std::string& assignmen
     *error = block ? "no field " + name + " in the DEVMODE" : "the DEVMODE has no private block for " + name;
     return false;
   }
-  uint8_t* at = reinterpret_cast<uint8_t*>(block) + field->offset;
-  bool ok = false;
+  FieldPlace p;
+  p.offset = static_cast<size_t>(reinterpret_cast<const uint8_t*>(block) - devMode.data()) + field->offset;
+  p.size = field->size;
   switch (field->kind) {
     case StoredField::kInt8:
     case StoredField::kInt16:
-    case StoredField::kInt32:
-      ok = StoreInteger(at, field->size, true, value, &why);
-      break;
+    case StoredField::kInt32: p.kind = FieldPlace::kSigned; break;
     case StoredField::kUInt8:
     case StoredField::kUInt16:
-    case StoredField::kUInt32:
-      ok = StoreInteger(at, field->size, false, value, &why);
-      break;
-    case StoredField::kChar:
-    case StoredField::kWChar:
-      ok = StoreText(at, field->size, field->kind == StoredField::kWChar, value, &why);
-      break;
-    case StoredField::kBytes:
-      ok = StoreBytes(at, field->size, value, &why);
-      break;
+    case StoredField::kUInt32: p.kind = FieldPlace::kUnsigned; break;
+    case StoredField::kChar: p.kind = FieldPlace::kNarrowText; break;
+    case StoredField::kWChar: p.kind = FieldPlace::kWideText; break;
+    case StoredField::kBytes: p.kind = FieldPlace::kBytes; break;
     case StoredField::kUnassigned:
-      why = "the bytes are no setting";
-      break;
+      *error = name + ": the bytes are no setting";
+      return false;
   }
-  if (!ok) *error = name + ": " + why;
-  return ok;
+  *place = p;
+  return true;
+}
+
+bool SplitAssignment(const std::string& assignment, std::string* name, std::string* value, std::string* error) {
+  const size_t eq = assignment.find('=');
+  if (eq == std::string::npos || eq == 0) {
+    *error = "\"" + assignment + "\" is not FIELD=VALUE";
+    return false;
+  }
+  *name = assignment.substr(0, eq);
+  *value = assignment.substr(eq + 1);
+  return true;
+}
+
+}  // namespace
+
+bool SetDevModeField(std::vector<uint8_t>* devMode, const std::string& assignment, std::string* error) {
+  std::string name, value, why;
+  if (!SplitAssignment(assignment, &name, &value, error)) return false;
+  if (devMode->size() < sizeof(DEVMODEW)) {
+    *error = "the DEVMODE is shorter than its public part";
+    return false;
+  }
+  FieldPlace place;
+  if (!Locate(*devMode, name, &place, error)) return false;
+  uint8_t* at = devMode->data() + place.offset;
+  bool ok = false;
+  switch (place.kind) {
+    case FieldPlace::kSigned:
+    case FieldPlace::kUnsigned: ok = StoreInteger(at, place.size, place.kind == FieldPlace::kSigned, value, &why); break;
+    case FieldPlace::kNarrowText:
+    case FieldPlace::kWideText: ok = StoreText(at, place.size, place.kind == FieldPlace::kWideText, value, &why); break;
+    case FieldPlace::kBytes: ok = StoreBytes(at, place.size, value, &why); break;
+    case FieldPlace::kNone: why = "the bytes are no setting"; break;
+  }
+  if (!ok) {
+    *error = name + ": " + why;
+    return false;
+  }
+  if (place.isPublic) reinterpret_cast<DEVMODEW*>(devMode->data())->dmFields |= place.publicBit;
+  return true;
+}
+
+bool IsPublicDevModeField(const std::string& assignment) {
+  const std::string name = assignment.substr(0, assignment.find('='));
+  return name == "dmFormName" ||
+         std::any_of(std::begin(kPublicFields), std::end(kPublicFields), [&](const PublicField& f) { return name == f.name; });
+}
+
+bool DevModeFieldHolds(const std::vector<uint8_t>& devMode, const std::string& assignment) {
+  std::string name, value, error;
+  FieldPlace place;
+  if (!SplitAssignment(assignment, &name, &value, &error) || !Locate(devMode, name, &place, &error)) return false;
+  std::vector<uint8_t> copy = devMode;
+  if (!SetDevModeField(&copy, assignment, &error)) return false;
+  return std::equal(copy.begin() + static_cast<std::ptrdiff_t>(place.offset),
+                    copy.begin() + static_cast<std::ptrdiff_t>(place.offset + place.size),
+                    devMode.begin() + static_cast<std::ptrdiff_t>(place.offset));
+}
+
+std::string DevModeFieldText(const std::vector<uint8_t>& devMode, const std::string& name) {
+  FieldPlace place;
+  std::string error;
+  if (!Locate(devMode, name, &place, &error) || place.offset + place.size > devMode.size()) return "?";
+  const uint8_t* at = devMode.data() + place.offset;
+  switch (place.kind) {
+    case FieldPlace::kSigned:
+    case FieldPlace::kUnsigned: {
+      uint64_t raw = 0;
+      for (size_t i = 0; i < place.size; ++i) raw |= uint64_t{at[i]} << (8 * i);
+      const int bits = static_cast<int>(place.size * 8);
+      if (place.kind == FieldPlace::kSigned && bits < 64 && (raw >> (bits - 1)) & 1) raw |= ~uint64_t{0} << bits;
+      return place.kind == FieldPlace::kSigned ? std::to_string(static_cast<int64_t>(raw)) : std::to_string(raw);
+    }
+    case FieldPlace::kNarrowText: return std::string(reinterpret_cast<const char*>(at), strnlen(reinterpret_cast<const char*>(at), place.size));
+    case FieldPlace::kWideText: {
+      std::u16string w;
+      for (size_t i = 0; i + 1 < place.size; i += 2) {
+        char16_t c = static_cast<char16_t>(at[i] | at[i + 1] << 8);
+        if (!c) break;
+        w.push_back(c);
+      }
+      return Utf16ToUtf8(w);
+    }
+    case FieldPlace::kBytes: {
+      static const char kHex[] = "0123456789abcdef";
+      std::string hex;
+      for (size_t i = 0; i < place.size; ++i) hex += {kHex[at[i] >> 4], kHex[at[i] & 15]};
+      return hex;
+    }
+    case FieldPlace::kNone: break;
+  }
+  return "?";
 }
 
 bool RecomputeChecksum(std::vector<uint8_t>* devMode) {

@@ -13,5 +13,14 @@
 // (RecomputeChecksum does it once after every --set). False with the reason in *error.
 bool SetDevModeField(std::vector<uint8_t>* devMode, const std::string& assignment, std::string* error);
 
+// Whether the assignment (or field name) writes a public DEVMODE field.
+bool IsPublicDevModeField(const std::string& assignment);
+
+// Whether the field of a sound assignment holds the value it assigns.
+bool DevModeFieldHolds(const std::vector<uint8_t>& devMode, const std::string& assignment);
+
+// The field's value as --set writes it ("?" for a field that is not there).
+std::string DevModeFieldText(const std::vector<uint8_t>& devMode, const std::string& name);
+
 // Recomputes the private block's checksum; false when the DEVMODE holds no private block.
 bool RecomputeChecksum(std::vector<uint8_t>* devMode);

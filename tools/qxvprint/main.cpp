@@ -1,13 +1,15 @@
 // qxvprint: prints an XPS document on a printer through the whole driver, as the spooler runs a
 // job on the XPS path.
-//   qxvprint --printer NAME [--devmode FILE | --ticket PT.xml] [--set FIELD=VALUE ...] [--user NAME] IN.xps
-// 1. The job's DEVMODE: the printer's default, the DEVMODE file made one of this driver, or the
-//    application's ticket converted by the driver's PrintTicket provider; then each --set
-//    (field names as `qxvdevmode dump` prints them) and the private block's checksum recomputed.
-// 2. The spooler job, started by the print processor QXVLIBWP (data type "XPS_PASS").
-// 3. The job ticket: the DEVMODE converted by the provider (which holds its named mutex across
-//    processes); with --ticket, merged over the application's ticket, so that what the DEVMODE
-//    does not hold stays as the application wrote it.
+//   qxvprint --printer NAME [--devmode FILE | --ticket PT.xml] [-o psk:NAME=VALUE ...]
+//            [--set FIELD=VALUE ...] [--user NAME] IN.xps
+// 1. The job's DEVMODE: the printer's default or the DEVMODE file made one of this driver; the
+//    application's ticket (--ticket, with the -o keywords merged over it) converted onto it by
+//    the driver's PrintTicket provider; then the --set fields (names as `qxvdevmode dump` prints
+//    them) written as the driver's two sides write them and merged by the driver (jobsettings.h).
+// 2. The job ticket: the DEVMODE converted by the provider (which holds its named mutex across
+//    processes); with an application's ticket, merged over it, so that what the DEVMODE does not
+//    hold stays as the application wrote it. A --set value the driver did not take is refused.
+// 3. The spooler job, started by the print processor QXVLIBWP (data type "XPS_PASS").
 // 4. The UI plug-in's document event at the document sequence's ticket (it may rewrite the ticket).
 // 5. The filter chain of the driver's pipeline configuration (QXVPIPE.xml of the printer's driver
 //    folder, else the one beside this program; the filter libraries beside this program), with
@@ -33,9 +35,11 @@
 #include <thread>
 #include <vector>
 
+#include "appticket.h"
 #include "comref.h"
 #include "devmodeset.h"
 #include "documentevent.h"
+#include "jobsettings.h"
 #include "objbase.h"
 #include "printticketmerger.h"
 #include "privatedevmode.h"
@@ -59,36 +63,55 @@ const char kConfigName[] = "QXVPIPE.xml";
 int Usage(const char* why = nullptr) {
   if (why) fprintf(stderr, "qxvprint: %s\n", why);
   fprintf(stderr,
-          "usage: qxvprint --printer NAME [--devmode FILE | --ticket PT.xml] [--set FIELD=VALUE ...] [--user NAME] "
-          "IN.xps\n");
+          "usage: qxvprint --printer NAME [--devmode FILE | --ticket PT.xml] [-o psk:NAME=VALUE ...]\n"
+          "                [--set FIELD=VALUE ...] [--user NAME] IN.xps\n"
+          "  -o psk:NAME=VALUE   a public Print Schema keyword as an application writes it into its ticket\n"
+          "                      (-o psk:PageMediaSize=psk:ISOA4, -o psk:JobNUpAllDocumentsContiguously=2,\n"
+          "                      -o psk:JobDuplexAllDocumentsContiguously=psk:TwoSidedLongEdge, -o psk:JobCopiesAllDocuments=2)\n"
+          "  --set FIELD=VALUE   a DEVMODE field by the name `qxvdevmode dump` prints: public (dmCopies=2) or\n"
+          "                      private (bNup=1); both halves of the DEVMODE are made to agree by the driver\n");
   return kUsage;
 }
 
 struct Options {
   std::string printer, devmode, ticket, user, input;
   std::vector<std::string> sets;
+  ApplicationTicket keywords;  // the -o settings
 };
 
-bool Parse(int argc, char** argv, Options* o) {
+// False with the reason.
+bool Parse(int argc, char** argv, Options* o, std::string* why) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--printer" || a == "--devmode" || a == "--ticket" || a == "--set" || a == "--user") {
-      if (i + 1 >= argc) return false;
+    if (a == "--printer" || a == "--devmode" || a == "--ticket" || a == "--set" || a == "--user" || a == "-o") {
+      if (i + 1 >= argc) {
+        *why = a + " needs a value";
+        return false;
+      }
       std::string v = argv[++i];
       if (a == "--printer") o->printer = v;
       else if (a == "--devmode") o->devmode = v;
       else if (a == "--ticket") o->ticket = v;
       else if (a == "--user") o->user = v;
-      else o->sets.push_back(v);
+      else if (a == "--set") o->sets.push_back(v);
+      else if (!o->keywords.Add(v, why)) {
+        *why = "-o " + *why;
+        return false;
+      }
     } else if (!a.empty() && a[0] == '-') {
+      *why = "unknown option " + a;
       return false;
     } else if (o->input.empty()) {
       o->input = a;
     } else {
+      *why = "one document only: " + o->input + " and " + a;
       return false;
     }
   }
-  return !o->printer.empty() && !o->input.empty() && (o->devmode.empty() || o->ticket.empty());
+  if (o->printer.empty()) *why = "no printer (--printer NAME)";
+  else if (o->input.empty()) *why = "no document to print";
+  else if (!o->devmode.empty() && !o->ticket.empty()) *why = "--devmode and --ticket exclude each other";
+  return why->empty();
 }
 
 bool ReadBytes(const std::string& path, std::vector<char>* out) {
@@ -120,41 +143,6 @@ int Cancelled(DWORD jobId) {
   return kFailed;
 }
 
-// The DEVMODE the job starts from; false with the reason.
-bool MakeDevMode(QxvDriverCore& core, const Options& o, std::vector<BYTE>* dm, std::vector<char>* appTicket,
-                 std::string* why) {
-  HRESULT hr = S_OK;
-  if (!o.devmode.empty()) {
-    std::vector<char> bytes;
-    if (!ReadBytes(o.devmode, &bytes) || bytes.empty()) {
-      *why = o.devmode + ": cannot read the DEVMODE";
-      return false;
-    }
-    if (!IsValidPrivateBlock(bytes.data(), bytes.size()))
-      fprintf(stderr, "qxvprint: %s: the DEVMODE carries no sound private block of this driver; "
-                      "the driver's defaults stand in for it\n", o.devmode.c_str());
-    hr = core.ConvertDevMode(bytes.data(), bytes.size(), dm);
-    if (FAILED(hr)) *why = o.devmode + ": the driver refused the DEVMODE [" + Hex(hr) + "]";
-    return SUCCEEDED(hr);
-  }
-  hr = core.DefaultDevMode(dm);
-  if (FAILED(hr)) {
-    *why = "the driver made no default DEVMODE [" + Hex(hr) + "]";
-    return false;
-  }
-  if (o.ticket.empty()) return true;
-  if (!ReadBytes(o.ticket, appTicket)) {
-    *why = o.ticket + ": cannot read the PrintTicket";
-    return false;
-  }
-  ComRef<IXMLDOMDocument2> doc;
-  std::string reason;
-  hr = QxvDriverCore::LoadTicket(*appTicket, doc.Out(), &reason);
-  if (SUCCEEDED(hr)) hr = core.TicketToDevMode(doc.Get(), dm);
-  if (FAILED(hr)) *why = o.ticket + ": " + (reason.empty() ? "the provider refused the ticket" : reason) + " [" + Hex(hr) + "]";
-  return SUCCEEDED(hr);
-}
-
 HRESULT StreamOf(const std::vector<char>& bytes, ComRef<IStream>* out) {
   HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, out->Out());
   if (SUCCEEDED(hr) && !bytes.empty()) hr = (*out)->Write(bytes.data(), static_cast<ULONG>(bytes.size()), nullptr);
@@ -168,6 +156,77 @@ std::string TextOf(IStream* stream) {
   char chunk[8192];
   for (ULONG n = 0; SUCCEEDED(stream->Read(chunk, sizeof chunk, &n)) && n;) text.append(chunk, n);
   return text;
+}
+
+// A delta ticket merged over a base at job scope; S_PT_NO_CONFLICT or a failure.
+HRESULT MergeTickets(const std::vector<char>& base, const std::vector<char>& delta, std::string* merged) {
+  ComRef<IStream> b, d, out;
+  HRESULT hr = StreamOf(base, &b);
+  if (SUCCEEDED(hr)) hr = StreamOf(delta, &d);
+  if (SUCCEEDED(hr)) hr = CreateStreamOnHGlobal(nullptr, TRUE, out.Out());
+  if (SUCCEEDED(hr)) hr = PrintTicketMerger(b.Get(), d.Get(), kScopeJob, out.Get());
+  if (SUCCEEDED(hr)) *merged = TextOf(out.Get());
+  return hr;
+}
+
+// The application's ticket: the --ticket file with the -o keywords merged over it, or the -o
+// keywords alone. Empty when there is neither.
+bool MakeApplicationTicket(const Options& o, std::vector<char>* ticket, std::string* why) {
+  if (!o.ticket.empty() && !ReadBytes(o.ticket, ticket)) {
+    *why = o.ticket + ": cannot read the PrintTicket";
+    return false;
+  }
+  if (o.keywords.empty()) return true;
+  const std::string keywords = o.keywords.Xml();
+  if (ticket->empty()) {
+    ticket->assign(keywords.begin(), keywords.end());
+    return true;
+  }
+  std::string merged;
+  HRESULT hr = MergeTickets(*ticket, std::vector<char>(keywords.begin(), keywords.end()), &merged);
+  if (FAILED(hr)) {
+    *why = o.ticket + ": the -o keywords could not be merged over the ticket [" + Hex(hr) + "]";
+    return false;
+  }
+  ticket->assign(merged.begin(), merged.end());
+  return true;
+}
+
+// The DEVMODE the job starts from, with the application's ticket read into it; false with the
+// reason.
+bool MakeDevMode(QxvDriverCore& core, const Options& o, std::vector<BYTE>* dm, std::vector<char>* appTicket,
+                 std::string* why) {
+  HRESULT hr = S_OK;
+  if (!o.devmode.empty()) {
+    std::vector<char> bytes;
+    if (!ReadBytes(o.devmode, &bytes) || bytes.empty()) {
+      *why = o.devmode + ": cannot read the DEVMODE";
+      return false;
+    }
+    if (!IsValidPrivateBlock(bytes.data(), bytes.size()))
+      fprintf(stderr, "qxvprint: %s: the DEVMODE carries no sound private block of this driver; "
+                      "the driver's defaults stand in for it\n", o.devmode.c_str());
+    hr = core.ConvertDevMode(bytes.data(), bytes.size(), dm);
+    if (FAILED(hr)) {
+      *why = o.devmode + ": the driver refused the DEVMODE [" + Hex(hr) + "]";
+      return false;
+    }
+  } else {
+    hr = core.DefaultDevMode(dm);
+    if (FAILED(hr)) {
+      *why = "the driver made no default DEVMODE [" + Hex(hr) + "]";
+      return false;
+    }
+  }
+  if (!MakeApplicationTicket(o, appTicket, why)) return false;
+  if (appTicket->empty()) return true;
+  ComRef<IXMLDOMDocument2> doc;
+  std::string reason;
+  const std::string source = o.ticket.empty() ? std::string("the -o keywords") : o.ticket;
+  hr = QxvDriverCore::LoadTicket(*appTicket, doc.Out(), &reason);
+  if (SUCCEEDED(hr)) hr = core.TicketToDevMode(doc.Get(), dm);
+  if (FAILED(hr)) *why = source + ": " + (reason.empty() ? "the provider refused the ticket" : reason) + " [" + Hex(hr) + "]";
+  return SUCCEEDED(hr);
 }
 
 // The job ticket: the provider's conversion of the DEVMODE, merged over the application's ticket
@@ -186,16 +245,11 @@ bool MakeJobTicket(QxvDriverCore& core, std::vector<BYTE>& dm, const std::vector
     ticket->assign(converted.begin(), converted.end());
     return true;
   }
-  ComRef<IStream> base, delta, merged;
-  hr = StreamOf(appTicket, &base);
-  if (SUCCEEDED(hr)) hr = StreamOf(converted, &delta);
-  if (SUCCEEDED(hr)) hr = CreateStreamOnHGlobal(nullptr, TRUE, merged.Out());
-  if (SUCCEEDED(hr)) hr = PrintTicketMerger(base.Get(), delta.Get(), kScopeJob, merged.Get());
+  hr = MergeTickets(appTicket, converted, ticket);
   if (FAILED(hr)) {
     *why = "the job ticket could not be merged over the application's [" + Hex(hr) + "]";
     return false;
   }
-  *ticket = TextOf(merged.Get());
   return true;
 }
 
@@ -220,19 +274,27 @@ struct PrintProcessor {
   }
 };
 
-// The pipeline configuration installed with the printer's driver, else the one beside this
-// program. The filter libraries are looked for beside this program, the pipeline host's folder.
-std::string ConfigPath(HANDLE printer, const std::string& programDir) {
+// The folder of the printer's plug-in (its configuration file), as a Windows path; empty when
+// the printer's driver cannot be read.
+std::u16string DriverFolder(HANDLE printer) {
   DWORD need = 0;
   GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &need);
   std::vector<BYTE> buf(need ? need : 1);
-  if (need && GetPrinterDriverW(printer, nullptr, 2, buf.data(), need, &need)) {
-    auto* info = reinterpret_cast<DRIVER_INFO_2W*>(buf.data());
-    if (info->pConfigFile) {
-      fs::path installed = fs::path(QxvHostPath(info->pConfigFile)).parent_path() / kConfigName;
-      std::error_code ec;
-      if (fs::is_regular_file(installed, ec)) return installed.string();
-    }
+  if (!need || !GetPrinterDriverW(printer, nullptr, 2, buf.data(), need, &need)) return {};
+  auto* info = reinterpret_cast<DRIVER_INFO_2W*>(buf.data());
+  if (!info->pConfigFile) return {};
+  std::u16string path = info->pConfigFile;
+  size_t slash = path.find_last_of(u"\\/");
+  return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash);
+}
+
+// The pipeline configuration installed with the printer's driver, else the one beside this
+// program. The filter libraries are looked for beside this program, the pipeline host's folder.
+std::string ConfigPath(const std::u16string& driverFolder, const std::string& programDir) {
+  if (!driverFolder.empty()) {
+    fs::path installed = fs::path(QxvHostPath((driverFolder + u"\\").c_str())) / kConfigName;
+    std::error_code ec;
+    if (fs::is_regular_file(installed, ec)) return installed.string();
   }
   return programDir + "/" + kConfigName;
 }
@@ -303,7 +365,8 @@ int main(int argc, char** argv) {
     Usage();
     return 0;
   }
-  if (!Parse(argc, argv, &o)) return Usage();
+  std::string why;
+  if (!Parse(argc, argv, &o, &why)) return Usage(why.c_str());
   TokenCloser token;
   if (!o.user.empty()) {
     if (geteuid() != 0) return Usage("--user is for root only");
@@ -326,18 +389,24 @@ int main(int argc, char** argv) {
 
   std::vector<BYTE> dm;
   std::vector<char> appTicket;
-  std::string why;
   if (!MakeDevMode(*core, o, &dm, &appTicket, &why)) {
     fprintf(stderr, "qxvprint: %s\n", why.c_str());
     return kFailed;
   }
-  for (const std::string& s : o.sets) {
-    if (!SetDevModeField(&dm, s, &why)) return Usage(("--set " + why).c_str());
-  }
-  if (!RecomputeChecksum(&dm)) {
-    fprintf(stderr, "qxvprint: the DEVMODE holds no private block of this driver\n");
+  const std::u16string driverFolder = DriverFolder(core->Printer());
+  JobSettings settings(*core, driverFolder, printerName);
+  bool usage = false;
+  if (!settings.Apply(o.sets, &dm, &why, &usage)) {
+    if (usage) return Usage(("--set " + why).c_str());
+    fprintf(stderr, "qxvprint: %s\n", why.c_str());
     return kFailed;
   }
+  std::string ticket;
+  if (!MakeJobTicket(*core, dm, appTicket, &ticket, &why)) {
+    fprintf(stderr, "qxvprint: %s\n", why.c_str());
+    return kFailed;
+  }
+  if (!settings.Check(dm, &why)) return Usage(("--set " + why).c_str());
 
   PrintProcessor processor;
   if (!processor.Load()) {
@@ -362,8 +431,6 @@ int main(int argc, char** argv) {
   } closeJob{processor, job};
   const DWORD jobId = open.JobId;
 
-  std::string ticket;
-  if (!MakeJobTicket(*core, dm, appTicket, &ticket, &why)) return Failed(jobId, why);
   DocumentEventResult event = RunTicketDocumentEvent(core->UI(), core->Printer(), jobId, ticket);
   switch (event.outcome) {
     case DocumentEventResult::kRewritten:
@@ -385,7 +452,7 @@ int main(int argc, char** argv) {
   xpshost::PipelineConfig pipeline;
   const std::string programDir = ProgramDir();
   try {
-    pipeline = xpshost::PipelineConfig::Load(ConfigPath(core->Printer(), programDir));
+    pipeline = xpshost::PipelineConfig::Load(ConfigPath(driverFolder, programDir));
   } catch (const xpshost::ConfigError& e) {
     return Failed(jobId, e.what());
   }
@@ -394,19 +461,19 @@ int main(int argc, char** argv) {
   if (work.path().empty()) return Failed(jobId, "no folder for the job's package");
   const std::string package = work.path() + "/job.xps";
 
-  xpshost::JobSettings settings;
-  settings.printerName = printerName;
-  settings.jobTicket = ticket;
-  settings.jobId = jobId;
-  settings.printerHandle = core->Printer();
-  settings.userToken = token.token;
-  settings.onPage = [](size_t n) {
+  xpshost::JobSettings run;
+  run.printerName = printerName;
+  run.jobTicket = ticket;
+  run.jobId = jobId;
+  run.printerHandle = core->Printer();
+  run.userToken = token.token;
+  run.onPage = [](size_t n) {
     printf("page %zu\n", n);
     fflush(stdout);
   };
   signal(SIGINT, OnSignal);
   signal(SIGTERM, OnSignal);
-  xpshost::PipelineJob chain(pipeline, settings);
+  xpshost::PipelineJob chain(pipeline, run);
   xpshost::JobResult r;
   {
     CancelWatch watch(&chain, core->Printer(), jobId);

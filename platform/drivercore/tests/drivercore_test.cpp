@@ -37,8 +37,8 @@ class DriverCoreTest : public testing::Test {
     fs::copy_file(bin + "/QXVDDPRC.QDT", bare + "/QXVDDPRC.QDT");
     ASSERT_EQ(Shell(bin + "/qxvadmin add-printer 'Core Printer' --driver-dir '" + drv +
                   "' --config-file QXVPSUIP.so --file '" + QxvRootDir() + "/p.prn' >/dev/null"), 0);
-    ASSERT_EQ(Shell(bin + "/qxvadmin add-printer 'Bare Printer' --driver-dir '" + bare + "' --file '" + QxvRootDir() +
-                  "/b.prn' >/dev/null"), 0);
+    ASSERT_EQ(Shell(bin + "/qxvadmin add-printer 'Bare Printer' --driver-dir '" + bare + "' --config-file QXVDDPRC.QDT --file '" +
+                  QxvRootDir() + "/b.prn' >/dev/null"), 0);
   }
 };
 

@@ -13,6 +13,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
+#include <algorithm>
 
 namespace {
 
@@ -135,8 +138,8 @@ TEST_F(Qxvadmin, ListsJobsAndExportsTheStore) {
 // takes no value, wherever it stands. A printer added without it drops printed jobs.
 TEST_F(Qxvadmin, PrintedJobsAreListedWhereThePrinterKeepsThem) {
   std::string drv = QxvRootDir() + "/tool-driver";
-  ASSERT_EQ(Admin("add-printer 'Keep P' --keep-printed-jobs --driver-dir '" + drv + "' --file '" + QxvRootDir() +
-                  "/keep.prn'").code, 0);
+  ASSERT_EQ(Admin("add-printer 'Keep P' --keep-printed-jobs --driver-dir '" + drv + "' --config-file QXVPSUIP.DLL --file '" +
+                  QxvRootDir() + "/keep.prn'").code, 0);
   struct Case {
     const char16_t* printer;
     bool kept;
@@ -170,10 +173,93 @@ TEST_F(Qxvadmin, PrintedJobsAreListedWhereThePrinterKeepsThem) {
   EXPECT_EQ(Admin("remove-printer 'Keep P'").code, 0);
 }
 
+// The driver's files of a printer: its file name, role and dependent-file list as the spooler
+// keeps them, and whether the file lies in the spooler's driver folder.
+struct InstalledDriver {
+  std::u16string config, data, driver;
+  std::vector<std::u16string> dependents;
+};
+bool ReadInstalledDriver(const char16_t* printer, InstalledDriver* out) {
+  HANDLE h = Open(printer, PRINTER_ACCESS_USE);
+  if (!h) return false;
+  DWORD need = 0;
+  GetPrinterDriverW(h, nullptr, 3, nullptr, 0, &need);
+  std::vector<BYTE> buf(need ? need : 1);
+  bool ok = need && GetPrinterDriverW(h, nullptr, 3, buf.data(), need, &need);
+  ClosePrinter(h);
+  if (!ok) return false;
+  auto* d = (DRIVER_INFO_3W*)buf.data();
+  auto name = [](LPCWSTR path) {
+    std::u16string p = path ? path : u"";
+    return p.substr(p.find_last_of(u'\\') + 1);
+  };
+  out->config = name(d->pConfigFile);
+  out->data = name(d->pDataFile);
+  out->driver = name(d->pDriverPath);
+  for (LPCWSTR f = d->pDependentFiles; f && *f; f += std::u16string(f).size() + 1) out->dependents.push_back(name(f));
+  std::sort(out->dependents.begin(), out->dependents.end());
+  return true;
+}
+
+// A folder that holds the driver's file list installs the files of the list in its roles, and
+// nothing else of the folder; the first file of the folder is no plug-in.
+TEST_F(Qxvadmin, DriverFileListNamesTheFilesAndRoles) {
+  std::string drv = QxvRootDir() + "/listed-driver";
+  fs::create_directories(drv);
+  for (const char* f : {"AAA.QES", "PLUGIN.so", "RENDER.so", "MODEL.QDT", "KEYS.INI", "STRAY.txt"})
+    std::ofstream(drv + "/" + f) << f;
+  std::ofstream(drv + "/QXVFILES.INI") << "; a driver\n[Driver]\nName=Listed Driver\nDriverFile=RENDER.so\n"
+                                          "ConfigFile=PLUGIN.so\nDataFile=MODEL.QDT\n\n[Files]\nPLUGIN.so\nRENDER.so\n"
+                                          "MODEL.QDT\nAAA.QES\nKEYS.INI\n";
+  ToolRun r = Admin("add-printer 'Listed P' --driver-dir '" + drv + "' --file '" + QxvRootDir() + "/listed.prn'");
+  ASSERT_EQ(r.code, 0) << r.out;
+  InstalledDriver d;
+  ASSERT_TRUE(ReadInstalledDriver(u"Listed P", &d));
+  EXPECT_EQ(d.config, u"PLUGIN.so");
+  EXPECT_EQ(d.driver, u"RENDER.so");
+  EXPECT_EQ(d.data, u"MODEL.QDT");
+  EXPECT_EQ(d.dependents, (std::vector<std::u16string>{u"AAA.QES", u"KEYS.INI", u"MODEL.QDT", u"PLUGIN.so", u"QXVFILES.INI",
+                                                       u"RENDER.so"}));
+  const std::string installed = QxvRootDir() + "/C/Windows/System32/spool/drivers/x64/3/";
+  EXPECT_TRUE(fs::exists(installed + "AAA.QES"));
+  EXPECT_TRUE(fs::exists(installed + "KEYS.INI"));
+  EXPECT_FALSE(fs::exists(installed + "STRAY.txt"));
+  ToolRun list = Admin("printers");
+  EXPECT_NE(list.out.find("Listed P\tListed Driver\t"), std::string::npos) << list.out;
+  EXPECT_EQ(Admin("remove-printer 'Listed P'").code, 0);
+}
+
+TEST_F(Qxvadmin, DriverFolderThatCannotMakeADriverIsRefused) {
+  std::string incomplete = QxvRootDir() + "/incomplete-driver", bare = QxvRootDir() + "/bare-driver";
+  fs::create_directories(incomplete);
+  fs::create_directories(bare);
+  std::ofstream(incomplete + "/PLUGIN.so") << "x";
+  std::ofstream(incomplete + "/QXVFILES.INI") << "[Driver]\nConfigFile=PLUGIN.so\n[Files]\nPLUGIN.so\nGONE.QDT\nALSO.QES\n";
+  for (const char* f : {"DRAFT.QES", "QXVPSUIP.so", "QXVDDPRC.QDT"}) std::ofstream(bare + "/" + f) << f;
+  struct Case {
+    const char* what;
+    std::string args;
+    int code;
+    const char* said;
+  } cases[] = {
+      {"a listed file missing", "--driver-dir '" + incomplete + "'", 2, "lacks GONE.QDT, ALSO.QES"},
+      {"no list and no plug-in named", "--driver-dir '" + bare + "'", 1, "name the plug-in with --config-file"},
+      {"a plug-in named that the folder lacks", "--driver-dir '" + bare + "' --config-file NOPE.so", 2,
+       "the driver file NOPE.so is not in"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ToolRun r = Admin("add-printer 'Refused P' " + c.args + " --file '" + QxvRootDir() + "/refused.prn'");
+    EXPECT_EQ(r.code, c.code) << r.out;
+    EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+    EXPECT_EQ(Open(u"Refused P", PRINTER_ACCESS_USE), nullptr);
+  }
+}
+
 TEST_F(Qxvadmin, RemovedPrinterIsGoneForEveryone) {
   std::string out = QxvRootDir() + "/gone.prn";
   std::string drv = QxvRootDir() + "/tool-driver";
-  ASSERT_EQ(Admin("add-printer Doomed --driver-dir '" + drv + "' --file '" + out + "'").code, 0);
+  ASSERT_EQ(Admin("add-printer Doomed --driver-dir '" + drv + "' --config-file QXVPSUIP.DLL --file '" + out + "'").code, 0);
   HANDLE h = Open(u"Doomed", PRINTER_ACCESS_USE);
   ASSERT_NE(h, nullptr);
   ClosePrinter(h);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cellwriter.h"
+#include "layoutfailure.h"
 #include "layoutnumbers.h"
 #include "markupwriter.h"
 #include "utf8text.h"
@@ -92,7 +93,7 @@ HRESULT CNupSheetComposer::LayoutCells() {
   double pw, ph;
   m_pages[0]->GetPageSize(&pw, &ph);
   const LayoutRect& c = m_cellRegion;
-  if (!(pw > 0) || !(ph > 0)) return E_INVALIDARG;
+  if (!(pw > 0) || !(ph > 0)) return LayoutRefuses(u"the N-in-1 sheet's first page has no size", pw > 0 ? ph : pw);
   double k = std::min(c.width / (m_grid.columns * pw), c.height / (m_grid.rows * ph));
   double cw = pw * k, ch = ph * k;
   double gapX = (c.width / m_grid.columns - cw) / 2, gapY = (c.height / m_grid.rows - ch) / 2;

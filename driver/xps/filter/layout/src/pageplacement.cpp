@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "winformat.h"
-#include "winprocess.h"
+#include "layoutfailure.h"
 #include "xdexception.h"
 
 namespace {
@@ -13,13 +12,6 @@ bool Positive(double v) { return std::isfinite(v) && v > 0; }
 LayoutRect PrintableArea(const PaperSizeInfo& paper, LONG resolution) {
   return {DotsToXps(paper.leftMarginDots, resolution), DotsToXps(paper.topMarginDots, resolution),
           DotsToXps(paper.printableWidthDots, resolution), DotsToXps(paper.printableHeightDots, resolution)};
-}
-
-// A placement that cannot be made says why on the debug trace, and fails with E_INVALIDARG.
-HRESULT Refuse(const WCHAR* why, double value) {
-  WCHAR text[200];
-  if (SUCCEEDED(StringCchPrintfW(text, 200, u"layout: %s (%d)\n", why, static_cast<int>(value)))) OutputDebugStringW(text);
-  return E_INVALIDARG;
 }
 
 LONG MirrorEdge(LONG edge) {
@@ -35,9 +27,9 @@ HRESULT MakePageComposer(IFixedPage* sourcePage, const LayoutSettings& settings,
     LONG res = state->resolutionIndex;
     double w = DotsToXps(out.widthDots, res), h = DotsToXps(out.heightDots, res);
     LayoutRect region = PrintableArea(out, res);
-    if (!Positive(w) || !Positive(h)) return Refuse(u"the output paper has no size", out.widthDots);
+    if (!Positive(w) || !Positive(h)) return LayoutRefuses(u"the output paper has no size", out.widthDots);
     if (!Positive(region.width) || !Positive(region.height))
-      return Refuse(u"the output paper has no printable area", out.printableWidthDots);
+      return LayoutRefuses(u"the output paper has no printable area", out.printableWidthDots);
     state->current = std::make_unique<CPageComposer>(w, h, region, sourcePage);
     return S_OK;
   });
@@ -54,10 +46,10 @@ HRESULT PlacePageOnPaper(const LayoutSettings& settings, LayoutPlacementState* s
   const LayoutRect& P = p.page;
   const LayoutRect& O = p.output;
   // Placement divides by the page's printable size and by the scale: neither may be empty.
-  if (!Positive(P.width) || !Positive(P.height)) return Refuse(u"the page paper has no printable area", P.width);
-  if (!Positive(O.width) || !Positive(O.height)) return Refuse(u"the output paper has no printable area", O.width);
+  if (!Positive(P.width) || !Positive(P.height)) return LayoutRefuses(u"the page paper has no printable area", P.width);
+  if (!Positive(O.width) || !Positive(O.height)) return LayoutRefuses(u"the output paper has no printable area", O.width);
   p.manual = settings.manualScaling != 0;
-  if (p.manual && settings.scale <= 0) return Refuse(u"the manual scale must be a percentage above 0", settings.scale);
+  if (p.manual && settings.scale <= 0) return LayoutRefuses(u"the manual scale must be a percentage above 0", settings.scale);
   p.fit = state->fullBleed ? 1.0 : std::min(O.width / P.width, O.height / P.height);
   p.scale = p.manual ? settings.scale / 100.0 : 1.0;
   p.autoOffset = {(O.width - p.fit * P.width) / 2, (O.height - p.fit * P.height) / 2};
@@ -140,10 +132,10 @@ HRESULT ApplyBindShift(const LayoutSettings& settings, const PagePlacement& p, b
     e = P.width * p.fit;
     d = P.height * p.fit;
   }
-  if (!(e > 0) || !(d > 0)) return E_INVALIDARG;
+  if (!(e > 0) || !(d > 0)) return LayoutRefuses(u"the bind shift leaves the page no size", e > 0 ? d : e);
   double x0 = O.x + (edge == 1 ? shift : 0), y0 = O.y + (edge == 3 ? shift : 0);
   double r = std::min(std::min((O.width - dx) / e, (O.height - dy) / d), 1.0);
-  if (!(r > 0)) return E_INVALIDARG;
+  if (!(r > 0)) return LayoutRefuses(u"the bind shift is as long as the printable area", shift);
   HRESULT hr = c->ScaleAbout(r, {g, f});
   if (SUCCEEDED(hr)) hr = c->Translate((O.width - dx - e * r) / 2 + x0 - g, (O.height - dy - d * r) / 2 + y0 - f);
   return hr;

@@ -76,6 +76,9 @@ class CLayoutFilter : public CXpsFilterBase {
   HRESULT ReadPageLayoutSettings(IXMLDOMDocument2* ticket, LayoutSettings* s);
   HRESULT ReadJobOnlySettings(CPrintTicketAccessor* a, LayoutSettings* s);
   HRESULT PageSteps(IFixedPage* page, bool* restart);
+  // A page without a ticket of its own: the paper and orientation its FixedPage declares (the
+  // job's paper kept when it is that size), the job's margins.
+  HRESULT TakePaperOfPage(IFixedPage* page, LayoutSettings* settings);
   HRESULT HandleFrontCover(bool* orientationChanged, DWORD* flags);
   HRESULT HandleBackCover(bool* orientationChanged, DWORD* flags, bool* blankBackCover);
   void TakeCoverSheet(const SheetDescriptor& sheet, bool* orientationChanged, DWORD* flags);

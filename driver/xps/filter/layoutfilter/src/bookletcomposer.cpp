@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "layoutfailure.h"
 #include "layoutnumbers.h"
 #include "markupwriter.h"
 #include "utf8text.h"
@@ -92,7 +93,8 @@ double BookletCellLayout::CellScale(int i, bool withShift, const LayoutRect& on)
 
 HRESULT BookletCellLayout::LayoutCells(std::vector<std::unique_ptr<CSheetComposer>>& pages) {
   if (pages.empty() || pages.size() > 2) return E_FAIL;
-  if (!(m_cellPage.width > 0) || !(m_cellPage.height > 0)) return E_INVALIDARG;
+  if (!(m_cellPage.width > 0) || !(m_cellPage.height > 0))
+    return LayoutRefuses(u"the booklet side's cells have no size", m_cellPage.width > 0 ? m_cellPage.height : m_cellPage.width);
   for (LONG r = 0; r < m_grid.rows; ++r)
     for (LONG q = 0; q < m_grid.columns; ++q) {
       size_t cell = static_cast<size_t>(r * m_grid.columns + q);

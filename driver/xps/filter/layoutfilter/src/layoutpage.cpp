@@ -3,8 +3,10 @@
 #include <string>
 
 #include "layoutchangeflags.h"
+#include "layoutfailure.h"
 #include "layoutfilter.h"
 #include "layoutreaders.h"
+#include "pagepaper.h"
 #include "postercomposer.h"
 #include "sheetdescriptor.h"
 #include "xdexception.h"
@@ -69,10 +71,22 @@ HRESULT CLayoutFilter::PageSteps(IFixedPage* page, bool* restart) {
   IXMLDOMDocument2* ticket = nullptr;
   hr = m_ticketChain.GetEffectiveTicket(kPageLevel, &ticket);
   if (FAILED(hr)) return hr;
-  // 2. Settings and the scaled output paper.
+  // 2. Settings and the scaled output paper. A page without a ticket of its own is on the paper
+  // its FixedPage declares, in the orientation of its shape: the job's paper is the sheet's.
   LayoutSettings read;
   hr = ReadPageLayoutSettings(ticket, &read);
   if (FAILED(hr)) return hr;  // a page passed on unchanged leaves the settings of the page before
+  bool hasTicket = false;
+  {
+    ComRef<IPartPrintTicket> own;
+    hr = page->GetPrintTicket(own.Out());
+    if (FAILED(hr) && hr != kTicketNotFound) return hr;
+    hasTicket = SUCCEEDED(hr) && own;
+  }
+  if (!hasTicket) {
+    hr = TakePaperOfPage(page, &read);
+    if (FAILED(hr)) return hr;
+  }
   m_page = read;
   DWORD flags = 0;
   PaperSizeInfo media = ComputeOutputMedia(m_page, m_pageFullBleed, m_state.resolutionIndex == 1 ? 1200 : 600);
@@ -129,14 +143,7 @@ HRESULT CLayoutFilter::PageSteps(IFixedPage* page, bool* restart) {
     m_openSheet = sheet.get();
     m_state.current = std::move(sheet);
   }
-  // 9. Whether the page has a ticket of its own.
-  bool hasTicket = false;
-  {
-    ComRef<IPartPrintTicket> own;
-    hr = page->GetPrintTicket(own.Out());
-    if (FAILED(hr) && hr != kTicketNotFound) return hr;
-    hasTicket = SUCCEEDED(hr) && own;
-  }
+  // 9. Whether the page has a ticket of its own: found in step 2.
   // 10. The page's composer, placed on the output paper.
   std::unique_ptr<CSheetComposer> held;
   if (m_openSheet) held = std::move(m_state.current);
@@ -325,7 +332,7 @@ HRESULT CLayoutFilter::InsertBlankPage(const LayoutSettings& s, DWORD flags) {
   double w = DotsToXps(paper.widthDots, res), h = DotsToXps(paper.heightDots, res);
   LayoutRect region{DotsToXps(paper.leftMarginDots, res), DotsToXps(paper.topMarginDots, res),
                     DotsToXps(paper.printableWidthDots, res), DotsToXps(paper.printableHeightDots, res)};
-  if (!(w > 0) || !(h > 0)) return E_INVALIDARG;
+  if (!(w > 0) || !(h > 0)) return LayoutRefuses(u"the blank page's paper has no size", w > 0 ? h : w);
   if (s.orientation != m_document.orientation) flags |= kChangeOrientation;
   if (!SamePaper(s.paper.output, m_document.paper.output)) flags |= kChangeMediaSize | kChangeOutputPaperSize;
   else if (StartsWith(s.paper.output.optionName.Get(), u"UserPaper")) flags |= kChangeMediaSize;
@@ -340,4 +347,17 @@ HRESULT CLayoutFilter::InsertBlankPage(const LayoutSettings& s, DWORD flags) {
   if (FAILED(hr)) return hr;
   ++m_outputPage;
   return S_OK;
+}
+
+HRESULT CLayoutFilter::TakePaperOfPage(IFixedPage* page, LayoutSettings* s) {
+  FixedPageSize size;
+  HRESULT hr = ReadFixedPageSize(page, &size);
+  if (FAILED(hr)) return hr;
+  return XDBoundary([&]() -> HRESULT {
+    LONG orientation = kPortrait;
+    PaperSizeInfo declared = PaperOfFixedPage(size, m_state.resolutionIndex, &s->paper.page, &orientation);
+    if (!SamePaperSize(declared, s->paper.page)) s->paper.page = declared;
+    s->orientation = orientation;
+    return S_OK;
+  });
 }

@@ -2,7 +2,7 @@
 """The layout filter through qxvpipe over packages Ghostscript wrote, one colour per page, with
 job tickets as the provider writes them (layouttickets.py): N-in-1 in every order, booklets of 8
 and 5 pages, a 2 x 2 poster, covers in each mode, chapters and sides, a page with unusable paper
-inside an N-in-1 run. Every output is checked with unzip -t and xmllint, drawn by mutool and by
+inside an N-in-1 run, a landscape page in a portrait job. Every output is checked with unzip -t and xmllint, drawn by mutool and by
 xpstopng, and judged by which colour landed where."""
 import os
 import re
@@ -191,6 +191,33 @@ for order, expected in {"LeftToRight": ["RG", "BY", "MW"], "RightToLeft": ["GR",
         drawn = render(out, name)
         expect_colours(name, drawn, PAIR, expected)
         check(name + ": landscape sheets", all(len(p[0]) > len(p) for p in drawn["mu"]))
+
+# A landscape page among the portrait pages of a portrait A4 job, none with a ticket of its own:
+# laid out on the paper its page declares, whole. One to a sheet, its sheet lies landscape (the
+# bottom of its colour, at 85% of the sheet's height, is there; cut on a portrait sheet, it would
+# be white); in 2in1 it is turned into its cell, which it fills as the portrait page beside it does.
+def ghostscript_sizes(name, sizes):
+    ps = "%!PS\n"
+    for i, (w, h) in enumerate(sizes):
+        ps += "<< /PageSize [%d %d] >> setpagedevice %g %g %g setrgbcolor 60 60 %d %d rectfill showpage\n" % (
+            (w, h) + PALETTE[i] + (w - 120, h - 120))
+    src = os.path.join(WORK, name + ".ps")
+    open(src, "w").write(ps)
+    out = os.path.join(WORK, name + ".xps")
+    subprocess.run(["gs", "-q", "-dSAFER", "-sDEVICE=xpswrite", "-o", out, src], check=True)
+    return out
+
+
+mixed = ghostscript_sizes("mixed", [(595, 842), (842, 595), (595, 842)])
+out, pages = run("landscape-page", mixed, lt.ticket(""), 3)
+if out:
+    drawn = render(out, "landscape-page")
+    expect_colours("landscape-page", drawn, [(0.5, 0.85)], ["R", "G", "B"])
+    shapes = ["landscape" if len(p[0]) > len(p) else "portrait" for p in drawn["mu"]]
+    check("landscape-page: its sheet alone is landscape", shapes == ["portrait", "landscape", "portrait"], shapes)
+out, pages = run("2in1-landscape-page", mixed, lt.ticket(lt.nup("2in1", "LeftToRight")), 2)
+if out:
+    expect_colours("2in1-landscape-page", render(out, "2in1-landscape-page"), [(0.25, 0.8), (0.75, 0.8)], ["RG", "BW"])
 
 # A frame around each page of a 4in1 sheet: the sample ticket.
 out, pages = run("4in1-sample", in8, open(os.path.join(BIN, "tickets", "4in1.xml")).read(), 2)

@@ -50,10 +50,12 @@ class PrinterCaps : public testing::Test {
     fs::create_directories(drv);
     for (const char* f : {"QXVDDPRC.QDT", "QXVPSUIP.QDT"})
       fs::copy_file(std::string(getenv("QXV_BIN_DIR")) + "/" + f, drv + "/" + f);
-    ToolRun r = RunTool("qxvadmin", "add-printer 'Caps Printer' --driver-dir '" + drv + "' --tcp 192.0.2.15:9100");
+    // A driver of data files only: the model's data file stands as its configuration file.
+    ToolRun r = RunTool("qxvadmin", "add-printer 'Caps Printer' --driver-dir '" + drv +
+                                        "' --config-file QXVDDPRC.QDT --tcp 192.0.2.15:9100");
     ASSERT_EQ(r.code, 0) << r.out;
     r = RunTool("qxvadmin", "add-printer 'Caps Mono' --driver 'QX-C9500 Mono' --driver-dir '" + drv +
-                             "' --file '" + QxvRootDir() + "/mono.prn'");
+                             "' --config-file QXVDDPRC.QDT --file '" + QxvRootDir() + "/mono.prn'");
     ASSERT_EQ(r.code, 0) << r.out;
     uiprc = LoadLibraryW(u"QXVUIPRC.DLL");
     ASSERT_TRUE(uiprc);

@@ -15,6 +15,7 @@
 #include "filterentry.h"
 #include "markupwriter.h"
 #include "nupsheetcomposer.h"
+#include "pagepaper.h"
 #include "pageplacement.h"
 #include "postercomposer.h"
 #include "pagemarkuprewriter.h"
@@ -142,82 +143,17 @@ HRESULT ParseWords(const std::u16string& text, ComposeWords* w) {
   return S_OK;
 }
 
-// Reads the size and content box of the FixedPage element.
-class CPageSizeReader : public CSaxMarkupWriter {
- public:
-  double width = 0, height = 0;
-  LayoutRect contentBox;
-  bool hasContentBox = false;
-  STDMETHODIMP startElement(const WCHAR*, int, const WCHAR* localName, int cchLocalName, const WCHAR*, int,
-                            ISAXAttributes* attributes) override {
-    if (std::u16string_view(localName, static_cast<size_t>(cchLocalName)) != u"FixedPage" || !attributes) return S_OK;
-    int count = 0;
-    attributes->getLength(&count);
-    for (int i = 0; i < count; ++i) {
-      const WCHAR *name, *value;
-      int cchName, cchValue;
-      if (FAILED(attributes->getQName(i, &name, &cchName)) || FAILED(attributes->getValue(i, &value, &cchValue))) return E_FAIL;
-      std::u16string n(name, static_cast<size_t>(cchName)), v(value, static_cast<size_t>(cchValue));
-      if (n == u"Width") width = wcstod(v.c_str(), nullptr);
-      if (n == u"Height") height = wcstod(v.c_str(), nullptr);
-      if (n == u"ContentBox") {
-        std::vector<std::u16string> p = Split(v, u',');
-        if (p.size() == 4) {
-          contentBox = {wcstod(p[0].c_str(), nullptr), wcstod(p[1].c_str(), nullptr), wcstod(p[2].c_str(), nullptr),
-                        wcstod(p[3].c_str(), nullptr)};
-          hasContentBox = true;
-        }
-      }
-    }
-    return E_ABORT;  // nothing more is needed
-  }
-};
-
-HRESULT ReadPageSize(IFixedPage* page, CPageSizeReader* sizes) {
-  ComRef<IPrintReadStream> in;
-  HRESULT hr = page->GetStream(in.Out());
-  if (SUCCEEDED(hr) && !in) hr = E_FAIL;
-  if (FAILED(hr)) return hr;
-  ParsePageMarkup(sizes, in.Get());  // the reader stops the parse once it has the page element
-  return sizes->width > 0 && sizes->height > 0 ? S_OK : E_INVALIDARG;
-}
-
-// The page as its own paper at 600 dpi: upright sizes, the ContentBox (or all of it) printable.
-PaperSizeInfo PaperOfPage(const CPageSizeReader& s, LONG* orientation) {
-  *orientation = s.height >= s.width ? kPortrait : kLandscape;
-  LayoutRect box = s.hasContentBox ? s.contentBox : LayoutRect{0, 0, s.width, s.height};
-  double w = s.width, h = s.height;
-  if (*orientation == kLandscape) {
-    std::swap(w, h);
-    box = {box.y, box.x, box.height, box.width};
-  }
-  auto dots = [](double xps) { return static_cast<LONG>(std::lround(xps / 96 * 600)); };
-  PaperSizeInfo p;
-  p.optionName = Bstr(u"PageSize");
-  p.width = static_cast<LONG>(std::lround(w / 96 * 2540));
-  p.height = static_cast<LONG>(std::lround(h / 96 * 2540));
-  p.widthDots = dots(w);
-  p.heightDots = dots(h);
-  p.leftMarginDots = dots(box.x);
-  p.topMarginDots = dots(box.y);
-  p.printableWidthDots = dots(box.width);
-  p.printableHeightDots = dots(box.height);
-  p.rightMarginDots = p.widthDots - p.leftMarginDots - p.printableWidthDots;
-  p.bottomMarginDots = p.heightDots - p.topMarginDots - p.printableHeightDots;
-  return p;
-}
-
 class CComposeTestFilter final : public CXpsFilterBase {
   HRESULT OnFixedPage(IFixedPage* page) override {
     if (!page) return E_POINTER;
     return XDBoundary([&]() -> HRESULT {
       HRESULT hr = Prepare();
       if (FAILED(hr)) return hr;
-      ComRef<CPageSizeReader> sizes(new CPageSizeReader(), false);
-      hr = ReadPageSize(page, sizes.Get());
+      FixedPageSize size;
+      hr = ReadFixedPageSize(page, &size);
       if (FAILED(hr)) return hr;
       LayoutSettings settings;
-      settings.paper.page = PaperOfPage(*sizes.Get(), &settings.orientation);
+      settings.paper.page = PaperOfFixedPage(size, 0, nullptr, &settings.orientation);
       settings.paper.output = settings.paper.page;
       settings.nup = m_words.nup;
       settings.manualScaling = m_words.manualScaling;
