@@ -81,6 +81,10 @@ class CPrintSchemaDocument {
   HRESULT GetRootElement(IXMLDOMElement** out, bool ticket, bool pageFeatureMayExist = true);
   HRESULT AppendToRoot(IXMLDOMNode* element, bool ticket);
   HRESULT RemoveNode(IXMLDOMNode* node);
+  // Removes every node the path selects, selected with one search of the document (the nodes
+  // are gathered first, then removed). S_OK when at least one was removed, S_FALSE when the path
+  // selects nothing.
+  HRESULT RemoveSelected(const WCHAR* xpath);
   HRESULT RemoveElementsByName(const WCHAR* uri, const WCHAR* localName, const WCHAR* elementName);
   HRESULT RemoveFeaturesContaining(const WCHAR* partialName);
   HRESULT RemoveParameterInitsContaining(const WCHAR* partialName);

@@ -693,6 +693,26 @@ HRESULT CPrintSchemaDocument::RemoveNode(IXMLDOMNode* node) {
   return removed ? S_OK : E_FAIL;
 }
 
+HRESULT CPrintSchemaDocument::RemoveSelected(const WCHAR* xpath) {
+  if (!m_document) return E_PENDING;
+  if (Empty(xpath)) return E_INVALIDARG;
+  Bstr query(xpath);
+  ComRef<IXMLDOMNodeList> list;
+  HRESULT hr = m_document->selectNodes(query, list.Out());
+  if (FAILED(hr)) return hr;
+  if (!list) return S_FALSE;
+  bool removed = false;
+  for (;;) {
+    ComRef<IXMLDOMNode> node;
+    hr = list->nextNode(node.Out());
+    if (FAILED(hr)) return hr;
+    if (hr != S_OK || !node) return removed ? S_OK : S_FALSE;
+    hr = RemoveNode(node.Get());
+    if (FAILED(hr)) return hr;
+    removed = true;
+  }
+}
+
 HRESULT CPrintSchemaDocument::RemoveElementsByName(const WCHAR* uri, const WCHAR* localName, const WCHAR* elementName) {
   if (Empty(uri) || Empty(localName) || Empty(elementName)) return E_INVALIDARG;
   ComRef<IXMLDOMNodeList> list;
@@ -709,21 +729,16 @@ HRESULT CPrintSchemaDocument::RemoveElementsByName(const WCHAR* uri, const WCHAR
 
 HRESULT CPrintSchemaDocument::RemoveContaining(int kind, const WCHAR* partialName) {
   if (Empty(partialName)) return E_FAIL;
-  for (;;) {
-    CXPathBuilder builder(Prefix(kPrefixFramework));
-    HRESULT hr = kind == 0   ? builder.AppendFeatureContains(Prefix(kPrefixPrivateDevice), partialName)
-                 : kind == 1 ? builder.AppendParameterInitContains(Prefix(kPrefixPrivateDevice), partialName)
-                             : builder.AppendParameterDefContains(Prefix(kPrefixPrivateDevice), partialName);
-    if (FAILED(hr)) return hr;
-    Bstr xpath;
-    hr = builder.GetPath(xpath.Out());
-    if (FAILED(hr)) return hr;
-    ComRef<IXMLDOMNode> node;
-    hr = SelectNode(xpath, node.Out());
-    if (hr != S_OK) return hr;
-    hr = RemoveNode(node.Get());
-    if (hr != S_OK) return FAILED(hr) ? hr : E_FAIL;  // a node that stays would be found forever
-  }
+  CXPathBuilder builder(Prefix(kPrefixFramework));
+  HRESULT hr = kind == 0   ? builder.AppendFeatureContains(Prefix(kPrefixPrivateDevice), partialName)
+               : kind == 1 ? builder.AppendParameterInitContains(Prefix(kPrefixPrivateDevice), partialName)
+                           : builder.AppendParameterDefContains(Prefix(kPrefixPrivateDevice), partialName);
+  if (FAILED(hr)) return hr;
+  Bstr xpath;
+  hr = builder.GetPath(xpath.Out());
+  if (FAILED(hr)) return hr;
+  hr = RemoveSelected(xpath);
+  return FAILED(hr) ? hr : S_FALSE;  // S_FALSE: nothing of the name is left
 }
 
 HRESULT CPrintSchemaDocument::RemoveFeaturesContaining(const WCHAR* p) { return RemoveContaining(0, p); }

@@ -147,12 +147,14 @@ class CPrintTicketAccessor : public CTicketDomBase {
   // Appends the node under the element framework prefix + local name ("PrintTicket").
   HRESULT AppendToRoot(const WCHAR* localName, IXMLDOMNode* node);
   HRESULT AppendChild(IXMLDOMNode* parent, IXMLDOMNode* child);
-  // Removes every Feature named prefix + name (S_OK also when there was none). The one helper
-  // that removes all matching nodes: it selects again after each removal until nothing is left.
+  // Removes every Feature named prefix + name (S_OK also when there was none).
   HRESULT RemoveFeatures(const WCHAR* prefix, const WCHAR* name);
   HRESULT RemoveParameterInit(int kind, const WCHAR* name);
   // S_FALSE without parent; E_FAIL when nothing was removed.
   HRESULT RemoveNode(IXMLDOMNode* node);
+  // Removes every node the path selects, gathered with one search: S_OK when one or more were
+  // removed, S_FALSE when the path selects nothing; E_UNEXPECTED without a document.
+  HRESULT RemoveSelected(const WCHAR* path);
   // Replaces every Feature named prefix + name by the feature built (appended under the root).
   // The new Feature is built before anything is removed, so a failed writer leaves the ticket
   // as it was.
@@ -168,8 +170,6 @@ class CPrintTicketAccessor : public CTicketDomBase {
   HRESULT SelectedOption(const WCHAR* path, bool nameOnly, bool privateStrip, BSTR* name);
   // Reads a two-option private setting into 0 or 1.
   HRESULT ReadTwoOptions(const WCHAR* feature, const WCHAR* first, const WCHAR* second, LONG* value);
-  // Removes every node the path selects, one selection at a time.
-  HRESULT RemoveAllSelected(const WCHAR* path);
 };
 
 class CPrintTicketReader : public CPrintTicketAccessor {

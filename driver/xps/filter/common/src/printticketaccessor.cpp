@@ -497,15 +497,10 @@ HRESULT CPrintTicketAccessor::AppendToRoot(const WCHAR* localName, IXMLDOMNode* 
 
 HRESULT CPrintTicketAccessor::RemoveNode(IXMLDOMNode* node) { return Schema().RemoveNode(node); }
 
-HRESULT CPrintTicketAccessor::RemoveAllSelected(const WCHAR* path) {
-  for (;;) {
-    ComRef<IXMLDOMNode> node;
-    HRESULT hr = SelectNode(path, node.Out());
-    if (hr == S_FALSE) return S_OK;
-    if (FAILED(hr)) return hr;
-    hr = RemoveNode(node.Get());
-    if (hr != S_OK) return FAILED(hr) ? hr : E_FAIL;  // a node that stays would be found forever
-  }
+HRESULT CPrintTicketAccessor::RemoveSelected(const WCHAR* path) {
+  if (!Document()) return E_UNEXPECTED;
+  if (Empty(path)) return E_INVALIDARG;
+  return Schema().RemoveSelected(path);
 }
 
 HRESULT CPrintTicketAccessor::RemoveFeatures(const WCHAR* prefix, const WCHAR* name) {
@@ -516,7 +511,8 @@ HRESULT CPrintTicketAccessor::RemoveFeatures(const WCHAR* prefix, const WCHAR* n
     Bstr path;
     if (SUCCEEDED(hr)) hr = PathOf(builder, &path);
     if (FAILED(hr)) return hr;
-    return RemoveAllSelected(path);
+    hr = RemoveSelected(path);
+    return FAILED(hr) ? hr : S_OK;
   });
 }
 
@@ -528,7 +524,8 @@ HRESULT CPrintTicketAccessor::RemoveParameterInit(int kind, const WCHAR* name) {
     Bstr path;
     if (SUCCEEDED(hr)) hr = PathOf(builder, &path);
     if (FAILED(hr)) return hr;
-    return RemoveAllSelected(path);
+    hr = RemoveSelected(path);
+    return FAILED(hr) ? hr : S_OK;
   });
 }
 

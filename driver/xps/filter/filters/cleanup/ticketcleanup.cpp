@@ -26,16 +26,13 @@ std::u16string InNamespacePath(const std::u16string& framework, const char16_t* 
   return path;
 }
 
+// The nodes are gathered with one search and then removed: searching again after each removal
+// would cost a pass over the whole ticket per private entry.
 HRESULT RemoveAll(CPrintTicketAccessor& ticket, const std::u16string& path, bool* removed) {
-  for (;;) {
-    ComRef<IXMLDOMNode> node;
-    HRESULT hr = ticket.SelectNode(path.c_str(), node.Out());
-    if (FAILED(hr)) return hr;
-    if (hr == S_FALSE || !node) return S_OK;
-    hr = ticket.RemoveNode(node.Get());
-    if (hr != S_OK) return FAILED(hr) ? hr : E_FAIL;  // a node that stays would be selected forever
-    *removed = true;
-  }
+  HRESULT hr = ticket.RemoveSelected(path.c_str());
+  if (FAILED(hr)) return hr;
+  if (hr == S_OK) *removed = true;
+  return S_OK;
 }
 
 HRESULT ReadIndexedOption(CPrintTicketAccessor& ticket, const char16_t* feature, const char16_t* first,

@@ -114,6 +114,25 @@ TEST(TicketCleanUp, StripAnswersAndNamespaces) {
   EXPECT_EQ(text.find(u"urn:qxv:printschema"), std::u16string::npos);
   EXPECT_NE(text.find(u"urn:example:other"), std::u16string::npos);
 
+  // Many private entries, some holding private entries of their own: every one goes in one call,
+  // the public ones stay.
+  std::string many;
+  for (int i = 0; i < 300; ++i)
+    many += "<psf:Feature name=\"a:F" + std::to_string(i) + "\"><psf:Option name=\"a:On\">" +
+            Prop("a:Inner" + std::to_string(i), "1") + "</psf:Option></psf:Feature>";
+  auto big = Load(many + Prop("psk:JobName", "n"), "xmlns:a=\"urn:qxv:printschema:device:1\"");
+  CPrintTicketAccessor bigAccessor(big.Get());
+  EXPECT_EQ(StripPrivateEntries(bigAccessor), S_OK);
+  EXPECT_EQ(StripPrivateEntries(bigAccessor), S_FALSE);
+  ComRef<IXMLDOMElement> bigRoot;
+  big->get_documentElement(bigRoot.Out());
+  Bstr bigXml;
+  bigRoot->get_xml(bigXml.Out());
+  std::u16string bigText(bigXml.Get(), bigXml.Length());
+  EXPECT_EQ(bigText.find(u"a:F"), std::u16string::npos);
+  EXPECT_EQ(bigText.find(u"a:Inner"), std::u16string::npos);
+  EXPECT_NE(bigText.find(u"psk:JobName"), std::u16string::npos);
+
   EXPECT_EQ(WriteJobName(accessor, u"A&B"), S_OK);
   EXPECT_EQ(WriteJobName(accessor, u""), E_INVALIDARG);
   auto noName = Load("");
