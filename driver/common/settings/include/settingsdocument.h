@@ -23,10 +23,11 @@ constexpr size_t kSettingsSectionNameMax = 255;  // longer section names are cut
 constexpr size_t kSettingsKeyValueMax = 1023;    // longer keys and values are cut for lookups
 
 // The most a settings file holds. At the readers' bounds (ten inter-sheet lists of 1,000
-// entries, 1,000 forms and watermarks of each kind, 2,000 order entries, 509 custom papers)
-// with every text at its longest a file stays below 20 MiB and 500,000 lines; a larger file,
-// or one of more lines or sections, is refused before its text is parsed.
-constexpr size_t kMaxSettingsFileBytes = size_t(32) << 20;
+// entries, 1,000 forms and watermarks of each kind, 2,000 order entries, 509 custom papers),
+// with every text at its longest and in characters of three UTF-8 bytes, a file holds about
+// 34 MB in 450,000 lines; a larger file, or one of more lines or sections, is refused before
+// its text is parsed.
+constexpr size_t kMaxSettingsFileBytes = size_t(48) << 20;
 constexpr size_t kMaxSettingsLines = 1000000;
 constexpr size_t kMaxSettingsSections = 4096;
 

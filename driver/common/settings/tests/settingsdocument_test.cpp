@@ -373,7 +373,7 @@ TEST_F(SettingsFiles, SizeIsBoundedAndTheDocumentCostsItsText) {
     SetLastError(0);
     EXPECT_FALSE(ReadSettingsDocumentFile(Path("huge.ini").c_str()));
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_TOO_LARGE);
-    EXPECT_NE(SettingsProblem().find("more than the 32 MiB a settings file holds"), std::string::npos)
+    EXPECT_NE(SettingsProblem().find("more than the 48 MiB a settings file holds"), std::string::npos)
         << SettingsProblem();
   }
   // Lines as an export writes them (keys of 30 to 40 characters, short numbers), and a few
