@@ -137,6 +137,35 @@ def presets_agree(off):
             check((f["dmDuplex"] != 1, f["dmColor"] == 1) == (two, mono), "%s asks for %r: %r" % (name, (two, mono), f))
 
 
+def store_counts_held():
+    """Counts of the printer's stores, written through qxvadmin beyond what the stores hold, are
+    held to what they hold: the export says so and imports again. The printer keeps the two
+    custom papers."""
+    options, chunks = data("DevOption"), data("EasySetDataCnt")
+    check(options is not None and len(options) == 6684, "the printer holds its device options")
+    paper = "Short A5".encode("utf-16-le").ljust(136, b"\0") + struct.pack("<6iHH", 1480, 2100, 0, 0, 0, 0, 9, 1)
+    run("qxvadmin", "set-data", PRINTER, "CustomPaperData", "--hex", (struct.pack("<hh", 32767, 0) + paper * 2).hex())
+    held = bytearray(options)
+    struct.pack_into("<i", held, 5852, 1000)
+    run("qxvadmin", "set-data", PRINTER, "DevOption", "--hex", bytes(held).hex())
+    out = os.path.join(WORK, "held.ini")
+    p = run("qxvsettings", "export", "--printer", PRINTER, out, ok=False)
+    check(p.returncode == 0, "export over counts beyond their stores: %r" % p.stdout)
+    if p.returncode == 0:
+        cp = settings_file(out)
+        check((cp["CustomPaper"]["PaperCount"], cp["DeviceOption"]["OptionCount"]) == ("2", "64"),
+              "counts held: %r" % ((cp["CustomPaper"]["PaperCount"], cp["DeviceOption"]["OptionCount"]),))
+        check(run("qxvsettings", "import", "--printer", PRINTER, out).returncode == 0, "the held export imports")
+        check(struct.unpack_from("<h", data("CustomPaperData"))[0] == 2, "two custom papers stored")
+    # A chunk count of 0xFFFFFFFF names no shared presets; the list ends at once.
+    run("qxvadmin", "set-data", PRINTER, "EasySetDataCnt", "--dword", "4294967295")
+    p = subprocess.run([os.path.join(BIN, "qxvsettings"), "preset", "list", "--printer", PRINTER],
+                       capture_output=True, text=True, timeout=30)
+    check(p.returncode == 0 and "shared" not in p.stdout, "preset list over a huge chunk count: %r" % p.stdout)
+    run("qxvadmin", "set-data", PRINTER, "EasySetDataCnt", "--dword", str(chunks))
+    run("qxvadmin", "set-data", PRINTER, "DevOption", "--hex", options.hex())
+
+
 def write_config(path, sections, encoding="utf-8"):
     """A settings file as Python's configparser writes it ("key = value", LF)."""
     cp = configparser.ConfigParser(interpolation=None)
@@ -355,6 +384,7 @@ def main():
 
     settings_files(s1)
     presets_agree(off)
+    store_counts_held()
 
     # The default-setting export: the file's settings as the defaults for new users.
     check(run("qxvsettings", "default", "--printer", PRINTER, s1).returncode == 0, "default")

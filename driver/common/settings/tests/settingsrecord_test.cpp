@@ -323,17 +323,24 @@ TEST(SettingsRecord, KeysBeyondTheirFieldsOrArraysFailNamed) {
   EXPECT_EQ(rec.r->customPapers.entries[508].width, 5);
   EXPECT_EQ(std::u16string(rec.r->customPapers.entries[0].name), std::u16string(67, u'p'));
 
-  // A writer never goes beyond the arrays either.
+  // A record whose counts are beyond its arrays is written held to them, as a reader takes it;
+  // a count of 0 or below writes no paper keys.
   rec.r->devOption.nDeviceOptionCount = 1000;
   Doc out(CreateSettingsDocument());
-  EXPECT_FALSE(SerializeDeviceOptionSection(TRUE, out.get(), rec.r.get()));
+  ASSERT_TRUE(SerializeDeviceOptionSection(TRUE, out.get(), rec.r.get()));
+  EXPECT_EQ(Raw(out.get(), u"DeviceOption", u"OptionCount"), u"64");
+  EXPECT_EQ(Raw(out.get(), u"DeviceOption", u"Option64"), u"7");
   EXPECT_EQ(Raw(out.get(), u"DeviceOption", u"Option65"), u"<missing>");
-  // A count of 0 or below writes no paper keys, and a count the reader takes.
-  rec.r->customPapers.count = -3;
-  Doc papers(CreateSettingsDocument());
-  ASSERT_TRUE(SerializeCustomPaperSection(TRUE, papers.get(), rec.r.get()));
-  EXPECT_EQ(Raw(papers.get(), u"CustomPaper", u"name1"), u"<missing>");
-  EXPECT_EQ(Raw(papers.get(), u"CustomPaper", u"PaperCount"), u"0");
+  for (int16_t count : {int16_t(32767), int16_t(-3)}) {
+    rec.r->customPapers.count = count;
+    Doc papers(CreateSettingsDocument());
+    ASSERT_TRUE(SerializeCustomPaperSection(TRUE, papers.get(), rec.r.get()));
+    EXPECT_EQ(Raw(papers.get(), u"CustomPaper", u"PaperCount"), count > 0 ? u"509" : u"0");
+    EXPECT_EQ(Raw(papers.get(), u"CustomPaper", u"width510"), u"<missing>");
+    EXPECT_EQ(Raw(papers.get(), u"CustomPaper", u"name1") == u"<missing>", count < 0);
+    Record back;
+    EXPECT_TRUE(SerializeCustomPaperSection(FALSE, papers.get(), back.r.get()));
+  }
 }
 
 struct HexCase {

@@ -1,6 +1,7 @@
 // Settings export, import and the default-setting export.
 #include "sprinst.h"
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -57,10 +58,17 @@ T* HeapCopy(const void* data, DWORD count) {
   return copy;
 }
 
+// The printer's custom paper list, its count held to the papers the stored value holds (at
+// most the list's 509).
 void ReadCustomPapers(HANDLE printer, SettingsCustomPaperList* list) {
   std::u16string name = u"CustomPaperData";
   DWORD type = 0, needed = 0;
-  GetPrinterDataW(printer, name.data(), &type, reinterpret_cast<BYTE*>(list), sizeof *list, &needed);
+  if (GetPrinterDataW(printer, name.data(), &type, reinterpret_cast<BYTE*>(list), sizeof *list, &needed) !=
+      ERROR_SUCCESS)
+    return;
+  constexpr DWORD kHead = offsetof(SettingsCustomPaperList, entries);
+  LONG held = needed < kHead ? 0 : static_cast<LONG>((needed - kHead) / sizeof(SettingsCustomPaper));
+  if (list->count > held) list->count = static_cast<int16_t>(held);
 }
 
 BOOL WriteCustomPapers(HANDLE printer, const SettingsCustomPaperList* list) {
