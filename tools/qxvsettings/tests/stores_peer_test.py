@@ -9,6 +9,7 @@ import io
 import os
 import re
 import shutil
+import sqlite3
 import struct
 import subprocess
 import sys
@@ -164,6 +165,32 @@ def store_counts_held():
     check(p.returncode == 0 and "shared" not in p.stdout, "preset list over a huge chunk count: %r" % p.stdout)
     run("qxvadmin", "set-data", PRINTER, "EasySetDataCnt", "--dword", str(chunks))
     run("qxvadmin", "set-data", PRINTER, "DevOption", "--hex", options.hex())
+    # The user's preset order with a count of 0xFFFFFFFF and no entries: the list reads the
+    # positions the order holds and ends at once with the shared presets.
+    before = run("qxvsettings", "preset", "list", "--printer", PRINTER).stdout
+    put_user_dword(["Software", "TERVANE", DRIVER, PRINTER], "EasySetOrderCnt", 0xFFFFFFFF)
+    try:
+        p = subprocess.run([os.path.join(BIN, "qxvsettings"), "preset", "list", "--printer", PRINTER],
+                           capture_output=True, text=True, timeout=30)
+        check(p.returncode == 0 and p.stdout == before, "preset list over a huge order count: %r" % p.stdout)
+    except subprocess.TimeoutExpired:
+        check(False, "preset list over a huge order count still runs after 30 s")
+
+
+def put_user_dword(path, name, value):
+    """A DWORD in the user's hive, written into its database by hand, as a damaged or hostile
+    profile holds it."""
+    hive = next(os.path.join(d, "ntuser.db") for d in
+                (os.path.join(ROOT, "users", u) for u in os.listdir(os.path.join(ROOT, "users")))
+                if os.path.exists(os.path.join(d, "ntuser.db")))
+    db = sqlite3.connect(hive)
+    key = db.execute("SELECT id FROM keys WHERE parent = 0").fetchone()[0]
+    for part in path:
+        key = db.execute("SELECT id FROM keys WHERE parent = ? AND fold = ?", (key, part.upper())).fetchone()[0]
+    db.execute("INSERT OR REPLACE INTO vals(key, name, fold, type, data) VALUES (?, ?, ?, 4, ?)",
+               (key, name, name.upper(), struct.pack("<I", value)))
+    db.commit()
+    db.close()
 
 
 def write_config(path, sections, encoding="utf-8"):
