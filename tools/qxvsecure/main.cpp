@@ -1,5 +1,6 @@
 // qxvsecure: the driver's secure storage from the command line: the UI cipher, a printer's
-// stored personal information (passwords only as cipher sizes), the middle-server input record,
+// stored personal information (passwords only as cipher sizes), the middle-server input record
+// (answers typed into password fields only as cipher sizes),
 // the device-information cache and the personal-information file reader.
 // Exit status: 0 done, 1 wrong usage, 2 failed.
 #include <cstdio>
@@ -258,8 +259,33 @@ std::string Slot(HANDLE printer, const InterimUiEntry& e, InterimSlot slot) {
   return s;
 }
 
-void ShowEntry(HANDLE printer, int index, const InterimUiEntry& e) {
+// The length of a slot's cipher.
+int CipherLength(const InterimUiEntry& e, InterimSlot slot) {
+  int16_t length = 0;
+  std::memcpy(&length, reinterpret_cast<const BYTE*>(&e) + slot.lengthOffset, sizeof length);
+  return length;
+}
+
+// Whether an answer is typed into a password edit (entry style 2) and so is shown only as the
+// size of its cipher, as the other secrets are. A text or number answer whose field definition
+// is not in the device-information cache might be one and is kept hidden as well.
+bool IsSecretAnswer(const InterimUiEntry& e, const MsSettingRecord* fields) {
+  if (e.kind != 1 && e.kind != 2) return false;
+  int count = !fields ? 0 : fields->count < 0 ? 0 : fields->count > kInterimEntries ? kInterimEntries : fields->count;
+  for (int i = 0; i < count; ++i) {
+    const MsFieldDefinition& d = fields->fields[i];
+    if (d.kind != e.kind || std::memcmp(d.id, e.id, sizeof d.id) != 0) continue;
+    return (e.kind == 1 ? d.k1.style : d.k2.style) == 2;
+  }
+  return true;
+}
+
+void ShowEntry(HANDLE printer, int index, const InterimUiEntry& e, const MsSettingRecord* fields) {
   std::printf("entry %d id %s kind %d\n", index, Quoted(std::string(e.id, strnlen(e.id, 32))).c_str(), e.kind);
+  if (IsSecretAnswer(e, fields)) {
+    std::printf("  %s (cipher, %d bytes)\n", e.kind == 1 ? "text" : "number", CipherLength(e, InterimTextSlot(e.kind)));
+    return;
+  }
   switch (e.kind) {
     case 1:
     case 5:
@@ -301,10 +327,14 @@ int Interim(const Args& args) {
   BOOL read = args.Has("--tmp") ? ReadInterimUiTmp(printer.handle, kCompany, &record)
                                 : ReadInterimUi(printer.handle, kCompany, &record);
   if (!read) return Fail("no input record of 4,472 bytes is stored");
+  // The field definitions of the device-information cache tell which answers are passwords.
+  auto fields = std::make_unique<MsSettingRecord>();
+  std::memset(fields.get(), 0, sizeof *fields);
+  bool cached = LoadControlInfo(printer.handle, kCompany, fields.get());
   int count = record.count > kInterimEntries ? kInterimEntries : record.count;
   std::printf("revision %u\nheader %s\nentries %d\n", record.revision,
               Quoted(std::string(record.header, strnlen(record.header, 32))).c_str(), record.count);
-  for (int i = 0; i < count; ++i) ShowEntry(printer.handle, i, record.entries[i]);
+  for (int i = 0; i < count; ++i) ShowEntry(printer.handle, i, record.entries[i], cached ? fields.get() : nullptr);
   return 0;
 }
 

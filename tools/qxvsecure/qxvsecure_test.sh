@@ -75,6 +75,11 @@ grep -q '^authentication server 1$' <<<"$out" || fail "defaults"
 # The middle-server record and the cache.
 python3 "$records" write "$dir/setting.bin"
 "$tool" interim rebuild --printer "Secure Printer" "$dir/setting.bin" | grep -q '^fields 12$' || fail "rebuild"
+# Without the field definitions cached, no text or number answer can be told from a password.
+show=$("$tool" interim show --printer "Secure Printer")
+grep -q '^  text (cipher, [1-9][0-9]* bytes)$' <<<"$show" || fail "an answer of an unknown field shown: $show"
+! grep -q 'hello\|s3cret\|4711' <<<"$show" || fail "an answer of an unknown field shown: $show"
+"$tool" controlinfo save --printer "Secure Printer" "$dir/setting.bin" --revision 6 >/dev/null || fail "save"
 show=$("$tool" interim show --printer "Secure Printer")
 grep -q '^entries 10$' <<<"$show" || fail "entries: $show"
 grep -q '^entry 0 id "F-NAME" kind 1$' <<<"$show" || fail "entry 0"
@@ -84,6 +89,12 @@ grep -q 'year 2024 month 2 day 29 hour 7 minute 5 tzhour 5 tzminute 30$' <<<"$sh
 grep -q '^  choice 2$' <<<"$show" || fail "choice"
 grep -q '^  item "LETTER" matched 1$' <<<"$show" || fail "list"
 grep -q '^  text "Printing is logged"$' <<<"$show" || fail "message"
+# Answers of password fields: only the size of their cipher, never the text.
+grep -A1 '^entry 8 id "F-PASS" kind 1$' <<<"$show" | grep -q '^  text (cipher, [1-9][0-9]* bytes)$' ||
+  fail "password text: $show"
+grep -A1 '^entry 9 id "F-PIN" kind 2$' <<<"$show" | grep -q '^  number (cipher, [1-9][0-9]* bytes)$' ||
+  fail "password number: $show"
+! grep -q 's3cret\|4711' <<<"$show" || fail "a password answer in the clear: $show"
 "$tool" interim show --printer "Secure Printer" --tmp | grep -q '^entries 10$' || fail "tmp"
 head -c 1000 "$dir/setting.bin" > "$dir/short.bin"
 [ "$(status "$tool" interim rebuild --printer "Secure Printer" "$dir/short.bin")" = 2 ] || fail "short record"

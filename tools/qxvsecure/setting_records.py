@@ -55,7 +55,13 @@ def write(path):
     define(buf, 6, 7, 'Seven', 'F-SEVEN')
     define(buf, 7, 9, 'Code', 'F-NINE')
     put(buf, field(7) + 8411, b'code-9')
-    for i in range(8, 12):
+    # Two answers typed into password edits (entry style 2): a text and a number.
+    define(buf, 8, 1, 'Password', 'F-PASS')
+    put(buf, field(8) + 364, b's3cret-default')
+    buf[field(8) + 364 + 256] = 2
+    define(buf, 9, 2, 'PIN', 'F-PIN')
+    struct.pack_into('<iBB2xii', buf, field(9) + 624, 4711, 2, 0, 0, 0)
+    for i in range(10, 12):
         define(buf, i, 1, 'Extra %d' % i, 'F-X%d' % i)
     open(path, 'wb').write(bytes(buf))
 
@@ -72,7 +78,7 @@ def check_load(path):
     assert count == 12, count
     assert cstr(buf, TRAILER_AT, 32) == 'closing text'
     ids = [cstr(buf, field(i) + 321, 32) for i in range(10)]
-    assert ids == ['F-NAME', 'F-NUM', 'F-DATE', 'F-YES', 'F-LIST', 'F-MSG', 'F-SEVEN', 'F-NINE', 'F-X8', 'F-X9'], ids
+    assert ids == ['F-NAME', 'F-NUM', 'F-DATE', 'F-YES', 'F-LIST', 'F-MSG', 'F-SEVEN', 'F-NINE', 'F-PASS', 'F-PIN'], ids
     assert cstr(buf, field(0) + 364, 256) == 'hello'
     value, style, _, lo, hi = struct.unpack_from('<iBB2xii', buf, field(1) + 624)
     assert (value, style, lo, hi) == (-42, 1, -100, 100)

@@ -130,9 +130,20 @@ bool WriteDoc(const SettingsDocument* doc, const std::string& path) {
 }
 
 Doc ReadDoc(const std::string& path) {
+  ClearSettingsProblem();
   Doc doc(ReadSettingsDocumentFile(Utf8ToUtf16(path).c_str()));
-  if (!doc) fprintf(stderr, "qxvsettings: cannot read %s (%s)\n", path.c_str(), ErrorText(GetLastError()).c_str());
+  if (!doc) {
+    std::string why = SettingsProblem();
+    fprintf(stderr, "qxvsettings: cannot read %s (%s)%s%s\n", path.c_str(), ErrorText(GetLastError()).c_str(),
+            why.empty() ? "" : ": ", why.c_str());
+  }
   return doc;
+}
+
+// The reason of the last refused key, for the messages of a failed read.
+std::string Why() {
+  std::string why = SettingsProblem();
+  return why.empty() ? "" : ": " + why;
 }
 
 bool ParseFlags(const std::string& text, BYTE flags[8]) {
@@ -163,13 +174,35 @@ int OemDev(const Options& o, const Model& model) {
   Doc doc = ReadDoc(o.input);
   if (!doc) return 1;
   BOOL ok = SerializeOEMDevSection(doc.get(), dm.block, FALSE, !o.preset, flags, nullptr, model.OemDev());
-  if (!ok) fprintf(stderr, "qxvsettings: a key could not be read (%s)\n", ErrorText(GetLastError()).c_str());
+  if (!ok)
+    fprintf(stderr, "qxvsettings: a key could not be read (%s)%s\n", ErrorText(GetLastError()).c_str(), Why().c_str());
   if (!dm.Save(o.output)) return 1;
   return ok ? 0 : 3;
 }
 
-void PrintSection(void*, const char* section, BOOL ok, DWORD error) {
-  printf("%s: %s\n", section, ok ? "ok" : ErrorText(error).c_str());
+// The document's sections that a reported section of the record stands for: the inter-sheet
+// lists are reported as one.
+bool HoldsSection(const SettingsDocument* doc, const std::string& section) {
+  if (section == "DriverInfo") return FindSettingsSection(doc, u"DriverInfo") || FindSettingsSection(doc, u"EasySetName");
+  if (section == "InterSheet") {
+    for (int n = 1; n <= 10; ++n)
+      if (FindSettingsSection(doc, Utf8ToUtf16("InterSheet" + std::to_string(n)).c_str())) return true;
+    return false;
+  }
+  return FindSettingsSection(doc, Utf8ToUtf16(section).c_str()) != nullptr;
+}
+
+struct SectionReport {
+  const SettingsDocument* doc;
+  int present = 0;
+};
+
+// "ok" for a section read, "absent" for one the document does not hold, the error otherwise.
+void PrintSection(void* context, const char* section, BOOL ok, DWORD error) {
+  auto* report = static_cast<SectionReport*>(context);
+  bool held = HoldsSection(report->doc, section);
+  report->present += held;
+  printf("%s: %s\n", section, !ok ? ErrorText(error).c_str() : held ? "ok" : "absent");
 }
 
 void FillHeader(SettingsRecordHeader* h, const std::string& name) {
@@ -202,8 +235,14 @@ int Record(const Options& o, const Model& model) {
   }
   Doc doc = ReadDoc(o.input);
   if (!doc) return 1;
-  BOOL ok = SerializeSettingsRecord(FALSE, doc.get(), settingsModel, record.get(), PrintSection, nullptr);
+  SectionReport report{doc.get()};
+  BOOL ok = SerializeSettingsRecord(FALSE, doc.get(), settingsModel, record.get(), PrintSection, &report);
   FreeSettingsRecordLists(record.get());
+  if (!report.present) {
+    fprintf(stderr, "qxvsettings: %s holds none of the sections of a settings file\n", o.input.c_str());
+    return 1;
+  }
+  if (!ok) fprintf(stderr, "qxvsettings: a section could not be read%s\n", Why().c_str());
   if (!dm.Save(o.output)) return 1;
   return ok ? 0 : 3;
 }
@@ -218,7 +257,7 @@ int ShowDoc(const Options& o) {
       fprintf(stderr, "qxvsettings: no key %s in section %s\n", o.getKey.c_str(), o.getSection.c_str());
       return 1;
     }
-    printf("%s\n", Utf16ToUtf8(line->value).c_str());
+    printf("%s\n", Utf16ToUtf8(std::u16string(line->Value())).c_str());
   }
   if (!o.rewrite.empty()) return WriteDoc(doc.get(), o.rewrite) ? 0 : 1;
   if (o.getSection.empty()) {

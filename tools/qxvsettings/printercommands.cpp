@@ -117,8 +117,12 @@ int Sprinst(const Args& a) {
     fprintf(stderr, "qxvsettings: QXVUIPRC or its exports are missing\n");
     return 1;
   }
+  auto detail = lib.Get<LPCSTR (*)()>("SPRINST_GetErrorDetail");
   int code = run(a.printer.c_str(), a.file.c_str());
   printf("%d %s\n", code, message(code));
+  // Why a file was refused: its line, or the key and its value.
+  const char* why = code && detail ? detail() : "";
+  if (why && *why) fprintf(stderr, "qxvsettings: %s: %s\n", a.file.c_str(), why);
   return code == 0 ? 0 : 1;
 }
 
@@ -254,16 +258,14 @@ int Preset(const Args& a, const std::string& dir) {
     } else if (!block) {
       fprintf(stderr, "qxvsettings: the printer's default DEVMODE cannot be had\n");
       result = 1;
-    } else if (SettingsRecord* record = LoadPresetRecord(p.handle, node, block)) {
-      FreeSettingsRecord(record);
-      block->CurrentEasySetKind = static_cast<uint8_t>(node->isPrivate ? 2 : 1);
-      CopyPackedWide(block->CurrentEasySetName, 32, node->header.name);
-      UpdateDModeChecksum(block);
+    } else if (LoadPresetIntoDevMode(p.handle, node, reinterpret_cast<DEVMODEW*>(dm.data()), block)) {
       std::ofstream out(a.output, std::ios::binary);
       out.write(reinterpret_cast<const char*>(dm.data()), static_cast<std::streamsize>(dm.size()));
       if (!out) result = 1;
     } else {
-      fprintf(stderr, "qxvsettings: the preset cannot be read (error %lu)\n", static_cast<unsigned long>(GetLastError()));
+      fprintf(stderr, "qxvsettings: the preset cannot be read (error %lu)%s%s\n",
+              static_cast<unsigned long>(GetLastError()), SettingsProblem().empty() ? "" : ": ",
+              SettingsProblem().c_str());
       result = 1;
     }
   }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Turns oemdev_keys.txt into the C++ rows of the "OEMDEV" key table: kKeyText, the keys laid
-end to end, each NUL-terminated, and kKeyRows, each row the offset of its key in kKeyText and its
-rule. Offsets instead of pointers keep the table read-only data that needs no relocation when a
+end to end, each NUL-terminated, and kKeyRows, each row the offset of its key in kKeyText, its
+rule and the range of values it may hold. Offsets instead of pointers keep the table read-only data that needs no relocation when a
 library is loaded.
 
 usage: gen_oemdev_keys.py oemdev_keys.txt OUT.inc
@@ -14,6 +14,22 @@ RULES = {'': 'kOEMDevAlways', 'preset': 'kOEMDevPresetOnly', 'settings': 'kOEMDe
          'shift1': 'kOEMDevShift1', 'shift2': 'kOEMDevShift2', 'copyprotect': 'kOEMDevCopyProtect'}
 
 
+RANGES = {'': 'kOEMDevRangeOfType', 'copies': 'kOEMDevRangeCopies'}
+
+
+def range_of(cell, where):
+    if cell in RANGES:
+        return RANGES[cell], 0, 0
+    low, sep, high = cell.partition('..')
+    try:
+        low, high = int(low), int(high)
+    except ValueError:
+        sys.exit('%s: unknown range %r' % (where, cell))
+    if not sep or low > high:
+        sys.exit('%s: unknown range %r' % (where, cell))
+    return 'kOEMDevRangeFixed', low, high
+
+
 def main():
     src, out = sys.argv[1], sys.argv[2]
     rows, texts, seen, at = [], [], set(), 0
@@ -23,6 +39,7 @@ def main():
             continue
         cells = [c.strip() for c in line.split('|')]
         key, rule = cells[0], cells[1] if len(cells) > 1 else ''
+        kind, low, high = range_of(cells[2] if len(cells) > 2 else '', '%s:%d' % (src, n))
         if rule not in RULES:
             sys.exit('%s:%d: unknown rule %r' % (src, n, rule))
         if (key, rule) in seen:
@@ -30,7 +47,7 @@ def main():
         if '"' in key or '\\' in key:
             sys.exit('%s:%d: key %s needs escaping' % (src, n, key))
         seen.add((key, rule))
-        rows.append('    {%d, %s},  // %s' % (at, RULES[rule], key))
+        rows.append('    {%d, %s, %s, %d, %d},  // %s' % (at, RULES[rule], kind, low, high, key))
         texts.append(key)
         at += len(key.encode()) + 1
     if at > 0xFFFF:

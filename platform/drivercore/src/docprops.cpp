@@ -1,10 +1,17 @@
 // DocumentPropertiesW of the spooler, answered through the printer's plug-in: the size, the
-// default, a DEVMODE merged onto the default, and with DM_IN_PROMPT the document sheet over it
-// (IDOK or IDCANCEL). PrinterPropertiesW runs the printer sheet.
+// printer's current default, a DEVMODE merged onto that default, and with DM_IN_PROMPT the
+// document sheet over it (IDOK or IDCANCEL). PrinterPropertiesW runs the printer sheet.
+//
+// The current default is the one the user stored for the printer (SetPrinterW level 9), else
+// the printer's own (level 8), each merged through the plug-in onto the driver's built-in
+// default, so that a stored DEVMODE of another driver or an older layout is taken as far as it
+// is sound; without either the built-in default stands.
 #include <cstring>
+#include <vector>
 
 #include "qxvdrivercore.h"
 #include "qxvsheets.h"
+#include "winspool.h"
 #include "winbase.h"
 
 namespace {
@@ -20,6 +27,38 @@ struct Answer {
 
 Answer Fail(DWORD error) { return {-1, error}; }
 
+// The DEVMODE stored for the printer at one level (8 or 9); empty when none is.
+std::vector<BYTE> StoredDevMode(HANDLE printer, DWORD level) {
+  DWORD needed = 0;
+  GetPrinterW(printer, level, nullptr, 0, &needed);
+  if (!needed) return {};
+  std::vector<BYTE> info(needed);
+  if (!GetPrinterW(printer, level, info.data(), needed, &needed)) return {};
+  const DEVMODEW* dm = reinterpret_cast<const PRINTER_INFO_8W*>(info.data())->pDevMode;
+  if (!dm) return {};
+  // The record holds the DEVMODE whole; its sizes are checked against what the record holds.
+  const BYTE* start = reinterpret_cast<const BYTE*>(dm);
+  const BYTE* end = info.data() + info.size();
+  if (start < info.data() || start + sizeof(DEVMODEW) > end) return {};
+  size_t size = (size_t)dm->dmSize + dm->dmDriverExtra;
+  if (size > (size_t)(end - start)) size = (size_t)(end - start);
+  return std::vector<BYTE>(start, start + size);
+}
+
+// The printer's current default: the built-in default with the user's stored DEVMODE, or else
+// the printer's, merged onto it.
+HRESULT CurrentDefault(QxvDriverCore* core, std::vector<BYTE>* out) {
+  HRESULT hr = core->DefaultDevMode(out);
+  if (FAILED(hr) || !core->Printer()) return hr;
+  std::vector<BYTE> stored = StoredDevMode(core->Printer(), 9);
+  if (stored.empty()) stored = StoredDevMode(core->Printer(), 8);
+  if (stored.empty()) return hr;
+  std::vector<BYTE> merged;
+  if (FAILED(core->MergeDevMode(*out, stored.data(), stored.size(), &merged))) return hr;
+  out->swap(merged);
+  return hr;
+}
+
 Answer Properties(HWND parent, HANDLE printer, LPWSTR deviceName, PDEVMODEW out, PDEVMODEW in, DWORD mode) {
   HRESULT hr = S_OK;
   std::unique_ptr<QxvDriverCore> core =
@@ -27,7 +66,7 @@ Answer Properties(HWND parent, HANDLE printer, LPWSTR deviceName, PDEVMODEW out,
   if (!core) return Fail(HRESULT_CODE(hr) ? HRESULT_CODE(hr) : ERROR_INVALID_HANDLE);
   if (mode == 0) return {(LONG)core->DevModeSize(), 0};
   std::vector<BYTE> result;
-  hr = core->DefaultDevMode(&result);
+  hr = CurrentDefault(core.get(), &result);
   if (SUCCEEDED(hr) && (mode & DM_IN_BUFFER) && in) {
     // The caller's DEVMODE is trusted to be as long as it says.
     size_t inSize = (size_t)in->dmSize + in->dmDriverExtra;

@@ -80,6 +80,80 @@ TEST_F(DriverCoreTest, DocumentPropertiesGoesThroughThePlugIn) {
   ClosePrinter(printer);
 }
 
+// The current default is the one stored for the printer: the user's own first, else the
+// printer's; a stored DEVMODE that is not sound gives way to the driver's own default.
+TEST_F(DriverCoreTest, DocumentPropertiesAnswersTheStoredDefault) {
+  QxvInstallDriverCore();
+  std::u16string name = u"Core Printer";
+  PRINTER_DEFAULTSW full{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &full));
+  LONG size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
+  ASSERT_GT(size, 0);
+  std::vector<BYTE> builtIn(size);
+  ASSERT_EQ(DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(builtIn.data()), nullptr,
+                                DM_OUT_BUFFER), 1);
+  auto stored = [&](int copies, uint8_t duplex) {
+    std::vector<BYTE> dm = builtIn;
+    DocDMode* block = FindOEMDevPtrBounded(dm.data(), dm.size());
+    block->nCopies = static_cast<uint16_t>(copies);
+    block->nDuplex = duplex;
+    block->bWmk = 1;  // a setting of the block alone
+    UpdateDModeChecksum(block);
+    reinterpret_cast<DEVMODEW*>(dm.data())->dmCopies = static_cast<short>(copies);
+    reinterpret_cast<DEVMODEW*>(dm.data())->dmDuplex = duplex == 2 ? DMDUP_VERTICAL : DMDUP_SIMPLEX;
+    return dm;
+  };
+  auto current = [&] {
+    std::vector<BYTE> out(size);
+    EXPECT_EQ(DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
+                                  DM_OUT_BUFFER), 1);
+    return out;
+  };
+  auto copiesOf = [](std::vector<BYTE>& dm) {
+    return std::pair{reinterpret_cast<DEVMODEW*>(dm.data())->dmCopies,
+                     (int)FindOEMDevPtrBounded(dm.data(), dm.size())->nCopies};
+  };
+  std::vector<BYTE> global = stored(3, 1), user = stored(7, 2);
+  PRINTER_INFO_8W machine{reinterpret_cast<DEVMODEW*>(global.data())};
+  ASSERT_TRUE(SetPrinterW(printer, 8, reinterpret_cast<BYTE*>(&machine), 0));
+  std::vector<BYTE> got = current();
+  EXPECT_EQ(copiesOf(got), (std::pair<short, int>{3, 3}));
+  PRINTER_INFO_9W own{reinterpret_cast<DEVMODEW*>(user.data())};
+  ASSERT_TRUE(SetPrinterW(printer, 9, reinterpret_cast<BYTE*>(&own), 0));
+  got = current();
+  EXPECT_EQ(copiesOf(got), (std::pair<short, int>{7, 7}));
+  EXPECT_EQ(FindOEMDevPtrBounded(got.data(), got.size())->nDuplex, 2);
+  EXPECT_EQ(FindOEMDevPtrBounded(got.data(), got.size())->bWmk, 1);
+  EXPECT_TRUE(VerifyDModeChecksum(FindOEMDevPtrBounded(got.data(), got.size())));
+  // A public DEVMODE merged in takes the stored default as its base.
+  DEVMODEW in{};
+  in.dmSize = sizeof in;
+  in.dmFields = DM_ORIENTATION;
+  in.dmOrientation = DMORIENT_LANDSCAPE;
+  std::vector<BYTE> merged(size);
+  ASSERT_EQ(DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(merged.data()), &in,
+                                DM_IN_BUFFER | DM_OUT_BUFFER), 1);
+  EXPECT_EQ(copiesOf(merged), (std::pair<short, int>{7, 7}));
+  EXPECT_EQ(reinterpret_cast<DEVMODEW*>(merged.data())->dmOrientation, DMORIENT_LANDSCAPE);
+  // A stored block whose checksum is stale is the driver's default block again; its sound public
+  // fields still count.
+  FindOEMDevPtrBounded(user.data(), user.size())->nCopies = 9;
+  ASSERT_TRUE(SetPrinterW(printer, 9, reinterpret_cast<BYTE*>(&own), 0));
+  got = current();
+  EXPECT_EQ(FindOEMDevPtrBounded(got.data(), got.size())->bWmk,
+            FindOEMDevPtrBounded(builtIn.data(), builtIn.size())->bWmk);
+  EXPECT_EQ(copiesOf(got), (std::pair<short, int>{7, 7}));
+  // Without stored DEVMODEs the built-in default stands again.
+  PRINTER_INFO_9W noUser{nullptr};
+  PRINTER_INFO_8W noMachine{nullptr};
+  ASSERT_TRUE(SetPrinterW(printer, 9, reinterpret_cast<BYTE*>(&noUser), 0));
+  ASSERT_TRUE(SetPrinterW(printer, 8, reinterpret_cast<BYTE*>(&noMachine), 0));
+  got = current();
+  EXPECT_EQ(copiesOf(got), copiesOf(builtIn));
+  ClosePrinter(printer);
+}
+
 TEST_F(DriverCoreTest, CoreHelperAnswersItsOwnFeatures) {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   ComRef<IUnknown> helper(QxvCreateCoreHelper(), false);

@@ -234,7 +234,7 @@ class Peer(unittest.TestCase):
             self.assertEqual(cp['OEMDEV'][key], text, key)
 
     def test_file_written_by_hand_is_read(self):
-        text = ('[OEMDEV]\r\nnCopies = 3\r\nnAngle=-45\r\nbCollate=300\r\nWmkInfo.szWmkStr="Caf\u00e9 \\"draft\\""\r\n'
+        text = ('[OEMDEV]\r\nnCopies = 3\r\nnAngle=-45\r\nbCollate=200\r\nWmkInfo.szWmkStr="Caf\u00e9 \\"draft\\""\r\n'
                 'nOutPaperSize=356\r\nsizPaper.cx=1000\r\n; a comment\r\nunknownKey=1\r\n')
         ini = self.path('hand.ini')
         put(ini, b'\xef\xbb\xbf' + text.encode('utf-8'))
@@ -243,7 +243,7 @@ class Peer(unittest.TestCase):
         d = dict(l.split('=', 1) for l in dump(out) if '=' in l)
         self.assertEqual(d['nCopies'], '3')
         self.assertEqual(d['nAngle'], '-45')
-        self.assertEqual(d['bCollate'], '44')
+        self.assertEqual(d['bCollate'], '200')
         self.assertEqual(d['WmkInfo_szWmkStr'], 'Caf\u00e9 "draft"')
         self.assertEqual(d['sizOutPaper_cx'], '1000')
         # Without the copies flag the count stays.
@@ -252,6 +252,23 @@ class Peer(unittest.TestCase):
         d2 = dict(l.split('=', 1) for l in dump(out2) if '=' in l)
         d0 = dict(l.split('=', 1) for l in dump(self.dm) if '=' in l)
         self.assertEqual(d2['nCopies'], d0['nCopies'])
+
+    def test_values_beyond_their_fields_fail_their_key(self):
+        cp = configparser.ConfigParser(interpolation=None)
+        cp.optionxform = str
+        cp['OEMDEV'] = {'nAngle': '-30', 'nCopies': '-5', 'bCollate': '300', 'nPaperSize': '99999999999',
+                        'nOrientation': '2'}
+        ini = self.path('beyond.ini')
+        with open(ini, 'w', encoding='utf-8') as f:
+            cp.write(f)
+        out = self.path('beyond.dm')
+        p = run(SETTINGS, 'oemdev', 'read', ini, '--devmode', self.dm, '-o', out, ok=(3,))
+        self.assertIn('[OEMDEV] nPaperSize=99999999999: out of range (-32768 to 32767) (and 2 more)', p.stderr)
+        d = dict(l.split('=', 1) for l in dump(out) if '=' in l)
+        d0 = dict(l.split('=', 1) for l in dump(self.dm) if '=' in l)
+        for kept in ('nCopies', 'bCollate', 'nPaperSize'):
+            self.assertEqual(d[kept], d0[kept], kept)
+        self.assertEqual((d['nAngle'], d['nOrientation']), ('-30', '2'))
 
     def test_record_file_every_section_and_rewrite(self):
         full = self.path('full.ini')
@@ -268,7 +285,8 @@ class Peer(unittest.TestCase):
         p = run(SETTINGS, 'record', 'read', full, '--devmode', self.dm, '-o', out)
         lines = p.stdout.splitlines()
         self.assertEqual(len(lines), 14)
-        self.assertTrue(all(l.endswith(': ok') for l in lines), p.stdout)
+        # The record holds no inter-sheet list, so the file holds none of their sections.
+        self.assertEqual([l for l in lines if not l.endswith(': ok')], ['InterSheet: absent'], p.stdout)
         self.assertEqual(dump(self.dm), dump(out))
         again = self.path('full2.ini')
         run(SETTINGS, 'doc', full, '--rewrite', again)
@@ -283,16 +301,22 @@ class Peer(unittest.TestCase):
             'odd-hex': b'[AcquistionSetting]\r\nVexlinkDrvUserPass="ABC"\r\n',
             'long-value': b'[OEMDEV]\r\nszChapterPage="' + b'x' * 1024 + b'"\r\n',
             'not-utf8': b'[OEMDEV]\r\nnCopies=\xff\xfe\r\n',
+            'cut': b'[OEMDEV]\r\nnCopies=3\r\nnDupl',
+            'nul': b'[OEMDEV]\r\nnCopies=3\x00\r\n',
         }
+        refused = {'bom-only': 'the file is empty', 'empty': 'the file is empty',
+                   'not-utf8': 'line 2 is not UTF-8 text', 'cut': 'ends inside line 3 (section [OEMDEV])',
+                   'nul': 'line 2 (section [OEMDEV]) holds a NUL'}
         for name, body in cases.items():
             with self.subTest(name):
                 ini = self.path(name + '.ini')
                 put(ini, body)
                 out = self.path(name + '.dm')
                 p = run(SETTINGS, 'record', 'read', ini, '--devmode', self.dm, '-o', out, ok=(0, 1, 3))
-                if name in ('bom-only', 'empty'):
+                if name in refused:
                     self.assertEqual(p.returncode, 1)
                     self.assertIn('cannot read', p.stderr)
+                    self.assertIn(refused[name], p.stderr)
                     self.assertFalse(os.path.exists(out))
                 elif name in ('huge-count', 'odd-hex'):
                     self.assertEqual(p.returncode, 3)

@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 """The printer's stores and the settings-import family through qxvsettings and qxvadmin, read by
-readers of our own: struct over printer-data hex, configparser over settings files and ZVFORM.INI,
-form file headers written here. Arguments: bin dir, docdmode_fields.txt, work dir."""
+readers of our own: struct over printer-data hex and DEVMODE files, configparser over settings
+files and ZVFORM.INI, settings files written by configparser and by hand (cut, NUL, LF, CR,
+UTF-16, out-of-range numbers), form file headers written here. Arguments: bin dir,
+docdmode_fields.txt, work dir."""
 import configparser
+import io
 import os
 import re
 import shutil
+import sqlite3
 import struct
 import subprocess
 import sys
@@ -65,6 +69,235 @@ def settings_file(path):
 
 def registry():
     return run("qxvadmin", "export").stdout
+
+
+def export_copies(path):
+    """nCopies of a fresh export of the printer, as configparser reads the file."""
+    p = run("qxvsettings", "export", "--printer", PRINTER, path)
+    check(p.returncode == 0, "export to %s: %r" % (os.path.basename(path), p.stdout))
+    return settings_file(path)["OEMDEV"].get("nCopies")
+
+
+def devmode_fields(path, off):
+    """Public and private duplex and colour of a DEVMODE file."""
+    dm = open(path, "rb").read()
+    block = dm.find(struct.pack("<I", 11312) + b"SPLX")
+    duplex, = struct.unpack_from("<h", dm, 94)
+    color, = struct.unpack_from("<h", dm, 92)
+    return {"dmDuplex": duplex, "dmColor": color, "nDuplex": dm[block + off["nDuplex"]],
+            "nColorMode": dm[block + off["nColorMode"]]}
+
+
+def ticket_options(xml):
+    """Selected option of each feature of a PrintTicket, by its name without prefix."""
+    import xml.etree.ElementTree as ET
+    root = ET.fromstring(xml)
+    out = {}
+    for feature in root.iter():
+        if not feature.tag.endswith("}Feature"):
+            continue
+        option = next((c for c in feature if c.tag.endswith("}Option")), None)
+        if option is not None:
+            out[feature.get("name").split(":")[-1]] = (option.get("name") or "").split(":")[-1]
+    return out
+
+
+def presets_agree(off):
+    """Every shipped preset read into a DEVMODE: the public duplex and colour say what the
+    private block says, in the DEVMODE and in the ticket made from it."""
+    base = ticket_options(run("qxvticket", "to-ticket", "--printer", PRINTER).stdout)
+    one_sided, full_color = base.get("PageZVdmDuplexType"), base.get("JobZVdmPrintQualityColorMode")
+    check(base.get("JobDuplexAllDocumentsContiguously") == "OneSided" and base.get("PageOutputColor") == "Color",
+          "the default ticket is one-sided colour: %r" % base)
+    names = re.findall(r'"([^"]*)" \d+$', run("qxvsettings", "preset", "list", "--printer", PRINTER).stdout, re.M)
+    check(len(names) == 3, "three shipped presets %r" % names)
+    for name in names:
+        out = os.path.join(WORK, "preset.dm")
+        p = run("qxvsettings", "preset", "apply", "--printer", PRINTER, name, "-o", out)
+        check(p.returncode == 0, "apply %s: %s" % (name, p.stderr))
+        if p.returncode:
+            continue
+        f = devmode_fields(out, off)
+        check((f["dmDuplex"] == 1) == (f["nDuplex"] == 1), "%s: DEVMODE duplex %r" % (name, f))
+        check((f["dmColor"] == 1) == (f["nColorMode"] == 1), "%s: DEVMODE colour %r" % (name, f))
+        t = run("qxvticket", "to-ticket", "--printer", PRINTER, "--devmode", out)
+        check(t.returncode == 0, "%s: to-ticket: %s" % (name, t.stderr))
+        o = ticket_options(t.stdout)
+        public_two = o.get("JobDuplexAllDocumentsContiguously") != "OneSided"
+        private_two = o.get("PageZVdmDuplexType") != one_sided
+        check(public_two == private_two == (f["nDuplex"] != 1), "%s: ticket duplex %r" % (name, o))
+        public_mono = o.get("PageOutputColor") == "Monochrome"
+        private_mono = o.get("JobZVdmPrintQualityColorMode") != full_color
+        check(public_mono == private_mono == (f["nColorMode"] == 1), "%s: ticket colour %r" % (name, o))
+    wanted = {"2-Sided": (True, False), "Black and White": (False, True), "Draft": (True, False)}
+    for name, (two, mono) in wanted.items():
+        if name in names:
+            out = os.path.join(WORK, "preset.dm")
+            run("qxvsettings", "preset", "apply", "--printer", PRINTER, name, "-o", out)
+            f = devmode_fields(out, off)
+            check((f["dmDuplex"] != 1, f["dmColor"] == 1) == (two, mono), "%s asks for %r: %r" % (name, (two, mono), f))
+
+
+def store_counts_held():
+    """Counts of the printer's stores, written through qxvadmin beyond what the stores hold, are
+    held to what they hold: the export says so and imports again. The printer keeps the two
+    custom papers."""
+    options, chunks = data("DevOption"), data("EasySetDataCnt")
+    check(options is not None and len(options) == 6684, "the printer holds its device options")
+    paper = "Short A5".encode("utf-16-le").ljust(136, b"\0") + struct.pack("<6iHH", 1480, 2100, 0, 0, 0, 0, 9, 1)
+    run("qxvadmin", "set-data", PRINTER, "CustomPaperData", "--hex", (struct.pack("<hh", 32767, 0) + paper * 2).hex())
+    held = bytearray(options)
+    struct.pack_into("<i", held, 5852, 1000)
+    run("qxvadmin", "set-data", PRINTER, "DevOption", "--hex", bytes(held).hex())
+    out = os.path.join(WORK, "held.ini")
+    p = run("qxvsettings", "export", "--printer", PRINTER, out, ok=False)
+    check(p.returncode == 0, "export over counts beyond their stores: %r" % p.stdout)
+    if p.returncode == 0:
+        cp = settings_file(out)
+        check((cp["CustomPaper"]["PaperCount"], cp["DeviceOption"]["OptionCount"]) == ("2", "64"),
+              "counts held: %r" % ((cp["CustomPaper"]["PaperCount"], cp["DeviceOption"]["OptionCount"]),))
+        check(run("qxvsettings", "import", "--printer", PRINTER, out).returncode == 0, "the held export imports")
+        check(struct.unpack_from("<h", data("CustomPaperData"))[0] == 2, "two custom papers stored")
+    # A chunk count of 0xFFFFFFFF names no shared presets; the list ends at once.
+    run("qxvadmin", "set-data", PRINTER, "EasySetDataCnt", "--dword", "4294967295")
+    p = subprocess.run([os.path.join(BIN, "qxvsettings"), "preset", "list", "--printer", PRINTER],
+                       capture_output=True, text=True, timeout=30)
+    check(p.returncode == 0 and "shared" not in p.stdout, "preset list over a huge chunk count: %r" % p.stdout)
+    run("qxvadmin", "set-data", PRINTER, "EasySetDataCnt", "--dword", str(chunks))
+    run("qxvadmin", "set-data", PRINTER, "DevOption", "--hex", options.hex())
+    # The user's preset order with a count of 0xFFFFFFFF and no entries: the list reads the
+    # positions the order holds and ends at once with the shared presets.
+    before = run("qxvsettings", "preset", "list", "--printer", PRINTER).stdout
+    put_user_dword(["Software", "TERVANE", DRIVER, PRINTER], "EasySetOrderCnt", 0xFFFFFFFF)
+    try:
+        p = subprocess.run([os.path.join(BIN, "qxvsettings"), "preset", "list", "--printer", PRINTER],
+                           capture_output=True, text=True, timeout=30)
+        check(p.returncode == 0 and p.stdout == before, "preset list over a huge order count: %r" % p.stdout)
+    except subprocess.TimeoutExpired:
+        check(False, "preset list over a huge order count still runs after 30 s")
+
+
+def put_user_dword(path, name, value):
+    """A DWORD in the user's hive, written into its database by hand, as a damaged or hostile
+    profile holds it."""
+    hive = next(os.path.join(d, "ntuser.db") for d in
+                (os.path.join(ROOT, "users", u) for u in os.listdir(os.path.join(ROOT, "users")))
+                if os.path.exists(os.path.join(d, "ntuser.db")))
+    db = sqlite3.connect(hive)
+    key = db.execute("SELECT id FROM keys WHERE parent = 0").fetchone()[0]
+    for part in path:
+        key = db.execute("SELECT id FROM keys WHERE parent = ? AND fold = ?", (key, part.upper())).fetchone()[0]
+    db.execute("INSERT OR REPLACE INTO vals(key, name, fold, type, data) VALUES (?, ?, ?, 4, ?)",
+               (key, name, name.upper(), struct.pack("<I", value)))
+    db.commit()
+    db.close()
+
+
+def write_config(path, sections, encoding="utf-8"):
+    """A settings file as Python's configparser writes it ("key = value", LF)."""
+    cp = configparser.ConfigParser(interpolation=None)
+    cp.optionxform = str
+    for name, keys in sections:
+        cp[name] = keys
+    text = io.StringIO()
+    cp.write(text)
+    open(path, "w", encoding=encoding, newline="").write(text.getvalue())
+
+
+def settings_files(s1):
+    """Files as editors and tools write them, damaged ones, and values beyond their fields."""
+    text = open(s1, encoding="utf-8-sig", newline="").read()
+    raw = open(s1, "rb").read()
+    check(raw.endswith(b"\r\n") and "\r\n" in text, "an export ends with a line break")
+    # The same settings in every encoding and line ending an editor writes import alike.
+    dm = os.path.join(WORK, "read-base.dm")
+    run("qxvdevmode", "default", "-o", dm)
+    run("qxvsettings", "record", "read", s1, "--devmode", dm, "-o", os.path.join(WORK, "read-utf8.dm"))
+    reference = open(os.path.join(WORK, "read-utf8.dm"), "rb").read()
+    forms = [("LF", "utf-8", "\n"), ("CR", "utf-8", "\r"), ("UTF-8 without mark", "utf-8", "\r\n"),
+             ("UTF-16 little-endian", "utf-16-le", "\r\n"), ("UTF-16 big-endian", "utf-16-be", "\r\n"),
+             ("UTF-16 with LF", "utf-16-le", "\n")]
+    for what, encoding, ending in forms:
+        path = os.path.join(WORK, "form.ini")
+        body = text.replace("\r\n", ending).encode(encoding)
+        mark = {"utf-16-le": b"\xff\xfe", "utf-16-be": b"\xfe\xff"}.get(encoding, b"")
+        open(path, "wb").write(mark + body)
+        out = os.path.join(WORK, "read-form.dm")
+        p = run("qxvsettings", "record", "read", path, "--devmode", dm, "-o", out, ok=False)
+        lines = p.stdout.splitlines()
+        check(p.returncode == 0 and "OEMDEV: ok" in lines and "CustomPaper: ok" in lines,
+              "%s: record read %d %r %s" % (what, p.returncode, lines, p.stderr))
+        check(os.path.exists(out) and open(out, "rb").read() == reference, "%s reads as the UTF-8 file does" % what)
+        before = registry()
+        p = run("qxvsettings", "import", "--printer", PRINTER, path, ok=False)
+        check(p.returncode == 0, "%s imports: %r %s" % (what, p.stdout, p.stderr))
+        check(registry() == before, "%s imports the same settings" % what)
+    # A file that holds no section of a settings file says so.
+    open(os.path.join(WORK, "nothing.ini"), "w").write("just some text\n")
+    p = run("qxvsettings", "record", "read", os.path.join(WORK, "nothing.ini"), "--devmode", dm, "-o",
+            os.path.join(WORK, "nothing.dm"), ok=False)
+    check(p.returncode == 1 and "holds none of the sections" in p.stderr, "no sections: %r" % p.stderr)
+
+    # Damaged files and values beyond their fields are refused whole: nothing changes, and the
+    # message says where.
+    long_line = re.compile(rb"\n([^\r\n]{20,})").search(raw, len(raw) // 2)
+    half = raw[:long_line.start(1) + 10]  # inside a line
+    nul_at = raw.find(b"[Watermark_Public]")
+    cases = [("cut short", half, "cut short"),
+             ("a NUL", raw[:nul_at + 30] + b"\0" + raw[nul_at + 30:], "holds a NUL"),
+             ("UTF-16 without its mark", text.encode("utf-16-le"), "byte-order mark"),
+             ("not UTF-8", raw.replace(b'"Arial"', b'"Ari\xe9l"', 1), "is not UTF-8")]
+    for key, value, section in [("nCopies", "-5", "OEMDEV"), ("nCopies", "99999999999", "OEMDEV"),
+                                ("nCopies", "0", "OEMDEV"), ("PaperCount", "32768", "CustomPaper"),
+                                ("PaperCount", "65535", "CustomPaper"), ("PaperCount", "510", "CustomPaper"),
+                                ("OptionCount", "65", "DeviceOption"), ("WMInfoCnt", "-1", "Watermark_Public")]:
+        body = re.sub(r"(\[%s\]\r\n(?:[^\r\n]*\r\n)*?)%s=[^\r\n]*" % (section, key), r"\g<1>%s=%s" % (key, value),
+                      text, 1)
+        check(body != text, "%s=%s replaced in [%s]" % (key, value, section))
+        cases.append(("%s=%s" % (key, value), ("\ufeff" + body).encode("utf-8"), "[%s] %s=%s" % (section, key, value)))
+    for what, body, reason in cases:
+        path = os.path.join(WORK, "damaged.ini")
+        open(path, "wb").write(body)
+        before = registry()
+        p = run("qxvsettings", "import", "--printer", PRINTER, path, ok=False)
+        check(p.returncode == 1 and p.stdout.startswith("7 "), "%s is refused: %r" % (what, p.stdout))
+        check(reason in p.stderr, "%s: the reason names it: %r" % (what, p.stderr))
+        check(registry() == before, "%s changes nothing" % what)
+        p = run("qxvsettings", "default", "--printer", PRINTER, path, ok=False)
+        check(p.stdout.startswith("7 ") and registry() == before, "%s as defaults changes nothing" % what)
+
+    # A file written by configparser with seven copies: the next export and a personal import
+    # start from the stored default.
+    language = settings_file(s1)["DriverInfo"]["language"]
+    seven = os.path.join(WORK, "seven-copies.ini")
+    write_config(seven, [("DriverInfo", {"model": '"%s"' % DRIVER, "versionnum": "1", "language": language}),
+                         ("EasySetName", {"name": '"Seven"'}), ("OEMDEV", {"nCopies": "7", "bCollate": "1"})])
+    p = run("qxvsettings", "import", "--printer", PRINTER, seven)
+    check(p.returncode == 0, "seven copies import: %r %s" % (p.stdout, p.stderr))
+    check(export_copies(os.path.join(WORK, "out7.ini")) == "7", "the export after the import says 7 copies")
+    pi = os.path.join(WORK, "alice.ini")
+    write_config(pi, [("PersonalInfo", {"ZVUserName": "alice", "ZVSectionName": "Sales"})])
+    p = run("qxvsettings", "personal", "--printer", PRINTER, pi)
+    check(p.returncode == 0, "personal import: %r" % p.stdout)
+    check(export_copies(os.path.join(WORK, "out7b.ini")) == "7", "a personal import keeps the 7 copies")
+    store = run("qxvsecure", "store", "--printer", PRINTER).stdout
+    check('user name "alice"' in store, "the stored user name: %r" % store)
+    # Missing files, bare names of missing files and folders are errors and change nothing.
+    open(os.path.join(WORK, "bare.ini"), "w").write("[PersonalInfo]\nZVUserName=bob\n")
+    for command, path in [("personal", "/nonexistent.ini"), ("personal", "missing-bare.ini"), ("personal", WORK),
+                          ("fixed", "/nonexistent.ini")]:
+        before = registry()
+        p = subprocess.run([os.path.join(BIN, "qxvsettings"), command, "--printer", PRINTER, path],
+                           capture_output=True, text=True, cwd=WORK)
+        check(p.returncode == 1 and p.stdout.startswith("7 "), "%s %s: %r" % (command, path, p.stdout))
+        check("cannot be read" in p.stderr, "%s %s names the reason: %r" % (command, path, p.stderr))
+        check(registry() == before, "%s %s changes nothing" % (command, path))
+    check('user name "alice"' in run("qxvsecure", "store", "--printer", PRINTER).stdout, "alice is still stored")
+    # A bare name is the file of the current folder.
+    p = subprocess.run([os.path.join(BIN, "qxvsettings"), "personal", "--printer", PRINTER, "bare.ini"],
+                       capture_output=True, text=True, cwd=WORK)
+    check(p.returncode == 0, "a bare name of the current folder: %r" % p.stdout)
+    check('user name "bob"' in run("qxvsecure", "store", "--printer", PRINTER).stdout, "bob from bare.ini")
 
 
 def main():
@@ -175,6 +408,10 @@ def main():
                        (["default", "--printer", PRINTER, os.path.join(WORK, "missing.ini")], 7)]:
         p = run("qxvsettings", *args, ok=False)
         check(p.stdout.split(" ")[0] == str(code) and p.returncode == 1, "%r gives %d: %r" % (args[:2], code, p.stdout))
+
+    settings_files(s1)
+    presets_agree(off)
+    store_counts_held()
 
     # The default-setting export: the file's settings as the defaults for new users.
     check(run("qxvsettings", "default", "--printer", PRINTER, s1).returncode == 0, "default")

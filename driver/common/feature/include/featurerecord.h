@@ -205,6 +205,10 @@ FeatureRecord* LoadFeatureRecord(DriverDataFile* file);
 // Frees every list the loader hung off the record, then the record; null is ignored.
 void FreeFeatureRecord(FeatureRecord* record);
 
+// The copies a job may ask for: the data file's "Copies" range, or 1 to 9999 (the limits of the
+// copies edit field) where the model gives none (also for a null record).
+void GetModelCopiesRange(const FeatureRecord* record, LONG* minimum, LONG* maximum);
+
 // The three passes over "FeatureSetting"; a null record is ignored.
 void ReadFeatureSwitches(FeatureRecord* record, DriverDataFile* file);
 void ReadFeatureSwitchesEx(FeatureRecord* record, DriverDataFile* file);

@@ -32,6 +32,12 @@ FeatureRecord* LoadFeatureRecord(DriverDataFile* file) {
   return record;
 }
 
+void GetModelCopiesRange(const FeatureRecord* record, LONG* minimum, LONG* maximum) {
+  *minimum = record && record->Copies.minimum > 0 ? record->Copies.minimum : 1;
+  *maximum = record && record->Copies.maximum > 0 ? record->Copies.maximum : 9999;
+  if (*minimum > *maximum) *minimum = 1;
+}
+
 void FreeFeatureRecord(FeatureRecord* record) {
   if (!record) return;
   DWORD count = 0;

@@ -1,17 +1,40 @@
 // One field of a byte-packed record moved to or from a settings document key, by the field's
-// kind: integers widened by their signedness (32-bit ones as signed) and cut back to their
-// width, wide texts as quoted texts cut to the field, narrow texts through the ANSI code page.
+// kind: integers widened by their signedness (32-bit ones as signed), wide texts as quoted texts
+// cut to the field, narrow texts through the ANSI code page.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "settingsdocument.h"
 #include "storedfield.h"
 
+// The values an integer key may hold.
+struct SettingsRange {
+  int64_t minimum;
+  int64_t maximum;
+};
+
+// What an integer field holds: its type's values (a 32-bit unsigned field also takes the
+// negative form in which documents write it).
+SettingsRange StoredFieldRange(const StoredField& field);
+
 BOOL WriteFieldValue(SettingsDocument* doc, LPCWSTR section, LPCWSTR key, const void* base, const StoredField& field);
-// A missing key, or one with an empty value, leaves the field and succeeds. A narrow text that
-// does not fit fails with ERROR_INSUFFICIENT_BUFFER and keeps the field's bytes.
-BOOL ReadFieldValue(const SettingsDocument* doc, LPCWSTR section, LPCWSTR key, void* base, const StoredField& field);
+// A missing key, or one with an empty value, leaves the field and succeeds. An integer beyond
+// the field's type, or beyond `range` when one is given, fails with ERROR_INVALID_DATA and
+// leaves the field; a narrow text that does not fit fails with ERROR_INSUFFICIENT_BUFFER and
+// keeps the field's bytes. Each failure names the key in SettingsProblem.
+BOOL ReadFieldValue(const SettingsDocument* doc, LPCWSTR section, LPCWSTR key, void* base, const StoredField& field,
+                    const SettingsRange* range = nullptr);
+
+// A count key of a list: false when the key is missing or empty. A value outside 0 to
+// `maximum` fails the key (ERROR_INVALID_DATA, the key named in SettingsProblem, *failed set)
+// and reads as missing.
+bool ReadSettingsCount(const SettingsDocument* doc, LPCWSTR section, LPCWSTR key, uint32_t maximum, uint32_t* count,
+                       bool* failed);
+
+// Records that a key's value was refused: "[section] key=value: why".
+void NoteKeyProblem(LPCWSTR section, LPCWSTR key, std::u16string_view value, const std::string& why);
 
 // A settings-document key and the field of a record that it carries.
 struct SettingsField {

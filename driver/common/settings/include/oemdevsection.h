@@ -23,11 +23,20 @@ enum OEMDevKeyRule : uint8_t {
   kOEMDevCopyProtect,
 };
 
+// The values an integer key may hold besides its field's type.
+enum OEMDevKeyRange : uint8_t {
+  kOEMDevRangeOfType,  // any value of the field's type
+  kOEMDevRangeFixed,   // the row's own minimum and maximum
+  kOEMDevRangeCopies,  // the model's copies range
+};
+
 struct OEMDevKey {
   const char* key;
   OEMDevKeyRule rule;
   const StoredField* field;  // the block field the key names
   const WCHAR* wideKey;      // the key as the document holds it
+  OEMDevKeyRange range;
+  int32_t minimum, maximum;  // kOEMDevRangeFixed
 };
 
 // The key table in writing order, resolved against the block's field table once.
@@ -52,6 +61,7 @@ constexpr const WCHAR kOEMDevSectionName[] = u"OEMDEV";
 // into the block. settingsMode nonzero for settings files, zero for presets. flags: at least
 // three section-flag bytes, used when reading. fixSettings: the printer's locked settings or
 // null, used when reading. Every key is tried; the result is FALSE with the last failure's
-// error when any key failed.
+// error when any key failed. An integer beyond its field's type or its key's range fails its
+// key (the field keeps its value) and is named in SettingsProblem.
 BOOL SerializeOEMDevSection(SettingsDocument* doc, DocDMode* block, BOOL write, BOOL settingsMode, const BYTE* flags,
                             const FixSettingList* fixSettings, const OEMDevModel& model);

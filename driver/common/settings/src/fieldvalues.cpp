@@ -1,13 +1,51 @@
 #include "fieldvalues.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
+
+#include "wstr.h"
 
 std::u16string WideKey(const std::string& key) {
   std::u16string w;
   for (char c : key) w += (char16_t)(uint8_t)c;
   return w;
 }
+
+SettingsRange StoredFieldRange(const StoredField& f) {
+  switch (f.kind) {
+    case StoredField::kInt8: return {INT8_MIN, INT8_MAX};
+    case StoredField::kUInt8: return {0, UINT8_MAX};
+    case StoredField::kInt16: return {INT16_MIN, INT16_MAX};
+    case StoredField::kUInt16: return {0, UINT16_MAX};
+    case StoredField::kInt32: return {INT32_MIN, INT32_MAX};
+    case StoredField::kUInt32: return {INT32_MIN, UINT32_MAX};
+    default: return {0, 0};
+  }
+}
+
+void NoteKeyProblem(LPCWSTR section, LPCWSTR key, std::u16string_view value, const std::string& why) {
+  if (value.size() > 40) value = value.substr(0, 40);
+  NoteSettingsProblem("[" + Utf16ToUtf8(section ? section : u"") + "] " + Utf16ToUtf8(key ? key : u"") + "=" +
+                      Utf16ToUtf8(std::u16string(value)) + ": " + why);
+}
+
+namespace {
+
+std::string RangeText(const SettingsRange& r) {
+  return "out of range (" + std::to_string(r.minimum) + " to " + std::to_string(r.maximum) + ")";
+}
+
+// The value of an integer key within a range; false (the problem noted) outside it.
+bool CheckedInteger(LPCWSTR section, LPCWSTR key, std::u16string_view raw, const SettingsRange& range,
+                    int64_t* value) {
+  if (ParseSettingsInteger(raw, value) && *value >= range.minimum && *value <= range.maximum) return true;
+  NoteKeyProblem(section, key, raw, RangeText(range));
+  SetLastError(ERROR_INVALID_DATA);
+  return false;
+}
+
+}  // namespace
 
 BOOL WriteFieldValue(SettingsDocument* doc, LPCWSTR section, LPCWSTR key, const void* base, const StoredField& f) {
   const uint8_t* p = static_cast<const uint8_t*>(base) + f.offset;
@@ -29,7 +67,8 @@ BOOL WriteFieldValue(SettingsDocument* doc, LPCWSTR section, LPCWSTR key, const 
   return FALSE;
 }
 
-BOOL ReadFieldValue(const SettingsDocument* doc, LPCWSTR section, LPCWSTR key, void* base, const StoredField& f) {
+BOOL ReadFieldValue(const SettingsDocument* doc, LPCWSTR section, LPCWSTR key, void* base, const StoredField& f,
+                    const SettingsRange* range) {
   uint8_t* p = static_cast<uint8_t*>(base) + f.offset;
   if (!doc) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -37,9 +76,16 @@ BOOL ReadFieldValue(const SettingsDocument* doc, LPCWSTR section, LPCWSTR key, v
   }
   // One lookup: a missing key or an empty value leaves the field.
   const SettingsLine* line = FindSettingsKey(FindSettingsSection(doc, section), key);
-  if (!line || line->value.empty()) return TRUE;
+  if (!line || !line->valueLength) return TRUE;
   if (f.IsInteger()) {
-    WriteStoredInt(base, f, SettingsValueToInt(line->value));
+    SettingsRange allowed = StoredFieldRange(f);
+    if (range) {
+      allowed.minimum = std::max(allowed.minimum, range->minimum);
+      allowed.maximum = std::min(allowed.maximum, range->maximum);
+    }
+    int64_t value = 0;
+    if (!CheckedInteger(section, key, line->Value(), allowed, &value)) return FALSE;
+    WriteStoredInt(base, f, value);
     return TRUE;
   }
   if (f.kind == StoredField::kWChar) {
@@ -50,16 +96,35 @@ BOOL ReadFieldValue(const SettingsDocument* doc, LPCWSTR section, LPCWSTR key, v
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
     }
-    UnquoteSettingsValue(line->value, text, chars);
+    UnquoteSettingsValue(line->Value(), text, chars);
     memcpy(p, text, f.size);
     return TRUE;
   }
   if (f.kind == StoredField::kChar) {
     std::vector<char> text(f.size);
-    if (!GetSettingsAnsiString(doc, section, key, text.data(), text.size())) return FALSE;
+    if (!GetSettingsAnsiString(doc, section, key, text.data(), text.size())) {
+      DWORD error = GetLastError();
+      NoteKeyProblem(section, key, line->Value(),
+                     "the text does not fit its field of " + std::to_string(f.size) + " bytes");
+      SetLastError(error);
+      return FALSE;
+    }
     memcpy(p, text.data(), strnlen(text.data(), text.size() - 1) + 1);
     return TRUE;
   }
   SetLastError(ERROR_INVALID_PARAMETER);
   return FALSE;
+}
+
+bool ReadSettingsCount(const SettingsDocument* doc, LPCWSTR section, LPCWSTR key, uint32_t maximum, uint32_t* count,
+                       bool* failed) {
+  const SettingsLine* line = FindSettingsKey(FindSettingsSection(doc, section), key);
+  if (!line || !line->valueLength) return false;
+  int64_t value = 0;
+  if (!CheckedInteger(section, key, line->Value(), SettingsRange{0, maximum}, &value)) {
+    *failed = true;
+    return false;
+  }
+  *count = (uint32_t)value;
+  return true;
 }

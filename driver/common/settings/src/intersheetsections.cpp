@@ -117,25 +117,21 @@ BOOL SerializeInterSheetSections(BOOL write, SettingsDocument* doc, SettingsReco
       // The name is cut to 16 characters and terminated.
       out.Record(ReadFieldValue(doc, s, WideKey(kListName.key).c_str(), list, kListName.field));
       list->szListName[16] = 0;
-      LONG count = 0;
-      if (HasSettingsKey(doc, s, u"ISPerPageNum")) {
-        GetSettingsInt(doc, s, u"ISPerPageNum", &count);
-        if ((uint32_t)count > kMaxInterSheetEntries) {
-          out.Fail(ERROR_INVALID_DATA);
-          count = 0;
-        }
-      }
+      uint32_t count = 0;
+      bool failed = false;
+      if (!ReadSettingsCount(doc, s, u"ISPerPageNum", kMaxInterSheetEntries, &count, &failed)) count = 0;
+      if (failed) out.Fail(ERROR_INVALID_DATA);
       list->nCount = 0;
       list->pEntries = nullptr;
       if (count > 0) {
         auto* entries = static_cast<PerPageEntry*>(
-            HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(PerPageEntry) * (size_t)count));
+            HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(PerPageEntry) * count));
         if (!entries) {
           out.Fail(ERROR_NOT_ENOUGH_MEMORY);
           return out.Result();
         }
         list->pEntries = entries;
-        list->nCount = (uint32_t)count;
+        list->nCount = count;
       }
     }
     for (uint32_t e = 0; list->pEntries && e < list->nCount; ++e) {

@@ -13,6 +13,8 @@ namespace {
 struct KeyRow {
   uint16_t keyAt;  // offset of the key in kKeyText
   OEMDevKeyRule rule;
+  OEMDevKeyRange range;
+  int32_t minimum, maximum;
 };
 
 #include "oemdev_keys.inc"
@@ -27,7 +29,7 @@ std::vector<OEMDevKey> ResolveKeys() {
     // A key without a field is a fault of the two tables, caught by the tests; it is skipped.
     if (!f) continue;
     wide.push_back(WideKey(key));
-    keys.push_back({key, row.rule, f, wide.back().c_str()});
+    keys.push_back({key, row.rule, f, wide.back().c_str(), row.range, row.minimum, row.maximum});
   }
   return keys;
 }
@@ -86,8 +88,19 @@ BOOL WriteKey(SettingsDocument* doc, const DocDMode* block, const OEMDevKey& k) 
   return WriteFieldValue(doc, kOEMDevSectionName, k.wideKey, block, *k.field);
 }
 
-BOOL ReadKey(const SettingsDocument* doc, DocDMode* block, const OEMDevKey& k) {
-  return ReadFieldValue(doc, kOEMDevSectionName, k.wideKey, block, *k.field);
+BOOL ReadKey(const SettingsDocument* doc, DocDMode* block, const OEMDevKey& k, const FeatureRecord* model) {
+  SettingsRange range{};
+  switch (k.range) {
+    case kOEMDevRangeOfType: return ReadFieldValue(doc, kOEMDevSectionName, k.wideKey, block, *k.field);
+    case kOEMDevRangeFixed: range = {k.minimum, k.maximum}; break;
+    case kOEMDevRangeCopies: {
+      LONG low = 0, high = 0;
+      GetModelCopiesRange(model, &low, &high);
+      range = {low, high};
+      break;
+    }
+  }
+  return ReadFieldValue(doc, kOEMDevSectionName, k.wideKey, block, *k.field, &range);
 }
 
 // Restores the copy-protect pair however the write ends.
@@ -148,7 +161,7 @@ BOOL SerializeOEMDevSection(SettingsDocument* doc, DocDMode* block, BOOL write, 
       if (!Carried(k, settingsMode != 0, sw) || !Readable(k, flags, fixSettings)) continue;
       BOOL ok;
       try {
-        ok = ReadKey(doc, block, k);
+        ok = ReadKey(doc, block, k, model.features);
       } catch (const std::bad_alloc&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         ok = FALSE;

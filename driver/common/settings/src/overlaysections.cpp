@@ -32,19 +32,14 @@ const SettingsField kOrderFields[] = {
     SETTINGS_FIELD(SettingsWatermarkOrder, szName, "szName", kWChar),
 };
 
-// Reads a count key; a count above the bound fails the section (ERROR_INVALID_DATA) and reads
-// as absent.
+// Reads a count key; a count above the bound fails the section (ERROR_INVALID_DATA, the key
+// named) and reads as absent.
 bool ReadCount(const SettingsDocument* doc, LPCWSTR section, LPCWSTR key, uint32_t bound, uint32_t* count,
                SectionOutcome* out) {
-  if (!HasSettingsKey(doc, section, key)) return false;
-  LONG v = 0;
-  GetSettingsInt(doc, section, key, &v);
-  if ((uint32_t)v > bound) {
-    out->Fail(ERROR_INVALID_DATA);
-    return false;
-  }
-  *count = (uint32_t)v;
-  return true;
+  bool failed = false;
+  bool present = ReadSettingsCount(doc, section, key, bound, count, &failed);
+  if (failed) out->Fail(ERROR_INVALID_DATA);
+  return present;
 }
 
 template <typename T>

@@ -34,7 +34,6 @@ const SettingsField kPaperFields[] = {
     PAPER(bottom, "image%d.bottom", kInt32), PAPER(paper, "paper%d", kUInt16),
     PAPER(unit, "unit%d", kUInt16),
 };
-const SettingsField kPaperCount = SETTINGS_FIELD(SettingsCustomPaperList, count, "PaperCount", kInt16);
 
 // The six paper values of a tray, keyed "PaperSize%d" ... with the tray number, found by name
 // in the device-option block's field table.
@@ -65,13 +64,21 @@ BOOL SerializeDeviceOptionSection(BOOL write, SettingsDocument* doc, SettingsRec
   const WCHAR* s = u"DeviceOption";
   DevOption& d = record->devOption;
   SectionOutcome out;
-  out.Record(Move(write, doc, s, kOptionCount.key, &d, kOptionCount.field));
+  // A record whose own count is beyond the array (a damaged "DevOption" of the printer) is held
+  // to the array's 64 values when written.
   uint32_t count = (uint32_t)d.nDeviceOptionCount;
-  if (count > kSettingsDeviceOptionSlots) {
-    // More values than the block has room for: cut to the array, the count reported failed.
-    count = kSettingsDeviceOptionSlots;
-    if (!write) d.nDeviceOptionCount = (int32_t)count;
-    out.Fail(ERROR_INVALID_DATA);
+  if (count > kSettingsDeviceOptionSlots) count = write ? kSettingsDeviceOptionSlots : 0;
+  if (write) {
+    out.Record(SetSettingsInt(doc, s, u"OptionCount", (LONG)count));
+  } else {
+    // A count beyond the values the block has room for fails the key and reads as absent.
+    uint32_t n = 0;
+    bool failed = false;
+    if (ReadSettingsCount(doc, s, u"OptionCount", kSettingsDeviceOptionSlots, &n, &failed)) {
+      d.nDeviceOptionCount = (int32_t)n;
+      count = n;
+    }
+    if (failed) out.Fail(ERROR_INVALID_DATA);
   }
   for (uint32_t n = 1; n <= count; ++n) {
     StoredField f = DEVOPT(nDeviceOptionValue[0], "Option%d", kInt32).field;
@@ -182,12 +189,21 @@ BOOL SerializeCustomPaperSection(BOOL write, SettingsDocument* doc, SettingsReco
   const WCHAR* s = u"CustomPaper";
   SettingsCustomPaperList& list = record->customPapers;
   SectionOutcome out;
-  out.Record(Move(write, doc, s, kPaperCount.key, &list, kPaperCount.field));
-  int count = list.count;
-  if (count > (int)kSettingsCustomPaperSlots) {
-    count = (int)kSettingsCustomPaperSlots;
-    if (!write) list.count = (int16_t)count;
-    out.Fail(ERROR_INVALID_DATA);
+  // A record's own count is held to the list's entries when written; a negative one stands for
+  // no papers.
+  int count = list.count < 0 ? 0 : list.count > (int)kSettingsCustomPaperSlots ? (int)kSettingsCustomPaperSlots : list.count;
+  if (write) {
+    out.Record(SetSettingsInt(doc, s, u"PaperCount", count));
+  } else {
+    // A count beyond the list's 509 entries, or a negative one, fails the key and reads as
+    // absent.
+    uint32_t n = 0;
+    bool failed = false;
+    if (ReadSettingsCount(doc, s, u"PaperCount", kSettingsCustomPaperSlots, &n, &failed)) {
+      list.count = (int16_t)n;
+      count = (int)n;
+    }
+    if (failed) out.Fail(ERROR_INVALID_DATA);
   }
   for (int n = 1; n <= count; ++n) {
     for (const SettingsField& f : kPaperFields) {

@@ -1,6 +1,8 @@
 #include "settingsdocument.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <vector>
@@ -9,86 +11,105 @@
 
 namespace {
 
+// Line nodes come in blocks that grow from 16 to 1,024 nodes: a preset of a few lines takes
+// little, a large file one allocation per 1,024 lines.
+constexpr size_t kFirstLineBlock = 16, kLargestLineBlock = 1024;
+
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
-
-std::u16string Trim(const std::u16string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && IsBlank(s[b])) ++b;
-  while (e > b && IsBlank(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
-
-std::u16string Cut(std::u16string s, size_t max) {
-  if (s.size() > max) s.resize(max);
-  return s;
-}
-
 bool Empty(LPCWSTR s) { return !s || !*s; }
 
-SettingsLine* MakeLine(const std::u16string& text) {
-  auto* line = new SettingsLine;
-  line->text = text;
-  std::u16string trimmed = Trim(text);
-  if (!trimmed.empty() && trimmed[0] == u';') {
+struct Problem {
+  std::string first;
+  size_t more = 0;
+};
+thread_local Problem t_problem;
+
+// Where a line break begins and how long it is. Texts break at CR LF only; files also at a
+// lone LF or CR.
+enum class Breaks { kCrLf, kAny };
+
+size_t BreakLength(const char16_t* text, size_t length, size_t at, Breaks breaks) {
+  if (text[at] == u'\r') {
+    if (at + 1 < length && text[at + 1] == u'\n') return 2;
+    return breaks == Breaks::kAny ? 1 : 0;
+  }
+  return text[at] == u'\n' && breaks == Breaks::kAny ? 1 : 0;
+}
+
+SettingsLine* NewLine(SettingsDocument* doc) {
+  if (doc->lineBlocks.empty() || doc->linesInLastBlock == doc->lastBlockSize) {
+    size_t size = doc->lineBlocks.empty() ? kFirstLineBlock : std::min(doc->lastBlockSize * 2, kLargestLineBlock);
+    std::unique_ptr<SettingsLine[]> block(new SettingsLine[size]);
+    doc->lineBlocks.push_back(std::move(block));
+    doc->lastBlockSize = size;
+    doc->linesInLastBlock = 0;
+  }
+  ++doc->lineCount;
+  return &doc->lineBlocks.back()[doc->linesInLastBlock++];
+}
+
+// Fills a node over `length` characters at `chars`: its kind, and its key and value trimmed of
+// blanks and tabs and cut for lookups.
+void ReadLine(SettingsLine* line, const char16_t* chars, size_t length) {
+  line->chars = chars;
+  line->length = static_cast<uint32_t>(length);
+  size_t b = 0, e = length;
+  while (b < e && IsBlank(chars[b])) ++b;
+  while (e > b && IsBlank(chars[e - 1])) --e;
+  line->keyAt = line->keyLength = line->valueAt = line->valueLength = 0;
+  if (b < e && chars[b] == u';') {
     line->kind = kSettingsComment;
-    return line;
+    return;
   }
-  size_t eq = trimmed.find(u'=');
-  if (eq != std::u16string::npos) {
-    line->key = Cut(Trim(trimmed.substr(0, eq)), kSettingsKeyValueMax);
-    line->value = Cut(Trim(trimmed.substr(eq + 1)), kSettingsKeyValueMax);
+  size_t eq = b;
+  while (eq < e && chars[eq] != u'=') ++eq;
+  if (eq < e) {
+    size_t kb = b, ke = eq, vb = eq + 1, ve = e;
+    while (ke > kb && IsBlank(chars[ke - 1])) --ke;
+    while (vb < ve && IsBlank(chars[vb])) ++vb;
+    line->keyAt = static_cast<uint32_t>(kb);
+    line->keyLength = static_cast<uint32_t>(std::min(ke - kb, kSettingsKeyValueMax));
+    line->valueAt = static_cast<uint32_t>(vb);
+    line->valueLength = static_cast<uint32_t>(std::min(ve - vb, kSettingsKeyValueMax));
   } else {
-    line->key = Cut(text, kSettingsKeyValueMax);
+    line->keyLength = static_cast<uint32_t>(std::min(length, kSettingsKeyValueMax));
   }
-  line->kind = line->key.empty() ? kSettingsKeyless : kSettingsSetting;
-  return line;
+  line->kind = line->keyLength ? kSettingsSetting : kSettingsKeyless;
 }
 
-bool PlainKeyOrValue(LPCWSTR t) {
-  size_t n = wcslen(t);
-  return n > 0 && !IsBlank(t[0]) && !IsBlank(t[n - 1]) && n <= kSettingsKeyValueMax;
+// The name of a header line, or false when the line is none.
+bool HeaderName(const char16_t* chars, size_t length, std::u16string_view* name) {
+  size_t b = 0, e = length;
+  while (b < e && IsBlank(chars[b])) ++b;
+  while (e > b && IsBlank(chars[e - 1])) --e;
+  if (e - b < 3 || chars[b] != u'[') return false;
+  for (size_t close = b + 2; close < e; ++close) {
+    if (chars[close] != u']') continue;
+    *name = std::u16string_view(chars + b + 1, std::min(close - b - 1, kSettingsSectionNameMax));
+    return true;
+  }
+  return false;
 }
 
-// The line "key=value" built from parts that need no trimming, as MakeLine would read it.
-SettingsLine* MakeSettingLine(LPCWSTR key, LPCWSTR value) {
-  if (!PlainKeyOrValue(key) || !PlainKeyOrValue(value) || key[0] == u';' || wcschr(key, u'='))
-    return MakeLine(std::u16string(key) + u"=" + value);
-  auto* line = new SettingsLine;
-  line->key = key;
-  line->value = value;
-  line->text.reserve(line->key.size() + 1 + line->value.size());
-  line->text.append(line->key).append(1, u'=').append(line->value);
-  line->kind = kSettingsSetting;
-  return line;
-}
-
-SettingsSection* AppendSection(SettingsDocument* doc, const std::u16string& name) {
+SettingsSection* AppendSection(SettingsDocument* doc, std::u16string_view name) {
   auto* s = new SettingsSection;
-  s->name = Cut(name, kSettingsSectionNameMax);
+  s->name.assign(name.substr(0, kSettingsSectionNameMax));
   s->prev = doc->last;
   if (doc->last) doc->last->next = s;
   else doc->first = s;
   doc->last = s;
+  ++doc->sectionCount;
   doc->index.emplace(std::u16string_view(s->name), s);
   return s;
 }
 
 void AppendLine(SettingsSection* s, SettingsLine* line) {
   line->prev = s->last;
+  line->next = nullptr;
   if (s->last) s->last->next = line;
   else s->first = line;
   s->last = line;
-  if (line->kind == kSettingsSetting) s->index.emplace(std::u16string_view(line->key), line);
-}
-
-// The name of a header line, or false when the line is none.
-bool HeaderName(const std::u16string& line, std::u16string* name) {
-  std::u16string t = Trim(line);
-  if (t.size() < 3 || t[0] != u'[') return false;
-  size_t close = t.find(u']', 2);
-  if (close == std::u16string::npos) return false;
-  *name = t.substr(1, close - 1);
-  return true;
+  if (line->kind == kSettingsSetting) s->index.Add(line);
 }
 
 template <typename F>
@@ -101,7 +122,223 @@ BOOL Guarded(F&& f) {
   }
 }
 
+std::string Narrow(std::u16string_view text) { return Utf16ToUtf8(std::u16string(text)); }
+
+// Line number (from 1) and section of a position of a text, for the reasons of a refusal.
+std::string WhereIs(const char16_t* text, size_t length, size_t at, Breaks breaks) {
+  size_t line = 1, start = 0;
+  std::u16string_view section;
+  for (size_t i = 0; i < at && i < length;) {
+    size_t n = BreakLength(text, length, i, breaks);
+    if (!n) {
+      ++i;
+      continue;
+    }
+    std::u16string_view name;
+    if (HeaderName(text + start, i - start, &name)) section = name;
+    i += n;
+    start = i;
+    ++line;
+  }
+  std::string where = "line " + std::to_string(line);
+  if (!section.empty()) where += " (section [" + Narrow(section) + "])";
+  return where;
+}
+
+// Parses a text the document owns already. The counts of lines and sections are bounded by
+// what a settings file holds.
+SettingsDocument* ParseOwned(SettingsDocument* doc, size_t length, Breaks breaks) {
+  try {
+    const char16_t* text = doc->source.get();
+    SettingsSection* current = nullptr;
+    size_t pos = 0;
+    while (pos < length) {
+      size_t end = pos, gap = 0;
+      while (end < length && !(gap = BreakLength(text, length, end, breaks))) ++end;
+      std::u16string_view name;
+      if (HeaderName(text + pos, end - pos, &name)) {
+        if (doc->sectionCount >= kMaxSettingsSections) {
+          NoteSettingsProblem("more than " + std::to_string(kMaxSettingsSections) +
+                              " sections, more than a settings file holds (at " +
+                              WhereIs(text, length, pos, breaks) + ")");
+          FreeSettingsDocument(doc);
+          SetLastError(ERROR_INVALID_DATA);
+          return nullptr;
+        }
+        current = AppendSection(doc, name);
+      } else {
+        if (doc->lineCount >= kMaxSettingsLines) {
+          NoteSettingsProblem("more than " + std::to_string(kMaxSettingsLines) +
+                              " lines, more than a settings file holds");
+          FreeSettingsDocument(doc);
+          SetLastError(ERROR_INVALID_DATA);
+          return nullptr;
+        }
+        if (!current) current = AppendSection(doc, u"");
+        SettingsLine* line = NewLine(doc);
+        ReadLine(line, text + pos, end - pos);
+        AppendLine(current, line);
+      }
+      pos = end + gap;
+    }
+  } catch (const std::bad_alloc&) {
+    FreeSettingsDocument(doc);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  return doc;
+}
+
+// Strict decoders into UTF-16: false at the first sequence that is not text of the encoding,
+// with its byte offset.
+bool DecodeUtf8(const uint8_t* in, size_t size, char16_t* out, size_t* units, size_t* bad) {
+  size_t n = 0;
+  for (size_t i = 0; i < size;) {
+    uint8_t b = in[i];
+    uint32_t cp;
+    size_t len;
+    uint8_t lo = 0x80, hi = 0xBF;
+    if (b < 0x80) {
+      out[n++] = b;
+      ++i;
+      continue;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+      len = 2, cp = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      len = 3, cp = b & 0x0F;
+      if (b == 0xE0) lo = 0xA0;
+      if (b == 0xED) hi = 0x9F;  // no surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      len = 4, cp = b & 0x07;
+      if (b == 0xF0) lo = 0x90;
+      if (b == 0xF4) hi = 0x8F;
+    } else {
+      *bad = i, *units = n;
+      return false;
+    }
+    if (size - i < len) {
+      *bad = i, *units = n;
+      return false;
+    }
+    for (size_t k = 1; k < len; ++k) {
+      uint8_t c = in[i + k];
+      if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF)) {
+        *bad = i, *units = n;
+        return false;
+      }
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out[n++] = static_cast<char16_t>(0xD800 + (cp >> 10));
+      out[n++] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+      out[n++] = static_cast<char16_t>(cp);
+    }
+    i += len;
+  }
+  *units = n;
+  return true;
+}
+
+bool DecodeUtf16(const uint8_t* in, size_t size, bool bigEndian, char16_t* out, size_t* units, size_t* bad) {
+  size_t n = size / 2;
+  *units = n;
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t* p = in + 2 * i;
+    out[i] = static_cast<char16_t>(bigEndian ? (p[0] << 8 | p[1]) : (p[1] << 8 | p[0]));
+  }
+  if (size % 2) {
+    *bad = size - 1;
+    return false;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    char16_t c = out[i];
+    bool high = c >= 0xD800 && c <= 0xDBFF, low = c >= 0xDC00 && c <= 0xDFFF;
+    if (high && i + 1 < n && out[i + 1] >= 0xDC00 && out[i + 1] <= 0xDFFF) {
+      ++i;
+    } else if (high || low) {
+      *bad = 2 * i;
+      return false;
+    }
+  }
+  *units = n;
+  return true;
+}
+
+// The line of a byte offset of the raw file, counting CR LF, LF and CR as breaks.
+size_t RawLineOf(const uint8_t* in, size_t at) {
+  size_t line = 1;
+  for (size_t i = 0; i < at; ++i) {
+    if (in[i] == '\n') ++line;
+    else if (in[i] == '\r' && !(i + 1 < at && in[i + 1] == '\n')) ++line;
+  }
+  return line;
+}
+
+SettingsDocument* Refuse(DWORD error, const std::string& reason) {
+  NoteSettingsProblem(reason);
+  SetLastError(error);
+  return nullptr;
+}
+
+SettingsDocument* RefuseSize(uint64_t size) {
+  return Refuse(ERROR_FILE_TOO_LARGE, "the file holds " + std::to_string(size) + " bytes, more than the " +
+                                          std::to_string(kMaxSettingsFileBytes >> 20) + " MiB a settings file holds");
+}
+
 }  // namespace
+
+SettingsLine* SettingsKeyIndex::Find(std::u16string_view key) const {
+  if (slots_.empty()) return nullptr;
+  size_t mask = slots_.size() - 1;
+  for (size_t i = std::hash<std::u16string_view>()(key) & mask;; i = (i + 1) & mask) {
+    SettingsLine* line = slots_[i];
+    if (!line) return nullptr;
+    if (line->Key() == key) return line;
+  }
+}
+
+void SettingsKeyIndex::Add(SettingsLine* line) {
+  if (Find(line->Key())) return;
+  if ((used_ + 1) * 2 > slots_.size()) {
+    std::vector<SettingsLine*> old;
+    old.swap(slots_);
+    slots_.assign(old.empty() ? 8 : old.size() * 2, nullptr);
+    used_ = 0;
+    for (SettingsLine* l : old)
+      if (l) Add(l);
+  }
+  size_t mask = slots_.size() - 1;
+  size_t i = std::hash<std::u16string_view>()(line->Key()) & mask;
+  while (slots_[i]) i = (i + 1) & mask;
+  slots_[i] = line;
+  ++used_;
+}
+
+void SettingsKeyIndex::Replace(const SettingsLine* was, SettingsLine* now) {
+  if (slots_.empty()) return;
+  size_t mask = slots_.size() - 1;
+  for (size_t i = std::hash<std::u16string_view>()(was->Key()) & mask; slots_[i]; i = (i + 1) & mask) {
+    if (slots_[i] == was) {
+      slots_[i] = now;
+      return;
+    }
+  }
+}
+
+std::string SettingsProblem() {
+  if (t_problem.first.empty()) return {};
+  if (!t_problem.more) return t_problem.first;
+  return t_problem.first + " (and " + std::to_string(t_problem.more) + " more)";
+}
+
+void ClearSettingsProblem() { t_problem = Problem{}; }
+
+void NoteSettingsProblem(const std::string& text) {
+  if (t_problem.first.empty()) t_problem.first = text;
+  else ++t_problem.more;
+}
 
 SettingsDocument* CreateSettingsDocument() {
   auto* doc = new (std::nothrow) SettingsDocument;
@@ -112,16 +349,11 @@ SettingsDocument* CreateSettingsDocument() {
 void FreeSettingsDocument(SettingsDocument* doc) {
   if (!doc) return;
   for (SettingsSection* s = doc->first; s;) {
-    for (SettingsLine* l = s->first; l;) {
-      SettingsLine* n = l->next;
-      delete l;
-      l = n;
-    }
     SettingsSection* n = s->next;
     delete s;
     s = n;
   }
-  delete doc;
+  delete doc;  // the lines and their texts with it
 }
 
 SettingsDocument* ParseSettingsText(LPCWSTR text, size_t length) {
@@ -131,28 +363,14 @@ SettingsDocument* ParseSettingsText(LPCWSTR text, size_t length) {
   }
   SettingsDocument* doc = CreateSettingsDocument();
   if (!doc) return nullptr;
-  try {
-    SettingsSection* current = nullptr;
-    size_t pos = 0;
-    while (pos < length) {
-      size_t end = pos;
-      while (end < length && !(text[end] == u'\r' && end + 1 < length && text[end + 1] == u'\n')) ++end;
-      std::u16string line(text + pos, end - pos);
-      pos = end < length ? end + 2 : length;
-      std::u16string name;
-      if (HeaderName(line, &name)) {
-        current = AppendSection(doc, name);
-        continue;
-      }
-      if (!current) current = AppendSection(doc, u"");
-      AppendLine(current, MakeLine(line));
-    }
-  } catch (const std::bad_alloc&) {
+  doc->source.reset(new (std::nothrow) char16_t[length]);
+  if (!doc->source) {
     FreeSettingsDocument(doc);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  return doc;
+  memcpy(doc->source.get(), text, length * sizeof(char16_t));
+  return ParseOwned(doc, length, Breaks::kCrLf);
 }
 
 SettingsDocument* ParseSettingsTextBytes(LPCWSTR text, size_t byteLength) {
@@ -165,31 +383,39 @@ LPWSTR SettingsDocumentToText(const SettingsDocument* doc, size_t* byteLength) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  try {
-    std::u16string out;
+  // Two passes over the nodes: the length, then the text written once into its buffer.
+  auto render = [doc](char16_t* out) {
+    size_t n = 0;
+    auto put = [&](std::u16string_view t) {
+      if (out) memcpy(out + n, t.data(), t.size() * sizeof(char16_t));
+      n += t.size();
+    };
     const SettingsLine* lastWritten = nullptr;
     for (const SettingsSection* s = doc->first; s; s = s->next) {
       if (!s->name.empty()) {
-        out += u'[';
-        out += s->name;
-        out += u"]\r\n";
+        put(u"[");
+        put(s->name);
+        put(u"]\r\n");
       }
       for (const SettingsLine* l = s->first; l; l = l->next) {
-        out += l->text;
-        out += u"\r\n";
+        put(l->Text());
+        put(u"\r\n");
         lastWritten = l;
       }
-      if (s->next && lastWritten && lastWritten->kind == kSettingsSetting) out += u"\r\n";
+      if (s->next && lastWritten && lastWritten->kind == kSettingsSetting) put(u"\r\n");
     }
-    if (out.empty()) return nullptr;
-    auto* text = new WCHAR[out.size()];
-    memcpy(text, out.data(), out.size() * sizeof(WCHAR));
-    if (byteLength) *byteLength = out.size() * sizeof(WCHAR);
-    return text;
-  } catch (const std::bad_alloc&) {
+    return n;
+  };
+  size_t chars = render(nullptr);
+  if (!chars) return nullptr;
+  auto* text = new (std::nothrow) WCHAR[chars];
+  if (!text) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
+  render(text);
+  if (byteLength) *byteLength = chars * sizeof(WCHAR);
+  return text;
 }
 
 SettingsSection* FindSettingsSection(const SettingsDocument* doc, LPCWSTR name) {
@@ -200,8 +426,7 @@ SettingsSection* FindSettingsSection(const SettingsDocument* doc, LPCWSTR name) 
 
 SettingsLine* FindSettingsKey(const SettingsSection* section, LPCWSTR key) {
   if (!section || Empty(key)) return nullptr;
-  auto it = section->index.find(std::u16string_view(key));
-  return it == section->index.end() ? nullptr : it->second;
+  return section->index.Find(std::u16string_view(key));
 }
 
 BOOL HasSettingsKey(const SettingsDocument* doc, LPCWSTR section, LPCWSTR key) {
@@ -211,7 +436,7 @@ BOOL HasSettingsKey(const SettingsDocument* doc, LPCWSTR section, LPCWSTR key) {
   }
   if (Empty(section) || Empty(key)) return FALSE;
   const SettingsLine* l = FindSettingsKey(FindSettingsSection(doc, section), key);
-  return l && !l->value.empty();
+  return l && l->valueLength;
 }
 
 BOOL GetSettingsString(const SettingsDocument* doc, LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue,
@@ -222,9 +447,9 @@ BOOL GetSettingsString(const SettingsDocument* doc, LPCWSTR section, LPCWSTR key
   }
   memset(dest, 0, size * sizeof(WCHAR));
   const SettingsLine* l = FindSettingsKey(FindSettingsSection(doc, section), key);
-  const WCHAR* src = (l && !l->value.empty()) ? l->value.c_str() : (defaultValue ? defaultValue : u"");
-  size_t n = wcsnlen(src, size - 1);
-  memcpy(dest, src, n * sizeof(WCHAR));
+  std::u16string_view src = (l && l->valueLength) ? l->Value() : std::u16string_view(defaultValue ? defaultValue : u"");
+  size_t n = std::min(src.size(), size - 1);
+  memcpy(dest, src.data(), n * sizeof(WCHAR));
   return TRUE;
 }
 
@@ -234,24 +459,30 @@ BOOL SetSettingsString(SettingsDocument* doc, LPCWSTR section, LPCWSTR key, LPCW
     return FALSE;
   }
   return Guarded([&] {
-    std::unique_ptr<SettingsLine> line(MakeSettingLine(key, value));
+    size_t keyLength = wcslen(key), valueLength = wcslen(value), length = keyLength + 1 + valueLength;
+    std::unique_ptr<char16_t[]> text(new char16_t[length]);
+    memcpy(text.get(), key, keyLength * sizeof(char16_t));
+    text[keyLength] = u'=';
+    memcpy(text.get() + keyLength + 1, value, valueLength * sizeof(char16_t));
     SettingsSection* s = FindSettingsSection(doc, section);
     if (!s) s = AppendSection(doc, section);
+    doc->builtTexts.push_back(std::move(text));
+    SettingsLine* l = NewLine(doc);
+    ReadLine(l, doc->builtTexts.back().get(), length);
     SettingsLine* old = FindSettingsKey(s, key);
-    SettingsLine* l = line.release();
-    if (!old) {
+    if (!old || l->kind != kSettingsSetting || l->Key() != old->Key()) {
       AppendLine(s, l);
       return TRUE;
     }
+    // The new line takes the old one's place; the old node stays unlinked in its block.
     l->prev = old->prev;
     l->next = old->next;
     if (old->prev) old->prev->next = l;
     else s->first = l;
     if (old->next) old->next->prev = l;
     else s->last = l;
-    s->index.erase(std::u16string_view(old->key));
-    s->index.emplace(std::u16string_view(l->key), l);
-    delete old;
+    s->index.Replace(old, l);
+    old->prev = old->next = nullptr;
     return TRUE;
   });
 }
@@ -309,8 +540,8 @@ BOOL GetSettingsQuotedString(const SettingsDocument* doc, LPCWSTR section, LPCWS
     return FALSE;
   }
   const SettingsLine* l = FindSettingsKey(FindSettingsSection(doc, section), key);
-  if (!l || l->value.empty()) return TRUE;
-  UnquoteSettingsValue(l->value, dest, size);
+  if (!l || !l->valueLength) return TRUE;
+  UnquoteSettingsValue(l->Value(), dest, size);
   return TRUE;
 }
 
@@ -347,6 +578,34 @@ BOOL GetSettingsAnsiString(const SettingsDocument* doc, LPCWSTR section, LPCWSTR
   return TRUE;
 }
 
+namespace {
+
+// The digits of a decimal value as GetSettingsInt reads them (at most 63 characters, leading
+// white space, a sign, digits up to the first other character): their magnitude saturated at
+// 2^63 and whether that was reached.
+uint64_t DecimalMagnitude(std::u16string_view raw, bool* negative, bool* overflow) {
+  if (raw.size() > 63) raw = raw.substr(0, 63);
+  size_t i = 0;
+  while (i < raw.size() && (raw[i] == u' ' || (raw[i] >= u'\t' && raw[i] <= u'\r'))) ++i;
+  *negative = false;
+  *overflow = false;
+  if (i < raw.size() && (raw[i] == u'+' || raw[i] == u'-')) *negative = raw[i++] == u'-';
+  constexpr uint64_t kLimit = uint64_t(1) << 63;
+  uint64_t v = 0;
+  for (; i < raw.size() && raw[i] >= u'0' && raw[i] <= u'9'; ++i) {
+    unsigned d = raw[i] - u'0';
+    if (v > (kLimit - d) / 10) {
+      *overflow = true;
+      v = kLimit;
+      continue;
+    }
+    v = v * 10 + d;
+  }
+  return v;
+}
+
+}  // namespace
+
 LONG SettingsValueToInt(std::u16string_view raw) {
   if (raw.size() > 63) raw = raw.substr(0, 63);
   size_t i = 0;
@@ -358,13 +617,25 @@ LONG SettingsValueToInt(std::u16string_view raw) {
   return (LONG)(negative ? 0u - v : v);
 }
 
+bool ParseSettingsInteger(std::u16string_view raw, int64_t* value) {
+  bool negative, overflow;
+  uint64_t v = DecimalMagnitude(raw, &negative, &overflow);
+  constexpr uint64_t kLimit = uint64_t(1) << 63;
+  if (!negative && v >= kLimit) {
+    *value = INT64_MAX;
+    return false;
+  }
+  *value = negative ? (v >= kLimit ? INT64_MIN : -(int64_t)v) : (int64_t)v;
+  return !overflow;
+}
+
 BOOL GetSettingsInt(const SettingsDocument* doc, LPCWSTR section, LPCWSTR key, LONG* value) {
   if (!value || !doc || Empty(section) || Empty(key)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   const SettingsLine* l = FindSettingsKey(FindSettingsSection(doc, section), key);
-  *value = (l && !l->value.empty()) ? SettingsValueToInt(l->value) : 0;
+  *value = (l && l->valueLength) ? SettingsValueToInt(l->Value()) : 0;
   return TRUE;
 }
 
@@ -376,13 +647,81 @@ BOOL SetSettingsInt(SettingsDocument* doc, LPCWSTR section, LPCWSTR key, LONG va
   return SetSettingsString(doc, section, key, wide);
 }
 
+SettingsDocument* ParseSettingsFileBytes(const void* data, size_t size) {
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  if (size > kMaxSettingsFileBytes) return RefuseSize(size);
+  enum { kUtf8, kUtf16Le, kUtf16Be } encoding = kUtf8;
+  size_t skip = 0;
+  if (size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) skip = 3;
+  else if (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) encoding = kUtf16Le, skip = 2;
+  else if (size >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) encoding = kUtf16Be, skip = 2;
+  if (size == skip) return Refuse(ERROR_INVALID_DATA, "the file is empty");
+  SettingsDocument* doc = CreateSettingsDocument();
+  if (!doc) return nullptr;
+  size_t units = 0, bad = 0;
+  bool ok;
+  try {
+    // A UTF-16 unit per byte at most (UTF-8), or per two bytes (UTF-16).
+    doc->source.reset(new char16_t[encoding == kUtf8 ? size - skip : (size - skip) / 2 + 1]);
+    ok = encoding == kUtf8 ? DecodeUtf8(bytes + skip, size - skip, doc->source.get(), &units, &bad)
+                           : DecodeUtf16(bytes + skip, size - skip, encoding == kUtf16Be, doc->source.get(), &units, &bad);
+  } catch (const std::bad_alloc&) {
+    FreeSettingsDocument(doc);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  const char16_t* text = doc->source.get();
+  // The first fault of the text: a NUL before the first sequence that is not text of the
+  // encoding, or that sequence.
+  size_t sound = ok || encoding == kUtf8 ? units : bad / 2;
+  for (size_t i = 0; i < sound; ++i) {
+    if (text[i]) continue;
+    std::string reason = WhereIs(text, units, i, Breaks::kAny) + " holds a NUL character";
+    size_t zeros = 0, probe = std::min<size_t>(units, 64);
+    for (size_t k = 0; k < probe; ++k) zeros += !text[k];
+    if (encoding == kUtf8 && zeros * 4 >= probe) reason += " (a UTF-16 file needs its byte-order mark)";
+    FreeSettingsDocument(doc);
+    return Refuse(ERROR_INVALID_DATA, reason);
+  }
+  if (!ok) {
+    std::string reason;
+    if (encoding == kUtf8) {
+      char byte[8];
+      snprintf(byte, sizeof byte, "0x%02X", bytes[skip + bad]);
+      reason = "line " + std::to_string(RawLineOf(bytes + skip, bad)) + " is not UTF-8 text (byte " + byte +
+               " at offset " + std::to_string(skip + bad) + " of the file)";
+    } else {
+      reason = WhereIs(text, units, bad / 2, Breaks::kAny) + " is not UTF-16 text (" +
+               ((size - skip) % 2 ? std::string("the file has an odd number of bytes")
+                                  : "a lone surrogate at offset " + std::to_string(skip + bad)) + ")";
+    }
+    FreeSettingsDocument(doc);
+    return Refuse(ERROR_INVALID_DATA, reason);
+  }
+  if (text[units - 1] != u'\n' && text[units - 1] != u'\r') {
+    size_t start = units;
+    while (start > 0 && text[start - 1] != u'\n' && text[start - 1] != u'\r') --start;
+    std::u16string_view last(text + start, std::min<size_t>(units - start, 40));
+    std::string reason = "the file ends inside " + WhereIs(text, units, start, Breaks::kAny) + " (\"" + Narrow(last) +
+                         "\") without a line break: it is cut short";
+    FreeSettingsDocument(doc);
+    return Refuse(ERROR_INVALID_DATA, reason);
+  }
+  return ParseOwned(doc, units, Breaks::kAny);
+}
+
 SettingsDocument* ReadSettingsDocumentFile(LPCWSTR path) {
   if (Empty(path)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  if (file == INVALID_HANDLE_VALUE) {
+    DWORD e = GetLastError();
+    NoteSettingsProblem("the file cannot be opened (error " + std::to_string(e) + ")");
+    SetLastError(e);
+    return nullptr;
+  }
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file, &size)) {
     DWORD e = GetLastError();
@@ -390,23 +729,20 @@ SettingsDocument* ReadSettingsDocumentFile(LPCWSTR path) {
     SetLastError(e);
     return nullptr;
   }
-  if (size.QuadPart > 0x7FFFFFFF / 4) {
+  if (size.QuadPart > (LONGLONG)kMaxSettingsFileBytes) {
     CloseHandle(file);
-    SetLastError(ERROR_FILE_TOO_LARGE);
-    return nullptr;
+    return RefuseSize((uint64_t)size.QuadPart);
   }
-  std::vector<char> bytes;
-  try {
-    bytes.resize((size_t)size.QuadPart);
-  } catch (const std::bad_alloc&) {
+  std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[(size_t)size.QuadPart + 1]);
+  if (!bytes) {
     CloseHandle(file);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  size_t got = 0;
-  while (got < bytes.size()) {
+  size_t got = 0, want = (size_t)size.QuadPart;
+  while (got < want) {
     DWORD n = 0;
-    if (!ReadFile(file, bytes.data() + got, (DWORD)(bytes.size() - got), &n, nullptr)) {
+    if (!ReadFile(file, bytes.get() + got, (DWORD)(want - got), &n, nullptr)) {
       DWORD e = GetLastError();
       CloseHandle(file);
       SetLastError(e);
@@ -420,24 +756,7 @@ SettingsDocument* ReadSettingsDocumentFile(LPCWSTR path) {
     got += n;
   }
   CloseHandle(file);
-  size_t skip = (bytes.size() > 2 && (uint8_t)bytes[0] == 0xEF && (uint8_t)bytes[1] == 0xBB && (uint8_t)bytes[2] == 0xBF) ? 3 : 0;
-  int srcLen = (int)(bytes.size() - skip);
-  if (srcLen <= 0) {
-    SetLastError(ERROR_INVALID_DATA);
-    return nullptr;
-  }
-  int n = MultiByteToWideChar(CP_UTF8, 0, bytes.data() + skip, srcLen, nullptr, 0);
-  if (n <= 0) return nullptr;
-  std::u16string wide;
-  try {
-    wide.resize(n);
-  } catch (const std::bad_alloc&) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
-  MultiByteToWideChar(CP_UTF8, 0, bytes.data() + skip, srcLen, wide.data(), n);
-  size_t len = wcsnlen(wide.data(), wide.size());
-  return ParseSettingsText(wide.data(), len);
+  return ParseSettingsFileBytes(bytes.get(), got);
 }
 
 BOOL WriteSettingsDocumentFile(const SettingsDocument* doc, LPCWSTR path) {
@@ -463,6 +782,7 @@ BOOL WriteSettingsDocumentFile(const SettingsDocument* doc, LPCWSTR path) {
   utf8[0] = (char)0xEF, utf8[1] = (char)0xBB, utf8[2] = (char)0xBF;
   int n = WideCharToMultiByte(CP_UTF8, 0, text.get(), (int)chars, utf8.data() + 3, (int)(utf8.size() - 3), nullptr, nullptr);
   if (n <= 0) return FALSE;
+  text.reset();
   std::u16string temp = std::u16string(path) + u".tmp~";
   HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return FALSE;

@@ -48,7 +48,7 @@ std::vector<std::string> KeysInOrder(const SettingsDocument* doc) {
   std::vector<std::string> keys;
   const SettingsSection* s = FindSettingsSection(doc, kOEMDevSectionName);
   for (const SettingsLine* l = s ? s->first : nullptr; l; l = l->next)
-    if (l->kind == kSettingsSetting) keys.push_back(Utf16ToUtf8(l->key));
+    if (l->kind == kSettingsSetting) keys.push_back(Utf16ToUtf8(std::u16string(l->Key())));
   return keys;
 }
 
@@ -137,7 +137,10 @@ TEST(OEMDevSection, SettingsRoundTripCarriesEveryFieldAndKeepsTheRest) {
   uint8_t* raw = reinterpret_cast<uint8_t*>(source.get());
   for (size_t i = 0; i < count; ++i) {
     const StoredField& f = *keys[i].field;
-    if (f.IsInteger()) WriteStoredInt(raw, f, -(int64_t)(i % 97) - 1);
+    // A value of the key's own range where it has one.
+    if (f.IsInteger() && keys[i].range == kOEMDevRangeFixed) WriteStoredInt(raw, f, keys[i].maximum);
+    else if (f.IsInteger() && keys[i].range == kOEMDevRangeCopies) WriteStoredInt(raw, f, 99);
+    else if (f.IsInteger()) WriteStoredInt(raw, f, -(int64_t)(i % 97) - 1);
     else if (f.kind == StoredField::kChar) snprintf(reinterpret_cast<char*>(raw + f.offset), f.size, "k%zu", i);
     else {
       std::u16string t = u"\u6587" + Utf8ToUtf16(std::to_string(i)) + u"\"\\";
@@ -225,18 +228,66 @@ TEST(OEMDevSection, WideningAndTruncation) {
   EXPECT_EQ(Value(doc.get(), "nAngle"), u"-45");
   EXPECT_EQ(Value(doc.get(), "nOrientation"), u"2");
 
+  // Read back: the values each field's type holds are taken, byte 73 is not carried.
   Doc text = Parse(
-      u"[OEMDEV]\r\nbCollate=300\r\nnCopies=-1\r\nColorAdjustMFP.MatchAll.nContrast=200\r\n"
-      u"sizInUserDefPaperMM.cx=1234\r\nnScale=abc\r\nnOrientation=2\r\n");
+      u"[OEMDEV]\r\nbCollate=255\r\nnCopies=9999\r\nColorAdjustMFP.MatchAll.nContrast=-56\r\n"
+      u"sizInUserDefPaperMM.cx=1234\r\nnScale=abc\r\nnOrientation=2\r\nbPassthruOff=-2147483648\r\n");
   auto target = DefaultBlock();
   reinterpret_cast<uint8_t*>(target.get())[73] = 9;
   ASSERT_TRUE(SerializeOEMDevSection(text.get(), target.get(), FALSE, TRUE, kAllFlags, nullptr, {}));
-  EXPECT_EQ(Int(*target, "bCollate"), 44);
-  EXPECT_EQ(Int(*target, "nCopies"), 65535);
+  EXPECT_EQ(Int(*target, "bCollate"), 255);
+  EXPECT_EQ(Int(*target, "nCopies"), 9999);
   EXPECT_EQ(Int(*target, "ColorAdjustMFP.MatchAll.nContrast"), -56);
   EXPECT_EQ(Int(*target, "sizInUserDefPaperMM.cx"), 1234);  // the odd offset 89
-  EXPECT_EQ(Int(*target, "nScale"), 0);
+  EXPECT_EQ(Int(*target, "nScale"), 0);                       // no digits read as 0
   EXPECT_EQ(reinterpret_cast<uint8_t*>(target.get())[73], 9);
+}
+
+// A number its field cannot hold, or outside the key's own range, fails its key: the field keeps
+// its value, the other keys are still read, and the key is named.
+TEST(OEMDevSection, NumbersOutsideTheirFieldFailTheirKey) {
+  struct Case {
+    const char* key;
+    const char16_t* value;
+    const char* range;  // as the reason names it
+  } const cases[] = {
+      {"bCollate", u"300", "0 to 255"},
+      {"bCollate", u"-1", "0 to 255"},
+      {"ColorAdjustMFP.MatchAll.nContrast", u"200", "-128 to 127"},
+      {"nCopies", u"-5", "1 to 9999"},
+      {"nCopies", u"0", "1 to 9999"},
+      {"nCopies", u"10000", "1 to 9999"},
+      {"nCopies", u"99999999999", "1 to 9999"},
+      {"nOrientation", u"3", "1 to 2"},
+      {"nPaperSize", u"32768", "-32768 to 32767"},
+      {"bPassthruOff", u"2147483648", "-2147483648 to 2147483647"},
+      {"bPassthruOff", u"4294967297", "-2147483648 to 2147483647"},
+      {"bPassthruOff", u"-99999999999999999999", "-2147483648 to 2147483647"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + Utf16ToUtf8(c.value));
+    std::u16string text = u"[OEMDEV]\r\n" + Utf8ToUtf16(c.key) + u"=" + c.value + u"\r\nnScale=50\r\n";
+    Doc doc = Parse(text);
+    auto block = DefaultBlock();
+    auto before = DefaultBlock();
+    ClearSettingsProblem();
+    SetLastError(0);
+    EXPECT_FALSE(SerializeOEMDevSection(doc.get(), block.get(), FALSE, FALSE, kAllFlags, nullptr, {}));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_DATA);
+    EXPECT_EQ(Int(*block, c.key), Int(*before, c.key));
+    EXPECT_EQ(Int(*block, "nScale"), 50);
+    std::string why = SettingsProblem();
+    EXPECT_NE(why.find(std::string("[OEMDEV] ") + c.key + "=" + Utf16ToUtf8(c.value)), std::string::npos) << why;
+    EXPECT_NE(why.find(c.range), std::string::npos) << why;
+  }
+  // The copies range is the model's where its data file gives one.
+  auto features = std::make_unique<FeatureRecord>();
+  features->Copies = RangeMaxMin16{250, 2};
+  Doc doc = Parse(u"[OEMDEV]\r\nnCopies=251\r\n");
+  auto block = DefaultBlock();
+  ClearSettingsProblem();
+  EXPECT_FALSE(SerializeOEMDevSection(doc.get(), block.get(), FALSE, FALSE, kAllFlags, nullptr, {features.get()}));
+  EXPECT_NE(SettingsProblem().find("2 to 250"), std::string::npos) << SettingsProblem();
 }
 
 TEST(OEMDevSection, SectionFlagsGateTheirGroups) {

@@ -2,6 +2,8 @@
 // out by hand.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -77,8 +79,8 @@ TEST(SettingsDocument, LinesSectionsAndLookups) {
   ASSERT_TRUE(a);
   SettingsLine* line = FindSettingsKey(a, u"key");
   ASSERT_TRUE(line);
-  EXPECT_EQ(line->value, u"value");
-  EXPECT_EQ(line->text, u"  key  =  value  ");
+  EXPECT_EQ(line->Value(), u"value");
+  EXPECT_EQ(line->Text(), u"  key  =  value  ");
   // "[]" and "[x" are setting lines of section B, keyed by their whole text.
   SettingsSection* b = FindSettingsSection(doc.get(), u"B");
   EXPECT_TRUE(FindSettingsKey(b, u"[]"));
@@ -103,8 +105,8 @@ TEST(SettingsDocument, LimitsCutLookupsButKeepTheLine) {
   ASSERT_TRUE(doc->first);
   EXPECT_EQ(doc->first->name.size(), kSettingsSectionNameMax);
   SettingsLine* l = doc->first->first;
-  EXPECT_EQ(l->value.size(), kSettingsKeyValueMax);
-  EXPECT_EQ(l->text.size(), 2 + longValue.size());
+  EXPECT_EQ(l->Value().size(), kSettingsKeyValueMax);
+  EXPECT_EQ(l->Text().size(), 2 + longValue.size());
   EXPECT_NE(Render(doc.get()).find(longValue), std::u16string::npos);
 }
 
@@ -273,12 +275,162 @@ TEST_F(SettingsFiles, HostileFiles) {
   EXPECT_EQ(Get(longDoc.get(), u"A", u"k").size(), 1023u);
   ASSERT_TRUE(WriteSettingsDocumentFile(longDoc.get(), Path("long2.ini").c_str()));
   EXPECT_EQ(Bytes("long2.ini"), "\xEF\xBB\xBF[A]\r\nk=" + value + "\r\n");
+}
 
-  // Text after a zero character is not parsed.
-  Put("nul.ini", std::string("[A]\r\nk=1\r\n\0[B]\r\nb=2\r\n", 21));
-  Doc nul(ReadSettingsDocumentFile(Path("nul.ini").c_str()));
-  ASSERT_TRUE(nul);
-  EXPECT_FALSE(FindSettingsSection(nul.get(), u"B"));
+// The bytes of a text in an encoding a text editor writes.
+std::string Encode(const std::string& utf8, const char* encoding) {
+  std::string e = encoding;
+  if (e == "utf-8") return utf8;
+  if (e == "utf-8 with mark") return "\xEF\xBB\xBF" + utf8;
+  std::u16string wide = Utf8ToUtf16(utf8);
+  bool big = e == "utf-16 big-endian with mark";
+  std::string out = big ? "\xFE\xFF" : "\xFF\xFE";
+  for (char16_t c : wide) {
+    char hi = (char)(c >> 8), lo = (char)(c & 0xFF);
+    out += big ? std::string{hi, lo} : std::string{lo, hi};
+  }
+  return out;
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+  return text;
+}
+
+// One document in every encoding and with every line ending a text editor writes: the same
+// sections and values, written back in the document's own form.
+TEST_F(SettingsFiles, EditorsEncodingsAndLineEndingsReadAlike) {
+  const std::string text = "; settings\r\n[DriverInfo]\r\nversionnum=1\r\nmodel=\"Caf\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x96\xA8\"\r\n"
+                           "\r\n[OEMDEV]\r\nnCopies = 7\r\nnDuplex=2\r\n";
+  const std::string written = "\xEF\xBB\xBF" + text;
+  const char* encodings[] = {"utf-8", "utf-8 with mark", "utf-16 little-endian with mark",
+                             "utf-16 big-endian with mark"};
+  const char* endings[] = {"\r\n", "\n", "\r"};
+  for (const char* encoding : encodings) {
+    for (const char* ending : endings) {
+      SCOPED_TRACE(std::string(encoding) + " " + (ending[0] == '\r' ? ending[1] ? "CRLF" : "CR" : "LF"));
+      Put("in.ini", Encode(Replace(text, "\r\n", ending), encoding));
+      ClearSettingsProblem();
+      Doc doc(ReadSettingsDocumentFile(Path("in.ini").c_str()));
+      ASSERT_TRUE(doc) << SettingsProblem();
+      EXPECT_EQ(Get(doc.get(), u"OEMDEV", u"nCopies"), u"7");
+      EXPECT_EQ(Get(doc.get(), u"OEMDEV", u"nDuplex"), u"2");
+      WCHAR model[64] = {};
+      ASSERT_TRUE(GetSettingsQuotedString(doc.get(), u"DriverInfo", u"model", model, 64));
+      EXPECT_EQ(std::u16string(model), u"Caf\u00e9 \u4e2d \U0001F5A8");
+      ASSERT_TRUE(WriteSettingsDocumentFile(doc.get(), Path("out.ini").c_str()));
+      EXPECT_EQ(Bytes("out.ini"), written);
+    }
+  }
+}
+
+struct RefusedFileCase {
+  const char* what;
+  std::string bytes;
+  const char* reason;  // a part of the reason given
+};
+
+// Files that are damaged, cut short or not text are refused whole, with what is wrong and where.
+TEST_F(SettingsFiles, DamagedFilesAreRefusedWithTheirLine) {
+  const std::string good = "[A]\r\nk=1\r\n[B]\r\nb=2\r\n";
+  const RefusedFileCase cases[] = {
+      {"empty", "", "the file is empty"},
+      {"a mark alone", "\xEF\xBB\xBF", "the file is empty"},
+      {"a NUL inside", std::string("[A]\r\nk=1\r\n[B]\r\nb=\0\r\n", 20), "line 4 (section [B]) holds a NUL"},
+      {"cut inside a line", good.substr(0, good.size() - 3), "ends inside line 4 (section [B])"},
+      {"cut inside a header", "[A]\nk=1\n[Wat", "ends inside line 3 (section [A]) (\"[Wat\")"},
+      {"not UTF-8", "[A]\nk=caf\xE9\n", "line 2 is not UTF-8 text (byte 0xE9"},
+      {"an overlong UTF-8 form", "[A]\nk=\xC0\xAF\n", "line 2 is not UTF-8"},
+      {"an encoded surrogate", "[A]\n\nk=\xED\xA0\x80\n", "line 3 is not UTF-8"},
+      {"UTF-16 without its mark", Encode(good, "utf-16 little-endian with mark").substr(2),
+       "needs its byte-order mark"},
+      {"UTF-16 of an odd length", Encode(good, "utf-16 little-endian with mark") + "x", "odd number of bytes"},
+      {"a lone surrogate", std::string("\xFF\xFE[\0A\0]\0\n\0\x00\xD8\n\0", 14), "line 2 (section [A]) is not UTF-16 text"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put("bad.ini", c.bytes);
+    ClearSettingsProblem();
+    SetLastError(0);
+    EXPECT_FALSE(ReadSettingsDocumentFile(Path("bad.ini").c_str()));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_DATA);
+    EXPECT_NE(SettingsProblem().find(c.reason), std::string::npos) << SettingsProblem();
+  }
+  // A settings text kept in a store keeps the document's own rule: only CR LF ends a line.
+  Doc text = Parse(u"[A]\r\nk=1\nj=2\r\n");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(Get(text.get(), u"A", u"k"), u"1\nj=2");
+  EXPECT_EQ(Get(text.get(), u"A", u"j"), u"<none>");
+}
+
+// A file larger than a settings file holds is refused by its size, before it is read; below the
+// bound the document costs its text and a small node per line, never a copy per key.
+TEST_F(SettingsFiles, SizeIsBoundedAndTheDocumentCostsItsText) {
+  {
+    std::ofstream(dir_ / "huge.ini", std::ios::binary) << "[A]\r\n";
+    std::filesystem::resize_file(dir_ / "huge.ini", kMaxSettingsFileBytes + 1);
+    ClearSettingsProblem();
+    SetLastError(0);
+    EXPECT_FALSE(ReadSettingsDocumentFile(Path("huge.ini").c_str()));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_TOO_LARGE);
+    EXPECT_NE(SettingsProblem().find("more than the 48 MiB a settings file holds"), std::string::npos)
+        << SettingsProblem();
+  }
+  // Lines as an export writes them (keys of 30 to 40 characters, short numbers), and a few
+  // long quoted texts.
+  std::string text;
+  for (int list = 1; list <= 10; ++list) {
+    text += "[InterSheet" + std::to_string(list) + "]\r\n";
+    for (int e = 1; e <= 2000; ++e) {
+      text += "ISPerPage" + std::to_string(e) + ".nPPSPPFValue.nPPFWeight=" + std::to_string(e % 300) + "\r\n";
+      text += "ISPerPage" + std::to_string(e) + ".TabText.szFontName=\"Arial\"\r\n";
+    }
+    text += "TabText.szText=\"" + std::string(600, 'x') + "\"\r\n\r\n";
+  }
+  Put("export.ini", text);
+#ifndef QXV_SANITIZE  // the sanitizer's allocator keeps its own books
+  size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
+#endif
+  Doc doc(ReadSettingsDocumentFile(Path("export.ini").c_str()));
+  ASSERT_TRUE(doc);
+#ifndef QXV_SANITIZE
+  size_t held = mallinfo2().uordblks + mallinfo2().hblkhd - before;
+  // The UTF-16 text (twice the bytes of this ASCII file) and a node per line.
+  EXPECT_LT(held, text.size() * 5) << held << " bytes held for a file of " << text.size();
+#endif
+  EXPECT_EQ(Get(doc.get(), u"InterSheet10", u"ISPerPage2000.nPPSPPFValue.nPPFWeight"), u"200");
+  // Lines and sections are bounded by what a file holds, whatever their length.
+  std::string many;
+  for (size_t i = 0; i <= kMaxSettingsSections; ++i) many += "[S" + std::to_string(i) + "]\n";
+  Put("sections.ini", many);
+  ClearSettingsProblem();
+  EXPECT_FALSE(ReadSettingsDocumentFile(Path("sections.ini").c_str()));
+  EXPECT_NE(SettingsProblem().find("sections, more than a settings file holds"), std::string::npos);
+  Put("lines.ini", "[A]\n" + std::string(kMaxSettingsLines + 1, '\n'));
+  ClearSettingsProblem();
+  EXPECT_FALSE(ReadSettingsDocumentFile(Path("lines.ini").c_str()));
+  EXPECT_NE(SettingsProblem().find("lines, more than a settings file holds"), std::string::npos);
+}
+
+TEST(SettingsDocument, IntegersBeyondThirtyTwoBits) {
+  struct {
+    const char16_t* text;
+    bool fits;
+    int64_t value;
+  } const cases[] = {
+      {u"99999999999", true, 99999999999},  {u"-99999999999", true, -99999999999},
+      {u"  +42abc", true, 42},              {u"abc", true, 0},
+      {u"9223372036854775807", true, INT64_MAX},
+      {u"9223372036854775808", false, INT64_MAX}, {u"-9223372036854775808", true, INT64_MIN},
+      {u"123456789012345678901234567890", false, INT64_MAX},
+  };
+  for (const auto& c : cases) {
+    int64_t v = 0;
+    EXPECT_EQ(ParseSettingsInteger(c.text, &v), c.fits) << Utf16ToUtf8(c.text);
+    EXPECT_EQ(v, c.value) << Utf16ToUtf8(c.text);
+  }
+  // The document's own 32-bit reading keeps the low bits, as the stores always read it.
+  EXPECT_EQ(SettingsValueToInt(u"99999999999"), (LONG)(99999999999 & 0xFFFFFFFF));
 }
 
 TEST(SettingsDocument, RefusedArguments) {

@@ -196,7 +196,7 @@ TEST(SettingsRecord, SharedTabPaperKeysAloneStillRead) {
 
 TEST(SettingsRecord, ListSectionsTruncateAndFlagsGate) {
   Doc doc = Parse(
-      u"[InterSheet2]\r\nInterSheetListName=\"twenty characters!!!\"\r\nISPerPageNum=3\r\nISPerPage2.nStaple=65537\r\n"
+      u"[InterSheet2]\r\nInterSheetListName=\"twenty characters!!!\"\r\nISPerPageNum=3\r\nISPerPage2.nStaple=-7\r\n"
       u"[Watermark_Private]\r\nWMInfoCnt=2\r\nWMInfo1.szWmkTitle=\"First\"\r\n"
       u"[Overlay]\r\nFormListNum=1\r\nForm1.szFname=\"LETTER.FRM\"\r\nForm1.szFormName=\"" +
       std::u16string(70, u'n') + u"\"\r\nForm1.dwSrcType=2\r\n");
@@ -211,7 +211,7 @@ TEST(SettingsRecord, ListSectionsTruncateAndFlagsGate) {
   PerPageEntryList* list = rec.r->interSheet[1];
   EXPECT_EQ(std::u16string(list->szListName), u"twenty character");
   ASSERT_EQ(list->nCount, 3u);
-  EXPECT_EQ(list->pEntries[1].nStaple, 1);
+  EXPECT_EQ(list->pEntries[1].nStaple, -7);
   EXPECT_EQ(list->pEntries[2].nStaple, 0);
   ASSERT_TRUE(SerializeWatermarkSection(FALSE, doc.get(), rec.r.get(), kAll, FALSE));
   ASSERT_EQ(rec.r->userWatermarkCount, 2u);
@@ -261,37 +261,86 @@ TEST(SettingsRecord, HugeCountsFailTheSectionWithoutAllocating) {
   }
 }
 
-TEST(SettingsRecord, PrinterSectionsCutCountsToTheirArrays) {
-  std::u16string text = u"[DeviceOption]\r\nOptionCount=100\r\nOption64=7\r\nOption65=9\r\n"
-                        u"[SourceTraySetting]\r\nPaperPrePunched3=257\r\nPaperSize1=70000\r\n"
-                        u"[CustomPaper]\r\nPaperCount=600\r\nwidth509=5\r\nname1=\"" +
-                        std::u16string(80, u'p') + u"\"\r\n";
-  Doc doc = Parse(text);
+// Counts beyond their arrays and numbers beyond their fields fail their key, named with the
+// values it may hold; what the key would have changed stays as it was.
+TEST(SettingsRecord, KeysBeyondTheirFieldsOrArraysFailNamed) {
+  struct Case {
+    std::u16string_view text;
+    const char* named;  // the section, key and value the reason names
+    const char* range;
+  } const cases[] = {
+      {u"[DeviceOption]\r\nOptionCount=65\r\nOption65=9\r\n", "[DeviceOption] OptionCount=65", "0 to 64"},
+      {u"[DeviceOption]\r\nOptionCount=-1\r\n", "[DeviceOption] OptionCount=-1", "0 to 64"},
+      {u"[SourceTraySetting]\r\nPaperPrePunched3=257\r\n", "[SourceTraySetting] PaperPrePunched3=257", "0 to 255"},
+      {u"[SourceTraySetting]\r\nPaperSize1=70000\r\n", "[SourceTraySetting] PaperSize1=70000", "-32768 to 32767"},
+      {u"[CustomPaper]\r\nPaperCount=510\r\nwidth510=5\r\n", "[CustomPaper] PaperCount=510", "0 to 509"},
+      {u"[CustomPaper]\r\nPaperCount=32768\r\n", "[CustomPaper] PaperCount=32768", "0 to 509"},
+      {u"[CustomPaper]\r\nPaperCount=65535\r\n", "[CustomPaper] PaperCount=65535", "0 to 509"},
+      {u"[CustomPaper]\r\nPaperCount=-2\r\n", "[CustomPaper] PaperCount=-2", "0 to 509"},
+      {u"[CustomPaper]\r\nPaperCount=1\r\nwidth1=99999999999\r\n", "[CustomPaper] width1=99999999999",
+       "-2147483648 to 2147483647"},
+      {u"[InterSheet2]\r\nISPerPageNum=2\r\nISPerPage2.nStaple=65537\r\n", "[InterSheet2] ISPerPage2.nStaple=65537",
+       "-32768 to 32767"},
+      {u"[Watermark_Private]\r\nWMInfoCnt=1\r\nWMInfo1.wSize=70000\r\n", "[Watermark_Private] WMInfo1.wSize=70000",
+       "0 to 65535"},
+      {u"[ExcelJobCtrl]\r\nExcelJobCtrl=4294967296\r\n", "[ExcelJobCtrl] ExcelJobCtrl=4294967296",
+       "-2147483648 to 2147483647"},
+      {u"[DriverInfo]\r\nversionnum=4294967297\r\n", "[DriverInfo] versionnum=4294967297",
+       "-2147483648 to 2147483647"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    Doc doc = Parse(c.text);
+    Record rec;
+    rec.r->devOption.nDeviceOptionCount = 3;
+    rec.r->devOption.Tray[2].PaperPrePunched = 0x7700;
+    rec.r->devOption.Tray[0].PaperSize = 9;
+    rec.r->customPapers.count = 2;
+    ClearSettingsProblem();
+    SetLastError(0);
+    EXPECT_FALSE(SerializeSettingsRecord(FALSE, doc.get(), {}, rec.r.get()));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_DATA);
+    std::string why = SettingsProblem();
+    EXPECT_NE(why.find(c.named), std::string::npos) << why;
+    EXPECT_NE(why.find(c.range), std::string::npos) << why;
+    EXPECT_EQ(rec.r->devOption.nDeviceOptionCount, 3);
+    EXPECT_EQ(rec.r->devOption.Tray[2].PaperPrePunched, 0x7700);
+    EXPECT_EQ(rec.r->devOption.Tray[0].PaperSize, 9);
+    EXPECT_TRUE(rec.r->customPapers.count == 2 || rec.r->customPapers.count == 1);
+    EXPECT_EQ(rec.r->customPapers.entries[509 - 1].width, 0);
+  }
+
+  // At their arrays' ends the counts are read whole, the pre-punched key as its one byte.
+  Doc full = Parse(u"[DeviceOption]\r\nOptionCount=64\r\nOption64=7\r\n[SourceTraySetting]\r\nPaperPrePunched3=255\r\n"
+                   u"[CustomPaper]\r\nPaperCount=509\r\nwidth509=5\r\nname1=\"" + std::u16string(80, u'p') + u"\"\r\n");
   Record rec;
   rec.r->devOption.Tray[2].PaperPrePunched = 0x7700;
-  SetLastError(0);
-  EXPECT_FALSE(SerializeDeviceOptionSection(FALSE, doc.get(), rec.r.get()));
-  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_DATA);
+  ASSERT_TRUE(SerializeSettingsRecord(FALSE, full.get(), {}, rec.r.get()));
   EXPECT_EQ(rec.r->devOption.nDeviceOptionCount, 64);
   EXPECT_EQ(rec.r->devOption.nDeviceOptionValue[63], 7);
-  ASSERT_TRUE(SerializeSourceTraySection(FALSE, doc.get(), rec.r.get()));
-  EXPECT_EQ(rec.r->devOption.Tray[2].PaperPrePunched, 0x7701);  // one byte is carried
-  EXPECT_EQ(rec.r->devOption.Tray[0].PaperSize, (int16_t)(70000 & 0xFFFF));
-  EXPECT_FALSE(SerializeCustomPaperSection(FALSE, doc.get(), rec.r.get()));
+  EXPECT_EQ(rec.r->devOption.Tray[2].PaperPrePunched, 0x77FF);
   EXPECT_EQ(rec.r->customPapers.count, 509);
   EXPECT_EQ(rec.r->customPapers.entries[508].width, 5);
   EXPECT_EQ(std::u16string(rec.r->customPapers.entries[0].name), std::u16string(67, u'p'));
 
-  // A writer never goes beyond the arrays either.
+  // A record whose counts are beyond its arrays is written held to them, as a reader takes it;
+  // a count of 0 or below writes no paper keys.
   rec.r->devOption.nDeviceOptionCount = 1000;
   Doc out(CreateSettingsDocument());
-  EXPECT_FALSE(SerializeDeviceOptionSection(TRUE, out.get(), rec.r.get()));
+  ASSERT_TRUE(SerializeDeviceOptionSection(TRUE, out.get(), rec.r.get()));
+  EXPECT_EQ(Raw(out.get(), u"DeviceOption", u"OptionCount"), u"64");
+  EXPECT_EQ(Raw(out.get(), u"DeviceOption", u"Option64"), u"7");
   EXPECT_EQ(Raw(out.get(), u"DeviceOption", u"Option65"), u"<missing>");
-  // No paper keys for a count of 0 or below.
-  rec.r->customPapers.count = -3;
-  Doc papers(CreateSettingsDocument());
-  ASSERT_TRUE(SerializeCustomPaperSection(TRUE, papers.get(), rec.r.get()));
-  EXPECT_EQ(Raw(papers.get(), u"CustomPaper", u"name1"), u"<missing>");
+  for (int16_t count : {int16_t(32767), int16_t(-3)}) {
+    rec.r->customPapers.count = count;
+    Doc papers(CreateSettingsDocument());
+    ASSERT_TRUE(SerializeCustomPaperSection(TRUE, papers.get(), rec.r.get()));
+    EXPECT_EQ(Raw(papers.get(), u"CustomPaper", u"PaperCount"), count > 0 ? u"509" : u"0");
+    EXPECT_EQ(Raw(papers.get(), u"CustomPaper", u"width510"), u"<missing>");
+    EXPECT_EQ(Raw(papers.get(), u"CustomPaper", u"name1") == u"<missing>", count < 0);
+    Record back;
+    EXPECT_TRUE(SerializeCustomPaperSection(FALSE, papers.get(), back.r.get()));
+  }
 }
 
 struct HexCase {

@@ -1,8 +1,9 @@
 // The shared duplex and binding rules where the two merges used to differ: without a feature
-// record, and with an orientation that is neither portrait nor landscape.
+// record, and with an orientation that is neither portrait nor landscape; the colour rule.
 #include <gtest/gtest.h>
 
 #include "bindingrules.h"
+#include "colorrules.h"
 #include "duplexrules.h"
 
 namespace {
@@ -60,3 +61,26 @@ TEST(DuplexRules, OneSidedAndFourEdgeSteps) {
 }
 
 }  // namespace
+
+// The public colour of a block: black and white for a black-only model or a block that asks for
+// greyscale, colour otherwise.
+TEST(ColorRules, PublicColorFollowsTheBlockAndTheModel) {
+  FeatureRecord colourModel{}, blackModel{};
+  blackModel.ColorKind = 2;
+  struct Case {
+    const FeatureRecord* model;
+    BYTE colorMode;
+    SHORT color;
+  } const cases[] = {
+      {nullptr, 0, DMCOLOR_COLOR},          {nullptr, 1, DMCOLOR_MONOCHROME},     {nullptr, 2, DMCOLOR_COLOR},
+      {&colourModel, 0, DMCOLOR_COLOR},     {&colourModel, 1, DMCOLOR_MONOCHROME}, {&colourModel, 2, DMCOLOR_COLOR},
+      {&blackModel, 0, DMCOLOR_MONOCHROME}, {&blackModel, 1, DMCOLOR_MONOCHROME},
+  };
+  for (const Case& c : cases) {
+    DocDMode b = DefaultDocDMode();
+    b.nColorMode = c.colorMode;
+    EXPECT_EQ(GetPublicColor(c.model, &b), c.color) << (c.model ? c.model->ColorKind : -1) << " " << int(c.colorMode);
+  }
+  EXPECT_EQ(GetPublicColor(&blackModel, nullptr), DMCOLOR_MONOCHROME);
+  EXPECT_EQ(GetPublicColor(nullptr, nullptr), DMCOLOR_COLOR);
+}

@@ -6,6 +6,7 @@
 #include "adjusters.h"
 #include "attach.h"
 #include "bindingrules.h"
+#include "colorrules.h"
 #include "custompaperlimits.h"
 #include "neighbours.h"
 #include "outpaper.h"
@@ -216,7 +217,7 @@ LONG UpdateCmnDModeArea(const FeatureRecord* record, DEVMODEW* devMode, const Do
   devMode->dmCopies = static_cast<short>(doc->nCopies);
   devMode->dmDefaultSource = doc->nDefaultSource;
   devMode->dmPrintQuality = doc->nResoH;
-  devMode->dmColor = record->ColorKind == 2 ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR;
+  devMode->dmColor = GetPublicColor(record, doc);
   LONG excelJobCtrl = 0;
   QueryExcelJobCtrl(record, printerName, &excelJobCtrl);
   BOOL excel = IsExcelProcess() && excelJobCtrl != 0;

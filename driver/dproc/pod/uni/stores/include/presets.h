@@ -2,6 +2,7 @@
 // the record a preset reads back into when it is applied.
 #pragma once
 
+#include "devmode.h"
 #include "easysetstore.h"
 #include "settingsrecord.h"
 #include "watermarkstore.h"
@@ -46,4 +47,11 @@ PresetNode* CreatePresetFromFile(LPCWSTR path, LPCWSTR name, LPCWSTR comment);
 PresetNode* CreatePresetFromDocument(SettingsDocument* doc);
 PresetNode* CreateDefaultPreset(HANDLE printer);
 SettingsRecord* LoadPresetRecord(HANDLE printer, const PresetNode* node, DocDMode* block);
+// A preset read into a DEVMODE outside a sheet, as applying it to a sheet leaves the sheet's
+// DEVMODE: its settings into the private block (inside devMode), the block naming the preset
+// (kind 0 for the default entry, 1 shared, 2 private), and the public fields written from the
+// block with the shared duplex and colour rules, so that the public and private settings agree.
+// FALSE, with the reason in the last error, when the preset cannot be read (the block may then
+// hold part of it).
+BOOL LoadPresetIntoDevMode(HANDLE printer, const PresetNode* node, DEVMODEW* devMode, DocDMode* block);
 DWORD GetPresetIconCount();

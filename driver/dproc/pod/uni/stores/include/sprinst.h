@@ -49,6 +49,9 @@ int SPRINST_SettingExport(LPCSTR printerName, LPCSTR path);
 int SPRINST_SettingImport(LPCSTR printerName, LPCSTR path);
 int SPRINST_DefaultSetting(LPCSTR printerName, LPCSTR path);
 LPCSTR SPRINST_GetErrorMsg(int code);
+// Why the thread's last call of the family failed, in words (the file's line or the key and its
+// value), or an empty text; owned by the library until the thread's next call.
+LPCSTR SPRINST_GetErrorDetail();
 int SPRINST_PersonalInfoImport(LPCSTR printerName, LPCSTR path);
 int SPRINST_FixSetting(LPCSTR printerName, LPCSTR path);
 }

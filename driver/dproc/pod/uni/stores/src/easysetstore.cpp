@@ -220,7 +220,10 @@ void LoadEasySetOrder(LPCWSTR company, LPCWSTR driverName, LPCWSTR printerName, 
   if (!key) return;
   DWORD count = 0;
   if (ReadStoreDword(key, u"EasySetOrderCnt", &count)) {
-    for (DWORD i = 1; i <= count && order->count < static_cast<int32_t>(kEasySetOrderMax); ++i) {
+    // The order holds 50 entries at most (SaveEasySetOrder writes no more): a larger count in the
+    // store names values that are not there.
+    if (count > kEasySetOrderMax) count = kEasySetOrderMax;
+    for (DWORD i = 1; i <= count; ++i) {
       WCHAR name[32], text[97] = {};
       OrderName(i, name);
       DWORD size = 192, type = 0;

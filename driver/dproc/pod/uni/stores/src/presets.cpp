@@ -9,6 +9,7 @@
 #include "formstore.h"
 #include "modules.h"
 #include "monodriver.h"
+#include "publicmerge.h"
 #include "builtin_option_lists.h"
 #include "userkey.h"
 #include "wingdi.h"
@@ -261,6 +262,24 @@ SettingsRecord* LoadPresetRecord(HANDLE printer, const PresetNode* node, DocDMod
     return nullptr;
   }
   return record;
+}
+
+BOOL LoadPresetIntoDevMode(HANDLE printer, const PresetNode* node, DEVMODEW* devMode, DocDMode* block) {
+  if (!devMode || !block) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  SettingsRecord* record = LoadPresetRecord(printer, node, block);
+  if (!record) return FALSE;
+  FreeSettingsRecord(record);
+  block->CurrentEasySetKind = static_cast<uint8_t>(node->isDefaultEntry ? 0 : node->isPrivate ? 2 : 1);
+  memset(block->CurrentEasySetName, 0, sizeof block->CurrentEasySetName);
+  if (!node->isDefaultEntry) CopyPackedWide(block->CurrentEasySetName, 32, node->header.name);
+  WCHAR printerName[MAX_PATH] = {};
+  if (printer) GetPrinterNameOfHandle(printer, printerName, MAX_PATH);
+  UpdateCmnDModeArea(DialogRecord(), devMode, block, nullptr, nullptr, printerName[0] ? printerName : nullptr);
+  UpdateDModeChecksum(block);
+  return TRUE;
 }
 
 DWORD GetPresetIconCount() {

@@ -1,8 +1,10 @@
 // Settings export, import and the default-setting export.
 #include "sprinst.h"
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "attach.h"
 #include "authstore.h"
@@ -56,10 +58,17 @@ T* HeapCopy(const void* data, DWORD count) {
   return copy;
 }
 
+// The printer's custom paper list, its count held to the papers the stored value holds (at
+// most the list's 509).
 void ReadCustomPapers(HANDLE printer, SettingsCustomPaperList* list) {
   std::u16string name = u"CustomPaperData";
   DWORD type = 0, needed = 0;
-  GetPrinterDataW(printer, name.data(), &type, reinterpret_cast<BYTE*>(list), sizeof *list, &needed);
+  if (GetPrinterDataW(printer, name.data(), &type, reinterpret_cast<BYTE*>(list), sizeof *list, &needed) !=
+      ERROR_SUCCESS)
+    return;
+  constexpr DWORD kHead = offsetof(SettingsCustomPaperList, entries);
+  LONG held = needed < kHead ? 0 : static_cast<LONG>((needed - kHead) / sizeof(SettingsCustomPaper));
+  if (list->count > held) list->count = static_cast<int16_t>(held);
 }
 
 BOOL WriteCustomPapers(HANDLE printer, const SettingsCustomPaperList* list) {
@@ -183,12 +192,20 @@ int LoadPrinterParts(const SprinstPrinter& p, SettingsRecord* record) {
   return kSprinstOk;
 }
 
+// A section that failed without a key of its own named: the section and its error.
+void NoteFailedSection(void*, const char* section, BOOL ok, DWORD error) {
+  if (!ok && SettingsProblem().empty())
+    NoteSettingsProblem(std::string("section [") + section + "] cannot be read (error " + std::to_string(error) + ")");
+}
+
+// The whole file or nothing: a file that is damaged, or one of whose keys or sections cannot be
+// read, is refused before anything is stored.
 int ReadSettingsFile(LPCWSTR path, const SprinstPrinter& p, SettingsRecord* record, DocHolder* doc) {
   doc->doc = ReadSettingsDocumentFile(path);
   if (!doc->doc) return kSprinstReadFile;
   SettingsModel model = PresetSettingsModel(p.handle);
   model.printer = nullptr;  // the driver-user value is stored by the caller once the file is accepted
-  if (!SerializeSettingsRecord(FALSE, doc->doc, model, record)) return kSprinstReadFile;
+  if (!SerializeSettingsRecord(FALSE, doc->doc, model, record, NoteFailedSection, nullptr)) return kSprinstReadFile;
   return kSprinstOk;
 }
 
@@ -231,6 +248,12 @@ void FreeSprinstErrorMessages() {
     if (m) LocalFree(m);
     m = nullptr;
   }
+}
+
+QXVUIPRC_EXPORT LPCSTR SPRINST_GetErrorDetail() {
+  thread_local std::string detail;
+  detail = SettingsProblem();
+  return detail.c_str();
 }
 
 QXVUIPRC_EXPORT LPCSTR SPRINST_GetErrorMsg(int code) {
@@ -291,6 +314,7 @@ BOOL ClampSheetListPositions(DWORD formCount, DWORD sharedWatermarks, DWORD user
 }
 
 QXVUIPRC_EXPORT int SPRINST_SettingExport(LPCSTR printerName, LPCSTR path) {
+  ClearSettingsProblem();
   SprinstPrinter p;
   WCHAR file[MAX_PATH];
   if (int code = p.Open(printerName, 0)) return code;
@@ -315,6 +339,7 @@ QXVUIPRC_EXPORT int SPRINST_SettingExport(LPCSTR printerName, LPCSTR path) {
 }
 
 QXVUIPRC_EXPORT int SPRINST_SettingImport(LPCSTR printerName, LPCSTR path) {
+  ClearSettingsProblem();
   SprinstPrinter p;
   WCHAR file[MAX_PATH];
   if (int code = p.Open(printerName, 2)) return code;
@@ -386,6 +411,7 @@ QXVUIPRC_EXPORT int SPRINST_SettingImport(LPCSTR printerName, LPCSTR path) {
 }
 
 QXVUIPRC_EXPORT int SPRINST_DefaultSetting(LPCSTR printerName, LPCSTR path) {
+  ClearSettingsProblem();
   SprinstPrinter p;
   WCHAR file[MAX_PATH];
   if (int code = p.Open(printerName, 1)) return code;

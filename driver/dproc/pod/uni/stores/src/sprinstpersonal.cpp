@@ -1,6 +1,7 @@
 // The personal-information and fixed-setting imports of the settings-import family.
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "authstore.h"
@@ -113,11 +114,37 @@ int16_t PasswordLength(const DocDMode* block, size_t offset) {
   return v;
 }
 
+// The INI file the profile functions are to read: the full path of the file the caller names (a
+// bare name is a file of the current folder, as for the other imports, not of the Windows
+// folder), which must exist and be readable. The profile functions read a missing file as an
+// empty one, which would store empty values over the stored ones. 0 or 7.
+int ResolveIniFile(LPCSTR path, WCHAR* file) {
+  WCHAR named[MAX_PATH];
+  if (!SprinstWideText(path, named) || !named[0]) {
+    NoteSettingsProblem("no file named");
+    return kSprinstReadFile;
+  }
+  DWORD n = GetFullPathNameW(named, MAX_PATH, file, nullptr);
+  if (!n || n >= MAX_PATH) {
+    NoteSettingsProblem("the file's path is too long");
+    return kSprinstReadFile;
+  }
+  HANDLE h = CreateFileW(file, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    NoteSettingsProblem("the file cannot be read (error " + std::to_string(error) + ")");
+    return kSprinstReadFile;
+  }
+  CloseHandle(h);
+  return kSprinstOk;
+}
+
 }  // namespace
 
 QXVUIPRC_EXPORT int SPRINST_PersonalInfoImport(LPCSTR printerName, LPCSTR path) {
+  ClearSettingsProblem();
   WCHAR file[MAX_PATH];
-  if (!SprinstWideText(path, file) || !file[0]) return kSprinstReadFile;
+  if (int code = ResolveIniFile(path, file)) return code;
   bool failed = false;
   std::vector<WCHAR> keys = SectionKeys(file, u"PersonalInfo", &failed);
   if (failed) return kSprinstNoMemory;
@@ -207,10 +234,11 @@ void Disable(FixSettingEntry& e) { memset(e.key, 0, sizeof e.key); }
 }  // namespace
 
 QXVUIPRC_EXPORT int SPRINST_FixSetting(LPCSTR printerName, LPCSTR path) {
+  ClearSettingsProblem();
   WCHAR file[MAX_PATH];
   SprinstPrinter p;
   if (int code = p.Open(printerName, 1)) return code;
-  if (!SprinstWideText(path, file) || !file[0]) return kSprinstReadFile;
+  if (int code = ResolveIniFile(path, file)) return code;
   if (int code = p.LoadDefaultDevMode()) return code;
   auto list = std::make_unique<FixSettingList>();
   memset(list.get(), 0, sizeof *list);

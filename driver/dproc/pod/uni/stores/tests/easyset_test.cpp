@@ -228,6 +228,28 @@ TEST_F(EasySet, TheUsersOrderPlacesPresetsByNameAndKind) {
   FreeEasySetStore(store);
 }
 
+// The order holds fifty positions: a stored count beyond them names values that were never
+// written and is held to fifty, so a count of 0xFFFFFFFF costs fifty reads, not four billion.
+TEST_F(EasySet, TheOrderCountIsHeldToFiftyPositions) {
+  Bytes shared = PresetRecord(u"Listed", u"1"), second = PresetRecord(u"Late", u"2");
+  shared.insert(shared.end(), second.begin(), second.end());
+  PutSet(shared, false);
+  for (auto [n, text] : {std::pair{50, u"0,Listed"}, {51, u"0,Late"}, {60, u"0,Late"}}) {
+    WCHAR name[32];
+    swprintf(name, 32, u"EasySetOrder%02d", n);
+    std::u16string t = text;
+    PutUserValue(UserKey(), name, REG_SZ, t.c_str(), static_cast<DWORD>((t.size() + 1) * 2));
+  }
+  for (DWORD count : {DWORD(60), DWORD(0xFFFFFFFF)}) {
+    SCOPED_TRACE(count);
+    PutUserValue(UserKey(), u"EasySetOrderCnt", REG_DWORD, &count, 4);
+    EasySetOrderList order;
+    LoadEasySetOrder(kCompany, kDriver, kPrinter, &order);
+    ASSERT_EQ(order.count, 1);  // positions past the fiftieth are not read
+    EXPECT_EQ(std::u16string(order.entries[0].name), u"Listed");
+  }
+}
+
 TEST_F(EasySet, BuiltInPresetsInstallFromTheShippedModel) {
   std::string bin = getenv("QXV_BIN_DIR");
   std::u16string folder = QxvWindowsPath(bin + "/");
