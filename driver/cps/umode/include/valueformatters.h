@@ -34,6 +34,10 @@ struct ValueCall {
   // Writes a narrow text through WriteValueText with the call's UTF-8 flag. Answers 1.
   int Text(LPCSTR text) const;
   int Text(const std::string& text) const { return Text(text.c_str()); }
+  // Writes a text of the driver's data files (a paper's, tray's or media type's command text),
+  // whose namespace placeholders name the ticket's own prefixes, with those prefixes in place.
+  // Only such texts are resolved: a value from a user or the spooler is written as it stands.
+  int DataText(const std::string& text) const;
   // Writes a wide text converted to UTF-8 or the ANSI code page, cut to the capacity.
   int Wide(LPCWSTR text, int maxChars) const;
   // printf-style number texts through Text.

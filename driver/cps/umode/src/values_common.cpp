@@ -30,6 +30,13 @@ bool ValueCall::HasModel() const { return Render().record != nullptr; }
 
 int ValueCall::Text(LPCSTR text) const { return WriteValueText(text, utf8, out, capacity); }
 
+int ValueCall::DataText(const std::string& text) const {
+  if (text.find("%s{NS(") == std::string::npos) return Text(text);
+  std::u16string wide = FromCodePage(CP_ACP, text.data(), text.size());
+  ReplaceNamespacePlaceholders(wide);
+  return Text(ToCodePage(CP_ACP, wide));
+}
+
 int ValueCall::Wide(LPCWSTR text, int maxChars) const {
   if (!out || capacity <= 0) return 1;
   int n = text ? (int)wcsnlen(text, (size_t)maxChars) : 0;
