@@ -6,11 +6,13 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "authrecords.h"
+#include "jobcmdfailures.h"
 #include "joblookups.h"
 #include "qxvroot.h"
 #include "qxvtestprinter.h"
@@ -34,6 +36,23 @@ const char* const kTicketHead =
     "<psf:Feature name=\"psk:PageOrientation\"><psf:Option name=\"psk:Portrait\"/></psf:Feature>";
 
 std::string PlainTicket() { return std::string(kTicketHead) + "</psf:PrintTicket>"; }
+
+// A ticket as the provider writes it, with the schema namespaces its values name.
+std::string ProviderTicket() {
+  return "<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
+         "xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" "
+         "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+         "version=\"1\"><psf:Feature name=\"psk:PageOrientation\"><psf:Option name=\"psk:Portrait\"/></psf:Feature>"
+         "</psf:PrintTicket>";
+}
+
+// The text of the value of the private parameter `name` ("zv:JobName"); "(none)" without one.
+std::string ParameterValue(const std::string& markup, const std::string& name) {
+  size_t at = markup.find("<psf:ParameterInit name=\"" + name + "\">");
+  if (at == std::string::npos) return "(none)";
+  size_t open = markup.find('>', markup.find("<psf:Value", at)) + 1;
+  return markup.substr(open, markup.find('<', open) - open);
+}
 
 // A template file laid out by the compiler from its source; its start section replaces the
 // shipped one while the object lives.
@@ -149,13 +168,20 @@ TEST_F(JobAssembly, EmbeddedGroupsColorGroupsAndUnknownNames) {
   EXPECT_EQ(Xmllint(markup), 0) << markup;
 }
 
-TEST_F(JobAssembly, WithoutATicketStreamNothingIsWritten) {
+TEST_F(JobAssembly, WithoutATicketStreamNothingIsWrittenAndTheCallSaysSo) {
   doc.nOutputMethod = 0;
-  EXPECT_EQ(OutputPJLStartCommand(&devobj, 0, nullptr), 0);
+  EXPECT_EQ(OutputPJLStartCommand(&devobj, 0, nullptr), E_FAIL);
+  ASSERT_EQ(JobCommandFailures().size(), 1u);
+  EXPECT_EQ(JobCommandFailures()[0].subject, "ticket");
   // A ticket that is no PrintTicket is left as it is.
   ComRef<IXMLDOMDocument2> other = LoadDom("<a><b/></a>");
-  OutputPJLStartCommand(&devobj, 0, other.Get());
+  EXPECT_EQ(OutputPJLStartCommand(&devobj, 0, other.Get()), E_FAIL);
   EXPECT_EQ(DomMarkup(other.Get()).find("Feature"), std::string::npos);
+  EXPECT_NE(JobCommandFailureText().find("no PrintTicket"), std::string::npos);
+  // A ticket the call completes says nothing.
+  ComRef<IXMLDOMDocument2> plain = LoadDom(PlainTicket());
+  EXPECT_EQ(OutputPJLStartCommand(&devobj, 0, plain.Get()), S_OK);
+  EXPECT_TRUE(JobCommandFailures().empty());
 }
 
 TEST_F(JobAssembly, PerJobAuthenticationValuesOfTheUserKey) {
@@ -339,6 +365,128 @@ TEST_F(JobAssembly, StoredJobValuesAreTerminatedInTheDestination) {
   WCHAR small[8];
   EXPECT_EQ(ReadStoredJobName(printer, small, 8), 1);
   EXPECT_EQ(std::u16string(small), u"NNNNNNN");
+  // A name longer than the 512 bytes, as the document-name pop-up writes up to 259 characters
+  // and another writer any length: its first characters are read, never nothing; a cut ends
+  // before a surrogate pair it would split.
+  for (size_t length : {255u, 256u, 259u, 600u, 5000u}) {
+    std::u16string name(length, u'L');
+    SetValue(u"JOBNAME", REG_SZ, name.c_str(), (DWORD)((name.size() + 1) * 2));
+    std::fill(std::begin(dest), std::end(dest), u'#');
+    EXPECT_EQ(ReadStoredJobName(printer, dest, 256), 1) << length;
+    EXPECT_EQ(std::u16string(dest), name.substr(0, 255)) << length;
+  }
+  std::u16string pair = std::u16string(254, u'P') + u"\U0001F5A8" + u"tail";
+  SetValue(u"JOBNAME", REG_SZ, pair.c_str(), (DWORD)((pair.size() + 1) * 2));
+  EXPECT_EQ(ReadStoredJobName(printer, dest, 256), 1);
+  EXPECT_EQ(std::u16string(dest), std::u16string(254, u'P'));
+}
+
+// The job name the pop-up stored, 256 characters and more, reaches the ticket as its first 255.
+TEST_F(JobAssembly, ALongStoredJobNameReachesTheTicket) {
+  Render().record->PopupDocNameDlg = 1;
+  doc.bPopupDocNameDlg = 1;
+  std::u16string name = u"Quarterly " + std::u16string(250, u'x');  // 260 characters
+  SetValue(u"JOBNAME", REG_SZ, name.c_str(), (DWORD)((name.size() + 1) * 2));
+  EXPECT_EQ(ParameterValue(Run(ProviderTicket()), "zv:JobName"), Utf16ToUtf8(name.substr(0, 255)));
+}
+
+// The spooler's own account converts for the owner of the job it prints: the queue's last job,
+// whoever queued it, names the user and the document; any other user's conversion never takes a
+// job of somebody else.
+TEST_F(JobAssembly, UnderTheSpoolersAccountTheJobsOwnerIsTheUser) {
+  HANDLE spool = OpenTestPrinter(u"Assembly Printer");
+  ASSERT_NE(spool, nullptr);
+  DWORD job = StartJob(spool, u"Payroll Q3");
+  ASSERT_NE(job, 0u) << GetLastError();
+  SetJobOwner(job, "ann");
+  const char* saved = std::getenv("QXV_USERNAME");
+  const std::string before = saved ? saved : "";
+  struct Case {
+    const char* caller;
+    const char* user;      // the ticket's user name
+    const char* document;  // the job name, empty: none
+  } cases[] = {{"SYSTEM", "ann", "Payroll Q3"}, {"system", "ann", "Payroll Q3"}, {"bob", "bob", ""},
+               {"System", "System", ""}};
+  for (const Case& c : cases) {
+    setenv("QXV_USERNAME", c.caller, 1);
+    std::memset(pdev, 0, sizeof(pdev));
+    std::string markup = Run(ProviderTicket());
+    EXPECT_EQ(ParameterValue(markup, "zv:NonUI1UserName"), c.user) << c.caller;
+    EXPECT_EQ(ParameterValue(markup, "zv:JobName"), c.document[0] ? c.document : "(none)") << c.caller;
+  }
+  if (saved) setenv("QXV_USERNAME", before.c_str(), 1);
+  else unsetenv("QXV_USERNAME");
+  EndDocPrinter(spool);
+  ClosePrinter(spool);
+}
+
+// A value is text: a user name that holds a namespace placeholder reaches the ticket as written.
+TEST_F(JobAssembly, PlaceholdersInValuesStayAsWritten) {
+  const char* saved = std::getenv("QXV_USERNAME");
+  const std::string before = saved ? saved : "";
+  setenv("QXV_USERNAME", "%s{NS(mspsf)}ann", 1);
+  std::string markup = Run(ProviderTicket());
+  if (saved) setenv("QXV_USERNAME", before.c_str(), 1);
+  else unsetenv("QXV_USERNAME");
+  EXPECT_EQ(ParameterValue(markup, "zv:NonUI1UserName"), "%s{NS(mspsf)}ann");
+}
+
+// A ticket past the markup bound (1 MiB) is not rewritten: it keeps the job commands it has,
+// and the call reports the refusal instead of leaving the ticket without them.
+TEST_F(JobAssembly, ATicketBeyondTheMarkupBoundKeepsItsEntries) {
+  std::string converted = Run(ProviderTicket());
+  auto entries = [](const std::string& m) {
+    size_t n = 0;
+    for (size_t at = m.find("name=\"zv:"); at != std::string::npos; at = m.find("name=\"zv:", at + 1)) ++n;
+    return n;
+  };
+  const size_t before = entries(converted);
+  ASSERT_GT(before, 100u);
+  // An application's ticket with a long text of its own, written here past the bound.
+  std::string big = converted;
+  const std::string padding =
+      "<psf:Property name=\"psk:DocumentNotes\"><psf:Value xsi:type=\"xsd:string\">" + std::string(1100 * 1024, 'n') +
+      "</psf:Value></psf:Property>";
+  big.insert(big.rfind("</psf:PrintTicket>"), padding);
+  ASSERT_GT(big.size(), (size_t)TICKET_MARKUP_LIMIT);
+  ComRef<IXMLDOMDocument2> ticket = LoadDom(big);
+  ASSERT_TRUE(ticket);
+  DeletePrintTicketEntries(ticket.Get());
+  EXPECT_EQ(OutputPJLStartCommand(&devobj, 0, ticket.Get()), kTicketTooLargeStatus);
+  std::string after = DomMarkup(ticket.Get());
+  EXPECT_EQ(entries(after), before);
+  EXPECT_NE(JobCommandFailureText().find("larger than 1 MiB"), std::string::npos) << JobCommandFailureText();
+  // The same ticket within the bound is rewritten as usual.
+  ComRef<IXMLDOMDocument2> small = LoadDom(converted);
+  DeletePrintTicketEntries(small.Get());
+  EXPECT_EQ(OutputPJLStartCommand(&devobj, 0, small.Get()), S_OK);
+  EXPECT_EQ(entries(DomMarkup(small.Get())), before);
+}
+
+// A secret the conversion cannot encipher for the device is left out and named, never dropped
+// without a word: here the model names no machine cipher.
+TEST_F(JobAssembly, SecretsThatCannotBeEncipheredAreNamed) {
+  const LONG saved = Render().record->MachineEncryption;
+  Render().record->MachineEncryption = 0;
+  std::string markup = Run(PlainTicket());
+  Render().record->MachineEncryption = saved;
+  EXPECT_EQ(markup.find("zv:AccountTrackDepartmentPassword"), std::string::npos) << markup;
+  ComRef<IXMLDOMDocument2> ticket = LoadDom(PlainTicket());
+  Render().record->MachineEncryption = 0;
+  const int status = OutputPJLStartCommand(&devobj, 0, ticket.Get());
+  Render().record->MachineEncryption = saved;
+  EXPECT_EQ(status, kSecretNotEncipheredStatus);
+  std::vector<std::string> named;
+  for (const JobCommandFailure& f : JobCommandFailures()) {
+    EXPECT_EQ(f.kind, kSecretNotEnciphered);
+    EXPECT_NE(f.reason.find("no machine cipher"), std::string::npos) << f.reason;
+    named.push_back(f.subject);
+  }
+  EXPECT_EQ(named, std::vector<std::string>{"DepartmentPassword"});
+  // With the cipher the same conversion is whole.
+  ComRef<IXMLDOMDocument2> whole = LoadDom(PlainTicket());
+  EXPECT_EQ(OutputPJLStartCommand(&devobj, 0, whole.Get()), S_OK);
+  EXPECT_NE(DomMarkup(whole.Get()).find("zv:AccountTrackDepartmentPassword"), std::string::npos);
 }
 
 TEST_F(JobAssembly, ControlCharactersEndACopy) {
