@@ -208,7 +208,8 @@ for command in ticket docevent; do
 done
 
 # Without the key file beside the generator the department password, which is always sent
-# enciphered (even empty), is left out and named; every other entry is written as with the file.
+# enciphered (even empty), is left out and named as empty; every other entry is written as with
+# the file.
 mkdir -p "$root/nokeys"
 cp "$j" "$bin"/*.QDT "$root/nokeys/"
 set +e
@@ -216,7 +217,7 @@ set +e
 rc=$?
 set -e
 [ "$rc" -eq 2 ]
-grep -q '^qxvjobcmd: DepartmentPassword: the secret is not sent: .*QXVKEYS.INI' "$root/nokeys-err.txt"
+grep -q '^qxvjobcmd: DepartmentPassword: its empty value is not sent: .*QXVKEYS.INI' "$root/nokeys-err.txt"
 "$j" ticket --printer "Job Printer" -o "$root/keys.xml"
 grep -q 'name="zv:AccountTrackDepartmentPassword"><psf:Value xsi:type="xsd:string">[0-9A-F]\{32\}<' "$root/keys.xml"
 diff <(names "$root/keys.xml" | grep -vx 'name="zv:AccountTrackDepartmentPassword"') <(names "$root/nokeys.xml")

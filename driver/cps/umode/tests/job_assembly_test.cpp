@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "rulesupport.h"
 #include "testsupport.h"
 #include "ticketaccess.h"
+#include "uicipher.h"
 #include "userkey.h"
 #include "winreg.h"
 #include "winspool.h"
@@ -464,29 +466,59 @@ TEST_F(JobAssembly, ATicketBeyondTheMarkupBoundKeepsItsEntries) {
 }
 
 // A secret the conversion cannot encipher for the device is left out and named, never dropped
-// without a word: here the model names no machine cipher.
+// without a word: here the model names no machine cipher. A department password the user gave
+// is a secret lost (its own status); an empty one loses nothing and says so with another; one
+// that is stored but cannot be read back is lost as well.
 TEST_F(JobAssembly, SecretsThatCannotBeEncipheredAreNamed) {
   const LONG saved = Render().record->MachineEncryption;
-  Render().record->MachineEncryption = 0;
-  std::string markup = Run(PlainTicket());
-  Render().record->MachineEncryption = saved;
-  EXPECT_EQ(markup.find("zv:AccountTrackDepartmentPassword"), std::string::npos) << markup;
-  ComRef<IXMLDOMDocument2> ticket = LoadDom(PlainTicket());
-  Render().record->MachineEncryption = 0;
-  const int status = OutputPJLStartCommand(&devobj, 0, ticket.Get());
-  Render().record->MachineEncryption = saved;
-  EXPECT_EQ(status, kSecretNotEncipheredStatus);
-  std::vector<std::string> named;
-  for (const JobCommandFailure& f : JobCommandFailures()) {
-    EXPECT_EQ(f.kind, kSecretNotEnciphered);
-    EXPECT_NE(f.reason.find("no machine cipher"), std::string::npos) << f.reason;
-    named.push_back(f.subject);
+  // The job's own authentication values, as the document event leaves them, with the password
+  // stored enciphered; `damage` flips a byte of its cipher.
+  auto store = [this](const char* plain, bool damage = false) {
+    UserAuthRecord record{};
+    std::memcpy(record.departmentPass, plain, std::strlen(plain));
+    int n = EncryptUiText(printer, reinterpret_cast<char*>(record.departmentPass), (int)sizeof record.departmentPass);
+    ASSERT_GT(n, 0);
+    record.departmentPassLen = (int16_t)n;
+    if (damage) record.departmentPass[2] ^= 0x5A;
+    SetValue(u"UserAuth", REG_BINARY, &record, sizeof record);
+    SetDword(u"UserAuthSet", 1);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> set;
+    LONG machineCipher;
+    HRESULT status;
+    JobCommandFailureKind kind;
+    const char* reason;
+  } cases[] = {
+      {"a password, no machine cipher", [&] { store("d3pt"); }, 0, kSecretNotEncipheredStatus, kSecretNotEnciphered,
+       "no machine cipher"},
+      {"no password, no machine cipher", [&] { store(""); }, 0, kEmptySecretNotEncipheredStatus,
+       kEmptySecretNotEnciphered, "no machine cipher"},
+      {"a password whose cipher is damaged", [&] { store("d3pt", true); }, saved,
+       kSecretNotEncipheredStatus, kSecretNotEnciphered, "cannot be deciphered"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.set();
+    ComRef<IXMLDOMDocument2> ticket = LoadDom(PlainTicket());
+    Render().record->MachineEncryption = c.machineCipher;
+    const int status = OutputPJLStartCommand(&devobj, 0, ticket.Get());
+    Render().record->MachineEncryption = saved;
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(DomMarkup(ticket.Get()).find("zv:AccountTrackDepartmentPassword"), std::string::npos);
+    ASSERT_EQ(JobCommandFailures().size(), 1u) << JobCommandFailureText();
+    EXPECT_EQ(JobCommandFailures()[0].subject, "DepartmentPassword");
+    EXPECT_EQ(JobCommandFailures()[0].kind, c.kind);
+    EXPECT_NE(JobCommandFailures()[0].reason.find(c.reason), std::string::npos) << JobCommandFailures()[0].reason;
   }
-  EXPECT_EQ(named, std::vector<std::string>{"DepartmentPassword"});
-  // With the cipher the same conversion is whole.
-  ComRef<IXMLDOMDocument2> whole = LoadDom(PlainTicket());
-  EXPECT_EQ(OutputPJLStartCommand(&devobj, 0, whole.Get()), S_OK);
-  EXPECT_NE(DomMarkup(whole.Get()).find("zv:AccountTrackDepartmentPassword"), std::string::npos);
+  // With the cipher the same conversions are whole.
+  for (const char* plain : {"d3pt", ""}) {
+    store(plain);
+    ComRef<IXMLDOMDocument2> whole = LoadDom(PlainTicket());
+    EXPECT_EQ(OutputPJLStartCommand(&devobj, 0, whole.Get()), S_OK) << JobCommandFailureText();
+    EXPECT_NE(DomMarkup(whole.Get()).find("zv:AccountTrackDepartmentPassword"), std::string::npos);
+  }
 }
 
 TEST_F(JobAssembly, ControlCharactersEndACopy) {

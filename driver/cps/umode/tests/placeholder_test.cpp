@@ -55,6 +55,7 @@ class Placeholders : public DocumentCallTest {
     std::u16string path = PrinterUserKeyPath(printer);
     ASSERT_EQ(OpenUserRegKey(TRUE, path.c_str(), &key, KEY_ALL_ACCESS), ERROR_SUCCESS);
     for (const char16_t* v : {u"JOBID", u"JOBNAME"}) RegDeleteValueW(key, v);
+    ClearJobCommandFailures();
     DevOption none{};
     SetDevOption(none);
     ASSERT_NO_FATAL_FAILURE(BeginCall(printer));
@@ -237,7 +238,9 @@ TEST_F(Placeholders, StoredSecretsKeepBackslashesAndRefuseBadLengths) {
   EXPECT_EQ(Ui("ExpenseCodePassword"), "exp");
   StoreSecret(doc.byRecipientPassword, doc.nRecipientPasswordLen, "recipient");
   EXPECT_EQ(Ui("RecipientPassword"), "recipient");
-  // A stored length beyond its field, a negative one and a damaged cipher give no value.
+  EXPECT_TRUE(JobCommandFailures().empty()) << JobCommandFailureText();
+  // A stored length beyond its field, a negative one and a damaged cipher give no value, and
+  // each is named: a secret was stored, and what it is cannot be known.
   doc.nCopyPasswordLen = 74;
   EXPECT_EQ(Ui("CSE_Password"), "");
   doc.nRecipientPasswordLen = -3;
@@ -246,6 +249,19 @@ TEST_F(Placeholders, StoredSecretsKeepBackslashesAndRefuseBadLengths) {
   EXPECT_EQ(Ui("ExpenseCodePassword").find("exp"), std::string::npos);
   std::string damaged = Ui("ExpenseCodePassword");
   for (char ch : damaged) EXPECT_TRUE(ch >= 0x20 || ch == '\r' || ch == '\n') << (int)(unsigned char)ch;
+  std::vector<std::string> named;
+  for (const JobCommandFailure& f : JobCommandFailures()) {
+    EXPECT_EQ(f.kind, kSecretNotEnciphered) << f.subject;
+    EXPECT_NE(f.reason.find("cannot be deciphered"), std::string::npos) << f.reason;
+    named.push_back(f.subject);
+  }
+  EXPECT_EQ(named, (std::vector<std::string>{"CSE_Password", "RecipientPassword", "ExpenseCodePassword"}));
+  // An empty secret stored enciphered is no damage: it reads back empty, unnamed.
+  ClearJobCommandFailures();
+  StoreSecret(doc.byExpenseCodePassword, doc.nExpenseCodePasswordLen, "");
+  EXPECT_GT(doc.nExpenseCodePasswordLen, 0);
+  EXPECT_EQ(Ui("ExpenseCodePassword"), "");
+  EXPECT_TRUE(JobCommandFailures().empty()) << JobCommandFailureText();
 }
 
 TEST_F(Placeholders, IdentityTexts) {
@@ -580,13 +596,24 @@ TEST_F(Placeholders, MachineCipherHexAndLimits) {
   const std::string firstRow = KeyFileRow("AES", "1,0");
   ASSERT_EQ(firstRow.size(), 40u);
   EXPECT_EQ(OpensslDecrypt(a.value, firstRow), "4711");
-  EXPECT_TRUE(JobCommandFailures().empty());
+  EXPECT_TRUE(JobCommandFailures().empty()) << JobCommandFailureText();
   // An empty secret is sent enciphered too: one block, which reads back empty.
   StoreSecret(doc.bySecPassword, doc.nSecPasswordLen, "");
   doc.nSecPasswordLen = 0;
   Answer empty = Format("%s{UI(SecPassword),200,,AES}");
   ASSERT_EQ(empty.value.size(), 32u);
   EXPECT_EQ(OpensslDecrypt(empty.value, firstRow), "");
+  // An empty secret that cannot be enciphered is left out too, named as empty: nothing the
+  // user gave is lost.
+  model.MachineEncryption = 0;
+  Answer emptyRefused = Format("%s{UI(SecPassword),200,,AES}");
+  model.MachineEncryption = 1;
+  EXPECT_LT(emptyRefused.length, 0);
+  ASSERT_EQ(JobCommandFailures().size(), 1u);
+  EXPECT_EQ(JobCommandFailures()[0].kind, kEmptySecretNotEnciphered);
+  EXPECT_EQ(JobCommandFailures()[0].code, kEmptySecretNotEncipheredStatus);
+  EXPECT_EQ(JobCommandStatus(), kEmptySecretNotEncipheredStatus);
+  ClearJobCommandFailures();
   StoreSecret(doc.bySecPassword, doc.nSecPasswordLen, "4711");
   // A secret that cannot be sent enciphered is left out, never written in the clear, and the
   // failure names the setting and says why.
