@@ -27,6 +27,7 @@
 #include "qxvroot.h"
 #include "qxvstore.h"
 #include "qxvtesttool.h"
+#include "uicipher.h"
 #include "wingdi.h"
 #include "winreg.h"
 #include "winspool.h"
@@ -690,26 +691,55 @@ TEST_F(DocEventTest, TheTicketFollowsThePromptsAnswers) {
   g_nameAnswer = 0;
 }
 
-// A secret the generator cannot encipher (no key file beside it) is left out of the ticket, and
-// the job that would print without it is cancelled; the event still hands the ticket back.
+// A stand-in secure-print prompt that confirms secure print with a password the user typed, stored
+// enciphered in the block as the driver's pages store it.
+int SecurePrintWithPassword(const PrintStartContext& c) {
+  c.block->nOutputMethod = 3;
+  lstrcpynW(c.block->szSecurePrintId, u"4711", 17);
+  std::memset(c.block->bySecPassword, 0, sizeof c.block->bySecPassword);
+  std::memcpy(c.block->bySecPassword, "pass", 4);
+  int n = EncryptUiText(c.printer, reinterpret_cast<char*>(c.block->bySecPassword), (int)sizeof c.block->bySecPassword);
+  c.block->nSecPasswordLen = (int16_t)(n > 0 ? n : 0);
+  return n > 0 ? kPopupConfirmed : 0;
+}
+
+// Without the key file beside the generator, a secret the user gave is left out of the ticket and
+// the job, which must not print without it, is cancelled; an empty secret left out loses nothing
+// and the job goes on. The event hands the ticket back either way.
 TEST_F(DocEventTest, ASecretThatCannotBeEncipheredCancelsTheJob) {
   const std::string keys = GeneratorFolder() + "/QXVKEYS.INI", kept = keys + ".kept";
-  fs::rename(keys, kept);
-  const DWORD job = NewJob(u"Without Keys");
-  Event7 e = RaiseEvent7(job, ticketXml);
-  fs::rename(kept, keys);
-  ASSERT_EQ(e.hr, S_OK);
-  ASSERT_TRUE(e.output);
-  EXPECT_EQ(XmllintProblems(e.bytes), "");
-  EXPECT_TRUE(Cancelled(job));
-  EXPECT_EQ(Entry(e.bytes, "AccountTrackDepartmentPassword"), "");
-  EXPECT_NE(Entry(e.bytes, "JobName").find(">Without Keys<"), std::string::npos) << "the other entries are written";
-  // With the key file back the next job goes on, its password enciphered.
-  const DWORD next = NewJob(u"With Keys");
-  Event7 again = RaiseEvent7(next, ticketXml);
-  ASSERT_TRUE(again.output);
-  EXPECT_FALSE(Cancelled(next));
-  EXPECT_NE(Entry(again.bytes, "AccountTrackDepartmentPassword"), "");
+  // The pages encipher as the shipped model says (feature_model.txt), as the generator reads.
+  const UiEncryptionSettings before = GetUiEncryptionSettings();
+  SetUiEncryptionSettings(UiEncryptionSettings{2, 1, 5200});
+  struct Case {
+    const char* what;
+    bool securePrint;
+    bool keyFile;
+    bool cancelled;
+  } cases[] = {
+      {"a secure-print password, no key file", true, false, true},
+      {"only empty secrets, no key file", false, false, false},
+      {"a secure-print password with the key file", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PrintStartBindings().promptUserSettingSecurity = c.securePrint ? SecurePrintWithPassword : nullptr;
+    if (!c.keyFile) fs::rename(keys, kept);
+    const DWORD job = NewJob(u"Secrets");
+    Event7 e = RaiseEvent7(job, ticketXml);
+    if (!c.keyFile) fs::rename(kept, keys);
+    ASSERT_EQ(e.hr, S_OK);
+    ASSERT_TRUE(e.output);
+    EXPECT_EQ(XmllintProblems(e.bytes), "");
+    EXPECT_EQ(Cancelled(job), c.cancelled);
+    EXPECT_NE(Entry(e.bytes, "JobName").find(">Secrets<"), std::string::npos) << "the other entries are written";
+    EXPECT_EQ(Entry(e.bytes, "AccountTrackDepartmentPassword") != "", c.keyFile);
+    if (c.securePrint) {
+      EXPECT_NE(Entry(e.bytes, "OutputMethodSecurePrintId").find(">4711<"), std::string::npos);
+      EXPECT_EQ(Entry(e.bytes, "OutputMethodSecPassword") != "", c.keyFile);
+    }
+  }
+  SetUiEncryptionSettings(before);
 }
 
 TEST_F(DocEventTest, ARewriteThatLeavesNoTicketKeepsTheTicketItGot) {
