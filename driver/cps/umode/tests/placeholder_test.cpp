@@ -491,6 +491,51 @@ TEST_F(Placeholders, CustomSizesClampAndConvert) {
   }
 }
 
+// A user paper's size is the one the ticket side offers for the printer: a spooler form in the
+// model's user-paper range, while the printer takes any form (the device option of forms) or the
+// form is one of the user's own papers; read once at a job-command call's set-up, forgotten at its
+// close. A form outside the range, or one the ticket cannot carry, has no size.
+TEST_F(Placeholders, UserPaperSizesAreTheUserPapersTheTicketOffers) {
+  HANDLE admin = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  std::u16string name = u"Value Printer", large = u"Job Form Large", tiny = u"Job Form Tiny";
+  ASSERT_TRUE(OpenPrinterW(name.data(), &admin, &all));
+  FORM_INFO_1W forms[] = {{FORM_USER, large.data(), {200000, 300000}, {0, 0, 200000, 300000}},
+                          {FORM_USER, tiny.data(), {5000, 5000}, {0, 0, 5000, 5000}}};
+  for (FORM_INFO_1W& f : forms) ASSERT_TRUE(AddFormW(admin, 1, reinterpret_cast<LPBYTE>(&f)));
+  // The forms' codes: their places among all of the printer's forms.
+  std::map<std::u16string, LONG> code;
+  DWORD needed = 0, count = 0;
+  EnumFormsW(admin, 1, nullptr, 0, &needed, &count);
+  std::vector<BYTE> buffer(needed);
+  ASSERT_TRUE(EnumFormsW(admin, 1, buffer.data(), needed, &needed, &count));
+  for (DWORD i = 0; i < count; ++i)
+    code[reinterpret_cast<const FORM_INFO_1W*>(buffer.data())[i].pName] = LONG(i + 1) | 0x1000;
+  ASSERT_TRUE(code.count(large) && code.count(tiny));
+  auto size = [&](LONG paper) {
+    doc.nPaperSize = (int16_t)paper;
+    publicDM.dmPaperSize = (int16_t)paper;
+    return Ui("MediaSizeWidth") + "x" + Ui("MediaSizeHeight");
+  };
+  DevOption anyForms{};
+  anyForms.nUseServerForm = 1;
+  SetDevOption(anyForms);
+  EXPECT_EQ(size(code[large]), "200000x300000");
+  EXPECT_EQ(size(code[tiny]), "0x0") << "outside the model's user-paper range";
+  SetDevOption(DevOption{});
+  EXPECT_EQ(size(code[large]), "0x0") << "neither any form nor one of the user's papers";
+  // Within a call the papers read at its set-up stand; after its close they are read again.
+  SetDevOption(anyForms);
+  LoadUserPapers(printer);
+  ASSERT_TRUE(DeleteFormW(admin, large.data()));
+  EXPECT_EQ(size(code[large]), "200000x300000");
+  ClearUserPapers();
+  EXPECT_EQ(size(code[large]), "0x0");
+  EXPECT_TRUE(DeleteFormW(admin, tiny.data()));
+  SetDevOption(DevOption{});
+  ClosePrinter(admin);
+}
+
 TEST_F(Placeholders, OffsetsArrangementAndFeed) {
   doc.nCopies = 4;
   doc.bCollate = 0;
