@@ -10,6 +10,7 @@
 
 #include "capabilities.h"
 #include "devicemodelcore.h"
+#include "jobcommands.h"
 #include "qxvtestprinter.h"
 #include "rndmodule.h"
 #include "rulesupport.h"
@@ -82,6 +83,18 @@ TEST_F(Capabilities, ShippedEntriesWellFormedWithOneBinding) {
     EXPECT_EQ(Count(markup, "<psf:ParameterDef name=\"zv:PerPageSet" + std::to_string(n) + "\""), 1u) << n;
   EXPECT_EQ(markup.find("name=\"zv:PerPageSet0\""), std::string::npos);
   EXPECT_EQ(markup.find("name=\"zv:PerPageSet" + std::to_string(lines + 1) + "\""), std::string::npos);
+
+  // Completed again, as the provider completes a document it completed before: its earlier
+  // entries are removed first, so every entry stands once, the numbered ones and the others.
+  {
+    ComRef<IXMLDOMDocument2> again = LoadDom(markup);
+    ASSERT_TRUE(again);
+    DeleteCapabilitiesEntries(again.Get());
+    std::string removed = DomMarkup(again.Get());
+    EXPECT_EQ(removed.find("name=\"zv:"), std::string::npos) << removed;
+    EXPECT_EQ(OutputPCStartCommand(again.Get(), printer), S_OK);
+    EXPECT_EQ(DomMarkup(again.Get()), markup);
+  }
 
   // A root that binds the URI under its own prefix keeps it; one that binds "zv" to something
   // else gets no second "zv".
