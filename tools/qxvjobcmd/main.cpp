@@ -13,6 +13,9 @@
 // `--set` makes value placeholder NAME answer VALUE. `--per-page LIST` stores the lines of LIST,
 // each "PAGES|MODE|TAB|TABTEXT|TRAY|INSERT|MEDIA" (later fields may be left out), as the user's
 // per-page list 10 of the printer and has the job use it. Exit 0 done, 1 usage, 2 failure.
+// `ticket` and `docevent` write their ticket even when the generator left something out (a secret
+// it could not encipher, a ticket it refused to rewrite); each such failure is then printed as
+// "qxvjobcmd: SUBJECT: REASON" and the exit is 2.
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -26,6 +29,7 @@
 #include "drawhooks.h"
 #include "grouprules.h"
 #include "intersheetlists.h"
+#include "jobcmdfailures.h"
 #include "jobcommands.h"
 #include "qxvdrivercore.h"
 #include "objidl.h"
@@ -42,6 +46,13 @@
 #include "wstr.h"
 
 namespace {
+
+// Prints what the generator's last call left out; true when it left nothing out.
+bool ReportJobCommandFailures() {
+  for (const JobCommandFailure& f : JobCommandFailures())
+    std::fprintf(stderr, "qxvjobcmd: %s: %s\n", f.subject.c_str(), f.reason.c_str());
+  return JobCommandFailures().empty();
+}
 
 int Usage() {
   std::fprintf(stderr,
@@ -520,6 +531,7 @@ int Ticket(int argc, char** argv) {
   ticket->put_preserveWhiteSpace(VARIANT_TRUE);
   DeletePrintTicketEntries(ticket.Get());
   OutputPJLStartCommand(&devobj, 0, ticket.Get());
+  bool complete = ReportJobCommandFailures();
   SetGroupVisitRecorder(nullptr, nullptr);
   SetExpandRecorder(nullptr, nullptr);
   g_valueTrace = nullptr;
@@ -547,7 +559,7 @@ int Ticket(int argc, char** argv) {
     std::fwrite(xml.data(), 1, xml.size(), stdout);
     if (xml.empty() || xml.back() != '\n') std::putchar('\n');
   }
-  return 0;
+  return complete ? 0 : 2;
 }
 
 // One placeholder through the dispatch over the job's private block.
@@ -834,8 +846,9 @@ int DocEvent(int argc, char** argv) {
   devobj.pOEMDM = job.doc;
   ticket->put_preserveWhiteSpace(VARIANT_TRUE);
   OutputPJLWPFDocEvent(ticket.Get(), &devobj, (DWORD)flags);
+  bool complete = ReportJobCommandFailures();
   RenderDetach();
-  return WriteOutput(ticket.Get(), outFile) ? 0 : 2;
+  return WriteOutput(ticket.Get(), outFile) && complete ? 0 : 2;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # qxvjobcmd check and ticket: the shipped templates against the group rules, a template file that
-# lacks rows, and the job commands of a printer installed with qxvadmin, traced and under xmllint.
+# lacks rows, and the job commands of a printer installed with qxvadmin, traced and under xmllint;
+# what the generator leaves out (a ticket too large, a secret without its key file) and says so.
 set -euo pipefail
 bin=$1
 root=${QXV_ROOT:?}
@@ -179,6 +180,47 @@ escape 65539: 1
 core DrvEndDoc
 last pages 2 sheets 2 faces 2 name "Quarterly"
 EXPECTED
+
+# Values reach the ticket as written: a namespace placeholder inside a value stays literal, and a
+# printer-data text outside the code page arrives in UTF-8.
+out=$("$j" expand --printer "Job Printer" --row '"<v>%s{UI(JobName),100,,}</v>"' --set 'JobName=%s{NS(mspsf)}x')
+[ "$out" = '<v>%s{NS(mspsf)}x</v>' ]
+"$bin/qxvadmin" set-data "Job Printer" Host --text $'H\xc3\xa9\xe4\xb8\xad' > /dev/null
+out=$("$j" placeholder --printer "Job Printer" '%s{UI(HostName),100,,}')
+[ "$(head -1 <<<"$out")" = $'value "H\xc3\xa9\xe4\xb8\xad"' ]
+"$bin/qxvadmin" delete-data "Job Printer" Host > /dev/null
+
+# A ticket beyond the markup bound (1 MiB) keeps every entry, the old private ones too; the tool
+# still writes it, says why nothing was done and exits 2, for the conversion and the document event.
+pad=$(head -c 1100000 /dev/zero | tr '\0' a)
+printf '<psf:PrintTicket xmlns:psf="http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework" xmlns:zv="urn:qxv:printschema:keywords:1" version="1"><psf:ParameterInit name="zv:NonUI1DriverJobId"><psf:Value>99</psf:Value></psf:ParameterInit><psf:Feature name="zv:Collate"><psf:Option name="zv:Old"/></psf:Feature><psf:Property name="zv:Padding"><psf:Value>%s</psf:Value></psf:Property></psf:PrintTicket>\n' "$pad" > "$root/big.xml"
+names() { grep -o 'name="zv:[A-Za-z0-9]*"' "$1" | sort; }
+for command in ticket docevent; do
+  extra=()
+  [ "$command" = docevent ] && extra=(--flags 0x30 --job-id 5)
+  set +e
+  "$j" "$command" --printer "Job Printer" --ticket "$root/big.xml" "${extra[@]}" -o "$root/big-out.xml" 2> "$root/big-err.txt"
+  rc=$?
+  set -e
+  [ "$rc" -eq 2 ]
+  grep -qx 'qxvjobcmd: ticket: its markup is larger than 1 MiB: its job commands are left as they were' "$root/big-err.txt"
+  diff <(names "$root/big.xml") <(names "$root/big-out.xml")
+done
+
+# Without the key file beside the generator the department password, which is always sent
+# enciphered (even empty), is left out and named as empty; every other entry is written as with
+# the file.
+mkdir -p "$root/nokeys"
+cp "$j" "$bin"/*.QDT "$root/nokeys/"
+set +e
+"$root/nokeys/qxvjobcmd" ticket --printer "Job Printer" -o "$root/nokeys.xml" 2> "$root/nokeys-err.txt"
+rc=$?
+set -e
+[ "$rc" -eq 2 ]
+grep -q '^qxvjobcmd: DepartmentPassword: its empty value is not sent: .*QXVKEYS.INI' "$root/nokeys-err.txt"
+"$j" ticket --printer "Job Printer" -o "$root/keys.xml"
+grep -q 'name="zv:AccountTrackDepartmentPassword"><psf:Value xsi:type="xsd:string">[0-9A-F]\{32\}<' "$root/keys.xml"
+diff <(names "$root/keys.xml" | grep -vx 'name="zv:AccountTrackDepartmentPassword"') <(names "$root/nokeys.xml")
 
 set +e
 "$j" ticket > /dev/null 2>&1

@@ -36,6 +36,8 @@ struct JobCommandCall {
   const DeviceOptionTable* options = nullptr;
   DevOption devOption{};
   bool hardSecurity = false;
+  // The document-event rewrite runs the rule (OutputPJL_WPFDocEvent), not the conversion.
+  bool docEvent = false;
   const ColorSettingPair* colorPairs = nullptr;  // null: no group of the colour mode's name
   // The group being visited.
   const char* group = "";
@@ -97,5 +99,7 @@ void DispatchJobCommandGroup(JobCommandCall& call, const JobCommandGroup& group,
 bool IsColorGroupName(LPCSTR name);
 void EmitColorGroup(JobCommandCall& call, LPCSTR name, JobCommandRow* rows);
 
-// The whole export: set-up, walk, close. Answers 0; the result carries no status.
+// The whole export: set-up, walk, close. Answers S_OK when every entry was written, else the
+// status of what was left out (jobcmdfailures.h: a secret that could not be enciphered, a ticket
+// refused); the failures name what.
 int OutputPJLStartCommand(PDEVOBJ devobj, DWORD formatterArg, IUnknown* ticket);

@@ -22,7 +22,8 @@ LONG GetAutoTraySource(const FeatureRecord* record);
 LONG GetTraySourceByKey(const FeatureRecord* record, LPCSTR key);
 
 // The job whose id and document name go into the ticket: the one the caller put into the
-// OemPdev; without one the last queued job of the calling user; none leaves both empty.
+// OemPdev; without one the last queued job of the calling user, or of the printer when the caller
+// is the spooler's own account; none leaves both empty.
 void FindCurrentJob(OemPdev* pdev, HANDLE printer);
 
 // 1 and the index of the resolution row whose value is byResolution; 0 (index 0) without one.
@@ -39,9 +40,9 @@ BOOL GetOutputPaperGeometry(const FeatureRecord* record, const DocDMode* doc, HA
 BOOL ResolveInputPaperRow(const FeatureRecord* record, const DocDMode* doc, SHORT* code,
                           const PaperSizeRow** row, const DEVMODEW* publicDM);
 
-// The wide values "JOBID" and "JOBNAME" of the printer's per-user key, at most 512 bytes,
-// terminated inside the destination (capacity in characters); the destination is left as it was
-// when the key or the value is missing. 1 when read.
+// The wide values "JOBID" and "JOBNAME" of the printer's per-user key: their first 256
+// characters (a longer value is cut), terminated inside the destination (capacity in
+// characters); the destination is left as it was when the key or the value is missing. 1 when read.
 int ReadStoredJobId(HANDLE printer, LPWSTR dest, DWORD capacity);
 int ReadStoredJobName(HANDLE printer, LPWSTR dest, DWORD capacity);
 

@@ -115,6 +115,8 @@ int WideToUtf8(LPCWSTR text, int length, LPSTR dest, int size);
 
 int GetJobDocumentName(HANDLE printer, DWORD jobId, LPWSTR dest, DWORD size);
 int GetJobUserName(HANDLE printer, DWORD jobId, LPWSTR dest, DWORD size);
+// The name the spooler's own account goes by: "SYSTEM" or "system", exactly.
+bool IsSpoolerAccountName(const std::u16string& name);
 // The calling thread's user, or the job's owner when the thread runs as the spooler's "system"
 // account; encoding 1 UTF-8, 2 code page, otherwise nothing. Answers 1.
 int GetUserNameText(HANDLE printer, LPSTR dest, int size, int encoding, DWORD jobId);

@@ -28,9 +28,13 @@ void ResolveNamespacePrefixes(CPrintSchemaDocument& document, IXMLDOMDocument2* 
 // `limit` bytes (then `text` holds the first limit + 1 bytes at most).
 bool ReadStreamText(IStream* stream, size_t limit, std::string* text);
 
+// Why a ticket was not reopened.
+enum ReopenRefusal { kReopenDone = 0, kReopenTooLarge, kReopenUnreadable, kReopenNoTicket };
+
 // The result of reopening: the closing tag to write after the fragments.
 struct ReopenResult {
   bool reopened = false;
+  ReopenRefusal refusal = kReopenUnreadable;
   std::string closingTag;  // "</" + the root's own qualified name + ">"
   std::string original;    // the markup as it was read
 };
@@ -40,6 +44,12 @@ struct ReopenResult {
 // ones the markup uses. A ticket larger than 1 MiB, unreadable or without a PrintTicket root is
 // refused: nothing is written, the ticket stays as it was.
 ReopenResult ReopenTicketForAppend(IUnknown* ticket, IStream* out);
+// Whether the ticket's markup lies within the bound the job commands are written under (false
+// also when it cannot be read): removing its entries when they cannot be written back would leave
+// a ticket stripped of them.
+bool TicketWithinMarkupLimit(IUnknown* ticket);
+// The failure a refusal is reported as (nothing for a reopened ticket).
+void ReportReopenRefusal(ReopenRefusal refusal);
 // Writes the markup that was read back over the stream: a writer that fails after reopening
 // leaves the ticket as it found it, never without its closing tag.
 void RestoreTicketMarkup(IStream* out, const ReopenResult& reopened);

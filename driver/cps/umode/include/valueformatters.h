@@ -22,6 +22,8 @@ struct ValueCall {
   int capacity = 0;
   LONG extra = 0;           // the looked-up value some names get (tray attribute, side, signed byte)
   const BYTE* interim = nullptr;  // the interim input-screen record, or null
+  // Set by a formatter whose stored secret could not be deciphered: the value is not the user's.
+  bool secretUnreadable = false;
 
   const DocDMode* Doc() const;
   const DEVMODEW* PublicDM() const;
@@ -34,6 +36,10 @@ struct ValueCall {
   // Writes a narrow text through WriteValueText with the call's UTF-8 flag. Answers 1.
   int Text(LPCSTR text) const;
   int Text(const std::string& text) const { return Text(text.c_str()); }
+  // Writes a text of the driver's data files (a paper's, tray's or media type's command text),
+  // whose namespace placeholders name the ticket's own prefixes, with those prefixes in place.
+  // Only such texts are resolved: a value from a user or the spooler is written as it stands.
+  int DataText(const std::string& text) const;
   // Writes a wide text converted to UTF-8 or the ANSI code page, cut to the capacity.
   int Wide(LPCWSTR text, int maxChars) const;
   // printf-style number texts through Text.
@@ -107,8 +113,11 @@ int EncryptSecretField(HANDLE printer, BYTE cipherKind, const DevOption* devOpti
 
 // Shared value helpers.
 // The stored cipher of a private-block password field, decrypted; empty when the stored length
-// is outside the field or the decryption fails.
-std::string DecryptStoredSecret(HANDLE printer, const BYTE* field, int fieldSize, LONG storedLength);
+// is outside the field or the decryption fails. `unreadable` (may be null) is set when a secret
+// is stored but what it is cannot be known: a length outside the field or below 0, or a cipher
+// that does not decipher and is not the cipher of an empty text (no key, a damaged cipher).
+std::string DecryptStoredSecret(HANDLE printer, const BYTE* field, int fieldSize, LONG storedLength,
+                                bool* unreadable = nullptr);
 // Length of the longest prefix of a UTF-8 text of at most `limit` bytes that ends on a character
 // boundary.
 size_t Utf8Prefix(const std::string& text, size_t limit);

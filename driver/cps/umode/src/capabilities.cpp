@@ -339,12 +339,29 @@ bool BeginsWithFirst11(const std::string& name, const char* candidate) {
   return name.compare(0, head.size(), head) == 0;
 }
 
-// The number of copy k of a per-page entry, or -1 for a copy that is not written.
-long long CopyNumber(const std::string& entryName, LONG k) {
+// The number of copy k (from 1) of a per-page entry, or -1 for a copy that is not written. Copy k
+// stands for the k-th entry of a per-page list, so it carries the number the ticket gives that
+// entry through the same placeholder: "PPSIndex" (and "PPSIndex0", "PPSIndex1") the entry's
+// index + 1, "PPSIndexN" its index + N, "PPSTABIndex" the tab pass, 1 or 2 only. The capabilities
+// then define exactly the names the tickets write. The placeholder of any other setting numbers
+// the copy by the entry's name.
+long long CopyNumber(const std::string& placeholder, const std::string& entryName, LONG k) {
+  if (placeholder == "PPSTABIndex") return k <= 2 ? k : -1;
+  if (placeholder.compare(0, 8, "PPSIndex") == 0) {
+    long long n = ParseDecimalDigits(placeholder.c_str() + 8);
+    return (long long)k + (n > 1 ? n - 1 : 0);
+  }
   for (const char* c : kShiftedTwo)
     if (BeginsWithFirst11(entryName, c)) return (long long)k + 2;
   if (BeginsWithFirst11(entryName, "PerPageZVIndexInfo")) return k <= 2 ? k : -1;
   return (long long)k - 1;
+}
+
+// The setting NAME of the placeholder "%s{HEAD(NAME),...}" at the start of the text; "" without one.
+std::string PlaceholderName(const std::string& text) {
+  size_t open = text.find('('), close = open == std::string::npos ? open : text.find(')', open);
+  if (close == std::string::npos || text.compare(0, 3, "%s{") != 0) return {};
+  return text.substr(open + 1, close - open - 1);
 }
 
 // The name a per-page entry's first row gives it: the text after the last prefix placeholder (or
@@ -486,10 +503,11 @@ HRESULT WriteGroupEntries(IStream* stream, const JobCommandGroup& group, LONG pe
     if (!ExpandRow(firstRow.substr(0, ui), &before) || !ExpandRow(firstRow.substr(close + 1), &after)) continue;
     if (!ExpandEntry(rows, 1, &rest) || rest.size() > kPerPageTextBytes) continue;
     std::string name = PerPageEntryName(StrippedNames(firstRow.substr(0, ui)));
+    const std::string placeholder = PlaceholderName(firstRow.substr(ui, close + 1 - ui));
     std::string text;
     LONG written = 0;
     for (LONG k = 1; k <= copies; ++k) {
-      long long number = CopyNumber(name, k);
+      long long number = CopyNumber(placeholder, name, k);
       if (number < 0) continue;
       text += before + std::to_string(number) + after + rest;
       ++written;

@@ -7,6 +7,7 @@
 
 #include "comref.h"
 #include "grouprules.h"
+#include "jobcmdfailures.h"
 #include "jobcommands.h"
 #include "joblookups.h"
 #include "templateexpand.h"
@@ -36,14 +37,27 @@ const JobCommandRow* FirstRowBeginning(const JobCommandRow* rows, const std::str
   return nullptr;
 }
 
-// The pattern of one entry row: its element kind and the name its template gives it.
-bool PatternOfRow(const JobCommandRow& row, RemovalPattern* pattern) {
-  if (!row.text) return false;
+// The text of a row as the ticket gets it: unquoted, the namespace placeholders resolved.
+std::string ResolvedRowText(const JobCommandRow& row) {
   std::vector<char> body(std::strlen(row.text) + 1, 0);
   UnquoteTemplateText(row.text, body.data(), (int)body.size());
   std::u16string wide = Utf8ToUtf16(body.data());
   ReplaceNamespacePlaceholders(wide);
-  std::string text = Utf16ToUtf8(wide);
+  return Utf16ToUtf8(wide);
+}
+
+// Whether a row of the group writes the entry with a number behind its name.
+bool NumberedInGroup(const JobCommandRow* rows, const std::string& name) {
+  const std::string numbered = "name=\"" + name + "%s{";
+  for (const JobCommandRow* r = rows; r && r->key[0]; ++r)
+    if (r->text && ResolvedRowText(*r).find(numbered) != std::string::npos) return true;
+  return false;
+}
+
+// The pattern of one entry row: its element kind and the name its template gives it.
+bool PatternOfRow(const JobCommandRow& row, RemovalPattern* pattern) {
+  if (!row.text) return false;
+  std::string text = ResolvedRowText(row);
   size_t open = text.find('"');
   size_t close = open == std::string::npos ? open : text.find('"', open + 1);
   if (close == std::string::npos) return false;
@@ -129,10 +143,19 @@ Tag ReadTag(const std::string& m, size_t at) {
   return tag;
 }
 
+// The name itself, or for a numbered pattern the name followed by one or more decimal digits.
+bool NameMatches(const std::string& name, const RemovalPattern& p) {
+  if (name == p.name) return true;
+  if (!p.numbered || name.size() <= p.name.size() || name.compare(0, p.name.size(), p.name) != 0) return false;
+  for (size_t i = p.name.size(); i < name.size(); ++i)
+    if (name[i] < '0' || name[i] > '9') return false;
+  return true;
+}
+
 bool Matches(const Tag& tag, const std::vector<RemovalPattern>& patterns, const std::string& frameworkPrefix) {
   if (tag.kind != Tag::kStart || tag.nameAttribute.empty()) return false;
   for (const RemovalPattern& p : patterns)
-    if (tag.nameAttribute == p.name && tag.qname == frameworkPrefix + KindWord(p.kind)) return true;
+    if (NameMatches(tag.nameAttribute, p) && tag.qname == frameworkPrefix + KindWord(p.kind)) return true;
   return false;
 }
 
@@ -172,7 +195,9 @@ void WriteEntries(JobCommandCall& call, const JobCommandTable* table, DWORD flag
       }
     } else if (name == "UserAuthentication" || name == "AccountTrack") {
       if (name == "UserAuthentication" && !(flags & DOCEVENT_USER_AUTHENTICATION)) continue;
+      call.docEvent = true;
       if (const GroupRule* rule = FindGroupRule(group.name)) rule->choose(call);
+      call.docEvent = false;
     }
   }
 }
@@ -192,7 +217,7 @@ std::vector<RemovalPattern> BuildRemovalPatterns(const JobCommandTable* table, D
       if (!row) continue;
       std::string first = SplitItems(row->text)[0];
       if (first.find("PT_") != std::string::npos) keys.push_back(first);
-    } else if (name == "JobName" || (name == "OutputMethod" && (flags & DOCEVENT_OUTPUT_METHOD)) ||
+    } else if (name == "JobName" || name == "AccountTrack" || (name == "OutputMethod" && (flags & DOCEVENT_OUTPUT_METHOD)) ||
                (name == "UserAuthentication" && (flags & DOCEVENT_USER_AUTHENTICATION))) {
       const JobCommandRow* row = FirstRowBeginning(group.rows, "FeatureName");
       if (!row) continue;
@@ -202,7 +227,10 @@ std::vector<RemovalPattern> BuildRemovalPatterns(const JobCommandTable* table, D
     for (const std::string& key : keys) {
       const JobCommandRow* row = FirstRowBeginning(group.rows, key);
       RemovalPattern pattern;
-      if (row && patterns.size() < DOCEVENT_MAX_PATTERNS && PatternOfRow(*row, &pattern)) patterns.push_back(pattern);
+      if (row && patterns.size() < DOCEVENT_MAX_PATTERNS && PatternOfRow(*row, &pattern)) {
+        pattern.numbered = NumberedInGroup(group.rows, pattern.name);
+        patterns.push_back(pattern);
+      }
     }
   }
   return patterns;
@@ -234,10 +262,16 @@ bool RewriteTicketForDocEvent(IUnknown* ticket, IStream* stream, DWORD flags, st
                               std::string* original) {
   if (!ticket || !stream) return false;
   std::string markup;
-  if (!ReadStreamText(stream, TICKET_MARKUP_LIMIT, &markup)) return false;
+  if (!ReadStreamText(stream, TICKET_MARKUP_LIMIT, &markup)) {
+    ReportReopenRefusal(markup.size() > TICKET_MARKUP_LIMIT ? kReopenTooLarge : kReopenUnreadable);
+    return false;
+  }
   // The document's prefixes first: the patterns name the entries with them.
   std::string reopened, closing;
-  if (!ReopenMarkup(markup, &reopened, &closing)) return false;
+  if (!ReopenMarkup(markup, &reopened, &closing)) {
+    ReportReopenRefusal(kReopenNoTicket);
+    return false;
+  }
   std::vector<RemovalPattern> patterns = BuildRemovalPatterns(Render().templates.start, flags);
   std::string framework = Utf16ToUtf8(GetNamespacePrefix(kNsMspsf));
   std::string kept = RemoveNamedElements(markup, patterns, framework);
@@ -260,6 +294,7 @@ bool RewriteTicketForDocEvent(IUnknown* ticket, IStream* stream, DWORD flags, st
 }
 
 ULONG OutputPJLWPFDocEvent(IUnknown* ticket, PDEVOBJ devobj, DWORD flags) {
+  ClearJobCommandFailures();
   if (!ticket || !devobj || !devobj->pdevOEM || !devobj->pOEMDM) return 0;
   IStream* stream = nullptr;
   if (FAILED(ticket->QueryInterface(IID_IStream, reinterpret_cast<void**>(&stream))) || !stream) return 0;

@@ -39,5 +39,10 @@ LONG ReadPerPageEditLines(DriverDataFile* file) {
   return lines;
 }
 
-void DeletePrintTicketEntries(IXMLDOMDocument2* ticket) { DeleteEntriesOf<CPTDocument>(ticket); }
+void DeletePrintTicketEntries(IXMLDOMDocument2* ticket) {
+  // The job commands are written back only into a ticket within the markup bound: a larger one
+  // keeps the entries it has, or it would leave the conversion with none.
+  if (!TicketWithinMarkupLimit(ticket)) return;
+  DeleteEntriesOf<CPTDocument>(ticket);
+}
 void DeleteCapabilitiesEntries(IXMLDOMDocument2* capabilities) { DeleteEntriesOf<CPCDocument>(capabilities); }

@@ -1,10 +1,14 @@
 // The exports of QXVPSRND. Each holds the library's lock over the process-wide state and keeps
 // every exception inside: a caller never receives one.
+#include <algorithm>
+
 #include "capabilities.h"
 #include "docevent.h"
 #include "drawhooks.h"
+#include "jobcmdfailures.h"
 #include "jobcommands.h"
 #include "rndmodule.h"
+#include "wstr.h"
 
 #define QXVPSRND_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -44,6 +48,24 @@ QXVPSRND_EXPORT HRESULT OutputPC_StartCommand(IXMLDOMDocument2* capabilities, HA
 QXVPSRND_EXPORT ULONG OutputPJL_WPFDocEvent(IUnknown* ticket, PDEVOBJ devobj, DWORD flags) {
   RenderLock lock;
   return OutputPJLWPFDocEvent(ticket, devobj, flags);
+}
+
+// What the library's last call of OutputPJL_StartCommand or OutputPJL_WPFDocEvent left out, for
+// its caller to report: S_OK when nothing, else the failure's code, with one line per failure
+// ("SecPassword: ...") in `text` (UTF-16, cut to `chars` and terminated; may be null).
+QXVPSRND_EXPORT HRESULT GetJobCommandError(LPWSTR text, DWORD chars) {
+  RenderLock lock;
+  try {
+    if (text && chars > 0) {
+      std::u16string wide = Utf8ToUtf16(JobCommandFailureText());
+      size_t n = wide.size() < chars - 1 ? wide.size() : chars - 1;
+      std::copy(wide.begin(), wide.begin() + (long)n, text);
+      text[n] = 0;
+    }
+    return JobCommandStatus();
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
 }
 
 QXVPSRND_EXPORT int SetChildInfo() { return 0; }

@@ -14,18 +14,19 @@ namespace {
 
 enum Part { kSizeWidth, kSizeHeight, kOriginWidth, kOriginHeight, kExtentWidth, kExtentHeight };
 
-// Orientation and paper code of the printer's default DEVMODE; false when there is none.
-bool DefaultPaper(HANDLE printer, bool* landscape, LONG* code) {
+// Orientation and paper code of the printer's default DEVMODE; false when the printer's
+// information cannot be read. A printer without a default DEVMODE names no paper (`named`
+// false): its values are 0, as for a paper without a row.
+bool DefaultPaper(HANDLE printer, bool* landscape, LONG* code, bool* named) {
   DWORD needed = 0;
   GetPrinterW(printer, 2, nullptr, 0, &needed);
   if (needed == 0) return false;
   std::vector<BYTE> buffer(needed);
   if (!GetPrinterW(printer, 2, buffer.data(), needed, &needed)) return false;
   const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
-  // A printer without a default DEVMODE has no default paper to measure.
-  if (!info->pDevMode) return false;
-  *landscape = info->pDevMode->dmOrientation == 2;
-  *code = info->pDevMode->dmPaperSize;
+  *named = info->pDevMode != nullptr;
+  *landscape = *named && info->pDevMode->dmOrientation == 2;
+  *code = *named ? info->pDevMode->dmPaperSize : 0;
   return true;
 }
 
@@ -39,9 +40,10 @@ LONG Times100(LONG v) {
 int WritePart(LPSTR out, HANDLE printer, Part part) {
   bool landscape = false;
   LONG code = 0;
-  if (!out || !DefaultPaper(printer, &landscape, &code)) return 0;
+  bool named = false;
+  if (!out || !DefaultPaper(printer, &landscape, &code, &named)) return 0;
   LONG value = 0;
-  if (const PaperSizeRow* row = FindPaperRow(Render().record, code)) {
+  if (const PaperSizeRow* row = named ? FindPaperRow(Render().record, code) : nullptr) {
     LONG w = row->width, l = row->length;
     LONG left = row->marginLeft, top = row->marginTop, right = row->marginRight, bottom = row->marginBottom;
     switch (part) {

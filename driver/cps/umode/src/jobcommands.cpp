@@ -8,7 +8,9 @@
 
 #include "comref.h"
 #include "grouprules.h"
+#include "jobcmdfailures.h"
 #include "joblookups.h"
+#include "paperlookups.h"
 #include "templateexpand.h"
 #include "ticketaccess.h"
 #include "userkey.h"
@@ -155,6 +157,7 @@ void PrepareJobCommandCall(JobCommandCall& call) {
   call.hardSecurity = call.record && call.record->HardSecurityMode && call.devOption.nHardSecurityMode != 0;
   FindCurrentJob(call.pdev, call.printer);
   LoadJobUserState(call.devobj);
+  LoadUserPapers(call.printer);
   call.colorPairs = FindColorModePairs(m.colorSettings, ColorModeName(call.doc->nColorMatch));
   LoadPerJobUserValues(call);
   if (call.record && IsSecurePrintForced(call.record, &call.devOption, call.options, call.printer))
@@ -187,7 +190,8 @@ void DispatchJobCommandGroup(JobCommandCall& call, const JobCommandGroup& group,
 }
 
 int OutputPJLStartCommand(PDEVOBJ devobj, DWORD formatterArg, IUnknown* ticket) {
-  if (!devobj || !devobj->pdevOEM || !devobj->pOEMDM) return 0;
+  ClearJobCommandFailures();
+  if (!devobj || !devobj->pdevOEM || !devobj->pOEMDM) return E_INVALIDARG;
   try {
     // The printer's names are asked for by every per-user store the call reads: once is enough.
     PrinterNamesScope keptNames(devobj->hPrinter);
@@ -206,9 +210,12 @@ int OutputPJLStartCommand(PDEVOBJ devobj, DWORD formatterArg, IUnknown* ticket) 
     ComRef<IStream> stream;
     if (!ticket || FAILED(ticket->QueryInterface(IID_IStream, stream.OutVoid())) || !stream) {
       FreeUserInterSheetListCopy(call.pdev);
-      return 0;
+      ClearUserPapers();
+      ReportReopenRefusal(kReopenUnreadable);
+      return JobCommandStatus();
     }
     ReopenResult reopened = ReopenTicketForAppend(ticket, stream.Get());
+    ReportReopenRefusal(reopened.refusal);
     // A ticket that cannot be reopened (unreadable, too large, not a PrintTicket) stays as it is.
     if (reopened.reopened) {
       call.stream = stream.Get();
@@ -225,9 +232,13 @@ int OutputPJLStartCommand(PDEVOBJ devobj, DWORD formatterArg, IUnknown* ticket) 
     }
     FreeUserInterSheetListCopy(call.pdev);
     PerJob().currentPerPageList = nullptr;
-  } catch (const CXDException&) {
+    ClearUserPapers();
+  } catch (const CXDException& e) {
+    AddJobCommandFailure(kTicketRefused, e.GetHResult(), "ticket", "the job commands were cut short");
   } catch (const std::bad_alloc&) {
+    AddJobCommandFailure(kTicketRefused, E_OUTOFMEMORY, "ticket", "the job commands were cut short: out of memory");
   }
+  ClearUserPapers();
   ClearNamespacePrefixes();
-  return 0;
+  return JobCommandStatus();
 }

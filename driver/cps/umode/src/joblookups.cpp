@@ -46,26 +46,36 @@ bool UserFormSize(HANDLE printer, LONG code, LONG* width, LONG* height) {
   return true;
 }
 
+// The largest stored job value read: a document name far longer than any the pop-up writes.
+constexpr DWORD kStoredValueBytesMax = 64 * 1024;
+
 int ReadStoredJobValue(HANDLE printer, LPCWSTR name, LPWSTR dest, DWORD capacity) {
   if (!dest || capacity == 0) return 0;
   std::u16string path = PrinterUserKeyPath(printer);
   if (path.empty()) return 0;
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
-  // At most 512 bytes are read, and a value that fills them has no terminator of its own: the
-  // copy is ended inside the destination.
-  WCHAR value[257] = {};
-  DWORD type = 0, size = 512;
-  LSTATUS status = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(value), &size);
+  // A value longer than the 512 bytes the job values are kept in is read whole and cut: its first
+  // 256 characters stand (as far as the destination holds them), as a shorter value would.
+  DWORD type = 0, size = 0;
+  LSTATUS status = RegQueryValueExW(key, name, nullptr, &type, nullptr, &size);
+  std::vector<WCHAR> value;
+  if (status == ERROR_SUCCESS && size <= kStoredValueBytesMax) {
+    value.assign(size / sizeof(WCHAR) + 1, 0);
+    status = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(value.data()), &size);
+  } else if (status == ERROR_SUCCESS) {
+    status = ERROR_FILE_TOO_LARGE;
+  }
   RegCloseKey(key);
   if (status != ERROR_SUCCESS) return 0;
   DWORD chars = size / sizeof(WCHAR);
   if (chars > 256) chars = 256;
-  value[chars] = 0;
   DWORD n = 0;
   while (n < chars && value[n]) ++n;
   if (n > capacity - 1) n = capacity - 1;
-  std::memcpy(dest, value, n * sizeof(WCHAR));
+  // A cut never splits a surrogate pair.
+  if (n > 0 && value[n - 1] >= 0xD800 && value[n - 1] <= 0xDBFF) --n;
+  std::memcpy(dest, value.data(), n * sizeof(WCHAR));
   dest[n] = 0;
   return 1;
 }
@@ -113,15 +123,17 @@ void FindCurrentJob(OemPdev* pdev, HANDLE printer) {
   WCHAR user[260] = {};
   DWORD userLength = 260;
   if (!GetUserNameW(user, &userLength) || !user[0]) return;
+  // The spooler's own account converts the tickets of every user's jobs: for it the current job
+  // is the queue's last, whoever owns it. Any other user's ticket is only ever one of his own jobs.
+  const bool spooler = IsSpoolerAccountName(user);
   DWORD needed = 0, count = 0;
   EnumJobsW(printer, 0, 0xFFFFFFFF, 2, nullptr, 0, &needed, &count);
   if (needed == 0) return;
   std::vector<BYTE> buffer(needed);
   if (!EnumJobsW(printer, 0, 0xFFFFFFFF, 2, buffer.data(), needed, &needed, &count)) return;
   const auto* jobs = reinterpret_cast<const JOB_INFO_2W*>(buffer.data());
-  // Jobs of other users never name this user's ticket: the last of the calling user's own jobs.
   for (DWORD i = count; i-- > 0;) {
-    if (!jobs[i].pUserName || std::u16string(jobs[i].pUserName) != std::u16string(user)) continue;
+    if (!spooler && (!jobs[i].pUserName || std::u16string(jobs[i].pUserName) != std::u16string(user))) continue;
     pdev->jobId = (LONG)jobs[i].JobId;
     GetJobDocumentName(printer, jobs[i].JobId, pdev->documentName, 200);
     return;

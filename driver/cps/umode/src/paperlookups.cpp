@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "inputtrays.h"
+#include "rndmodule.h"
+#include "userpaper.h"
 #include "templateexpand.h"
 #include "winnls.h"
 #include "winspool.h"
@@ -14,19 +16,38 @@ namespace {
 
 constexpr LONG kFirstUserPaper = 0x1001;
 
-bool UserFormSize(HANDLE printer, LONG code, LONG* width, LONG* height) {
-  LONG index = (code & 0xFFF) - 1;
-  if (!printer || index < 0 || !(code & 0x1000)) return false;
-  DWORD needed = 0, count = 0;
-  EnumFormsW(printer, 1, nullptr, 0, &needed, &count);
-  if (needed == 0) return false;
-  std::vector<BYTE> buffer(needed);
-  if (!EnumFormsW(printer, 1, buffer.data(), needed, &needed, &count) || (DWORD)index >= count) return false;
-  const auto* forms = reinterpret_cast<const FORM_INFO_1W*>(buffer.data());
-  if (forms[index].Flags != FORM_USER) return false;
-  *width = forms[index].Size.cx;
-  *height = forms[index].Size.cy;
-  return true;
+// The user papers of the job-command call under way, read once at its set-up.
+struct CallUserPapers {
+  HANDLE printer = nullptr;
+  bool loaded = false;
+  UserPaperList list;
+};
+CallUserPapers& CallPapers() {
+  static CallUserPapers papers;
+  return papers;
+}
+
+UserPaperList CollectUserPapers(HANDLE printer) {
+  UserPaperList list;
+  if (!printer) return list;
+  UserPaperSource source(printer, nullptr, nullptr, Render().record);
+  if (FAILED(source.CollectUserPapers(&list, false))) list.clear();
+  return list;
+}
+
+// The user paper of a code, as the ticket side lists the printer's user papers; false without one.
+bool FindUserPaper(HANDLE printer, LONG code, UserPaperEntry* paper) {
+  if (!(code & kCustomPaperBit)) return false;
+  const CallUserPapers& call = CallPapers();
+  UserPaperList read;
+  if (!call.loaded || call.printer != printer) read = CollectUserPapers(printer);
+  const UserPaperList& list = read.empty() && call.loaded && call.printer == printer ? call.list : read;
+  for (const UserPaperEntry& u : list)
+    if (u.paperId == code) {
+      *paper = u;
+      return true;
+    }
+  return false;
 }
 
 }  // namespace
@@ -49,14 +70,23 @@ std::string UserPaperName(LONG code) {
 }
 
 LONG UserPaperDisplayValue1(HANDLE printer, LONG code) {
-  LONG w = 0, h = 0;
-  return UserFormSize(printer, code, &w, &h) ? w : 0;
+  UserPaperEntry paper;
+  return FindUserPaper(printer, code, &paper) ? paper.width : 0;
 }
 
 LONG UserPaperDisplayValue2(HANDLE printer, LONG code) {
-  LONG w = 0, h = 0;
-  return UserFormSize(printer, code, &w, &h) ? h : 0;
+  UserPaperEntry paper;
+  return FindUserPaper(printer, code, &paper) ? paper.length : 0;
 }
+
+void LoadUserPapers(HANDLE printer) {
+  CallUserPapers& call = CallPapers();
+  call.printer = printer;
+  call.list = CollectUserPapers(printer);
+  call.loaded = true;
+}
+
+void ClearUserPapers() { CallPapers() = CallUserPapers(); }
 
 std::string StripCommandText(const std::string& text) {
   if (text.empty()) return {};

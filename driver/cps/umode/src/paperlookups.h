@@ -13,10 +13,16 @@ std::string PaperCommandText(const PaperSizeRow* row);
 
 // A user paper (code with bit 0x1000, the spooler form index + 1 in the low bits): its markup
 // name (the private prefix, "UserForm" and its number from 0), and its width and height in
-// thousandths of a millimetre (0 when the printer has no such user form).
+// thousandths of a millimetre (0 when the printer has no such user paper). The user papers are
+// those the ticket side offers for the printer (its user paper source), so a job's commands name
+// the sizes of the papers its ticket could carry.
 std::string UserPaperName(LONG code);
 LONG UserPaperDisplayValue1(HANDLE printer, LONG code);
 LONG UserPaperDisplayValue2(HANDLE printer, LONG code);
+// The user papers of the printer, read once for a job-command call (its set-up) and forgotten at
+// its close; without a call they are read for each value.
+void LoadUserPapers(HANDLE printer);
+void ClearUserPapers();
 
 // The command text of the first row of an option list whose id is `value`; false (and "") when
 // the list is missing or has no such row. Rows of any shape with a `text` member.

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "bindingrules.h"
+#include "jobcmdfailures.h"
 #include "joblookups.h"
 #include "templateexpand.h"
 #include "uicipher.h"
 #include "valueformatters.h"
+#include "winprofile.h"
 
 namespace {
 
@@ -176,25 +178,55 @@ bool ParseUiPlaceholder(LPCSTR text, PlaceholderParse* parse) {
 
 namespace {
 
-// The cipher step of a value: the plain text (already within capacity) is enciphered for the
-// device and, for the AES machine cipher, written as hex. A cipher or hex text that would not fit
-// LEN drops the fragment (length -1) instead of being cut into something the device cannot read.
+// Whether the key file the ciphers read (QXVKEYS.INI beside the library) gives its default key.
+bool CipherKeyFileReadable() {
+  std::u16string path = RenderModuleFolder() + u"QXVKEYS.INI";
+  WCHAR key[32] = {};
+  return GetPrivateProfileStringW(u"Default", u"Key", u"", key, 32, path.c_str()) > 0;
+}
+
+// Why a secret that asks for a cipher could not be sent enciphered; the entry is left out and the
+// failure names the setting, so the caller reports it instead of dropping it without a word. An
+// empty secret's entry left out loses nothing the user gave, and is told apart.
+void ReportSecretLeftOut(const PlaceholderParse& p, const std::string& reason, bool empty = false) {
+  if (empty)
+    AddJobCommandFailure(kEmptySecretNotEnciphered, kEmptySecretNotEncipheredStatus, p.name,
+                         "its empty value is not sent: it cannot be enciphered for the device (" + reason + ")");
+  else
+    AddJobCommandFailure(kSecretNotEnciphered, kSecretNotEncipheredStatus, p.name,
+                         "the secret is not sent: it cannot be enciphered for the device (" + reason + ")");
+}
+
+// The cipher step of a value: the plain text (already within capacity, possibly empty) is
+// enciphered for the device and, for the AES machine cipher, written as hex. A cipher or hex text
+// that would not fit LEN drops the fragment (length -1) instead of being cut into something the
+// device cannot read; every such drop is reported.
 int EncipherValue(PDEVOBJ devobj, DevOption& devOption, const PlaceholderParse& p, LPSTR out, int size) {
   const FeatureRecord* record = Render().record;
+  size_t plain = strnlen(out, (size_t)size);
+  const bool empty = plain == 0;
   if (!record) {
     WipeSecret(out, (size_t)size);
+    ReportSecretLeftOut(p, "the device data file QXVDDPRC.QDT could not be read, so the machine's cipher is unknown",
+                        empty);
     return -1;
   }
   if (record->EncryptionKey) LoadEncryptionKeyIntoDevOption(devobj, &devOption);
   std::vector<char> work((size_t)size + 64, 0);
-  size_t plain = strnlen(out, (size_t)size);
   std::memcpy(work.data(), out, plain);
+  const bool desCarries = CanCarryDes(work.data()) != FALSE;
   int n = EncryptSecretField(devobj ? devobj->hPrinter : nullptr, p.cipher, &devOption, Render().deviceOptions,
                              work.data(), (int)work.size());
   WipeSecret(out, (size_t)size);
   int limit = p.len < size ? p.len : size - 1;
   if (n <= 0) {
     WipeSecret(work.data(), work.size());
+    if (n < 0) ReportSecretLeftOut(p, "the model names no machine cipher", empty);
+    else if (!CipherKeyFileReadable())
+      ReportSecretLeftOut(p, "the key file QXVKEYS.INI beside the driver is missing or unreadable", empty);
+    else if (record->MachineEncryption == 2 && !desCarries)
+      ReportSecretLeftOut(p, "the device's DES form carries at most 64 bytes without \"+\"", empty);
+    else ReportSecretLeftOut(p, "the cipher refused the text", empty);
     return -1;
   }
   std::string value;
@@ -208,7 +240,14 @@ int EncipherValue(PDEVOBJ devobj, DevOption& devOption, const PlaceholderParse& 
     value.assign(work.data(), (size_t)n);
   }
   WipeSecret(work.data(), work.size());
-  if ((int)value.size() > limit) return -1;
+  if ((int)value.size() > limit) {
+    ReportSecretLeftOut(p,
+                        "its enciphered form takes " + std::to_string(value.size()) + " bytes, more than the " +
+                            std::to_string(limit) + " its entry allows",
+                        empty);
+    WipeSecret(value.data(), value.size());
+    return -1;
+  }
   std::memcpy(out, value.data(), value.size());
   return (int)value.size();
 }
@@ -268,7 +307,10 @@ int FormatUiPlaceholder(PDEVOBJ devobj, LPCSTR placeholder, LPSTR out, int size,
   ValueCall call;
   call.devobj = devobj;
   call.api = p.api;
-  call.utf8 = p.utf8;
+  // A value goes into the ticket's text, which is UTF-8: without a cipher it is written in UTF-8
+  // whatever ENC says, as a text of the code page would not survive the markup (and characters
+  // outside the code page would be lost). ENC decides the bytes a cipher enciphers.
+  call.utf8 = p.utf8 || p.cipher == 0;
   call.out = out;
   call.capacity = p.len < size ? p.len : size;
   call.interim = static_cast<const BYTE*>(context);  // the interim-screen record the rule passes
@@ -276,7 +318,7 @@ int FormatUiPlaceholder(PDEVOBJ devobj, LPCSTR placeholder, LPSTR out, int size,
   if (call.capacity <= 0) out[0] = 0;
 
   int valueLength = (int)strnlen(out, (size_t)(call.capacity > 0 ? call.capacity : 0));
-  if (p.utf8 && valueLength > 0) {
+  if (call.utf8 && valueLength > 0) {
     // A value cut by its writer ends on a character boundary.
     std::string text(out, (size_t)valueLength);
     size_t keep = Utf8Prefix(text, text.size());
@@ -285,7 +327,18 @@ int FormatUiPlaceholder(PDEVOBJ devobj, LPCSTR placeholder, LPSTR out, int size,
     valueLength = (int)keep;
   }
   if (valueLength < size) out[valueLength] = 0;
-  if (p.cipher != 0 && valueLength > 0) valueLength = EncipherValue(devobj, devOption, p, out, size);
+  if (call.secretUnreadable) {
+    // The user's secret is stored but cannot be read back: neither it nor an empty text is sent.
+    WipeSecret(out, (size_t)size);
+    ReportSecretLeftOut(p, CipherKeyFileReadable()
+                               ? "the stored secret cannot be deciphered: its cipher is damaged or of another key"
+                               : "the stored secret cannot be deciphered: the key file QXVKEYS.INI beside the driver "
+                                 "is missing or unreadable");
+    valueLength = -1;
+  } else if (p.cipher != 0) {
+    // An empty secret is enciphered too: the device reads an empty text, not a missing entry.
+    valueLength = EncipherValue(devobj, devOption, p, out, size);
+  }
   WipeSecret(&devOption, sizeof(devOption));
   if (length) *length = valueLength;
   return result;

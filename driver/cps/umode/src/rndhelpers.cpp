@@ -100,13 +100,15 @@ int GetJobUserName(HANDLE printer, DWORD jobId, LPWSTR dest, DWORD size) {
   return CopyName(reinterpret_cast<JOB_INFO_2W*>(buffer.data())->pUserName, dest, size);
 }
 
+bool IsSpoolerAccountName(const std::u16string& name) { return name == u"system" || name == u"SYSTEM"; }
+
 int GetUserNameText(HANDLE printer, LPSTR dest, int size, int encoding, DWORD jobId) {
   WCHAR name[260] = {};
   DWORD length = 260;
   if (!GetUserNameW(name, &length)) name[0] = 0;
   std::u16string user(name);
   // The spooler's own account prints for somebody else: the job's owner is the user.
-  if (user.empty() || user == u"system" || user == u"SYSTEM") {
+  if (user.empty() || IsSpoolerAccountName(user)) {
     WCHAR owner[260] = {};
     user = GetJobUserName(printer, jobId, owner, 260) ? std::u16string(owner) : std::u16string();
   }

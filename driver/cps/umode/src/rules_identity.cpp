@@ -133,7 +133,10 @@ void UserAuthentication(JobCommandCall& c) {
                   (middle && c.Switches().InterimAuthenticSetting == 0);
   LONG method = c.doc->nOutputMethod;
   if (c.Switches().UserAuthentication_M != 1 || disabled) {
-    if (method != 3 && method != 9 && method != 10 && method != 12 && method != 13) c.Key("UserAuthenticationOFF");
+    // The conversion leaves the entry out for the methods that hold the job at the device; the
+    // document-event rewrite only for secure print, wait mode and proof print.
+    bool withheld = method == 3 || method == 9 || method == 10 || (!c.docEvent && (method == 12 || method == 13));
+    if (!withheld) c.Key("UserAuthenticationOFF");
     return;
   }
   BYTE kind = PerJob().loaded ? PerJob().userAuth[0] : c.doc->bRecipientUser;

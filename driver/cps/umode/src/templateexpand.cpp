@@ -173,8 +173,9 @@ int ExpandTemplateText(PDEVOBJ devobj, DWORD formatterArg, IUnknown* ticket, LPC
     size_t rawLength = std::strlen(value.data());
     std::u16string wide = FromCodePage(CP_UTF8, value.data(), rawLength);
     if (wide.size() > JOBCMD_VALUE_WCHARS) wide.clear();
+    // A value is text: a namespace placeholder a user's name or a document's title holds stays as
+    // it was written. The formatters resolve the placeholders of the data files' texts themselves.
     XmlEscapeText(wide);
-    ReplaceNamespacePlaceholders(wide);
     std::string escaped = ToCodePage(CP_UTF8, wide);
     if (escaped.size() > JOBCMD_VALUE_BYTES - 1) return 0;
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "comref.h"
+#include "jobcmdfailures.h"
 #include "qxv_namespaces.h"
 #include "rndmodule.h"
 #include "templateexpand.h"
@@ -206,25 +207,66 @@ bool ReadStreamText(IStream* stream, size_t limit, std::string* text) {
   }
 }
 
+namespace {
+
+// Reads a stream from its start: done, larger than `limit`, or not readable.
+ReopenRefusal ReadBoundedMarkup(IStream* stream, size_t limit, std::string* text) {
+  if (ReadStreamText(stream, limit, text)) return kReopenDone;
+  return text->size() > limit ? kReopenTooLarge : kReopenUnreadable;
+}
+
+}  // namespace
+
 ReopenResult ReopenTicketForAppend(IUnknown* ticket, IStream* out) {
   ReopenResult result;
   if (!ticket || !out) return result;
   ComRef<IStream> source;
   if (FAILED(ticket->QueryInterface(IID_IStream, source.OutVoid())) || !source) return result;
   std::string markup;
-  if (!ReadStreamText(source.Get(), TICKET_MARKUP_LIMIT, &markup)) return result;
+  result.refusal = ReadBoundedMarkup(source.Get(), TICKET_MARKUP_LIMIT, &markup);
+  if (result.refusal != kReopenDone) return result;
   source.Reset();
   std::string reopened, closing;
-  if (!ReopenMarkup(markup, &reopened, &closing)) return result;
+  if (!ReopenMarkup(markup, &reopened, &closing)) {
+    result.refusal = kReopenNoTicket;
+    return result;
+  }
   LARGE_INTEGER zero{};
   out->Seek(zero, STREAM_SEEK_SET, nullptr);
   ULONG written = 0;
-  if (FAILED(out->Write(reopened.data(), (ULONG)reopened.size(), &written)) || written != reopened.size())
+  if (FAILED(out->Write(reopened.data(), (ULONG)reopened.size(), &written)) || written != reopened.size()) {
+    result.refusal = kReopenUnreadable;
     return result;
+  }
   result.reopened = true;
+  result.refusal = kReopenDone;
   result.closingTag = closing;
   result.original = std::move(markup);
   return result;
+}
+
+bool TicketWithinMarkupLimit(IUnknown* ticket) {
+  if (!ticket) return false;
+  ComRef<IStream> source;
+  if (FAILED(ticket->QueryInterface(IID_IStream, source.OutVoid())) || !source) return false;
+  std::string markup;
+  return ReadBoundedMarkup(source.Get(), TICKET_MARKUP_LIMIT, &markup) == kReopenDone;
+}
+
+void ReportReopenRefusal(ReopenRefusal refusal) {
+  switch (refusal) {
+    case kReopenDone: return;
+    case kReopenTooLarge:
+      AddJobCommandFailure(kTicketRefused, kTicketTooLargeStatus, "ticket",
+                           "its markup is larger than 1 MiB: its job commands are left as they were");
+      return;
+    case kReopenUnreadable:
+      AddJobCommandFailure(kTicketRefused, E_FAIL, "ticket", "its markup cannot be read: no job command is written");
+      return;
+    case kReopenNoTicket:
+      AddJobCommandFailure(kTicketRefused, E_FAIL, "ticket", "its markup is no PrintTicket: no job command is written");
+      return;
+  }
 }
 
 void RestoreTicketMarkup(IStream* out, const ReopenResult& reopened) {
@@ -284,7 +326,8 @@ class EntryRemover {
  public:
   EntryRemover(CPrintSchemaDocument& document, IXMLDOMDocument2* dom) : document_(document), dom_(dom) {}
 
-  HRESULT Remove(const WCHAR* uri, const std::u16string& localName, const std::u16string& kind) {
+  // `exact`: only the elements whose name is the prefixed local name itself, not those it begins.
+  HRESULT Remove(const WCHAR* uri, const std::u16string& localName, const std::u16string& kind, bool exact = false) {
     if (!uri || !*uri) return E_INVALIDARG;
     if (!dom_ || localName.empty() || kind.empty()) return E_INVALIDARG;
     // Copies: the second look-up may add to the list that holds the first.
@@ -303,6 +346,7 @@ class EntryRemover {
     for (auto it = from; it != index.byName.end(); ++it) {
       const std::u16string& name = index.elements[*it].name;
       if (name.compare(0, wanted.size(), wanted) != 0) break;
+      if (exact && name.size() != wanted.size()) continue;
       if (InDocument(index.elements[*it].node.Get())) doomed.push_back(*it);
     }
     if (doomed.empty()) return S_OK;
@@ -554,6 +598,9 @@ void DeletePrivateEntries(CPrintSchemaDocument& document, IXMLDOMDocument2* dom,
           RemoveNamedEntries(remover, wide, -1);
         } else {
           for (LONG n = 0; n <= count; ++n) RemoveNamedEntries(remover, wide, n);
+          // A group with numbered copies also writes entries without a number (its capability
+          // entries): they go too, or each completion would add them once more.
+          remover.Remove(wide.uri, wide.local, wide.kind, true);
         }
       }
       ++cursor;

@@ -46,7 +46,7 @@ int Cover(ValueCall& c) {
   std::snprintf(text, sizeof text, "%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s", mode == 5 || mode == 6 ? "PRINT" : "BLANK",
                 EdgeWord(edge), d->nDuplex == 1 ? "OFF" : "ON", TrayText(tray).c_str(), type.c_str(), weight.c_str(),
                 colour.c_str(), punch.c_str(), "NONE", DocStapleWord(d), DocPunchWord(d), "CONT", back ? "B" : "F");
-  return c.Text(text);
+  return c.DataText(text);
 }
 
 int CoverPaperSize(ValueCall& c, const PPFValue& cover) {
@@ -82,7 +82,7 @@ int CoverPaperSize(ValueCall& c, const PPFValue& cover) {
                          : StripCommandText(PaperCommandText(FindPaperRow(c.HasModel() ? &c.Model() : nullptr, code)));
   char text[256];
   std::snprintf(text, sizeof text, "%s,%ld,%ld", name.c_str(), (long)w, (long)l);
-  return c.Text(text);
+  return c.DataText(text);
 }
 
 int FrontCoverPaperSize(ValueCall& c) { return c.Doc() ? CoverPaperSize(c, c.Doc()->FCoverPPFValue) : 0; }
@@ -116,7 +116,7 @@ int PbTray(ValueCall& c) {
     apply(d->PBCoverPPFValue.nPPFType, d->PBCoverPPFValue.nPPFWeight, d->PBCoverPPFValue.nPPFColor);
   char text[640];
   std::snprintf(text, sizeof text, "%s,%s,%s,%s", tray.c_str(), type.c_str(), weight.c_str(), colour.c_str());
-  return c.Text(text);
+  return c.DataText(text);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ const BYTE* DocBytes(const ValueCall& c) { return reinterpret_cast<const BYTE*>(
 // that a password keeps the backslashes it holds.
 int SecretValue(ValueCall& c, const BYTE* field, int fieldSize, LONG storedLength) {
   if (c.api) return 0;
-  std::string plain = DecryptStoredSecret(c.Printer(), field, fieldSize, storedLength);
+  std::string plain = DecryptStoredSecret(c.Printer(), field, fieldSize, storedLength, &c.secretUnreadable);
   int r = c.Text(plain.c_str());
   WipeSecret(plain.data(), plain.size());
   for (int i = 0; i + 1 < c.capacity && c.out[i]; ++i)

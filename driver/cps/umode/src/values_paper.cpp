@@ -77,7 +77,7 @@ int PageOutPaperSize(ValueCall& c) {
   if (!d) return c.Text("AUTO");
   LONG code = EffectiveOutCode(d);
   if (const PaperSizeRow* row = FindPaperRow(c.HasModel() ? &c.Model() : nullptr, code))
-    return c.Text(PaperCommandText(row));
+    return c.DataText(PaperCommandText(row));
   if (IsFormCode(code)) return c.Text(UserPaperName(code));
   return c.Text("AUTO");
 }
@@ -104,7 +104,7 @@ const PaperSizeRow* InputRow(const ValueCall& c) {
 
 int OutPaperSize(ValueCall& c) {
   if (c.api) return 0;
-  if (const PaperSizeRow* row = InputRow(c)) return c.Text(PaperCommandText(row));
+  if (const PaperSizeRow* row = InputRow(c)) return c.DataText(PaperCommandText(row));
   if (c.Doc() && IsFormCode(c.Doc()->nPaperSize)) return c.Text(UserPaperName(c.Doc()->nPaperSize));
   return c.Text("");
 }
@@ -171,7 +171,7 @@ int PaperArrangement(ValueCall& c) {
   if (!list || !c.Doc()) return 0;
   for (; list->head.key[0]; ++list)
     if (list->head.value == c.Doc()->bPaperArrangement) break;
-  return c.Text(std::string(list->text, strnlen(list->text, sizeof list->text)));
+  return c.DataText(std::string(list->text, strnlen(list->text, sizeof list->text)));
 }
 
 int CoverPaperSize(ValueCall& c, const PPFValue& cover) {

@@ -123,7 +123,7 @@ int ZvIndexInfo(ValueCall& c) {
   const PerPageEntry* e = EntryOf(c);
   if (!e) return 0;
   std::string paper = e->nTabOutPaperSize == 0 ? std::string("AUTO") : PaperName(c, e->nTabOutPaperSize);
-  return c.Text(TrayText(EntryTray(*e, c.Doc())) + "," + paper + "," + TabWord(e->bEntrySet, "OTHER"));
+  return c.DataText(TrayText(EntryTray(*e, c.Doc())) + "," + paper + "," + TabWord(e->bEntrySet, "OTHER"));
 }
 
 const char* EntryStapleWord(const PerPageEntry& e, const DocDMode* d) {
@@ -187,7 +187,7 @@ int Param(ValueCall& c) {
                      "," + weight + "," + colour + "," + punch + "," + TabWord(e->bEntrySet, "NONE") + "," +
                      EntryStapleWord(*e, d) + "," + EntryPunchWord(c, *e, d) + "," +
                      (e->nStapleStop == 1 ? "END" : "CONT") + "," + CurrentPerPage().Text();
-  return c.Text(text);
+  return c.DataText(text);
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ int ListText(ValueCall& c, const Row* list, LONG value) {
   if (!list) return 0;
   std::string text;
   OptionTextById(list, value, &text);
-  return c.Text(text);
+  return c.DataText(text);
 }
 
 int InTray(ValueCall& c) {
@@ -97,7 +97,7 @@ int OutputTray(ValueCall& c) {
   if (!row) return 0;
   // The list is searched up to its row of id 0 (or its end).
   while (row->head.key[0] && row->head.value != 0 && row->head.value != c.Doc()->nOutBin) ++row;
-  return c.Text(std::string(row->text, strnlen(row->text, sizeof row->text)));
+  return c.DataText(std::string(row->text, strnlen(row->text, sizeof row->text)));
 }
 
 int TrayTableText(ValueCall& c, LONG tray) {
@@ -105,7 +105,7 @@ int TrayTableText(ValueCall& c, LONG tray) {
   if (tray == TRAY_OF_DOCUMENT) tray = c.Doc()->nDefaultSource;
   const InputTrayRow* row = FindTrayByPaperSource((WORD)tray);
   if (!row || (SHORT)row->paperSource != (SHORT)tray) return 0;
-  return c.Text(std::string(row->text, strnlen(row->text, sizeof row->text)));
+  return c.DataText(std::string(row->text, strnlen(row->text, sizeof row->text)));
 }
 
 int FrontCoverTray(ValueCall& c) { return c.Doc() ? TrayTableText(c, c.Doc()->nFrontCoverTray) : 0; }
@@ -115,7 +115,7 @@ int OhpOpTray(ValueCall& c) {
   if (c.api || !c.Doc()) return 0;
   const InputTrayRow* row = FindTrayByPaperSource((WORD)c.Doc()->nOHPTray);
   if (!row) return 0;
-  return c.Text(std::string(row->text, strnlen(row->text, sizeof row->text)));
+  return c.DataText(std::string(row->text, strnlen(row->text, sizeof row->text)));
 }
 
 int Index(ValueCall& c, SHORT v) { return c.api ? 0 : c.Number(v); }
@@ -148,7 +148,7 @@ int NosetText(ValueCall& c, const Row* list) {
   if (c.api) return 0;
   std::string text;
   if (!OptionTextById(list, c.extra, &text)) text = "NOSET";
-  return c.Text(text);
+  return c.DataText(text);
 }
 
 int TrayMediaTypeText(ValueCall& c) { return NosetText(c, c.Model().MediaTypeList); }
@@ -198,7 +198,7 @@ int BeginPageAttribute(ValueCall& c, const char* attribute) {
   if (!group || !group->rows) return c.Text(fallback);
   size_t n = std::strlen(attribute);
   for (const JobCommandRow* r = group->rows; r->key[0]; ++r)
-    if (std::strncmp(r->key, attribute, n) == 0) return c.Text(r->text ? r->text : "");
+    if (std::strncmp(r->key, attribute, n) == 0) return c.DataText(r->text ? r->text : "");
   return c.Text(fallback);
 }
 

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "capabilities.h"
 #include "devicemodelcore.h"
+#include "jobcommands.h"
 #include "qxvtestprinter.h"
 #include "rndmodule.h"
 #include "rulesupport.h"
@@ -71,9 +73,28 @@ TEST_F(Capabilities, ShippedEntriesWellFormedWithOneBinding) {
   EXPECT_EQ(Xmllint(markup), 0);
   EXPECT_EQ(Count(markup, "=\"urn:qxv:printschema:keywords:1\""), 1u);
   EXPECT_NE(markup.find("<psf:Feature name=\"zv:Collate\">"), std::string::npos);
-  // The per-page entries of the shipped "Embeded_2" are numbered 3 to lines + 2.
-  EXPECT_NE(markup.find("name=\"zv:PerPageSet3\""), std::string::npos);
-  EXPECT_EQ(markup.find("name=\"zv:PerPageSet2\""), std::string::npos);
+  // The per-page entries of the shipped "Embeded_2" are numbered as the tickets number them:
+  // 1 to the model's per-page list lines.
+  LONG lines = 0;
+  CDeviceModelCore model((RenderModuleFolder() + u"QXVDDPRC.QDT").c_str());
+  ASSERT_EQ(model.GetPerPageListEditLines(&lines), S_OK);
+  ASSERT_GT(lines, 1);
+  for (LONG n = 1; n <= lines; ++n)
+    EXPECT_EQ(Count(markup, "<psf:ParameterDef name=\"zv:PerPageSet" + std::to_string(n) + "\""), 1u) << n;
+  EXPECT_EQ(markup.find("name=\"zv:PerPageSet0\""), std::string::npos);
+  EXPECT_EQ(markup.find("name=\"zv:PerPageSet" + std::to_string(lines + 1) + "\""), std::string::npos);
+
+  // Completed again, as the provider completes a document it completed before: its earlier
+  // entries are removed first, so every entry stands once, the numbered ones and the others.
+  {
+    ComRef<IXMLDOMDocument2> again = LoadDom(markup);
+    ASSERT_TRUE(again);
+    DeleteCapabilitiesEntries(again.Get());
+    std::string removed = DomMarkup(again.Get());
+    EXPECT_EQ(removed.find("name=\"zv:"), std::string::npos) << removed;
+    EXPECT_EQ(OutputPCStartCommand(again.Get(), printer), S_OK);
+    EXPECT_EQ(DomMarkup(again.Get()), markup);
+  }
 
   // A root that binds the URI under its own prefix keeps it; one that binds "zv" to something
   // else gets no second "zv".
@@ -99,11 +120,12 @@ TEST_F(Capabilities, OptionRepetitionNumberingAndWholeEntries) {
       Row("PC_01_3", "</%s{NS(mspsf)}Option>") + Row("PC_01_4", "</%s{NS(mspsf)}Feature>") +
       Row("PC_02", "<%s{NS(mspsf)}Feature name=\"%s{NS(zvpse)}Broken\">%s{ANameFarLongerThanThirtyOneCharacters(x)}") +
       Row("PC_02_1", "</%s{NS(mspsf)}Feature>") + Row("PT_01", "<%s{NS(mspsf)}Feature name=\"%s{NS(zvpse)}Paper\"/>") +
-      "group Lines\n  FeatureName \"PC_01,PC_02,PC_03\"\n  MAX \"5\"\n" +
+      "group Lines\n  FeatureName \"PC_01,PC_02,PC_03,PC_04\"\n  MAX \"5\"\n" +
       Row("PC_01", "<%s{NS(mspsf)}ParameterDef name=\"%s{NS(zvpse)}PerPageSet%s{UI(PPSIndex),255,,}\"/>") +
       Row("PC_02", "<%s{NS(mspsf)}ParameterDef name=\"%s{NS(zvpse)}PerPageZVIndexInfo%s{UI(PPSTABIndex),255,,}\"/>") +
-      Row("PC_03", "<%s{NS(mspsf)}ParameterDef name=\"%s{NS(zvpse)}Tab%s{UI(PPSIndex),255,,}\">") +
+      Row("PC_03", "<%s{NS(mspsf)}ParameterDef name=\"%s{NS(zvpse)}Tab%s{UI(PPSParam),255,,}\">") +
       Row("PC_03_1", "<%s{NS(mspsf)}Property name=\"%s{NS(mspsf)}DataType\"/></%s{NS(mspsf)}ParameterDef>") +
+      Row("PC_04", "<%s{NS(mspsf)}ParameterDef name=\"%s{NS(zvpse)}Third%s{UI(PPSIndex3),255,,}\"/>") +
       "group NoNames\n" + Row("PC_01", "<%s{NS(mspsf)}Feature name=\"%s{NS(zvpse)}Never\"/>"));
   std::string markup = Run(std::string(kCapsHead) + "</psf:PrintCapabilities>");
   EXPECT_EQ(Xmllint(markup), 0) << markup;
@@ -120,9 +142,12 @@ TEST_F(Capabilities, OptionRepetitionNumberingAndWholeEntries) {
   // The entry whose placeholder fails is not written at all, not even its start.
   EXPECT_EQ(markup.find("zv:Broken"), std::string::npos);
   EXPECT_EQ(markup.find("zv:Never"), std::string::npos);
-  // Numbering: the per-page set 3 to 7, the index information 1 and 2, any other 0 to 4.
-  for (int n = 3; n <= 7; ++n) EXPECT_NE(markup.find("zv:PerPageSet" + std::to_string(n) + "\""), std::string::npos) << n;
+  // Numbering as the ticket's placeholder numbers the entries: "PPSIndex" 1 to 5, "PPSIndex3" 3 to
+  // 7, the tab pass of the index information 1 and 2, the number of any other placeholder 0 to 4.
+  for (int n = 1; n <= 5; ++n) EXPECT_NE(markup.find("zv:PerPageSet" + std::to_string(n) + "\""), std::string::npos) << n;
   EXPECT_EQ(Count(markup, "zv:PerPageSet"), 5u);
+  for (int n = 3; n <= 7; ++n) EXPECT_NE(markup.find("zv:Third" + std::to_string(n) + "\""), std::string::npos) << n;
+  EXPECT_EQ(Count(markup, "zv:Third"), 5u);
   EXPECT_EQ(Count(markup, "zv:PerPageZVIndexInfo"), 2u);
   EXPECT_NE(markup.find("zv:PerPageZVIndexInfo1\""), std::string::npos);
   EXPECT_NE(markup.find("zv:PerPageZVIndexInfo2\""), std::string::npos);
@@ -167,7 +192,7 @@ TEST_F(Capabilities, PlaceholderValues) {
       {"%s{PD(Copies)MaxValue}", "", 1, "9999"},
       {"%s{DN(FCoverTray)FCover_LCT}", "", 1, "Large Capacity Tray"},
       {"%s{DN(FCoverTray)FCover_LCT", "", 0, ""},
-      {"%s{ImageableSize(OriginWidth)}", "", 1, ""},  // the test printer has no default DEVMODE
+      {"%s{ImageableSize(OriginWidth)}", "", 1, "0"},  // the test printer has no default DEVMODE
       {"%s{MediaType(PJLValue)Weight}", "NoSuchMedia", 1, "Undefined"},
   };
   for (const Case& c : cases) {
@@ -181,9 +206,14 @@ TEST_F(Capabilities, PlaceholderValues) {
   EXPECT_EQ(ResolveCapabilityPlaceholder("%s{FCoverTray(x)}", &v, ""), 1);
   SetCapabilityModel(nullptr, nullptr);
   ClearNamespacePrefixes();
+  // Without a default DEVMODE there is no paper to measure: 0; without the printer's information
+  // nothing.
   char out[16] = {};
-  EXPECT_EQ(WriteImageableSizeWidth(out, printer), 0);
+  EXPECT_EQ(WriteImageableSizeWidth(out, printer), 1);
+  EXPECT_STREQ(out, "0");
+  std::memset(out, 0, sizeof out);
   EXPECT_EQ(WriteImageableSizeWidth(out, nullptr), 0);
+  EXPECT_STREQ(out, "");
 }
 
 }  // namespace

@@ -94,6 +94,9 @@ class DocEvent : public DocumentCallTest {
     WCHAR name[] = u"DevOption";
     ASSERT_EQ(SetPrinterDataW(printer, name, REG_BINARY, (LPBYTE)&block, sizeof(block)), ERROR_SUCCESS);
   }
+  void SetWide(size_t offset, const std::u16string& text) {
+    std::memcpy(reinterpret_cast<BYTE*>(&doc) + offset, text.c_str(), (text.size() + 1) * 2);
+  }
   std::string Run(const std::string& markup, DWORD flags, std::vector<std::string>* keys = nullptr) {
     ComRef<IXMLDOMDocument2> ticket = LoadDom(markup);
     EXPECT_TRUE(ticket);
@@ -116,15 +119,29 @@ TEST_F(DocEvent, RemovalPatternsOfTheShippedTemplates) {
   SetNamespacePrefix(kNsMspsf, u"psf:");
   SetNamespacePrefix(kNsZvpse, u"zv:");
   const JobCommandTable* table = Render().templates.start;
+  // The job name and the account-track entries, which the rewrite always writes again.
   std::vector<RemovalPattern> plain = BuildRemovalPatterns(table, 0);
-  ASSERT_EQ(plain.size(), 1u);
-  EXPECT_EQ(plain[0].name, "zv:JobName");
-  EXPECT_EQ(plain[0].kind, kRemoveParameterInit);
+  std::vector<std::string> names;
+  for (const RemovalPattern& p : plain) {
+    names.push_back(p.name);
+    EXPECT_EQ(p.kind, kRemoveParameterInit) << p.name;
+    EXPECT_FALSE(p.numbered) << p.name;
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"zv:JobName", "zv:AccountTrackDepartmentName",
+                                             "zv:AccountTrackDepartmentPassword"}));
   std::vector<RemovalPattern> job = BuildRemovalPatterns(table, DOCEVENT_REMOVE_JOB_ID);
-  ASSERT_EQ(job.size(), 2u);
+  ASSERT_EQ(job.size(), 4u);
   EXPECT_EQ(job[0].name, "zv:NonUI1DriverJobId");
-  EXPECT_EQ(BuildRemovalPatterns(table, DOCEVENT_OUTPUT_METHOD).size(), 1u + 4u);
-  EXPECT_EQ(BuildRemovalPatterns(table, DOCEVENT_USER_AUTHENTICATION).size(), 1u + 22u);
+  EXPECT_EQ(BuildRemovalPatterns(table, DOCEVENT_OUTPUT_METHOD).size(), 3u + 4u);
+  // The interim entries the templates number per control are removed with their numbers.
+  std::vector<RemovalPattern> auth = BuildRemovalPatterns(table, DOCEVENT_USER_AUTHENTICATION);
+  EXPECT_EQ(auth.size(), 3u + 22u);
+  std::vector<std::string> numbered;
+  for (const RemovalPattern& p : auth)
+    if (p.numbered) numbered.push_back(p.name.substr(p.name.find("Interim") + 7));
+  EXPECT_EQ(numbered, (std::vector<std::string>{"ControlID", "ControlType", "String", "Numeric", "Toggle", "Year",
+                                                "Month", "Day", "Hour", "Minute", "TimeZoneHour", "TimeZoneMinute",
+                                                "Select"}));
   ClearNamespacePrefixes();
 }
 
@@ -174,13 +191,55 @@ TEST_F(DocEvent, JobEntriesReplacedAndTheRestKeptByteForByte) {
   size_t at = markup.find(kept);
   ASSERT_NE(at, std::string::npos) << markup;
   std::string added = markup.substr(at + kept.size());
-  EXPECT_EQ(added,
-            "<psf:ParameterInit name=\"zv:NonUI1DriverJobId\"><psf:Value xsi:type=\"xsd:string\">4711</psf:Value>"
-            "</psf:ParameterInit><psf:ParameterInit name=\"zv:JobName\"><psf:Value xsi:type=\"xsd:string\">"
-            "Report &lt;final&gt; &amp; \"draft\"</psf:Value></psf:ParameterInit></psf:PrintTicket>")
-      << markup;
+  const std::string ids =
+      "<psf:ParameterInit name=\"zv:NonUI1DriverJobId\"><psf:Value xsi:type=\"xsd:string\">4711</psf:Value>"
+      "</psf:ParameterInit><psf:ParameterInit name=\"zv:JobName\"><psf:Value xsi:type=\"xsd:string\">"
+      "Report &lt;final&gt; &amp; \"draft\"</psf:Value></psf:ParameterInit>";
+  EXPECT_EQ(added.substr(0, ids.size()), ids) << markup;
+  // Then the account track, its empty password enciphered.
+  const std::string password = "<psf:ParameterInit name=\"zv:AccountTrackDepartmentPassword\"><psf:Value xsi:type=\"xsd:string\">";
+  ASSERT_EQ(added.substr(ids.size(), password.size()), password) << markup;
+  const std::string hex = added.substr(ids.size() + password.size(), 32);
+  EXPECT_EQ(hex.find_first_not_of("0123456789ABCDEF"), std::string::npos) << markup;
+  EXPECT_EQ(added.substr(ids.size() + password.size() + 32), "</psf:Value></psf:ParameterInit></psf:PrintTicket>");
   EXPECT_EQ(markup.find("old"), std::string::npos);
   EXPECT_EQ(markup.find(">99<"), std::string::npos);
+}
+
+// The entries the conversion wrote and the rewrite writes again are in the ticket once: the
+// account track of the conversion goes, and with the authentication the interim entries the
+// templates number per control, while names that merely begin alike stay.
+TEST_F(DocEvent, RewrittenEntriesAreInTheTicketOnce) {
+  SetWide(9384, u"Sales");
+  const std::string conversion =
+      "<psf:ParameterInit name=\"zv:AccountTrackDepartmentName\"><psf:Value xsi:type=\"xsd:string\">Sales</psf:Value>"
+      "</psf:ParameterInit><psf:ParameterInit name=\"zv:AccountTrackDepartmentPassword\"><psf:Value "
+      "xsi:type=\"xsd:string\">00</psf:Value></psf:ParameterInit>"
+      "<psf:Feature name=\"zv:UserAuthentication\"><psf:Option name=\"zv:RecipientUser\"/></psf:Feature>"
+      "<psf:ParameterInit name=\"zv:UserAuthenticationInterimControlID1\"><psf:Value>a</psf:Value></psf:ParameterInit>"
+      "<psf:ParameterInit name=\"zv:UserAuthenticationInterimControlID10\"><psf:Value>b</psf:Value></psf:ParameterInit>"
+      "<psf:ParameterInit name=\"zv:UserAuthenticationInterimString2\"><psf:Value>c</psf:Value></psf:ParameterInit>"
+      "<psf:ParameterInit name=\"zv:UserAuthenticationInterimControlIDx\"><psf:Value>d</psf:Value></psf:ParameterInit>"
+      "<psf:ParameterInit name=\"zv:UserAuthenticationInterimCount7\"><psf:Value>e</psf:Value></psf:ParameterInit>";
+  for (DWORD flags : {0x30u, 0x33u}) {
+    std::string markup = Run(std::string(kHead) + conversion + "</psf:PrintTicket>", flags);
+    EXPECT_EQ(Xmllint(markup), 0) << markup;
+    auto count = [&](const std::string& what) {
+      size_t n = 0;
+      for (size_t at = markup.find(what); at != std::string::npos; at = markup.find(what, at + 1)) ++n;
+      return n;
+    };
+    EXPECT_EQ(count("\"zv:AccountTrackDepartmentName\""), 1u) << std::hex << flags;
+    EXPECT_EQ(count("\"zv:AccountTrackDepartmentPassword\""), 1u) << std::hex << flags;
+    EXPECT_NE(markup.find(">Sales<"), std::string::npos);
+    EXPECT_EQ(markup.find(">00<"), std::string::npos) << "the conversion's own entry is gone";
+    const bool rewritten = flags & DOCEVENT_USER_AUTHENTICATION;
+    for (const char* numbered : {">a<", ">b<", ">c<"})
+      EXPECT_EQ(markup.find(numbered) == std::string::npos, rewritten) << numbered << " " << std::hex << flags;
+    // Not copies of a numbered entry: another name, and a number behind an entry never numbered.
+    EXPECT_NE(markup.find(">d<"), std::string::npos);
+    EXPECT_NE(markup.find(">e<"), std::string::npos);
+  }
 }
 
 TEST_F(DocEvent, OtherPrefixesAndRefusedTickets) {

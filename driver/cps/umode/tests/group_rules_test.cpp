@@ -121,6 +121,20 @@ TEST_F(GroupRules, UserAuthenticationAndAccountTrack) {
       {"AccountTrack", [](RuleCall& r) { r.call.hardSecurity = true; }, "DepartmentName"},
   });
   PerJob().loaded = 0;
+  // Without authentication the conversion leaves the OFF entry out for the output methods that
+  // hold the job at the device; the document-event rewrite only for secure print, wait mode and
+  // proof print.
+  std::vector<RuleCase> withheld;
+  for (BYTE method : {0, 3, 9, 10, 11, 12, 13})
+    for (bool docEvent : {false, true}) {
+      bool off = !(method == 3 || method == 9 || method == 10 || (!docEvent && (method == 12 || method == 13)));
+      withheld.push_back({"UserAuthentication", Auth("DevUserAuthentic_Dis", 1, [=](RuleCall& r) {
+                            r.doc.nOutputMethod = method;
+                            r.call.docEvent = docEvent;
+                          }),
+                          off ? "UserAuthenticationOFF" : ""});
+    }
+  Run(withheld);
 }
 
 // An interim record of the middle server with the given controls (type, date form).

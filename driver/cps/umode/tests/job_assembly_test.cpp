@@ -6,11 +6,14 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "authrecords.h"
+#include "jobcmdfailures.h"
 #include "joblookups.h"
 #include "qxvroot.h"
 #include "qxvtestprinter.h"
@@ -18,6 +21,7 @@
 #include "rulesupport.h"
 #include "testsupport.h"
 #include "ticketaccess.h"
+#include "uicipher.h"
 #include "userkey.h"
 #include "winreg.h"
 #include "winspool.h"
@@ -34,6 +38,23 @@ const char* const kTicketHead =
     "<psf:Feature name=\"psk:PageOrientation\"><psf:Option name=\"psk:Portrait\"/></psf:Feature>";
 
 std::string PlainTicket() { return std::string(kTicketHead) + "</psf:PrintTicket>"; }
+
+// A ticket as the provider writes it, with the schema namespaces its values name.
+std::string ProviderTicket() {
+  return "<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
+         "xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" "
+         "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+         "version=\"1\"><psf:Feature name=\"psk:PageOrientation\"><psf:Option name=\"psk:Portrait\"/></psf:Feature>"
+         "</psf:PrintTicket>";
+}
+
+// The text of the value of the private parameter `name` ("zv:JobName"); "(none)" without one.
+std::string ParameterValue(const std::string& markup, const std::string& name) {
+  size_t at = markup.find("<psf:ParameterInit name=\"" + name + "\">");
+  if (at == std::string::npos) return "(none)";
+  size_t open = markup.find('>', markup.find("<psf:Value", at)) + 1;
+  return markup.substr(open, markup.find('<', open) - open);
+}
 
 // A template file laid out by the compiler from its source; its start section replaces the
 // shipped one while the object lives.
@@ -149,13 +170,20 @@ TEST_F(JobAssembly, EmbeddedGroupsColorGroupsAndUnknownNames) {
   EXPECT_EQ(Xmllint(markup), 0) << markup;
 }
 
-TEST_F(JobAssembly, WithoutATicketStreamNothingIsWritten) {
+TEST_F(JobAssembly, WithoutATicketStreamNothingIsWrittenAndTheCallSaysSo) {
   doc.nOutputMethod = 0;
-  EXPECT_EQ(OutputPJLStartCommand(&devobj, 0, nullptr), 0);
+  EXPECT_EQ(OutputPJLStartCommand(&devobj, 0, nullptr), E_FAIL);
+  ASSERT_EQ(JobCommandFailures().size(), 1u);
+  EXPECT_EQ(JobCommandFailures()[0].subject, "ticket");
   // A ticket that is no PrintTicket is left as it is.
   ComRef<IXMLDOMDocument2> other = LoadDom("<a><b/></a>");
-  OutputPJLStartCommand(&devobj, 0, other.Get());
+  EXPECT_EQ(OutputPJLStartCommand(&devobj, 0, other.Get()), E_FAIL);
   EXPECT_EQ(DomMarkup(other.Get()).find("Feature"), std::string::npos);
+  EXPECT_NE(JobCommandFailureText().find("no PrintTicket"), std::string::npos);
+  // A ticket the call completes says nothing.
+  ComRef<IXMLDOMDocument2> plain = LoadDom(PlainTicket());
+  EXPECT_EQ(OutputPJLStartCommand(&devobj, 0, plain.Get()), S_OK);
+  EXPECT_TRUE(JobCommandFailures().empty());
 }
 
 TEST_F(JobAssembly, PerJobAuthenticationValuesOfTheUserKey) {
@@ -339,6 +367,158 @@ TEST_F(JobAssembly, StoredJobValuesAreTerminatedInTheDestination) {
   WCHAR small[8];
   EXPECT_EQ(ReadStoredJobName(printer, small, 8), 1);
   EXPECT_EQ(std::u16string(small), u"NNNNNNN");
+  // A name longer than the 512 bytes, as the document-name pop-up writes up to 259 characters
+  // and another writer any length: its first characters are read, never nothing; a cut ends
+  // before a surrogate pair it would split.
+  for (size_t length : {255u, 256u, 259u, 600u, 5000u}) {
+    std::u16string name(length, u'L');
+    SetValue(u"JOBNAME", REG_SZ, name.c_str(), (DWORD)((name.size() + 1) * 2));
+    std::fill(std::begin(dest), std::end(dest), u'#');
+    EXPECT_EQ(ReadStoredJobName(printer, dest, 256), 1) << length;
+    EXPECT_EQ(std::u16string(dest), name.substr(0, 255)) << length;
+  }
+  std::u16string pair = std::u16string(254, u'P') + u"\U0001F5A8" + u"tail";
+  SetValue(u"JOBNAME", REG_SZ, pair.c_str(), (DWORD)((pair.size() + 1) * 2));
+  EXPECT_EQ(ReadStoredJobName(printer, dest, 256), 1);
+  EXPECT_EQ(std::u16string(dest), std::u16string(254, u'P'));
+}
+
+// The job name the pop-up stored, 256 characters and more, reaches the ticket as its first 255.
+TEST_F(JobAssembly, ALongStoredJobNameReachesTheTicket) {
+  Render().record->PopupDocNameDlg = 1;
+  doc.bPopupDocNameDlg = 1;
+  std::u16string name = u"Quarterly " + std::u16string(250, u'x');  // 260 characters
+  SetValue(u"JOBNAME", REG_SZ, name.c_str(), (DWORD)((name.size() + 1) * 2));
+  EXPECT_EQ(ParameterValue(Run(ProviderTicket()), "zv:JobName"), Utf16ToUtf8(name.substr(0, 255)));
+}
+
+// The spooler's own account converts for the owner of the job it prints: the queue's last job,
+// whoever queued it, names the user and the document; any other user's conversion never takes a
+// job of somebody else.
+TEST_F(JobAssembly, UnderTheSpoolersAccountTheJobsOwnerIsTheUser) {
+  HANDLE spool = OpenTestPrinter(u"Assembly Printer");
+  ASSERT_NE(spool, nullptr);
+  DWORD job = StartJob(spool, u"Payroll Q3");
+  ASSERT_NE(job, 0u) << GetLastError();
+  SetJobOwner(job, "ann");
+  const char* saved = std::getenv("QXV_USERNAME");
+  const std::string before = saved ? saved : "";
+  struct Case {
+    const char* caller;
+    const char* user;      // the ticket's user name
+    const char* document;  // the job name, empty: none
+  } cases[] = {{"SYSTEM", "ann", "Payroll Q3"}, {"system", "ann", "Payroll Q3"}, {"bob", "bob", ""},
+               {"System", "System", ""}};
+  for (const Case& c : cases) {
+    setenv("QXV_USERNAME", c.caller, 1);
+    std::memset(pdev, 0, sizeof(pdev));
+    std::string markup = Run(ProviderTicket());
+    EXPECT_EQ(ParameterValue(markup, "zv:NonUI1UserName"), c.user) << c.caller;
+    EXPECT_EQ(ParameterValue(markup, "zv:JobName"), c.document[0] ? c.document : "(none)") << c.caller;
+  }
+  if (saved) setenv("QXV_USERNAME", before.c_str(), 1);
+  else unsetenv("QXV_USERNAME");
+  EndDocPrinter(spool);
+  ClosePrinter(spool);
+}
+
+// A value is text: a user name that holds a namespace placeholder reaches the ticket as written.
+TEST_F(JobAssembly, PlaceholdersInValuesStayAsWritten) {
+  const char* saved = std::getenv("QXV_USERNAME");
+  const std::string before = saved ? saved : "";
+  setenv("QXV_USERNAME", "%s{NS(mspsf)}ann", 1);
+  std::string markup = Run(ProviderTicket());
+  if (saved) setenv("QXV_USERNAME", before.c_str(), 1);
+  else unsetenv("QXV_USERNAME");
+  EXPECT_EQ(ParameterValue(markup, "zv:NonUI1UserName"), "%s{NS(mspsf)}ann");
+}
+
+// A ticket past the markup bound (1 MiB) is not rewritten: it keeps the job commands it has,
+// and the call reports the refusal instead of leaving the ticket without them.
+TEST_F(JobAssembly, ATicketBeyondTheMarkupBoundKeepsItsEntries) {
+  std::string converted = Run(ProviderTicket());
+  auto entries = [](const std::string& m) {
+    size_t n = 0;
+    for (size_t at = m.find("name=\"zv:"); at != std::string::npos; at = m.find("name=\"zv:", at + 1)) ++n;
+    return n;
+  };
+  const size_t before = entries(converted);
+  ASSERT_GT(before, 100u);
+  // An application's ticket with a long text of its own, written here past the bound.
+  std::string big = converted;
+  const std::string padding =
+      "<psf:Property name=\"psk:DocumentNotes\"><psf:Value xsi:type=\"xsd:string\">" + std::string(1100 * 1024, 'n') +
+      "</psf:Value></psf:Property>";
+  big.insert(big.rfind("</psf:PrintTicket>"), padding);
+  ASSERT_GT(big.size(), (size_t)TICKET_MARKUP_LIMIT);
+  ComRef<IXMLDOMDocument2> ticket = LoadDom(big);
+  ASSERT_TRUE(ticket);
+  DeletePrintTicketEntries(ticket.Get());
+  EXPECT_EQ(OutputPJLStartCommand(&devobj, 0, ticket.Get()), kTicketTooLargeStatus);
+  std::string after = DomMarkup(ticket.Get());
+  EXPECT_EQ(entries(after), before);
+  EXPECT_NE(JobCommandFailureText().find("larger than 1 MiB"), std::string::npos) << JobCommandFailureText();
+  // The same ticket within the bound is rewritten as usual.
+  ComRef<IXMLDOMDocument2> small = LoadDom(converted);
+  DeletePrintTicketEntries(small.Get());
+  EXPECT_EQ(OutputPJLStartCommand(&devobj, 0, small.Get()), S_OK);
+  EXPECT_EQ(entries(DomMarkup(small.Get())), before);
+}
+
+// A secret the conversion cannot encipher for the device is left out and named, never dropped
+// without a word: here the model names no machine cipher. A department password the user gave
+// is a secret lost (its own status); an empty one loses nothing and says so with another; one
+// that is stored but cannot be read back is lost as well.
+TEST_F(JobAssembly, SecretsThatCannotBeEncipheredAreNamed) {
+  const LONG saved = Render().record->MachineEncryption;
+  // The job's own authentication values, as the document event leaves them, with the password
+  // stored enciphered; `damage` flips a byte of its cipher.
+  auto store = [this](const char* plain, bool damage = false) {
+    UserAuthRecord record{};
+    std::memcpy(record.departmentPass, plain, std::strlen(plain));
+    int n = EncryptUiText(printer, reinterpret_cast<char*>(record.departmentPass), (int)sizeof record.departmentPass);
+    ASSERT_GT(n, 0);
+    record.departmentPassLen = (int16_t)n;
+    if (damage) record.departmentPass[2] ^= 0x5A;
+    SetValue(u"UserAuth", REG_BINARY, &record, sizeof record);
+    SetDword(u"UserAuthSet", 1);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> set;
+    LONG machineCipher;
+    HRESULT status;
+    JobCommandFailureKind kind;
+    const char* reason;
+  } cases[] = {
+      {"a password, no machine cipher", [&] { store("d3pt"); }, 0, kSecretNotEncipheredStatus, kSecretNotEnciphered,
+       "no machine cipher"},
+      {"no password, no machine cipher", [&] { store(""); }, 0, kEmptySecretNotEncipheredStatus,
+       kEmptySecretNotEnciphered, "no machine cipher"},
+      {"a password whose cipher is damaged", [&] { store("d3pt", true); }, saved,
+       kSecretNotEncipheredStatus, kSecretNotEnciphered, "cannot be deciphered"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.set();
+    ComRef<IXMLDOMDocument2> ticket = LoadDom(PlainTicket());
+    Render().record->MachineEncryption = c.machineCipher;
+    const int status = OutputPJLStartCommand(&devobj, 0, ticket.Get());
+    Render().record->MachineEncryption = saved;
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(DomMarkup(ticket.Get()).find("zv:AccountTrackDepartmentPassword"), std::string::npos);
+    ASSERT_EQ(JobCommandFailures().size(), 1u) << JobCommandFailureText();
+    EXPECT_EQ(JobCommandFailures()[0].subject, "DepartmentPassword");
+    EXPECT_EQ(JobCommandFailures()[0].kind, c.kind);
+    EXPECT_NE(JobCommandFailures()[0].reason.find(c.reason), std::string::npos) << JobCommandFailures()[0].reason;
+  }
+  // With the cipher the same conversions are whole.
+  for (const char* plain : {"d3pt", ""}) {
+    store(plain);
+    ComRef<IXMLDOMDocument2> whole = LoadDom(PlainTicket());
+    EXPECT_EQ(OutputPJLStartCommand(&devobj, 0, whole.Get()), S_OK) << JobCommandFailureText();
+    EXPECT_NE(DomMarkup(whole.Get()).find("zv:AccountTrackDepartmentPassword"), std::string::npos);
+  }
 }
 
 TEST_F(JobAssembly, ControlCharactersEndACopy) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "custompaperlimits.h"
 #include "inputtrays.h"
+#include "jobcmdfailures.h"
 #include "jobcommands.h"
 #include "joblookups.h"
 #include "outpaper.h"
@@ -53,12 +55,15 @@ class Placeholders : public DocumentCallTest {
     std::u16string path = PrinterUserKeyPath(printer);
     ASSERT_EQ(OpenUserRegKey(TRUE, path.c_str(), &key, KEY_ALL_ACCESS), ERROR_SUCCESS);
     for (const char16_t* v : {u"JOBID", u"JOBNAME"}) RegDeleteValueW(key, v);
+    ClearJobCommandFailures();
     DevOption none{};
     SetDevOption(none);
     ASSERT_NO_FATAL_FAILURE(BeginCall(printer));
     publicDM.dmPaperSize = doc.nPaperSize;
     PerJob().loaded = 0;
     SetNamespacePrefix(kNsZvpsd, u"zvdm:");
+    SetNamespacePrefix(kNsMspsk, u"psk:");
+    SetNamespacePrefix(kNsZvpse, u"zv:");
   }
   void TearDown() override {
     EndCall();
@@ -98,6 +103,15 @@ class Placeholders : public DocumentCallTest {
   HANDLE printer = nullptr;
   HKEY key = nullptr;
 };
+
+// A data file's command text as a value writes it: its namespace placeholders the prefixes the
+// tests set ("psk:" for the keywords, "zv:" for the private keywords).
+std::string WithPrefixes(std::string text) {
+  for (auto [placeholder, prefix] :
+       {std::pair<std::string, std::string>{"%s{NS(mspsk)}", "psk:"}, {"%s{NS(zvpse)}", "zv:"}})
+    for (size_t at; (at = text.find(placeholder)) != std::string::npos;) text.replace(at, placeholder.size(), prefix);
+  return text;
+}
 
 TEST(PlaceholderGrammar, Cases) {
   struct Case {
@@ -224,7 +238,9 @@ TEST_F(Placeholders, StoredSecretsKeepBackslashesAndRefuseBadLengths) {
   EXPECT_EQ(Ui("ExpenseCodePassword"), "exp");
   StoreSecret(doc.byRecipientPassword, doc.nRecipientPasswordLen, "recipient");
   EXPECT_EQ(Ui("RecipientPassword"), "recipient");
-  // A stored length beyond its field, a negative one and a damaged cipher give no value.
+  EXPECT_TRUE(JobCommandFailures().empty()) << JobCommandFailureText();
+  // A stored length beyond its field, a negative one and a damaged cipher give no value, and
+  // each is named: a secret was stored, and what it is cannot be known.
   doc.nCopyPasswordLen = 74;
   EXPECT_EQ(Ui("CSE_Password"), "");
   doc.nRecipientPasswordLen = -3;
@@ -233,6 +249,19 @@ TEST_F(Placeholders, StoredSecretsKeepBackslashesAndRefuseBadLengths) {
   EXPECT_EQ(Ui("ExpenseCodePassword").find("exp"), std::string::npos);
   std::string damaged = Ui("ExpenseCodePassword");
   for (char ch : damaged) EXPECT_TRUE(ch >= 0x20 || ch == '\r' || ch == '\n') << (int)(unsigned char)ch;
+  std::vector<std::string> named;
+  for (const JobCommandFailure& f : JobCommandFailures()) {
+    EXPECT_EQ(f.kind, kSecretNotEnciphered) << f.subject;
+    EXPECT_NE(f.reason.find("cannot be deciphered"), std::string::npos) << f.reason;
+    named.push_back(f.subject);
+  }
+  EXPECT_EQ(named, (std::vector<std::string>{"CSE_Password", "RecipientPassword", "ExpenseCodePassword"}));
+  // An empty secret stored enciphered is no damage: it reads back empty, unnamed.
+  ClearJobCommandFailures();
+  StoreSecret(doc.byExpenseCodePassword, doc.nExpenseCodePasswordLen, "");
+  EXPECT_GT(doc.nExpenseCodePasswordLen, 0);
+  EXPECT_EQ(Ui("ExpenseCodePassword"), "");
+  EXPECT_TRUE(JobCommandFailures().empty()) << JobCommandFailureText();
 }
 
 TEST_F(Placeholders, IdentityTexts) {
@@ -270,6 +299,86 @@ TEST_F(Placeholders, IdentityTexts) {
   EXPECT_EQ(Format("%s{UI(UserName),50,,}").value, "");
   EXPECT_EQ(Format("%s{UI(JobName),50,,}").value, "");
   EXPECT_NE(Format("%s{API(UserName),50,,}").value, "");
+}
+
+// The ticket is UTF-8 text: a free-text value is written in UTF-8 whatever its placeholder's
+// ENC says, so characters outside the code page arrive as they were typed; a cut at LEN ends on
+// a character boundary.
+TEST_F(Placeholders, FreeTextsReachTheTicketInUtf8) {
+  const std::u16string text = u"J\u00E9\u4E2D1";  // J, e acute, a CJK character, 1
+  const std::string utf8 = "J\xC3\xA9\xE4\xB8\xAD" "1";
+  struct Field {
+    const char* name;
+    size_t offset;
+  } fields[] = {{"SecurePrintId", 810}, {"BoxNum", 982}, {"BoxFileName", 920}, {"EmailAddress", 8878},
+                {"DepartmentName", 9384}, {"TreeDomainName", 1838}, {"ExpenseCode", 2000},
+                {"RecipientUserName", 9138}, {"CCD_RGBSrcProf", 4886}, {"CCD_SelectDestProf", 4992},
+                {"CCD_RGBDevLink_Img", 5090}};
+  for (const Field& f : fields) {
+    SetWide(f.offset, text);
+    for (const char* enc : {"", "UTF8"}) {
+      EXPECT_EQ(Ui(f.name, 200, enc), utf8) << f.name << " " << enc;
+      // LEN 4 ends before the CJK character it would split.
+      EXPECT_EQ(Ui(f.name, 4, enc), "J\xC3\xA9") << f.name << " " << enc;
+    }
+  }
+  // The tone-curve name of the colour mode, and the host name of the printer's data.
+  doc.nColorMode = 1;
+  SetWide(4786, text);
+  EXPECT_EQ(Ui("ColAdj_ToneCrv"), utf8);
+  std::u16string host = u"H\u00E9\u4E2D";
+  WCHAR name[] = u"Host";
+  ASSERT_EQ(SetPrinterDataW(printer, name, REG_SZ, (LPBYTE)host.c_str(), (DWORD)((host.size() + 1) * 2)), ERROR_SUCCESS);
+  EXPECT_EQ(Ui("HostName"), "H\xC3\xA9\xE4\xB8\xAD");
+  DeletePrinterDataW(printer, name);
+  // Through the expander into well-formed markup.
+  SetWide(810, text);
+  SetPlaceholderFormatter(FormatUiPlaceholder);
+  ComRef<IStream> stream = MemoryStream();
+  ExpandTemplateText(&devobj, 0, nullptr, "\"<v>%s{UI(SecurePrintId),255,,}</v>\"", stream.Get(), nullptr);
+  SetPlaceholderFormatter(nullptr);
+  EXPECT_EQ(StreamText(stream.Get()), "<v>" + utf8 + "</v>");
+}
+
+// Every value the shipped templates type as an integer is one (or empty, when its setting is
+// off), over the default settings and with every stamp of the copy protection on.
+TEST_F(Placeholders, ValuesTypedAsIntegersAreNumbers) {
+  SetNamespacePrefix(kNsW3xs, u"xsd:");
+  SetNamespacePrefix(kNsW3xsi, u"xsi:");
+  std::set<std::string> placeholders;
+  const std::string typed = "type=\"xsd:integer\">";
+  for (const JobCommandGroup& g : Render().templates.start->groups) {
+    if (!g.name[0] || !g.rows) continue;
+    for (const JobCommandRow* r = g.rows; r->key[0]; ++r) {
+      std::string joined = JoinKeyRow(g.rows, r->key);
+      std::string text = ReplaceNamespacePlaceholdersUtf8(joined.data(), joined.size());
+      std::vector<char> body(text.size() + 1, 0);
+      UnquoteTemplateText(text.c_str(), body.data(), (int)body.size());
+      const std::string b = body.data();
+      for (size_t at = b.find(typed + "%s{"); at != std::string::npos; at = b.find(typed + "%s{", at + 1)) {
+        size_t from = at + typed.size();
+        placeholders.insert(b.substr(from, b.find('}', from) - from + 1));
+      }
+    }
+  }
+  ASSERT_GT(placeholders.size(), 30u);
+  for (bool stamps : {false, true}) {
+    if (stamps) {
+      doc.bCopyProtect = 1;
+      doc.bStamp = 1;
+      doc.bTimeDate = 1;
+      doc.bSerialNo = 1;
+      doc.bCompositeMethod = 1;
+      doc.nCPE_CP_Density = -1;
+      doc.nCPE_CP_Contrast = 2;
+      doc.nPatternSize = 3;
+    }
+    for (const std::string& p : placeholders) {
+      Answer a = Format(p);
+      EXPECT_TRUE(a.value.empty() || a.value.find_first_not_of("-0123456789") == std::string::npos)
+          << p << " gives " << a.value << (stamps ? " with the stamps on" : "");
+    }
+  }
 }
 
 TEST_F(Placeholders, JobRecordReplacesThePrivateBlock) {
@@ -327,11 +436,11 @@ TEST_F(Placeholders, PaperValues) {
     if (r->head.value == doc.nPaperSize) a4 = r;
   ASSERT_NE(a4, nullptr);
   std::u16string command = Utf8ToUtf16(a4->commandName);
-  EXPECT_EQ(Ui("PageOutPaperSize"), a4->commandName);
+  EXPECT_EQ(Ui("PageOutPaperSize"), WithPrefixes(a4->commandName));
   EXPECT_EQ(Ui("PageOutPaperWidthM"), std::to_string(a4->width * 100));
   EXPECT_EQ(Ui("PageOutPaperHeightM"), std::to_string(a4->length * 100));
   EXPECT_EQ(Ui("MediaSizeWidth"), std::to_string(a4->width * 100));
-  EXPECT_EQ(Ui("OutPaperSize"), a4->commandName);
+  EXPECT_EQ(Ui("OutPaperSize"), WithPrefixes(a4->commandName));
   // The paper of a paper profile, printed as stored.
   doc.nOutPaperSize = 2359;
   doc.InTrayPPFValue.nPPFIndex = 3;
@@ -382,6 +491,51 @@ TEST_F(Placeholders, CustomSizesClampAndConvert) {
   }
 }
 
+// A user paper's size is the one the ticket side offers for the printer: a spooler form in the
+// model's user-paper range, while the printer takes any form (the device option of forms) or the
+// form is one of the user's own papers; read once at a job-command call's set-up, forgotten at its
+// close. A form outside the range, or one the ticket cannot carry, has no size.
+TEST_F(Placeholders, UserPaperSizesAreTheUserPapersTheTicketOffers) {
+  HANDLE admin = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  std::u16string name = u"Value Printer", large = u"Job Form Large", tiny = u"Job Form Tiny";
+  ASSERT_TRUE(OpenPrinterW(name.data(), &admin, &all));
+  FORM_INFO_1W forms[] = {{FORM_USER, large.data(), {200000, 300000}, {0, 0, 200000, 300000}},
+                          {FORM_USER, tiny.data(), {5000, 5000}, {0, 0, 5000, 5000}}};
+  for (FORM_INFO_1W& f : forms) ASSERT_TRUE(AddFormW(admin, 1, reinterpret_cast<LPBYTE>(&f)));
+  // The forms' codes: their places among all of the printer's forms.
+  std::map<std::u16string, LONG> code;
+  DWORD needed = 0, count = 0;
+  EnumFormsW(admin, 1, nullptr, 0, &needed, &count);
+  std::vector<BYTE> buffer(needed);
+  ASSERT_TRUE(EnumFormsW(admin, 1, buffer.data(), needed, &needed, &count));
+  for (DWORD i = 0; i < count; ++i)
+    code[reinterpret_cast<const FORM_INFO_1W*>(buffer.data())[i].pName] = LONG(i + 1) | 0x1000;
+  ASSERT_TRUE(code.count(large) && code.count(tiny));
+  auto size = [&](LONG paper) {
+    doc.nPaperSize = (int16_t)paper;
+    publicDM.dmPaperSize = (int16_t)paper;
+    return Ui("MediaSizeWidth") + "x" + Ui("MediaSizeHeight");
+  };
+  DevOption anyForms{};
+  anyForms.nUseServerForm = 1;
+  SetDevOption(anyForms);
+  EXPECT_EQ(size(code[large]), "200000x300000");
+  EXPECT_EQ(size(code[tiny]), "0x0") << "outside the model's user-paper range";
+  SetDevOption(DevOption{});
+  EXPECT_EQ(size(code[large]), "0x0") << "neither any form nor one of the user's papers";
+  // Within a call the papers read at its set-up stand; after its close they are read again.
+  SetDevOption(anyForms);
+  LoadUserPapers(printer);
+  ASSERT_TRUE(DeleteFormW(admin, large.data()));
+  EXPECT_EQ(size(code[large]), "200000x300000");
+  ClearUserPapers();
+  EXPECT_EQ(size(code[large]), "0x0");
+  EXPECT_TRUE(DeleteFormW(admin, tiny.data()));
+  SetDevOption(DevOption{});
+  ClosePrinter(admin);
+}
+
 TEST_F(Placeholders, OffsetsArrangementAndFeed) {
   doc.nCopies = 4;
   doc.bCollate = 0;
@@ -427,6 +581,24 @@ TEST_F(Placeholders, OffsetsArrangementAndFeed) {
   EXPECT_EQ(Ui("FeedDirection"), "AUTO");
 }
 
+// A row of the key file the build put beside the libraries ("[AES]", "1,5200"), read here on its
+// own; empty when the file or the row is missing.
+std::string KeyFileRow(const std::string& section, const std::string& key) {
+  const char* bin = std::getenv("QXV_BIN_DIR");
+  std::ifstream in(std::string(bin ? bin : ".") + "/QXVKEYS.INI");
+  std::string line, current;
+  while (std::getline(in, line)) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (line.empty() || line[0] == ';') continue;
+    if (line[0] == '[') {
+      current = line.substr(1, line.find(']') - 1);
+    } else if (current == section && line.compare(0, key.size() + 1, key + "=") == 0) {
+      return line.substr(key.size() + 1);
+    }
+  }
+  return {};
+}
+
 // The hex text of an AES machine cipher, read back with openssl and the key file's row.
 std::string OpensslDecrypt(const std::string& hex, const std::string& material) {
   std::string root = QxvRootDir();
@@ -466,23 +638,64 @@ TEST_F(Placeholders, MachineCipherHexAndLimits) {
   EXPECT_EQ((size_t)a.length, a.value.size());
   EXPECT_EQ(a.value.find_first_not_of("0123456789ABCDEF"), std::string::npos);
   // Key id 1, model 0 of the templates' defaults: the first [AES] row of key id 1.
-  EXPECT_EQ(OpensslDecrypt(a.value, "6C7F8F91D8C817CD4DC7B3E6CF0F8EC0FF8B3489"), "4711");
-  // A cipher whose hex would not fit LEN drops the fragment instead of being cut.
-  Answer cut = Format("%s{UI(SecPassword),31,,AES}");
-  EXPECT_LT(cut.length, 0);
-  EXPECT_EQ(cut.value, "");
-  // Without a model no cipher applies: nothing is written in the clear.
-  Render().record = nullptr;
-  Answer clear = Format("%s{UI(SecPassword),200,,AES}");
-  EXPECT_LT(clear.length, 0);
-  EXPECT_EQ(clear.value.find("4711"), std::string::npos);
-  Render().record = &model;
-  // Nor with a model that names no machine cipher.
+  const std::string firstRow = KeyFileRow("AES", "1,0");
+  ASSERT_EQ(firstRow.size(), 40u);
+  EXPECT_EQ(OpensslDecrypt(a.value, firstRow), "4711");
+  EXPECT_TRUE(JobCommandFailures().empty()) << JobCommandFailureText();
+  // An empty secret is sent enciphered too: one block, which reads back empty.
+  StoreSecret(doc.bySecPassword, doc.nSecPasswordLen, "");
+  doc.nSecPasswordLen = 0;
+  Answer empty = Format("%s{UI(SecPassword),200,,AES}");
+  ASSERT_EQ(empty.value.size(), 32u);
+  EXPECT_EQ(OpensslDecrypt(empty.value, firstRow), "");
+  // An empty secret that cannot be enciphered is left out too, named as empty: nothing the
+  // user gave is lost.
   model.MachineEncryption = 0;
-  Answer plain = Format("%s{UI(SecPassword),200,,AES}");
-  EXPECT_LT(plain.length, 0);
-  EXPECT_EQ(plain.value, "");
+  Answer emptyRefused = Format("%s{UI(SecPassword),200,,AES}");
   model.MachineEncryption = 1;
+  EXPECT_LT(emptyRefused.length, 0);
+  ASSERT_EQ(JobCommandFailures().size(), 1u);
+  EXPECT_EQ(JobCommandFailures()[0].kind, kEmptySecretNotEnciphered);
+  EXPECT_EQ(JobCommandFailures()[0].code, kEmptySecretNotEncipheredStatus);
+  EXPECT_EQ(JobCommandStatus(), kEmptySecretNotEncipheredStatus);
+  ClearJobCommandFailures();
+  StoreSecret(doc.bySecPassword, doc.nSecPasswordLen, "4711");
+  // A secret that cannot be sent enciphered is left out, never written in the clear, and the
+  // failure names the setting and says why.
+  struct Refusal {
+    const char* what;
+    std::function<void()> set, reset;
+    const char* placeholder;
+    const char* reason;
+  } refusals[] = {
+      {"hex beyond LEN", [] {}, [] {}, "%s{UI(SecPassword),31,,AES}", "more than the 31 its entry allows"},
+      {"no model", [] { Render().record = nullptr; }, [this] { Render().record = &model; },
+       "%s{UI(SecPassword),200,,AES}", "QXVDDPRC.QDT could not be read"},
+      {"no machine cipher", [this] { model.MachineEncryption = 0; }, [this] { model.MachineEncryption = 1; },
+       "%s{UI(SecPassword),200,,AES}", "no machine cipher"},
+  };
+  for (const Refusal& r : refusals) {
+    r.set();
+    ClearJobCommandFailures();
+    Answer refused = Format(r.placeholder);
+    r.reset();
+    EXPECT_LT(refused.length, 0) << r.what;
+    EXPECT_EQ(refused.value.find("4711"), std::string::npos) << r.what;
+    ASSERT_EQ(JobCommandFailures().size(), 1u) << r.what;
+    EXPECT_EQ(JobCommandFailures()[0].subject, "SecPassword") << r.what;
+    EXPECT_EQ(JobCommandFailures()[0].code, kSecretNotEncipheredStatus) << r.what;
+    EXPECT_NE(JobCommandFailures()[0].reason.find(r.reason), std::string::npos) << JobCommandFailures()[0].reason;
+  }
+  ClearJobCommandFailures();
+  // The DES machine cipher carries no "+" (its padding).
+  model.MachineEncryption = 2;
+  StoreSecret(doc.bySecPassword, doc.nSecPasswordLen, "pass+word");
+  Answer des = Format("%s{UI(SecPassword),200,,DES}");
+  model.MachineEncryption = 1;
+  EXPECT_LT(des.length, 0);
+  ASSERT_EQ(JobCommandFailures().size(), 1u);
+  EXPECT_NE(JobCommandFailures()[0].reason.find("64 bytes"), std::string::npos) << JobCommandFailures()[0].reason;
+  StoreSecret(doc.bySecPassword, doc.nSecPasswordLen, "4711");
   // Through the expander: the fragment of such a value is not written at all.
   ComRef<IStream> stream = MemoryStream();
   SetPlaceholderFormatter(FormatUiPlaceholder);
@@ -571,8 +784,11 @@ TEST_F(Placeholders, CipherVariantByMachineCodeName) {
     std::snprintf(two, sizeof two, "%02X", (unsigned char)text[i]);
     hex += two;
   }
-  EXPECT_EQ(OpensslDecrypt(hex, "B799ADD17AACB1EE93D286F8E5E64E3934A6AFC4"), "4711");
-  EXPECT_NE(OpensslDecrypt(hex, "6C7F8F91D8C817CD4DC7B3E6CF0F8EC0FF8B3489"), "4711");
+  const std::string variantRow = KeyFileRow("AES", "1,5200"), firstRow = KeyFileRow("AES", "1,0");
+  ASSERT_EQ(variantRow.size(), 40u);
+  ASSERT_EQ(firstRow.size(), 40u);
+  EXPECT_EQ(OpensslDecrypt(hex, variantRow), "4711");
+  EXPECT_NE(OpensslDecrypt(hex, firstRow), "4711");
 }
 
 // The tables are whole: 87 machines with the AES cipher and 23 with the DES one, each once.
@@ -624,9 +840,9 @@ TEST_F(Placeholders, TrayAndMediaValues) {
   doc.InTrayPPFValue.nPPFIndex = 4;
   doc.InTrayPPFValue.nPPFType = (SHORT)second->head.value;
   setenv("QXV_OSVERSION", "10.0.19045", 1);
-  EXPECT_EQ(Ui("MediaType"), plain->text);
+  EXPECT_EQ(Ui("MediaType"), WithPrefixes(plain->text));
   setenv("QXV_OSVERSION", "6.1.7601.1", 1);
-  EXPECT_EQ(Ui("MediaType"), second->text);
+  EXPECT_EQ(Ui("MediaType"), WithPrefixes(second->text));
   unsetenv("QXV_OSVERSION");
   // The media attributes follow the profile's type (no version test there).
   ASSERT_STREQ(second->head.key, "Recycled");
@@ -669,12 +885,12 @@ TEST_F(Placeholders, TrayAndMediaValues) {
   doc.PTInfoEach[0].nPaperType2 = (SHORT)plain->head.value;
   doc.PTInfoEach[0].nPaperPrePunched = 1;
   EXPECT_EQ(Ui("FCTrayMediaColor"), "NOSET");
-  EXPECT_EQ(Ui("FCTrayMediaType"), plain->text);
+  EXPECT_EQ(Ui("FCTrayMediaType"), WithPrefixes(plain->text));
   EXPECT_EQ(Ui("FCTrayMediaPrePunched"), "ON");
   doc.nBackCoverTray = 31000;
   EXPECT_EQ(Ui("BCTrayMediaPrePunched"), "OFF");
   // A tray without a record has type 0, the model's automatic media type.
-  EXPECT_EQ(Ui("BCTrayMediaType"), RowText(model.MediaTypeList, 0));
+  EXPECT_EQ(Ui("BCTrayMediaType"), WithPrefixes(RowText(model.MediaTypeList, 0)));
 
   // Profiles and the perfect-binding profile size.
   doc.FCoverPPFValue.nPPFIndex = 12;

@@ -46,8 +46,9 @@ TEST_F(RuleTables, AFileWithoutRowsOrWithStrangeGroupsFailsTheCheck) {
   EXPECT_EQ(check.unknown, (std::vector<std::string>{"Mystery", "XPS_Whatever", "Embeded_12"}));
   // The staple keys are the model's option keys.
   EXPECT_EQ(check.missing,
-            (std::vector<std::string>{"Collate CollateOFF", "Staple OneStapleLeftTop", "Staple OneStapleRightTop",
-                                      "Staple TwoStaplesRight", "Staple TwoStaplesTop", "Staple TwoStaplesCenter"}));
+            (std::vector<std::string>{"Collate CollateOFF", "Staple StapleON", "Staple OneStapleLeftTop",
+                                      "Staple OneStapleRightTop", "Staple TwoStaplesRight", "Staple TwoStaplesTop",
+                                      "Staple TwoStaplesCenter"}));
 }
 
 // Every rule of the walk's tables is found by its group name: the first of that name in the

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -257,6 +258,65 @@ TEST(ShippedTemplates, ModelOptionsHaveTheirRows) {
     for (const char* a : {"BackCoating", "FrontCoating", "Material", "PrePrinted", "PrePunched", "Recycled", "Weight"})
       EXPECT_TRUE(HasRow(g, a)) << m << "/" << a;
   }
+}
+
+// The value type of every parameter the ticket rows write, as the group's capability entry
+// declares it: a ticket whose value type its capabilities contradict is refused by a validating
+// reader. Numbered names ("PerPageSet%s{...}") are compared without their number.
+struct TypedName {
+  std::string name, type;
+};
+std::vector<TypedName> TypedNames(const std::string& text, const std::string& element, const std::string& typeAt) {
+  std::vector<TypedName> out;
+  const std::string open = "<psf:" + element + " name=\"";
+  for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
+    size_t nameEnd = text.find('"', at + open.size());
+    std::string name = text.substr(at + open.size(), nameEnd - at - open.size());
+    name = name.substr(0, name.find("%s{"));
+    size_t typed = text.find(typeAt, nameEnd);
+    size_t close = text.find("</psf:" + element + ">", nameEnd);
+    if (typed == std::string::npos || (close != std::string::npos && typed > close)) continue;
+    size_t begin = typed + typeAt.size(), end = text.find_first_of("\"<", begin);
+    out.push_back({name, text.substr(begin, end - begin)});
+  }
+  return out;
+}
+
+TEST(ShippedTemplates, ParameterValuesAreOfTheTypeTheirCapabilitiesDeclare) {
+  Shipped s;
+  ASSERT_NE(s.t.start, nullptr);
+  ExpansionScope scope;
+  int checked = 0;
+  for (const JobCommandGroup& g : s.t.start->groups) {
+    if (!g.name[0] || !g.rows) continue;
+    std::map<std::string, std::string> declared;
+    std::vector<TypedName> written;
+    for (const JobCommandRow* r = g.rows; r->key[0]; ++r) {
+      const std::string key = r->key;
+      const bool capability = key.rfind("PC_", 0) == 0;
+      // The ticket side: the fragment of each key row, its rows joined.
+      if (!capability && (key.rfind("PT_", 0) == 0 || key == "FeatureName" || key == "MAX" || key.rfind("r", 0) == 0))
+        continue;
+      std::string joined = capability ? std::string(r->text) : JoinKeyRow(g.rows, r->key);
+      std::string text = ReplaceNamespacePlaceholdersUtf8(joined.data(), joined.size());
+      std::vector<char> body(text.size() + 1, 0);
+      UnquoteTemplateText(text.c_str(), body.data(), (int)body.size());
+      const std::string b = body.data();
+      if (capability)
+        for (const TypedName& d : TypedNames(b, "ParameterDef", "<psf:Value xsi:type=\"xsd:QName\">"))
+          declared[d.name] = d.type;
+      else
+        for (const TypedName& w : TypedNames(b, "ParameterInit", "<psf:Value xsi:type=\""))
+          written.push_back(w);
+    }
+    for (const TypedName& w : written) {
+      auto d = declared.find(w.name);
+      ASSERT_NE(d, declared.end()) << g.name << ": no capability entry for " << w.name;
+      EXPECT_EQ(d->second, w.type) << g.name << ": " << w.name;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 100);
 }
 
 TEST(ShippedColourSettings, NineModesWhosePairsNameRowsOfTheirGroups) {

@@ -62,7 +62,8 @@ TEST(TemplateLanguage, Table) {
        "", 0},
       {"two placeholders", "\"<a x=\\\"%s{UI(X),,,}\\\" y=\\\"%s{UI(Y),,,}\\\"/>\"", {{"X", "1"}, {"Y", "2"}}, "",
        "<a x=\"1\" y=\"2\"/>", 1},
-      {"namespace placeholders in a value are replaced", "\"%s{UI(X),,,}\"", {{"X", "%s{NS(mspsk)}A"}}, "", "psk:A", 1},
+      {"a value is text: its namespace placeholder stays as written", "\"%s{UI(X),,,}\"", {{"X", "%s{NS(mspsk)}A"}}, "",
+       "%s{NS(mspsk)}A", 1},
       {"an empty text writes nothing", "", {}, "", "", 1},
   };
   for (const Case& c : cases) {

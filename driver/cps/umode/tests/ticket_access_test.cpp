@@ -211,10 +211,10 @@ TEST(RemoveEntries, EveryEntryATemplateCanWriteGoes) {
   EXPECT_EQ(Names(dom.Get()), (std::vector<std::string>{
                                   "p9:Stapl",          // shorter than the entry's name
                                   "p9:Staple",         // a ParameterInit: only "StapleCount" is named
-                                  "p9:Num",            // numbered entries 0 to 3 only
+                                  // numbered entries 0 to 3 and the unnumbered name itself only
                                   "p9:Num4",
-                                  // "Late" and "LateX" went unnumbered: the PC_01 row ends the search for MAX
-                                  "p9:PerPage",        // Embeded_2 removes the numbers 0 to 20
+                                  // "Late" and "LateX" went unnumbered: the PC_01 row ends the search for MAX;
+                                  // Embeded_2 removes "PerPage" and its numbers 0 to 20
                                   "zvdm:JobZVdmStaple", "zvdm:Staple"}));
   // The prefixes are the document's own.
   EXPECT_EQ(GetNamespacePrefix(kNsZvpse), u"p9:");

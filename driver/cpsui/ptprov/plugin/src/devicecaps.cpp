@@ -173,15 +173,19 @@ DWORD Resolutions(PVOID output) {
   return static_cast<DWORD>(pairs.size());
 }
 
+// The model's media types with their ids. Id 0 is the end mark of a media-type list, not a media
+// type: a row of that id (the model's automatic choice) is not answered.
 DWORD MediaTypes(WORD capability, PVOID output) {
   DWORD count = 0;
-  for (const OptionRowS240* row = Plugin().record->MediaTypeList; row && row->head.key[0]; ++row, ++count) {
+  for (const OptionRowS240* row = Plugin().record->MediaTypeList; row && row->head.key[0]; ++row) {
+    if (row->head.value == 0) continue;
+    ++count;
     if (!output) continue;
     if (capability == CAP_MEDIATYPES) {
       DWORD id = static_cast<DWORD>(row->head.value);
-      std::memcpy(static_cast<BYTE*>(output) + count * 4, &id, 4);
+      std::memcpy(static_cast<BYTE*>(output) + (count - 1) * 4, &id, 4);
     } else {
-      WriteName(output, count, row->name, std::size(row->name));
+      WriteName(output, count - 1, row->name, std::size(row->name));
     }
   }
   return count;

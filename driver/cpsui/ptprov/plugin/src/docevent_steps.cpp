@@ -36,6 +36,7 @@ typedef int (*CheckFormFileProc)(HANDLE, const DocDMode*, const DevOption*);
 typedef int (*GetFormFileNameProc)(FormFileDialogRequest*);
 typedef int (*FileNameSettingProc)(void*);
 typedef ULONG (*WpfDocEventProc)(IUnknown*, PDEVOBJ, DWORD);
+typedef HRESULT (*JobCommandErrorProc)(LPWSTR, DWORD);
 typedef int (*BdcSetNotifyPrintProc)(const char*, const char*);
 
 struct LibraryHandle {
@@ -248,31 +249,40 @@ bool CheckOverlayFormFile(HMODULE ui, HANDLE printer, const DocDMode* block, con
 }
 
 // The document-name pop-up: 1 confirmed (the name reaches the device context and "JOBNAME"),
-// 2 cancelled, 5 without QXVUIPRC, 0 not shown, or the registry error of a failed write.
-int AskDocumentName(HANDLE printer, HDC dc, DocDMode* block, const JOB_INFO_2W* job) {
-  LibraryHandle ui(LoadUiLibrary());
-  if (!ui.module) return 5;
+// 2 cancelled, 0 not shown, or the registry error of a failed write. Whenever the job asks for the
+// pop-up, "JOBNAME" is written: the confirmed name, or else the job's own, never an earlier job's.
+int AskDocumentName(const PrintStartContext& context, const JOB_INFO_2W* job) {
+  DocDMode* block = context.block;
   const FeatureRecord* record = Plugin().record;
   if (!record || !record->PopupDocNameDlg || !block->bPopupDocNameDlg) return 0;
-  auto popup = reinterpret_cast<FileNameSettingProc>(GetProcAddress(ui.module, "Popup_FileNameSettingDlg"));
-  // The pop-up comes with the authentication dialogs: without it the job goes on unprompted.
-  if (!popup) return 0;
-  CopyWide(block->szJobDocumentName, kNameChars, job && job->pDocument ? job->pDocument : u"", kNameChars);
-  HANDLE handle = printer;
-  struct {
-    DocDMode* block;
-    HANDLE* printer;
-  } request{block, &handle};
-  int answer = popup(&request);
-  if (answer != kPopupConfirmed) return answer;
-  ExtEscape(dc, kEscapeDocumentName, (int)sizeof block->szJobDocumentName,
-            reinterpret_cast<LPCSTR>(block->szJobDocumentName), 0, nullptr);
-  RegKey key;
-  if (!OpenPrinterUserKey(printer, &key)) return (int)ERROR_ACCESS_DENIED;
+  const WCHAR* own = job && job->pDocument ? job->pDocument : u"";
+  CopyWide(block->szJobDocumentName, kNameChars, own, kNameChars);
+  int answer = 0;
+  if (auto bound = PrintStartBindings().promptDocumentName) {
+    answer = bound(context);
+  } else if (auto popup = context.uiLibrary ? reinterpret_cast<FileNameSettingProc>(
+                                                  GetProcAddress(context.uiLibrary, "Popup_FileNameSettingDlg"))
+                                            : nullptr) {
+    // The pop-up comes with the authentication dialogs: without it the job goes on unprompted.
+    HANDLE handle = context.printer;
+    struct {
+      DocDMode* block;
+      HANDLE* printer;
+    } request{block, &handle};
+    answer = popup(&request);
+  }
   WCHAR name[kNameChars];
-  CopyWide(name, kNameChars, block->szJobDocumentName, kNameChars);
+  if (answer == kPopupConfirmed) {
+    ExtEscape(context.dc, kEscapeDocumentName, (int)sizeof block->szJobDocumentName,
+              reinterpret_cast<LPCSTR>(block->szJobDocumentName), 0, nullptr);
+    CopyWide(name, kNameChars, block->szJobDocumentName, kNameChars);
+  } else {
+    CopyWide(name, kNameChars, own, kNameChars);
+  }
+  RegKey key;
+  if (!OpenPrinterUserKey(context.printer, &key)) return (int)ERROR_ACCESS_DENIED;
   LSTATUS status = WriteText(key.key, u"JOBNAME", name);
-  return status == ERROR_SUCCESS ? kPopupConfirmed : (int)status;
+  return status == ERROR_SUCCESS ? answer : (int)status;
 }
 
 // The overlay form the job creates: chosen by the user, named in the ticket and in the user's
@@ -496,9 +506,14 @@ HRESULT InvokeWpfDocEvent(DocDMode* block, HANDLE printer, IXMLDOMDocument2* tic
   if (!JobTicketGeneratorPath(path, MAX_PATH + 32)) return S_OK;
   LibraryHandle generator(LoadLibraryW(path));
   if (!generator.module) return E_FAIL;
-  if (auto rewrite = reinterpret_cast<WpfDocEventProc>(GetProcAddress(generator.module, "OutputPJL_WPFDocEvent")))
-    rewrite(ticket, &devObj, flags);
-  return S_OK;
+  auto rewrite = reinterpret_cast<WpfDocEventProc>(GetProcAddress(generator.module, "OutputPJL_WPFDocEvent"));
+  if (!rewrite) return S_OK;
+  rewrite(ticket, &devObj, flags);
+  // A generator without the error export reports nothing.
+  auto error = reinterpret_cast<JobCommandErrorProc>(GetProcAddress(generator.module, "GetJobCommandError"));
+  const HRESULT status = error ? error(nullptr, 0) : S_OK;
+  if (status == kGeneratorSecretNotEnciphered) CancelPrintJob(printer, jobId);
+  return status;
 }
 
 void RunPrintStart(const PrintStartJob& job, PrintStartResult* result) {
@@ -557,7 +572,7 @@ void RunPrintStart(const PrintStartJob& job, PrintStartResult* result) {
       }
     }
     if (result->authentication != kPopupCancelled && result->securePrint != kPopupCancelled) {
-      result->documentName = AskDocumentName(job.printer, job.dc, job.block, job.job);
+      result->documentName = AskDocumentName(context, job.job);
       if (result->documentName == kPopupCancelled) cancel = true;
     }
   }

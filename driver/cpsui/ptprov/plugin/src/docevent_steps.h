@@ -44,6 +44,9 @@ struct PrintStartOperations {
   void (*storeOptionIdList)(const PrintStartContext& context);
   BOOL (*isPreviewInstalled)();
   void (*launchPreview)(HANDLE printer, const JOB_INFO_2W* job);
+  // The document-name prompt over the block's szJobDocumentName (the job's name on entry): 1 with
+  // the name confirmed, 2 cancelled, 0 not shown. Unbound, QXVUIPRC's pop-up is asked for.
+  int (*promptDocumentName)(const PrintStartContext& context);
 };
 PrintStartOperations& PrintStartBindings();
 
@@ -117,7 +120,13 @@ void RunPrintStart(const PrintStartJob& job, PrintStartResult* result);
 // the feature); false when the ticket cannot be read.
 bool TicketOptionEquals(IXMLDOMDocument2* ticket, const WCHAR* keyword, const WCHAR* text, bool* equal);
 
-// The generator's rewrite of the ticket at the start of a document, with the job named.
+// The generator's status for a secret the user gave that it could not encipher (or read back)
+// and so left out of the ticket. An empty secret left out has a status of its own.
+constexpr HRESULT kGeneratorSecretNotEnciphered = (HRESULT)0x80071770;
+
+// The generator's rewrite of the ticket at the start of a document, with the job named. Answers
+// what the generator reports it left out (S_OK: nothing); a secret the user gave left out cancels
+// the job, which must not print without it.
 HRESULT InvokeWpfDocEvent(DocDMode* block, HANDLE printer, IXMLDOMDocument2* ticket, DWORD flags, DWORD jobId,
                           const WCHAR* documentName);
 

@@ -89,8 +89,8 @@ TEST_F(CapabilityTables, EveryFeatureKeywordOffersItsTableOptions) {
   ASSERT_EQ(QxvDriverCore::SaveDocument(caps.Get(), &bytes), S_OK);
   const auto offered = FeatureOptions(std::string(bytes.begin(), bytes.end()));
 
-  // Options of the model's own that no table row names (sizes, trays, media and the "off"
-  // entries of lists that one model list shares between an on/off keyword and its kinds), and
+  // Options of the model's own that no table row names (sizes, trays, media and the "off" and
+  // "on" entries of lists that one model list shares between an on/off keyword and its kinds), and
   // the machine-setting texts the copy-protect text keyword adds in code.
   const std::vector<std::string> paperExtras = {"ISOB4", "SRA3", "SRA4", "13x19", "EnvC4", "EnvB5", "Index5x8"};
   std::vector<std::string> outExtras;
@@ -100,11 +100,11 @@ TEST_F(CapabilityTables, EveryFeatureKeywordOffersItsTableOptions) {
       {"PageZVdmOutputPaperSize", outExtras},
       {"PageZVdmInputTray", {"PITray1", "PITray2"}},
       {"PageZVdmMediaType", {"TabStock", "Prepunched", "Thin"}},
-      {"PageZVdmStapleType", {"StapleOFF"}},
-      {"JobZVdmPerPageSettingStapleType", {"StapleOFF"}},
-      {"PageZVdmHolePunchType", {"HolePunchOFF"}},
-      {"JobZVdmPerPageSettingHolePunchType", {"HolePunchOFF"}},
-      {"PageZVdmFoldingType", {"FoldingOFF"}},
+      {"PageZVdmStapleType", {"StapleOFF", "StapleON"}},
+      {"JobZVdmPerPageSettingStapleType", {"StapleOFF", "StapleON"}},
+      {"PageZVdmHolePunchType", {"HolePunchOFF", "HolePunchON"}},
+      {"JobZVdmPerPageSettingHolePunchType", {"HolePunchOFF", "HolePunchON"}},
+      {"PageZVdmFoldingType", {"FoldingOFF", "FoldingON"}},
       {"JobZVdmOutputOrder", {"OutputOrderAuto"}},
       {"JobZVdmOHPInterleaveType", {"OHPIntOFF"}},
       {"JobZVdmCopyProtectStringType",

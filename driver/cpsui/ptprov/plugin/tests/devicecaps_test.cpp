@@ -42,7 +42,7 @@ TEST_F(DeviceCaps, ValuesFromTheModel) {
       {6, 1, 30, 0, S_OK, 1},              // DC_STAPLE
       {6, 1, 32, 0, S_OK, 1},              // DC_COLORDEVICE
       {6, 1, 13, 7, S_OK, 7},              // DC_ENUMRESOLUTIONS without output: the old answer
-      {6, 1, 35, 0, S_OK, 18},             // DC_MEDIATYPES: every media type of the model
+      {6, 1, 35, 0, S_OK, 17},             // DC_MEDIATYPES: every media type of the model
       {4, 0, 26, 0, E_NOTIMPL, 0xFFFF},    // the rates and switches need Windows 2000
       {4, 0, 30, 0, E_NOTIMPL, 0xFFFF},
       {4, 0, 22, 0, S_OK, 1},
@@ -75,18 +75,28 @@ TEST_F(DeviceCaps, ResolutionPairsOnceEach) {
   EXPECT_EQ(std::memcmp(out, expected, sizeof expected), 0);
 }
 
+// The names and ids pair up, in the model's order (media.txt); its automatic choice has id 0, the
+// end mark of a media-type list, and is not among them. Nothing is written past the answer.
 TEST_F(DeviceCaps, MediaTypeNamesAndIds) {
-  std::vector<WCHAR> names(18 * 64, u'x');
+  std::vector<WCHAR> names(19 * 64, u'x');
   DWORD result = 0;
   ASSERT_EQ(Ask(34, names.data(), 0, &result), S_OK);
-  ASSERT_EQ(result, 18u);
-  EXPECT_EQ(std::u16string(names.data()), u"Auto (Printer Default)");
-  EXPECT_EQ(std::u16string(names.data() + 64), u"Plain");
-  std::vector<DWORD> ids(18, 0xEEEE);
+  ASSERT_EQ(result, 17u);
+  std::vector<DWORD> ids(19, 0xEEEE);
   ASSERT_EQ(Ask(35, ids.data(), 0, &result), S_OK);
-  EXPECT_EQ(ids[0], 0u);
-  EXPECT_EQ(ids[1], 1u);
-  EXPECT_EQ(ids[3], 3u);  // "Bond"
+  ASSERT_EQ(result, 17u);
+  const struct {
+    size_t at;
+    DWORD id;
+    const char16_t* name;
+  } expected[] = {{0, 1, u"Plain"}, {2, 3, u"Bond"}, {9, 10, u"Transparency"}, {16, 17, u"Thin (52-63 g/m2)"}};
+  for (const auto& e : expected) {
+    EXPECT_EQ(ids[e.at], e.id) << e.at;
+    EXPECT_EQ(std::u16string(names.data() + 64 * e.at), e.name) << e.at;
+  }
+  for (size_t i = 0; i < 17; ++i) EXPECT_NE(ids[i], 0u) << i;
+  EXPECT_EQ(ids[17], 0xEEEEu);
+  EXPECT_EQ(names[17 * 64], u'x');
 }
 
 // The model's papers, then the printer's user forms by their place among all of its forms.

@@ -16,15 +16,18 @@
 
 #include "authstore.h"
 #include "comref.h"
+#include "deviceoptions.h"
 #include "docevent_steps.h"
 #include "documentevents.h"
 #include "hostadapters.h"
 #include "jobidentifier.h"
 #include "pluginmodule.h"
+#include "privatedevmode.h"
 #include "qxvdrivercore.h"
 #include "qxvroot.h"
 #include "qxvstore.h"
 #include "qxvtesttool.h"
+#include "uicipher.h"
 #include "wingdi.h"
 #include "winreg.h"
 #include "winspool.h"
@@ -214,7 +217,7 @@ class DocEventTest : public testing::Test {
                                         "' --config-file QXVPSUIP.so --file '" + QxvRootDir() + "/port.prn'");
     ASSERT_EQ(r.code, 0) << r.out;
     InstallGenerator("QXVPSRND.so");
-    for (const char* f : {"QXVPJLMC.QDT", "QXVDRVR_.QDT"})
+    for (const char* f : {"QXVPJLMC.QDT", "QXVDRVR_.QDT", "QXVKEYS.INI"})
       fs::copy_file(Bin() + "/" + f, GeneratorFolder() + "/" + f, fs::copy_options::overwrite_existing);
     PluginAttach(GetModuleHandleW(nullptr));
     HRESULT hr = E_FAIL;
@@ -250,10 +253,10 @@ class DocEventTest : public testing::Test {
     fs::copy_file(Bin() + "/" + file, GeneratorFolder() + "/QXVPSRND.so", fs::copy_options::overwrite_existing);
   }
 
-  // A job being spooled, with the driver's default DEVMODE.
-  static DWORD NewJob(const std::u16string& document) {
+  // A job being spooled, with the driver's default DEVMODE or the one given.
+  static DWORD NewJob(const std::u16string& document, std::vector<BYTE>* dm = nullptr) {
     std::u16string name = kPrinter, doc = document;
-    PRINTER_DEFAULTSW defaults{nullptr, reinterpret_cast<DEVMODEW*>(devMode.data()), PRINTER_ACCESS_USE};
+    PRINTER_DEFAULTSW defaults{nullptr, reinterpret_cast<DEVMODEW*>((dm ? *dm : devMode).data()), PRINTER_ACCESS_USE};
     HANDLE h = nullptr;
     EXPECT_TRUE(OpenPrinterW(name.data(), &h, &defaults));
     DOC_INFO_1W info{doc.data(), nullptr, nullptr};
@@ -570,6 +573,175 @@ TEST_F(DocEventTest, PromptAnswersDecideTheCancelAndThePerJobValues) {
   }
 }
 
+// The element of the entry `name` in a ticket: from its start tag to its end; empty without one.
+std::string Entry(const std::string& ticket, const std::string& name) {
+  const size_t at = ticket.find(" name=\"zv:" + name + "\"");
+  if (at == std::string::npos) return "";
+  const size_t start = ticket.rfind('<', at);
+  const std::string tag = ticket.substr(start + 1, ticket.find_first_of(" >", start) - start - 1);
+  const size_t end = ticket.find("</" + tag + ">", at);
+  return end == std::string::npos ? "" : ticket.substr(start, end + tag.size() + 3 - start);
+}
+
+// The printer's device options with the printer's own authentication selected.
+void SelectPrinterAuthentication(HANDLE printer) {
+  DevOption options = DefaultDevOption();
+  const DeviceOptionTable* table = Plugin().deviceOptions;
+  const LONG place = FindDeviceOptionRow(table, "DevUserAuthentication");
+  ASSERT_GE(place, 0);
+  LONG value = -1;
+  for (LONG i = 0; table[place].values[i].head.key[0]; ++i)
+    if (std::strcmp(table[place].values[i].head.key, "DevUserAuthentic_Dev") == 0) value = i;
+  ASSERT_GE(value, 0);
+  options.nDeviceOptionValue[place] = value;
+  ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"DevOption"), REG_BINARY, reinterpret_cast<BYTE*>(&options),
+                            sizeof options),
+            (DWORD)ERROR_SUCCESS);
+}
+
+// Stand-in prompts: each answers as the case says and, when it confirms, leaves what a user
+// would have entered in the job's block.
+std::atomic<int> g_nameAnswer{0};
+int StandInAuthentication(const PrintStartContext& c) {
+  if (g_authAnswer == kPopupConfirmed) {
+    c.block->bRecipientUser = 1;
+    lstrcpynW(c.block->szRecipientUserName, u"Ann Example", 81);
+  }
+  return g_authAnswer;
+}
+int StandInSecurePrint(const PrintStartContext& c) {
+  if (g_secureAnswer == kPopupConfirmed) {
+    c.block->nOutputMethod = 3;
+    lstrcpynW(c.block->szSecurePrintId, u"4711", 17);
+  }
+  return g_secureAnswer;
+}
+int StandInDocumentName(const PrintStartContext& c) {
+  if (g_nameAnswer == kPopupConfirmed) lstrcpynW(c.block->szJobDocumentName, u"Renamed \u00C9t\u00E9", 260);
+  return g_nameAnswer;
+}
+
+// The prompts' answers decide the generator's flags, and so which entries of the ticket are
+// written again from what the prompts left: the authentication entries, the output method with
+// the secure-print id and its enciphered password, the job's name (confirmed, or the job's own
+// when not asked, never an earlier job's).
+TEST_F(DocEventTest, TheTicketFollowsThePromptsAnswers) {
+  SelectPrinterAuthentication(printer);
+  PrintStartBindings().runAuthentication = StandInAuthentication;
+  PrintStartBindings().promptUserSettingSecurity = StandInSecurePrint;
+  PrintStartBindings().promptDocumentName = StandInDocumentName;
+  std::vector<BYTE> asking = devMode;
+  DocDMode* block = FindWholePrivateBlock(reinterpret_cast<DEVMODEW*>(asking.data()));
+  ASSERT_TRUE(block);
+  block->bPopupDocNameDlg = 1;
+  UpdateDModeChecksum(block);
+  const std::string given = ticketXml;
+  ASSERT_NE(Entry(given, "UserAuthentication").find("zv:UserAuthenticationOFF"), std::string::npos);
+  ASSERT_NE(Entry(given, "OutputMethod").find("zv:NormalPrint"), std::string::npos);
+  struct Case {
+    int auth, secure, name;
+    bool cancelled;
+    const char* jobName;  // in JOBNAME and the ticket
+  } cases[] = {
+      {1, 0, 1, false, "Renamed \u00C9t\u00E9"},
+      {0, 0, 0, false, "Own Name"},  // the name confirmed for the job before is not this job's
+      {0, 1, 0, false, "Own Name"},
+      {1, 1, 1, false, "Renamed \u00C9t\u00E9"},
+      {0, 0, 2, true, "Own Name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "auth " << c.auth << " secure " << c.secure << " name " << c.name);
+    g_authAnswer = c.auth;
+    g_secureAnswer = c.secure;
+    g_nameAnswer = c.name;
+    const DWORD job = NewJob(u"Own Name", &asking);
+    Event7 e = RaiseEvent7(job, given);
+    ASSERT_TRUE(e.output);
+    EXPECT_EQ(Cancelled(job), c.cancelled);
+    const std::string& out = e.bytes;
+    EXPECT_EQ(XmllintProblems(out), "");
+    EXPECT_EQ(PerJob(u"JOBNAME").Text(), c.jobName);
+    EXPECT_NE(Entry(out, "JobName").find(std::string(">") + c.jobName + "<"), std::string::npos) << Entry(out, "JobName");
+
+    const std::string auth = Entry(out, "UserAuthentication");
+    const std::string user = Entry(out, "UserAuthenticationRecipientUserName");
+    if (c.auth == kPopupConfirmed) {
+      EXPECT_NE(auth.find("zv:RecipientUser\""), std::string::npos) << auth;
+      EXPECT_NE(user.find(">Ann Example<"), std::string::npos) << user;
+    } else {
+      EXPECT_EQ(auth, Entry(given, "UserAuthentication")) << "not asked: the entry stays as it was";
+      EXPECT_EQ(user, "");
+    }
+    const std::string method = Entry(out, "OutputMethod");
+    if (c.secure == kPopupConfirmed) {
+      EXPECT_NE(method.find("zv:SecurePrint\""), std::string::npos) << method;
+      EXPECT_NE(Entry(out, "OutputMethodSecurePrintId").find(">4711<"), std::string::npos);
+      const std::string password = Entry(out, "OutputMethodSecPassword");
+      const size_t value = password.find("xsd:string\">");
+      ASSERT_NE(value, std::string::npos) << password;
+      const std::string hex = password.substr(value + 12, password.find('<', value) - value - 12);
+      EXPECT_EQ(hex.size(), 32u) << hex;
+      EXPECT_EQ(Hex(hex), hex);
+    } else {
+      EXPECT_EQ(method, Entry(given, "OutputMethod"));
+      EXPECT_EQ(Entry(out, "OutputMethodSecurePrintId"), "");
+    }
+  }
+  DeletePrinterDataW(printer, const_cast<LPWSTR>(u"DevOption"));
+  g_nameAnswer = 0;
+}
+
+// A stand-in secure-print prompt that confirms secure print with a password the user typed, stored
+// enciphered in the block as the driver's pages store it.
+int SecurePrintWithPassword(const PrintStartContext& c) {
+  c.block->nOutputMethod = 3;
+  lstrcpynW(c.block->szSecurePrintId, u"4711", 17);
+  std::memset(c.block->bySecPassword, 0, sizeof c.block->bySecPassword);
+  std::memcpy(c.block->bySecPassword, "pass", 4);
+  int n = EncryptUiText(c.printer, reinterpret_cast<char*>(c.block->bySecPassword), (int)sizeof c.block->bySecPassword);
+  c.block->nSecPasswordLen = (int16_t)(n > 0 ? n : 0);
+  return n > 0 ? kPopupConfirmed : 0;
+}
+
+// Without the key file beside the generator, a secret the user gave is left out of the ticket and
+// the job, which must not print without it, is cancelled; an empty secret left out loses nothing
+// and the job goes on. The event hands the ticket back either way.
+TEST_F(DocEventTest, ASecretThatCannotBeEncipheredCancelsTheJob) {
+  const std::string keys = GeneratorFolder() + "/QXVKEYS.INI", kept = keys + ".kept";
+  // The pages encipher as the shipped model says (feature_model.txt), as the generator reads.
+  const UiEncryptionSettings before = GetUiEncryptionSettings();
+  SetUiEncryptionSettings(UiEncryptionSettings{2, 1, 5200});
+  struct Case {
+    const char* what;
+    bool securePrint;
+    bool keyFile;
+    bool cancelled;
+  } cases[] = {
+      {"a secure-print password, no key file", true, false, true},
+      {"only empty secrets, no key file", false, false, false},
+      {"a secure-print password with the key file", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PrintStartBindings().promptUserSettingSecurity = c.securePrint ? SecurePrintWithPassword : nullptr;
+    if (!c.keyFile) fs::rename(keys, kept);
+    const DWORD job = NewJob(u"Secrets");
+    Event7 e = RaiseEvent7(job, ticketXml);
+    if (!c.keyFile) fs::rename(kept, keys);
+    ASSERT_EQ(e.hr, S_OK);
+    ASSERT_TRUE(e.output);
+    EXPECT_EQ(XmllintProblems(e.bytes), "");
+    EXPECT_EQ(Cancelled(job), c.cancelled);
+    EXPECT_NE(Entry(e.bytes, "JobName").find(">Secrets<"), std::string::npos) << "the other entries are written";
+    EXPECT_EQ(Entry(e.bytes, "AccountTrackDepartmentPassword") != "", c.keyFile);
+    if (c.securePrint) {
+      EXPECT_NE(Entry(e.bytes, "OutputMethodSecurePrintId").find(">4711<"), std::string::npos);
+      EXPECT_EQ(Entry(e.bytes, "OutputMethodSecPassword") != "", c.keyFile);
+    }
+  }
+  SetUiEncryptionSettings(before);
+}
+
 TEST_F(DocEventTest, ARewriteThatLeavesNoTicketKeepsTheTicketItGot) {
   const DWORD job = NewJob(u"Broken Rewrite");
   InstallGenerator("QXVTSTBR.so");
@@ -721,6 +893,12 @@ TEST_F(DocEventTest, QxvticketShowsTheJobStart) {
   EXPECT_EQ(XmllintProblems(text.substr(3)), "");
   EXPECT_NE(text.find(">From Tool<"), std::string::npos);
   EXPECT_NE(text.find(id), std::string::npos);
+  // The account entry, which the conversion wrote and every event writes again, is in it once.
+  const std::string account = "\"zv:AccountTrackDepartmentPassword\"";
+  ASSERT_NE(ticketXml.find(account), std::string::npos);
+  size_t count = 0;
+  for (size_t at = text.find(account); at != std::string::npos; at = text.find(account, at + 1)) ++count;
+  EXPECT_EQ(count, 1u);
 
   ToolRun gdi = RunTool("qxvticket", "docevent --printer 'Event Printer' --ticket '" + in +
                                          "' --new-job 'GDI Tool' --gdi -o '" + out + "'");
