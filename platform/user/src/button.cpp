@@ -137,8 +137,8 @@ void PaintPush(HWND h, ButtonState* s, HDC dc, const RECT& rc, bool disabled) {
   if (down) OffsetRect(&e, 1, 1);
   if (w->style & (BS_BITMAP | BS_ICON)) PaintImage(dc, e, s);
   else
-    look::Text(dc, h, e, w->text, DT_CENTER | DT_VCENTER | ((w->style & BS_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE),
-               disabled);
+    look::Caption(dc, h, e, w->text,
+                  DT_CENTER | DT_VCENTER | ((w->style & BS_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE), disabled);
   if (s->focused) {
     RECT f = r;
     InflateRect(&f, -3, -3);
@@ -162,7 +162,7 @@ void PaintGroup(HWND h, HDC dc, const RECT& rc, bool disabled) {
   RECT t{rc.left + 8, rc.top, std::min<LONG>(rc.right - 2, rc.left + 8 + tw + 4), rc.top + tm.tmHeight};
   look::Fill(dc, t, back);
   t.left += 2;
-  look::Text(dc, h, t, w->text, DT_LEFT | DT_TOP | DT_SINGLELINE, disabled);
+  look::Caption(dc, h, t, w->text, DT_LEFT | DT_TOP | DT_SINGLELINE, disabled);
 }
 
 void PaintCheck(HWND h, ButtonState* s, HDC dc, const RECT& rc, bool disabled) {
@@ -179,8 +179,8 @@ void PaintCheck(HWND h, ButtonState* s, HDC dc, const RECT& rc, bool disabled) {
   RECT box{right ? rc.right - kBox : rc.left, rc.top, right ? rc.right : rc.left + kBox, rc.bottom};
   DrawFrameControl(dc, &box, DFC_BUTTON, state);
   RECT text{right ? rc.left : rc.left + kBox + 4, rc.top, right ? rc.right - kBox - 4 : rc.right, rc.bottom};
-  look::Text(dc, h, text, w->text,
-             DT_LEFT | DT_VCENTER | ((w->style & BS_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE), disabled);
+  look::Caption(dc, h, text, w->text,
+                DT_LEFT | DT_VCENTER | ((w->style & BS_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE), disabled);
   if (s->focused && !w->text.empty()) {
     int tw = look::TextWidth(dc, h, w->text);
     HGDIOBJ old = SelectObject(dc, look::FontOf(h));
