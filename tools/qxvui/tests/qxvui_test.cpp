@@ -327,6 +327,30 @@ TEST(QxvUiShipped, SheetStepsReportHelpTipsAndStateOfThePageShown) {
   EXPECT_TRUE(HasCaption(Decode(dir + "/page-200.png")));
 }
 
+TEST(QxvUiShipped, EveryControlOfTheBasicPageIsFoundOnThePageTheSheetShows) {
+  InstallDemoPrinter();
+  // The Basic page's controls as the template shows them alone.
+  ToolRun alone = RunTool("qxvui", "template 200");
+  ASSERT_EQ(alone.code, 0) << alone.out;
+  std::vector<std::string> lines;
+  std::string script = "sheet\n  page 200\n";
+  for (size_t at = 0; (at = alone.out.find("control ", at)) != std::string::npos;) {
+    size_t end = alone.out.find('\n', at);
+    lines.push_back(alone.out.substr(at, end - at));
+    script += "  state " + lines.back().substr(8, lines.back().find(' ', 8) - 8) + "\n";
+    at = end;
+  }
+  ASSERT_GE(lines.size(), 70u);
+  script += "  press cancel\n";
+  // On the sheet, whose My Tab page (created first, hidden) holds some of the same ids: every
+  // step finds the Basic page's own control, as it is there.
+  ToolRun r = RunTool("qxvui", "sheet --printer 'QXV Demo' --script " + Write("basic.txt", script));
+  EXPECT_EQ(r.code, 0) << r.out;
+  for (const std::string& line : lines) EXPECT_TRUE(Has(r.out, line + "\n")) << line << "\n" << r.out;
+  EXPECT_FALSE(Has(r.out, "(not found)")) << r.out;
+  EXPECT_FALSE(Has(r.out, " hidden")) << r.out;
+}
+
 TEST(QxvUiShipped, DialogRunsAPopupThroughTheLauncherOfItsPage) {
   InstallDemoPrinter();
   std::string answer = Write("answer.txt", "messagebox 1\n");
