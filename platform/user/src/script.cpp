@@ -151,10 +151,14 @@ void RunStep(HWND dlg, qxvui::DialogSteps::Step& s) {
           NoteProblem("list view " + std::to_string(s.control) + " has no check boxes");
           break;
         }
-        const UINT want = INDEXTOSTATEIMAGEMASK(s.text == u"on" ? 2 : 1);
+        // An entry is ticked when its state image is the second one.
+        auto ticked = [&] {
+          UINT state = (UINT)SendMessageW(c, LVM_GETITEMSTATE, (WPARAM)s.value, LVIS_STATEIMAGEMASK);
+          return (state & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2);
+        };
         if (s.value < 0 || s.value >= (int)SendMessageW(c, LVM_GETITEMCOUNT, 0, 0))
           NoteProblem("list view entry " + std::to_string(s.value) + " does not exist");
-        else if (((UINT)SendMessageW(c, LVM_GETITEMSTATE, (WPARAM)s.value, LVIS_STATEIMAGEMASK) & LVIS_STATEIMAGEMASK) != want)
+        else if (ticked() != (s.text == u"on"))
           qxvui::ToggleListViewCheck(c, s.value);
       }
       break;

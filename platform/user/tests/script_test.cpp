@@ -423,6 +423,7 @@ TEST(ScriptState, StateLinesAndTheListViewAndTrackBarSteps) {
                            "  lvcheck 1716 2 on\n"
                            "  lvcheck 1716 0 on\n"
                            "  lvcheck 1716 0 off\n"
+                           "  lvcheck 1716 1 off\n"  // never ticked: stays clear
                            "  lvcheck 1716 2 on\n"  // already on: stays on
                            "  track 1750 40\n"
                            "  choose 1000 1\n"
