@@ -23,6 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+bool Has(const std::string& out, const std::string& what) { return out.find(what) != std::string::npos; }
+
 std::string Write(const std::string& name, const std::string& text) {
   std::string path = QxvRootDir() + "/" + name;
   std::ofstream(path) << text;
@@ -51,6 +53,21 @@ TEST(QxvUi, TemplateRunsItsScriptAndListsTheControls) {
     EXPECT_EQ(m.code, 0) << p << ": " << m.out;
   }
   std::remove("basic.png");
+}
+
+TEST(QxvUi, TemplateAsksHelpByF1AndByItsCaptionsQuestionMark) {
+  // The custom-size pop-up's template has the context-help style: its caption shows the "?".
+  std::string script = Write("t151.txt",
+                             "dialog 151\n"
+                             "  help 1336\n"
+                             "  contexthelp 1241\n"
+                             "  state 1241\n"
+                             "  cancel\n");
+  ToolRun r = RunTool("qxvui", "template 151 --script " + script);
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(Has(r.out, "help 1336 -> WM_HELP id 1336\ncontexthelp 1241 -> WM_HELP id 1241\n"
+                         "control 1241 Button \"inch\" unchecked enabled\n"))
+      << "the click in help mode asks for help and does not tick the radio button: " << r.out;
 }
 
 TEST(QxvUi, UsageAndFailures) {
@@ -110,8 +127,6 @@ void InstallPagesPrinter() {
                 .code,
             0);
 }
-
-bool Has(const std::string& out, const std::string& what) { return out.find(what) != std::string::npos; }
 
 // The frame and caption a picture of a dialog carries around its client area (the layer's
 // metrics: a three-pixel dialog frame, a 23-pixel caption).
