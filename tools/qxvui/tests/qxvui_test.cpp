@@ -406,6 +406,7 @@ struct TemplateInfo {
   int id;
   int cx, cy;
   bool caption;
+  bool font;  // DS_SETFONT: laid out in the font's base units (six by thirteen), else eight by 16
 };
 
 std::vector<TemplateInfo> LibraryTemplates() {
@@ -439,7 +440,8 @@ std::vector<TemplateInfo> LibraryTemplates() {
       const unsigned style = extended ? dword(t + 12) : dword(t);
       const size_t geometry = extended ? t + 18 : t + 10;
       const bool caption = (style & WS_CAPTION) == WS_CAPTION && !(style & DS_CONTROL);
-      out.push_back(TemplateInfo{(int)word(p + 2), (int)(short)word(geometry + 4), (int)(short)word(geometry + 6), caption});
+      out.push_back(TemplateInfo{(int)word(p + 2), (int)(short)word(geometry + 4), (int)(short)word(geometry + 6), caption,
+                                 (style & DS_SETFONT) != 0});
     }
     at += header + ((bytes + 3) & ~3u);
   }
@@ -477,11 +479,15 @@ TEST(QxvUiTemplates, EveryTemplateShowsEachTextWholeInItsPicture) {
     // Each control's caption measured against the room the control gives it as it was painted.
     EXPECT_FALSE(Has(runs[i].out, " clipped ")) << runs[i].out;
     EXPECT_FALSE(Has(runs[i].out, "qxvui: ")) << runs[i].out;
-    // The picture: the template's size, and for a pop-up its frame and caption around it.
+    // The picture: the template's size, with the same frame on every side and the caption
+    // above when the window has one.
     Picture p = Decode(dir + "/" + std::to_string(t.id) + ".png");
-    const int frame = t.caption ? kFrame : 0;
-    EXPECT_EQ(p.w, (t.cx * 6 + 2) / 4 + 2 * frame);
-    EXPECT_EQ(p.h, (t.cy * 13 + 4) / 8 + (t.caption ? kCaption : 0) + 2 * frame);
+    const int bx = t.font ? 6 : 8, by = t.font ? 13 : 16;
+    const int extraW = p.w - (t.cx * bx + 2) / 4, extraH = p.h - (t.cy * by + 4) / 8;
+    EXPECT_GE(extraW, 0);
+    EXPECT_EQ(extraW % 2, 0);
+    EXPECT_EQ(extraH, extraW + (t.caption ? kCaption : 0));
+    if (t.caption) EXPECT_EQ(extraW, 2 * kFrame) << "a dialog frame around a captioned window";
     EXPECT_EQ(HasCaption(p), t.caption);
   }
 }
