@@ -487,7 +487,9 @@ TEST(QxvUiTemplates, EveryTemplateShowsEachTextWholeInItsPicture) {
     EXPECT_GE(extraW, 0);
     EXPECT_EQ(extraW % 2, 0);
     EXPECT_EQ(extraH, extraW + (t.caption ? kCaption : 0));
-    if (t.caption) EXPECT_EQ(extraW, 2 * kFrame) << "a dialog frame around a captioned window";
+    if (t.caption) {
+      EXPECT_EQ(extraW, 2 * kFrame) << "a dialog frame around a captioned window";
+    }
     EXPECT_EQ(HasCaption(p), t.caption);
   }
 }
