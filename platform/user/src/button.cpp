@@ -301,9 +301,16 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         Click(h, s);
       }
       return 0;
-    case WM_LBUTTONDBLCLK:
-      if (Find(h)->style & BS_NOTIFY) NotifyParentCommand(h, BN_DOUBLECLICKED);
-      return 0;
+    case WM_LBUTTONDBLCLK: {
+      // Radio buttons, owner-drawn buttons and those that ask for notifications tell their
+      // parent; for the others the second click of a double click is a click like the first.
+      const DWORD t = TypeOf(h);
+      if ((Find(h)->style & BS_NOTIFY) || t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON || t == BS_OWNERDRAW) {
+        NotifyParentCommand(h, BN_DOUBLECLICKED);
+        return 0;
+      }
+      return ButtonProc(h, WM_LBUTTONDOWN, wp, lp);
+    }
     case WM_ENABLE:
     case WM_SETTEXT: {
       LRESULT r = DefWindowProcW(h, m, wp, lp);

@@ -146,6 +146,7 @@ struct HelpSeen {
 };
 
 struct PanelLog {
+  std::vector<std::string> notes;  // list notifications, as "id code item"
   std::vector<HelpSeen> help;
   std::vector<std::pair<int, POINT>> wheel;  // delta, screen point
   HWND tip = nullptr;
@@ -179,6 +180,9 @@ INT_PTR CALLBACK PanelProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       col.cx = 100;
       col.pszText = const_cast<LPWSTR>(u"Tray");
       SendMessageW(lv, LVM_INSERTCOLUMNW, 0, (LPARAM)&col);
+      col.cx = 60;
+      col.pszText = const_cast<LPWSTR>(u"Paper");
+      SendMessageW(lv, LVM_INSERTCOLUMNW, 1, (LPARAM)&col);
       for (const char16_t* t : {u"Tray 1", u"Tray 2", u"Tray 3"}) {
         LVITEMW it{};
         it.mask = LVIF_TEXT;
@@ -198,6 +202,15 @@ INT_PTR CALLBACK PanelProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
           {hi->iCtrlId, GetDlgCtrlID((HWND)hi->hItemHandle), hi->dwContextId, hi->MousePos, hi->iContextType});
       return TRUE;
     }
+    case WM_NOTIFY: {
+      auto* nm = reinterpret_cast<const NMHDR*>(lp);
+      if (nm->code == NM_DBLCLK || nm->code == LVN_COLUMNCLICK) {
+        const auto* lv = reinterpret_cast<const NMLISTVIEW*>(lp);
+        g_panel.notes.push_back(std::to_string(nm->idFrom) + (nm->code == NM_DBLCLK ? " dblclk " : " column ") +
+                                std::to_string(nm->code == NM_DBLCLK ? lv->iItem : lv->iSubItem));
+      }
+      return FALSE;
+    }
     case WM_MOUSEWHEEL:
       g_panel.wheel.push_back({GET_WHEEL_DELTA_WPARAM(wp), POINT{(SHORT)LOWORD(lp), (SHORT)HIWORD(lp)}});
       return TRUE;
@@ -206,6 +219,9 @@ INT_PTR CALLBACK PanelProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         EndDialog(h, LOWORD(wp));
         return TRUE;
       }
+      if (HIWORD(wp) == LBN_DBLCLK && LOWORD(wp) == 1010)
+        g_panel.notes.push_back("1010 dblclk " + std::to_string((int)SendMessageW((HWND)lp, LB_GETCURSEL, 0, 0)));
+      if (HIWORD(wp) == BN_DOUBLECLICKED && LOWORD(wp) == 1020) g_panel.notes.push_back("1020 dblclk");
       break;
   }
   return FALSE;
@@ -455,6 +471,30 @@ TEST(ScriptState, StateLinesAndTheListViewAndTrackBarSteps) {
   EXPECT_EQ(lines[2], "control 1020 Button \"Left\" unchecked enabled");
   EXPECT_EQ(lines[3], "control 1030 Button \"Details...\" disabled");
   EXPECT_EQ(lines[11], "control 2 Button \"Cancel\" enabled");
+}
+
+TEST(ScriptLists, DoubleClicksLandOnTheSelectedEntryAndColumnClicksOnTheirHeader) {
+  qxvui::Script script;
+  std::string why;
+  ASSERT_TRUE(script.Parse("dialog 153\n"
+                           "  dblclick 1010\n"  // nothing selected: the first entry
+                           "  listbox 1010 1\n"
+                           "  dblclick 1010\n"
+                           "  listview 1716 2\n"
+                           "  dblclick 1716\n"
+                           "  columnclick 1716 1\n"
+                           "  columnclick 1716 0\n"
+                           "  dblclick 1014\n"  // a check box without BS_NOTIFY: clicked twice, no double click
+                           "  state 1014\n"
+                           "  dblclick 1020\n"  // a radio button tells its parent
+                           "  cancel\n",
+                           &why))
+      << why;
+  RunPanel(script);
+  EXPECT_EQ(g_panel.notes, (std::vector<std::string>{"1010 dblclk 0", "1010 dblclk 1", "1716 dblclk 2", "1716 column 1",
+                                                     "1716 column 0", "1020 dblclk"}));
+  EXPECT_EQ(Reports(script), (std::vector<std::string>{"control 1014 Button \"Collate\" unchecked enabled"}));
+  EXPECT_TRUE(script.Problems().empty()) << script.Problems()[0];
 }
 
 TEST(ScriptParse, TheNewStepsRefuseWhatTheyCannotUse) {
