@@ -100,13 +100,16 @@ void NoteDialogClosed(HWND dlg, INT_PTR result);
 // Tool tips: the mouse events of windows their tools subclass, the pointer moving on to
 // another window, and what the script asks of them.
 void RelayToToolTips(HWND h, UINT m, LPARAM lp);
-void ToolTipsCursorMoved(HWND under, POINT screen);
+void ToolTipsCursorMoved(HWND under, HWND hit, POINT screen);
 HWND ToolTipShownOver(HWND control);                     // a tip shown now over the control's centre
 bool ToolTipTextOver(HWND control, std::u16string* text);  // the text of a tool over it
 
 // The pointer (pointer.cpp): the window an event at a screen point reaches, the caption's
 // context-help mode that turns the next click into WM_HELP, and help sent for a window.
 HWND PointerTarget(POINT screen);
+// The window the system's hit test names for the window under the pointer: past statics that
+// do not notify, to the window behind them.
+HWND HitWindow(HWND under);
 void EnterHelpMode(HWND root);
 void LeaveHelpMode();
 HWND HelpModeWindow();

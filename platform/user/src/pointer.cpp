@@ -59,6 +59,15 @@ HWND PointerTarget(POINT screen) {
   return nullptr;
 }
 
+HWND HitWindow(HWND under) {
+  // Statics that do not notify their parent are transparent to the pointer's hit test: the
+  // window behind them sees it (a tool tip's rectangle over a picture, for one).
+  HWND h = under;
+  while (Find(h) && (Find(h)->style & WS_CHILD) && ClassIs(h, u"Static") && !(Find(h)->style & SS_NOTIFY))
+    h = Find(h)->parent;
+  return h;
+}
+
 void EnterHelpMode(HWND root) { HelpRoot() = root; }
 void LeaveHelpMode() { HelpRoot() = nullptr; }
 HWND HelpModeWindow() {

@@ -272,14 +272,16 @@ void RelayToToolTips(HWND h, UINT m, LPARAM lp) {
   }
 }
 
-void ToolTipsCursorMoved(HWND under, POINT screen) {
+void ToolTipsCursorMoved(HWND under, HWND hit, POINT screen) {
+  auto covers = [&](const Tool& t, HWND w) {
+    POINT pt = screen;
+    return Find(w) && ScreenToClient(w, &pt) && Covers(t, w, pt);
+  };
   for (HWND tip : std::vector<HWND>(Tips().begin(), Tips().end())) {
     TipState* s = StateOf<TipState>(tip);
     if (!s || s->hovered < 0 || s->hovered >= (int)s->tools.size()) continue;
     const Tool& t = s->tools[s->hovered];
-    POINT pt = screen;
-    if (Find(under)) ScreenToClient(under, &pt);
-    if (Find(under) && Covers(t, under, pt)) continue;
+    if (covers(t, under) || covers(t, hit)) continue;
     PopHover(tip, s);
     s->hovered = -1;
   }

@@ -302,12 +302,15 @@ LPARAM ClientPoint(HWND to, POINT screen) {
   return MAKELPARAM(p.x, p.y);
 }
 
-// The pointer moves to screen: tips of tools it left go, the window under it gets the move.
+// The pointer moves to screen: tips of tools it left go, the window under it gets the move, and
+// the tips of the window behind a transparent static see it too.
 HWND MovePointer(POINT screen) {
   SetCursorPos(screen.x, screen.y);
   HWND under = PointerTarget(screen);
-  ToolTipsCursorMoved(under, screen);
+  HWND hit = HitWindow(under);
+  ToolTipsCursorMoved(under, hit, screen);
   if (under) SendMessageW(under, WM_MOUSEMOVE, 0, ClientPoint(under, screen));
+  if (hit && hit != under && Find(hit)) RelayToToolTips(hit, WM_MOUSEMOVE, ClientPoint(hit, screen));
   return under;
 }
 

@@ -334,6 +334,39 @@ TEST(ScriptTips, HoverShowsTheWrappedTipAfterItsDelayAndItGoesAgain) {
   EXPECT_TRUE(script.Problems().empty()) << script.Problems()[0];
 }
 
+TEST(ScriptTips, ARectangleToolOfTheDialogShowsOverALabelInIt) {
+  // A tool over a part of the dialog (as the preview pane's tips are), where a label lies: the
+  // label does not take the pointer from the dialog.
+  qxvui::Script script;
+  HWND tip = nullptr;
+  bool goneAtTheEnd = false;
+  script.WhenDialog(153)
+      .Do([&](HWND d) {
+        HWND label = CreateWindowExW(0, u"Static", u"Copies:", WS_CHILD | WS_VISIBLE, 150, 180, 60, 14, d,
+                                     (HMENU)(UINT_PTR)1064, nullptr, nullptr);
+        tip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP, 0, 0, 0, 0, d, nullptr, nullptr, nullptr);
+        TOOLINFOW ti{};
+        ti.cbSize = sizeof ti;
+        ti.uFlags = TTF_SUBCLASS;
+        ti.hwnd = d;
+        GetWindowRect(label, &ti.rect);
+        MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&ti.rect), 2);
+        ti.lpszText = const_cast<LPWSTR>(u"Copies of the document");
+        SendMessageW(tip, TTM_ADDTOOLW, 0, (LPARAM)&ti);
+      })
+      .Tip(1064)
+      .Hover(1064)
+      .Hover(1014)  // off the rectangle
+      .Do([&](HWND) { goneAtTheEnd = !IsWindowVisible(tip); })
+      .Tip(1014)
+      .Cancel();
+  RunPanel(script);
+  EXPECT_EQ(Reports(script), (std::vector<std::string>{"tip 1064 \"Copies of the document\"",
+                                                       "tip 1064 \"Copies of the document\"", "tip 1014 (none)",
+                                                       "tip 1014 (none)"}));
+  EXPECT_TRUE(goneAtTheEnd);
+}
+
 TEST(ScriptTips, AShownTipIsPaintedInThePictureOfItsDialog) {
   qxvui::Script script;
   WindowPicture with, without;
