@@ -596,7 +596,7 @@ int Sheet(int argc, char** argv, bool popup = false) {
       } else {
         std::vector<BYTE> given;
         if (!devmodeFile.empty() && !ReadFile(devmodeFile, &given)) code = Fail("cannot read " + devmodeFile);
-        else if (!given.empty() && given.size() < sizeof(DEVMODEW)) code = Fail(devmodeFile + " is not a DEVMODE");
+        else if (!devmodeFile.empty() && given.size() < sizeof(DEVMODEW)) code = Fail(devmodeFile + " is not a DEVMODE");
         PDEVMODEW input = nullptr;
         if (!code && !given.empty()) {
           // Only as long as it says it is: the declared sizes must lie inside the file.

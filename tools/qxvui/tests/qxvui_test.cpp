@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,7 +28,7 @@ bool Has(const std::string& out, const std::string& what) { return out.find(what
 
 std::string Write(const std::string& name, const std::string& text) {
   std::string path = QxvRootDir() + "/" + name;
-  std::ofstream(path) << text;
+  std::ofstream(path, std::ios::binary) << text;
   return path;
 }
 
@@ -106,6 +107,28 @@ TEST(QxvUi, SheetPrintsTheResultAndTheChangedFields) {
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_EQ(r.out.find("dmCopies"), std::string::npos) << "Cancel changes nothing: " << r.out;
   EXPECT_NE(r.out.find("result IDCANCEL\n"), std::string::npos) << r.out;
+  // A DEVMODE file that is not one fails before the sheet opens, an empty one included.
+  std::ifstream written(out, std::ios::binary);
+  const std::string whole((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+  ASSERT_GT(whole.size(), 100u);
+  std::string longer = whole;
+  longer[70] = (char)0xFF;  // dmDriverExtra (after the device name and three words): past the file's end
+  longer[71] = (char)0x7F;
+  struct BadDevmode {
+    const char* name;
+    std::string bytes;
+    const char* says;
+  } bad[] = {
+      {"empty.dm", "", "is not a DEVMODE"},
+      {"short.dm", whole.substr(0, 100), "is not a DEVMODE"},
+      {"longer.dm", longer, "is shorter than it says"},
+  };
+  for (const BadDevmode& b : bad) {
+    ToolRun refused = RunTool("qxvui", "sheet --printer 'QXV Ui Test' --devmode " + Write(b.name, b.bytes) + " --script " + cancel);
+    EXPECT_EQ(refused.code, 2) << b.name << "\n" << refused.out;
+    EXPECT_NE(refused.out.find(b.says), std::string::npos) << b.name << "\n" << refused.out;
+    EXPECT_EQ(refused.out.find("result "), std::string::npos) << b.name << "\n" << refused.out;
+  }
   std::string printer = Write("printer.txt", "dialog \"QXV Ui Test Properties\"\n  ok\n");
   r = RunTool("qxvui", "sheet --printer 'QXV Ui Test' --printer-sheet --script " + printer);
   EXPECT_EQ(r.code, 0) << r.out;
