@@ -3,10 +3,13 @@
 //   qxvui sheet --printer NAME [--printer-sheet] [--devmode FILE] [--add-page EXPORT:TEMPLATE]...
 //               [--script FILE] [--png DIR] [-o FILE]
 //   qxvui template ID [--script FILE] [--png FILE]
+//   qxvui dialog --printer NAME --id N [--devmode FILE] [--script FILE] [--png DIR] [-o FILE]
 //
 // Prints what the program showed (message boxes, help, shell and theme requests), the sheet's
 // pages by title, the result, the printer data the sheet wrote and, for the document sheet, each
-// DEVMODE field it changed. Exit 0 done, 1 usage, 2 failure.
+// DEVMODE field it changed; or one pop-up of the document sheet opened by its template id
+// through the launcher its pages use, its result and the fields it changed. Exit 0 done, 1
+// usage, 2 failure.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -35,7 +38,8 @@ int Usage() {
   fprintf(stderr,
           "usage: qxvui sheet --printer NAME [--printer-sheet] [--devmode FILE] [--add-page EXPORT:TEMPLATE]...\n"
           "                   [--script FILE] [--png DIR] [-o FILE]\n"
-          "       qxvui template ID [--script FILE] [--png FILE]\n");
+          "       qxvui template ID [--script FILE] [--png FILE]\n"
+          "       qxvui dialog --printer NAME --id N [--devmode FILE] [--script FILE] [--png DIR] [-o FILE]\n");
   return 1;
 }
 
@@ -60,6 +64,10 @@ void PrintEvents(const qxvui::Script& script) {
       {qxvui::Event::FolderDialog, "folder"},   {qxvui::Event::DialogOpened, "dialog"},
   };
   for (const qxvui::Event& e : script.Events()) {
+    if (e.kind == qxvui::Event::Report) {
+      printf("%s\n", U8(e.text).c_str());
+      continue;
+    }
     auto it = names.find(e.kind);
     if (it == names.end()) continue;
     printf("%s", it->second);
@@ -464,8 +472,40 @@ void AddPagesToFirstSheet(qxvui::Script* script, const std::vector<ExtraPage>& p
   };
 }
 
-int Sheet(int argc, char** argv) {
-  std::string printer, devmodeFile, scriptFile, pngDir, outFile, extra;
+// ---- one pop-up opened on the sheet's page ----
+
+using RunPopupFn = INT_PTR (*)(HWND owner, const PROPSHEETPAGEW* context, int templateId);
+
+struct PopupRun {
+  int templateId = 0;
+  bool ran = false;
+  INT_PTR result = 0;
+  std::string failure;
+};
+
+// At the first sheet's first idle moment the pop-up opens on the page it shows, through the
+// launcher of QXVUIPRC (the library the sheet's pages use) with the page's own context; the
+// sheet is then closed with OK when the pop-up answered OK, else with Cancel.
+void RunPopupOnFirstSheet(qxvui::Script* script, std::shared_ptr<PopupRun> run, const PageParameterWatch* watch) {
+  auto previous = script->sheetOpened;
+  script->sheetOpened = [previous, run, watch](HWND sheet) {
+    if (previous) previous(sheet);
+    if (run->ran) return;
+    run->ran = true;
+    HWND page = nullptr;
+    const PROPSHEETPAGEW* context = nullptr;
+    HMODULE ui = GetModuleHandleW(u"QXVUIPRC.DLL");
+    auto open = ui ? reinterpret_cast<RunPopupFn>(GetProcAddress(ui, "QxvRunPopupDialog")) : nullptr;
+    if (!watch->SheetPage(sheet, &page, &context)) run->failure = "the sheet shows no page to open the dialog on";
+    else if (!open) run->failure = "the printer's driver uses no QXVUIPRC with pop-up launchers";
+    else run->result = open(page, context, run->templateId);
+    bool ok = run->failure.empty() && run->result == IDOK;
+    if (IsWindow(sheet)) SendMessageW(sheet, PSM_PRESSBUTTON, ok ? PSBTN_OK : PSBTN_CANCEL, 0);
+  };
+}
+
+int Sheet(int argc, char** argv, bool popup = false) {
+  std::string printer, devmodeFile, scriptFile, pngDir, outFile, extra, popupId;
   std::vector<ExtraPage> extraPages;
   bool printerSheet = false;
   for (int i = 2; i < argc; ++i) {
@@ -475,17 +515,24 @@ int Sheet(int argc, char** argv) {
       *v = argv[++i];
       return true;
     };
-    if (a == "--printer-sheet") printerSheet = true;
-    else if (a == "--add-page") {
+    if (a == "--printer-sheet" && !popup) printerSheet = true;
+    else if (a == "--add-page" && !popup) {
       ExtraPage p;
       if (!value(&extra) || !ParseExtraPage(extra, &p)) return Usage();
       extraPages.push_back(p);
     } else if (!((a == "--printer" && value(&printer)) || (a == "--devmode" && value(&devmodeFile)) ||
                (a == "--script" && value(&scriptFile)) || (a == "--png" && value(&pngDir)) ||
-               (a == "-o" && value(&outFile))))
+               (a == "-o" && value(&outFile)) || (popup && a == "--id" && value(&popupId))))
       return Usage();
   }
   if (printer.empty()) return Usage();
+  auto run = std::make_shared<PopupRun>();
+  if (popup) {
+    char* end = nullptr;
+    long id = strtol(popupId.c_str(), &end, 10);
+    if (popupId.empty() || !end || *end || id <= 0 || id > 0xFFFF) return Usage();
+    run->templateId = (int)id;
+  }
   qxvui::Script script;
   std::string why;
   if (!LoadScript(scriptFile, pngDir, &script, &why)) return Fail(scriptFile + ": " + why);
@@ -513,6 +560,7 @@ int Sheet(int argc, char** argv) {
   AddPagesToFirstSheet(&script, extraPages, &watch);
   auto pages = std::make_shared<std::string>();
   RecordPages(&script, pages);
+  if (popup) RunPopupOnFirstSheet(&script, run, &watch);
   const std::map<std::u16string, DataValue> dataBefore = ReadPrinterData(h);
   const std::map<std::u16string, DataValue> userBefore = printerSheet ? ReadUserValues(h, name) : decltype(userBefore){};
   const std::map<std::u16string, FormValue> formsBefore = printerSheet ? ReadForms(h) : decltype(formsBefore){};
@@ -548,7 +596,7 @@ int Sheet(int argc, char** argv) {
       } else {
         std::vector<BYTE> given;
         if (!devmodeFile.empty() && !ReadFile(devmodeFile, &given)) code = Fail("cannot read " + devmodeFile);
-        else if (!given.empty() && given.size() < sizeof(DEVMODEW)) code = Fail(devmodeFile + " is not a DEVMODE");
+        else if (!devmodeFile.empty() && given.size() < sizeof(DEVMODEW)) code = Fail(devmodeFile + " is not a DEVMODE");
         PDEVMODEW input = nullptr;
         if (!code && !given.empty()) {
           // Only as long as it says it is: the declared sizes must lie inside the file.
@@ -565,9 +613,18 @@ int Sheet(int argc, char** argv) {
         PrintEvents(script);
         if (!code && r < 0) {
           code = Fail("the document sheet failed (error " + std::to_string(error) + ")");
+        } else if (!code && popup && !run->ran) {
+          code = Fail("the document sheet closed before the dialog could open");
+        } else if (!code && popup && !run->failure.empty()) {
+          code = Fail(run->failure);
+        } else if (!code && popup && run->result == -2) {
+          code = Fail("no launcher opens template " + std::to_string(run->templateId) + " on this printer's pages");
+        } else if (!code && popup && run->result == -1) {
+          code = Fail("no template " + std::to_string(run->templateId) + " in QXVLIBWS");
         } else if (!code) {
-          if (!pages->empty()) printf("%s\n", pages->c_str());
-          printf("result %s\n", r == IDOK ? "IDOK" : "IDCANCEL");
+          if (!popup && !pages->empty()) printf("%s\n", pages->c_str());
+          if (popup) printf("result %s\n", run->result == IDOK ? "IDOK" : "IDCANCEL");
+          else printf("result %s\n", r == IDOK ? "IDOK" : "IDCANCEL");
           PrintPrinterDataChanges(dataBefore, ReadPrinterData(h));
           PrintChanges(in, out);
           if (!outFile.empty()) {
@@ -593,28 +650,6 @@ struct View {
   bool pngFailed = false;
 };
 
-std::string Describe(HWND c) {
-  WCHAR cls[64] = {};
-  GetClassNameW(c, cls, 64);
-  std::u16string className = cls, text = qxvui::TextOf(c);
-  std::string line = "control " + std::to_string(GetDlgCtrlID(c)) + " " + U8(className) + " \"" + U8(text) + "\"";
-  LONG style = GetWindowLongW(c, GWL_STYLE);
-  if (className == u"Button") {
-    LRESULT check = SendMessageW(c, BM_GETCHECK, 0, 0);
-    if (check == BST_CHECKED) line += " checked";
-    else if (check == BST_INDETERMINATE) line += " indeterminate";
-  } else if (className == u"ComboBox" || className == u"ListBox") {
-    LRESULT sel = SendMessageW(c, className == u"ComboBox" ? CB_GETCURSEL : LB_GETCURSEL, 0, 0);
-    LRESULT count = SendMessageW(c, className == u"ComboBox" ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
-    line += " items " + std::to_string(count) + " selected " + std::to_string(sel);
-  } else if (className == u"msctls_updown32") {
-    line += " position " + std::to_string((int)SendMessageW(c, UDM_GETPOS32, 0, 0));
-  }
-  if (style & WS_DISABLED) line += " disabled";
-  if (!(style & WS_VISIBLE)) line += " hidden";
-  return line;
-}
-
 INT_PTR CALLBACK ViewProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   View* v = reinterpret_cast<View*>(GetWindowLongPtrW(h, DWLP_USER));
   switch (m) {
@@ -625,8 +660,8 @@ INT_PTR CALLBACK ViewProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) {
         // The template as it was when left.
         if (v) {
-          for (HWND c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) v->lines.push_back(Describe(c));
-          if (!v->png.empty() && !QxvWriteWindowPng(h, v->png.c_str())) v->pngFailed = true;
+          for (HWND c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) v->lines.push_back(qxvui::DescribeControl(c));
+          if (!v->png.empty() && !QxvWriteFramedWindowPng(h, v->png.c_str())) v->pngFailed = true;
         }
         EndDialog(h, LOWORD(wp));
         return TRUE;
@@ -678,5 +713,6 @@ int main(int argc, char** argv) {
   std::string cmd = argv[1];
   if (cmd == "sheet") return Sheet(argc, argv);
   if (cmd == "template") return Template(argc, argv);
+  if (cmd == "dialog") return Sheet(argc, argv, true);
   return Usage();
 }

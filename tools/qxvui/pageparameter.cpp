@@ -23,14 +23,24 @@ LRESULT CALLBACK NoteInitDialog(int code, WPARAM wp, LPARAM lp) {
   return CallNextHookEx(g_hook, code, wp, lp);
 }
 
-// The parameter noted for a window the sheet names as one of its pages.
-bool PageParameter(HWND sheet, HWND page, LPARAM* parameter) {
-  if (!page || (int)SendMessageW(sheet, PSM_HWNDTOINDEX, (WPARAM)page, 0) < 0) return false;
+// The PROPSHEETPAGE noted for a window the sheet names as one of its pages.
+const PROPSHEETPAGEW* PageStart(HWND sheet, HWND page) {
+  if (!page || (int)SendMessageW(sheet, PSM_HWNDTOINDEX, (WPARAM)page, 0) < 0) return nullptr;
   auto it = Seen().find(page);
-  if (it == Seen().end() || !it->second) return false;
+  if (it == Seen().end() || !it->second) return nullptr;
   // The sheet's page was started with the PROPSHEETPAGE it keeps for the page's life.
-  *parameter = reinterpret_cast<const PROPSHEETPAGEW*>(it->second)->lParam;
-  return true;
+  return reinterpret_cast<const PROPSHEETPAGEW*>(it->second);
+}
+
+// The page the sheet shows, else the first of its created pages this watch saw start.
+HWND WatchedPage(HWND sheet) {
+  HWND current = (HWND)SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0);
+  if (PageStart(sheet, current)) return current;
+  for (WPARAM i = 0;; ++i) {
+    if (!SendMessageW(sheet, PSM_INDEXTOPAGE, i, 0)) return nullptr;
+    HWND page = (HWND)SendMessageW(sheet, PSM_INDEXTOHWND, i, 0);
+    if (PageStart(sheet, page)) return page;
+  }
 }
 
 }  // namespace
@@ -48,12 +58,19 @@ PageParameterWatch::~PageParameterWatch() {
   Seen().clear();
 }
 
-bool PageParameterWatch::SheetPageParameter(HWND sheet, LPARAM* parameter) const {
+bool PageParameterWatch::SheetPage(HWND sheet, HWND* page, const PROPSHEETPAGEW** psp) const {
   if (!hook_ || !sheet) return false;
-  if (PageParameter(sheet, (HWND)SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0), parameter)) return true;
-  for (WPARAM i = 0;; ++i) {
-    HPROPSHEETPAGE handle = (HPROPSHEETPAGE)SendMessageW(sheet, PSM_INDEXTOPAGE, i, 0);
-    if (!handle) return false;
-    if (PageParameter(sheet, (HWND)SendMessageW(sheet, PSM_INDEXTOHWND, i, 0), parameter)) return true;
-  }
+  HWND found = WatchedPage(sheet);
+  if (!found) return false;
+  *page = found;
+  *psp = PageStart(sheet, found);
+  return true;
+}
+
+bool PageParameterWatch::SheetPageParameter(HWND sheet, LPARAM* parameter) const {
+  HWND page = nullptr;
+  const PROPSHEETPAGEW* psp = nullptr;
+  if (!SheetPage(sheet, &page, &psp)) return false;
+  *parameter = psp->lParam;
+  return true;
 }

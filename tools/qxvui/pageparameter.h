@@ -7,6 +7,7 @@
 #pragma once
 
 #include "windows.h"
+#include "prsht.h"
 #include "winuser.h"
 
 class PageParameterWatch {
@@ -20,6 +21,9 @@ class PageParameterWatch {
   // The lParam of the PROPSHEETPAGE the sheet's current page (else its first created page) was
   // made with; false when the sheet has no created page this watch saw start.
   bool SheetPageParameter(HWND sheet, LPARAM* parameter) const;
+  // The page the sheet shows now (else its first created page) and the PROPSHEETPAGE it was
+  // started with, which the page keeps as its context; false as above.
+  bool SheetPage(HWND sheet, HWND* page, const PROPSHEETPAGEW** psp) const;
 
  private:
   HHOOK hook_ = nullptr;

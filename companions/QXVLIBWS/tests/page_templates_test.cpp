@@ -267,7 +267,7 @@ TEST(PageTemplates, QxvUiDrawsTheBasicPage) {
   std::ofstream(script) << "dialog 200\n  click 1014\n  key 27\n";
   ToolRun r = RunTool("qxvui", "template 200 --script " + script + " --png " + png);
   ASSERT_EQ(r.code, 0) << r.out;
-  EXPECT_NE(r.out.find("control 1014 Button \"Collate\" checked\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("control 1014 Button \"Collate\" checked enabled\n"), std::string::npos) << r.out;
   // Where the controls lie in pixels: the same template created here.
   HWND host = CreateWindowExW(0, u"Static", u"host", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
   HWND page = CreateDialogParamW(Templates(), MAKEINTRESOURCEW(200), host,

@@ -384,9 +384,9 @@ TEST(CustomSizeDialog, ToolShowsTheTypedWidthAndTheCheckedUnit) {
   std::ofstream(script) << "dialog 151\n  type 1336 150\n  click 1241\n  ok\n";
   ToolRun r = RunTool("qxvui", "template 151 --script '" + script + "' --png '" + png + "'");
   EXPECT_EQ(r.code, 0) << r.out;
-  EXPECT_NE(r.out.find("control 1336 Edit \"150\"\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("control 1241 Button \"inch\" checked\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("control 1240 Button \"mm\"\n"), std::string::npos) << "the other unit is cleared";
+  EXPECT_NE(r.out.find("control 1336 Edit \"150\" enabled\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("control 1241 Button \"inch\" checked enabled\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("control 1240 Button \"mm\" unchecked enabled\n"), std::string::npos) << "the other unit is cleared";
   EXPECT_NE(r.out.find("result IDOK\n"), std::string::npos) << r.out;
   ToolRun m = RunCommandLine("mutool draw -q -F pnm -c rgb -o /dev/null '" + png + "' 2>&1");
   EXPECT_EQ(m.code, 0) << m.out;

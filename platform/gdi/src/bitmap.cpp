@@ -96,10 +96,11 @@ static int NearestIndex(const std::vector<RGBQUAD>& colors, uint32_t p) {
   return best;
 }
 
-void Bitmap::Pull() {
+void Bitmap::Pull(int firstRow, int endRow) {
   if (!dib || !bits) return;
   Cairo().surface_flush(canvas);
-  for (int y = 0; y < height; y++) {
+  if (endRow < 0 || endRow > height) endRow = height;
+  for (int y = std::max(0, firstRow); y < endRow; y++) {
     const uint8_t* src = bits + size_t(topDown ? y : height - 1 - y) * size_t(dibStride);
     uint32_t* dst = Row(y);
     for (int x = 0; x < width; x++) {
@@ -132,18 +133,20 @@ void Bitmap::Pull() {
   Cairo().surface_mark_dirty(canvas);
 }
 
-void Bitmap::Push() {
+void Bitmap::Push(int firstRow, int endRow) {
   Cairo().surface_flush(canvas);
+  if (endRow < 0 || endRow > height) endRow = height;
+  firstRow = std::max(0, firstRow);
   if (!dib) {
     if (bpp < 24 || bpp == 16)
-      for (int y = 0; y < height; y++) {
+      for (int y = firstRow; y < endRow; y++) {
         uint32_t* row = Row(y);
         for (int x = 0; x < width; x++) row[x] = Quantise(row[x]);
       }
     Cairo().surface_mark_dirty(canvas);
     return;
   }
-  for (int y = 0; y < height; y++) {
+  for (int y = firstRow; y < endRow; y++) {
     uint8_t* dst = bits + size_t(topDown ? y : height - 1 - y) * size_t(dibStride);
     uint32_t* row = Row(y);
     if (bpp == 1 || bpp == 4) memset(dst, 0, size_t(dibStride));
@@ -539,7 +542,8 @@ UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colors) {
   auto d = qxvgdi::GetDC(dc);
   Bitmap* b = d ? d->Surface() : nullptr;
   if (!b || !b->dib || !colors) return 0;
-  b->Push();  // keep the indices; they now show the new colours
+  // The indices stay as they are (the bits are current after every drawing step); the canvas
+  // shows them in the new colours.
   UINT n = 0;
   for (; n < count && start + n < b->colors.size(); n++) b->colors[start + n] = colors[n];
   b->Pull();

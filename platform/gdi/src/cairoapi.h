@@ -10,7 +10,8 @@
 #define QXV_CAIRO_FUNCTIONS(X)                                                                          \
   X(arc) X(close_path) X(create) X(destroy) X(fill) X(font_options_create) X(font_options_destroy)       \
   X(font_options_set_antialias) X(font_options_set_hint_metrics) X(font_options_set_hint_style)          \
-  X(ft_font_face_create_for_pattern) X(ft_font_face_set_synthesize) X(image_surface_create)               \
+  X(ft_font_face_create_for_pattern) X(ft_font_face_set_synthesize) X(format_stride_for_width)            \
+  X(image_surface_create) X(image_surface_create_for_data)                                               \
   X(image_surface_get_data) X(image_surface_get_stride) X(line_to) X(matrix_init_rotate)                  \
   X(matrix_init_scale) X(matrix_multiply) X(move_to) X(new_sub_path) X(rectangle)                         \
   X(region_contains_point) X(region_contains_rectangle) X(region_copy) X(region_create)                   \

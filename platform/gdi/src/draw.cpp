@@ -2,6 +2,8 @@
 // operation) and the line and shape functions.
 #include "gdi_internal.h"
 
+#include <algorithm>
+
 #include <dlfcn.h>
 
 #include <cmath>
@@ -9,8 +11,21 @@
 
 namespace qxvgdi {
 
+namespace {
+// The bytes of the thread's last masks: a fresh surface-sized allocation (and its page faults)
+// for every drawing step cost more than the drawing itself.
+thread_local std::vector<std::vector<uint8_t>> t_freeMaskPixels;
+}  // namespace
+
 Mask::Mask(int w, int h) : width(w), height(h) {
-  surface = Cairo().image_surface_create(CAIRO_FORMAT_A8, w > 0 ? w : 1, h > 0 ? h : 1);
+  const int cw = w > 0 ? w : 1, ch = h > 0 ? h : 1;
+  const int stride = Cairo().format_stride_for_width(CAIRO_FORMAT_A8, cw);
+  if (!t_freeMaskPixels.empty()) {
+    pixels = std::move(t_freeMaskPixels.back());
+    t_freeMaskPixels.pop_back();
+  }
+  pixels.assign(size_t(stride) * size_t(ch), 0);
+  surface = Cairo().image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_A8, cw, ch, stride);
   cr = Cairo().create(surface);
   Cairo().set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   Cairo().set_source_rgba(cr, 0, 0, 0, 1);
@@ -18,6 +33,7 @@ Mask::Mask(int w, int h) : width(w), height(h) {
 Mask::~Mask() {
   Cairo().destroy(cr);
   Cairo().surface_destroy(surface);
+  if (t_freeMaskPixels.size() < 4) t_freeMaskPixels.push_back(std::move(pixels));
 }
 uint8_t* Mask::Row(int y) const {
   return Cairo().image_surface_get_data(surface) + size_t(y) * size_t(Cairo().image_surface_get_stride(surface));
@@ -103,10 +119,20 @@ void Compose(DC& dc, Mask& mask, COLORREF color, const Brush* pattern, int rop2,
   Bitmap* b = dc.Surface();
   if (!b) return;
   Cairo().surface_flush(mask.surface);
-  b->Pull();
+  // Only the rows the mask covers are read, changed and written back.
+  const int rows = std::min(b->height, mask.height), cols = std::min(b->width, mask.width);
+  int first = 0, end = rows;
+  auto covered = [&](int y) {
+    const uint8_t* m = mask.Row(y);
+    return std::any_of(m, m + cols, [](uint8_t c) { return c != 0; });
+  };
+  while (first < end && !covered(first)) ++first;
+  while (end > first && !covered(end - 1)) --end;
+  if (first >= end) return;
+  b->Pull(first, end);
   Cairo().surface_flush(b->canvas);
   uint32_t solid = ToXrgb(ResolveColor(dc, color));
-  for (int y = 0; y < b->height && y < mask.height; y++) {
+  for (int y = first; y < end; y++) {
     const uint8_t* m = mask.Row(y);
     uint32_t* row = b->Row(y);
     for (int x = 0; x < b->width && x < mask.width; x++) {
@@ -119,7 +145,7 @@ void Compose(DC& dc, Mask& mask, COLORREF color, const Brush* pattern, int rop2,
     }
   }
   Cairo().surface_mark_dirty(b->canvas);
-  b->Push();
+  b->Push(first, end);
 }
 
 void MaskLine(Mask& m, int x0, int y0, int x1, int y1, int dash, int* phase) {

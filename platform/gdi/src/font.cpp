@@ -12,14 +12,30 @@
 
 #include "qxvfontlibs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <vector>
 
 namespace qxvgdi {
 
 namespace {
 std::mutex gCairoLock;
 std::map<std::tuple<std::string, int, int>, cairo_font_face_t*> gCairoFaces;
+
+// The faces drawn with last stay open: a face is opened (its file mapped) when a text call
+// realises a font and closed when the last user lets it go, which without this would be at the
+// end of every text call.
+void KeepOpen(const std::shared_ptr<qxvfonts::OpenFace>& face) {
+  static std::mutex lock;
+  static std::vector<std::shared_ptr<qxvfonts::OpenFace>> recent;
+  if (!face) return;
+  std::lock_guard<std::mutex> g(lock);
+  auto it = std::find(recent.begin(), recent.end(), face);
+  if (it != recent.end()) recent.erase(it);
+  recent.insert(recent.begin(), face);
+  if (recent.size() > 8) recent.pop_back();
+}
 }  // namespace
 
 std::vector<uint32_t> CodePoints(const WCHAR* text, int count, std::vector<int>* unitIndex) {
@@ -50,6 +66,7 @@ bool Realize(const DC& dc, const LOGFONTW& lf, Realized& out) {
   out.catalogue = res.catalogue;
   out.info = res.face;
   out.face = qxvfonts::Open(res.face->path, res.face->index);
+  KeepOpen(out.face);
   if (!out.face) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return false;

@@ -83,8 +83,10 @@ struct Bitmap : Object {
   bool Create(int w, int h);
   uint32_t* Row(int y) const;
   int Stride() const;
-  void Pull();                  // DIB bits -> canvas
-  void Push();                  // canvas -> quantised canvas (and DIB bits)
+  // DIB bits -> canvas, and canvas -> quantised canvas (and DIB bits); only the rows from
+  // firstRow up to (not including) endRow when given, for a drawing step that touched no others.
+  void Pull(int firstRow = 0, int endRow = -1);
+  void Push(int firstRow = 0, int endRow = -1);
   bool NeedsSync() const { return dib || bpp < 24 || bpp == 16; }
   uint32_t Quantise(uint32_t xrgb) const;
 };
@@ -170,9 +172,12 @@ COLORREF ResolveColor(const DC& dc, COLORREF c);
 struct Mask {
   Mask(int w, int h);
   ~Mask();
+  Mask(const Mask&) = delete;
+  Mask& operator=(const Mask&) = delete;
   cairo_surface_t* surface;
   cairo_t* cr;
   int width, height;
+  std::vector<uint8_t> pixels;  // the surface's bytes, reused by the thread's next mask
   uint8_t* Row(int y) const;
   void SetPixel(int x, int y);
 };

@@ -472,7 +472,7 @@ int GetObjectW(HGDIOBJ object, int size, LPVOID buffer) {
       ds.dsBm.bmBitsPixel = WORD(b->bpp);
       ds.dsBm.bmWidthBytes = b->dib ? b->dibStride : ((b->width * b->bpp + 15) / 16) * 2;
       if (b->dib) {
-        b->Push();
+        // Every drawing step writes the rows it changed back into the bits, so they are current.
         ds.dsBm.bmBits = b->bits;
         ds.dsBmih.biSize = sizeof(BITMAPINFOHEADER);
         ds.dsBmih.biWidth = b->width;

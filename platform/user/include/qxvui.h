@@ -41,20 +41,45 @@ void ToggleListViewCheck(HWND listview, int index);
 void ClickListViewColumn(HWND listview, int column);
 void SetTrackBar(HWND trackbar, int position);  // drag the thumb
 void Close(HWND window);                        // the caption's close box
+void DoubleClick(HWND control);                 // on a list: its selected entry (else the first)
+// The pointer rests on the control's centre; the user waits, up to patience ms of the clock,
+// for a tool tip to show over it. Answers the tip window shown, null when none showed.
+HWND Hover(HWND control, DWORD patience = 5000);
+void Wheel(HWND control, int delta);            // the wheel turned at the control's centre
+void HelpKey(HWND control);                     // F1 with the focus on the control
+// The caption's "?" of the control's window, then a click on the control; false (and nothing
+// done) when that window has no "?".
+bool ContextHelp(HWND control);
 std::u16string TextOf(HWND window);
 // The tip a tool-tip window shows now (empty when hidden).
 std::u16string ShownTip(HWND tooltip);
-// A control of dialog by id, searching child dialogs and property pages too (visible first).
+// The text of a tool of any tool tip that covers the control's centre, shown or not; false
+// when no tool covers it.
+bool ToolTipTextOf(HWND control, std::u16string* text);
+// A control of dialog by id: in the page or child dialog it shows first, then among its own
+// controls, then in the pop-ups open over it; depth unbounded, a visible control before a
+// hidden one, never a control of a hidden page or child dialog.
 HWND FindControl(HWND dialog, int id);
+// One line for the control as it is: "control ID CLASS "TEXT"", its state (checked, unchecked or
+// indeterminate for check boxes and radio buttons; items and selection of lists, combos, list
+// views and tabs; position of up-down controls and track bars), then "enabled" or "disabled",
+// "hidden" when it is not visible and "clipped NEED>HAVE" when its caption did not fit when it
+// was last painted (the pixels the text needs and those it had, across or down).
+std::string DescribeControl(HWND control);
+// Whether the control's caption fitted when it was last painted: *need and *have (when given)
+// are the pixels its text needs and those it had, across or down. True for a control that
+// has painted no caption.
+bool CaptionFits(HWND control, int* need = nullptr, int* have = nullptr);
 
 // ---- the script ----
 struct Event {
   enum Kind { DialogOpened, DialogClosed, MessageBox, ColorDialog, FileDialog, FolderDialog, Help, HtmlHelp,
-              ShellExecute, PopupMenu, Theme };
+              ShellExecute, PopupMenu, Theme, Report };
   Kind kind;
   int id = 0;              // template id of a dialog, menu command chosen
   std::u16string caption;  // dialog or message-box caption, verb of a shell request
-  std::u16string text;     // message-box text, file of a help or shell request, chosen path
+  std::u16string text;     // message-box text, file of a help or shell request, chosen path, a
+                           // step's report line (what hover, tip, help, contexthelp and state saw)
   UINT type = 0;           // message-box type, help command
   INT_PTR result = 0;      // what the call answered
   DWORD_PTR data = 0;      // help context
@@ -75,12 +100,25 @@ class DialogSteps {
   DialogSteps& SelectTab(int index);  // the dialog's (or sheet's) tab control
   DialogSteps& Press(int psbtn);      // a property-sheet button (PSBTN_*)
   DialogSteps& Wait(DWORD ms);
+  DialogSteps& DoubleClick(int control);
+  DialogSteps& ColumnClick(int listview, int column);
+  DialogSteps& ListViewCheck(int listview, int item, bool on);  // ticks or clears an entry's check box
+  DialogSteps& Track(int trackbar, int position);
+  DialogSteps& Wheel(int control, int delta);
+  // Steps that report what they saw (an Event::Report line):
+  DialogSteps& Hover(int control);        // tip ID "TEXT", or tip ID (none) when no tip showed
+  DialogSteps& Tip(int control);          // the text of the tip over the control, shown or not
+  DialogSteps& Help(int control);         // F1: help ID -> WM_HELP id N, or -> no WM_HELP
+  DialogSteps& ContextHelp(int control);  // the caption's "?", then a click on the control
+  DialogSteps& State(int control = 0);    // DescribeControl lines; 0: every control of the
+                                          // dialog, or of the page a sheet shows
   DialogSteps& Do(std::function<void(HWND dialog)> fn);
   DialogSteps& Ok() { return Click(IDOK); }
   DialogSteps& Cancel() { return Click(IDCANCEL); }
 
   struct Step {
-    enum Kind { Type, Click, Choose, ChooseText, Check, Spin, Key, SelectTab, Press, Wait, Do } kind;
+    enum Kind { Type, Click, Choose, ChooseText, Check, Spin, Key, SelectTab, Press, Wait, DoubleClick, ColumnClick,
+                ListViewCheck, Track, Wheel, Hover, Tip, Help, ContextHelp, State, Do } kind;
     int control = 0;
     int value = 0;
     std::u16string text;
@@ -121,16 +159,22 @@ class Script {
   //   wait <ms> | ok | cancel | press ok|apply|cancel|help | png <file name> (into pngFolder)
   //   listbox <id> <index> | listview <id> <index> | context <control> | hold <vk> | release <vk>
   //   page <template id> (a property sheet's page, chosen by its tab)
+  //   dblclick <control> | columnclick <listview> <column> | lvcheck <listview> <item> on|off
+  //   track <trackbar> <position> | wheel <control> <delta> | hover <control> | tip <control>
+  //   help <control> | contexthelp <control> | state [<control>]
   // A block starts with "dialog <id>", "dialog \"caption\"" or "sheet" (the next property sheet);
   // and at the left margin: messagebox <answer> [text], color <0xBBGGRR>|cancel,
   // file <path> [filter index]|cancel, folder <path>|cancel, menu <id>, shell <result>.
   bool Parse(std::string_view text, std::string* error);
   std::string pngFolder;  // where "png" steps write (set before Parse; empty: the current folder)
   bool LoadFile(const std::string& path, std::string* error);
-  // When set, every page a property sheet shows is written as <shownFolder>/page-<id>.png as it
-  // was when left, and every other modal dialog as dialog-<id>.png when it closes.
+  // When set, every page a property sheet shows is written as <shownFolder>/page-<id>.png (the
+  // sheet with its frame and caption, showing that page) as it was when left, every other modal
+  // dialog as dialog-<id>.png when it closes, and each message box as msgbox-<n>.png (n from 1,
+  // in the order they were shown).
   std::string shownFolder;
   int pictureFailures = 0;
+  int messageBoxes = 0;  // message boxes shown so far
   // Called once for each property sheet, at its first idle moment, before its steps run.
   std::function<void(HWND sheet)> sheetOpened;
 

@@ -55,6 +55,7 @@ typedef WNDENUMPROC ENUMWINDOWSPROC;
 #define WM_WINDOWPOSCHANGED 0x0047
 #define WM_NOTIFY 0x004E
 #define WM_HELP 0x0053
+#define WM_KEYF1 0x004D
 #define WM_NOTIFYFORMAT 0x0055
 #define WM_CONTEXTMENU 0x007B
 #define WM_STYLECHANGING 0x007C
@@ -85,6 +86,8 @@ typedef WNDENUMPROC ENUMWINDOWSPROC;
 #define WM_INITDIALOG 0x0110
 #define WM_COMMAND 0x0111
 #define WM_SYSCOMMAND 0x0112
+#define SC_CLOSE 0xF060
+#define SC_CONTEXTHELP 0xF180
 #define WM_TIMER 0x0113
 #define WM_HSCROLL 0x0114
 #define WM_VSCROLL 0x0115
@@ -112,7 +115,14 @@ typedef WNDENUMPROC ENUMWINDOWSPROC;
 #define WM_RBUTTONDBLCLK 0x0206
 #define WM_MBUTTONDOWN 0x0207
 #define WM_MBUTTONUP 0x0208
+#define WM_MBUTTONDBLCLK 0x0209
 #define WM_MOUSEWHEEL 0x020A
+#define WHEEL_DELTA 120
+#define GET_WHEEL_DELTA_WPARAM(wp) ((short)HIWORD(wp))
+#define MK_LBUTTON 0x0001
+#define MK_RBUTTON 0x0002
+#define MK_SHIFT 0x0004
+#define MK_CONTROL 0x0008
 #define WM_MOUSELAST 0x020E
 #define WM_PARENTNOTIFY 0x0210
 #define WM_ENTERMENULOOP 0x0211
@@ -1254,6 +1264,10 @@ BOOL DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT grfFlags);
 #define DFC_SCROLL 3
 #define DFC_BUTTON 4
 #define DFCS_CAPTIONCLOSE 0x0000
+#define DFCS_CAPTIONMIN 0x0001
+#define DFCS_CAPTIONMAX 0x0002
+#define DFCS_CAPTIONRESTORE 0x0003
+#define DFCS_CAPTIONHELP 0x0004
 #define DFCS_MENUCHECK 0x0001
 #define DFCS_SCROLLUP 0x0000
 #define DFCS_SCROLLDOWN 0x0001
@@ -1283,3 +1297,7 @@ BOOL ScrollWindow(HWND hWnd, int XAmount, int YAmount, const RECT* lpRect, const
 // Writes what window and its visible children look like now (painted afresh) to a PNG file.
 // Not a Windows API.
 BOOL QxvWriteWindowPng(HWND window, const char* path);
+// The same with the window's frame and caption around it as the screen shows them (a caption
+// with the window's title and its close and "?" buttons for WS_CAPTION, a dialog, sizing or
+// one-pixel frame by its styles), and the pop-ups open over it. Not a Windows API.
+BOOL QxvWriteFramedWindowPng(HWND window, const char* path);

@@ -137,8 +137,8 @@ void PaintPush(HWND h, ButtonState* s, HDC dc, const RECT& rc, bool disabled) {
   if (down) OffsetRect(&e, 1, 1);
   if (w->style & (BS_BITMAP | BS_ICON)) PaintImage(dc, e, s);
   else
-    look::Text(dc, h, e, w->text, DT_CENTER | DT_VCENTER | ((w->style & BS_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE),
-               disabled);
+    look::Caption(dc, h, e, w->text,
+                  DT_CENTER | DT_VCENTER | ((w->style & BS_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE), disabled);
   if (s->focused) {
     RECT f = r;
     InflateRect(&f, -3, -3);
@@ -162,7 +162,7 @@ void PaintGroup(HWND h, HDC dc, const RECT& rc, bool disabled) {
   RECT t{rc.left + 8, rc.top, std::min<LONG>(rc.right - 2, rc.left + 8 + tw + 4), rc.top + tm.tmHeight};
   look::Fill(dc, t, back);
   t.left += 2;
-  look::Text(dc, h, t, w->text, DT_LEFT | DT_TOP | DT_SINGLELINE, disabled);
+  look::Caption(dc, h, t, w->text, DT_LEFT | DT_TOP | DT_SINGLELINE, disabled);
 }
 
 void PaintCheck(HWND h, ButtonState* s, HDC dc, const RECT& rc, bool disabled) {
@@ -179,8 +179,8 @@ void PaintCheck(HWND h, ButtonState* s, HDC dc, const RECT& rc, bool disabled) {
   RECT box{right ? rc.right - kBox : rc.left, rc.top, right ? rc.right : rc.left + kBox, rc.bottom};
   DrawFrameControl(dc, &box, DFC_BUTTON, state);
   RECT text{right ? rc.left : rc.left + kBox + 4, rc.top, right ? rc.right - kBox - 4 : rc.right, rc.bottom};
-  look::Text(dc, h, text, w->text,
-             DT_LEFT | DT_VCENTER | ((w->style & BS_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE), disabled);
+  look::Caption(dc, h, text, w->text,
+                DT_LEFT | DT_VCENTER | ((w->style & BS_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE), disabled);
   if (s->focused && !w->text.empty()) {
     int tw = look::TextWidth(dc, h, w->text);
     HGDIOBJ old = SelectObject(dc, look::FontOf(h));
@@ -301,9 +301,16 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         Click(h, s);
       }
       return 0;
-    case WM_LBUTTONDBLCLK:
-      if (Find(h)->style & BS_NOTIFY) NotifyParentCommand(h, BN_DOUBLECLICKED);
-      return 0;
+    case WM_LBUTTONDBLCLK: {
+      // Radio buttons, owner-drawn buttons and those that ask for notifications tell their
+      // parent; for the others the second click of a double click is a click like the first.
+      const DWORD t = TypeOf(h);
+      if ((Find(h)->style & BS_NOTIFY) || t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON || t == BS_OWNERDRAW) {
+        NotifyParentCommand(h, BN_DOUBLECLICKED);
+        return 0;
+      }
+      return ButtonProc(h, WM_LBUTTONDOWN, wp, lp);
+    }
     case WM_ENABLE:
     case WM_SETTEXT: {
       LRESULT r = DefWindowProcW(h, m, wp, lp);

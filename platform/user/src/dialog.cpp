@@ -76,6 +76,7 @@ HWND CreateDialogFromTemplate(HINSTANCE inst, const void* tmpl, size_t size, HWN
     exStyle |= WS_EX_CONTROLPARENT;
   }
   if (style & DS_MODALFRAME) exStyle |= WS_EX_DLGMODALFRAME;
+  if (style & DS_CONTEXTHELP) exStyle |= WS_EX_CONTEXTHELP;
   if (modal) style &= ~WS_CHILD;
   int bx = t.hasFont ? 6 : 8, by = t.hasFont ? 13 : 16;
   RECT r{t.x, t.y, t.x + t.cx, t.y + t.cy};
@@ -144,6 +145,7 @@ HWND CreateDialogFromTemplate(HINSTANCE inst, const void* tmpl, size_t size, HWN
       }
       continue;
     }
+    if (Wnd* cw = Find(c)) cw->helpId = it.helpId;
     if (d->font) SendMessageW(c, WM_SETFONT, (WPARAM)d->font, 0);
   }
   if (!Find(h)) return nullptr;

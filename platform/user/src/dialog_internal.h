@@ -97,6 +97,42 @@ bool RunIdleHook(HWND dlg);
 void NoteDialogOpened(HWND dlg);
 void NoteDialogClosed(HWND dlg, INT_PTR result);
 
+// Tool tips: the mouse events of windows their tools subclass, the pointer moving on to
+// another window, and what the script asks of them.
+void RelayToToolTips(HWND h, UINT m, LPARAM lp);
+void ToolTipsCursorMoved(HWND under, HWND hit, POINT screen);
+HWND ToolTipShownOver(HWND control);                     // a tip shown now over the control's centre
+bool ToolTipTextOver(HWND control, std::u16string* text);  // the text of a tool over it
+
+// The pointer (pointer.cpp): the window an event at a screen point reaches, the caption's
+// context-help mode that turns the next click into WM_HELP, and help sent for a window.
+HWND PointerTarget(POINT screen);
+// The window the system's hit test names for the window under the pointer: past statics that
+// do not notify, to the window behind them.
+HWND HitWindow(HWND under);
+void EnterHelpMode(HWND root);
+void LeaveHelpMode();
+HWND HelpModeWindow();
+// WM_HELP to target with the HELPINFO of the control it belongs to (the window itself or its
+// ancestor whose parent is a dialog) and the pointer at screen.
+void SendHelpFor(HWND target, POINT screen);
+// The WM_HELP a dialog received first since the watch was started (control id 0 when none).
+struct HelpSeen {
+  bool seen = false;
+  int controlId = 0;
+  HWND dialog = nullptr;
+};
+void WatchHelp();
+HelpSeen HelpSeenSinceWatch();
+void NoteHelpMessage(HWND h, LPARAM lp);
+
+// The picture of a message box with that text, caption and type (msgboxpicture.cpp).
+bool WriteMessageBoxPicture(const std::u16string& text, const std::u16string& caption, UINT type, const std::string& path);
+
+// Property sheets and dialogs as the script sees them.
+bool IsSheet(HWND dlg);
+HWND RootDialog(HWND h);
+
 // Painting: the dialog font, and the owner-draw messages controls send while they paint.
 HFONT DialogFont(const DialogTemplate& t);
 void DeleteDialogFont(HFONT f);

@@ -62,6 +62,51 @@ void Text(HDC dc, HWND h, RECT r, const std::u16string& text, UINT format, bool 
   SelectObject(dc, oldFont);
 }
 
+namespace {
+
+// The size text takes in the DC's font, laid out by format within width (a word wider than the
+// line counts whole), prefixes taken out as DrawText takes them out.
+SIZE TextSize(HDC dc, const std::u16string& text, UINT format, int width) {
+  const UINT keep = format & (DT_WORDBREAK | DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS | DT_EXTERNALLEADING);
+  RECT all{0, 0, width, 0};
+  DrawTextW(dc, text.c_str(), (int)text.size(), &all, keep | DT_CALCRECT);
+  SIZE size{all.right - all.left, all.bottom - all.top};
+  if (format & DT_WORDBREAK) {
+    size.cx = 0;
+    size_t at = 0;
+    while (at <= text.size()) {
+      size_t end = text.find_first_of(u" \r\n", at);
+      std::u16string word = text.substr(at, end == std::u16string::npos ? std::u16string::npos : end - at);
+      if (!word.empty()) {
+        RECT one{0, 0, 0, 0};
+        DrawTextW(dc, word.c_str(), (int)word.size(), &one, (keep & ~DT_WORDBREAK) | DT_SINGLELINE | DT_CALCRECT);
+        size.cx = std::max<LONG>(size.cx, one.right - one.left);
+      }
+      if (end == std::u16string::npos) break;
+      at = end + 1;
+    }
+  }
+  return size;
+}
+
+}  // namespace
+
+void Caption(HDC dc, HWND h, RECT r, const std::u16string& text, UINT format, bool disabled) {
+  Wnd* w = Find(h);
+  if (dc && w) {
+    HGDIOBJ oldFont = SelectObject(dc, FontOf(h));
+    SIZE need = text.empty() ? SIZE{0, 0} : TextSize(dc, text, format, r.right - r.left);
+    SelectObject(dc, oldFont);
+    const int haveW = std::max<LONG>(0, r.right - r.left), haveH = std::max<LONG>(0, r.bottom - r.top);
+    // A line too wide, or wrapped lines too many for the height, is clipped.
+    bool wide = need.cx > haveW;
+    w->captionNeed = wide ? need.cx : need.cy;
+    w->captionHave = wide ? haveW : haveH;
+    w->captionVertical = !wide;
+  }
+  Text(dc, h, r, text, format, disabled);
+}
+
 int TextWidth(HDC dc, HWND h, const std::u16string& text) {
   if (!dc || text.empty()) return 0;
   HGDIOBJ oldFont = SelectObject(dc, FontOf(h));
@@ -250,9 +295,42 @@ BOOL DrawFrameControl(HDC dc, LPRECT rc, UINT type, UINT state) {
       COLORREF c = GetSysColor((state & DFCS_INACTIVE) ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
       if (type == DFC_MENU) {
         CheckMark(dc, r, c);
-      } else {
-        Line(dc, r.left + 3, r.top + 3, r.right - 3, r.bottom - 3, c);
-        Line(dc, r.right - 4, r.top + 3, r.left + 2, r.bottom - 3, c);
+        return TRUE;
+      }
+      switch (state & 0x000F) {
+        case DFCS_CAPTIONHELP: {
+          // A bold question mark.
+          LOGFONTW lf{};
+          GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+          lf.lfWeight = FW_BOLD;
+          lf.lfHeight = -std::max<LONG>(8, (r.bottom - r.top) - 4);
+          HFONT bold = CreateFontIndirectW(&lf);
+          HGDIOBJ old = SelectObject(dc, bold);
+          int mode = SetBkMode(dc, TRANSPARENT);
+          COLORREF oldColour = SetTextColor(dc, c);
+          RECT t = r;
+          DrawTextW(dc, u"?", 1, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+          SetTextColor(dc, oldColour);
+          SetBkMode(dc, mode);
+          SelectObject(dc, old);
+          DeleteObject(bold);
+          break;
+        }
+        case DFCS_CAPTIONMIN:
+          Line(dc, r.left + 4, r.bottom - 5, r.right - 5, r.bottom - 5, c);
+          Line(dc, r.left + 4, r.bottom - 4, r.right - 5, r.bottom - 4, c);
+          break;
+        case DFCS_CAPTIONMAX:
+        case DFCS_CAPTIONRESTORE: {
+          RECT box{r.left + 3, r.top + 3, r.right - 4, r.bottom - 3};
+          Frame(dc, box, c);
+          Line(dc, box.left, box.top + 1, box.right, box.top + 1, c);
+          break;
+        }
+        default:  // close
+          Line(dc, r.left + 3, r.top + 3, r.right - 3, r.bottom - 3, c);
+          Line(dc, r.right - 4, r.top + 3, r.left + 2, r.bottom - 3, c);
+          break;
       }
       return TRUE;
     }

@@ -33,6 +33,9 @@ void Line(HDC dc, int x0, int y0, int x1, int y1, COLORREF c);
 
 // Text of h's font in r; disabled text is grey with a light shadow. Keeps the DC's colours.
 void Text(HDC dc, HWND h, RECT r, const std::u16string& text, UINT format, bool disabled);
+// A control's own caption, drawn as Text draws it; what the text needs against what r gives it
+// is kept on h (see qxvui::CaptionFit).
+void Caption(HDC dc, HWND h, RECT r, const std::u16string& text, UINT format, bool disabled);
 // Width in pixels of text in h's font.
 int TextWidth(HDC dc, HWND h, const std::u16string& text);
 // Text with tab stops at the given pixel positions (relative to r.left), each segment clipped.

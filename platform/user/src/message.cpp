@@ -154,6 +154,12 @@ LRESULT SendMessageW(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     --q.sendDepth;
     return 0;
   }
+  if (m == WM_HELP) NoteHelpMessage(h, lp);
+  else if (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST && m != WM_MOUSEWHEEL) RelayToToolTips(h, m, lp);
+  if (!(w = Find(h)) || !w->proc) {
+    --q.sendDepth;
+    return 0;
+  }
   LRESULT r = w->proc(h, m, wp, lp);
   --q.sendDepth;
   return r;
@@ -258,6 +264,9 @@ BOOL TranslateMessage(const MSG* m) {
   if (!m || (m->message != WM_KEYDOWN && m->message != WM_SYSKEYDOWN)) return FALSE;
   WCHAR ch = 0;
   UINT vk = (UINT)m->wParam;
+  // A key ends the caption's help mode; F1 asks the window with the focus for help.
+  LeaveHelpMode();
+  if (vk == VK_F1 && m->message == WM_KEYDOWN && m->hwnd) PostMessageW(m->hwnd, WM_KEYF1, 0, 0);
   if (vk >= 'A' && vk <= 'Z') ch = (WCHAR)((GetKeyState(VK_SHIFT) < 0) ? vk : vk + 32);
   else if ((vk >= '0' && vk <= '9') || vk == VK_SPACE) ch = (WCHAR)vk;
   else if (vk == VK_RETURN) ch = u'\r';
@@ -724,14 +733,30 @@ LRESULT DefWindowProcW(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       if ((w->style & WS_CHILD) && Find(w->parent)) SendMessageW(w->parent, WM_CONTEXTMENU, wp, lp);
       return 0;
     case WM_HELP:
+      // Up to the parent of a child window, the owner of a top-level one.
       if ((w->style & WS_CHILD) && Find(w->parent)) return SendMessageW(w->parent, WM_HELP, wp, lp);
+      if (!(w->style & WS_CHILD) && Find(w->owner)) return SendMessageW(w->owner, WM_HELP, wp, lp);
       return 0;
-    case WM_KEYDOWN:
-      if (wp == VK_F1) {
-        HELPINFO hi{sizeof(HELPINFO), HELPINFO_WINDOW, (int)w->id, h, 0, {0, 0}};
-        SendMessageW(h, WM_HELP, 0, (LPARAM)&hi);
+    case WM_KEYF1: {
+      POINT cursor{0, 0};
+      GetCursorPos(&cursor);
+      SendHelpFor(h, cursor);
+      return 0;
+    }
+    case WM_MOUSEWHEEL:
+      if ((w->style & WS_CHILD) && Find(w->parent)) return SendMessageW(w->parent, WM_MOUSEWHEEL, wp, lp);
+      return 0;
+    case WM_SYSCOMMAND: {
+      HWND root = h;
+      while (Find(root) && (Find(root)->style & WS_CHILD) && Find(Find(root)->parent)) root = Find(root)->parent;
+      if ((wp & 0xFFF0) == SC_CONTEXTHELP) {
+        // The caption's "?" is there only for a window with the context-help style.
+        if (Find(root) && (Find(root)->exStyle & WS_EX_CONTEXTHELP)) EnterHelpMode(root);
+      } else if ((wp & 0xFFF0) == SC_CLOSE) {
+        SendMessageW(root, WM_CLOSE, 0, 0);
       }
       return 0;
+    }
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:

@@ -2,6 +2,7 @@
 // window DCs. With the drawing layer present every window paints into a memory DC of its own
 // size; without it DCs are null and painting only sends the messages.
 #include "dialog_internal.h"
+#include "look.h"
 #include "paint_internal.h"
 
 #include <cstring>
@@ -109,8 +110,11 @@ void ReleaseWindowDc(HWND, HDC) {}
 void SendDrawItem(HWND owner, HWND ctl, UINT type, UINT itemId, UINT action, UINT state, const RECT& rc,
                   ULONG_PTR data, HDC dc) {
   if (!owner || !Find(owner)) return;
+  // The owner draws with the control's own font (WM_SETFONT), else the one the control would use.
+  HGDIOBJ oldFont = dc ? SelectObject(dc, look::FontOf(ctl)) : nullptr;
   DRAWITEMSTRUCT di{type, (UINT)GetDlgCtrlID(ctl), itemId, action, state, ctl, dc, rc, data};
   SendMessageW(owner, WM_DRAWITEM, di.CtlID, (LPARAM)&di);
+  if (oldFont) SelectObject(dc, oldFont);
 }
 
 bool BitmapSize(HBITMAP bmp, int* w, int* h) {

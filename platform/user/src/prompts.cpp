@@ -68,6 +68,13 @@ int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
   e.type = type;
   e.result = answer;
   RecordEvent(e);
+  if (Script* s = qxvui::CurrentScript(); s && !s->shownFolder.empty()) {
+    std::string path = s->shownFolder + "/msgbox-" + std::to_string(++s->messageBoxes) + ".png";
+    if (!WriteMessageBoxPicture(t, c, type, path)) {
+      ++s->pictureFailures;
+      NoteProblem("cannot write " + path);
+    }
+  }
   return answer;
 }
 

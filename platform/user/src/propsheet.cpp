@@ -386,9 +386,11 @@ INT_PTR CALLBACK SheetProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 }
 
 // A template for the sheet frame: an empty classic dialog of the given size in dialog units.
-std::vector<BYTE> FrameTemplate(const std::u16string& caption, short cx, short cy, bool child) {
+// A sheet's caption has the context-help button unless the sheet asks for none.
+std::vector<BYTE> FrameTemplate(const std::u16string& caption, short cx, short cy, bool child, bool contextHelp) {
   std::vector<BYTE> t(18, 0);
   DWORD style = child ? (WS_CHILD | DS_CONTROL | DS_SETFONT) : (WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER);
+  if (!child && contextHelp) style |= DS_CONTEXTHELP;
   std::memcpy(t.data(), &style, 4);
   std::memcpy(t.data() + 14, &cx, 2);
   std::memcpy(t.data() + 16, &cy, 2);
@@ -477,7 +479,7 @@ INT_PTR PropertySheetW(LPCPROPSHEETHEADERW hdr) {
   std::u16string caption = (hdr->pszCaption && !IS_INTRESOURCE(hdr->pszCaption)) ? hdr->pszCaption : u"";
   if ((hdr->dwFlags & PSH_PROPTITLE) && !caption.empty()) caption = u"Properties for " + caption;
   short frameCx = (short)(cx + 14), frameCy = (short)(cy + 14 + 18 + 24);
-  std::vector<BYTE> frame = FrameTemplate(caption, frameCx, frameCy, false);
+  std::vector<BYTE> frame = FrameTemplate(caption, frameCx, frameCy, false, !(hdr->dwFlags & PSH_NOCONTEXTHELP));
   if (hdr->pfnCallback && (hdr->dwFlags & PSH_USECALLBACK)) hdr->pfnCallback(nullptr, PSCB_PRECREATE, (LPARAM)frame.data());
   HWND sheet = CreateDialogFromTemplate(hdr->hInstance, frame.data(), frame.size(), hdr->hwndParent,
                                         (DLGPROC)SheetProc, 0, true, 0, u"");

@@ -1,5 +1,6 @@
-// The script: user actions on controls, scripted input for modal dialogs, the answers of
-// prompts, the recorded events, and the text form of a script.
+// The script: scripted input for modal dialogs and property sheets, the answers of prompts,
+// the recorded events and step reports, the pictures of what was shown, and the text form of
+// a script.
 #include "qxvui.h"
 
 #include "dialog_internal.h"
@@ -11,6 +12,9 @@
 #include <sstream>
 
 namespace qxvu {
+
+void RecordEvent(const qxvui::Event& e);
+
 namespace {
 
 qxvui::Script*& Current() {
@@ -34,58 +38,57 @@ std::set<HWND>& SeenSheets() {
   return s;
 }
 
-LPARAM Centre(HWND h) {
-  RECT r;
-  GetClientRect(h, &r);
-  return MAKELPARAM(r.right / 2, r.bottom / 2);
-}
-
-HWND RootDialog(HWND h) {
-  HWND found = nullptr;
-  for (HWND w = h; w; w = ParentOf(w)) {
-    if (DialogOf(w)) found = w;
-    Wnd* ww = Find(w);
-    if (!ww || !(ww->style & WS_CHILD)) break;
-  }
-  return found;
-}
-
-// A property sheet's frame: a dialog of no template of its own holding a tab control and pages.
-bool IsSheet(HWND dlg) {
-  DialogData* d = DialogOf(dlg);
-  if (!d || d->templateId != 0 || !d->templateName.empty()) return false;
-  bool tab = false, page = false;
-  for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-    if (ClassIs(c, WC_TABCONTROLW)) tab = true;
-    else if (DialogOf(c)) page = true;
-  }
-  return tab && page;
-}
-
 void WritePicture(qxvui::Script* s, HWND window, const std::string& name) {
   std::string path = s->shownFolder + "/" + name + ".png";
-  if (!QxvWriteWindowPng(window, path.c_str())) {
+  if (!QxvWriteFramedWindowPng(window, path.c_str())) {
     ++s->pictureFailures;
     NoteProblem("cannot write " + path);
   }
 }
 
-// The page a sheet shows now, pictured as it is; written again at each idle moment, the last
-// picture is the page as it was when left.
+// The sheet as it shows its page now, frame and caption included; written again at each idle
+// moment, the last picture is the page as it was when left.
 void PictureCurrentPage(qxvui::Script* s, HWND sheet) {
   HWND page = (HWND)SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0);
   DialogData* d = page && Find(page) ? DialogOf(page) : nullptr;
   if (!d) return;
-  if (d->templateId) WritePicture(s, page, "page-" + std::to_string(d->templateId));
+  if (d->templateId) WritePicture(s, sheet, "page-" + std::to_string(d->templateId));
 }
 
-void DeliverKey(HWND target, UINT msg, int vk) {
-  MSG m{target, msg, (WPARAM)vk, 0, Now(), {0, 0}};
-  HWND dlg = RootDialog(target);
-  if (!dlg || !IsDialogMessageW(dlg, &m)) {
-    TranslateMessage(&m);
-    DispatchMessageW(&m);
+void Report(const std::string& line) {
+  qxvui::Event e{qxvui::Event::Report};
+  e.text = Utf8ToUtf16(line);
+  RecordEvent(e);
+}
+
+// A text in quotes on one line: line breaks written as \n and \r.
+std::string Quoted(const std::u16string& text) {
+  std::string out = "\"";
+  for (char c : Utf16ToUtf8(text)) {
+    if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else out += c;
   }
+  return out + "\"";
+}
+
+// What a help request reached: the id the first dialog's WM_HELP named.
+std::string HelpOutcome() {
+  HelpSeen seen = HelpSeenSinceWatch();
+  return seen.seen ? "WM_HELP id " + std::to_string(seen.controlId) : "no WM_HELP";
+}
+
+// The controls a state step lists: the page a sheet shows, else the dialog's own.
+void ReportState(HWND dlg, int id) {
+  if (id) {
+    HWND c = qxvui::FindControl(dlg, id);
+    Report(c ? qxvui::DescribeControl(c) : "control " + std::to_string(id) + " (not found)");
+    return;
+  }
+  HWND owner = dlg;
+  if (IsSheet(dlg))
+    if (HWND page = (HWND)SendMessageW(dlg, PSM_GETCURRENTPAGEHWND, 0, 0)) owner = page;
+  for (HWND c = GetWindow(owner, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) Report(qxvui::DescribeControl(c));
 }
 
 void RunStep(HWND dlg, qxvui::DialogSteps::Step& s) {
@@ -135,6 +138,72 @@ void RunStep(HWND dlg, qxvui::DialogSteps::Step& s) {
       break;
     case K::Wait:
       qxvui::AdvanceClock((DWORD)s.value);
+      break;
+    case K::DoubleClick:
+      if (HWND c = control()) qxvui::DoubleClick(c);
+      break;
+    case K::ColumnClick:
+      if (HWND c = control()) qxvui::ClickListViewColumn(c, s.value);
+      break;
+    case K::ListViewCheck:
+      if (HWND c = control()) {
+        if (!(SendMessageW(c, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_CHECKBOXES)) {
+          NoteProblem("list view " + std::to_string(s.control) + " has no check boxes");
+          break;
+        }
+        // An entry is ticked when its state image is the second one.
+        auto ticked = [&] {
+          UINT state = (UINT)SendMessageW(c, LVM_GETITEMSTATE, (WPARAM)s.value, LVIS_STATEIMAGEMASK);
+          return (state & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2);
+        };
+        if (s.value < 0 || s.value >= (int)SendMessageW(c, LVM_GETITEMCOUNT, 0, 0))
+          NoteProblem("list view entry " + std::to_string(s.value) + " does not exist");
+        else if (ticked() != (s.text == u"on"))
+          qxvui::ToggleListViewCheck(c, s.value);
+      }
+      break;
+    case K::Track:
+      if (HWND c = control()) qxvui::SetTrackBar(c, s.value);
+      break;
+    case K::Wheel:
+      if (HWND c = control()) qxvui::Wheel(c, s.value);
+      break;
+    case K::Hover:
+    case K::Tip: {
+      HWND c = control();
+      if (!c) break;
+      std::u16string text;
+      bool has = false;
+      if (s.kind == K::Hover) {
+        HWND tip = qxvui::Hover(c);
+        has = tip != nullptr;
+        if (has) text = qxvui::ShownTip(tip);
+      } else {
+        has = qxvui::ToolTipTextOf(c, &text);
+      }
+      Report("tip " + std::to_string(s.control) + " " + (has ? Quoted(text) : std::string("(none)")));
+      break;
+    }
+    case K::Help:
+      if (HWND c = control()) {
+        WatchHelp();
+        qxvui::HelpKey(c);
+        Report("help " + std::to_string(s.control) + " -> " + HelpOutcome());
+      }
+      break;
+    case K::ContextHelp:
+      if (HWND c = control()) {
+        WatchHelp();
+        if (qxvui::ContextHelp(c)) {
+          Report("contexthelp " + std::to_string(s.control) + " -> " + HelpOutcome());
+        } else {
+          HelpSeenSinceWatch();
+          Report("contexthelp " + std::to_string(s.control) + " -> no \"?\" in the caption");
+        }
+      }
+      break;
+    case K::State:
+      ReportState(dlg, s.control);
       break;
     case K::Do:
       if (s.fn) s.fn(dlg);
@@ -277,191 +346,6 @@ std::vector<std::string> TakeProblems() {
   return p;
 }
 
-std::u16string TextOf(HWND h) {
-  int n = GetWindowTextLengthW(h);
-  std::u16string s((size_t)n + 1, u'\0');
-  GetWindowTextW(h, s.data(), n + 1);
-  s.resize(wcslen(s.c_str()));
-  return s;
-}
-
-std::u16string ShownTip(HWND tip) { return IsWindowVisible(tip) ? TextOf(tip) : std::u16string(); }
-
-HWND FindControl(HWND dialog, int id) {
-  if (HWND c = GetDlgItem(dialog, id)) return c;
-  HWND hidden = nullptr;
-  std::vector<HWND> stack{dialog};
-  while (!stack.empty()) {
-    Wnd* w = Find(stack.back());
-    stack.pop_back();
-    if (!w) continue;
-    for (HWND c : w->children) {
-      Wnd* cw = Find(c);
-      if (!cw) continue;
-      if (cw->id == id && c != dialog && stack.size() < 64) {
-        if (IsWindowVisible(c)) return c;
-        if (!hidden) hidden = c;
-      }
-      stack.push_back(c);
-    }
-  }
-  return hidden;
-}
-
-void Click(HWND c) {
-  if (!Find(c)) return;
-  if (!IsWindowEnabled(c)) {
-    NoteProblem("click on a disabled control " + std::to_string(GetDlgCtrlID(c)));
-    return;
-  }
-  if (ClassIs(c, u"Button")) {
-    SendMessageW(c, BM_CLICK, 0, 0);
-  } else {
-    SendMessageW(c, WM_LBUTTONDOWN, 1, Centre(c));
-    if (Find(c)) SendMessageW(c, WM_LBUTTONUP, 0, Centre(c));
-  }
-  PumpUntilIdle();
-}
-
-void Type(HWND e, std::u16string_view text) {
-  if (ClassIs(e, u"ComboBox")) {
-    COMBOBOXINFO ci{sizeof ci};
-    if (GetComboBoxInfo(e, &ci) && ci.hwndItem != e) e = ci.hwndItem;
-  }
-  if (!Find(e)) return;
-  if (!IsWindowEnabled(e)) {
-    NoteProblem("typing into a disabled control " + std::to_string(GetDlgCtrlID(e)));
-    return;
-  }
-  SetFocus(e);
-  SendMessageW(e, EM_SETSEL, 0, -1);
-  for (char16_t ch : text) {
-    if (!Find(e)) break;
-    SendMessageW(e, WM_CHAR, ch, 1);
-  }
-  PumpUntilIdle();
-}
-
-void Choose(HWND combo, int index) {
-  if (!Find(combo) || !IsWindowEnabled(combo)) {
-    NoteProblem("choice in a missing or disabled combo box");
-    return;
-  }
-  COMBOBOXINFO ci{sizeof ci};
-  if (!GetComboBoxInfo(combo, &ci)) return;
-  if (index < 0 || index >= (int)SendMessageW(combo, CB_GETCOUNT, 0, 0)) {
-    NoteProblem("combo entry " + std::to_string(index) + " does not exist");
-    return;
-  }
-  if (GetFocus() != combo && GetFocus() != ci.hwndItem) SetFocus(combo);
-  if (!SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) SendMessageW(combo, WM_LBUTTONDOWN, 1, Centre(combo));
-  RECT r;
-  if (Find(ci.hwndList) && SendMessageW(ci.hwndList, LB_GETITEMRECT, (WPARAM)index, (LPARAM)&r) != LB_ERR) {
-    // An entry below the visible part is scrolled to first.
-    if (r.top < 0 || r.top >= HeightOf(Find(ci.hwndList)->rc)) {
-      SendMessageW(ci.hwndList, LB_SETTOPINDEX, (WPARAM)index, 0);
-      SendMessageW(ci.hwndList, LB_GETITEMRECT, (WPARAM)index, (LPARAM)&r);
-    }
-    SendMessageW(ci.hwndList, WM_LBUTTONDOWN, 1, MAKELPARAM(2, r.top + 1));
-  }
-  PumpUntilIdle();
-}
-
-bool ChooseText(HWND combo, std::u16string_view text) {
-  std::u16string t(text);
-  LRESULT i = SendMessageW(combo, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)t.c_str());
-  if (i == CB_ERR) return false;
-  Choose(combo, (int)i);
-  return true;
-}
-
-void Key(HWND w, int vk) {
-  HWND target = w ? w : GetFocus();
-  if (!target) target = GetActiveWindow();
-  if (!target) return;
-  DeliverKey(target, WM_KEYDOWN, vk);
-  PumpUntilIdle();
-  HWND up = w ? w : GetFocus();
-  if (up && Find(up)) DeliverKey(up, WM_KEYUP, vk);
-  PumpUntilIdle();
-}
-
-void Spin(HWND ud, int steps) {
-  Wnd* w = Find(ud);
-  if (!w || !IsWindowEnabled(ud)) return;
-  int n = steps < 0 ? -steps : steps;
-  bool horz = (w->style & UDS_HORZ) != 0;
-  int cx = WidthOf(w->rc), cy = HeightOf(w->rc);
-  LPARAM up = horz ? MAKELPARAM(cx - 1, cy / 2) : MAKELPARAM(cx / 2, 0);
-  LPARAM down = horz ? MAKELPARAM(0, cy / 2) : MAKELPARAM(cx / 2, cy > 1 ? cy - 1 : 1);
-  for (int i = 0; i < n && Find(ud); ++i) SendMessageW(ud, WM_LBUTTONDOWN, 1, steps > 0 ? up : down);
-  PumpUntilIdle();
-}
-
-void SelectTab(HWND tab, int index) {
-  RECT r;
-  if (!SendMessageW(tab, TCM_GETITEMRECT, (WPARAM)index, (LPARAM)&r)) {
-    NoteProblem("tab " + std::to_string(index) + " does not exist");
-    return;
-  }
-  SendMessageW(tab, WM_LBUTTONDOWN, 1, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-  PumpUntilIdle();
-}
-
-void SelectListItem(HWND lb, int index) {
-  RECT r;
-  if (SendMessageW(lb, LB_GETITEMRECT, (WPARAM)index, (LPARAM)&r) == LB_ERR) return;
-  if (r.top < 0 || r.top >= HeightOf(Find(lb)->rc)) {
-    SendMessageW(lb, LB_SETTOPINDEX, (WPARAM)index, 0);
-    SendMessageW(lb, LB_GETITEMRECT, (WPARAM)index, (LPARAM)&r);
-  }
-  SendMessageW(lb, WM_LBUTTONDOWN, 1, MAKELPARAM(2, r.top + 1));
-  PumpUntilIdle();
-}
-
-static void ListViewPoint(HWND lv, int index, int x, UINT msg) {
-  SendMessageW(lv, LVM_ENSUREVISIBLE, (WPARAM)index, FALSE);
-  RECT r{LVIR_BOUNDS, 0, 0, 0};
-  if (!SendMessageW(lv, LVM_GETITEMRECT, (WPARAM)index, (LPARAM)&r)) return;
-  SendMessageW(lv, msg, 1, MAKELPARAM(x, r.top + 1));
-}
-
-void ClickListViewItem(HWND lv, int index, bool dbl) {
-  ListViewPoint(lv, index, 20, WM_LBUTTONDOWN);
-  if (dbl) ListViewPoint(lv, index, 20, WM_LBUTTONDBLCLK);
-  PumpUntilIdle();
-}
-
-void ToggleListViewCheck(HWND lv, int index) {
-  ListViewPoint(lv, index, 4, WM_LBUTTONDOWN);
-  PumpUntilIdle();
-}
-
-void ClickListViewColumn(HWND lv, int column) {
-  int x = 0;
-  for (int c = 0; c < column; ++c) x += (int)SendMessageW(lv, LVM_GETCOLUMNWIDTH, (WPARAM)c, 0);
-  SendMessageW(lv, WM_LBUTTONDOWN, 1, MAKELPARAM(x + 2, 2));
-  PumpUntilIdle();
-}
-
-void SetTrackBar(HWND tb, int pos) {
-  RECT c;
-  SendMessageW(tb, TBM_GETCHANNELRECT, 0, (LPARAM)&c);
-  int lo = (int)SendMessageW(tb, TBM_GETRANGEMIN, 0, 0), hi = (int)SendMessageW(tb, TBM_GETRANGEMAX, 0, 0);
-  bool vert = (Find(tb)->style & TBS_VERT) != 0;
-  int len = (vert ? HeightOf(c) : WidthOf(c)) - 1;
-  int from = vert ? c.top : c.left;
-  // The exact pixel of the position, rounded up so the control maps it back to pos.
-  long long px = hi > lo ? from + ((long long)(pos - lo) * len + (hi - lo) - 1) / (hi - lo) : from;
-  SendMessageW(tb, WM_LBUTTONDOWN, 1, vert ? MAKELPARAM(c.left, (int)px) : MAKELPARAM((int)px, c.top));
-  PumpUntilIdle();
-}
-
-void Close(HWND w) {
-  SendMessageW(w, WM_CLOSE, 0, 0);
-  PumpUntilIdle();
-}
-
 // ---- building a script ----
 
 static DialogSteps::Step MakeStep(DialogSteps::Step::Kind k, int control = 0, int value = 0, std::u16string text = {}) {
@@ -510,6 +394,46 @@ DialogSteps& DialogSteps::Press(int b) {
 }
 DialogSteps& DialogSteps::Wait(DWORD ms) {
   steps.push_back(MakeStep(Step::Wait, 0, (int)ms));
+  return *this;
+}
+DialogSteps& DialogSteps::DoubleClick(int c) {
+  steps.push_back(MakeStep(Step::DoubleClick, c));
+  return *this;
+}
+DialogSteps& DialogSteps::ColumnClick(int c, int column) {
+  steps.push_back(MakeStep(Step::ColumnClick, c, column));
+  return *this;
+}
+DialogSteps& DialogSteps::ListViewCheck(int c, int item, bool on) {
+  steps.push_back(MakeStep(Step::ListViewCheck, c, item, on ? u"on" : u"off"));
+  return *this;
+}
+DialogSteps& DialogSteps::Track(int c, int position) {
+  steps.push_back(MakeStep(Step::Track, c, position));
+  return *this;
+}
+DialogSteps& DialogSteps::Wheel(int c, int delta) {
+  steps.push_back(MakeStep(Step::Wheel, c, delta));
+  return *this;
+}
+DialogSteps& DialogSteps::Hover(int c) {
+  steps.push_back(MakeStep(Step::Hover, c));
+  return *this;
+}
+DialogSteps& DialogSteps::Tip(int c) {
+  steps.push_back(MakeStep(Step::Tip, c));
+  return *this;
+}
+DialogSteps& DialogSteps::Help(int c) {
+  steps.push_back(MakeStep(Step::Help, c));
+  return *this;
+}
+DialogSteps& DialogSteps::ContextHelp(int c) {
+  steps.push_back(MakeStep(Step::ContextHelp, c));
+  return *this;
+}
+DialogSteps& DialogSteps::State(int c) {
+  steps.push_back(MakeStep(Step::State, c));
   return *this;
 }
 DialogSteps& DialogSteps::Do(std::function<void(HWND)> fn) {
@@ -586,6 +510,14 @@ static std::string Unquote(std::string s) {
   return s;
 }
 
+// "ITEM WORD": a number, then one word.
+static bool LastWord(const std::string& s, long long* number, std::string* word) {
+  size_t sp = s.find_first_of(" \t");
+  if (sp == std::string::npos) return false;
+  *word = Trim(s.substr(sp));
+  return ToInt(s.substr(0, sp), number) && !word->empty() && word->find_first_of(" \t") == std::string::npos;
+}
+
 // The words of "press": the sheet's buttons.
 static bool PressWord(const std::string& w, long long* button) {
   static const std::map<std::string, int> words = {
@@ -624,6 +556,7 @@ bool Script::Parse(std::string_view text, std::string* error) {
     std::string after = rest.find_first_of(" \t") == std::string::npos ? std::string()
                                                                        : Trim(rest.substr(rest.find_first_of(" \t")));
     long long a = 0, b = 0;
+    std::string word;
     if (indented) {
       if (!block) return fail("step outside a dialog block");
       if (cmd == "ok") block->Ok();
@@ -642,7 +575,7 @@ bool Script::Parse(std::string_view text, std::string* error) {
         std::string folder = pngFolder, name = rest;
         block->Do([folder, name](HWND d) {
           std::string path = (folder.empty() ? std::string() : folder + "/") + name;
-          if (!QxvWriteWindowPng(d, path.c_str())) NoteProblem("cannot write " + path);
+          if (!QxvWriteFramedWindowPng(d, path.c_str())) NoteProblem("cannot write " + path);
         });
       } else if ((cmd == "listbox" || cmd == "listview") && ToInt(first, &a) && ToInt(after, &b)) {
         bool list = cmd == "listbox";
@@ -680,6 +613,19 @@ bool Script::Parse(std::string_view text, std::string* error) {
         });
       }
       else if (cmd == "wait" && ToInt(first, &a) && a >= 0) block->Wait((DWORD)a);
+      else if (cmd == "dblclick" && ToInt(rest, &a)) block->DoubleClick((int)a);
+      else if (cmd == "columnclick" && ToInt(first, &a) && ToInt(after, &b) && b >= 0) block->ColumnClick((int)a, (int)b);
+      else if (cmd == "lvcheck" && ToInt(first, &a) && LastWord(after, &b, &word) && (word == "on" || word == "off") && b >= 0)
+        block->ListViewCheck((int)a, (int)b, word == "on");
+      else if (cmd == "track" && ToInt(first, &a) && ToInt(after, &b)) block->Track((int)a, (int)b);
+      else if (cmd == "wheel" && ToInt(first, &a) && ToInt(after, &b) && b >= -32768 && b <= 32767)
+        block->Wheel((int)a, (int)b);
+      else if (cmd == "hover" && ToInt(rest, &a)) block->Hover((int)a);
+      else if (cmd == "tip" && ToInt(rest, &a)) block->Tip((int)a);
+      else if (cmd == "help" && ToInt(rest, &a)) block->Help((int)a);
+      else if (cmd == "contexthelp" && ToInt(rest, &a)) block->ContextHelp((int)a);
+      else if (cmd == "state" && rest.empty()) block->State(0);
+      else if (cmd == "state" && ToInt(rest, &a) && a != 0) block->State((int)a);
       else return fail("unknown or incomplete step \"" + cmd + "\"");
       continue;
     }

@@ -1,5 +1,7 @@
-// Pictures of windows as they look (QxvWriteWindowPng) and scrolling of a window's contents.
+// Pictures of windows as they look (QxvWriteWindowPng, QxvWriteFramedWindowPng with the frame
+// and caption the screen draws around them) and scrolling of a window's contents.
 #include "dialog_internal.h"
+#include "look.h"
 #include "paint_internal.h"
 #include "wingdi.h"
 
@@ -57,27 +59,89 @@ void CopyClient(HWND h, HDC dst, int x, int y) {
   BitBlt(dst, x, y, WidthOf(c), HeightOf(c), src, o.x - ro.x, o.y - ro.y, SRCCOPY);
 }
 
-}  // namespace
-}  // namespace qxvu
+// The frame the screen draws around a top-level window: border widths and caption height.
+struct FrameSizes {
+  int border = 0;
+  int caption = 0;
+};
 
-using namespace qxvu;
+FrameSizes FrameOf(Wnd* w) {
+  FrameSizes f;
+  if (w->style & WS_CHILD) return f;
+  const bool caption = (w->style & WS_CAPTION) == WS_CAPTION;
+  if (w->style & WS_THICKFRAME) f.border = GetSystemMetrics(SM_CXFRAME);
+  else if (caption || (w->style & WS_DLGFRAME) || (w->exStyle & WS_EX_DLGMODALFRAME)) f.border = GetSystemMetrics(SM_CXDLGFRAME);
+  else if (w->style & WS_BORDER) f.border = GetSystemMetrics(SM_CXBORDER);
+  if (caption) f.caption = GetSystemMetrics(SM_CYCAPTION);
+  return f;
+}
 
-BOOL QxvWriteWindowPng(HWND h, const char* path) {
+// The caption's buttons from the right: close, then "?" or the minimise and maximise boxes.
+std::vector<UINT> CaptionButtons(Wnd* w) {
+  std::vector<UINT> b;
+  if (!(w->style & WS_SYSMENU)) return b;
+  b.push_back(DFCS_CAPTIONCLOSE);
+  if (w->style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) {
+    b.push_back(DFCS_CAPTIONMAX | ((w->style & WS_MAXIMIZEBOX) ? 0 : DFCS_INACTIVE));
+    b.push_back(DFCS_CAPTIONMIN | ((w->style & WS_MINIMIZEBOX) ? 0 : DFCS_INACTIVE));
+  } else if (w->exStyle & WS_EX_CONTEXTHELP) {
+    b.push_back(DFCS_CAPTIONHELP);
+  }
+  return b;
+}
+
+void DrawFrame(HDC dc, Wnd* w, const FrameSizes& f, int width, int height) {
+  RECT all{0, 0, width, height};
+  look::FillSys(dc, all, COLOR_BTNFACE);
+  if (f.border >= 2) DrawEdge(dc, &all, EDGE_RAISED, BF_RECT);
+  else if (f.border == 1) look::Frame(dc, all, GetSysColor(COLOR_WINDOWFRAME));
+  if (!f.caption) return;
+  const bool active = GetActiveWindow() == w->h;
+  RECT bar{f.border, f.border, width - f.border, f.border + f.caption - 1};
+  look::FillSys(dc, bar, active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+  // The buttons, square to the bar's height less a margin, right to left.
+  const int size = std::max(8, f.caption - 5);
+  int right = bar.right - 2;
+  for (UINT b : CaptionButtons(w)) {
+    RECT r{right - size - 2, bar.top + (f.caption - 1 - size) / 2, right, bar.top + (f.caption - 1 - size) / 2 + size};
+    DrawFrameControl(dc, &r, DFC_CAPTION, b);
+    right = r.left - ((b & 0x000F) == DFCS_CAPTIONCLOSE ? 2 : 0);
+  }
+  // The title in the caption font (the dialog font, bold), shortened to the room it has.
+  LOGFONTW lf{};
+  GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+  lf.lfWeight = FW_BOLD;
+  HFONT font = CreateFontIndirectW(&lf);
+  HGDIOBJ old = SelectObject(dc, font);
+  int mode = SetBkMode(dc, TRANSPARENT);
+  COLORREF colour = SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+  RECT title{bar.left + 4, bar.top, right - 4, bar.bottom};
+  DrawTextW(dc, w->text.c_str(), (int)w->text.size(), &title, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  SetTextColor(dc, colour);
+  SetBkMode(dc, mode);
+  SelectObject(dc, old);
+  DeleteObject(font);
+}
+
+// The window painted afresh (shown or not) with the pop-ups open over it, its client area at
+// (f.border, f.border + f.caption) of the picture, written to path.
+BOOL WritePicture(HWND h, const char* path, bool framed) {
   Wnd* w = FindOrSetError(h);
   if (!w) return FALSE;
   if (!path) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  // The window is painted afresh, shown or not, then the pop-ups it has open over it.
   bool hidden = !(w->style & WS_VISIBLE);
   if (hidden) w->style |= WS_VISIBLE;
   PaintTree(h);
   if ((w = Find(h)) && hidden) w->style &= ~WS_VISIBLE;
   if (!w) return FALSE;
+  const FrameSizes f = framed ? FrameOf(w) : FrameSizes{};
   RECT c;
   ClientRectOf(w, &c);
-  int cw = std::max(1, WidthOf(c)), ch = std::max(1, HeightOf(c));
+  const int left = f.border, top = f.border + f.caption;
+  int cw = std::max(1, WidthOf(c) + 2 * f.border), ch = std::max(1, HeightOf(c) + top + f.border);
   HBITMAP picture = NewColourBitmap(cw, ch);
   HDC dc = CreateCompatibleDC(nullptr);
   if (!picture || !dc) {
@@ -87,7 +151,8 @@ BOOL QxvWriteWindowPng(HWND h, const char* path) {
     return FALSE;
   }
   HGDIOBJ old = SelectObject(dc, picture);
-  CopyClient(h, dc, 0, 0);
+  if (framed) DrawFrame(dc, w, f, cw, ch);
+  CopyClient(h, dc, left, top);
   POINT origin = ClientOriginOnScreen(Find(h));
   std::vector<HWND> tops = TopLevelWindows();
   for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
@@ -97,7 +162,7 @@ BOOL QxvWriteWindowPng(HWND h, const char* path) {
     PaintTree(t);
     if (!Find(t)) continue;
     POINT to = ClientOriginOnScreen(Find(t));
-    CopyClient(t, dc, to.x - origin.x, to.y - origin.y);
+    CopyClient(t, dc, left + to.x - origin.x, top + to.y - origin.y);
   }
   SelectObject(dc, old);
   DeleteDC(dc);
@@ -105,6 +170,15 @@ BOOL QxvWriteWindowPng(HWND h, const char* path) {
   DeleteObject(picture);
   return ok;
 }
+
+}  // namespace
+}  // namespace qxvu
+
+using namespace qxvu;
+
+BOOL QxvWriteWindowPng(HWND h, const char* path) { return qxvu::WritePicture(h, path, false); }
+
+BOOL QxvWriteFramedWindowPng(HWND h, const char* path) { return qxvu::WritePicture(h, path, true); }
 
 int ScrollWindowEx(HWND h, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN, LPRECT update, UINT flags) {
   Wnd* w = FindOrSetError(h);

@@ -84,7 +84,7 @@ void Paint(HWND h, StaticState* s, HDC dc) {
       else if (ellipsis == SS_WORDELLIPSIS) format |= DT_WORD_ELLIPSIS;
       if (ellipsis) format &= ~(DT_WORDBREAK | DT_NOCLIP);
       RECT t = rc;
-      look::Text(dc, h, t, w->text, format & ~DT_NOCLIP, disabled);
+      look::Caption(dc, h, t, w->text, format & ~DT_NOCLIP, disabled);
     }
   }
   if (w->style & SS_SUNKEN) DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT);

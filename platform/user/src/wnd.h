@@ -61,6 +61,11 @@ struct Wnd {
   std::map<std::u16string, HANDLE> props;
   HFONT font = nullptr;
   HICON icons[2] = {nullptr, nullptr};
+  DWORD helpId = 0;  // context help id (a template item's help id)
+  // The last painted caption: the pixels its text needs and the pixels the control gave it,
+  // across when a line is too wide, else down; need < 0 until a caption was painted.
+  int captionNeed = -1, captionHave = 0;
+  bool captionVertical = false;
   bool destroying = false;
   bool created = false;
   bool needsPaint = false;

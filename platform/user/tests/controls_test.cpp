@@ -8,6 +8,7 @@
 
 #include "qxvui.h"
 #include "windows.h"
+#include "wingdi.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ int g_vetoItem = -1;      // list-view item whose change is refused (-1: any)
 std::vector<UINT> g_drawStages;
 std::vector<MEASUREITEMSTRUCT> g_measured;
 std::vector<DRAWITEMSTRUCT> g_drawn;
+std::vector<HGDIOBJ> g_drawnFonts;  // the font each WM_DRAWITEM found selected into its DC
 
 LRESULT CALLBACK HostProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   switch (m) {
@@ -63,9 +65,12 @@ LRESULT CALLBACK HostProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       g_notes.push_back({m, (int)di->CtlID, (int)di->itemID, (int)di->itemData});
       return TRUE;
     }
-    case WM_DRAWITEM:
-      g_drawn.push_back(*reinterpret_cast<DRAWITEMSTRUCT*>(lp));
+    case WM_DRAWITEM: {
+      auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+      g_drawn.push_back(*di);
+      g_drawnFonts.push_back(di->hDC ? GetCurrentObject(di->hDC, OBJ_FONT) : nullptr);
       return TRUE;
+    }
   }
   return DefWindowProcW(h, m, wp, lp);
 }
@@ -87,6 +92,7 @@ struct Controls : ::testing::Test {
     g_drawStages.clear();
     g_measured.clear();
     g_drawn.clear();
+    g_drawnFonts.clear();
   }
   void TearDown() override {
     DestroyWindow(host);
@@ -161,6 +167,54 @@ TEST_F(Controls, OwnerDrawComboMeasuresAndDrawsItsSelectionField) {
   g_notes.clear();
   EXPECT_EQ(SendMessageW(c, CB_DELETESTRING, 0, 0), 0);
   EXPECT_EQ(g_notes, (std::vector<Note>{{WM_DELETEITEM, 1286, 0, 77}}));
+}
+
+TEST_F(Controls, OwnerDrawnItemsAreDrawnWithTheControlsOwnFont) {
+  LOGFONTW lf{};
+  lf.lfHeight = -11;
+  lf.lfWeight = FW_NORMAL;
+  std::u16string face = u"MS Shell Dlg";
+  std::copy(face.begin(), face.end(), lf.lfFaceName);
+  HFONT font = CreateFontIndirectW(&lf);
+  ASSERT_NE(font, nullptr);
+  struct Case {
+    const char16_t* cls;
+    DWORD style;
+    bool setFont;
+  } cases[] = {
+      {u"Button", BS_OWNERDRAW, true},
+      {u"Static", SS_OWNERDRAW, true},
+      {u"ComboBox", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, true},
+      {u"ListBox", LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, true},
+      {WC_LISTVIEWW, LVS_REPORT | LVS_OWNERDRAWFIXED, true},
+      {u"Button", BS_OWNERDRAW, false},  // no font of its own: the dialog font, not the bold system font
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.cls) + (c.setFont ? " with its font" : " without a font"));
+    HWND h = Make(c.cls, c.style, 1300);
+    if (c.setFont) SendMessageW(h, WM_SETFONT, (WPARAM)font, FALSE);
+    if (c.cls == std::u16string(u"ComboBox")) {
+      SendMessageW(h, CB_ADDSTRING, 0, (LPARAM)u"A4");
+      SendMessageW(h, CB_SETCURSEL, 0, 0);
+    } else if (c.cls == std::u16string(u"ListBox")) {
+      SendMessageW(h, LB_ADDSTRING, 0, (LPARAM)u"A4");
+    } else if (c.cls == std::u16string(WC_LISTVIEWW)) {
+      LVCOLUMNW col{LVCF_WIDTH};
+      col.cx = 100;
+      SendMessageW(h, LVM_INSERTCOLUMNW, 0, (LPARAM)&col);
+      LVITEMW it{LVIF_TEXT};
+      it.pszText = const_cast<LPWSTR>(u"A4");
+      SendMessageW(h, LVM_INSERTITEMW, 0, (LPARAM)&it);
+    }
+    g_drawnFonts.clear();
+    InvalidateRect(h, nullptr, TRUE);
+    UpdateWindow(h);
+    if (c.cls == std::u16string(u"ComboBox")) qxvui::Choose(h, 0);  // the dropped list's items too
+    ASSERT_FALSE(g_drawnFonts.empty());
+    for (HGDIOBJ f : g_drawnFonts) EXPECT_EQ(f, c.setFont ? (HGDIOBJ)font : GetStockObject(DEFAULT_GUI_FONT));
+    DestroyWindow(h);
+  }
+  DeleteObject(font);
 }
 
 TEST_F(Controls, ListViewItemChangesCanBeVetoedAndSingleSelectionMoves) {

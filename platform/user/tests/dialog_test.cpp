@@ -8,6 +8,7 @@
 
 #include "qxvui.h"
 #include "windows.h"
+#include "wingdi.h"
 #include "testres.h"
 
 namespace {
@@ -168,6 +169,30 @@ TEST(Dialog, ACopiedTemplateIsStillKnownByItsIdAndKeepsTheChangedStyle) {
             IDCANCEL);
   EXPECT_TRUE(script.Finished());
   EXPECT_FALSE(seenStyle & DS_CONTEXTHELP);
+}
+
+// The templates are laid out in the base units of "MS Shell Dlg" at 8 points, six by thirteen
+// pixels for four by eight dialog units. The face that stands in for it here must measure as
+// the dialog manager measures a dialog font (the average width of the 52 letters, the line
+// height), or texts laid out to fit would not.
+TEST(Dialog, TheDialogFontMeasuresAsItsBaseUnitsAssume) {
+  HWND d = CreateDialogParamW(TestModule(), MAKEINTRESOURCEW(151), nullptr, nullptr, 0);
+  ASSERT_NE(d, nullptr);
+  RECT units{0, 0, 4, 8};
+  ASSERT_TRUE(MapDialogRect(d, &units));
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageW(d, WM_GETFONT, 0, 0));
+  SIZE letters{};
+  const char16_t kLetters[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  GetTextExtentPoint32W(dc, kLetters, 52, &letters);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  EXPECT_EQ((letters.cx / 26 + 1) / 2, units.right) << "average character width";
+  EXPECT_LE(tm.tmHeight, units.bottom) << "a line fits the eight units of a text row";
+  EXPECT_GE(tm.tmHeight, units.bottom - 1);
+  DestroyWindow(d);
 }
 
 TEST(Dialog, KeyboardEnterPressesDefaultAndEscapeCancels) {

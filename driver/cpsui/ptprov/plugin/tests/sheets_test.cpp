@@ -23,6 +23,7 @@
 #include "qxvstore.h"
 #include "qxvui.h"
 #include "qxvtesttool.h"
+#include "qxvuiprinter.h"
 #include "sheetprinterdata.h"
 #include "pluginmodule.h"
 #include "winspool.h"
@@ -83,20 +84,12 @@ std::string DriverFolder(const std::string& printer);
 
 // A printer whose driver folder holds QXVPSUIP with the given companions and data file.
 void AddPrinter(const std::string& printer, const std::vector<std::string>& companions, const std::string& qdt) {
-  const std::string drv = DriverFolder(printer);
-  fs::create_directories(drv);
-  std::vector<std::string> files = {"QXVPSUIP.so", "QXVPSUIP.QDT"};
-  files.insert(files.end(), companions.begin(), companions.end());
-  // "FILE=NAME" copies a file under another name.
-  for (const std::string& f : files) {
-    const size_t eq = f.find('=');
-    const std::string from = f.substr(0, eq), to = eq == std::string::npos ? f : f.substr(eq + 1);
-    fs::copy_file(Bin() + "/" + from, drv + "/" + to, fs::copy_options::overwrite_existing);
-  }
-  fs::copy_file(qdt.empty() ? Bin() + "/QXVDDPRC.QDT" : qdt, drv + "/QXVDDPRC.QDT", fs::copy_options::overwrite_existing);
-  ToolRun r = RunTool("qxvadmin", "add-printer '" + printer + "' --driver '" + printer + " Driver' --driver-dir '" +
-                                      drv + "' --config-file QXVPSUIP.so --file '" + QxvRootDir() + "/port.prn'");
-  ASSERT_EQ(r.code, 0) << r.out;
+  UiPrinterFiles files;
+  files.companions = companions;
+  files.dataFile = qdt;
+  files.driver = printer + " Driver";
+  files.folder = DriverFolder(printer);
+  InstallUiPrinter(printer, files);
 }
 
 struct SetResultLog {

@@ -27,6 +27,7 @@
 #include "qxvroot.h"
 #include "qxvstore.h"
 #include "qxvtesttool.h"
+#include "qxvuiprinter.h"
 #include "uicipher.h"
 #include "wingdi.h"
 #include "winreg.h"
@@ -209,13 +210,10 @@ class DocEventTest : public testing::Test {
   static void SetUpTestSuite() {
     QxvStoreClose();
     EmptyTestRoot();
-    std::string drv = QxvRootDir() + "/event-driver";
-    fs::create_directories(drv);
-    for (const char* f : {"QXVPSUIP.so", "QXVDDPRC.QDT", "QXVPSUIP.QDT", "QXVUIPRC.so", "QXVLIBWS.so", "QXVUIRES.so"})
-      fs::copy_file(Bin() + "/" + f, drv + "/" + f);
-    ToolRun r = RunTool("qxvadmin", "add-printer 'Event Printer' --driver-dir '" + drv +
-                                        "' --config-file QXVPSUIP.so --file '" + QxvRootDir() + "/port.prn'");
-    ASSERT_EQ(r.code, 0) << r.out;
+    UiPrinterFiles files;
+    files.folder = QxvRootDir() + "/event-driver";
+    InstallUiPrinter("Event Printer", files);
+    if (HasFailure()) return;
     InstallGenerator("QXVPSRND.so");
     for (const char* f : {"QXVPJLMC.QDT", "QXVDRVR_.QDT", "QXVKEYS.INI"})
       fs::copy_file(Bin() + "/" + f, GeneratorFolder() + "/" + f, fs::copy_options::overwrite_existing);

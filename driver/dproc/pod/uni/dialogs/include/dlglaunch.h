@@ -36,4 +36,7 @@ extern "C" {
 INT_PTR MyDialogBox(HINSTANCE module, HWND owner, int templateId, DLGPROC proc, LPARAM param);
 INT_PTR FaxCoverSheet_PopupDialog();
 INT_PTR Popup_FaxSendToDlg(DWORD ignored);
+// Opens the pop-up of that template through the launcher the pages use for it, owned by owner
+// and working on the sheet of context; -2 when no launcher opens that template.
+INT_PTR QxvRunPopupDialog(HWND owner, const PageContext* context, int templateId);
 }

@@ -291,6 +291,39 @@ constexpr bool Same(const char* a, const char* b) { return *a == *b && (*a == 0 
 #include "launchers.def"
 #undef LAUNCHER
 
+namespace {
+
+// The launchers with the choosers that name their templates, for opening a pop-up by the
+// template it shows.
+struct ChoosingLauncher {
+  Choice (*choose)();
+  INT_PTR (*run)(HWND owner, LPARAM param);
+};
+const ChoosingLauncher kChoosingLaunchers[] = {
+#define LAUNCHER(fn, chooser, key, proc, proc2) {chooser, fn},
+#include "launchers.def"
+#undef LAUNCHER
+};
+
+}  // namespace
+
+// The first launcher that opens templateId under the model's switches, run as the pages run it:
+// the parameter is the page context, inside the record the easy-set option dialog takes, or
+// none for the dialogs opened without a sheet. -2 when no launcher opens that template.
+extern "C" QXVUIPRC_EXPORT INT_PTR QxvRunPopupDialog(HWND owner, const PageContext* context, int templateId) {
+  struct {
+    const PageContext* context;
+  } record{context};
+  for (const ChoosingLauncher& l : kChoosingLaunchers) {
+    if (l.choose().templateId != templateId) continue;
+    LPARAM param = reinterpret_cast<LPARAM>(context);
+    if (SheetUntouched(templateId)) param = 0;
+    else if (templateId == IDD_EASY_SET_OPT) param = reinterpret_cast<LPARAM>(&record);
+    return l.run(owner, param);
+  }
+  return -2;
+}
+
 const LauncherInfo* LauncherTable(int* count) {
   static const LauncherInfo table[] = {
 #define LAUNCHER(fn, chooser, key, proc, proc2) {#fn, fn, key, proc, proc2},
