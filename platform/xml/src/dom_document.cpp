@@ -334,11 +334,15 @@ std::string Document::Serialize(bool withDeclaration) {
 
 HRESULT Document::Parse(const char* bytes, size_t size, bool forceUtf8) {
   xmlDocPtr parsed = ParseDocument(bytes, size, forceUtf8, failure_);
-  if (!parsed) return failure_.code;
+  if (!parsed) {
+    PostParseFailure(failure_);
+    return failure_.code;
+  }
   if (!xmlDocGetRootElement(parsed)) {
     xmlFreeDoc(parsed);
     failure_.code = XMLPARSE_E_MALFORMED;
     failure_.reason = "the document has no root element";
+    PostParseFailure(failure_);
     return failure_.code;
   }
   StripBlankText(reinterpret_cast<xmlNodePtr>(parsed), preserveWhiteSpace_);

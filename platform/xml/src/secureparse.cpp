@@ -62,6 +62,33 @@ void RecordError(void* userData, xmlErrorPtr error) {
 
 }  // namespace
 
+void PostParseFailure(const ParseFailure& failure) {
+  // "the markup is not well-formed (line 3, column 17: Opening and ending tag mismatch: ...)"
+  std::string text = failure.code == XMLPARSE_E_DTD_PROHIBITED ? "the markup is refused"
+                     : failure.code == XMLPARSE_E_EMPTY        ? "the markup is empty"
+                                                               : "the markup is not well-formed";
+  std::string detail;
+  if (failure.line > 0) {
+    detail = "line " + std::to_string(failure.line);
+    if (failure.linepos > 0) detail += ", column " + std::to_string(failure.linepos);
+  }
+  if (!failure.reason.empty() && failure.code != XMLPARSE_E_EMPTY) detail += (detail.empty() ? "" : ": ") + failure.reason;
+  if (!detail.empty()) text += " (" + detail + ")";
+  ICreateErrorInfo* create = nullptr;
+  if (FAILED(CreateErrorInfo(&create))) return;
+  std::u16string wide;
+  wide.reserve(text.size());
+  // The parser's messages are ASCII; anything else is carried over byte by byte.
+  for (unsigned char c : text) wide.push_back(static_cast<char16_t>(c));
+  create->SetDescription(wide.data());
+  IErrorInfo* info = nullptr;
+  if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info)))) {
+    SetErrorInfo(0, info);
+    info->Release();
+  }
+  create->Release();
+}
+
 int SecureParseOptions() {
   // No DTD loading or attribute defaulting, no entity substitution, no network, no dictionary
   // (so nodes own their names and may move between operations freely), the default depth and
