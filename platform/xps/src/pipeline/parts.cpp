@@ -1,6 +1,7 @@
 #include "parts.h"
 
 #include "bufferpool.h"
+#include "pageroot.h"
 
 #include <algorithm>
 #include <cstring>
@@ -235,7 +236,13 @@ class InputReadStream final : public IPrintReadStream {
     }
     return Guard([&] {
       Start();
+      const uint64_t at = pos_;
       size_t n = pos_ < reader_->size() ? reader_->Read(static_cast<uint8_t*>(buffer), count) : 0;
+      // A page's first bytes must open a FixedPage.
+      if (part_->Core().kind() == PartKind::Page && !root_.done() && at == rootAt_) {
+        root_.Feed(part_->Core().uri(), static_cast<const uint8_t*>(buffer), n);
+        rootAt_ += n;
+      }
       pos_ += n;
       bool end = pos_ >= reader_->size();
       if (end && !checked_) {
@@ -277,6 +284,8 @@ class InputReadStream final : public IPrintReadStream {
   uint64_t pos_ = 0;
   bool checked_ = false;
   bool pastEnd_ = false;  // sought to or past the end without reading there
+  PageRootCheck root_;
+  uint64_t rootAt_ = 0;   // how far the root check has read
 };
 
 // Holds what a filter writes until the stream is closed. Large parts are written into a buffer
@@ -350,9 +359,15 @@ class PartObject : public Iface, public IQxvHostPart {
     try {
       // Input parts are read from the archive as the filter reads; written parts (and fonts whose
       // obfuscation is removed on the way) are held.
-      if (!core_.readsFromInput()) *stream = NewReadStream(core_.Content());
-      else if (auto ahead = core_.TakeReadAhead()) *stream = NewReadStream(std::move(ahead));
-      else *stream = NewInputReadStream(this);
+      if (!core_.readsFromInput()) {
+        *stream = NewReadStream(core_.Content());
+      } else if (auto ahead = core_.TakeReadAhead()) {
+        // A page read ahead is checked here; one read from the archive as it is read.
+        if (core_.kind() == PartKind::Page) PageRootCheck().Feed(core_.uri(), ahead->data(), ahead->size());
+        *stream = NewReadStream(std::move(ahead));
+      } else {
+        *stream = NewInputReadStream(this);
+      }
       return S_OK;
     } catch (const xpspkg::PackageError& e) {
       core_.Report(e.reason());
