@@ -163,9 +163,11 @@ class InputPackage {
 
 class DeflateQueue;
 
-// Writes a package. The archive is written to a temporary file beside the target and renamed
-// into place by Commit; a writer destroyed without Commit removes what it wrote, so a failed job
-// leaves no output file.
+// Writes a package. The archive is written to a temporary file beside the target
+// ("<target>.partial-XXXXXX", locked while it is written) and renamed into place by Commit; a
+// writer destroyed without Commit removes what it wrote, so a failed job leaves no output file,
+// and one whose process was killed leaves a partial file that the next writer of the same target
+// removes.
 //
 // Parts are deflated on a small pool of worker threads (`threads`; 0 takes
 // DefaultWriterThreads(), 1 deflates on the caller's thread) and written in the order they were
@@ -221,6 +223,7 @@ class OutputPackage {
   void Remember(std::string_view name, std::string_view contentType, const std::vector<Relationship>& rels);
   std::string path_;
   std::string tempPath_;
+  int lockFd_ = -1;  // holds the temporary file's lock
   void* zip_ = nullptr;
   std::unique_ptr<DeflateQueue> queue_;
   std::unique_ptr<PackageError> failed_;            // the first failure; the package is lost
