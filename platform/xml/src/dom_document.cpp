@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 #include "dom.h"
@@ -353,6 +354,27 @@ HRESULT Document::Parse(const char* bytes, size_t size, bool forceUtf8) {
   Changed();  // what selections gathered belongs to the retired tree
   hadDeclaration_ = StartsWithDeclaration(bytes, size);
   return S_OK;
+}
+
+HRESULT Document::CloneDocument(IXMLDOMNode** out) {
+  FixNamespaces(reinterpret_cast<xmlNodePtr>(doc_));
+  xmlDocPtr copy = xmlCopyDoc(doc_, 1);
+  if (!copy) return E_OUTOFMEMORY;
+  ComRef<Document> clone(new (std::nothrow) Document(), false);
+  if (!clone) {
+    xmlFreeDoc(copy);
+    return E_OUTOFMEMORY;
+  }
+  xmlFreeDoc(clone->doc_);
+  clone->doc_ = copy;
+  copy->_private = clone.Get();
+  clone->preserveWhiteSpace_ = preserveWhiteSpace_;
+  clone->hadDeclaration_ = hadDeclaration_;
+  clone->validateOnParse_ = validateOnParse_;
+  clone->resolveExternals_ = resolveExternals_;
+  clone->selNsText_ = selNsText_;
+  clone->selNs_ = selNs_;
+  return clone->QueryInterface(IID_IXMLDOMNode, reinterpret_cast<void**>(out));
 }
 
 HRESULT Document::LoadFromStream(ISequentialStream* stream) {

@@ -101,6 +101,13 @@ JobResult PipelineJob::Run(const std::string& inputPath, const std::string& outp
   };
   if (config_.filters.empty()) return fail(E_INVALIDARG, "", "the pipeline configuration names no filter");
 
+  // The tickets given for the run are held to the bound of a package's tickets.
+  if (settings_.jobTicket.size() > xpspkg::kMaxTicketPartSize)
+    return fail(HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE), "", xpspkg::TicketSizeReason(settings_.jobTicket.size(), "the job's PrintTicket"));
+  if (settings_.userTicket.size() > xpspkg::kMaxTicketPartSize)
+    return fail(HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE), "",
+                xpspkg::TicketSizeReason(settings_.userTicket.size(), "the per-user PrintTicket"));
+
   std::shared_ptr<const xpspkg::InputPackage> input;
   try {
     input = xpspkg::InputPackage::Open(inputPath);
