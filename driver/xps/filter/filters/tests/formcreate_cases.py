@@ -102,10 +102,12 @@ os.makedirs(os.environ["TMP"])
 forms = os.path.join(WORK, "forms")
 os.makedirs(forms)
 
-# A form from page 1 of two; the job ends there (cancelled) and nothing is printed.
+# A form from page 1 of two; the job ends there, on purpose, and nothing is printed: a success
+# that says what was made.
 target = os.path.join(forms, "letterhead.QFM")
 r, out = run("create", ticket_for(target), pages=2)
-check(r.returncode == 1 and "cancel" in r.stderr.lower(), f"create: the job is cancelled ({r.stderr.strip()})")
+check(r.returncode == 0 and f"made into the overlay form {target}; nothing is printed" in r.stdout and not os.path.exists(out),
+      f"create: the job ends with the form made ({r.stdout.strip()} {r.stderr.strip()})")
 check(os.path.exists(target), "create: the form file is there")
 if os.path.exists(target):
     markup = check_form("create", target)
@@ -120,14 +122,16 @@ cases = [
     ("create off", ticket_for(os.path.join(forms, "off.QFM")).replace('zvdm:ON"/>\n  </psf:Feature>\n  <psf:Feature name="zvdm:JobZVdmOverlayFileName"',
                                                                       'zvdm:OFF"/>\n  </psf:Feature>\n  <psf:Feature name="zvdm:JobZVdmOverlayFileName"'),
      "off.QFM", 0),
-    ("empty file name", ticket_for(""), None, 1),
-    ("relative file name", ticket_for("forms/rel.QFM"), None, 1),
+    ("empty file name", ticket_for(""), None, 1, "its ticket names no form file"),
+    ("relative file name", ticket_for("forms/rel.QFM"), None, 1, "is not a full path ending in .QFM"),
     ("no orientation", ticket_for(os.path.join(forms, "noorient.QFM")).replace("PageZVdmPaperOrientation", "PageZVdmPaperOrientationX"),
-     "noorient.QFM", 1),
+     "noorient.QFM", 1, "gives no paper orientation"),
 ]
-for name, text, left, code in cases:
+for name, text, left, code, *why in cases:
     r, out = run(name.replace(" ", "-"), text)
     check(r.returncode == code, f"{name}: exit {r.returncode} ({r.stderr.strip()})")
+    for words in why:
+        check(r.stderr.count(words) == 1, f"{name}: the failure says why, once ({r.stderr.strip()})")
     if left:
         check(not os.path.exists(os.path.join(forms, left)), f"{name}: no form file")
     if code == 0:
