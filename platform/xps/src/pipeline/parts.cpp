@@ -84,6 +84,11 @@ bool PartCore::fromInput() const {
   std::lock_guard<std::mutex> g(lock_);
   return !written_ && source_;
 }
+uint64_t PartCore::size() const {
+  std::lock_guard<std::mutex> g(lock_);
+  if (written_) return written_->size();
+  return source_ ? source_->PartSize(uri_) : 0;
+}
 bool PartCore::hasContent() const {
   std::lock_guard<std::mutex> g(lock_);
   return written_ || source_;
@@ -493,6 +498,15 @@ class PagePart final : public TicketedPart<IFixedPage> {
   }
   STDMETHODIMP GetWriteStream(IPrintWriteStream** stream) override {
     if (!stream) return E_POINTER;
+    *stream = nullptr;
+    // A page is rewritten into memory: one already above the bound of a held part is refused
+    // before the filter does any work on it (its rewrite would fail at the bound, only later).
+    const uint64_t now = core_.size();
+    if (now > xpspkg::kMaxHeldPartSize) {
+      core_.Report("the page of " + std::to_string(now >> 20) + " MiB is above the bound of " +
+                   std::to_string(xpspkg::kMaxHeldPartSize >> 20) + " MiB for a page a filter rewrites (held in memory)");
+      return HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE);
+    }
     *stream = NewPartWriteStream(this);
     return S_OK;
   }
