@@ -225,7 +225,7 @@ def limit_address_space(mb):
 
 
 def run_qxvpipe(args, mem_mb, seconds):
-    env = dict(os.environ, MALLOC_ARENA_MAX="2")
+    env = dict(os.environ)
     start = time.monotonic()
     proc = subprocess.Popen([os.path.join(BIN, "qxvpipe")] + args, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             env=env, preexec_fn=None if SANITIZE else limit_address_space(mem_mb), start_new_session=True)
@@ -358,6 +358,23 @@ def make_png_damaged(folder, src):
     image_package(src, "/Resources/Images/bad.png", png_damaged(), "image/png")
 
 
+# 15. A page above the bound of a part held in memory is refused before a filter rewrites it (its
+# rewrite is held), not once the rewrite reaches the bound. 300 MiB of paths with a few random
+# colours, about a hundred to one as stored.
+def make_page_of_300_mib(folder, src):
+    import random
+    color_setup()
+    rng = random.Random(3)
+    line = b'<Path Fill="#FF204080" Data="M 100,100 L 700,100 L 700,900 L 100,900 Z"/>\n'
+    block = bytearray()
+    while len(block) < MiB - 4096:
+        block += line * 40
+        block += b'<Path Fill="#FF%06X" Data="M %d,%d L %d,%d Z"/>\n' % (rng.randrange(1 << 24), *(rng.randrange(1000) for _ in range(4)))
+    head = f'<FixedPage xmlns="{fx.XPS_NS}" Width="816" Height="1056">\n'.encode()
+    item = streamed_item("Documents/1/Pages/1.fpage", [head] + [bytes(block)] * 300 + [b"</FixedPage>\n"])
+    write_zip(src, frame_items(["Pages/1.fpage"]) + [item])
+
+
 # 14. Failures that name the part and say what is wrong with it.
 def make_broken_page(folder, src):
     items = frame_items(["Pages/1.fpage"]) + [Item("Documents/1/Pages/1.fpage", page('<Path Data="M 0,0 L 1,1"></Canvas>'))]
@@ -396,6 +413,40 @@ def bz2_of(data):
 def make_pdf(folder, src):
     with open(src, "wb") as f:
         f.write(b"%PDF-1.4\n1 0 obj <<>> endobj\ntrailer <<>>\n%%EOF\n")
+
+
+# 3, 4. Tickets: what a ticket costs is bounded by refusing tickets above 1 MiB before any filter
+# parses one; a ticket at the bound, and an element of many attributes, go through the driver's
+# chain in time and memory linear in their size.
+PSK = "http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords"
+
+
+def ticket_bytes(features=0, attributes=0):
+    extra = "".join(f' a{i}="v"' for i in range(attributes))
+    body = "".join(f'<psf:Feature name="ns0000:JobHostile{i}"><psf:Option name="ns0000:Option{i}"/></psf:Feature>'
+                   for i in range(features))
+    return (f'<?xml version="1.0" encoding="UTF-8"?><psf:PrintTicket xmlns:psf="{fx.PSF}" xmlns:psk="{PSK}" '
+            f'xmlns:ns0000="http://schemas.example.com/hostile" version="1"{extra}>{body}</psf:PrintTicket>').encode()
+
+
+def package_with_ticket(ticket):
+    def make(folder, src):
+        items = frame_items(["Pages/1.fpage"], seq_ticket=ticket) + [Item("Documents/1/Pages/1.fpage", page())]
+        write_zip(src, items)
+    return make
+
+
+def plain_package(folder, src):
+    write_zip(src, frame_items(["Pages/1.fpage"]) + [Item("Documents/1/Pages/1.fpage", page())])
+
+
+def job_ticket_file(ticket):
+    def path(folder):
+        name = os.path.join(folder, "job.xml")
+        with open(name, "wb") as f:
+            f.write(ticket)
+        return name
+    return path
 
 
 # 5, 6, 7. Overlay forms: manifests, paths and entries that would cost far more than the form
@@ -534,6 +585,9 @@ CASES = [
          words=["14000 x 14000 pixels needs"], config="qxvpipe-color.xml", job_ticket=icm_ticket, mem_mb=250, seconds=20),
     Case("damaged-png", make_png_damaged, 1, parts=["/Resources/Images/bad.png"], words=["the PNG image is damaged ("],
          config="qxvpipe-color.xml", job_ticket=icm_ticket, mem_mb=200, seconds=20),
+    Case("page-of-300-MiB-to-be-rewritten", make_page_of_300_mib, 1, parts=["/Documents/1/Pages/1.fpage"],
+         words=["MiB is above the bound of 256 MiB for a page a filter rewrites"], config="qxvpipe-color.xml",
+         job_ticket=icm_ticket, mem_mb=200, seconds=10),
     Case("malformed-page", make_broken_page, 1, parts=["/Documents/1/Pages/1.fpage"],
          words=["the markup is not well-formed (line"], config="qxvpipe-pattern.xml", job_ticket=ticket("pattern-fine.xml"),
          mem_mb=200, seconds=20),
@@ -547,6 +601,12 @@ CASES = [
     Case("compression-method-12", make_method_12, 1, parts=["/Documents/1/Pages/1.fpage"],
          words=["compression method 12, which is not supported"], mem_mb=200, seconds=10),
     Case("pdf-given-as-input", make_pdf, 1, words=["not an XPS package: the file is a PDF document"], mem_mb=200, seconds=10),
+    Case("package-ticket-above-the-bound", package_with_ticket(ticket_bytes(features=14000)), 1, parts=["/Metadata/Job_PT.xml"],
+         words=["above the bound of 1024 KiB for a PrintTicket"], mem_mb=200, seconds=10),
+    Case("job-ticket-above-the-bound", plain_package, 1, job_ticket=job_ticket_file(ticket_bytes(features=14000)),
+         words=["the job's PrintTicket of", "above the bound of 1024 KiB"], mem_mb=200, seconds=10),
+    Case("package-ticket-just-below-the-bound", package_with_ticket(ticket_bytes(features=10500)), 0, mem_mb=300, seconds=15),
+    Case("ticket-element-of-16000-attributes", package_with_ticket(ticket_bytes(attributes=16000)), 0, mem_mb=200, seconds=10),
     # The sound form the hostile ones are made like prints.
     Case("form-that-is-sound", form_job(sound_form), 0, config="qxvpipe-formprint.xml", check_output=printed_with_form,
          mem_mb=200, seconds=10),
