@@ -177,6 +177,11 @@ int main(int argc, char** argv) {
   xpshost::PipelineJob job(pipeline, settings);
   xpshost::JobResult r = job.Run(files[0], files[1]);
   if (terminal && r.pagesWritten) fprintf(stderr, "\n");
+  if (r.endedByFilter) {
+    // A filter did what the job asked for in place of printing (a form made from its page).
+    printf("%s; nothing printed, %s not written\n", r.Message(files[0]).c_str(), files[1].c_str());
+    return 0;
+  }
   if (!r.ok()) {
     fprintf(stderr, "qxvpipe: %s\n", r.Message(files[0]).c_str());
     return 1;

@@ -16,7 +16,7 @@
 //    the ticket on the document sequence; one line per page the last filter writes.
 // 6. The print processor takes the package to the printer's port; a cancelled or failed job
 //    reaches no port.
-// Exit 0 printed, 1 wrong usage, 2 failed or cancelled.
+// Exit 0 printed (or a form made in its place), 1 wrong usage, 2 failed or cancelled.
 #include <unistd.h>
 
 #include <atomic>
@@ -478,6 +478,13 @@ int main(int argc, char** argv) {
   {
     CancelWatch watch(&chain, core->Printer(), jobId);
     r = chain.Run(o.input, package);
+  }
+  if (r.endedByFilter) {
+    // A filter did what the job asked for in place of printing (a form made from its page):
+    // nothing goes to the port, and the job did what it was asked to.
+    processor.control(job, JOB_CONTROL_CANCEL);
+    printf("job %u: %s\n", jobId, r.Message(o.input).c_str());
+    return 0;
   }
   if (!r.ok()) {
     processor.control(job, JOB_CONTROL_CANCEL);

@@ -85,10 +85,18 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTE
   bool creating = !exists;
   if (creating) oflags |= O_CREAT | O_EXCL;
   mode_t mode = (flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
-  f->fd = open(path.c_str(), oflags, mode);
+  // Opening never waits: a FIFO without a writer opens at once (and reads as empty) instead of
+  // blocking the caller until another process opens its other end.
+  f->fd = open(path.c_str(), oflags | O_NONBLOCK, mode);
   if (f->fd < 0) return Fail(ErrorFromErrno(errno, path)), INVALID_HANDLE_VALUE;
-  f->lockFd = open(path.c_str(), O_CLOEXEC | (f->directory ? O_RDONLY : O_RDWR));
-  if (f->lockFd < 0) f->lockFd = open(path.c_str(), O_CLOEXEC | O_RDONLY);
+  fcntl(f->fd, F_SETFL, fcntl(f->fd, F_GETFL) & ~O_NONBLOCK);
+  // A FIFO, socket or device gets no share locks: a second descriptor open for writing would be
+  // a writer of the FIFO itself.
+  bool special = exists && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+  if (!special) {
+    f->lockFd = open(path.c_str(), O_CLOEXEC | (f->directory ? O_RDONLY : O_RDWR));
+    if (f->lockFd < 0) f->lockFd = open(path.c_str(), O_CLOEXEC | O_RDONLY);
+  }
   if (f->lockFd >= 0 && !TakeShare(f->lockFd, access, share)) {
     if (creating) unlink(path.c_str());
     return Fail(ERROR_SHARING_VIOLATION), INVALID_HANDLE_VALUE;

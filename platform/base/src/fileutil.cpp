@@ -121,6 +121,7 @@ DWORD AttributesOf(const std::string& path, const struct stat& st) {
   ssize_t n = getxattr(path.c_str(), kAttrName, text, sizeof text - 1);
   if (n > 0) a = (DWORD)strtoul(text, nullptr, 16) & kKeptAttributes;
   if (S_ISDIR(st.st_mode)) a |= FILE_ATTRIBUTE_DIRECTORY;
+  else if (!S_ISREG(st.st_mode)) a |= FILE_ATTRIBUTE_DEVICE;
   if (IsReadOnly(st)) a |= FILE_ATTRIBUTE_READONLY;
   return a ? a : FILE_ATTRIBUTE_NORMAL;
 }

@@ -136,3 +136,34 @@ QXV_DEFINE_GUID(IID_IDispatch, 0x00020400, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x0
   STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { \
     return E_NOTIMPL;                                                                          \
   }
+
+// Error information: a description of a failure that travels beside its HRESULT. Each thread
+// holds at most one error object; SetErrorInfo replaces it (null clears it), GetErrorInfo hands
+// it out and clears the thread's (S_FALSE and null when there is none).
+interface IErrorInfo : public IUnknown {
+  STDMETHOD(GetGUID)(GUID* guid) PURE;
+  STDMETHOD(GetSource)(BSTR* source) PURE;
+  STDMETHOD(GetDescription)(BSTR* description) PURE;
+  STDMETHOD(GetHelpFile)(BSTR* helpFile) PURE;
+  STDMETHOD(GetHelpContext)(DWORD* helpContext) PURE;
+ protected:
+  ~IErrorInfo() = default;
+};
+
+interface ICreateErrorInfo : public IUnknown {
+  STDMETHOD(SetGUID)(REFGUID guid) PURE;
+  STDMETHOD(SetSource)(LPOLESTR source) PURE;
+  STDMETHOD(SetDescription)(LPOLESTR description) PURE;
+  STDMETHOD(SetHelpFile)(LPOLESTR helpFile) PURE;
+  STDMETHOD(SetHelpContext)(DWORD helpContext) PURE;
+ protected:
+  ~ICreateErrorInfo() = default;
+};
+
+QXV_DEFINE_GUID(IID_IErrorInfo, 0x1CF2B120, 0x547D, 0x101B, 0x8E, 0x65, 0x08, 0x00, 0x2B, 0x2B, 0xD1, 0x19);
+QXV_DEFINE_GUID(IID_ICreateErrorInfo, 0x22F03340, 0x547D, 0x101B, 0x8E, 0x65, 0x08, 0x00, 0x2B, 0x2B, 0xD1, 0x19);
+
+// A new, empty error object; it answers IErrorInfo and ICreateErrorInfo.
+HRESULT CreateErrorInfo(ICreateErrorInfo** info);
+HRESULT SetErrorInfo(ULONG reserved, IErrorInfo* info);
+HRESULT GetErrorInfo(ULONG reserved, IErrorInfo** info);

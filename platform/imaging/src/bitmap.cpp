@@ -1,8 +1,11 @@
 // Palettes, colour contexts, bitmaps in memory and decoded frames.
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string>
 #include <new>
 
+#include "decoders.h"
 #include "objects.h"
 #include "windows.h"
 
@@ -246,6 +249,73 @@ class Bitmap final : public IWICBitmap {
   int locks_ = 0;
 };
 
+// A bitmap made from a source with WICBitmapCacheOnDemand: its pixels are the source's, read
+// through it as they are asked for; a memory copy is made only when the bitmap is locked or
+// changed. A decoded frame or a format converter read row by row is so never held twice.
+class OnDemandBitmap final : public IWICBitmap {
+ public:
+  explicit OnDemandBitmap(IWICBitmapSource* source) : source_(source) {}
+  STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
+    return AnswerInterface(static_cast<IWICBitmap*>(this), riid, out, {&IID_IWICBitmapSource, &IID_IWICBitmap});
+  }
+  QXV_REFCOUNTED(refs_)
+  STDMETHODIMP GetSize(UINT* w, UINT* h) override { return Current()->GetSize(w, h); }
+  STDMETHODIMP GetPixelFormat(WICPixelFormatGUID* f) override { return Current()->GetPixelFormat(f); }
+  STDMETHODIMP GetResolution(double* x, double* y) override {
+    if (copy_) return copy_->GetResolution(x, y);
+    if (!x || !y) return E_INVALIDARG;
+    if (resolution_) {
+      *x = dpiX_;
+      *y = dpiY_;
+      return S_OK;
+    }
+    return source_->GetResolution(x, y);
+  }
+  STDMETHODIMP CopyPalette(IWICPalette* p) override { return Current()->CopyPalette(p); }
+  STDMETHODIMP CopyPixels(const WICRect* rect, UINT stride, UINT size, BYTE* buffer) override {
+    return Current()->CopyPixels(rect, stride, size, buffer);
+  }
+  STDMETHODIMP Lock(const WICRect* rect, DWORD flags, IWICBitmapLock** lock) override {
+    HRESULT hr = Materialise();
+    return FAILED(hr) ? hr : copy_->Lock(rect, flags, lock);
+  }
+  STDMETHODIMP SetPalette(IWICPalette* palette) override {
+    HRESULT hr = Materialise();
+    return FAILED(hr) ? hr : copy_->SetPalette(palette);
+  }
+  STDMETHODIMP SetResolution(double x, double y) override {
+    if (copy_) return copy_->SetResolution(x, y);
+    if (!(x > 0) || !(y > 0)) return E_INVALIDARG;
+    resolution_ = true;
+    dpiX_ = x;
+    dpiY_ = y;
+    return S_OK;
+  }
+
+ private:
+  ~OnDemandBitmap() = default;
+  IWICBitmapSource* Current() { return copy_ ? static_cast<IWICBitmapSource*>(copy_.Get()) : source_.Get(); }
+  HRESULT Materialise() {
+    if (copy_) return S_OK;
+    PixelBuffer b;
+    HRESULT hr = ReadSource(source_.Get(), nullptr, b);
+    if (FAILED(hr)) return hr;
+    if (resolution_) {
+      b.dpiX = dpiX_;
+      b.dpiY = dpiY_;
+    }
+    hr = NewBitmap(std::move(b), copy_.Out());
+    if (SUCCEEDED(hr)) source_.Reset();
+    return hr;
+  }
+
+  RefCount refs_;
+  ComRef<IWICBitmapSource> source_;
+  ComRef<IWICBitmap> copy_;
+  bool resolution_ = false;
+  double dpiX_ = 96, dpiY_ = 96;
+};
+
 BitmapLock::BitmapLock(Bitmap* owner, PixelBuffer& b, const WICRect& r, int* locks)
     : owner_(owner), b_(b), rect_(r), locks_(locks) {
   ++*locks_;
@@ -256,6 +326,11 @@ class Frame final : public IWICBitmapFrameDecode {
  public:
   Frame(PixelBuffer&& b, std::vector<ComRef<IWICColorContext>> contexts)
       : b_(std::move(b)), contexts_(std::move(contexts)) {}
+  // A frame known by its header: its pixels are decoded from the encoded bytes at the first
+  // request for them (pixels or palette), so a caller can weigh the declared size first.
+  Frame(PixelBuffer&& header, std::vector<ComRef<IWICColorContext>> contexts, std::shared_ptr<const std::vector<uint8_t>> encoded,
+        FrameDecodeFn decode)
+      : b_(std::move(header)), contexts_(std::move(contexts)), encoded_(std::move(encoded)), decode_(decode) {}
   STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
     return AnswerInterface(static_cast<IWICBitmapFrameDecode*>(this), riid, out,
                            {&IID_IWICBitmapSource, &IID_IWICBitmapFrameDecode});
@@ -264,9 +339,13 @@ class Frame final : public IWICBitmapFrameDecode {
   STDMETHODIMP GetSize(UINT* w, UINT* h) override { return Size(b_, w, h); }
   STDMETHODIMP GetPixelFormat(WICPixelFormatGUID* f) override { return Format(b_, f); }
   STDMETHODIMP GetResolution(double* x, double* y) override { return Resolution(b_, x, y); }
-  STDMETHODIMP CopyPalette(IWICPalette* p) override { return CopyPaletteOut(b_, p); }
+  STDMETHODIMP CopyPalette(IWICPalette* p) override {
+    HRESULT hr = EnsurePixels();
+    return FAILED(hr) ? hr : CopyPaletteOut(b_, p);
+  }
   STDMETHODIMP CopyPixels(const WICRect* rect, UINT stride, UINT size, BYTE* buffer) override {
-    return CopyBufferPixels(b_, rect, stride, size, buffer);
+    HRESULT hr = EnsurePixels();
+    return FAILED(hr) ? hr : CopyBufferPixels(b_, rect, stride, size, buffer);
   }
   STDMETHODIMP GetMetadataQueryReader(IUnknown** r) override {
     if (r) *r = nullptr;
@@ -296,9 +375,35 @@ class Frame final : public IWICBitmapFrameDecode {
 
  private:
   ~Frame() = default;
+  // Decodes the pixels the first time they are asked for; a failure is kept and answered again
+  // (its reason posted as the thread's error object each time).
+  HRESULT EnsurePixels() {
+    if (!decode_) return decoded_;
+    DecodedImage image;
+    decoded_ = decode_(encoded_->data(), encoded_->size(), image);
+    decode_ = nullptr;
+    encoded_.reset();
+    if (FAILED(decoded_)) {
+      reason_ = image.reason;
+      if (reason_.empty() && decoded_ == WINCODEC_ERR_VALUEOUTOFRANGE)
+        reason_ = "the image of " + std::to_string(b_.width) + " x " + std::to_string(b_.height) + " pixels is too large to decode";
+    } else if (image.pixels.width != b_.width || image.pixels.height != b_.height || image.pixels.format != b_.format) {
+      decoded_ = WINCODEC_ERR_BADIMAGE;  // the pixels are not what the header said
+      reason_ = "the image's data does not match its header";
+    } else {
+      b_ = std::move(image.pixels);
+    }
+    if (FAILED(decoded_) && !reason_.empty()) PostImageFailure(reason_);
+    return decoded_;
+  }
+
   RefCount refs_;
   PixelBuffer b_;
   std::vector<ComRef<IWICColorContext>> contexts_;
+  std::shared_ptr<const std::vector<uint8_t>> encoded_;
+  FrameDecodeFn decode_ = nullptr;
+  HRESULT decoded_ = S_OK;
+  std::string reason_;
 };
 
 }  // namespace
@@ -419,6 +524,28 @@ HRESULT NewFrame(PixelBuffer&& pixels, std::vector<ComRef<IWICColorContext>> con
   if (!out) return E_INVALIDARG;
   *out = new (std::nothrow) Frame(std::move(pixels), std::move(contexts));
   return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT NewBitmapOnDemand(IWICBitmapSource* source, IWICBitmap** out) {
+  if (!source || !out) return E_INVALIDARG;
+  *out = new (std::nothrow) OnDemandBitmap(source);
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT NewLazyFrame(PixelBuffer&& header, std::vector<ComRef<IWICColorContext>> contexts,
+                     std::shared_ptr<const std::vector<uint8_t>> encoded, FrameDecodeFn decode, IWICBitmapFrameDecode** out) {
+  if (!out || !encoded || !decode) return E_INVALIDARG;
+  *out = new (std::nothrow) Frame(std::move(header), std::move(contexts), std::move(encoded), decode);
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+void PostImageFailure(const std::string& reason) {
+  ComRef<ICreateErrorInfo> create;
+  if (FAILED(CreateErrorInfo(create.Out()))) return;
+  std::u16string text(reason.begin(), reason.end());  // the decoders' messages are ASCII
+  create->SetDescription(text.data());
+  ComRef<IErrorInfo> info;
+  if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, info.OutVoid()))) SetErrorInfo(0, info.Get());
 }
 
 }  // namespace qxvimaging

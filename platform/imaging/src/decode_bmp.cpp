@@ -85,16 +85,22 @@ HRESULT DecodeBmp(const uint8_t* data, size_t size, DecodedImage& out) {
   out.pixels.format = FindPixelFormat(*format);
   out.pixels.width = uint32_t(width);
   out.pixels.height = uint32_t(height);
-  HRESULT hr = AllocatePixels(out.pixels);
-  if (FAILED(hr)) return hr;
   if (xppm > 0 && yppm > 0) {
     out.pixels.dpiX = xppm * 0.0254;
     out.pixels.dpiY = yppm * 0.0254;
   }
+  // The rows must be in the file: a header that declares more than the file holds is refused
+  // before anything is allocated for it.
   const uint64_t fileStride = (uint64_t(width) * bpp + 31) / 32 * 4;
+  if (offBits > size || fileStride * uint64_t(height) > size - offBits) {
+    out.reason = "the BMP image is damaged (its rows end before the file does)";
+    return WINCODEC_ERR_BADIMAGE;
+  }
+  if (out.headerOnly) return S_OK;
+  HRESULT hr = AllocatePixels(out.pixels);
+  if (FAILED(hr)) return hr;
   uint64_t rowBytes = 0;
   RowBytes(*out.pixels.format, uint64_t(width), &rowBytes);
-  if (offBits > size || fileStride * uint64_t(height) > size - offBits) return WINCODEC_ERR_BADIMAGE;
   for (int64_t y = 0; y < height; ++y) {
     const int64_t fileRow = topDown ? y : height - 1 - y;
     std::memcpy(out.pixels.pixels.data() + size_t(y) * out.pixels.stride, data + offBits + fileRow * fileStride, rowBytes);

@@ -1,6 +1,7 @@
 #include <gif_lib.h>
 
 #include <cstring>
+#include <string>
 
 #include "decoders.h"
 
@@ -20,15 +21,44 @@ int ReadGif(GifFileType* g, GifByteType* out, int n) {
   return int(count);
 }
 
+// The first image's descriptor, read without its raster: its size is known before anything is
+// allocated for it.
+HRESULT ReadFirstDescriptor(GifFileType* g, DecodedImage& out) {
+  GifRecordType type = UNDEFINED_RECORD_TYPE;
+  while (DGifGetRecordType(g, &type) == GIF_OK) {
+    if (type == IMAGE_DESC_RECORD_TYPE) {
+      if (DGifGetImageDesc(g) != GIF_OK || g->Image.Width <= 0 || g->Image.Height <= 0) break;
+      out.pixels.format = FindPixelFormat(GUID_WICPixelFormat8bppIndexed);
+      out.pixels.width = uint32_t(g->Image.Width);
+      out.pixels.height = uint32_t(g->Image.Height);
+      return S_OK;
+    }
+    if (type != EXTENSION_RECORD_TYPE) break;
+    int code = 0;
+    GifByteType* block = nullptr;
+    if (DGifGetExtension(g, &code, &block) != GIF_OK) break;
+    while (block)
+      if (DGifGetExtensionNext(g, &block) != GIF_OK) return WINCODEC_ERR_BADIMAGE;
+  }
+  return WINCODEC_ERR_BADIMAGE;
+}
+
 }  // namespace
 
 HRESULT DecodeGif(const uint8_t* data, size_t size, DecodedImage& out) {
   Memory m{data, size, 0};
   int error = 0;
   GifFileType* g = DGifOpen(&m, ReadGif, &error);
-  if (!g) return WINCODEC_ERR_BADIMAGE;
+  if (!g) {
+    out.reason = "the GIF image is damaged";
+    return WINCODEC_ERR_BADIMAGE;
+  }
   HRESULT hr = S_OK;
-  if (DGifSlurp(g) != GIF_OK || g->ImageCount < 1) {
+  if (out.headerOnly) {
+    hr = ReadFirstDescriptor(g, out);
+    if (FAILED(hr)) out.reason = "the GIF image is damaged (it has no image)";
+  } else if (DGifSlurp(g) != GIF_OK || g->ImageCount < 1) {
+    out.reason = std::string("the GIF image is damaged (") + (GifErrorString(g->Error) ? GifErrorString(g->Error) : "no image") + ")";
     hr = WINCODEC_ERR_BADIMAGE;
   } else {
     const SavedImage& image = g->SavedImages[0];

@@ -1,6 +1,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include <jpeglib.h>
 
@@ -12,9 +13,16 @@ namespace {
 struct ErrorManager {
   jpeg_error_mgr base;
   jmp_buf jump;
+  std::string reason;
 };
 
-void Fail(j_common_ptr c) { longjmp(reinterpret_cast<ErrorManager*>(c->err)->jump, 1); }
+void Fail(j_common_ptr c) {
+  auto* err = reinterpret_cast<ErrorManager*>(c->err);
+  char message[JMSG_LENGTH_MAX] = {};
+  err->base.format_message(c, message);
+  err->reason = message;
+  longjmp(err->jump, 1);
+}
 void Silent(j_common_ptr) {}
 
 HRESULT Decode(jpeg_decompress_struct* c, ErrorManager* err, const uint8_t* data, size_t size, DecodedImage& out,
@@ -44,12 +52,10 @@ HRESULT Decode(jpeg_decompress_struct* c, ErrorManager* err, const uint8_t* data
   }
   unsigned int iccLength = 0;
   if (jpeg_read_icc_profile(c, icc, &iccLength) && *icc) out.profile.assign(*icc, *icc + iccLength);
-  jpeg_start_decompress(c);
+  jpeg_calc_output_dimensions(c);
   out.pixels.format = FindPixelFormat(*format);
   out.pixels.width = c->output_width;
   out.pixels.height = c->output_height;
-  HRESULT hr = AllocatePixels(out.pixels);
-  if (FAILED(hr)) return hr;
   if (c->density_unit == 1 && c->X_density && c->Y_density) {
     out.pixels.dpiX = c->X_density;
     out.pixels.dpiY = c->Y_density;
@@ -57,6 +63,10 @@ HRESULT Decode(jpeg_decompress_struct* c, ErrorManager* err, const uint8_t* data
     out.pixels.dpiX = c->X_density * 2.54;
     out.pixels.dpiY = c->Y_density * 2.54;
   }
+  if (out.headerOnly) return S_OK;
+  HRESULT hr = AllocatePixels(out.pixels);
+  if (FAILED(hr)) return hr;
+  jpeg_start_decompress(c);
   while (c->output_scanline < c->output_height) {
     JSAMPROW row = out.pixels.pixels.data() + size_t(c->output_scanline) * out.pixels.stride;
     jpeg_read_scanlines(c, &row, 1);
@@ -79,6 +89,7 @@ HRESULT DecodeJpeg(const uint8_t* data, size_t size, DecodedImage& out) {
   HRESULT hr = Decode(&c, &err, data, size, out, &icc);
   std::free(icc);
   jpeg_destroy_decompress(&c);
+  if (hr == WINCODEC_ERR_BADIMAGE) out.reason = "the JPEG image is damaged" + (err.reason.empty() ? "" : " (" + err.reason + ")");
   return hr;
 }
 

@@ -1,6 +1,7 @@
 #include <png.h>
 
 #include <cstring>
+#include <string>
 
 #include "decoders.h"
 
@@ -19,6 +20,13 @@ void ReadBytes(png_structp png, png_bytep out, png_size_t n) {
   r->pos += n;
 }
 
+// libpng's errors end the decode with the message kept (an error handler must not return, or
+// libpng prints the message itself); its warnings say nothing.
+void KeepError(png_structp png, png_const_charp message) {
+  auto* reason = static_cast<std::string*>(png_get_error_ptr(png));
+  if (reason && reason->empty() && message) *reason = message;
+  png_longjmp(png, 1);
+}
 void Quiet(png_structp, png_const_charp) {}
 
 // Everything that can longjmp stays in here; the buffers it fills belong to the caller.
@@ -51,9 +59,6 @@ HRESULT Decode(png_structp png, png_infop info, Reader* reader, DecodedImage& ou
   out.pixels.format = FindPixelFormat(*format);
   out.pixels.width = w;
   out.pixels.height = h;
-  HRESULT hr = AllocatePixels(out.pixels);
-  if (FAILED(hr)) return hr;
-  if (png_get_rowbytes(png, info) > out.pixels.stride) return WINCODEC_ERR_BADIMAGE;
   png_uint_32 xppm = 0, yppm = 0;
   int unit = 0;
   if (png_get_pHYs(png, info, &xppm, &yppm, &unit) && unit == PNG_RESOLUTION_METER && xppm && yppm) {
@@ -66,6 +71,10 @@ HRESULT Decode(png_structp png, png_infop info, Reader* reader, DecodedImage& ou
   png_uint_32 length = 0;
   if (png_get_iCCP(png, info, &name, &compression, &profile, &length) && profile && length)
     out.profile.assign(profile, profile + length);
+  if (out.headerOnly) return S_OK;
+  HRESULT hr = AllocatePixels(out.pixels);
+  if (FAILED(hr)) return hr;
+  if (png_get_rowbytes(png, info) > out.pixels.stride) return WINCODEC_ERR_BADIMAGE;
   for (int p = 0; p < passes; ++p)
     for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, out.pixels.pixels.data() + size_t(y) * out.pixels.stride, nullptr);
   png_read_end(png, nullptr);
@@ -75,7 +84,7 @@ HRESULT Decode(png_structp png, png_infop info, Reader* reader, DecodedImage& ou
 }  // namespace
 
 HRESULT DecodePng(const uint8_t* data, size_t size, DecodedImage& out) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Quiet, Quiet);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &out.reason, KeepError, Quiet);
   if (!png) return E_OUTOFMEMORY;
   png_infop info = png_create_info_struct(png);
   if (!info) {
@@ -85,6 +94,7 @@ HRESULT DecodePng(const uint8_t* data, size_t size, DecodedImage& out) {
   Reader reader{data, size, 0};
   HRESULT hr = Decode(png, info, &reader, out);
   png_destroy_read_struct(&png, &info, nullptr);
+  if (hr == WINCODEC_ERR_BADIMAGE) out.reason = "the PNG image is damaged" + (out.reason.empty() ? "" : " (" + out.reason + ")");
   return hr;
 }
 

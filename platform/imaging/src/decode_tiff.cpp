@@ -1,6 +1,8 @@
 #include <tiffio.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "decoders.h"
 
@@ -32,6 +34,16 @@ toff_t Size(thandle_t h) { return static_cast<Memory*>(h)->size; }
 int Map(thandle_t, tdata_t*, toff_t*) { return 0; }
 void Unmap(thandle_t, tdata_t, toff_t) {}
 int Quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+// libtiff's errors are kept (the first one), not printed.
+int KeepError(TIFF*, void* user, const char*, const char* format, va_list args) {
+  auto* reason = static_cast<std::string*>(user);
+  if (reason && reason->empty()) {
+    char text[256];
+    vsnprintf(text, sizeof text, format, args);
+    *reason = text;
+  }
+  return 1;
+}
 
 // A directory the scanline reader handles: contiguous samples in strips, whole bytes.
 const GUID* DirectFormat(TIFF* t, bool* invert, bool* swapRgba, bool* padFloat) {
@@ -116,11 +128,15 @@ HRESULT DecodeTiff(const uint8_t* data, size_t size, DecodedImage& out) {
   Memory m{data, toff_t(size), 0};
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   if (!options) return E_OUTOFMEMORY;
-  TIFFOpenOptionsSetErrorHandlerExtR(options, Quiet, nullptr);
+  TIFFOpenOptionsSetErrorHandlerExtR(options, KeepError, &out.reason);
   TIFFOpenOptionsSetWarningHandlerExtR(options, Quiet, nullptr);
   TIFF* t = TIFFClientOpenExt("image", "rm", &m, Read, Write, Seek, Close, Size, Map, Unmap, options);
   TIFFOpenOptionsFree(options);
-  if (!t) return WINCODEC_ERR_BADIMAGE;
+  auto damaged = [&] {
+    out.reason = "the TIFF image is damaged" + (out.reason.empty() ? std::string() : " (" + out.reason + ")");
+    return WINCODEC_ERR_BADIMAGE;
+  };
+  if (!t) return damaged();
   uint32_t w = 0, h = 0;
   TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);
   TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
@@ -129,20 +145,24 @@ HRESULT DecodeTiff(const uint8_t* data, size_t size, DecodedImage& out) {
   out.pixels.format = FindPixelFormat(direct ? *direct : GUID_WICPixelFormat32bppBGRA);
   out.pixels.width = w;
   out.pixels.height = h;
+  float rx = 0, ry = 0;
+  uint16_t unit = RESUNIT_INCH;
+  TIFFGetFieldDefaulted(t, TIFFTAG_RESOLUTIONUNIT, &unit);
+  if (TIFFGetField(t, TIFFTAG_XRESOLUTION, &rx) && TIFFGetField(t, TIFFTAG_YRESOLUTION, &ry) && rx > 0 && ry > 0 &&
+      unit != RESUNIT_NONE) {
+    out.pixels.dpiX = unit == RESUNIT_CENTIMETER ? rx * 2.54 : rx;
+    out.pixels.dpiY = unit == RESUNIT_CENTIMETER ? ry * 2.54 : ry;
+  }
+  uint32_t iccLength = 0;
+  void* icc = nullptr;
+  if (TIFFGetField(t, TIFFTAG_ICCPROFILE, &iccLength, &icc) && icc && iccLength)
+    out.profile.assign(static_cast<uint8_t*>(icc), static_cast<uint8_t*>(icc) + iccLength);
+  if (out.headerOnly) {
+    TIFFClose(t);
+    return w && h ? S_OK : damaged();
+  }
   HRESULT hr = AllocatePixels(out.pixels);
   if (SUCCEEDED(hr)) {
-    float rx = 0, ry = 0;
-    uint16_t unit = RESUNIT_INCH;
-    TIFFGetFieldDefaulted(t, TIFFTAG_RESOLUTIONUNIT, &unit);
-    if (TIFFGetField(t, TIFFTAG_XRESOLUTION, &rx) && TIFFGetField(t, TIFFTAG_YRESOLUTION, &ry) && rx > 0 && ry > 0 &&
-        unit != RESUNIT_NONE) {
-      out.pixels.dpiX = unit == RESUNIT_CENTIMETER ? rx * 2.54 : rx;
-      out.pixels.dpiY = unit == RESUNIT_CENTIMETER ? ry * 2.54 : ry;
-    }
-    uint32_t iccLength = 0;
-    void* icc = nullptr;
-    if (TIFFGetField(t, TIFFTAG_ICCPROFILE, &iccLength, &icc) && icc && iccLength)
-      out.profile.assign(static_cast<uint8_t*>(icc), static_cast<uint8_t*>(icc) + iccLength);
     if (direct) {
       hr = ReadDirect(t, invert, swapRgba, padFloat, out);
     } else {
@@ -167,6 +187,7 @@ HRESULT DecodeTiff(const uint8_t* data, size_t size, DecodedImage& out) {
     }
   }
   TIFFClose(t);
+  if (hr == WINCODEC_ERR_BADIMAGE) return damaged();
   return hr;
 }
 

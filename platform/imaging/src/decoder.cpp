@@ -1,6 +1,8 @@
 // The bitmap decoder: reads the image stream whole (bounded), recognises the container by its
-// signature and decodes the first frame.
+// signature and reads the first frame's header; the frame's pixels are decoded when they are
+// first asked for.
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "decoders.h"
@@ -77,10 +79,18 @@ class Decoder final : public IWICBitmapDecoder {
     HRESULT hr = ReadAll(stream, bytes);
     if (FAILED(hr)) return hr;
     const Container* c = Recognise(bytes);
-    if (!c || (container_ && !IsEqualGUID(*c->guid, *container_))) return WINCODEC_ERR_COMPONENTNOTFOUND;
+    if (!c || (container_ && !IsEqualGUID(*c->guid, *container_))) {
+      PostImageFailure(c ? "the image is not of the expected format" : "the data is not an image of a format that can be decoded");
+      return WINCODEC_ERR_COMPONENTNOTFOUND;
+    }
+    // The header now, the pixels when they are first asked for.
     DecodedImage image;
+    image.headerOnly = true;
     hr = c->decode(bytes.data(), bytes.size(), image);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr)) {
+      if (!image.reason.empty()) PostImageFailure(image.reason);
+      return hr;
+    }
     std::vector<ComRef<IWICColorContext>> contexts;
     if (!image.profile.empty()) {
       ComRef<IWICColorContext> cc;
@@ -88,7 +98,8 @@ class Decoder final : public IWICBitmapDecoder {
       if (FAILED(hr)) return hr;
       contexts.push_back(cc);
     }
-    hr = NewFrame(std::move(image.pixels), contexts, frame_.Out());
+    hr = NewLazyFrame(std::move(image.pixels), contexts, std::make_shared<const std::vector<uint8_t>>(std::move(bytes)), c->decode,
+                      frame_.Out());
     if (FAILED(hr)) return hr;
     container_ = c->guid;
     contexts_ = std::move(contexts);

@@ -1,9 +1,11 @@
 // The image decoders: each reads a whole image file held in memory into pixels of one of the
-// component's formats (the first frame), with its embedded ICC profile when it has one.
+// component's formats (the first frame), with its embedded ICC profile when it has one, or only
+// the header of it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "objects.h"
@@ -11,8 +13,12 @@
 namespace qxvimaging {
 
 struct DecodedImage {
+  // Read the header only: format, size, resolution, palette and profile, no pixels. What a
+  // header declares is known (and can be held to a budget) before anything is decoded.
+  bool headerOnly = false;
   PixelBuffer pixels;
   std::vector<uint8_t> profile;
+  std::string reason;  // why decoding failed, in words, when the decoder says
 };
 
 // PNG: grey as 8bppGray or 16bppGray, colour as 24bppBGR or 48bppRGB, with alpha (or a

@@ -79,8 +79,12 @@ class Factory final : public IWICImagingFactory {
     if (FAILED(hr)) return hr;
     return NewBitmap(std::move(b), bitmap);
   }
-  STDMETHODIMP CreateBitmapFromSource(IWICBitmapSource* source, WICBitmapCreateCacheOption,
+  STDMETHODIMP CreateBitmapFromSource(IWICBitmapSource* source, WICBitmapCreateCacheOption option,
                                       IWICBitmap** bitmap) override {
+    if (option == WICBitmapCacheOnDemand) {
+      if (bitmap) *bitmap = nullptr;
+      return NewBitmapOnDemand(source, bitmap);
+    }
     return FromSource(source, nullptr, bitmap);
   }
   STDMETHODIMP CreateBitmapFromSourceRect(IWICBitmapSource* source, UINT x, UINT y, UINT width, UINT height,

@@ -67,7 +67,7 @@ bool JxrCanEncode(const uint8_t format[16]) {
   return info.cbitUnit % 8 == 0 && (info.bdBitDepth == BD_8 || info.bdBitDepth == BD_16);
 }
 
-bool JxrDecode(const uint8_t* data, size_t size, size_t maxPixelBytes, JxrImage& image, std::string& error) {
+bool JxrDecode(const uint8_t* data, size_t size, size_t maxPixelBytes, bool headerOnly, JxrImage& image, std::string& error) {
   WMPStream* stream = nullptr;
   PKImageDecode* decoder = nullptr;
   bool ok = false;
@@ -97,17 +97,18 @@ bool JxrDecode(const uint8_t* data, size_t size, size_t maxPixelBytes, JxrImage&
       image.dpiY = ry;
       decoder->WMP.wmiSCP.uAlphaMode = decoder->WMP.bHasAlpha ? 2 : 0;
       try {
-        image.pixels.assign(size_t(stride) * size_t(h), 0);
-        PKRect rect = {0, 0, w, h};
-        if (Failed(decoder->Copy(decoder, &rect, image.pixels.data(), image.stride))) {
-          error = "damaged HD Photo image";
-        } else {
-          U32 cb = 0;
-          if (!Failed(decoder->GetColorContext(decoder, nullptr, &cb)) && cb > 0) {
-            image.profile.resize(cb);
-            if (Failed(decoder->GetColorContext(decoder, image.profile.data(), &cb))) image.profile.clear();
-          }
+        U32 cb = 0;
+        if (!Failed(decoder->GetColorContext(decoder, nullptr, &cb)) && cb > 0) {
+          image.profile.resize(cb);
+          if (Failed(decoder->GetColorContext(decoder, image.profile.data(), &cb))) image.profile.clear();
+        }
+        if (headerOnly) {
           ok = true;
+        } else {
+          image.pixels.assign(size_t(stride) * size_t(h), 0);
+          PKRect rect = {0, 0, w, h};
+          if (Failed(decoder->Copy(decoder, &rect, image.pixels.data(), image.stride))) error = "damaged HD Photo image";
+          else ok = true;
         }
       } catch (const std::bad_alloc&) {
         error = "out of memory decoding an HD Photo image";

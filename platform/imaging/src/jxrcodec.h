@@ -16,8 +16,9 @@ struct JxrImage {
   std::vector<uint8_t> profile;  // embedded ICC profile, may be empty
 };
 
-// Decodes the whole image (first and only frame). `maxPixelBytes` bounds the decoded size.
-bool JxrDecode(const uint8_t* data, size_t size, size_t maxPixelBytes, JxrImage& image, std::string& error);
+// Decodes the whole image (first and only frame), or with headerOnly its format, size,
+// resolution and profile only. `maxPixelBytes` bounds the decoded size.
+bool JxrDecode(const uint8_t* data, size_t size, size_t maxPixelBytes, bool headerOnly, JxrImage& image, std::string& error);
 // Encodes losslessly; the format must be one the codec encodes (JxrCanEncode).
 bool JxrEncode(const JxrImage& image, std::vector<uint8_t>& out, std::string& error);
 bool JxrCanEncode(const uint8_t format[16]);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,18 @@ HRESULT ReadSource(IWICBitmapSource* source, const WICRect* rect, PixelBuffer& b
 
 // A bitmap in memory; as a decoded frame it also carries the frame's colour contexts.
 HRESULT NewBitmap(PixelBuffer&& pixels, IWICBitmap** out);
+// A bitmap over a source whose pixels are read through the source until it is locked or changed.
+HRESULT NewBitmapOnDemand(IWICBitmapSource* source, IWICBitmap** out);
 HRESULT NewFrame(PixelBuffer&& pixels, std::vector<ComRef<IWICColorContext>> contexts, IWICBitmapFrameDecode** out);
+struct DecodedImage;
+using FrameDecodeFn = HRESULT (*)(const uint8_t*, size_t, DecodedImage&);
+// A frame of a header (format, size, resolution, no pixels) whose pixels are decoded from the
+// encoded bytes by `decode` when they are first asked for.
+HRESULT NewLazyFrame(PixelBuffer&& header, std::vector<ComRef<IWICColorContext>> contexts,
+                     std::shared_ptr<const std::vector<uint8_t>> encoded, FrameDecodeFn decode, IWICBitmapFrameDecode** out);
+// Makes a decoding failure's reason the thread's error object (SetErrorInfo), so that whoever
+// reports the failure can say why, once.
+void PostImageFailure(const std::string& reason);
 
 HRESULT NewFormatConverter(IWICFormatConverter** out);
 // Reads an image from a stream (all of it, bounded) and decodes its first frame.

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <lcms2.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdio>
 
 #include <functional>
 
 #include "fixtures.h"
+#include "wstr.h"
 
 namespace {
 
@@ -172,33 +177,74 @@ TEST(Decode, HdPhotoWrittenByTheReferenceEncoder) {
   EXPECT_EQ(kBgr, Pixels(c.Get(), 24));
 }
 
+// The header is read when the decoder is made, the pixels when they are first asked for: a
+// failure is answered by one or the other, with its reason as the thread's error object and
+// nothing printed.
 TEST(Decode, DamagedUnknownAndOversizedInput) {
   ComRef<IWICImagingFactory> f = Factory();
   Bytes png = WritePng(3, 2, 3, kRgb);
-  Bytes cut(png.begin(), png.begin() + long(png.size() / 2));
+  // Cut inside its pixel data: the header reads, the pixels do not.
+  Bytes cut(png.begin(), png.end() - 16);
   Bytes bmp = WriteBmp(3, 2, 24, kBgr);
   Bytes bmpCut(bmp.begin(), bmp.end() - 8);
   Bytes huge = WriteBmp(1, 1, 24, {1, 2, 3});
   huge[18] = 0xFF, huge[19] = 0xFF, huge[20] = 0xFF, huge[21] = 0x7F;  // width 2^31 - 1
-  Bytes big = WriteBmp(1, 1, 24, {1, 2, 3});
-  big[18] = 0xA0, big[19] = 0x86, big[20] = 0x01;  // 100000 x 100000 pixels: 30 GB
-  big[22] = 0xA0, big[23] = 0x86, big[24] = 0x01;
+  // A PNG that declares 20000 x 20000 pixels (1.2 GB): its size is known, its pixels refused.
+  Bytes wide = WritePng(3, 2, 3, kRgb);
+  for (int i = 0; i < 2; ++i) {
+    wide[16 + 4 * i] = 0, wide[17 + 4 * i] = 0, wide[18 + 4 * i] = 0x4E, wide[19 + 4 * i] = 0x20;
+  }
+  uint32_t crc = uint32_t(crc32(0, wide.data() + 12, 17));
+  wide[29] = uint8_t(crc >> 24), wide[30] = uint8_t(crc >> 16), wide[31] = uint8_t(crc >> 8), wide[32] = uint8_t(crc);
   struct {
     const char* what;
     Bytes bytes;
-    HRESULT expected;
+    HRESULT header, pixels;
+    const char* reason;  // what the error object says, or null
   } cases[] = {
-      {"half a png", cut, WINCODEC_ERR_BADIMAGE},
-      {"a bmp cut short", bmpCut, WINCODEC_ERR_BADIMAGE},
-      {"text", Bytes{'h', 'e', 'l', 'l', 'o'}, WINCODEC_ERR_COMPONENTNOTFOUND},
-      {"empty", Bytes{}, WINCODEC_ERR_COMPONENTNOTFOUND},
-      {"bmp claiming 2^31 pixels a row", huge, HRESULT_FROM_WIN32(ERROR_ARITHMETIC_OVERFLOW)},
-      {"bmp claiming 10^10 pixels", big, WINCODEC_ERR_VALUEOUTOFRANGE},
+      {"a png cut inside its pixels", cut, S_OK, WINCODEC_ERR_BADIMAGE, "the PNG image is damaged ("},
+      {"a bmp cut short", bmpCut, WINCODEC_ERR_BADIMAGE, S_OK, "the BMP image is damaged"},
+      {"text", Bytes{'h', 'e', 'l', 'l', 'o'}, WINCODEC_ERR_COMPONENTNOTFOUND, S_OK, "not an image"},
+      {"empty", Bytes{}, WINCODEC_ERR_COMPONENTNOTFOUND, S_OK, nullptr},
+      {"bmp claiming 2^31 pixels a row", huge, WINCODEC_ERR_BADIMAGE, S_OK, "rows end before the file does"},
+      {"png claiming 20000 x 20000 pixels", wide, S_OK, WINCODEC_ERR_VALUEOUTOFRANGE, "20000 x 20000 pixels is too large"},
   };
   for (const auto& c : cases) {
+    // What the libraries might print goes to a file of its own for the length of the case.
+    fflush(stderr);
+    int saved = dup(2);
+    FILE* errors = tmpfile();
+    dup2(fileno(errors), 2);
+    SetErrorInfo(0, nullptr);
     HRESULT hr = S_OK;
-    Decode(f.Get(), c.bytes, &hr);
-    EXPECT_EQ(c.expected, hr) << c.what;
+    ComRef<IWICBitmapFrameDecode> frame = Decode(f.Get(), c.bytes, &hr);
+    EXPECT_EQ(c.header, hr) << c.what;
+    HRESULT pixels = S_OK;
+    if (SUCCEEDED(hr)) {
+      UINT w = 0, h = 0;
+      frame->GetSize(&w, &h);
+      Bytes one(size_t(w) * 4 + 4);
+      WICRect row{0, 0, INT(w), 1};
+      pixels = frame->CopyPixels(&row, UINT(one.size()), UINT(one.size()), one.data());
+      EXPECT_EQ(pixels, frame->CopyPixels(&row, UINT(one.size()), UINT(one.size()), one.data())) << c.what << ": asked again";
+    }
+    EXPECT_EQ(c.pixels, pixels) << c.what;
+    ComRef<IErrorInfo> info;
+    std::string said;
+    if (GetErrorInfo(0, info.Out()) == S_OK && info) {
+      Bstr text;
+      info->GetDescription(text.Out());
+      said = Utf16ToUtf8(text.Get() ? text.Get() : u"");
+    }
+    if (c.reason) {
+      EXPECT_NE(said.find(c.reason), std::string::npos) << c.what << ": " << said;
+    }
+    fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    fseek(errors, 0, SEEK_END);
+    EXPECT_EQ(ftell(errors), 0) << c.what << ": the decoder printed something";
+    fclose(errors);
   }
 }
 

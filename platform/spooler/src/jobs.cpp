@@ -9,6 +9,8 @@
 #include <chrono>
 #include <ctime>
 #include <fcntl.h>
+#include <mutex>
+#include <sys/file.h>
 #include <unistd.h>
 
 using namespace qxvspl;
@@ -212,6 +214,63 @@ void EndDocState(Handle* h) {
   h->doc = SpoolDoc{};
 }
 
+// The process that writes a job's spool file, or sends it to the port, holds an exclusive lock
+// on the file for as long as it does. The lock goes with the process: a job marked as spooling
+// or printing whose file nobody holds lost its process (killed, crashed) and will never end.
+void HoldSpoolFile(int fd) {
+  if (fd >= 0) flock(fd, LOCK_EX | LOCK_NB);
+}
+
+// True when some process holds the job's spool file; false when nobody does or the file is
+// gone. A file this process may not open counts as held: nothing is decided about it.
+bool SpoolFileHeld(const std::u16string& spool) {
+  QxvProcessFileIdentityScope asSpooler;
+  int fd = open(Utf16ToUtf8(spool).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return errno != ENOENT;
+  bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
+  close(fd);
+  return held;
+}
+
+// Jobs whose process died while spooling or printing them are marked failed (or removed, when
+// their deletion was asked for and their process would have removed them), once per process,
+// the first time the process works with jobs.
+void EndOrphanedJobs() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct Candidate {
+      DWORD id, status;
+      bool spoolDone;
+    };
+    std::vector<Candidate> orphans;
+    QxvStoreRead([&](sqlite3* db) -> DWORD {
+      Stmt s(db, "SELECT id, status, spool_done, spool FROM jobs WHERE spool_done = 0 OR (status & ?) != 0");
+      s.Int(1, JOB_STATUS_PRINTING);
+      while (s.Step() == SQLITE_ROW) {
+        Candidate c{(DWORD)s.ColInt(0), (DWORD)s.ColInt(1), s.ColInt(2) != 0};
+        if (!SpoolFileHeld(s.ColText(3))) orphans.push_back(c);
+      }
+      return ERROR_SUCCESS;
+    });
+    if (orphans.empty()) return;
+    std::vector<DWORD> remove;
+    QxvStoreWrite([&](sqlite3* db) -> DWORD {
+      for (const Candidate& c : orphans) {
+        JobRow now;
+        // Only a job still as it was seen: one that moved on meanwhile has a live process.
+        if (LoadJob(db, c.id, &now) || now.status != c.status || now.spoolDone != c.spoolDone) continue;
+        if (now.status & JOB_STATUS_DELETING) {
+          remove.push_back(c.id);
+          continue;
+        }
+        if (DWORD e = SetStatus(db, c.id, (now.status & ~(JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING)) | JOB_STATUS_ERROR)) return e;
+      }
+      return ERROR_SUCCESS;
+    });
+    for (DWORD id : remove) RemoveJob(id);
+  });
+}
+
 }  // namespace
 
 namespace qxvspl {
@@ -250,18 +309,24 @@ DWORD SendJob(DWORD jobId) {
   // Claim the job: only one process sends it.
   JobRow job;
   PrinterFacts facts;
+  int fd = -1;
   DWORD e = QxvStoreWrite([&](sqlite3* db) -> DWORD {
     if (DWORD f = LoadJob(db, jobId, &job)) return f;
     if (!job.spoolDone || (job.status & (JOB_STATUS_PRINTING | JOB_STATUS_PAUSED | JOB_STATUS_DELETING)))
       return ERROR_INVALID_PRINTER_STATE;
     if (DWORD f = LoadFacts(db, job.printer, &facts)) return f;
-    return SetStatus(db, jobId, (job.status & ~(JOB_STATUS_ERROR | JOB_STATUS_RESTART)) | JOB_STATUS_PRINTING);
+    if (DWORD f = SetStatus(db, jobId, (job.status & ~(JOB_STATUS_ERROR | JOB_STATUS_RESTART)) | JOB_STATUS_PRINTING)) return f;
+    // The file is held before the claim is seen.
+    if (fd < 0) {
+      QxvProcessFileIdentityScope asSpooler;
+      fd = open(Utf16ToUtf8(job.spool).c_str(), O_RDONLY | O_CLOEXEC);
+      HoldSpoolFile(fd);
+    }
+    return ERROR_SUCCESS;
   });
-  if (e) return e;
-  int fd;
-  {
-    QxvProcessFileIdentityScope asSpooler;
-    fd = open(Utf16ToUtf8(job.spool).c_str(), O_RDONLY | O_CLOEXEC);
+  if (e) {
+    if (fd >= 0) close(fd);
+    return e;
   }
   DWORD sent = fd < 0 ? ERROR_SPOOL_FILE_NOT_FOUND
                       : (job.output.empty() ? SendToPort(facts.port, fd) : SendToOutputFile(job.output, fd));
@@ -291,6 +356,7 @@ DWORD SendJob(DWORD jobId) {
 }  // namespace qxvspl
 
 DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
+  EndOrphanedJobs();
   Handle* h = FindHandle(hPrinter, HandleKind::Printer);
   if (!h) return 0;
   if (Level != 1) return Fail(ERROR_INVALID_LEVEL);
@@ -332,6 +398,8 @@ DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
     if (DWORD g = Exec(u)) return g;
     QxvProcessFileIdentityScope asSpooler;
     h->doc.fd = open(spool.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // Held before the job is seen by anyone else (the row is committed after this).
+    HoldSpoolFile(h->doc.fd);
     return h->doc.fd < 0 ? ERROR_NO_SPOOL_SPACE : ERROR_SUCCESS;
   });
   if (e) {
@@ -451,6 +519,7 @@ BOOL AbortPrinter(HANDLE hPrinter) {
 }
 
 BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded) {
+  EndOrphanedJobs();
   Handle* h = FindHandle(hPrinter, HandleKind::Printer);
   if (!h) return FALSE;
   if (!pcbNeeded) return Fail(ERROR_INVALID_PARAMETER);
@@ -476,6 +545,7 @@ BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf
 
 BOOL EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob, DWORD cbBuf,
                LPDWORD pcbNeeded, LPDWORD pcReturned) {
+  EndOrphanedJobs();
   Handle* h = FindHandle(hPrinter, HandleKind::Printer);
   if (!h) return FALSE;
   if (!pcbNeeded || !pcReturned) return Fail(ERROR_INVALID_PARAMETER);
@@ -506,6 +576,7 @@ BOOL EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYT
 }
 
 BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Command) {
+  EndOrphanedJobs();
   Handle* h = FindHandle(hPrinter, HandleKind::Printer);
   if (!h) return FALSE;
   if (Level > 2) return Fail(ERROR_INVALID_LEVEL);

@@ -64,6 +64,10 @@ class FailureScope {
 // recorded into the current failure record (the first one wins) instead of being printed.
 void SecureContext(xmlParserCtxtPtr ctxt);
 
+// Makes a failed parse the calling thread's error object (SetErrorInfo): its description says
+// where and why ("line 3, column 17: ..."), so that whoever reports the failure can name it.
+void PostParseFailure(const ParseFailure& failure);
+
 // Parses UTF-8 (or self-described) bytes into a document; null with the failure filled in.
 xmlDocPtr ParseDocument(const char* bytes, size_t size, bool forceUtf8, ParseFailure& failure);
 

@@ -232,6 +232,10 @@ class Document final : public IXMLDOMDocument2, public IQxvDomNode, public IQxvD
   std::string Serialize(bool withDeclaration);
   // Replaces the tree with one parsed from the bytes; the failure is kept for parseError.
   HRESULT Parse(const char* bytes, size_t size, bool forceUtf8);
+  // A new document holding a copy of the tree (its namespaces fixed first, as a serialisation
+  // would write them) and the same properties: what loading the serialised document into a new
+  // one gives, without writing and parsing it again.
+  HRESULT CloneDocument(IXMLDOMNode** out);
 
  private:
   ~Document();

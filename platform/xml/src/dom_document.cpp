@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 #include "dom.h"
@@ -334,11 +335,15 @@ std::string Document::Serialize(bool withDeclaration) {
 
 HRESULT Document::Parse(const char* bytes, size_t size, bool forceUtf8) {
   xmlDocPtr parsed = ParseDocument(bytes, size, forceUtf8, failure_);
-  if (!parsed) return failure_.code;
+  if (!parsed) {
+    PostParseFailure(failure_);
+    return failure_.code;
+  }
   if (!xmlDocGetRootElement(parsed)) {
     xmlFreeDoc(parsed);
     failure_.code = XMLPARSE_E_MALFORMED;
     failure_.reason = "the document has no root element";
+    PostParseFailure(failure_);
     return failure_.code;
   }
   StripBlankText(reinterpret_cast<xmlNodePtr>(parsed), preserveWhiteSpace_);
@@ -349,6 +354,27 @@ HRESULT Document::Parse(const char* bytes, size_t size, bool forceUtf8) {
   Changed();  // what selections gathered belongs to the retired tree
   hadDeclaration_ = StartsWithDeclaration(bytes, size);
   return S_OK;
+}
+
+HRESULT Document::CloneDocument(IXMLDOMNode** out) {
+  FixNamespaces(reinterpret_cast<xmlNodePtr>(doc_));
+  xmlDocPtr copy = xmlCopyDoc(doc_, 1);
+  if (!copy) return E_OUTOFMEMORY;
+  ComRef<Document> clone(new (std::nothrow) Document(), false);
+  if (!clone) {
+    xmlFreeDoc(copy);
+    return E_OUTOFMEMORY;
+  }
+  xmlFreeDoc(clone->doc_);
+  clone->doc_ = copy;
+  copy->_private = clone.Get();
+  clone->preserveWhiteSpace_ = preserveWhiteSpace_;
+  clone->hadDeclaration_ = hadDeclaration_;
+  clone->validateOnParse_ = validateOnParse_;
+  clone->resolveExternals_ = resolveExternals_;
+  clone->selNsText_ = selNsText_;
+  clone->selNs_ = selNs_;
+  return clone->QueryInterface(IID_IXMLDOMNode, reinterpret_cast<void**>(out));
 }
 
 HRESULT Document::LoadFromStream(ISequentialStream* stream) {

@@ -310,7 +310,8 @@ HRESULT Clone(Document* doc, NodeRef ref, VARIANT_BOOL deep, IXMLDOMNode** out) 
     copy = reinterpret_cast<xmlNodePtr>(xmlNewDocProp(doc->Tree(), X(NodeName(ref)), nullptr));
     if (copy) SetRawContent(copy, C(ref.ns->href));
   } else if (ref.node->type == XML_DOCUMENT_NODE) {
-    return E_NOTIMPL;  // a document is copied by loading its markup into another
+    if (!deep) return E_NOTIMPL;  // a document is copied whole
+    return doc->CloneDocument(out);
   } else {
     copy = xmlDocCopyNode(ref.node, doc->Tree(), deep ? 1 : 2);
   }

@@ -624,6 +624,7 @@ class Reader final : public ISAXXMLReader {
   }
 
   HRESULT Fail(const ParseFailure& f, ISAXLocator* locator) {
+    PostParseFailure(f);
     if (error_) {
       std::u16string message = Utf8ToUtf16(f.reason);
       error_->fatalError(locator, message.c_str(), f.code);

@@ -1,11 +1,14 @@
 #include "xmlsecureparse.h"
 
+#include <libxml/SAX2.h>
 #include <libxml/parserInternals.h>
+#include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "msxml6.h"
 
@@ -61,6 +64,33 @@ void RecordError(void* userData, xmlErrorPtr error) {
 }
 
 }  // namespace
+
+void PostParseFailure(const ParseFailure& failure) {
+  // "the markup is not well-formed (line 3, column 17: Opening and ending tag mismatch: ...)"
+  std::string text = failure.code == XMLPARSE_E_DTD_PROHIBITED ? "the markup is refused"
+                     : failure.code == XMLPARSE_E_EMPTY        ? "the markup is empty"
+                                                               : "the markup is not well-formed";
+  std::string detail;
+  if (failure.line > 0) {
+    detail = "line " + std::to_string(failure.line);
+    if (failure.linepos > 0) detail += ", column " + std::to_string(failure.linepos);
+  }
+  if (!failure.reason.empty() && failure.code != XMLPARSE_E_EMPTY) detail += (detail.empty() ? "" : ": ") + failure.reason;
+  if (!detail.empty()) text += " (" + detail + ")";
+  ICreateErrorInfo* create = nullptr;
+  if (FAILED(CreateErrorInfo(&create))) return;
+  std::u16string wide;
+  wide.reserve(text.size());
+  // The parser's messages are ASCII; anything else is carried over byte by byte.
+  for (unsigned char c : text) wide.push_back(static_cast<char16_t>(c));
+  create->SetDescription(wide.data());
+  IErrorInfo* info = nullptr;
+  if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info)))) {
+    SetErrorInfo(0, info);
+    info->Release();
+  }
+  create->Release();
+}
 
 int SecureParseOptions() {
   // No DTD loading or attribute defaulting, no entity substitution, no network, no dictionary
@@ -203,6 +233,87 @@ bool AttributeCountGuard::Feed(const char* bytes, size_t size, ParseFailure& fai
 FailureScope::FailureScope(ParseFailure* failure) : outer_(t_failure) { t_failure = failure; }
 FailureScope::~FailureScope() { t_failure = outer_; }
 
+namespace {
+
+// libxml2's tree builder appends each attribute of an element by walking the element's list of
+// attributes from its start, so an element of n attributes costs n * n / 2 steps. From this many
+// attributes on, the element is made by libxml2 with its namespaces and no attribute, and its
+// attributes are appended here at the list's end, as libxml2 would make them, each namespace
+// prefix looked up once.
+constexpr int kManyAttributes = 32;
+
+void StartElementLinear(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri, int nbNamespaces,
+                        const xmlChar** namespaces, int nbAttributes, int nbDefaulted, const xmlChar** attributes) {
+  if (nbAttributes < kManyAttributes) {
+    xmlSAX2StartElementNs(ctx, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes, nbDefaulted, attributes);
+    return;
+  }
+  auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  xmlNodePtr before = ctxt->node;
+  xmlSAX2StartElementNs(ctx, localname, prefix, uri, nbNamespaces, namespaces, 0, 0, nullptr);
+  xmlNodePtr node = ctxt->node;
+  if (!node || node == before || node->type != XML_ELEMENT_NODE) return;
+  xmlAttrPtr tail = node->properties;
+  while (tail && tail->next) tail = tail->next;
+  // Each prefix is looked up once: among the element's own declarations through a table made
+  // once, else up the tree.
+  std::unordered_map<std::string_view, xmlNsPtr> own, found;
+  for (xmlNsPtr d = node->nsDef; d; d = d->next)
+    if (d->prefix) own.emplace(reinterpret_cast<const char*>(d->prefix), d);
+  auto lookup = [&](const xmlChar* p) {
+    std::string_view key(reinterpret_cast<const char*>(p));
+    auto mine = own.find(key);
+    if (mine != own.end()) return mine->second;
+    auto known = found.find(key);
+    if (known != found.end()) return known->second;
+    xmlNsPtr ns = xmlSearchNs(ctxt->myDoc, node, p);
+    found.emplace(key, ns);
+    return ns;
+  };
+  for (int i = 0; i < nbAttributes; ++i) {
+    const xmlChar* name = attributes[5 * i];
+    const xmlChar* attrPrefix = attributes[5 * i + 1];
+    const xmlChar* attrUri = attributes[5 * i + 2];
+    const xmlChar* value = attributes[5 * i + 3];
+    const xmlChar* end = attributes[5 * i + 4];
+    xmlChar* qualified = nullptr;
+    if (attrPrefix && !attrUri) {
+      // A prefix that names no namespace: the attribute keeps "prefix:name" as its name.
+      qualified = xmlBuildQName(name, attrPrefix, nullptr, 0);
+      name = qualified;
+      attrPrefix = nullptr;
+    }
+    xmlNsPtr ns = attrPrefix ? lookup(attrPrefix) : nullptr;
+    xmlAttrPtr attr = xmlNewNsProp(nullptr, ns, name, nullptr);
+    if (qualified && qualified != attributes[5 * i]) xmlFree(qualified);
+    if (!attr) {
+      xmlStopParser(ctxt);
+      return;
+    }
+    attr->parent = node;
+    attr->doc = node->doc;
+    // A value that held a reference was copied by the parser and ends in a NUL; any other still
+    // ends at its closing quote.
+    xmlNodePtr text = *end != 0 ? xmlNewDocTextLen(node->doc, value, int(end - value))
+                                : xmlStringLenGetNodeList(node->doc, value, int(end - value));
+    attr->children = text;
+    for (xmlNodePtr t = text; t; t = t->next) {
+      t->parent = reinterpret_cast<xmlNodePtr>(attr);
+      t->doc = node->doc;
+      if (!t->next) attr->last = t;
+    }
+    if (tail) {
+      tail->next = attr;
+      attr->prev = tail;
+    } else {
+      node->properties = attr;
+    }
+    tail = attr;
+  }
+}
+
+}  // namespace
+
 void SecureContext(xmlParserCtxtPtr ctxt) {
   ctxt->sax->internalSubset = RefuseDoctype;
   ctxt->sax->entityDecl = RefuseEntity;
@@ -239,6 +350,7 @@ xmlDocPtr ParseDocument(const char* bytes, size_t size, bool forceUtf8, ParseFai
   }
   FailureScope scope(&failure);
   SecureContext(ctxt);
+  ctxt->sax->startElementNs = StartElementLinear;
   int options = SecureParseOptions() | (forceUtf8 ? XML_PARSE_IGNORE_ENC : 0);
   xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes, int(size), nullptr, forceUtf8 ? "UTF-8" : nullptr, options);
   bool ok = doc && ctxt->wellFormed && SUCCEEDED(failure.code);

@@ -32,6 +32,8 @@ QXV_DEFINE_GUID(IID_IPrintPipelineFilter, 0xC6782E9C, 0x5DA2, 0x4608, 0x98, 0xB2
 // The print was cancelled: what the pipeline answers once a job is cancelled, and what a filter
 // passes on when it sees it.
 #define XPS_E_PRINT_CANCELLED ((HRESULT)0x8007003FL)
+// The GUID of the error object with which a filter ends a job on purpose (see RequestShutdown).
+QXV_DEFINE_GUID(GUID_XpsJobEndedByFilter, 0x8942553E, 0xD11E, 0x423B, 0x89, 0x12, 0xBD, 0x99, 0xC8, 0xB3, 0x7A, 0xF5);
 // No such element (a part without a PrintTicket answers this from GetPrintTicket).
 #define XPS_E_NOT_FOUND ((HRESULT)0x80070490L)
 
@@ -178,7 +180,12 @@ interface IInterFilterCommunicator : public IUnknown {
 };
 
 interface IPrintPipelineManagerControl : public IUnknown {
-  // Stops the job with this result (errorInfo is reserved and may be null).
+  // Stops the job with this result. errorInfo may be null, or an object answering IErrorInfo
+  // that says what went wrong: its Source names the part the failure concerns (empty for the
+  // job as a whole) and its Description says in words what is wrong with it. A filter that ends
+  // the job on purpose, its work done (a form made from the job's page), asks with
+  // XPS_E_PRINT_CANCELLED and an error object whose GUID is GUID_XpsJobEndedByFilter, its
+  // Description saying what was done.
   STDMETHOD(RequestShutdown)(HRESULT reason, IUnknown* errorInfo) PURE;
   STDMETHOD(FilterFinished)() PURE;
  protected:

@@ -54,11 +54,30 @@ inline constexpr std::string_view kColorProfile = "application/vnd.ms-color.iccp
 // reason. Parts that are only passed on are streamed from the input to the output and are not
 // held, so this bound does not apply to them.
 inline constexpr uint64_t kMaxHeldPartSize = uint64_t(256) << 20;
+// The largest PrintTicket the pipeline takes (a ticket part of the package, the job's ticket
+// given for the run, the per-user default ticket): 1 MiB, some seven times the driver's own
+// ticket. Every filter of a chain holds each ticket several times over as a parsed document
+// (received, effective at each level, its own copies), about 300 times the ticket's size in all
+// over the driver's chain; a larger ticket fails the job, before any filter parses it, with the
+// part's name and this reason.
+inline constexpr uint64_t kMaxTicketPartSize = uint64_t(1) << 20;
+// The reason a ticket above that bound is refused with; what: how the ticket is called.
+std::string TicketSizeReason(uint64_t size, const std::string& what = "the PrintTicket");
 // The largest ratio of a ZIP item's inflated size to its stored size, checked against the sizes
 // the archive declares when a part is opened and against the bytes as they are inflated. The
 // first kRatioFreeBytes of an item are not checked, so small parts of any ratio pass.
 inline constexpr uint64_t kMaxCompressionRatio = 200;
 inline constexpr uint64_t kRatioFreeBytes = uint64_t(1) << 20;
+// True when `inflated` bytes from `stored` compressed ones are above that bound. The same bound
+// holds for the archive as a whole: its items together may inflate to at most the ratio times
+// the file's size (past kRatioFreeBytes), and no two items may share stored bytes. Other ZIP
+// readers of the system (form archives) hold their entries to it too.
+inline bool CompressionRatioExceeded(uint64_t inflated, uint64_t stored) {
+  if (inflated <= kRatioFreeBytes) return false;
+  return stored == 0 || inflated / kMaxCompressionRatio > stored;
+}
+// The reason a refusal by that bound gives.
+std::string CompressionRatioReason(uint64_t inflated, uint64_t stored);
 
 // A part read in order, a block at a time, from its own handle on the archive (readers of
 // several parts, on several threads, do not disturb each other). Pieces are joined, sizes,
@@ -144,9 +163,11 @@ class InputPackage {
 
 class DeflateQueue;
 
-// Writes a package. The archive is written to a temporary file beside the target and renamed
-// into place by Commit; a writer destroyed without Commit removes what it wrote, so a failed job
-// leaves no output file.
+// Writes a package. The archive is written to a temporary file beside the target
+// ("<target>.partial-XXXXXX", locked while it is written) and renamed into place by Commit; a
+// writer destroyed without Commit removes what it wrote, so a failed job leaves no output file,
+// and one whose process was killed leaves a partial file that the next writer of the same target
+// removes.
 //
 // Parts are deflated on a small pool of worker threads (`threads`; 0 takes
 // DefaultWriterThreads(), 1 deflates on the caller's thread) and written in the order they were
@@ -202,6 +223,7 @@ class OutputPackage {
   void Remember(std::string_view name, std::string_view contentType, const std::vector<Relationship>& rels);
   std::string path_;
   std::string tempPath_;
+  int lockFd_ = -1;  // holds the temporary file's lock
   void* zip_ = nullptr;
   std::unique_ptr<DeflateQueue> queue_;
   std::unique_ptr<PackageError> failed_;            // the first failure; the package is lost

@@ -54,12 +54,21 @@ struct JobSettings {
 struct JobResult {
   HRESULT hr = S_OK;
   std::string part;      // the part the failure concerns, if known
-  std::string reason;    // what was wrong, if known
+  std::string reason;    // what was wrong, in words (said for every failure)
   std::string filter;    // the filter that reported the failure, if any
   size_t pagesWritten = 0;
+  // A filter ended the job on purpose once its work was done (a form made from the job's
+  // page): nothing is printed and no output is written, yet nothing went wrong. The reason says
+  // what the filter did; hr is XPS_E_PRINT_CANCELLED.
+  bool endedByFilter = false;
   bool ok() const { return SUCCEEDED(hr); }
+  // "FILE: part P: REASON (reported by filter F) [0x...]", or for a job a filter ended on
+  // purpose "FILE: REASON (filter F)".
   std::string Message(const std::string& file) const;
 };
+
+// The words for a failure whose reporter gave none.
+std::string FailureDescription(HRESULT hr);
 
 // Creates a filter object by class id from a library; used by the chain, open for tests.
 // The library handle stays loaded for the life of the process.

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unzip.h>
 #include <zlib.h>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "xmlread.h"
 #include "xpspackage.h"
@@ -23,19 +25,19 @@ struct ZipItem {
   unz64_file_pos pos{};
   uint64_t size = 0;        // inflated, as the central directory declares it
   uint64_t stored = 0;      // compressed
+  uint16_t method = 0;      // compression method (0 stored, 8 deflated)
+  bool encrypted = false;
 };
 
 std::string MiB(uint64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
 
 // True when `inflated` bytes from `stored` compressed ones exceed the ratio bound.
-bool RatioExceeded(uint64_t inflated, uint64_t stored) {
-  if (inflated <= kRatioFreeBytes) return false;
-  return stored == 0 || inflated / kMaxCompressionRatio > stored;
-}
-
-std::string RatioReason(uint64_t inflated, uint64_t stored) {
-  return "compression ratio above " + std::to_string(kMaxCompressionRatio) + ":1 (" + std::to_string(stored) +
-         " stored bytes inflate to " + std::to_string(inflated) + " or more); refused as a compression bomb";
+// Only stored and deflated items are read; anything else is named before a byte is inflated.
+void CheckItemMethod(const std::string& part, const ZipItem& item) {
+  if (item.encrypted) throw PackageError(part, "the ZIP item is encrypted");
+  if (item.method != 0 && item.method != Z_DEFLATED)
+    throw PackageError(part, "the ZIP item uses compression method " + std::to_string(item.method) +
+                                 ", which is not supported (only stored and deflated items are)");
 }
 
 // Archive handles for part readers: each reader has one to itself while it reads, and gives it
@@ -94,8 +96,9 @@ class ItemReader final : public PartReader {
   ItemReader(std::shared_ptr<HandlePool> handles, std::string name, std::vector<ZipItem> items)
       : name_(std::move(name)), items_(std::move(items)), handles_(std::move(handles)) {
     for (const auto& it : items_) {
+      CheckItemMethod(name_, it);
       declared_ += it.size;
-      if (RatioExceeded(it.size, it.stored)) throw PackageError(name_, RatioReason(it.size, it.stored));
+      if (CompressionRatioExceeded(it.size, it.stored)) throw PackageError(name_, CompressionRatioReason(it.size, it.stored));
     }
     zip_ = handles_->Take();
     if (!zip_) throw PackageError(name_, "cannot open the archive again to read the part");
@@ -128,7 +131,7 @@ class ItemReader final : public PartReader {
       got_ += static_cast<uint64_t>(rc);
       done += static_cast<size_t>(rc);
       if (got_ > item.size) throw PackageError(name_, "item size does not match its header");
-      if (RatioExceeded(got_, item.stored)) throw PackageError(name_, RatioReason(got_, item.stored));
+      if (CompressionRatioExceeded(got_, item.stored)) throw PackageError(name_, CompressionRatioReason(got_, item.stored));
     }
     return done;
   }
@@ -230,6 +233,16 @@ bool IsSafeItemName(std::string_view name) {
 
 }  // namespace
 
+std::string TicketSizeReason(uint64_t size, const std::string& what) {
+  return what + " of " + std::to_string(size) + " bytes is above the bound of " + std::to_string(kMaxTicketPartSize >> 10) +
+         " KiB for a PrintTicket";
+}
+
+std::string CompressionRatioReason(uint64_t inflated, uint64_t stored) {
+  return "compression ratio above " + std::to_string(kMaxCompressionRatio) + ":1 (" + std::to_string(stored) +
+         " stored bytes inflate to " + std::to_string(inflated) + " or more); refused as a compression bomb";
+}
+
 struct InputPackage::Impl {
   std::string path;
   unzFile zip = nullptr;    // the index is built from it; parts are read through handles of their own
@@ -238,6 +251,7 @@ struct InputPackage::Impl {
   std::map<std::string, std::string> names;           // part key -> part name as stored
   std::map<std::string, std::string> defaults;        // extension -> content type
   std::map<std::string, std::string> overrides;       // part key -> content type
+  uint64_t fileSize = 0;
 
   ~Impl() {
     if (zip) unzClose(zip);
@@ -280,6 +294,36 @@ struct InputPackage::Impl {
       throw PackageError(std::string(name), "item size does not match its header");
   }
 
+  // Where an item's stored bytes begin in the file: just behind its local header.
+  uint64_t DataStart(const std::string& item) {
+    if (unzOpenCurrentFile2(zip, nullptr, nullptr, 1) != UNZ_OK) throw PackageError("/" + item, "the item's local header is damaged");
+    uint64_t at = unzGetCurrentFileZStreamPos64(zip);
+    unzCloseCurrentFile(zip);
+    return at;
+  }
+
+  // The stored bytes of one item and the item's name.
+  struct Span {
+    uint64_t start, size;
+    std::string item;
+  };
+
+  // Every item's stored bytes lie in the file, and no two items share bytes: an archive whose
+  // directory points several items at the same data makes a little data inflate many times
+  // over, so it is refused as the bomb it is.
+  void CheckSpans(std::vector<Span>& spans) const {
+    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+    for (size_t i = 0; i < spans.size(); ++i) {
+      const Span& s = spans[i];
+      // Data that claims to run past the end of the file is refused when the part is read
+      // (the bytes end before their size); here only what the file holds is compared.
+      const uint64_t end = s.start >= fileSize ? fileSize : s.start + std::min(s.size, fileSize - s.start);
+      if (i + 1 < spans.size() && spans[i + 1].start < end)
+        throw PackageError("/" + spans[i + 1].item, "the ZIP item overlaps the data of the item \"" + s.item +
+                                                        "\"; an archive whose items share data is refused as a compression bomb");
+    }
+  }
+
   void BuildIndex() {
     struct Piece {
       long index;
@@ -288,6 +332,8 @@ struct InputPackage::Impl {
       std::string name;
     };
     std::map<std::string, std::vector<Piece>> pieces;
+    std::vector<Span> spans;
+    uint64_t declared = 0;  // what every item together inflates to, as the directory says
     int rc = unzGoToFirstFile(zip);
     while (rc == UNZ_OK) {
       unz_file_info64 info;
@@ -301,6 +347,17 @@ struct InputPackage::Impl {
         unzGetFilePos64(zip, &zi.pos);
         zi.size = info.uncompressed_size;
         zi.stored = info.compressed_size;
+        zi.method = static_cast<uint16_t>(info.compression_method);
+        zi.encrypted = (info.flag & 1) != 0;
+        // Items that cannot be read are refused when a part of them is opened; the others'
+        // data must lie apart.
+        if (!zi.encrypted && (zi.method == 0 || zi.method == Z_DEFLATED)) spans.push_back({DataStart(item), zi.stored, item});
+        // An item above the ratio on its own is refused, with its name, when its part is
+        // opened (and is never inflated past the bound); the others count towards the whole.
+        if (!CompressionRatioExceeded(zi.size, zi.stored)) {
+          declared += zi.size;
+          if (declared < zi.size) declared = UINT64_MAX;
+        }
         std::string part = "/" + item;
         size_t slash = part.rfind('/');
         bool last = false;
@@ -318,6 +375,14 @@ struct InputPackage::Impl {
       rc = unzGoToNextFile(zip);
     }
     if (rc != UNZ_END_OF_LIST_OF_FILE) throw PackageError("", "the ZIP central directory is damaged");
+    CheckSpans(spans);
+    // Each item within the ratio bound is not enough: many items, each below it (or below the
+    // ratio-free size), may still inflate to far more than the file could hold. The archive as
+    // a whole is held to the same ratio.
+    if (CompressionRatioExceeded(declared, fileSize))
+      throw PackageError("", "the archive's items together inflate to " + std::to_string(declared) + " bytes from a file of " +
+                                 std::to_string(fileSize) + " bytes, a ratio above " + std::to_string(kMaxCompressionRatio) +
+                                 ":1; refused as a compression bomb");
     for (auto& [key, list] : pieces) {
       std::sort(list.begin(), list.end(), [](const Piece& a, const Piece& b) { return a.index < b.index; });
       for (size_t i = 0; i < list.size(); ++i) {
@@ -359,13 +424,26 @@ std::unique_ptr<InputPackage> InputPackage::Open(const std::string& path) {
   pkg->path_ = path;
   pkg->impl_ = std::make_unique<Impl>();
   Impl& impl = *pkg->impl_;
+  // Only a regular file is read: a FIFO or a device would block the job or never end.
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) throw PackageError("", "cannot open the file (" + std::string(strerror(errno)) + ")");
+  if (!S_ISREG(st.st_mode)) throw PackageError("", "not a regular file");
   FILE* probe = fopen(path.c_str(), "rb");
   if (!probe) throw PackageError("", "cannot open the file (" + std::string(strerror(errno)) + ")");
+  char magic[4] = {};
+  size_t head = fread(magic, 1, sizeof magic, probe);
   fclose(probe);
   impl.path = path;
+  impl.fileSize = static_cast<uint64_t>(st.st_size);
   impl.handles = std::make_shared<HandlePool>(path);
   impl.zip = unzOpen64(path.c_str());
-  if (!impl.zip) throw PackageError("", "not a ZIP archive, or the archive is truncated");
+  if (!impl.zip) {
+    if (head == sizeof magic && std::memcmp(magic, "%PDF", 4) == 0)
+      throw PackageError("", "not an XPS package: the file is a PDF document (an XPS package is a ZIP archive)");
+    if (head >= 2 && std::memcmp(magic, "PK", 2) == 0)
+      throw PackageError("", "not an XPS package: the ZIP archive is damaged or truncated");
+    throw PackageError("", "not an XPS package (an XPS package is a ZIP archive; this file is not one)");
+  }
   impl.BuildIndex();
   impl.ReadContentTypes();
 
@@ -390,12 +468,15 @@ std::unique_ptr<InputPackage> InputPackage::Open(const std::string& path) {
   auto seqDoc = ParsePartXml(seq, seqData.data(), seqData.size());
   xmlNode* seqRoot = xmlDocGetRootElement(seqDoc.get());
   if (!IsElement(seqRoot, "FixedDocumentSequence", kXpsNs)) throw PackageError(seq, "root element is not a FixedDocumentSequence");
+  std::set<std::string> seen;  // documents named so far, by key
   for (xmlNode* n = seqRoot->children; n; n = n->next) {
     if (!IsElement(n, "DocumentReference", kXpsNs)) continue;
     std::string src;
     if (!GetAttribute(n, "Source", src)) throw PackageError(seq, "DocumentReference without Source");
     auto docName = ResolvePartReference(seq, src);
     if (!docName) throw PackageError(seq, "DocumentReference names an invalid part \"" + src + "\"");
+    if (!seen.insert(PartKey(*docName)).second)
+      throw PackageError(seq, "the sequence names the document \"" + *docName + "\" twice");
     checkPart(*docName, ctype::kDocument);
     DocumentEntry doc;
     doc.name = *docName;

@@ -1,3 +1,7 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -15,17 +19,65 @@
 namespace xpspkg {
 namespace {
 constexpr std::string_view kContentTypesNs = "http://schemas.openxmlformats.org/package/2006/content-types";
+
+// A package being written lies beside its target as "<target>.partial-XXXXXX", locked by its
+// writer (flock) until it is moved into place or dropped. The lock goes with the process, so a
+// partial file nobody holds was left by a writer that was killed; the next writer of the same
+// target removes it.
+constexpr std::string_view kPartialInfix = ".partial-";
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string FileOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void RemoveAbandonedPartials(const std::string& target) {
+  const std::string folder = FolderOf(target);
+  const std::string prefix = FileOf(target) + std::string(kPartialInfix);
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  while (dirent* e = readdir(dir)) {
+    std::string_view name(e->d_name);
+    // Exactly the names mkstemp makes from the template: the prefix and six characters.
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string path = folder + "/" + std::string(name);
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) unlink(path.c_str());
+    close(fd);
+  }
+  closedir(dir);
+}
+
+}  // namespace
+
 OutputPackage::OutputPackage(const std::string& path, unsigned threads) : path_(path) {
-  std::string tmpl = path + ".XXXXXX";
-  int fd = mkstemp(tmpl.data());
-  if (fd < 0) throw PackageError("", "cannot create the output file (" + std::string(strerror(errno)) + ")");
-  close(fd);
-  tempPath_ = tmpl;
+  RemoveAbandonedPartials(path);
+  for (int attempt = 0;; ++attempt) {
+    std::string tmpl = path + std::string(kPartialInfix) + "XXXXXX";
+    int fd = mkstemp(tmpl.data());
+    if (fd < 0) throw PackageError("", "cannot create the output file (" + std::string(strerror(errno)) + ")");
+    // Locked at once; a writer of the same target that swept it away before the lock was taken
+    // leaves this file unlinked, and another one is made.
+    struct stat st;
+    if (flock(fd, LOCK_EX) == 0 && fstat(fd, &st) == 0 && st.st_nlink > 0) {
+      lockFd_ = fd;
+      tempPath_ = tmpl;
+      break;
+    }
+    close(fd);
+    if (attempt == 3) throw PackageError("", "cannot create the output file (it is removed as it is made)");
+  }
   zip_ = zipOpen64(tempPath_.c_str(), APPEND_STATUS_CREATE);
   if (!zip_) {
     unlink(tempPath_.c_str());
+    close(lockFd_);
     throw PackageError("", "cannot create the output archive");
   }
   defaults_["rels"] = std::string(ctype::kRelationships);
@@ -41,6 +93,7 @@ OutputPackage::~OutputPackage() {
     if (zip_) zipClose(static_cast<zipFile>(zip_), nullptr);
     unlink(tempPath_.c_str());
   }
+  if (lockFd_ >= 0) close(lockFd_);
 }
 
 unsigned OutputPackage::threads() const { return queue_->threads(); }

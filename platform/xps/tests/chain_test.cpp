@@ -34,6 +34,7 @@ namespace {
 // Class ids of the framework's test filters (pass-through, failing on its second page, slow).
 constexpr const char* kPassThrough = "{6943F470-15D2-42FA-9787-FDB408394731}";
 constexpr const char* kFailing = "{C3002F96-604B-40BF-8700-9422721E7E4A}";
+constexpr const char* kEnding = "{5A1F2C7E-3B94-4D0A-9E61-0C72B84F15D3}";
 constexpr const char* kSlow = "{BCF65E04-A036-498C-B8B0-F5EC5E9A1D82}";
 constexpr const char* kAdding = "{2D0C8B71-5E4A-4C39-9B6F-1A7E3C55D208}";
 
@@ -366,7 +367,51 @@ TEST(Chain, AFailingFilterStopsTheJobWithItsResult) {
   JobResult r = RunJob(config, in, out);
   EXPECT_EQ(r.hr, E_FAIL);
   EXPECT_EQ(r.filter, "QXVTSTFL");
+  EXPECT_FALSE(r.endedByFilter);
+  // The filter's reason, with the page its part loop was handling.
+  EXPECT_EQ(r.part, "/Documents/1/Pages/2.fpage");
+  EXPECT_EQ(r.reason, "the test filter refuses its second page");
+  EXPECT_EQ(r.Message("in.xps"), "in.xps: part /Documents/1/Pages/2.fpage: the test filter refuses its second page "
+                                 "(reported by filter QXVTSTFL) [0x80004005]");
   EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// A filter that ends the job on purpose (its work done) ends it without output and without a
+// failure: the job says what the filter did.
+TEST(Chain, AFilterMayEndTheJobOnPurpose) {
+  std::string in = GhostscriptXps("chain-end", SamplePostScript(3));
+  std::string out = ScratchDir() + "/end-out.xps";
+  auto config = Chain({{"QXVTSTPT", kPassThrough}, {"QXVTSTEN", kEnding}, {"QXVTSTPT", kPassThrough}}, "end");
+  JobResult r = RunJob(config, in, out);
+  EXPECT_EQ(r.hr, XPS_E_PRINT_CANCELLED);
+  EXPECT_TRUE(r.endedByFilter);
+  EXPECT_EQ(r.reason, "the test filter kept the first page");
+  EXPECT_EQ(r.Message("in.xps"), "in.xps: the test filter kept the first page (filter QXVTSTEN)");
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// Failures that come with a code only still say something in words.
+TEST(JobMessages, EveryFailureSaysWhatIsWrong) {
+  struct Case {
+    HRESULT hr;
+    const char* part;
+    const char* filter;
+    const char* message;
+  } cases[] = {
+      {E_FAIL, "/Documents/1/Pages/1.fpage", "layout",
+       "a.xps: part /Documents/1/Pages/1.fpage: the filter could not process it (reported by filter layout) [0x80004005]"},
+      {E_OUTOFMEMORY, "", "colour", "a.xps: out of memory (reported by filter colour) [0x8007000E]"},
+      {static_cast<HRESULT>(0xC00CE501), "/P.fpage", "", "a.xps: part /P.fpage: the markup is not well-formed [0xC00CE501]"},
+      {XPS_E_PRINT_CANCELLED, "", "", "a.xps: the job was cancelled [0x8007003F]"},
+      {static_cast<HRESULT>(0x80001234), "", "", "a.xps: the job failed [0x80001234]"},
+  };
+  for (const auto& c : cases) {
+    JobResult r;
+    r.hr = c.hr;
+    r.part = c.part;
+    r.filter = c.filter;
+    EXPECT_EQ(r.Message("a.xps"), c.message);
+  }
 }
 
 TEST(Chain, CancellationTravelsThroughTheChain) {

@@ -1,7 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <memory>
 #include <random>
+#include <set>
 
 #include <filesystem>
 #include <fstream>
@@ -349,4 +353,38 @@ TEST(OutputPackage, WritesAPackageThatReadsBackAndRemovesAnUncommittedOne) {
   EXPECT_FALSE(std::filesystem::exists(abandoned));
   for (const auto& e : std::filesystem::directory_iterator(ScratchDir()))
     EXPECT_EQ(e.path().filename().string().rfind("abandoned.xps.", 0), std::string::npos) << "temporary file left: " << e.path();
+}
+
+// A partial file is locked by its writer: one whose writer was killed (nobody holds it) is removed
+// by the next writer of the same target; one a live writer holds, and files that only look alike,
+// are left.
+TEST(OutputPackage, TheNextWriterRemovesWhatAKilledWriterLeft) {
+  const std::string dir = ScratchDir() + "/partials";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string target = dir + "/out.xps";
+  auto make = [&](const std::string& name) {
+    std::ofstream(dir + "/" + name, std::ios::binary) << "PK";
+    return dir + "/" + name;
+  };
+  make("out.xps.partial-Abc123");                  // its writer is gone
+  std::string held = make("out.xps.partial-Held99");  // a writer still holds it
+  make("out.xps.partial-toolong1");               // not a name the writer makes
+  make("other.xps.partial-Abc123");               // another target's
+  make("out.xps.backup");
+  int fd = open(held.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  {
+    OutputPackage out(target);
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
+    EXPECT_FALSE(names.count("out.xps.partial-Abc123")) << "the abandoned partial file is removed";
+    for (const char* kept : {"out.xps.partial-Held99", "out.xps.partial-toolong1", "other.xps.partial-Abc123", "out.xps.backup"})
+      EXPECT_TRUE(names.count(kept)) << kept;
+    size_t own = 0;
+    for (const auto& n : names) own += n.rfind("out.xps.partial-", 0) == 0 && n.size() == 22;
+    EXPECT_EQ(own, 2u) << "the writer's own partial file beside the held one";
+  }
+  close(fd);
 }

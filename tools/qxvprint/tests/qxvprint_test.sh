@@ -61,13 +61,14 @@ check "its tickets hold no private keyword" '[ "$(tickets_in printer-port.xps)" 
 zip -q -j keywords.zip "$bin/tickets/tabs.xml"
 check "the keyword count finds the private keywords of a ticket that has them" '[ "$(private_keywords keywords.zip)" -gt 0 ]'
 
-# A form-create job captures page 1 as an overlay form and ends cancelled: nothing reaches the port.
+# A form-create job captures page 1 as an overlay form and ends there, a success that says what
+# was made: nothing reaches the port.
 cp printer-port.xps before.xps
 sed "s|/home/user/forms/letterhead.QFM|$work/letterhead.QFM|" "$bin/tickets/form-create.xml" > form-create.xml
 "$bin/qxvprint" --printer "QXV Demo" --ticket form-create.xml --set nOverlay_Switch_op=1 in.xps > form.txt 2>&1
 rc=$?
-check "a form-create job ends cancelled" '[ $rc -eq 2 ] && grep -Eq "^job [0-9]+ cancelled$" form.txt && [ -s letterhead.QFM ]'
-check "the cancelled job left the port as it was" 'cmp -s printer-port.xps before.xps'
+check "a form-create job ends with the form made" '[ $rc -eq 0 ] && grep -Eq "^job [0-9]+: in.xps: the page was made into the overlay form $work/letterhead.QFM; nothing is printed" form.txt && [ -s letterhead.QFM ]'
+check "the form-create job left the port as it was" 'cmp -s printer-port.xps before.xps'
 
 # A damaged package fails with its reason and leaves the port as it was.
 cp in.xps broken.xps && zip -q -d broken.xps Documents/1/Pages/2.fpage

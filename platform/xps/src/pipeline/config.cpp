@@ -83,15 +83,4 @@ HRESULT CreateFilter(const std::string& libraryPath, REFCLSID clsid, IPrintPipel
   return hr;
 }
 
-std::string JobResult::Message(const std::string& file) const {
-  char code[16];
-  snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
-  std::string m = file;
-  if (!part.empty()) m += ": part " + part;
-  m += ": " + (reason.empty() ? std::string(hr == XPS_E_PRINT_CANCELLED ? "the job was cancelled" : "the job failed") : reason);
-  if (!filter.empty()) m += " (reported by filter " + filter + ")";
-  m += " [" + std::string(code) + "]";
-  return m;
-}
-
 }  // namespace xpshost

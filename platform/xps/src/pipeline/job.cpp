@@ -66,8 +66,8 @@ struct PipelineJob::Running {
   }
   // A failure stops the whole chain: every other filter is told to shut down and every
   // endpoint stops, so no filter stays blocked on a queue.
-  void Stop(HRESULT hr, int filter) {
-    if (!job->Fail(hr, "", "", filter)) return;
+  void Stop(HRESULT hr, int filter, const ShutdownDetail& detail = {}) {
+    if (!job->Fail(hr, detail.part, detail.reason, filter, detail.endedByFilter)) return;
     for (size_t i = 0; i < filters.size(); ++i)
       if (static_cast<int>(i) != filter) filters[i]->ShutdownOperation();
     AbortEndpoints(XPS_E_PRINT_CANCELLED);
@@ -100,6 +100,13 @@ JobResult PipelineJob::Run(const std::string& inputPath, const std::string& outp
     return result;
   };
   if (config_.filters.empty()) return fail(E_INVALIDARG, "", "the pipeline configuration names no filter");
+
+  // The tickets given for the run are held to the bound of a package's tickets.
+  if (settings_.jobTicket.size() > xpspkg::kMaxTicketPartSize)
+    return fail(HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE), "", xpspkg::TicketSizeReason(settings_.jobTicket.size(), "the job's PrintTicket"));
+  if (settings_.userTicket.size() > xpspkg::kMaxTicketPartSize)
+    return fail(HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE), "",
+                xpspkg::TicketSizeReason(settings_.userTicket.size(), "the per-user PrintTicket"));
 
   std::shared_ptr<const xpspkg::InputPackage> input;
   try {
@@ -166,8 +173,8 @@ JobResult PipelineJob::Run(const std::string& inputPath, const std::string& outp
     int index = static_cast<int>(i);
     std::weak_ptr<Running> weak = running;
     ComRef<IPrintPipelineManagerControl> control(
-        NewManagerControl([weak, index](HRESULT hr) {
-          if (auto r = weak.lock()) r->Stop(hr, index);
+        NewManagerControl([weak, index](HRESULT hr, const ShutdownDetail& detail) {
+          if (auto r = weak.lock()) r->Stop(hr, index, detail);
         },
                           [] {}),
         false);
@@ -198,6 +205,7 @@ JobResult PipelineJob::Run(const std::string& inputPath, const std::string& outp
   result.hr = job->result();
   result.part = job->part();
   result.reason = job->reason();
+  result.endedByFilter = job->endedByFilter();
   if (job->filter() >= 0) result.filter = config_.filters[static_cast<size_t>(job->filter())].name;
   running->filters.clear();
   return result;

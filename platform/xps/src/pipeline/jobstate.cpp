@@ -2,14 +2,20 @@
 
 namespace xpshost {
 
-bool JobState::Fail(HRESULT hr, std::string part, std::string reason, int filter) {
+bool JobState::Fail(HRESULT hr, std::string part, std::string reason, int filter, bool endedByFilter) {
   std::lock_guard<std::mutex> g(lock_);
   if (failed_) return false;
   failed_ = true;
   hr_ = hr;
-  part_ = part.empty() ? pendingPart_ : std::move(part);
-  reason_ = reason.empty() ? pendingReason_ : std::move(reason);
+  if (!pendingReason_.empty()) {
+    part_ = pendingPart_;
+    reason_ = pendingReason_;
+  } else {
+    part_ = std::move(part);
+    reason_ = std::move(reason);
+  }
   filter_ = filter;
+  endedByFilter_ = endedByFilter && pendingReason_.empty();
   return true;
 }
 
@@ -41,6 +47,10 @@ std::string JobState::reason() const {
 int JobState::filter() const {
   std::lock_guard<std::mutex> g(lock_);
   return filter_;
+}
+bool JobState::endedByFilter() const {
+  std::lock_guard<std::mutex> g(lock_);
+  return endedByFilter_;
 }
 
 }  // namespace xpshost

@@ -1,6 +1,7 @@
 #include "parts.h"
 
 #include "bufferpool.h"
+#include "pageroot.h"
 
 #include <algorithm>
 #include <cstring>
@@ -82,6 +83,11 @@ void PartCore::setObfuscated(bool on) {
 bool PartCore::fromInput() const {
   std::lock_guard<std::mutex> g(lock_);
   return !written_ && source_;
+}
+uint64_t PartCore::size() const {
+  std::lock_guard<std::mutex> g(lock_);
+  if (written_) return written_->size();
+  return source_ ? source_->PartSize(uri_) : 0;
 }
 bool PartCore::hasContent() const {
   std::lock_guard<std::mutex> g(lock_);
@@ -235,7 +241,13 @@ class InputReadStream final : public IPrintReadStream {
     }
     return Guard([&] {
       Start();
+      const uint64_t at = pos_;
       size_t n = pos_ < reader_->size() ? reader_->Read(static_cast<uint8_t*>(buffer), count) : 0;
+      // A page's first bytes must open a FixedPage.
+      if (part_->Core().kind() == PartKind::Page && !root_.done() && at == rootAt_) {
+        root_.Feed(part_->Core().uri(), static_cast<const uint8_t*>(buffer), n);
+        rootAt_ += n;
+      }
       pos_ += n;
       bool end = pos_ >= reader_->size();
       if (end && !checked_) {
@@ -277,6 +289,8 @@ class InputReadStream final : public IPrintReadStream {
   uint64_t pos_ = 0;
   bool checked_ = false;
   bool pastEnd_ = false;  // sought to or past the end without reading there
+  PageRootCheck root_;
+  uint64_t rootAt_ = 0;   // how far the root check has read
 };
 
 // Holds what a filter writes until the stream is closed. Large parts are written into a buffer
@@ -350,9 +364,15 @@ class PartObject : public Iface, public IQxvHostPart {
     try {
       // Input parts are read from the archive as the filter reads; written parts (and fonts whose
       // obfuscation is removed on the way) are held.
-      if (!core_.readsFromInput()) *stream = NewReadStream(core_.Content());
-      else if (auto ahead = core_.TakeReadAhead()) *stream = NewReadStream(std::move(ahead));
-      else *stream = NewInputReadStream(this);
+      if (!core_.readsFromInput()) {
+        *stream = NewReadStream(core_.Content());
+      } else if (auto ahead = core_.TakeReadAhead()) {
+        // A page read ahead is checked here; one read from the archive as it is read.
+        if (core_.kind() == PartKind::Page) PageRootCheck().Feed(core_.uri(), ahead->data(), ahead->size());
+        *stream = NewReadStream(std::move(ahead));
+      } else {
+        *stream = NewInputReadStream(this);
+      }
       return S_OK;
     } catch (const xpspkg::PackageError& e) {
       core_.Report(e.reason());
@@ -478,6 +498,15 @@ class PagePart final : public TicketedPart<IFixedPage> {
   }
   STDMETHODIMP GetWriteStream(IPrintWriteStream** stream) override {
     if (!stream) return E_POINTER;
+    *stream = nullptr;
+    // A page is rewritten into memory: one already above the bound of a held part is refused
+    // before the filter does any work on it (its rewrite would fail at the bound, only later).
+    const uint64_t now = core_.size();
+    if (now > xpspkg::kMaxHeldPartSize) {
+      core_.Report("the page of " + std::to_string(now >> 20) + " MiB is above the bound of " +
+                   std::to_string(xpspkg::kMaxHeldPartSize >> 20) + " MiB for a page a filter rewrites (held in memory)");
+      return HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE);
+    }
     *stream = NewPartWriteStream(this);
     return S_OK;
   }

@@ -49,6 +49,9 @@ class PartCore {
   // without a failure; null otherwise (the caller reads the archive).
   std::shared_ptr<const xpspkg::Bytes> TakeReadAhead() const;
   bool fromInput() const;
+  // The size of the part's bytes as they stand (written, else as the input package declares
+  // them), without reading them.
+  uint64_t size() const;
   bool obfuscated() const;
   void setObfuscated(bool on);
   bool hasContent() const;

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "parts.h"
+#include "wstr.h"
 
 namespace xpshost {
 namespace {
@@ -72,13 +73,22 @@ class TicketStreamFactory final : public IPrintReadStreamFactory {
 
 class ManagerControl final : public IPrintPipelineManagerControl {
   XPSHOST_REFCOUNT
-  ManagerControl(std::function<void(HRESULT)> onShutdown, std::function<void()> onFinished)
+  ManagerControl(std::function<void(HRESULT, const ShutdownDetail&)> onShutdown, std::function<void()> onFinished)
       : onShutdown_(std::move(onShutdown)), onFinished_(std::move(onFinished)) {}
   STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
     return AnswerInterface(riid, out, {{&IID_IPrintPipelineManagerControl, static_cast<IPrintPipelineManagerControl*>(this)}});
   }
-  STDMETHODIMP RequestShutdown(HRESULT reason, IUnknown*) override {
-    onShutdown_(reason);
+  STDMETHODIMP RequestShutdown(HRESULT reason, IUnknown* errorInfo) override {
+    ShutdownDetail detail;
+    ComRef<IErrorInfo> info;
+    if (errorInfo && SUCCEEDED(errorInfo->QueryInterface(IID_IErrorInfo, info.OutVoid())) && info) {
+      Bstr source, description;
+      GUID guid = GUID_NULL;
+      if (SUCCEEDED(info->GetSource(source.Out())) && source.Get()) detail.part = Utf16ToUtf8(source.Get());
+      if (SUCCEEDED(info->GetDescription(description.Out())) && description.Get()) detail.reason = Utf16ToUtf8(description.Get());
+      detail.endedByFilter = SUCCEEDED(info->GetGUID(&guid)) && IsEqualGUID(guid, GUID_XpsJobEndedByFilter);
+    }
+    onShutdown_(reason, detail);
     return S_OK;
   }
   STDMETHODIMP FilterFinished() override {
@@ -88,7 +98,7 @@ class ManagerControl final : public IPrintPipelineManagerControl {
 
  private:
   ~ManagerControl() = default;
-  std::function<void(HRESULT)> onShutdown_;
+  std::function<void(HRESULT, const ShutdownDetail&)> onShutdown_;
   std::function<void()> onFinished_;
 };
 
@@ -117,7 +127,8 @@ class Communicator final : public IInterFilterCommunicator {
 
 IPrintPipelinePropertyBag* NewPropertyBag() { return new PropertyBag(); }
 IPrintReadStreamFactory* NewTicketStreamFactory(std::string xml) { return new TicketStreamFactory(std::move(xml)); }
-IPrintPipelineManagerControl* NewManagerControl(std::function<void(HRESULT)> onShutdown, std::function<void()> onFinished) {
+IPrintPipelineManagerControl* NewManagerControl(std::function<void(HRESULT, const ShutdownDetail&)> onShutdown,
+                                                std::function<void()> onFinished) {
   return new ManagerControl(std::move(onShutdown), std::move(onFinished));
 }
 IInterFilterCommunicator* NewCommunicator(IXpsDocumentProvider* reader, IXpsDocumentConsumer* writer) { return new Communicator(reader, writer); }

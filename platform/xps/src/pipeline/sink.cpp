@@ -4,11 +4,29 @@
 #include <set>
 
 #include "endpoints.h"
+#include "pageroot.h"
 #include "parts.h"
 #include "xpspartname.h"
 
 namespace xpshost {
 namespace {
+
+// The input bytes of a page passed on unread, checked for their root element as they stream by.
+class PageCheckingReader final : public xpspkg::PartReader {
+ public:
+  PageCheckingReader(std::string page, xpspkg::PartReader& inner) : page_(std::move(page)), inner_(inner) {}
+  size_t Read(uint8_t* data, size_t size) override {
+    size_t n = inner_.Read(data, size);
+    if (!root_.done()) root_.Feed(page_, data, n);
+    return n;
+  }
+  uint64_t size() const override { return inner_.size(); }
+
+ private:
+  std::string page_;
+  xpspkg::PartReader& inner_;
+  PageRootCheck root_;
+};
 
 class PackageSink final : public IXpsDocumentConsumer, public Abortable {
   XPSHOST_REFCOUNT
@@ -131,13 +149,21 @@ class PackageSink final : public IXpsDocumentConsumer, public Abortable {
       // Bytes the filters did not change go from the input archive to the output a block at a
       // time, whatever their size.
       if (type.empty()) throw xpspkg::PackageError(c.uri(), "part without a content type");
-      // Read ahead and not read by any filter: those bytes are the part's as stored.
+      // Read ahead and not read by any filter: those bytes are the part's as stored. A page that
+      // no filter read is a page still: its root must be a FixedPage.
+      const bool page = c.kind() == PartKind::Page;
       if (auto ahead = c.TakeReadAhead()) {
+        if (page) PageRootCheck().Feed(c.uri(), ahead->data(), ahead->size());
         out_->AddPart(c.uri(), type, std::move(ahead), rels);
         return;
       }
       auto reader = c.OpenInput();
-      out_->AddPart(c.uri(), type, *reader, rels);
+      if (page) {
+        PageCheckingReader checked(c.uri(), *reader);
+        out_->AddPart(c.uri(), type, checked, rels);
+      } else {
+        out_->AddPart(c.uri(), type, *reader, rels);
+      }
       return;
     }
     auto content = c.Content();

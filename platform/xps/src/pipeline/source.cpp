@@ -122,6 +122,9 @@ class PackageSource final : public IXpsDocumentProvider, public Abortable {
 
   ComRef<IPartPrintTicket> TicketPart(const std::string& name) {
     if (!pkg_->HasPart(name)) throw xpspkg::PackageError(name, "PrintTicket part is missing from the package");
+    // Refused before any filter parses it: every filter holds a ticket many times over.
+    uint64_t size = pkg_->PartSize(name);
+    if (size > xpspkg::kMaxTicketPartSize) throw xpspkg::PackageError(name, xpspkg::TicketSizeReason(size));
     ComRef<IUnknown> any = Cached(name, [&] { return NewResourcePart(PartKind::PrintTicket, name, std::string(xpspkg::ctype::kPrintTicket), pkg_); });
     ComRef<IPartPrintTicket> t;
     any.As(t, IID_IPartPrintTicket);

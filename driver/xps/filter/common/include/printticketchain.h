@@ -1,9 +1,17 @@
 // CPrintTicketChain: the job's settings as tickets. It keeps the per-user default ticket (the
-// base), the ticket each level received (job, document, page, as parsed, white space kept) and
-// the effective ticket of each level: the level above with the level's own ticket merged onto it
-// and trimmed to its scope (PrintTicketMerger). A part without a ticket inherits the level above.
-// Levels: 0 page, 1 document, 2 job; ReceivedTicket(3) is the base.
+// base), what the ticket each level received (job, document, page) names of the private
+// features, and the effective ticket of each level: the level above with the level's own ticket
+// merged onto it and trimmed to its scope (PrintTicketMerger). A part without a ticket inherits
+// the level above. Levels: 0 page, 1 document, 2 job; ReceivedTicket(3) is the base.
+//
+// Every filter of a chain keeps its own chain, so what one ticket costs is paid once for each
+// filter: a received ticket is parsed once and merged as parsed (it is not kept whole, only the
+// names of the private features it sets), and a level without a ticket of its own is copied
+// from the level above only when a filter asks for it.
 #pragma once
+
+#include <set>
+#include <string>
 
 #include "comref.h"
 #include "filterpipeline.h"
@@ -31,11 +39,12 @@ class CPrintTicketChain {
   // feature; the highest level found only grows. Empty name: S_OK, nothing changed.
   HRESULT FindFeatureInReceivedTicket(LPCWSTR feature, int level, BOOL* found);
 
-  // The received ticket of a level (3: the base), or null; lent.
+  // The base (level 3), lent; null for any other level (their tickets are not kept whole).
   IXMLDOMDocument2* ReceivedTicket(int level) const;
 
   HRESULT ResetLevels(int level);
   HRESULT EnsureLevel(int level);
+  // Merges the received ticket (which the merge changes) onto a copy of the level above.
   HRESULT MergeLevel(int level, IXMLDOMDocument2* received);
   static HRESULT CopyDocument(IXMLDOMDocument2* document, IXMLDOMDocument2** copy);
   // Loads a new DOM document from the stream's start; E_FAIL when it does not parse.
@@ -44,6 +53,12 @@ class CPrintTicketChain {
 
  private:
   ComRef<IXMLDOMDocument2> m_base, m_job, m_document, m_page;
-  ComRef<IXMLDOMDocument2> m_receivedJob, m_receivedDocument, m_receivedPage;
+  // Of the ticket each level received (0 page, 1 document, 2 job): whether there was one, and the
+  // private features it sets an option of (ProbePrivateFeature would find), by local name.
+  struct Received {
+    bool present = false;
+    std::set<std::u16string> features;
+  };
+  Received m_received[3];
   ULONG m_highestFound = 0;  // 0 none, 1 page, 2 document, 3 job
 };

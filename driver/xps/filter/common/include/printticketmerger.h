@@ -32,3 +32,9 @@ enum TicketScope { kScopePage = 0, kScopeDocument = 1, kScopeJob = 2 };
 // Feature, ParameterInit, Property or ScoredProperty without a name, or a scope outside 0 to 2.
 // S_PT_NO_CONFLICT on success; on failure the result stream is not written.
 HRESULT PrintTicketMerger(IStream* base, IStream* delta, int scope, IStream* result);
+
+// The same merge over parsed documents, both of which it changes: base is the caller's own copy
+// of the level above, delta the part's ticket parsed for the merge. *result is the merged
+// document (base, or delta when the base has no settings), referenced. The ticket chain merges
+// this way, so that no ticket is written out and parsed again for a merge.
+HRESULT PrintTicketMergeDocuments(IXMLDOMDocument2* base, IXMLDOMDocument2* delta, int scope, IXMLDOMDocument2** result);

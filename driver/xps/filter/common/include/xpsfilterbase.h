@@ -23,7 +23,8 @@ class CPipelineFilter : public CUnknownImpl<IPrintPipelineFilter> {
 
   // FilterFinished on the manager control, at most once per filter object.
   void NotifyFilterFinished();
-  // RequestShutdown (hr, no error information) on the manager control, when one is known.
+  // RequestShutdown on the manager control, when one is known, with the calling thread's error
+  // object (failuredetail.h), which it takes: what the failure concerns and why.
   void RequestShutdown(HRESULT hr);
 
  protected:
@@ -67,7 +68,8 @@ class CXpsFilterBase : public CPipelineFilter {
   // hands each to its handler, then OnEndOfParts. A filter that must hold parts back (or see
   // them in another order) replaces it.
   virtual HRESULT RunPartLoop();
-  // One part to its handler (others are passed on); a CXDException becomes its HRESULT.
+  // One part to its handler (others are passed on); a CXDException becomes its HRESULT. A
+  // failure's error object names the part when its handler left none that does.
   HRESULT DispatchPart(IUnknown* part);
   // Set once the filter has finished (a shutdown was asked for).
   bool IsFinished() { return InterlockedCompareExchange(&m_finished, 0, 0) != 0; }

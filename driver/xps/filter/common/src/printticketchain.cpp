@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "failuredetail.h"
 #include "objbase.h"
 #include "printreadistream.h"
 #include "printticketaccessor.h"
@@ -42,7 +43,12 @@ HRESULT CPrintTicketChain::LoadDocument(IPrintReadStream* stream, IXMLDOMDocumen
 HRESULT CPrintTicketChain::CopyDocument(IXMLDOMDocument2* document, IXMLDOMDocument2** copy) {
   if (!document || !copy) return E_POINTER;
   *copy = nullptr;
-  // A DOM document reads its own markup out through IStream.
+  // The DOM copies a document whole, as loading its markup would make it, without writing and
+  // parsing the markup again; a DOM that does not reads its own markup out through IStream.
+  ComRef<IXMLDOMNode> clone;
+  if (SUCCEEDED(document->cloneNode(VARIANT_TRUE, clone.Out())) && clone &&
+      SUCCEEDED(clone->QueryInterface(IID_IXMLDOMDocument2, reinterpret_cast<void**>(copy))) && *copy)
+    return S_OK;
   ComRef<IStream> stream;
   HRESULT hr = document->QueryInterface(IID_IStream, stream.OutVoid());
   if (FAILED(hr)) return hr;
@@ -80,35 +86,105 @@ HRESULT CPrintTicketChain::MergeLevel(int level, IXMLDOMDocument2* received) {
   IXMLDOMDocument2* upper = level == 0 ? m_document.Get() : level == 1 ? m_job.Get() : level == 2 ? m_base.Get() : nullptr;
   if (level < 0 || level > 2) return E_INVALIDARG;
   if (!upper) return E_UNEXPECTED;
-  ComRef<IStream> result, upperStream, receivedStream;
-  HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, result.Out());
-  if (SUCCEEDED(hr)) hr = upper->QueryInterface(IID_IStream, upperStream.OutVoid());
-  if (SUCCEEDED(hr)) hr = received->QueryInterface(IID_IStream, receivedStream.OutVoid());
+  // The merge works on a copy of the level above and on the received ticket as parsed for it
+  // (the caller's, which nobody reads after), and its result becomes the level's ticket.
+  ComRef<IXMLDOMDocument2> base, merged;
+  HRESULT hr = CopyDocument(upper, base.Out());
   if (FAILED(hr)) return hr;
-  hr = PrintTicketMerger(upperStream.Get(), receivedStream.Get(), level, result.Get());
-  if (FAILED(hr)) return hr;
-  ComRef<IXMLDOMDocument2> merged;
-  hr = LoadDocument(result.Get(), merged.Out());
+  hr = PrintTicketMergeDocuments(base.Get(), received, level, merged.Out());
   if (FAILED(hr)) return hr;
   (level == 0 ? m_page : level == 1 ? m_document : m_job) = merged;
   return S_OK;
 }
 
+namespace {
+
+// The private features a ticket sets an option of, as CPrintTicketAccessor::ProbePrivateFeature
+// finds them: a Feature named with the document's private prefix that holds an Option, or a
+// ScoredProperty "OptionName" of that prefix holding a Value.
+HRESULT PrivateFeaturesOf(IXMLDOMDocument2* document, std::set<std::u16string>* features) {
+  features->clear();
+  return XDBoundary([&]() -> HRESULT {
+    CPrintTicketReader reader(document);
+    const std::u16string& framework = reader.FrameworkPrefix();
+    const std::u16string& devmode = reader.DevmodePrefix();
+    const std::u16string option = framework + u"Option", scored = framework + u"ScoredProperty", value = framework + u"Value";
+    const std::u16string optionName = devmode + u"OptionName";
+    ComRef<IXMLDOMNodeList> list;
+    HRESULT hr = reader.SelectNodes(u"Feature", list.Out());
+    if (FAILED(hr) || !list) return hr;
+    auto nameOf = [](IXMLDOMNode* node) {
+      Bstr n;
+      node->get_nodeName(n.Out());
+      return std::u16string(n.Get() ? n.Get() : u"", n.Length());
+    };
+    auto firstChildNamed = [&](IXMLDOMNode* node, const std::u16string& name, ComRef<IXMLDOMNode>* found) {
+      ComRef<IXMLDOMNode> c;
+      node->get_firstChild(c.Out());
+      while (c) {
+        if (nameOf(c.Get()) == name) {
+          *found = c;
+          return true;
+        }
+        ComRef<IXMLDOMNode> next;
+        c->get_nextSibling(next.Out());
+        c = next;
+      }
+      return false;
+    };
+    for (;;) {
+      ComRef<IXMLDOMNode> feature;
+      if (list->nextNode(feature.Out()) != S_OK || !feature) break;
+      Bstr attr;
+      if (reader.GetAttributeText(feature.Get(), u"name", attr.Out()) != S_OK) continue;
+      std::u16string name(attr.Get() ? attr.Get() : u"", attr.Length());
+      if (name.compare(0, devmode.size(), devmode) != 0) continue;
+      std::u16string local = name.substr(devmode.size());
+      if (local.empty() || features->count(local)) continue;
+      ComRef<IXMLDOMNode> found;
+      bool set = firstChildNamed(feature.Get(), option, &found);
+      // A ScoredProperty "OptionName" holding a Value selects an option too.
+      for (ComRef<IXMLDOMNode> c = [&] {
+             ComRef<IXMLDOMNode> first;
+             feature->get_firstChild(first.Out());
+             return first;
+           }();
+           !set && c;) {
+        Bstr scoredName;
+        if (nameOf(c.Get()) == scored && reader.GetAttributeText(c.Get(), u"name", scoredName.Out()) == S_OK &&
+            std::u16string(scoredName.Get() ? scoredName.Get() : u"", scoredName.Length()) == optionName)
+          set = firstChildNamed(c.Get(), value, &found);
+        ComRef<IXMLDOMNode> next;
+        c->get_nextSibling(next.Out());
+        c = next;
+      }
+      if (set) features->insert(local);
+    }
+    return S_OK;
+  });
+}
+
+}  // namespace
+
 HRESULT CPrintTicketChain::SetReceivedTicket(int level, IPrintReadStream* ticket) {
   if (level < 0 || level > 2) return E_INVALIDARG;
-  ComRef<IXMLDOMDocument2>& received = level == 0 ? m_receivedPage : level == 1 ? m_receivedDocument : m_receivedJob;
+  Received& received = m_received[level];
   if (!ticket) {
+    // A level without a ticket of its own is a copy of the one above, made when a filter first
+    // asks for it (GetEffectiveTicket): a filter that reads only the job's settings holds no copy
+    // for each document and page.
     if (level == 0) m_page.Reset();
     else ResetLevels(level);
-    return EnsureLevel(level);
+    return m_base ? S_OK : E_UNEXPECTED;
   }
-  // Kept as received, white space and all; merged from a second parse without it.
-  ComRef<IXMLDOMDocument2> kept, parsed;
-  HRESULT hr = LoadDocument(ticket, kept.Out(), true);
+  // Parsed once: what it names of the private features is noted (all that is ever asked of a
+  // received ticket), and the parse itself is merged (which changes it).
+  ComRef<IXMLDOMDocument2> parsed;
+  HRESULT hr = LoadDocument(ticket, parsed.Out());
   if (FAILED(hr)) return E_FAIL;
-  received = kept;
-  hr = LoadDocument(ticket, parsed.Out());
-  if (FAILED(hr)) return E_FAIL;
+  received.present = true;
+  hr = PrivateFeaturesOf(parsed.Get(), &received.features);
+  if (FAILED(hr)) return hr;
   hr = EnsureLevel(level + 1 <= 2 ? level + 1 : 2);
   if (FAILED(hr)) return hr;
   return MergeLevel(level, parsed.Get());
@@ -128,7 +204,17 @@ HRESULT ReceiveFrom(CPrintTicketChain& chain, int level, Part* part) {
   ComRef<IPrintReadStream> stream;
   hr = ticket->GetStream(stream.Out());
   if (FAILED(hr)) return hr;
-  return chain.SetReceivedTicket(level, stream.Get());
+  ClearPostedFailure();
+  hr = chain.SetReceivedTicket(level, stream.Get());
+  if (FAILED(hr)) {
+    // The failure is the ticket's: it names the ticket part, not the part that carries it.
+    std::u16string reason = PostedReason();
+    const std::u16string markup = u"the markup ";
+    if (reason.compare(0, markup.size(), markup) == 0) reason = u"the PrintTicket " + reason.substr(markup.size());
+    if (reason.empty()) reason = u"the PrintTicket cannot be read or merged";
+    PostPartFailure(hr, ticket.Get(), reason);
+  }
+  return hr;
 }
 
 }  // namespace
@@ -152,25 +238,10 @@ HRESULT CPrintTicketChain::FindFeatureInReceivedTicket(LPCWSTR feature, int leve
   if (!feature || !*feature) return S_OK;
   if (level < 0 || level > 2) return E_INVALIDARG;
   ULONG mark = ULONG(level) + 1;
-  IXMLDOMDocument2* received = ReceivedTicket(level);
-  if (mark >= m_highestFound && received) {
-    HRESULT hr = XDBoundary([&]() -> HRESULT {
-      CPrintTicketReader reader(received);
-      if (reader.ProbePrivateFeature(feature) == S_OK) m_highestFound = mark;
-      return S_OK;
-    });
-    if (FAILED(hr)) return hr;
-  }
+  const Received& received = m_received[level];
+  if (mark >= m_highestFound && received.present && received.features.count(feature)) m_highestFound = mark;
   if (found) *found = m_highestFound > 0;
   return S_OK;
 }
 
-IXMLDOMDocument2* CPrintTicketChain::ReceivedTicket(int level) const {
-  switch (level) {
-    case 0: return m_receivedPage.Get();
-    case 1: return m_receivedDocument.Get();
-    case 2: return m_receivedJob.Get();
-    case 3: return m_base.Get();
-    default: return nullptr;
-  }
-}
+IXMLDOMDocument2* CPrintTicketChain::ReceivedTicket(int level) const { return level == 3 ? m_base.Get() : nullptr; }

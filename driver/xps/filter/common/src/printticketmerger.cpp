@@ -455,7 +455,7 @@ void ScopeStep(IXMLDOMDocument2* doc, int scope) {
   if (scope == kScopeDocument || scope == kScopePage) Trim(root.Get(), scope);
 }
 
-HRESULT MergeDocuments(IXMLDOMDocument2* base, IXMLDOMDocument2* delta, int scope, IStream* result) {
+HRESULT MergeDocuments(IXMLDOMDocument2* base, IXMLDOMDocument2* delta, int scope, IXMLDOMDocument2** merged) {
   ComRef<IXMLDOMElement> baseRoot, deltaRoot;
   HRESULT hr = FindRoot(base, &baseRoot);
   if (FAILED(hr)) return hr;
@@ -503,8 +503,9 @@ HRESULT MergeDocuments(IXMLDOMDocument2* base, IXMLDOMDocument2* delta, int scop
   } else if (baseFull) {
     ScopeStep(base, scope);
   }
-  hr = Write(out, result);
-  return FAILED(hr) ? hr : S_PT_NO_CONFLICT;
+  out->AddRef();
+  *merged = out;
+  return S_PT_NO_CONFLICT;
 }
 
 }  // namespace
@@ -518,6 +519,17 @@ HRESULT PrintTicketMerger(IStream* base, IStream* delta, int scope, IStream* res
     if (FAILED(hr)) return hr;
     hr = Parse(delta, E_DELTA_PRINTTICKET_FORMAT, &deltaDoc);
     if (FAILED(hr)) return hr;
-    return MergeDocuments(baseDoc.Get(), deltaDoc.Get(), scope, result);
+    ComRef<IXMLDOMDocument2> merged;
+    hr = MergeDocuments(baseDoc.Get(), deltaDoc.Get(), scope, merged.Out());
+    if (FAILED(hr)) return hr;
+    hr = Write(merged.Get(), result);
+    return FAILED(hr) ? hr : S_PT_NO_CONFLICT;
   });
+}
+
+HRESULT PrintTicketMergeDocuments(IXMLDOMDocument2* base, IXMLDOMDocument2* delta, int scope, IXMLDOMDocument2** result) {
+  if (!base || !delta || !result) return E_POINTER;
+  *result = nullptr;
+  if (scope < kScopePage || scope > kScopeJob) return E_INVALIDARG;
+  return XDBoundary([&]() -> HRESULT { return MergeDocuments(base, delta, scope, result); });
 }

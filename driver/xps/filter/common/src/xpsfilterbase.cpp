@@ -1,5 +1,6 @@
 #include "xpsfilterbase.h"
 
+#include "failuredetail.h"
 #include "filterentry.h"
 #include "markupwriter.h"
 #include "objbase.h"
@@ -38,7 +39,11 @@ void CPipelineFilter::NotifyFilterFinished() {
 }
 
 void CPipelineFilter::RequestShutdown(HRESULT hr) {
-  if (m_managerControl) m_managerControl->RequestShutdown(hr, nullptr);
+  // The failure's error object, as the failing call left it on this thread (the part loop
+  // names the part it was handling), says what went wrong.
+  ComRef<IErrorInfo> info;
+  if (GetErrorInfo(0, info.Out()) != S_OK) info.Reset();
+  if (m_managerControl) m_managerControl->RequestShutdown(hr, info.Get());
 }
 
 // --- CXpsFilterBase -------------------------------------------------------------------------
@@ -136,13 +141,16 @@ HRESULT CXpsFilterBase::DispatchPart(IUnknown* part) {
   ComRef<IFixedDocumentSequence> sequence;
   ComRef<IFixedDocument> document;
   ComRef<IFixedPage> page;
-  return XDBoundary([&]() -> HRESULT {
+  ClearPostedFailure();
+  HRESULT hr = XDBoundary([&]() -> HRESULT {
     if (SUCCEEDED(part->QueryInterface(IID_IXpsDocument, xps.OutVoid()))) return OnXpsDocument(xps.Get());
     if (SUCCEEDED(part->QueryInterface(IID_IFixedDocumentSequence, sequence.OutVoid()))) return OnFixedDocumentSequence(sequence.Get());
     if (SUCCEEDED(part->QueryInterface(IID_IFixedDocument, document.OutVoid()))) return OnFixedDocument(document.Get());
     if (SUCCEEDED(part->QueryInterface(IID_IFixedPage, page.OutVoid()))) return OnFixedPage(page.Get());
     return m_writer->SendXpsUnknown(part);
   });
+  if (FAILED(hr)) NameFailedPart(part);
+  return hr;
 }
 
 HRESULT CXpsFilterBase::RunPartLoop() {

@@ -33,25 +33,39 @@ namespace {
 
 QXV_DEFINE_GUID(CLSID_PassThroughTest, 0x6943F470, 0x15D2, 0x42FA, 0x97, 0x87, 0xFD, 0xB4, 0x08, 0x39, 0x47, 0x31);
 
+// The build's output folder: QXV_BIN_DIR, else the folder of this program (which lies there), so
+// the test finds its library from any working folder.
+std::string BinFolder() {
+  if (const char* bin = std::getenv("QXV_BIN_DIR")) return bin;
+  std::error_code ec;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string(".") : self.parent_path().string();
+}
+
 struct Library {
   using GetClassObject = HRESULT (*)(REFCLSID, REFIID, void**);
   using CanUnload = HRESULT (*)();
   void* handle = nullptr;
   GetClassObject get = nullptr;
   CanUnload canUnload = nullptr;
+  std::string error;  // why the library or its entries are missing
   explicit Library(const char* name) {
-    const char* bin = std::getenv("QXV_BIN_DIR");
-    handle = dlopen((std::string(bin ? bin : ".") + "/" + name).c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle) {
-      get = reinterpret_cast<GetClassObject>(dlsym(handle, "DllGetClassObject"));
-      canUnload = reinterpret_cast<CanUnload>(dlsym(handle, "DllCanUnloadNow"));
+    std::string path = BinFolder() + "/" + name;
+    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      const char* why = dlerror();
+      error = path + ": " + (why ? why : "cannot be loaded");
+      return;
     }
+    get = reinterpret_cast<GetClassObject>(dlsym(handle, "DllGetClassObject"));
+    canUnload = reinterpret_cast<CanUnload>(dlsym(handle, "DllCanUnloadNow"));
+    if (!get || !canUnload) error = path + ": the filter entries are not exported";
   }
 };
 
 TEST(FilterEntry, HandsOutTheOneFilterObjectByClassId) {
   Library lib("QXVTSTPT.so");
-  ASSERT_TRUE(lib.get && lib.canUnload) << dlerror();
+  ASSERT_TRUE(lib.get && lib.canUnload) << lib.error;
   void* out = reinterpret_cast<void*>(1);
   for (const auto& row : kFilterClasses) EXPECT_EQ(lib.get(*row.clsid, IID_IUnknown, &out), CLASS_E_CLASSNOTAVAILABLE) << row.library;
   EXPECT_EQ(lib.get(CLSID_PassThroughTest, IID_IUnknown, nullptr), E_POINTER);
@@ -101,7 +115,9 @@ struct Harness {
     auto* m = new FakeManager();
     m->log = &log;
     manager = ComRef<IPrintPipelineManagerControl>(m, false);
-    lib.get(CLSID_PassThroughTest, IID_IPrintPipelineFilter, filter.OutVoid());
+    // Without its library the harness has no filter, and each test fails on that, not on a
+    // call through a null entry.
+    if (lib.get) lib.get(CLSID_PassThroughTest, IID_IPrintPipelineFilter, filter.OutVoid());
     provider->parts = {ComRef<IUnknown>(static_cast<IFixedDocumentSequence*>(new FakeSequence()), false),
                        ComRef<IUnknown>(static_cast<IFixedDocument*>(new FakeDocument()), false),
                        ComRef<IUnknown>(static_cast<IFixedPage*>(new FakePage()), false),
@@ -109,6 +125,7 @@ struct Harness {
                        ComRef<IUnknown>(static_cast<IFixedPage*>(new FakePage()), false)};
   }
   HRESULT Run() {
+    if (!filter) return E_UNEXPECTED;
     HRESULT hr = filter->InitializeFilter(comm.Get(), bagRef.Get(), manager.Get());
     if (FAILED(hr)) return hr;
     return filter->StartOperation();
@@ -117,7 +134,7 @@ struct Harness {
 
 TEST(PartLoop, PassesEveryPartOnInOrderAndReportsOnce) {
   Harness h;
-  ASSERT_TRUE(h.filter);
+  ASSERT_TRUE(h.filter) << h.lib.error;
   EXPECT_EQ(h.Run(), S_OK);
   EXPECT_EQ(h.log.sent, (std::vector<std::string>{"sequence", "document", "page", "unknown", "page"}));
   EXPECT_EQ(h.log.closed, 1);
@@ -130,6 +147,7 @@ TEST(PartLoop, PassesEveryPartOnInOrderAndReportsOnce) {
 
 TEST(PartLoop, ShutdownFromAnotherThreadStopsBeforeTheNextPart) {
   Harness h;
+  ASSERT_TRUE(h.filter) << h.lib.error;
   IPrintPipelineFilter* f = h.filter.Get();
   h.provider->onRead = [&](size_t at) {
     if (at == 2) std::thread([f] { f->ShutdownOperation(); }).join();
@@ -154,6 +172,7 @@ TEST(PartLoop, FailuresFollowTheErrorPolicy) {
   };
   for (const auto& c : cases) {
     Harness h;
+    ASSERT_TRUE(h.filter) << h.lib.error;
     h.provider->failAt = 2;
     h.provider->failHr = c.readFailure;
     EXPECT_EQ(h.Run(), c.expected) << c.label;
@@ -169,6 +188,7 @@ TEST(PartLoop, MissingPerUserTicketOrPrinterNameStopsBeforeTheFirstPart) {
   // so the next filter does not wait for parts that never come.
   for (int variant = 0; variant < 2; ++variant) {
     Harness h;
+    ASSERT_TRUE(h.filter) << h.lib.error;
     if (variant == 0) h.bag->withTicket = false;
     else h.bag->printer.clear();
     const HRESULT hr = h.Run();
@@ -182,6 +202,7 @@ TEST(PartLoop, MissingPerUserTicketOrPrinterNameStopsBeforeTheFirstPart) {
 
 TEST(PartLoop, InitializeFilterWithANullArgumentKeepsNothing) {
   Harness h;
+  ASSERT_TRUE(h.filter) << h.lib.error;
   EXPECT_EQ(h.filter->InitializeFilter(nullptr, h.bagRef.Get(), h.manager.Get()), E_POINTER);
   EXPECT_TRUE(h.log.shutdowns.empty()) << "no manager control was known yet";
   ASSERT_EQ(h.filter->InitializeFilter(h.comm.Get(), h.bagRef.Get(), h.manager.Get()), S_OK);
@@ -282,6 +303,7 @@ TEST(PartLoop, AFailureDeletesTheJobWhereTheSystemDoesSo) {
     ASSERT_TRUE(job.InStore()) << c.label;
     OsVersion version(c.major, c.servicePack);
     Harness h;
+    ASSERT_TRUE(h.filter) << h.lib.error;
     h.bag->userToken = c.token;
     h.bag->jobId = job.id;
     if (c.withToken) h.bag->printerHandle = job.printer;

@@ -142,7 +142,9 @@ TEST(TicketChain, EachLevelMergesOntoTheOneAboveInItsScope) {
   EXPECT_EQ(Effective(chain, u"PageMediaSize").page, "ISOA4");
 }
 
-TEST(TicketChain, ReceivedTicketsAreKeptWithWhiteSpace) {
+// A received ticket is parsed once and merged as parsed: only the base is kept whole (every
+// filter of a chain holds its own chain, so a ticket kept per level costs once per filter).
+TEST(TicketChain, ReceivedTicketsAreMergedAsParsedAndNotKeptWhole) {
   Com com;
   CPrintTicketChain chain;
   auto base = StreamOf(kBase);
@@ -150,8 +152,8 @@ TEST(TicketChain, ReceivedTicketsAreKeptWithWhiteSpace) {
   std::string text = kOpen + "  <psf:Feature name=\"psk:PageMediaSize\">\n    <psf:Option name=\"psk:ISOA5\"/>\n  </psf:Feature>\n" + kClose;
   auto page = StreamOf(text);
   ASSERT_EQ(chain.SetReceivedTicket(0, page.Get()), S_OK);
-  std::string kept = Xml(chain.ReceivedTicket(0));
-  EXPECT_NE(kept.find("\n    <psf:Option name=\"psk:ISOA5\"/>\n  </psf:Feature>"), std::string::npos) << kept;
+  EXPECT_EQ(chain.ReceivedTicket(0), nullptr);
+  EXPECT_NE(chain.ReceivedTicket(3), nullptr);
   auto bad = StreamOf("<psf:PrintTicket");
   EXPECT_EQ(chain.SetReceivedTicket(0, bad.Get()), E_FAIL);
   EXPECT_EQ(Effective(chain, u"PageMediaSize").page, "ISOA5");  // the effective ticket stays

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "comref.h"
+#include "failuredetail.h"
 #include "formarchivewriter.h"
 #include "formfile.h"
 #include "formpagerewriter.h"
@@ -77,11 +78,11 @@ class Builder {
 
   HRESULT Run(IFixedPage* page) {
     HRESULT hr = m_user.Take();
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr)) return PostFailure(hr, u"", u"the job's user cannot be taken on to write the form file");
     std::u16string folder;
     hr = FindUserTempFolder(m_token, 246, &folder);
     if (SUCCEEDED(hr)) hr = MakeTempFileName(folder, &m_zipPath);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr)) return PostFailure(hr, u"", u"the job's user has no temporary folder to make the form in");
     m_writer = std::make_unique<CFormArchiveWriter>(m_zipPath);
     hr = m_writer->Open(1);
     if (SUCCEEDED(hr)) hr = CollectParts(page);
@@ -214,7 +215,8 @@ class Builder {
 HRESULT BuildFormFromPage(const FormJobData& job, HANDLE token, IFixedPage* page) {
   if (!page) return E_POINTER;
   // The form file is the user's: without the user's identity nothing is written.
-  if (!token || token == INVALID_HANDLE_VALUE) return E_ACCESSDENIED;
+  if (!token || token == INVALID_HANDLE_VALUE)
+    return PostFailure(E_ACCESSDENIED, u"", u"the job carries no user token, so the form file cannot be written as its user");
   HRESULT hr = XDBoundary([&] {
     Builder builder(job, token);
     return builder.Run(page);

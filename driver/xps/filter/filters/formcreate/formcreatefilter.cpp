@@ -2,6 +2,7 @@
 
 #include "formticket.h"
 
+#include "failuredetail.h"
 #include "papersizeinfo.h"
 #include "whitebackground.h"
 #include "winfile.h"
@@ -52,8 +53,9 @@ CFormCreateFilter::CFormCreateFilter() = default;
 CFormCreateFilter::~CFormCreateFilter() = default;
 
 HRESULT CFormCreateFilter::MapHandlerResult(HRESULT hr) const {
-  if (FAILED(hr) && m_settings.create) return XPS_E_PRINT_CANCELLED;
-  return FAILED(hr) ? hr : S_OK;  // a failure of its own is reported, so no page is lost silently
+  // A failure is reported as the failure it is, with its reason, whether or not a form is being
+  // made: a job that asked for a form and got none must not read as one that ended on purpose.
+  return FAILED(hr) ? hr : S_OK;
 }
 
 HRESULT CFormCreateFilter::OnXpsDocument(IXpsDocument* document) {
@@ -75,8 +77,10 @@ HRESULT CFormCreateFilter::HandleSequence(IFixedDocumentSequence* sequence) {
       m_settings.create = FALSE;  // the device makes the form
     } else {
       hr = ReadFormCreateSettings(accessor, &m_settings);
-      if (FAILED(hr)) return hr;
-      if (m_settings.create && m_settings.formFileName.empty()) return E_FAIL;
+      if (FAILED(hr)) return PostPartFailure(hr, sequence, u"the overlay form settings of the job ticket cannot be read");
+      if (m_settings.create && m_settings.formFileName.empty())
+        return PostPartFailure(E_FAIL, sequence, u"the job asks for an overlay form to be made but its ticket names no form file "
+                                                 u"(JobZVdmOverlayFileName)");
     }
   }
   if (m_settings.create) {
@@ -125,13 +129,14 @@ HRESULT CFormCreateFilter::BuildForm(IFixedPage* page) {
   // Only the page's own paper goes into the form's header.
   PaperSizeInfo paper;
   hr = ReadPagePaperSize(&accessor, &paper);
-  if (FAILED(hr)) return hr;
+  if (FAILED(hr)) return PostPartFailure(hr, page, u"the page's ticket gives no paper size for the form");
   Bstr orientation;
   hr = accessor.GetPrivateOptionName(kOrientation, orientation.Out());
-  if (FAILED(hr)) return hr;  // no orientation, no form
+  if (FAILED(hr))  // no orientation, no form
+    return PostPartFailure(hr, page, u"the page's ticket gives no paper orientation (PageZVdmPaperOrientation) for the form");
   WCHAR temp[246];
   DWORD length = GetTempPathW(246, temp);
-  if (length == 0 || length > 245) return E_FAIL;
+  if (length == 0 || length > 245) return PostPartFailure(E_FAIL, page, u"no temporary folder for the form");
   FormJobData job;
   job.formFileName = m_settings.formFileName;
   job.formName = m_settings.formName;
@@ -140,14 +145,20 @@ HRESULT CFormCreateFilter::BuildForm(IFixedPage* page) {
   job.paperWidth = paper.width;
   job.paperLength = paper.height;
   job.landscape = Text(orientation) == u"Landscape";
-  return BuildFormFromPage(job, UserToken(), page);
+  hr = BuildFormFromPage(job, UserToken(), page);
+  if (FAILED(hr) && PostedReason().empty())
+    return PostPartFailure(hr, page, u"the page could not be made into the form " + m_settings.formFileName);
+  return hr;
 }
 
 HRESULT CFormCreateFilter::OnFixedPage(IFixedPage* page) {
   if (!page) return E_POINTER;
   if (!m_settings.create) return MapHandlerResult(m_writer->SendFixedPage(page));
   // Written or not, the job ends after its first page; a form that was not written leaves any
-  // older form file of that name as it was.
-  XDBoundary([&] { return BuildForm(page); });
-  return XPS_E_PRINT_CANCELLED;
+  // older form file of that name as it was, and the job fails with the reason. A form written
+  // ends the job on purpose: nothing is printed.
+  HRESULT hr = XDBoundary([&] { return BuildForm(page); });
+  if (FAILED(hr)) return hr;
+  return PostJobEndedByFilter(u"", u"the page was made into the overlay form " + m_settings.formFileName +
+                                                    u"; nothing is printed");
 }

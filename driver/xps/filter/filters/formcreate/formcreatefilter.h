@@ -1,6 +1,7 @@
 // QXVFLFMC, the form-create filter: with the overlay-create setting on, the job's first page
 // becomes an overlay form file at the form file name the ticket carries, and the job ends there,
-// so nothing is printed. Jobs without the setting, or whose device makes the form itself (owner
+// on purpose, so nothing is printed (GUID_XpsJobEndedByFilter); a form that cannot be made fails
+// the job with the reason. Jobs without the setting, or whose device makes the form itself (owner
 // "Printer"), pass through unchanged.
 #pragma once
 
@@ -34,7 +35,7 @@ class CFormCreateFilter final : public CXpsFilterBase {
   HRESULT OnFixedDocumentSequence(IFixedDocumentSequence* sequence) override;
   HRESULT OnFixedDocument(IFixedDocument* document) override;
   HRESULT OnFixedPage(IFixedPage* page) override;
-  // While creating, any failure ends the job as cancelled; otherwise the result stands.
+  // A failure stands (the job fails with its reason); any success is S_OK.
   virtual HRESULT MapHandlerResult(HRESULT hr) const;
 
   const FormCreateSettings& Settings() const { return m_settings; }

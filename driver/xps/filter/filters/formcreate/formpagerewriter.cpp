@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "failuredetail.h"
 #include "formfile.h"
 #include "pagerewriter.h"
 #include "partreference.h"
@@ -65,20 +66,56 @@ STDMETHODIMP CFormMarkupRewriter::startDocument() {
 HRESULT CFormMarkupRewriter::Reference(const std::u16string& value, std::u16string* out) const {
   std::u16string absolute, name;
   HRESULT hr = ResolvePartUri(m_base, value, &absolute);
-  if (SUCCEEDED(hr)) hr = m_table->Lookup(absolute, &name);
-  if (SUCCEEDED(hr)) *out = kFormReferencePrefix + name;
-  return hr;
+  if (FAILED(hr)) return PostFailure(hr, m_base, u"the reference \"" + value + u"\" names no part");
+  hr = m_table->Lookup(absolute, &name);
+  if (FAILED(hr))
+    return PostFailure(hr, m_base, u"the reference \"" + value + u"\" names " + absolute +
+                                       u", which is not a resource of the page, so the form cannot carry it");
+  *out = kFormReferencePrefix + name;
+  return S_OK;
+}
+
+namespace {
+
+constexpr std::u16string_view kColorConvertedBitmap = u"{ColorConvertedBitmap ";
+
+std::u16string_view Trimmed(std::u16string_view text) {
+  while (!text.empty() && (text.front() == u' ' || text.front() == u'\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == u' ' || text.back() == u'\t')) text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+HRESULT CFormMarkupRewriter::ImageReference(const std::u16string& value, std::u16string* out) const {
+  std::u16string_view text = Trimmed(value);
+  if (text.substr(0, kColorConvertedBitmap.size()) != kColorConvertedBitmap) return Reference(value, out);
+  // "{ColorConvertedBitmap IMAGE PROFILE}": the image and the colour profile it was made in are
+  // both parts of the page, and both go into the form.
+  if (text.back() != u'}')
+    return PostFailure(E_INVALIDARG, m_base, u"the ImageSource \"" + value + u"\" is not a ColorConvertedBitmap reference");
+  std::u16string_view rest = Trimmed(text.substr(kColorConvertedBitmap.size(), text.size() - kColorConvertedBitmap.size() - 1));
+  size_t blank = rest.find(u' ');
+  if (blank == std::u16string_view::npos)
+    return PostFailure(E_INVALIDARG, m_base, u"the ImageSource \"" + value + u"\" names no colour profile");
+  std::u16string image, profile;
+  HRESULT hr = Reference(std::u16string(rest.substr(0, blank)), &image);
+  if (SUCCEEDED(hr)) hr = Reference(std::u16string(Trimmed(rest.substr(blank + 1))), &profile);
+  if (FAILED(hr)) return hr;
+  *out = std::u16string(kColorConvertedBitmap) + image + u" " + profile + u"}";
+  return S_OK;
 }
 
 HRESULT CFormMarkupRewriter::RewriteValue(std::u16string_view element, std::u16string_view name, std::u16string* value) const {
-  if ((name == u"ImageSource" && element == u"ImageBrush") || (name == u"FontUri" && element == u"Glyphs") ||
-      (m_page && name == u"Source" && element == u"ResourceDictionary"))
+  if (name == u"ImageSource" && element == u"ImageBrush") return ImageReference(*value, value);
+  if ((name == u"FontUri" && element == u"Glyphs") || (m_page && name == u"Source" && element == u"ResourceDictionary"))
     return Reference(*value, value);
   if (name == u"Fill" || name == u"Stroke" || name == u"Color") {
     bool context = false;
     std::u16string profile;
     HRESULT hr = ParseContextColor(*value, &context, &profile);
-    if (FAILED(hr) || !context) return hr;
+    if (FAILED(hr)) return PostFailure(hr, m_base, std::u16string(name) + u" \"" + *value + u"\" is not a colour the form can carry");
+    if (!context) return S_OK;
     std::u16string stored;
     hr = Reference(profile, &stored);
     if (FAILED(hr)) return hr;

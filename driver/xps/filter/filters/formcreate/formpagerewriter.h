@@ -50,7 +50,10 @@ class CFormMarkupRewriter : public CSaxMarkupWriter {
 
  private:
   HRESULT Flush();
+  // A reference to a page part as the form stores it; a failure posts the reason.
   HRESULT Reference(const std::u16string& value, std::u16string* out) const;
+  // An ImageSource: a part reference, or a ColorConvertedBitmap naming the image and its profile.
+  HRESULT ImageReference(const std::u16string& value, std::u16string* out) const;
   HRESULT RewriteValue(std::u16string_view element, std::u16string_view name, std::u16string* value) const;
 
   CFormArchiveWriter* m_writer;

@@ -4,11 +4,13 @@
 #include <cstring>
 
 #include "formatdouble.h"
+#include "formdictionarycheck.h"
 #include "impersonatedfile.h"
 #include "objbase.h"
 #include "pagerewriter.h"
 #include "winfile.h"
 #include "winformat.h"
+#include "winprocess.h"
 #include "wstr.h"
 #include "xdexception.h"
 #include "xpspackage.h"
@@ -19,18 +21,6 @@ const char16_t kKeyNamespace[] = u"http://schemas.microsoft.com/xps/2005/06/reso
 constexpr size_t kDictionaryTagLength = 10;  // "ZVForm_RD_"
 
 bool ValidToken(HANDLE token) { return token && token != INVALID_HANDLE_VALUE; }
-
-// A form dictionary or other dictionary of the archive must be markup before it goes into the
-// job's package.
-HRESULT CheckWellFormed(const std::u16string& text) {
-  ComRef<IXMLDOMDocument2> document;
-  HRESULT hr = CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument2, document.OutVoid());
-  if (FAILED(hr)) return hr;
-  Bstr markup(text.c_str(), static_cast<UINT>(text.size()));
-  VARIANT_BOOL ok = VARIANT_FALSE;
-  hr = document->loadXML(markup.Get(), &ok);
-  return SUCCEEDED(hr) && ok == VARIANT_TRUE ? S_OK : E_FAIL;
-}
 
 // The archive keeps an obfuscated font as the page had it, obfuscated with the key of its file
 // name; the pipeline's font part takes the plain font and obfuscates it itself on the way out
@@ -122,12 +112,7 @@ class FormPartSource final : public IResourcePartSource {
     if (FAILED(hr)) return hr;
     hr = m_reader->Open();
     if (FAILED(hr)) return hr;
-    if (m_record.kind == FormPartResourceDictionary) {
-      std::u16string text;
-      hr = m_reader->ReadText(m_record.name, &text, kFormInflateLimit);
-      if (SUCCEEDED(hr)) hr = CheckWellFormed(text);
-      if (SUCCEEDED(hr)) hr = m_reader->ExtractTo(m_record.name, stream, kFormInflateLimit);
-    } else if (m_record.kind == FormPartObfuscatedFont) {
+    if (m_record.kind == FormPartObfuscatedFont) {
       std::u16string file = m_record.name.substr(m_record.name.rfind(u'/') + 1);
       ComRef<RestoringFontStream> restoring(new RestoringFontStream(stream, Utf16ToUtf8(file)), false);
       hr = m_reader->ExtractTo(m_record.name, restoring.Get(), kFormInflateLimit);
@@ -195,8 +180,14 @@ void FormArchive::CheckFormFile() {
   HRESULT hr = XDBoundary([&]() -> HRESULT {
     CImpersonatedFile file(m_description.formFileName);
     file.SetToken(m_token);
+    // The path rule of the form-create side: a full ".QFM" path naming a regular file, opened
+    // as the user.
+    HRESULT r = file.Impersonate();
+    if (SUCCEEDED(r)) r = CheckFormFilePath(m_description.formFileName);
+    file.Revert();
+    if (FAILED(r)) return r;
     BOOL exists = FALSE, isForm = FALSE;
-    HRESULT r = file.Exists(&exists);
+    r = file.Exists(&exists);
     if (FAILED(r) || !exists) return E_FAIL;
     r = file.ReadHeader(reinterpret_cast<BYTE*>(&m_header));
     if (SUCCEEDED(r)) r = file.IsFormHeader(reinterpret_cast<const BYTE*>(&m_header), &isForm);
@@ -212,23 +203,31 @@ HRESULT FormArchive::LoadParts() {
     m_temporaryPath.clear();
     return hr;
   }
+  ULONGLONG archiveSize = 0;
   hr = XDBoundary([&] {
     CImpersonatedFile file(m_description.formFileName);
     file.SetToken(m_token);
-    return file.CopyArchiveTo(m_temporaryPath, kFormInflateLimit);
+    return file.CopyArchiveTo(m_temporaryPath, kFormInflateLimit, &archiveSize);
   });
   if (FAILED(hr)) return hr;
   m_reader = std::make_unique<FormArchiveReader>(m_temporaryPath);
   hr = m_reader->Open();
   if (FAILED(hr)) return hr;
-  // The manifest: absent, the archive is a form of one dictionary, "form.xml".
+  ULONGLONG entries = 0;
+  hr = m_reader->EntryCount(&entries);
+  if (FAILED(hr)) return hr;
+  // The manifest: absent, the archive is a form of one dictionary, "form.xml". It lists the
+  // archive's entries, a line of at most 64 KiB each: one that claims more than that for the
+  // entries there are is not read at all.
   BOOL present = FALSE;
   std::string manifest;
   hr = m_reader->Locate(kFormManifestName, &present);
-  if (SUCCEEDED(hr) && present) hr = m_reader->ReadBytes(kFormManifestName, &manifest, kFormInflateLimit);
-  if (SUCCEEDED(hr)) hr = ReadFormManifest(manifest, present != FALSE, &m_parts);
+  ULONGLONG manifestLimit = std::min<ULONGLONG>(kFormInflateLimit, (entries + 1) * kFormManifestLineLimit);
+  if (SUCCEEDED(hr) && present) hr = m_reader->ReadBytes(kFormManifestName, &manifest, manifestLimit);
+  if (SUCCEEDED(hr)) hr = ReadFormManifest(manifest, present != FALSE, &m_parts, static_cast<size_t>(entries));
   // Only names of the writer's pattern become part names; every entry must be there, and all of
-  // them together within the bound on what a form inflates to.
+  // them together within the bound on what a form inflates to and within the package layer's
+  // ratio to the archive's size (entries that share their stored bytes add up past it).
   if (SUCCEEDED(hr)) hr = CheckFormManifest(m_parts);
   ULONGLONG total = manifest.size();
   for (size_t i = 0; SUCCEEDED(hr) && i < m_parts.size(); ++i) {
@@ -236,6 +235,18 @@ HRESULT FormArchive::LoadParts() {
     hr = m_reader->EntrySize(m_parts[i].name, &size);
     if (SUCCEEDED(hr) && size > kFormInflateLimit - total) hr = E_FAIL;
     if (SUCCEEDED(hr)) total += size;
+  }
+  if (SUCCEEDED(hr) && xpspkg::CompressionRatioExceeded(total, archiveSize)) hr = E_FAIL;
+  // Every dictionary is checked once, here, before any part of the form reaches a page.
+  FormArchiveNames names;
+  for (const FormManifestRecord& r : m_parts) names.insert(FoldFormArchiveName(r.name));
+  for (size_t i = 0; SUCCEEDED(hr) && i < m_parts.size(); ++i) {
+    if (m_parts[i].kind != FormPartResourceDictionary) continue;
+    std::string markup;
+    hr = m_reader->ReadBytes(m_parts[i].name, &markup, kFormInflateLimit);
+    std::u16string why;
+    if (SUCCEEDED(hr)) hr = CheckFormDictionary(markup, i == 0, names, &why);
+    if (FAILED(hr)) m_problem = m_parts[i].name + u": " + (why.empty() ? u"the dictionary cannot be read" : why);
   }
   m_reader->Close();
   if (FAILED(hr)) return E_FAIL;
@@ -251,6 +262,10 @@ HRESULT FormArchive::Load() {
   if (!m_valid) return E_FAIL;
   HRESULT hr = XDBoundary([&] { return LoadParts(); });
   if (FAILED(hr)) {
+    // The pages print without the form; why is left in the trace for whoever looks.
+    std::u16string note = u"QXVFLFMP: the form " + m_description.formFileName + u" is not printed" +
+                          (m_problem.empty() ? u"" : u": " + m_problem) + u"\n";
+    OutputDebugStringW(note.c_str());
     m_valid = false;
     m_reader.reset();
     if (!m_temporaryPath.empty()) DeleteFileW(m_temporaryPath.c_str());

@@ -91,6 +91,7 @@ class FormArchive final : public IFormCanvasSource {
   FormFileHeader m_header{};
   std::u16string m_namePrefix;
   bool m_inline = false;
+  std::u16string m_problem;  // why the archive is not used, when a check says
   bool m_haveInlineContent = false;
   std::u16string m_inlineContent;
 };

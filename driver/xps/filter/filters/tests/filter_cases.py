@@ -64,7 +64,8 @@ def run(cfg, package, name, job_ticket=None, user_ticket=None, document=None, pr
         if r.returncode == 0:
             verify_package(out, name)
     else:
-        check(r.returncode == 1 and "the job failed" in r.stderr and not os.path.exists(out),
+        # The failure names what it concerns and says why in words, with the filter and the code.
+        check(r.returncode == 1 and "(reported by filter" in r.stderr and " [0x" in r.stderr and not os.path.exists(out),
               f"{name}: qxvpipe fails and writes nothing ({r.stderr.strip()})")
     return src, out, r
 

@@ -102,10 +102,12 @@ os.makedirs(os.environ["TMP"])
 forms = os.path.join(WORK, "forms")
 os.makedirs(forms)
 
-# A form from page 1 of two; the job ends there (cancelled) and nothing is printed.
+# A form from page 1 of two; the job ends there, on purpose, and nothing is printed: a success
+# that says what was made.
 target = os.path.join(forms, "letterhead.QFM")
 r, out = run("create", ticket_for(target), pages=2)
-check(r.returncode == 1 and "cancel" in r.stderr.lower(), f"create: the job is cancelled ({r.stderr.strip()})")
+check(r.returncode == 0 and f"made into the overlay form {target}; nothing is printed" in r.stdout and not os.path.exists(out),
+      f"create: the job ends with the form made ({r.stdout.strip()} {r.stderr.strip()})")
 check(os.path.exists(target), "create: the form file is there")
 if os.path.exists(target):
     markup = check_form("create", target)
@@ -120,14 +122,16 @@ cases = [
     ("create off", ticket_for(os.path.join(forms, "off.QFM")).replace('zvdm:ON"/>\n  </psf:Feature>\n  <psf:Feature name="zvdm:JobZVdmOverlayFileName"',
                                                                       'zvdm:OFF"/>\n  </psf:Feature>\n  <psf:Feature name="zvdm:JobZVdmOverlayFileName"'),
      "off.QFM", 0),
-    ("empty file name", ticket_for(""), None, 1),
-    ("relative file name", ticket_for("forms/rel.QFM"), None, 1),
+    ("empty file name", ticket_for(""), None, 1, "its ticket names no form file"),
+    ("relative file name", ticket_for("forms/rel.QFM"), None, 1, "is not a full path ending in .QFM"),
     ("no orientation", ticket_for(os.path.join(forms, "noorient.QFM")).replace("PageZVdmPaperOrientation", "PageZVdmPaperOrientationX"),
-     "noorient.QFM", 1),
+     "noorient.QFM", 1, "gives no paper orientation"),
 ]
-for name, text, left, code in cases:
+for name, text, left, code, *why in cases:
     r, out = run(name.replace(" ", "-"), text)
     check(r.returncode == code, f"{name}: exit {r.returncode} ({r.stderr.strip()})")
+    for words in why:
+        check(r.stderr.count(words) == 1, f"{name}: the failure says why, once ({r.stderr.strip()})")
     if left:
         check(not os.path.exists(os.path.join(forms, left)), f"{name}: no form file")
     if code == 0:
@@ -170,6 +174,56 @@ for version, kept in (("12.0.6425.1000", 0), ("14.0.4760.1000", 3)):
             markup = z.read([n for n in z.namelist() if n.startswith("ZVForm_RD_")][0])
         check(markup.count(b"#FFFFFFFF") == kept and b"#FF0000FF" in markup,
               f"slide {version}: {markup.count(b'#FFFFFFFF')} white rectangles kept, {kept} expected")
+
+# An image drawn in a colour profile of its own ({ColorConvertedBitmap IMAGE PROFILE}): both parts
+# go into the form, and the form dictionary names both where the form keeps them; the form then
+# passes the form-print side's own check when it is printed.
+PROFILE = open("/usr/share/color/icc/ghostscript/default_rgb.icc", "rb").read()
+p = fx.Package()
+p.add_document()
+p.add_part("/Documents/1/Resources/Images/c.png", "image/png", PNG)
+p.add_part("/Documents/1/Resources/Profiles/rgb.icc", "application/vnd.ms-color.iccprofile", PROFILE)
+p.add_page(fx.page_markup('<Path Data="M 0,0 L 100,0 L 100,100 L 0,100 Z"><Path.Fill><ImageBrush '
+                          'ImageSource="{ColorConvertedBitmap ../Resources/Images/c.png ../Resources/Profiles/rgb.icc}" '
+                          'Viewbox="0,0,1,1" Viewport="0,0,100,100" ViewboxUnits="Absolute" ViewportUnits="Absolute"/></Path.Fill></Path>'),
+           resources=["/Documents/1/Resources/Images/c.png", "/Documents/1/Resources/Profiles/rgb.icc"])
+src = os.path.join(WORK, "profiled-in.xps")
+p.write(src)
+target = os.path.join(forms, "profiled.QFM")
+jt = os.path.join(WORK, "profiled-job.xml")
+with open(jt, "w", encoding="utf-8") as f:
+    f.write(ticket_for(target))
+r = subprocess.run([os.path.join(BIN, "qxvpipe"), "--config", CFG, "--printer", "QXV Forms", "--job-ticket", jt, src,
+                    os.path.join(WORK, "profiled-out.xps")], capture_output=True, text=True)
+check(r.returncode == 0 and os.path.exists(target), f"profiled image: form written ({r.stdout.strip()} {r.stderr.strip()})")
+if os.path.exists(target):
+    with zipfile.ZipFile(__import__("io").BytesIO(open(target, "rb").read()[224:])) as z:
+        names = z.namelist()
+        image = [n for n in names if n.startswith("ZVForm_GP_") and n.endswith(".png")]
+        profile = [n for n in names if n.startswith("ZVForm_GP_") and n.endswith(".icc")]
+        check(len(image) == 1 and len(profile) == 1, f"profiled image: image and profile stored ({names})")
+        if image and profile:
+            check(z.read(profile[0]) == PROFILE, "profiled image: the profile as it was")
+            markup = z.read([n for n in names if n.startswith("ZVForm_RD_")][0])
+            expected = f'ImageSource="{{ColorConvertedBitmap /Resource/Form/{image[0]} /Resource/Form/{profile[0]}}}"'
+            check(expected.encode() in markup, f"profiled image: both references rewritten ({markup[:600]})")
+    # Printed over a job: the form's parts reach the pages (the form-print side refuses a form it
+    # finds unsound and prints the pages without it).
+    ticket = open(os.path.join(BIN, "tickets", "form-print.xml"), encoding="utf-8").read()
+    ticket = ticket.replace("/home/user/forms/letterhead.QFM", target).replace("zvdm:OddPage", "zvdm:AllPage")
+    pt = os.path.join(WORK, "profiled-print.xml")
+    with open(pt, "w", encoding="utf-8") as f:
+        f.write(ticket)
+    printed = os.path.join(WORK, "profiled-printed.xps")
+    package(1).write(os.path.join(WORK, "plain-in.xps"))
+    r = subprocess.run([os.path.join(BIN, "qxvpipe"), "--config", os.path.join(BIN, "qxvpipe-formprint.xml"), "--printer", "QXV Forms",
+                        "--job-ticket", pt, os.path.join(WORK, "plain-in.xps"), printed], capture_output=True, text=True)
+    check(r.returncode == 0, f"profiled image: the form prints ({r.stderr.strip()})")
+    if r.returncode == 0:
+        with zipfile.ZipFile(printed) as z:
+            got = [n for n in z.namelist() if n.startswith("Resource/Form/")]
+        check(any(n.endswith(".icc") for n in got) and any(n.endswith(".png") for n in got),
+              f"profiled image: the printed page carries the form's image and profile ({got})")
 
 # An obfuscated font: stored under its base name, "/" and its GUID file name, still obfuscated with
 # that name's key, and read back by fontTools once deobfuscated.

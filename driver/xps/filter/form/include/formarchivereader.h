@@ -1,8 +1,9 @@
 // Reading the archive of an overlay form file (its ZIP part, copied out into a file of its own):
 // entries looked up by name without regard to case, copied into a part's write stream or read
 // as UTF-8 text. Every entry is inflated through a cap: it must inflate to exactly the size
-// its directory record declares, and that size must fit the bound the caller gives, so that a
-// damaged or hostile archive costs no more memory or disk than it admits to.
+// its directory record declares, that size must fit the bound the caller gives and keep to the
+// package layer's compression ratio, so that a damaged or hostile archive costs no more memory
+// or disk than it admits to, and admits to no more than its stored bytes can honestly hold.
 #pragma once
 
 #include <string>
@@ -46,6 +47,8 @@ class FormArchiveReader {
   HRESULT ReadBytes(const std::u16string& name, std::string* bytes, ULONGLONG limit);
   // The uncompressed size an entry declares; E_INVALIDARG for an unknown name.
   HRESULT EntrySize(const std::u16string& name, ULONGLONG* size);
+  // The number of entries the archive's directory holds.
+  HRESULT EntryCount(ULONGLONG* count);
 
   const std::u16string& GetPath() const { return m_path; }
 

@@ -70,11 +70,16 @@ struct FormManifestRecord {
 // for the form dictionary, then lines 1..N, every line ending in CR LF.
 std::u16string FormatFormManifest(const std::u16string& dictionaryName, const std::vector<FormManifestRecord>& parts);
 
+// A manifest line is read through a buffer of this many bytes: a longer one cannot be read.
+constexpr size_t kFormManifestLineLimit = 65536;
+
 // Reads "parts.txt" as narrow text. present=false stands for an archive without a manifest.
 // Lines end in LF or CR LF. The result's first record is the form dictionary ("form.xml" when
-// line 0 is missing). E_FAIL for a manifest that cannot be read (a bad count line, a bad last
-// line, a last line without its end).
-HRESULT ReadFormManifest(const std::string& text, bool present, std::vector<FormManifestRecord>* records);
+// line 0 is missing). Only the lines the count line counts are read, in one pass. E_FAIL for a
+// manifest that cannot be read (a bad count line, a count above maxCount, the number of entries
+// the archive holds, a bad last line, a last line without its end or a count beyond the lines).
+HRESULT ReadFormManifest(const std::string& text, bool present, std::vector<FormManifestRecord>* records,
+                         size_t maxCount = static_cast<size_t>(-1));
 
 // Which manifest records may become parts of a job's package (under "/Resource/Form/"): names
 // of the writer's pattern only ("ZVForm_GP_" or "ZVForm_RD_" with its three numbers, then an

@@ -38,7 +38,8 @@ class CImpersonatedFile {
   // Bytes 224 to the end into a new file at target (made under the caller's own account), the
   // form file read as the user. A form file that cannot be opened as the user is not read at
   // all. limit (0: none): an archive of more bytes than that is E_FAIL, copied no further.
-  HRESULT CopyArchiveTo(const std::u16string& target, ULONGLONG limit = 0);
+  // copied, when given, receives the archive's size.
+  HRESULT CopyArchiveTo(const std::u16string& target, ULONGLONG limit = 0, ULONGLONG* copied = nullptr);
 
  private:
   HANDLE m_handle;
@@ -54,16 +55,17 @@ HRESULT FindUserTempFolder(HANDLE token, DWORD size, std::u16string* folder);
 // A new empty file with a unique name in folder (at most 245 characters).
 HRESULT MakeTempFileName(const std::u16string& folder, std::u16string* path);
 
-// The form file name a job may write: an absolute path ending in ".QFM" (any case) whose last
-// component is not a symbolic link, a folder or anything but a regular file. Call it while
-// impersonating the job's user. E_ACCESSDENIED for a link or a non-regular file, E_INVALIDARG
-// for a name of the wrong shape.
-HRESULT CheckFormFileTarget(const std::u16string& path);
+// The form file name a job may write or read (the same rule on both sides): an absolute path
+// ending in ".QFM" (any case) whose last component is not a symbolic link, a folder, a FIFO, a
+// socket or a device, only a regular file (or, for writing, nothing yet). Call it while
+// impersonating the job's user. E_ACCESSDENIED for a link or a file of another kind,
+// E_INVALIDARG for a name of the wrong shape.
+HRESULT CheckFormFilePath(const std::u16string& path);
 
 // Puts a finished form in place, on the calling thread's identity (the job's user): header and
 // closed archive are joined in a new temporary file of folder, the archive file is deleted and
 // the joined file moved to target, replacing a form file there. The target is checked first
-// (CheckFormFileTarget); on any failure the temporary files are deleted and the target is left
+// (CheckFormFilePath); on any failure the temporary files are deleted and the target is left
 // as it was.
 HRESULT PlaceFormFile(const FormFileHeader& header, CFormArchiveWriter* writer, const std::u16string& folder,
                       const std::u16string& target);

@@ -8,6 +8,7 @@
 #include "formarchivewriter.h"
 #include "winnls.h"
 #include "wstr.h"
+#include "xpspackage.h"
 #include "zipfilefuncs.h"
 
 namespace {
@@ -109,6 +110,10 @@ HRESULT FormArchiveReader::OpenEntry(const std::u16string& name, ULONGLONG limit
   *declared = info.uncompressed_size;
   if (*declared > limit) return E_FAIL;  // more than the form may inflate to
   if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) return E_FAIL;
+  // The package layer's bound on the ratio: an entry that claims to inflate far beyond its
+  // stored bytes is refused before any of it is inflated (and it cannot inflate beyond what it
+  // declares).
+  if (xpspkg::CompressionRatioExceeded(info.uncompressed_size, info.compressed_size)) return E_FAIL;
   m_method = static_cast<int>(info.compression_method);
   m_crc = info.crc;
   // The entry's bytes as they are stored: they are inflated here, so that the end of the
@@ -227,6 +232,15 @@ HRESULT FormArchiveReader::ReadText(const std::u16string& name, std::u16string* 
   text->assign(static_cast<size_t>(units), u'\0');
   MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data() + skip, static_cast<int>(bytes.size() - skip), text->data(),
                       units);
+  return S_OK;
+}
+
+HRESULT FormArchiveReader::EntryCount(ULONGLONG* count) {
+  if (!count) return E_POINTER;
+  if (!m_open) return E_FAIL;
+  unz_global_info64 info;
+  if (unzGetGlobalInfo64(Zip(m_zip), &info) != UNZ_OK) return E_FAIL;
+  *count = info.number_entry;
   return S_OK;
 }
 

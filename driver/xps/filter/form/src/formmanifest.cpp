@@ -1,5 +1,7 @@
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 
 #include "formfile.h"
 #include "winformat.h"
@@ -75,62 +77,61 @@ std::u16string FormatFormManifest(const std::u16string& dictionaryName, const st
   return text;
 }
 
-HRESULT ReadFormManifest(const std::string& text, bool present, std::vector<FormManifestRecord>* records) {
+HRESULT ReadFormManifest(const std::string& text, bool present, std::vector<FormManifestRecord>* records, size_t maxCount) {
   if (!records) return E_POINTER;
   records->clear();
-  // Lines end in LF, optionally preceded by CR; the CR is dropped, no other character.
-  std::vector<std::string> lines;
-  bool lastEnded = true;
+  // Lines end in LF, optionally preceded by CR; the CR is dropped, no other character. They are
+  // taken one at a time, only as many as the count line asks for.
   size_t at = 0;
-  while (at < text.size()) {
+  // The next line; false at the end of the text. ended: the line has its LF.
+  auto nextLine = [&](std::string_view* line, bool* ended) {
+    if (at >= text.size()) return false;
     size_t lf = text.find('\n', at);
-    if (lf == std::string::npos) {
-      lines.push_back(text.substr(at));
-      lastEnded = false;
-      break;
-    }
-    size_t end = (lf > at && text[lf - 1] == '\r') ? lf - 1 : lf;
-    lines.push_back(text.substr(at, end - at));
-    at = lf + 1;
-  }
+    *ended = lf != std::string::npos;
+    size_t stop = *ended ? lf : text.size();
+    size_t end = (*ended && stop > at && text[stop - 1] == '\r') ? stop - 1 : stop;
+    *line = std::string_view(text).substr(at, end - at);
+    at = *ended ? lf + 1 : text.size();
+    return true;
+  };
   long count = 0;
-  size_t next = 0;
-  if (present && !lines.empty()) {
-    if (StartsWithNoCase(lines[0], "count=")) {
-      if (lines.size() == 1 && !lastEnded) return E_FAIL;  // the count line lacks its end
-      count = std::strtol(lines[0].c_str() + 6, nullptr, 10);
-      next = 1;
+  if (present) {
+    std::string_view first;
+    bool ended = false;
+    if (nextLine(&first, &ended) && StartsWithNoCase(std::string(first.substr(0, 6)), "count=")) {
+      if (!ended) return E_FAIL;  // the count line lacks its end
+      count = std::strtol(std::string(first.substr(6)).c_str(), nullptr, 10);
+      // A manifest lists archive entries: it cannot count more than the archive holds.
+      if (count > 0 && static_cast<unsigned long>(count) > maxCount) return E_FAIL;
+    } else {
+      at = 0;
     }
   }
-  bool dictionaryListed = false;
-  // A count beyond the lines there are: the lines that are there are read, and the last line
-  // counted cannot be, so the manifest fails (without walking the count out line by line).
-  long available = static_cast<long>(lines.size() - next);
-  bool beyond = count > available;
-  if (beyond) count = available;
+  // The form dictionary comes first: lines marked "0" go in front of the others, the one read
+  // last foremost.
+  std::vector<FormManifestRecord> dictionaries;
   for (long i = 0; i < count; ++i) {
-    bool last = i + 1 == count && !beyond;
-    size_t index = next + static_cast<size_t>(i);
-    bool readable = index < lines.size() && (index + 1 < lines.size() || lastEnded);
+    bool last = i + 1 == count;
+    std::string_view line;
+    bool ended = false;
+    // A count beyond the lines there are: the last line counted cannot be read.
+    if (!nextLine(&line, &ended)) return E_FAIL;
     FormManifestRecord record;
-    if (!readable || !ParseLine(lines[index], &record)) {
+    bool readable = ended && line.size() < kFormManifestLineLimit;
+    if (!readable || !ParseLine(std::string(line), &record)) {
       if (last) return E_FAIL;
       continue;
     }
-    if (!lines[index].empty() && lines[index][0] == '0') {
-      dictionaryListed = true;
-      records->insert(records->begin(), record);  // the form dictionary comes first
-    } else {
-      records->push_back(record);
-    }
+    if (!line.empty() && line[0] == '0') dictionaries.push_back(std::move(record));
+    else records->push_back(std::move(record));
   }
-  if (beyond) return E_FAIL;
-  if (!dictionaryListed) {
+  if (dictionaries.empty()) {
     FormManifestRecord dictionary;
     dictionary.name = u"form.xml";
     dictionary.kind = FormPartResourceDictionary;
     dictionary.contentType = kFormDictionaryContentType;
-    records->insert(records->begin(), dictionary);
+    dictionaries.push_back(std::move(dictionary));
   }
+  records->insert(records->begin(), std::make_move_iterator(dictionaries.rbegin()), std::make_move_iterator(dictionaries.rend()));
   return S_OK;
 }

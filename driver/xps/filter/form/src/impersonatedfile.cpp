@@ -137,7 +137,7 @@ HRESULT CImpersonatedFile::CreateWithArchive(const BYTE* header, CFormArchiveWri
   return SUCCEEDED(hr) ? closed : hr;
 }
 
-HRESULT CImpersonatedFile::CopyArchiveTo(const std::u16string& target, ULONGLONG limit) {
+HRESULT CImpersonatedFile::CopyArchiveTo(const std::u16string& target, ULONGLONG limit, ULONGLONG* size) {
   if (target.empty()) return E_INVALIDARG;
   // The form file is the user's: it is opened as the user or not at all.
   HRESULT hr = Impersonate();
@@ -163,6 +163,7 @@ HRESULT CImpersonatedFile::CopyArchiveTo(const std::u16string& target, ULONGLONG
     if (read < kFormCopyChunk) break;
   }
   if (out != INVALID_HANDLE_VALUE && !CloseHandle(out) && SUCCEEDED(hr)) hr = E_FAIL;
+  if (size) *size = copied;
   if (SUCCEEDED(Impersonate())) {
     Close();
     Revert();
@@ -195,7 +196,7 @@ HRESULT MakeTempFileName(const std::u16string& folder, std::u16string* path) {
   return S_OK;
 }
 
-HRESULT CheckFormFileTarget(const std::u16string& path) {
+HRESULT CheckFormFilePath(const std::u16string& path) {
   bool absolute = (!path.empty() && (path[0] == u'/' || path[0] == u'\\')) ||
                   (path.size() > 2 && path[1] == u':' && (path[2] == u'\\' || path[2] == u'/'));
   if (!absolute || path.find(u'\0') != std::u16string::npos || path.size() < 5) return E_INVALIDARG;
@@ -205,6 +206,6 @@ HRESULT CheckFormFileTarget(const std::u16string& path) {
   if (ext != u".QFM") return E_INVALIDARG;
   DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return S_OK;  // not there yet (the move reports a bad folder)
-  if (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) return E_ACCESSDENIED;
+  if (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) return E_ACCESSDENIED;
   return S_OK;
 }

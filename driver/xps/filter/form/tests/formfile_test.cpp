@@ -134,7 +134,28 @@ const ManifestCase kManifests[] = {
     // Not walked out line by line: answered at once.
     {"a count of two thousand million", "Count=2000000000\r\n0=d.xml,3,rd\r\n", true, E_FAIL, nullptr},
     {"a negative count", "Count=-5\r\n0=d.xml,3,rd\r\n", true, S_OK, u"form.xml"},
+    {"several line 0s: the one read last first", "Count=3\r\n0=d1.xml,3,rd\r\n1=a.png,0,x\r\n0=d2.xml,3,rd\r\n", true,
+     S_OK, u"d2.xml|d1.xml|a.png"},
 };
+
+// The count line is held to the entries of the archive (maxCount), and no line is read through
+// past the 64 KiB a line may take.
+TEST(FormManifest, BoundedByTheArchive) {
+  std::vector<FormManifestRecord> records;
+  EXPECT_EQ(S_OK, ReadFormManifest("Count=2\r\n0=d.xml,3,rd\r\n1=a.png,0,x\r\n", true, &records, 3));
+  EXPECT_EQ(E_FAIL, ReadFormManifest("Count=4\r\n0=d.xml,3,rd\r\n1=a.png,0,x\r\n", true, &records, 3))
+      << "more lines counted than the archive has entries";
+  std::string longName(kFormManifestLineLimit, 'a');
+  EXPECT_EQ(E_FAIL, ReadFormManifest("Count=2\r\n0=d.xml,3,rd\r\n1=" + longName + ",0,x\r\n", true, &records, 3))
+      << "a last line longer than the buffer cannot be read";
+  ASSERT_EQ(S_OK, ReadFormManifest("Count=3\r\n0=d.xml,3,rd\r\n1=" + longName + ",0,x\r\n2=b.png,0,x\r\n", true, &records, 4));
+  EXPECT_EQ(2u, records.size()) << "a long line in the middle is skipped";
+  // A hundred thousand dictionary lines are read in one pass.
+  std::string many = "Count=100000\r\n";
+  for (int i = 0; i < 100000; ++i) many += "0=ZVForm_RD_1_1_1.xml,3,application/vnd.ms-package.xps-resourcedictionary+xml\r\n";
+  ASSERT_EQ(S_OK, ReadFormManifest(many, true, &records, 100001));
+  EXPECT_EQ(100000u, records.size());
+}
 
 TEST(FormManifest, Read) {
   for (const auto& c : kManifests) {

@@ -3,20 +3,27 @@
 #include <memory>
 #include <thread>
 
+#include "failuredetail.h"
 #include "filterentry.h"
 #include "partnamer.h"
 #include "xpsfilterbase.h"
 #include "xpspartfactory.h"
 
 #if defined(QXV_TEST_FILTER_FAILING)
-// Fails on the second page it sees.
+// Fails on the second page it sees, saying why (the part loop names the page).
 QXV_DEFINE_GUID(CLSID_TestFilter, 0xC3002F96, 0x604B, 0x40BF, 0x87, 0x00, 0x94, 0x22, 0x72, 0x1E, 0x7E, 0x4A);
 class CTestFilter final : public CXpsFilterBase {
   HRESULT OnFixedPage(IFixedPage* page) override {
-    if (++m_pages == 2) return E_FAIL;
+    if (++m_pages == 2) return PostFailure(E_FAIL, u"", u"the test filter refuses its second page");
     return CXpsFilterBase::OnFixedPage(page);
   }
   int m_pages = 0;
+};
+#elif defined(QXV_TEST_FILTER_ENDING)
+// Ends the job on purpose at its first page, its work done.
+QXV_DEFINE_GUID(CLSID_TestFilter, 0x5A1F2C7E, 0x3B94, 0x4D0A, 0x9E, 0x61, 0x0C, 0x72, 0xB8, 0x4F, 0x15, 0xD3);
+class CTestFilter final : public CXpsFilterBase {
+  HRESULT OnFixedPage(IFixedPage*) override { return PostJobEndedByFilter(u"", u"the test filter kept the first page"); }
 };
 #elif defined(QXV_TEST_FILTER_SLOW)
 // Takes 20 ms a page.

@@ -1,5 +1,7 @@
 #include "colorfilter.h"
 
+#include "failuredetail.h"
+
 #include "colorpagerewrite.h"
 #include "colorsettings.h"
 #include "objbase.h"
@@ -119,8 +121,12 @@ STDMETHODIMP CColorManagementFilter::StartOperation() {
         ComRef<IUnknown> part;
         hr = m_reader->GetXpsPart(part.Out());
         if (FAILED(hr) || !part) break;
+        ClearPostedFailure();
         hr = XDBoundary([&] { return DispatchPart(part.Get()); });
-        if (FAILED(hr)) break;
+        if (FAILED(hr)) {
+          NameFailedPart(part.Get());
+          break;
+        }
       }
       if (SUCCEEDED(hr)) hr = XDBoundary([&] { return OnEndOfParts(); });
     }

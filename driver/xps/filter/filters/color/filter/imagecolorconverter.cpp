@@ -2,10 +2,13 @@
 
 #include <vector>
 
+#include "failuredetail.h"
 #include "objbase.h"
 #include "pagepartaccess.h"
 #include "partreference.h"
 #include "shlwapi.h"
+#include "wincodec.h"
+#include "wstr.h"
 #include "xdexception.h"
 
 namespace {
@@ -31,9 +34,11 @@ class LockHolder {
   CRITICAL_SECTION* cs_;
 };
 
+std::u16string Number(ULONGLONG n) { return Utf8ToUtf16(std::to_string(n)); }
+
 // The part's bytes in a stream on memory, read in 64 KB chunks; a part larger than the host holds
 // in memory is refused.
-HRESULT ReadWholePart(IPrintReadStream* part, IStream** out) {
+HRESULT ReadWholePart(IPrintReadStream* part, IStream** out, ULONGLONG* size) {
   ComRef<IStream> memory;
   HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, memory.Out());
   if (FAILED(hr)) return hr;
@@ -62,10 +67,22 @@ HRESULT ReadWholePart(IPrintReadStream* part, IStream** out) {
   hr = memory->Seek(zero, STREAM_SEEK_SET, nullptr);
   if (FAILED(hr)) return hr;
   *out = memory.Detach();
+  *size = total;
   return S_OK;
 }
 
+ULONGLONG BytesPerPixel(DWORD format) {
+  if (format >= kPixelFormatRows) return 16;
+  const PixelFormatRow& row = kPixelFormatTable[format];
+  return ULONGLONG(row.channels) * BytesPerSampleKind(row.sampleKind);
+}
+
 }  // namespace
+
+ULONGLONG ImageConversionBytes(UINT width, UINT height, DWORD sourceFormat, DWORD destinationFormat, ULONGLONG encodedBytes) {
+  const ULONGLONG pixels = ULONGLONG(width) * height;
+  return pixels * (BytesPerPixel(sourceFormat) + 3 * BytesPerPixel(destinationFormat)) + 2 * encodedBytes;
+}
 
 CImageColorConverter::CImageColorConverter(const std::u16string& value, const std::u16string& baseUri,
                                            ColorConverter* converter, IFixedPage* page, PageUsage* usage,
@@ -142,7 +159,10 @@ HRESULT CImageColorConverter::ConvertLocked(WicImage** result) {
   // The decoders seek back and forth; a part read from the package is inflated again from its
   // start at every seek back, so the image is read once into memory and decoded from there.
   ComRef<IStream> input;
-  hr = ReadWholePart(read.Get(), input.Out());
+  ULONGLONG encoded = 0;
+  hr = ReadWholePart(read.Get(), input.Out(), &encoded);
+  if (hr == HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE))
+    return PostFailure(hr, imageUri_, u"the image part is larger than " + Number(kMaxImagePartSize >> 20) + u" MiB");
   if (FAILED(hr)) return hr;
   hr = source_.Load(input.Get());
   UINT width = 0, height = 0;
@@ -150,10 +170,17 @@ HRESULT CImageColorConverter::ConvertLocked(WicImage** result) {
   if (SUCCEEDED(hr)) hr = source_.GetSize(&width, &height);
   if (SUCCEEDED(hr)) hr = source_.GetResolution(&dpiX, &dpiY);
   if (FAILED(hr)) return hr;
+  // What the header declares is weighed before any pixel is decoded.
+  const DWORD destination = source_.HasAlpha() ? kPf40bppCMYKAlpha : kPf32bppCMYK;
+  const ULONGLONG needed = ImageConversionBytes(width, height, source_.Format(), destination, encoded);
+  if (needed > kMaxImageConversionBytes)
+    return PostFailure(WINCODEC_ERR_VALUEOUTOFRANGE, imageUri_,
+                       u"the image of " + Number(width) + u" x " + Number(height) + u" pixels needs " + Number(needed >> 20) +
+                           u" MiB to be converted, above the budget of " + Number(kMaxImageConversionBytes >> 20) + u" MiB");
   // An image that states no resolution is taken at the usual 96 dpi.
   if (!(dpiX > 0)) dpiX = 96;
   if (!(dpiY > 0)) dpiY = 96;
-  hr = output_.Create(source_.HasAlpha() ? kPf40bppCMYKAlpha : kPf32bppCMYK, width, height, dpiX, dpiY);
+  hr = output_.Create(destination, width, height, dpiX, dpiY);
   if (FAILED(hr)) return hr;
   BitmapRowCursor src(source_), dst(output_);
   hr = src.Prepare(BitmapRowCursor::kRead);
@@ -213,7 +240,7 @@ HRESULT CImageColorConverter::WriteEncoded(WicImage& image, IUnknown* newPart, I
 
 HRESULT CImageColorConverter::WritePartContent(IUnknown* newPart, IPrintWriteStream* stream) {
   if (!newPart || !stream) return E_POINTER;
-  return XDBoundary([&]() -> HRESULT {
+  HRESULT result = XDBoundary([&]() -> HRESULT {
     keptUnconverted_ = false;
     WicImage* result = nullptr;
     HRESULT hr = ConvertLocked(&result);
@@ -225,4 +252,7 @@ HRESULT CImageColorConverter::WritePartContent(IUnknown* newPart, IPrintWriteStr
     if (result == &output_ && !profileUri_.empty()) usage_->Remove(profileUri_);
     return S_OK;
   });
+  // A failure concerns the image: its reason (a decoder's, the budget's) names it.
+  if (FAILED(result)) NameFailedPart(imageUri_);
+  return result;
 }

@@ -14,6 +14,14 @@
 inline constexpr const WCHAR* kHdPhotoContentType = u"image/vnd.ms-photo";
 // An image part is decoded from memory; one larger than this is refused (ERROR_FILE_TOO_LARGE).
 inline constexpr ULONGLONG kMaxImagePartSize = 256ull << 20;
+// What converting one image may hold at once: its decoded pixels, the new bitmap, the translated
+// rows and the encoder's copy of them, and its encoded bytes twice. The size its header declares
+// is weighed against this before a pixel is decoded; a larger image fails the job with its name
+// (WINCODEC_ERR_VALUEOUTOFRANGE).
+inline constexpr ULONGLONG kMaxImageConversionBytes = 1ull << 30;
+// The bytes the conversion of an image of that size, format (a row of kPixelFormatTable) and
+// encoded size holds, by the reckoning above.
+ULONGLONG ImageConversionBytes(UINT width, UINT height, DWORD sourceFormat, DWORD destinationFormat, ULONGLONG encodedBytes);
 
 class CImageColorConverter final : public PartConverter {
  public:

@@ -262,7 +262,11 @@ TEST(FormPrintFilter, APageWhoseMarkupCannotBeReplacedGoesOnAsItCame) {
   formwriter::WriteForm(
       form, formwriter::Header(2100, 2970, 1),
       {{image, "\x89PNG-bytes"},
-       {dictionary, "<ResourceDictionary xmlns=\"http://schemas.microsoft.com/xps/2005/06\"><Canvas/></ResourceDictionary>"},
+       {dictionary,
+        "<ResourceDictionary xmlns=\"http://schemas.microsoft.com/xps/2005/06\" "
+        "xmlns:x=\"http://schemas.microsoft.com/xps/2005/06/resourcedictionary-key\"><VisualBrush x:Key=\"ZVFormKey\" "
+        "Viewbox=\"0,0,816,1056\" Viewport=\"0,0,816,1056\" ViewboxUnits=\"Absolute\" ViewportUnits=\"Absolute\">"
+        "<VisualBrush.Visual><Canvas/></VisualBrush.Visual></VisualBrush></ResourceDictionary>"},
        {"parts.txt", "Count=2\r\n0=" + dictionary + ",3,application/vnd.ms-package.xps-resourcedictionary+xml\r\n1=" + image +
                          ",0,image/png\r\n"}});
   ComRef<CFormPrintFilter> filter(new CFormPrintFilter(), false);
