@@ -142,7 +142,7 @@ TEST(MediaSize, TablePropertiesOfAStandardPaperAndTheUserSize) {
   b.Put16(91, 1500);
   b.Put16(104, 357);
   LONG res = 0;  // the job at 600 dpi: the dots below are 600-dpi dots
-  ASSERT_EQ(context.OptionNameToValue("JobZVdmPrintQualityResolution", "600dpi8bit", &res), S_OK);
+  ASSERT_EQ(context.OptionNameToValue("JobZVdmPrintQualityResolution", "Resolution600dpi8bit", &res), S_OK);
   b.bytes[5541] = BYTE(res);
   b.Bind(context);
   OptionEntryList list;

@@ -127,7 +127,7 @@ TEST(FilterKeywords, WrittenTwiceIntoATicketLeavesOneOfEach) {
   b.bytes[5563] = 1;
   b.bytes[4650] = 4;   // overlay being created, shared
   LONG res = 0;
-  ASSERT_EQ(context.OptionNameToValue("JobZVdmPrintQualityResolution", "600dpi8bit", &res), S_OK);
+  ASSERT_EQ(context.OptionNameToValue("JobZVdmPrintQualityResolution", "Resolution600dpi8bit", &res), S_OK);
   b.bytes[5541] = BYTE(res);
   b.Bind(context);
   auto dom = Load(kTicket);
@@ -141,7 +141,7 @@ TEST(FilterKeywords, WrittenTwiceIntoATicketLeavesOneOfEach) {
                               "JobZVdmPrintWithBlackForFilter", "JobZVdmPrintWithBlackTargetForFilter",
                               "JobZVdmPrintQualityResolutionForFilter"})
     EXPECT_EQ(Count(twice, feature), 1u) << feature << "\n" << twice;
-  EXPECT_NE(twice.find(":600dpi\""), std::string::npos) << twice;
+  EXPECT_NE(twice.find(":Resolution600dpi\""), std::string::npos) << twice;
   EXPECT_NE(twice.find("LongedgeRight\""), std::string::npos) << twice;
   // A binding the model does not offer writes no binding feature.
   b.bytes[3147] = 16;
@@ -155,7 +155,7 @@ TEST(FilterKeywords, WrittenTwiceIntoATicketLeavesOneOfEach) {
 
   // Full colour: print with black is OFF and has no target; 300 dpi has no resolution class.
   b.bytes[5481] = 0;
-  ASSERT_EQ(context.OptionNameToValue("JobZVdmPrintQualityResolution", "300dpi", &res), S_OK);
+  ASSERT_EQ(context.OptionNameToValue("JobZVdmPrintQualityResolution", "Resolution300dpi", &res), S_OK);
   b.bytes[5541] = BYTE(res);
   auto colour = Load(kTicket);
   CPTDocument colourTicket(colour.Get());
@@ -231,7 +231,8 @@ TEST(FilterKeywords, CapabilitiesListTheOptions) {
   ASSERT_EQ(context.WriteFilterKeywords(CONTEXT_MODE_CAPABILITIES, &caps, nullptr, nullptr), S_OK);
   ASSERT_EQ(context.WriteFilterKeywords(CONTEXT_MODE_CAPABILITIES, &caps, nullptr, nullptr), S_OK);
   const std::string text = Xml(dom.Get());
-  for (const char* option : {"96dpi", "600dpi", "1200dpi"}) EXPECT_EQ(Count(text, std::string(":") + option + "\""), 1u);
+  for (const char* option : {"Resolution96dpi", "Resolution600dpi", "Resolution1200dpi"})
+    EXPECT_EQ(Count(text, std::string(":") + option + "\""), 1u);
   EXPECT_EQ(Count(text, "JobZVdmCollateForFilter"), 1u);
   EXPECT_EQ(Count(text, "JobZVdmPrintWithBlackTargetForFilter"), 1u);
   EXPECT_EQ(context.WriteFilterKeywords(7, &caps, nullptr, nullptr), S_OK);
@@ -250,8 +251,9 @@ TEST(FilterKeywords, PaperDotsAtTheJobsResolution) {
     const char* resolution;
     const char* filterOption;
     LONG widthDot, heightDot, marginX, printableWidth;
-  } cases[] = {{"600dpi8bit", ":600dpi\"", 4960, 7015, 99, 4762}, {"1200dpi8bit", ":1200dpi\"", 9920, 14030, 198, 9524},
-               {"1200dpi_3", ":1200dpi\"", 9920, 14030, 198, 9524}};
+  } cases[] = {{"Resolution600dpi8bit", ":Resolution600dpi\"", 4960, 7015, 99, 4762},
+               {"Resolution1200dpi8bit", ":Resolution1200dpi\"", 9920, 14030, 198, 9524},
+               {"Resolution1200dpi_3", ":Resolution1200dpi\"", 9920, 14030, 198, 9524}};
   for (const auto& c : cases) {
     LONG res = 0;
     ASSERT_EQ(context.OptionNameToValue("JobZVdmPrintQualityResolution", c.resolution, &res), S_OK);

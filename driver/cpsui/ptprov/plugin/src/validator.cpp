@@ -505,10 +505,12 @@ class Synchroniser {
     std::vector<KeywordOptionRecord> options;
     LONG count = 0;
     if (FAILED(context_->GetKeywordOptionList("JobZVdmPrintQualityResolution", &options, &count))) return;
-    bool known = false;
-    for (const KeywordOptionRecord& r : options) known = known || r.optionKeyword == key;
-    if (!known) return;
-    Rewrite("JobZVdmPrintQualityResolution", key);
+    // The group's keys are the model's resolution names; the ticket names the option by its own.
+    for (const KeywordOptionRecord& r : options)
+      if (r.uiOptionName == key || r.optionKeyword == key) {
+        Rewrite("JobZVdmPrintQualityResolution", r.optionKeyword);
+        return;
+      }
   }
 
   CPTDocument doc_;
