@@ -136,7 +136,9 @@ class CDriverContext {
   // Mode 0: `document` is a CPCDocument; mode 1: a CPTDocument and both blocks are required.
   HRESULT WriteFilterKeywords(LONG mode, CPrintSchemaDocument* document, const DEVMODEW* devMode,
                               const DocDMode* privateBlock);
-  // 600, 1200 or -1; null means the context's own private block.
+  // The job's resolution class, 600, 1200 or -1 (another resolution): the horizontal resolution
+  // of the model's resolution that the block's number selects, else the class the keyword's
+  // table option of that number names; null means the context's own private block.
   int GetResolution(const DocDMode* privateBlock);
 
   // ---- Media-size properties -----------------------------------------------------------------

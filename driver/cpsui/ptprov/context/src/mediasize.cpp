@@ -70,6 +70,11 @@ int CDriverContext::GetResolution(const DocDMode* privateBlock) {
   auto it = tables_.Locations().find("JobZVdmPrintQualityResolution");
   if (it == tables_.Locations().end() || it->second.offset < 0 || size_t(it->second.offset) >= kDocDModeSize) return -1;
   const LONG value = reinterpret_cast<const BYTE*>(block)[it->second.offset];
+  // The number counts the model's own resolutions: the one it names is the job's. Only a number
+  // the model has no resolution for is named by the keyword's table options.
+  LONG dpi = 0;
+  if (deviceModel_ && deviceModel_->GetResolutionDpi(value, &dpi) == S_OK)
+    return dpi == 600 || dpi == 1200 ? int(dpi) : -1;
   char name[256] = {};
   LONG length = sizeof(name);
   if (FAILED(TableValueToName("JobZVdmPrintQualityResolution", value, name, &length, nullptr)) || length == 0) return -1;

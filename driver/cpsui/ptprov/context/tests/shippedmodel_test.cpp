@@ -241,23 +241,30 @@ TEST(FilterKeywords, CapabilitiesListTheOptions) {
 }  // namespace
 namespace {
 // The papers' dots are at the resolution the filter keyword names: every dots-to-page conversion
-// of the filters divides by it.
+// of the filters divides by it. The block's number selects one of the model's resolutions (600,
+// 1200, 1200 x 2400, 600 black and white); a number beyond them is named by the table's options.
 TEST(FilterKeywords, PaperDotsAtTheJobsResolution) {
   auto model = ShippedModel();
   CDriverContext context(model.get());
   Blocks b;
   std::memcpy(b.bytes.data(), &DefaultDocDMode(), kDocDModeSize);
+  ASSERT_EQ(b.bytes[5541], 0) << "the model's default resolution is its first";
   const struct {
-    const char* resolution;
+    const char* resolution;  // what the number names
+    BYTE number;
     const char* filterOption;
     LONG widthDot, heightDot, marginX, printableWidth;
-  } cases[] = {{"Resolution600dpi8bit", ":Resolution600dpi\"", 4960, 7015, 99, 4762},
-               {"Resolution1200dpi8bit", ":Resolution1200dpi\"", 9920, 14030, 198, 9524},
-               {"Resolution1200dpi_3", ":Resolution1200dpi\"", 9920, 14030, 198, 9524}};
+  } cases[] = {{"600 dpi", 0, ":Resolution600dpi\"", 4960, 7015, 99, 4762},
+               {"1200 dpi", 1, ":Resolution1200dpi\"", 9920, 14030, 198, 9524},
+               {"1200 x 2400 dpi", 2, ":Resolution1200dpi\"", 9920, 14030, 198, 9524},
+               {"600 dpi black and white", 3, ":Resolution600dpi\"", 4960, 7015, 99, 4762},
+               {"table's Resolution1200dpi1bit", 4, ":Resolution1200dpi\"", 9920, 14030, 198, 9524},
+               {"table's Resolution600dpi8bit", 5, ":Resolution600dpi\"", 4960, 7015, 99, 4762}};
+  LONG res = 0;
+  ASSERT_EQ(context.OptionNameToValue("JobZVdmPrintQualityResolution", "Resolution600dpi8bit", &res), S_OK);
+  ASSERT_EQ(res, 5);
   for (const auto& c : cases) {
-    LONG res = 0;
-    ASSERT_EQ(context.OptionNameToValue("JobZVdmPrintQualityResolution", c.resolution, &res), S_OK);
-    b.bytes[5541] = BYTE(res);
+    b.bytes[5541] = c.number;
     b.Bind(context);
     auto dom = Load(kTicket);
     CPTDocument ticket(dom.Get());
