@@ -62,15 +62,24 @@ TEST_F(ProviderTest, DefaultRoundTripGivesTheSameBlock) {
   std::vector<BYTE> dm = Default();
   WORD watermark;
   std::memcpy(&watermark, reinterpret_cast<BYTE*>(Block(dm)) + 3764, 2);
-  ASSERT_GT(watermark, 0) << "the default selects a watermark";
+  // The model's default watermark is the first of its list; the no-watermark entry before it in
+  // the data file is no entry of the list.
+  ASSERT_EQ(watermark, 0) << "the default selects the first watermark";
+  std::vector<BYTE> unchanged = dm;
   std::string xml;
   std::vector<BYTE> back = RoundTrip(dm, &xml);
   EXPECT_TRUE(VerifyDModeChecksum(Block(back)));
+  ExpectSameBlocks(unchanged, dm);
   ExpectSameBlocks(dm, back);
-  // The printer stores no watermark, so the selected one is put back to the first.
+  // The printer stores no watermark, so a selected one beyond its list is put back to the first.
+  watermark = 1;
+  std::memcpy(reinterpret_cast<BYTE*>(Block(dm)) + 3764, &watermark, 2);
+  UpdateDModeChecksum(Block(dm));
+  back = RoundTrip(dm);
   std::memcpy(&watermark, reinterpret_cast<BYTE*>(Block(dm)) + 3764, 2);
   EXPECT_EQ(watermark, 0);
   EXPECT_TRUE(VerifyDModeChecksum(Block(dm))) << "the corrected block keeps a right checksum";
+  ExpectSameBlocks(dm, back);
   EXPECT_NE(xml.find("JobZVdm"), std::string::npos) << xml.substr(0, 2000);
   EXPECT_NE(xml.find("PageZVdmPaperSize"), std::string::npos);
   EXPECT_NE(xml.find("ZVdmPrinterName"), std::string::npos);
