@@ -97,10 +97,9 @@ HRESULT CDriverContext::WriteFilterKeywords(LONG mode, CPrintSchemaDocument* doc
     }
 
     if (SettingIs("PrintWithBlack", "Driver")) {
-      const LONG on = (FieldOf(at, privateBlock, "JobZVdmPrintQualityColorMode") == 1 &&
-                       FieldOf(at, privateBlock, "JobZVdmPrintWithBlack") == 1)
-                          ? 1
-                          : 0;
+      // Print with black as the user chose it, in colour as in greyscale: the colour mode does
+      // not decide whether coloured text and graphics come out black.
+      const LONG on = FieldOf(at, privateBlock, "JobZVdmPrintWithBlack") == 1 ? 1 : 0;
       ComRef<IXMLDOMElement> element;
       HRESULT hr = make(kPrintWithBlack, on, &element);
       if (hr != S_FALSE) {

@@ -153,7 +153,8 @@ TEST(FilterKeywords, WrittenTwiceIntoATicketLeavesOneOfEach) {
   EXPECT_EQ(context.WriteFilterKeywords(CONTEXT_MODE_TICKET, &ticket, nullptr, b.block()), E_INVALIDARG);
   EXPECT_EQ(context.WriteFilterKeywords(CONTEXT_MODE_TICKET, nullptr, &b.devMode, b.block()), E_INVALIDARG);
 
-  // Full colour: print with black is OFF and has no target; 300 dpi has no resolution class.
+  // Full colour: print with black stays as chosen, with its target; 300 dpi has no resolution
+  // class. Print with black off: OFF, without a target.
   b.bytes[5481] = 0;
   ASSERT_EQ(context.OptionNameToValue("JobZVdmPrintQualityResolution", "Resolution300dpi", &res), S_OK);
   b.bytes[5541] = BYTE(res);
@@ -161,9 +162,19 @@ TEST(FilterKeywords, WrittenTwiceIntoATicketLeavesOneOfEach) {
   CPTDocument colourTicket(colour.Get());
   ASSERT_EQ(context.WriteFilterKeywords(CONTEXT_MODE_TICKET, &colourTicket, &b.devMode, b.block()), S_OK);
   const std::string text = Xml(colour.Get());
-  EXPECT_EQ(Count(text, "JobZVdmPrintWithBlackTargetForFilter"), 0u);
+  EXPECT_NE(text.find("JobZVdmPrintWithBlackForFilter\"><psf:Option name=\"zvdm:ON\""), std::string::npos) << text;
+  EXPECT_NE(text.find("JobZVdmPrintWithBlackTargetForFilter\"><psf:Option name=\"zvdm:All\""), std::string::npos)
+      << text;
   EXPECT_EQ(Count(text, "JobZVdmPrintQualityResolutionForFilter"), 0u);
   EXPECT_EQ(context.GetResolution(b.block()), -1);
+  b.bytes[5562] = 0;
+  auto off = Load(kTicket);
+  CPTDocument offTicket(off.Get());
+  ASSERT_EQ(context.WriteFilterKeywords(CONTEXT_MODE_TICKET, &offTicket, &b.devMode, b.block()), S_OK);
+  const std::string offText = Xml(off.Get());
+  EXPECT_NE(offText.find("JobZVdmPrintWithBlackForFilter\"><psf:Option name=\"zvdm:OFF\""), std::string::npos)
+      << offText;
+  EXPECT_EQ(Count(offText, "JobZVdmPrintWithBlackTargetForFilter"), 0u);
 }
 
 TEST(FilterKeywords, AutomaticBindingNamesTheConcreteEdge) {

@@ -346,7 +346,7 @@ TEST_F(RoundTripTest, SeveralDevModesComeBackOntoABaseOfAnotherPaper) {
     Block(grey)->bPrintBlack = 1;
     UpdateDModeChecksum(Block(grey));
     sources.push_back({"Letter, black and white, print with black", grey});
-    // Print with black asked for in colour: nothing for the filters to do.
+    // Print with black asked for in colour: the filters print in black all the same.
     std::vector<BYTE> colour = Default();
     Block(colour)->nColorMode = 0;
     Block(colour)->bPrintBlack = 1;
@@ -364,7 +364,7 @@ TEST_F(RoundTripTest, SeveralDevModesComeBackOntoABaseOfAnotherPaper) {
     ASSERT_EQ(core->DevModeToTicket(s.dm, ticket.Out()), S_OK);
     const std::string xml = Xml(ticket.Get());
     EXPECT_NE(xml.find("JobZVdmPrintQualityColorMode\"><psf:Option"), std::string::npos) << "every ticket names the colour mode";
-    const bool black = Block(s.dm)->nColorMode == 1 && Block(s.dm)->bPrintBlack == 1;
+    const bool black = Block(s.dm)->bPrintBlack == 1;
     EXPECT_NE(xml.find(std::string("JobZVdmPrintWithBlackForFilter\"><psf:Option name=\"ns0000:") + (black ? "ON" : "OFF")),
               std::string::npos);
     std::vector<BYTE> back = base;
