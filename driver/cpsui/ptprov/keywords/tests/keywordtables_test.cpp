@@ -84,7 +84,7 @@ TEST(KeywordTables, RowCountsPerGroup) {
       {"CFinishingKeywordGroup", 33, 142, 27, 33, 6, 33},
       {"CCoverKeywordGroup", 23, 260, 46, 65, 19, 37},
       {"CStampKeywordGroup", 120, 622, 98, 125, 28, 122},
-      {"CQualityKeywordGroup", 133, 378, 80, 134, 54, 49},
+      {"CQualityKeywordGroup", 133, 378, 80, 134, 54, 52},
       {"CNotifyKeywordGroup", 4, 9, 3, 4, 1, 4},
   };
   size_t derived = 0;

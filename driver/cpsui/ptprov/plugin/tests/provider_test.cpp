@@ -133,6 +133,47 @@ TEST_F(ProviderTest, CapabilitiesNameEveryKeywordOfTheTicket) {
   EXPECT_EQ(PrivateNames(Xml(second.Get())), inCaps);
 }
 
+// Host colour management as the DEVMODE asks for it (colour matching ICM, method host, the
+// intent) reaches the ticket as the colour filter reads it and comes back; the capabilities offer
+// the three features with every option; another DEVMODE's ticket names its own matching.
+TEST_F(ProviderTest, HostColourManagementTravelsThroughTheTicket) {
+  std::vector<BYTE> dm = Default();
+  DocDMode* block = Block(dm);
+  ASSERT_EQ(block->nColorMatch, 0);
+  block->nColorMatch = 7;
+  block->ColorICM_nMethod = 2;
+  block->ColorICM_nIntent = 3;
+  UpdateDModeChecksum(block);
+  std::string xml;
+  std::vector<BYTE> back = RoundTrip(dm, &xml);
+  for (const char* want : {"JobZVdmPrintQualityColormatchingType\"><psf:Option name=\"ns0000:ICM\"",
+                           "JobZVdmPrintQualityICMMethod\"><psf:Option name=\"ns0000:Host\"",
+                           "JobZVdmPrintQualityICMTarget\"><psf:Option name=\"ns0000:Proof\""})
+    EXPECT_NE(xml.find(want), std::string::npos) << want;
+  EXPECT_EQ(Block(back)->nColorMatch, 7);
+  EXPECT_EQ(Block(back)->ColorICM_nMethod, 2);
+  EXPECT_EQ(Block(back)->ColorICM_nIntent, 3);
+  ExpectSameBlocks(dm, back);
+
+  ComRef<IXMLDOMDocument2> ticket, caps;
+  ASSERT_EQ(core->DevModeToTicket(dm, ticket.Out()), S_OK);
+  ASSERT_EQ(core->Capabilities(ticket.Get(), caps.Out()), S_OK);
+  const std::string capsXml = Xml(caps.Get());
+  for (const char* option : {"ns0000:ICM\"", "ns0000:Auto\"", "ns0000:Host\"", "ns0000:Printer\"",
+                             "ns0000:PrinterCalib\"", "ns0000:Pictures\"", "ns0000:Graphics\"", "ns0000:Proof\"",
+                             "ns0000:Match\""})
+    EXPECT_NE(capsXml.find(std::string("<psf:Option name=\"") + option), std::string::npos) << option;
+  for (const char* feature :
+       {"JobZVdmPrintQualityColormatchingType", "JobZVdmPrintQualityICMMethod", "JobZVdmPrintQualityICMTarget"})
+    EXPECT_NE(capsXml.find(std::string("Feature name=\"ns0000:") + feature + "\""), std::string::npos) << feature;
+
+  std::vector<BYTE> plain = Default();
+  std::string plainXml;
+  RoundTrip(plain, &plainXml);
+  EXPECT_NE(plainXml.find("JobZVdmPrintQualityColormatchingType\"><psf:Option name=\"ns0000:Auto\""),
+            std::string::npos);
+}
+
 // The shipped model has eight trays besides the automatic one (trays 1 to 4, the large-capacity
 // tray, the bypass tray and two inserter trays): the ticket and the capabilities carry the tray
 // keywords of those eight, and none of the table's two further trays.
