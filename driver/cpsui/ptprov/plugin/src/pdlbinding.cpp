@@ -19,6 +19,7 @@ constexpr size_t kRecordNameOffset = offsetof(DocDMode, WmkInfo_szWmkTitle) - kW
 constexpr size_t kRecordNameChars = sizeof(DocDMode::WmkInfo_szWmkTitle) / sizeof(WCHAR);
 constexpr size_t kRecordTextOffset = offsetof(DocDMode, WmkInfo_szWmkStr) - kWatermarkRecordOffset;
 constexpr size_t kRecordTextChars = sizeof(DocDMode::WmkInfo_szWmkStr) / sizeof(WCHAR);
+constexpr size_t kRecordKeyBytes = sizeof(DocDMode::WmkInfo_szKey);
 
 typedef void (*DeletePrintTicketFn)(IXMLDOMDocument2*);
 typedef void (*OutputPjlStartCommandFn)(DEVOBJ*, DWORD, IXMLDOMDocument2*);
@@ -64,6 +65,9 @@ HRESULT CPdlCommandBinding::WriteJobTicket(ULONG, PDEVMODEW devMode, ULONG, PVOI
   devObj.pPublicDM = devMode;
   devObj.pOEMDM = privateBlock;
 
+  // The watermark is brought in line with the store first, so that the job commands the
+  // generator writes carry the watermark the ticket's keywords name.
+  RefreshSelectedWatermark(&devObj, context);
   HRESULT hr = S_OK;
   if (HMODULE generator = LoadGenerator()) {
     hr = ticket ? ticket->put_preserveWhiteSpace(VARIANT_TRUE) : E_POINTER;
@@ -72,7 +76,6 @@ HRESULT CPdlCommandBinding::WriteJobTicket(ULONG, PDEVMODEW devMode, ULONG, PVOI
       start(&devObj, 0, ticket);
     FreeLibrary(generator);
   }
-  RefreshSelectedWatermark(&devObj, context);
   return hr;
 }
 
@@ -116,18 +119,36 @@ void RefreshSelectedWatermark(const DEVOBJ* devObj, CDriverContext* given) {
         if (changed) UpdateDModeChecksum(block);
       }
     } guard{block};
+    BYTE* current = block + kWatermarkRecordOffset;
+    auto read = [&](LONG i, BYTE* record) {
+      std::memset(record, 0, kWatermarkRecordSize);
+      return mode ? store.ReadWatermarkOrdered(i, record) : store.ReadWatermarkUnordered(i, record);
+    };
+    // A block that names its watermark by key (a preset, a settings file) selects the stored
+    // watermark of that key, wherever the list holds it.
+    BYTE record[kWatermarkRecordSize];
+    if (current[0] != 0) {
+      for (LONG i = 0; i < count; ++i) {
+        if (FAILED(read(i, record))) break;
+        if (std::strncmp(reinterpret_cast<const char*>(record), reinterpret_cast<const char*>(current),
+                         kRecordKeyBytes) == 0) {
+          if (selected != WORD(i)) {
+            selected = WORD(i);
+            std::memcpy(block + kWatermarkListOffset, &selected, 2);
+            guard.changed = true;
+          }
+          break;
+        }
+      }
+    }
     if ((LONG)selected >= count) {
       selected = 0;
       std::memcpy(block + kWatermarkListOffset, &selected, 2);
       guard.changed = true;
     }
-    BYTE record[kWatermarkRecordSize];
     for (LONG i = 0; i <= (LONG)selected; ++i) {
-      std::memset(record, 0, sizeof(record));
-      HRESULT hr = mode ? store.ReadWatermarkOrdered(i, record) : store.ReadWatermarkUnordered(i, record);
-      if (FAILED(hr)) return;
+      if (FAILED(read(i, record))) return;
     }
-    BYTE* current = block + kWatermarkRecordOffset;
     if (!SameWideField(record + kRecordNameOffset, current + kRecordNameOffset, kRecordNameChars) ||
         !SameWideField(record + kRecordTextOffset, current + kRecordTextOffset, kRecordTextChars)) {
       std::memcpy(current, record, kWatermarkRecordSize);

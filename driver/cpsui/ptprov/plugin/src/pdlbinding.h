@@ -12,7 +12,9 @@ class CPdlCommandBinding {
  public:
   virtual ~CPdlCommandBinding() = default;
   // The job-command entries into the ticket; the selected watermark of the private block is
-  // brought in line with the printer's watermark store afterwards, generator or not.
+  // brought in line with the printer's watermark store first, generator or not: a block whose
+  // watermark record has a key selects the stored watermark of that key, then the selected
+  // record replaces the block's when its name or text differ.
   // `context`, when given, is a driver context already bound to the same printer; the watermark
   // refresh then reads the printer key and vendor name from it instead of building its own.
   HRESULT WriteJobTicket(ULONG cbDevmode, PDEVMODEW devMode, ULONG cbDrvPrivateSize, PVOID privateBlock,
