@@ -133,6 +133,33 @@ TEST_F(ProviderTest, CapabilitiesNameEveryKeywordOfTheTicket) {
   EXPECT_EQ(PrivateNames(Xml(second.Get())), inCaps);
 }
 
+// The watermark's frame is carried by two keywords, the box (none, circle, square) and the box
+// kind (circle, square): a watermark without a box keeps it through a round trip, while a value
+// neither offers goes back to the default.
+TEST_F(ProviderTest, AWatermarkWithoutABoxKeepsIt) {
+  std::vector<BYTE> defaults = Default();
+  const uint16_t defaultFrame = Block(defaults)->WmkInfo_wFrame;
+  const struct {
+    uint16_t frame;
+    uint16_t back;
+    const char* option;
+  } cases[] = {{1, 1, "OFF"}, {3, 3, "ON"}, {7, defaultFrame, nullptr}};
+  for (const auto& c : cases) {
+    std::vector<BYTE> dm = Default();
+    Block(dm)->bWmk = 1;
+    Block(dm)->WmkInfo_wFrame = c.frame;
+    UpdateDModeChecksum(Block(dm));
+    std::string xml;
+    std::vector<BYTE> back = RoundTrip(dm, &xml);
+    EXPECT_EQ(Block(back)->WmkInfo_wFrame, c.back) << c.frame;
+    if (c.option) {
+      EXPECT_NE(xml.find(std::string("PageZVdmWatermarkTextFontBox\"><psf:Option name=\"ns0000:") + c.option + "\""),
+                std::string::npos)
+          << c.frame;
+    }
+  }
+}
+
 // Host colour management as the DEVMODE asks for it (colour matching ICM, method host, the
 // intent) reaches the ticket as the colour filter reads it and comes back; the capabilities offer
 // the three features with every option; another DEVMODE's ticket names its own matching.
