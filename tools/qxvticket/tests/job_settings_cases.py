@@ -396,14 +396,10 @@ def watermark_commands(ticket_text):
 
 def case_the_watermark_reaches_the_job():
     doc = make_document("job")
-    default = default_devmode()
-    preset = os.path.join(WORK, "draft-preset.dm")
-    tool("qxvsettings", "oemdev", "read", os.path.join(SOURCE, "data", "model", "presets", "DRAFT.QES"), "--devmode",
-         default, "--preset", "-o", preset)
     for what, args, want in (
-            ("the Draft preset", ["--devmode", preset],
+            ("the DRAFT watermark chosen", ["--set", "bWmk=1", "--set", "wWmkListPos=4"],
              {"Watermark": "WatermarkON", "WatermarkText": "Draft", "WatermarkAngle": "45", "WatermarkFontSize": "114",
-              "WatermarkColor": "#FF0000"}),
+              "WatermarkColor": "#FF0000", "WatermarkFrame": "NONE"}),
             ("watermark 3 chosen", ["--set", "bWmk=1", "--set", "wWmkListPos=3"],
              {"Watermark": "WatermarkON", "WatermarkText": "Do Not Copy", "WatermarkAngle": "-45",
               "WatermarkPositionX": "50", "WatermarkFrame": "SQUARE"}),

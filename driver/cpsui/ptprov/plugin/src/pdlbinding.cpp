@@ -19,7 +19,6 @@ constexpr size_t kRecordNameOffset = offsetof(DocDMode, WmkInfo_szWmkTitle) - kW
 constexpr size_t kRecordNameChars = sizeof(DocDMode::WmkInfo_szWmkTitle) / sizeof(WCHAR);
 constexpr size_t kRecordTextOffset = offsetof(DocDMode, WmkInfo_szWmkStr) - kWatermarkRecordOffset;
 constexpr size_t kRecordTextChars = sizeof(DocDMode::WmkInfo_szWmkStr) / sizeof(WCHAR);
-constexpr size_t kRecordKeyBytes = sizeof(DocDMode::WmkInfo_szKey);
 
 typedef void (*DeletePrintTicketFn)(IXMLDOMDocument2*);
 typedef void (*OutputPjlStartCommandFn)(DEVOBJ*, DWORD, IXMLDOMDocument2*);
@@ -119,36 +118,18 @@ void RefreshSelectedWatermark(const DEVOBJ* devObj, CDriverContext* given) {
         if (changed) UpdateDModeChecksum(block);
       }
     } guard{block};
-    BYTE* current = block + kWatermarkRecordOffset;
-    auto read = [&](LONG i, BYTE* record) {
-      std::memset(record, 0, kWatermarkRecordSize);
-      return mode ? store.ReadWatermarkOrdered(i, record) : store.ReadWatermarkUnordered(i, record);
-    };
-    // A block that names its watermark by key (a preset, a settings file) selects the stored
-    // watermark of that key, wherever the list holds it.
-    BYTE record[kWatermarkRecordSize];
-    if (current[0] != 0) {
-      for (LONG i = 0; i < count; ++i) {
-        if (FAILED(read(i, record))) break;
-        if (std::strncmp(reinterpret_cast<const char*>(record), reinterpret_cast<const char*>(current),
-                         kRecordKeyBytes) == 0) {
-          if (selected != WORD(i)) {
-            selected = WORD(i);
-            std::memcpy(block + kWatermarkListOffset, &selected, 2);
-            guard.changed = true;
-          }
-          break;
-        }
-      }
-    }
     if ((LONG)selected >= count) {
       selected = 0;
       std::memcpy(block + kWatermarkListOffset, &selected, 2);
       guard.changed = true;
     }
+    BYTE record[kWatermarkRecordSize];
     for (LONG i = 0; i <= (LONG)selected; ++i) {
-      if (FAILED(read(i, record))) return;
+      std::memset(record, 0, sizeof(record));
+      HRESULT hr = mode ? store.ReadWatermarkOrdered(i, record) : store.ReadWatermarkUnordered(i, record);
+      if (FAILED(hr)) return;
     }
+    BYTE* current = block + kWatermarkRecordOffset;
     if (!SameWideField(record + kRecordNameOffset, current + kRecordNameOffset, kRecordNameChars) ||
         !SameWideField(record + kRecordTextOffset, current + kRecordTextOffset, kRecordTextChars)) {
       std::memcpy(current, record, kWatermarkRecordSize);

@@ -12,9 +12,8 @@ class CPdlCommandBinding {
  public:
   virtual ~CPdlCommandBinding() = default;
   // The job-command entries into the ticket; the selected watermark of the private block is
-  // brought in line with the printer's watermark store first, generator or not: a block whose
-  // watermark record has a key selects the stored watermark of that key, then the selected
-  // record replaces the block's when its name or text differ.
+  // brought in line with the printer's watermark store first, generator or not, so that the job
+  // commands carry the watermark the ticket's keywords name.
   // `context`, when given, is a driver context already bound to the same printer; the watermark
   // refresh then reads the printer key and vendor name from it instead of building its own.
   HRESULT WriteJobTicket(ULONG cbDevmode, PDEVMODEW devMode, ULONG cbDrvPrivateSize, PVOID privateBlock,
