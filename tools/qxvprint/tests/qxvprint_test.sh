@@ -103,9 +103,10 @@ rc=$?
 check "the every-filter job prints four sheets" '[ $rc -eq 0 ] && grep -Eq "^job [0-9]+ printed: 4 pages$" all.txt'
 check "its port file is a sound archive" 'unzip -tq printer-port.xps >/dev/null'
 check "mutool renders its four sheets" '[ "$(sheets printer-port.xps)" = 4 ]'
+# At 20 dpi a Letter sheet is 170 x 220 pixels.
 check "the header comes first, then landscape 2-in-1 sheets" \
-  'file sheet-1.png | grep -q "340 x 440" && file sheet-2.png | grep -q "440 x 340" && file sheet-4.png | grep -q "440 x 340" &&
-   ! file sheet-3.png | grep -Eq "(340 x 440|440 x 340)"'
+  'file sheet-1.png | grep -q "170 x 220" && file sheet-2.png | grep -q "220 x 170" && file sheet-4.png | grep -q "220 x 170" &&
+   ! file sheet-3.png | grep -Eq "(170 x 220|220 x 170)"'
 pages=$(unzip -Z1 printer-port.xps | grep -E '(\.fpage|_FP_.*\.xml)$')
 check "the sheets carry the form" 'for p in $pages; do unzip -p printer-port.xps "$p"; done | grep -q "StaticResource ZVFormKey"'
 check "colours are the printer profile's" 'for p in $pages; do unzip -p printer-port.xps "$p"; done | grep -q "ContextColor /"'
