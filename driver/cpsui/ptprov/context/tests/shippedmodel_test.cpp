@@ -265,12 +265,17 @@ TEST(FilterKeywords, PaperDotsAtTheJobsResolution) {
     BYTE number;
     const char* filterOption;
     LONG widthDot, heightDot, marginX, printableWidth;
-  } cases[] = {{"600 dpi", 0, ":Resolution600dpi\"", 4960, 7015, 99, 4762},
-               {"1200 dpi", 1, ":Resolution1200dpi\"", 9920, 14030, 198, 9524},
-               {"1200 x 2400 dpi", 2, ":Resolution1200dpi\"", 9920, 14030, 198, 9524},
-               {"600 dpi black and white", 3, ":Resolution600dpi\"", 4960, 7015, 99, 4762},
-               {"table's Resolution1200dpi1bit", 4, ":Resolution1200dpi\"", 9920, 14030, 198, 9524},
-               {"table's Resolution600dpi8bit", 5, ":Resolution600dpi\"", 4960, 7015, 99, 4762}};
+    LONG userWidthDot, userPrintableWidth;  // a 150 x 250 mm custom paper
+  } cases[] = {{"600 dpi", 0, ":Resolution600dpi\"", 4960, 7015, 99, 4762, 3543, 3345},
+               {"1200 dpi", 1, ":Resolution1200dpi\"", 9920, 14030, 198, 9524, 7087, 6691},
+               {"1200 x 2400 dpi", 2, ":Resolution1200dpi\"", 9920, 14030, 198, 9524, 7087, 6691},
+               {"600 dpi black and white", 3, ":Resolution600dpi\"", 4960, 7015, 99, 4762, 3543, 3345},
+               {"table's Resolution1200dpi1bit", 4, ":Resolution1200dpi\"", 9920, 14030, 198, 9524, 7087, 6691},
+               {"table's Resolution600dpi8bit", 5, ":Resolution600dpi\"", 4960, 7015, 99, 4762, 3543, 3345}};
+  // The custom size in tenths of a millimetre, as the paper dialog stores it; the DEVMODE's
+  // print quality stays at 600 whatever the block's resolution.
+  const int16_t userSize[2] = {1500, 2500};
+  std::memcpy(b.bytes.data() + offsetof(DocDMode, sizInUserDefPaperMM_cx), userSize, sizeof(userSize));
   LONG res = 0;
   ASSERT_EQ(context.OptionNameToValue("JobZVdmPrintQualityResolution", "Resolution600dpi8bit", &res), S_OK);
   ASSERT_EQ(res, 5);
@@ -291,6 +296,13 @@ TEST(FilterKeywords, PaperDotsAtTheJobsResolution) {
     EXPECT_EQ(got["HeightDot"], c.heightDot) << c.resolution;
     EXPECT_EQ(got["MarginDotX"], c.marginX) << c.resolution;
     EXPECT_EQ(got["PrintableWidthDot"], c.printableWidth) << c.resolution;
+    ASSERT_EQ(context.GetDerivedOptionProperties("PageZVdmPaperSize", "UserPaper", &list, &n), S_OK) << c.resolution;
+    got.clear();
+    for (const auto& e : list) got[e.key] = e.value;
+    EXPECT_EQ(got["Width"], 15000) << c.resolution;
+    EXPECT_EQ(got["WidthDot"], c.userWidthDot) << c.resolution;
+    EXPECT_EQ(got["MarginDotX"], c.marginX) << c.resolution;
+    EXPECT_EQ(got["PrintableWidthDot"], c.userPrintableWidth) << c.resolution;
   }
 }
 }  // namespace
