@@ -427,7 +427,10 @@ class Synchroniser {
       for (const EndCommandEntry& e : layout->entries) {
         if (e.key == "Feature") l = Widen(e.text);
       }
-      std::u16string chosen = Stripped(OptionOf(l, prefixes_[0]));
+      // The layout feature is one of the driver's own keywords, which its tickets write in the
+      // private device namespace; the private keyword prefix is looked at when that gives none.
+      std::u16string chosen = Stripped(OptionOf(l, prefixes_[5]));
+      if (chosen.empty()) chosen = Stripped(OptionOf(l, prefixes_[0]));
       for (const EndCommandEntry& e : layout->entries) {
         if (e.key != "Feature" && Stripped(Widen(e.text)) == chosen) {
           layoutKey = e.key;
