@@ -22,6 +22,7 @@ WORK = os.path.join(ROOT, "work")
 PRINTER = "Job Printer"
 PORT = os.path.join(WORK, "port.xps")
 PSF = "http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework"
+PSK = "http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords"
 DEVMODE_NS = "urn:qxv:printschema:device:1"
 FAILURES = []
 
@@ -376,10 +377,14 @@ def case_print_with_black():
 def case_the_printers_default_comes_back_whole():
     default = default_devmode()
     draft = with_fields(default, "draft-selected.dm", bWmk=1, wWmkListPos=4)
-    for what, dm in (("the printer's default", default), ("the default with a watermark chosen", draft)):
-        # A block the store corrects (a chosen watermark's record) is corrected at the first
-        # conversion; from then on, DEVMODE -> ticket -> DEVMODE keeps every field.
-        first = to_devmode(to_ticket(dm, "rt0.xml"), "rt0.dm") if dm is draft else dm
+    booklet = with_fields(default, "booklet.dm", nDuplex=3)
+    nup = with_fields(default, "4in1.dm", bNup=1, nNup=2)
+    for what, dm in (("the printer's default", default), ("the default with a watermark chosen", draft),
+                     ("a booklet", booklet), ("4-in-1", nup)):
+        # A block the store corrects (a chosen watermark's record) or whose public fields do not
+        # say what it asks for yet is set right at the first conversion; from then on,
+        # DEVMODE -> ticket -> DEVMODE keeps every field.
+        first = to_devmode(to_ticket(dm, "rt0.xml"), "rt0.dm") if dm is not default else dm
         back = to_devmode(to_ticket(first, "rt1.xml"), "rt1.dm")
         a, b = dump(first), dump(back)
         changed = [f"{k}: {a[k]} -> {b.get(k)}" for k in a if a[k] != b.get(k)]
@@ -387,6 +392,95 @@ def case_the_printers_default_comes_back_whole():
     a = dump(to_devmode(to_ticket(draft, "rt2.xml"), "rt2.dm"))
     check(a.get("WmkInfo_szWmkTitle") == "DRAFT" and a.get("wWmkListPos") == "4",
           f"the chosen watermark is the store's: {a.get('WmkInfo_szWmkTitle')} at {a.get('wWmkListPos')}")
+
+
+def application_ticket(name, body):
+    """A ticket as an application writes it, with the Print Schema's own keywords."""
+    return write(name, '<?xml version="1.0" encoding="UTF-8"?>\n<psf:PrintTicket xmlns:psf="%s" xmlns:psk="%s" '
+                 'xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xmlns:xsd="http://www.w3.org/2001/XMLSchema" '
+                 'version="1">%s</psf:PrintTicket>\n' % (PSF, PSK, body))
+
+
+def pages_per_sheet(n):
+    return ('<psf:Feature name="psk:JobNUpAllDocumentsContiguously"><psf:Option><psf:ScoredProperty '
+            'name="psk:PagesPerSheet"><psf:Value xsi:type="xsd:integer">%d</psf:Value></psf:ScoredProperty>'
+            '</psf:Option></psf:Feature>' % n)
+
+
+def standard_option(ticket_text, feature):
+    m = re.search(r'<psf:Feature name="psk:%s"><psf:Option name="psk:(\w+)"' % feature, ticket_text)
+    return m.group(1) if m else None
+
+
+def standard_pages_per_sheet(ticket_text):
+    m = re.search(r'<psf:Feature name="psk:JobNUpAllDocumentsContiguously"><psf:Option><psf:ScoredProperty '
+                  r'name="psk:PagesPerSheet"><psf:Value xsi:type="xsd:integer">(\d+)<', ticket_text)
+    return int(m.group(1)) if m else None
+
+
+def case_nup_and_booklet_as_asked():
+    # Each job: the ticket, what the DEVMODE gets from it, the sheets of the three-page job, and
+    # what the job ticket tells the device.
+    doc = make_document("job")
+    booklet = write("booklet-own.xml", '<?xml version="1.0" encoding="UTF-8"?>\n<psf:PrintTicket xmlns:psf="%s" '
+                    'xmlns:zvdm="%s" version="1"><psf:Feature name="zvdm:PageZVdmDuplexType"><psf:Option '
+                    'name="zvdm:Booklet"/></psf:Feature></psf:PrintTicket>\n' % (PSF, DEVMODE_NS))
+    for what, ticket, fields, sheets, pages, duplex in (
+            ("2 pages per sheet by the application's ticket", application_ticket("2up.xml", pages_per_sheet(2)),
+             {"bNup": "1", "nNup": "1"}, [LETTER_LANDSCAPE] * 2, 2, "OneSided"),
+            ("4 pages per sheet by the application's ticket", application_ticket("4up.xml", pages_per_sheet(4)),
+             {"bNup": "1", "nNup": "2"}, [LETTER], 4, "OneSided"),
+            ("a booklet by the driver's ticket", booklet, {"nDuplex": "3", "dmDuplex": "2"}, None, 1,
+             "TwoSidedLongEdge")):
+        got = dump(to_devmode(ticket, "asked.dm", default_devmode()))
+        check(all(got.get(k) == v for k, v in fields.items()),
+              f"{what}: the DEVMODE has {({k: got.get(k) for k in fields})}, {fields} wanted")
+        r = qxvprint(doc, "--ticket", ticket)
+        check(r.returncode == 0, f"{what}: printed ({r.stderr[-200:]})")
+        if r.returncode != 0:
+            continue
+        if sheets:
+            check(sheet_sizes(PORT) == sheets, f"{what}: sheets {sheet_sizes(PORT)}, {sheets} wanted")
+        job = job_ticket_text(PORT)
+        check(standard_pages_per_sheet(job) == pages, f"{what}: the job ticket asks {standard_pages_per_sheet(job)} "
+              f"pages per sheet, {pages} wanted")
+        check(standard_option(job, "JobDuplexAllDocumentsContiguously") == duplex,
+              f"{what}: the job ticket's duplex {standard_option(job, 'JobDuplexAllDocumentsContiguously')}")
+
+
+def paper_properties(ticket_text, feature):
+    m = re.search(r'<psf:Feature name="\w+:%s">(.*?)</psf:Feature>' % feature, ticket_text, re.S)
+    if not m:
+        return {}
+    return {k: int(v) for k, v in re.findall(r'ScoredProperty name="\w+:%s(\w+)"><psf:Value[^>]*>(-?\d+)<' % feature,
+                                            m.group(1))}
+
+
+def case_custom_paper_at_the_jobs_resolution():
+    # 150 x 250 mm by the application's ticket; the job at 600 and at 1200 dpi. The filters
+    # read the printable area from the job ticket the provider writes (the device gets it
+    # cleaned of the driver's keywords), in the dots of the job's resolution.
+    custom = application_ticket("custom.xml", (
+        '<psf:Feature name="psk:PageMediaSize"><psf:Option name="psk:CustomMediaSize"><psf:ScoredProperty '
+        'name="psk:MediaSizeWidth"><psf:ParameterRef name="psk:PageMediaSizeMediaSizeWidth"/></psf:ScoredProperty>'
+        '<psf:ScoredProperty name="psk:MediaSizeHeight"><psf:ParameterRef name="psk:PageMediaSizeMediaSizeHeight"/>'
+        '</psf:ScoredProperty></psf:Option></psf:Feature><psf:ParameterInit name="psk:PageMediaSizeMediaSizeWidth">'
+        '<psf:Value xsi:type="xsd:integer">150000</psf:Value></psf:ParameterInit><psf:ParameterInit '
+        'name="psk:PageMediaSizeMediaSizeHeight"><psf:Value xsi:type="xsd:integer">250000</psf:Value>'
+        '</psf:ParameterInit>'))
+    for dpi, resolution in ((600, "0"), (1200, "1")):
+        r = qxvprint(make_document("job"), "--ticket", custom, "--set", "byResolution=" + resolution)
+        check(r.returncode == 0, f"custom paper at {dpi} dpi: printed ({r.stderr[-200:]})")
+        if r.returncode != 0:
+            continue
+        check(sheet_sizes(PORT) == [(567, 945)] * 3, f"custom paper at {dpi} dpi: sheets {sheet_sizes(PORT)}")
+        dm = with_fields(to_devmode(custom, "custom.dm", default_devmode()), "custom-res.dm", byResolution=resolution)
+        got = paper_properties(open(to_ticket(dm, "custom-job.xml")).read(), "PageZVdmPaperSize")
+        width = round(150 / 25.4 * dpi)
+        margin = round(4.2 / 25.4 * dpi)  # the model's custom-size margins, 4.2 mm
+        want = {"WidthDot": width, "MarginDotX": margin, "PrintableWidthDot": width - 2 * margin}
+        check(all(abs(got.get(k, -9999) - v) <= 2 for k, v in want.items()),
+              f"custom paper at {dpi} dpi: the paper's dots {got}, about {want} wanted")
 
 
 def watermark_commands(ticket_text):
@@ -435,7 +529,8 @@ def case_host_colour_management():
 
 CASES = [case_private_names_are_qnames, case_merge_keeps_the_jobs_resolution, case_sheets_are_the_papers_size,
          case_a_filter_without_the_resolution_goes_by_the_paper, case_print_with_black,
-         case_the_printers_default_comes_back_whole, case_the_watermark_reaches_the_job, case_host_colour_management]
+         case_the_printers_default_comes_back_whole, case_the_watermark_reaches_the_job, case_host_colour_management,
+         case_nup_and_booklet_as_asked, case_custom_paper_at_the_jobs_resolution]
 
 
 def run_cases(cases):
