@@ -1,8 +1,8 @@
 #include "standardnup.h"
 
 #include <cerrno>
-#include <initializer_list>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 #include "bindingrules.h"
@@ -29,37 +29,6 @@ bool WholeNumber(const WCHAR* text, LONG* out) {
   *out = LONG(v);
   return true;
 }
-
-}  // namespace
-
-LONG BlockPagesPerSheet(const DocDMode& block) {
-  return block.bNup == 1 && !IsPoster(block) ? GetNupPagesPerSheet(block.nNup) : 1;
-}
-
-BOOL ReadStandardNup(CPTDocument* ticket, DEVMODEW* devMode, DocDMode* block, const DocDMode& before) {
-  if (!ticket || !block) return FALSE;
-  if (block->bNup != before.bNup || block->nNup != before.nNup) return FALSE;
-  Bstr text;
-  LONG kind = 0, pages = 0;
-  if (ticket->GetPublicScoredPropertyValue(kNupFeature, nullptr, kPagesPerSheet, text.Out(), &kind) != S_OK ||
-      kind != kValueInteger || !WholeNumber(text.Get(), &pages))
-    return FALSE;
-  const LONG code = GetNupCodeForPages(pages);
-  if (code < 0 || pages == BlockPagesPerSheet(*block)) return FALSE;
-  if (code == 0) {
-    block->bNup = 0;
-  } else {
-    block->bNup = 1;
-    block->nNup = BYTE(code);
-  }
-  if (devMode) {
-    devMode->dmNup = DMNUP_ONEUP;
-    devMode->dmFields |= DM_NUP;
-  }
-  return TRUE;
-}
-
-namespace {
 
 // A Feature of the Print Schema's N-up keyword with an option for each count, appended to the
 // document's root in place of any such feature there.
@@ -96,6 +65,33 @@ HRESULT WriteNupFeature(IXMLDOMDocument2* xml, CPrintSchemaDocument* document, s
 }
 
 }  // namespace
+
+LONG BlockPagesPerSheet(const DocDMode& block) {
+  return block.bNup == 1 && !IsPoster(block) ? GetNupPagesPerSheet(block.nNup) : 1;
+}
+
+BOOL ReadStandardNup(CPTDocument* ticket, DEVMODEW* devMode, DocDMode* block, const DocDMode& before) {
+  if (!ticket || !block) return FALSE;
+  if (block->bNup != before.bNup || block->nNup != before.nNup) return FALSE;
+  Bstr text;
+  LONG kind = 0, pages = 0;
+  if (ticket->GetPublicScoredPropertyValue(kNupFeature, nullptr, kPagesPerSheet, text.Out(), &kind) != S_OK ||
+      kind != kValueInteger || !WholeNumber(text.Get(), &pages))
+    return FALSE;
+  const LONG code = GetNupCodeForPages(pages);
+  if (code < 0 || pages == BlockPagesPerSheet(*block)) return FALSE;
+  if (code == 0) {
+    block->bNup = 0;
+  } else {
+    block->bNup = 1;
+    block->nNup = BYTE(code);
+  }
+  if (devMode) {
+    devMode->dmNup = DMNUP_ONEUP;
+    devMode->dmFields |= DM_NUP;
+  }
+  return TRUE;
+}
 
 HRESULT WriteStandardNup(IXMLDOMDocument2* ticket, CPTDocument* document, const DocDMode& block) {
   return WriteNupFeature(ticket, document, {BlockPagesPerSheet(block)});
