@@ -101,10 +101,10 @@ rc=$?
 check "the every-filter job prints four sheets" '[ $rc -eq 0 ] && grep -Eq "^job [0-9]+ printed: 4 pages$" all.txt'
 check "its port file is a sound archive" 'unzip -tq printer-port.xps >/dev/null'
 check "mutool renders its four sheets" '[ "$(sheets printer-port.xps)" = 4 ]'
-# (The sheets' sizes against the paper are the print cases' business: here their shapes.)
-shape() { file "$1" | sed -E 's/.* ([0-9]+) x ([0-9]+),.*/\1 \2/' | awk '{print ($1 > $2) ? "landscape" : "portrait"}'; }
+# At 20 dpi a Letter sheet is 170 x 220 pixels.
 check "the header comes first, then landscape 2-in-1 sheets" \
-  '[ "$(shape sheet-1.png)" = portrait ] && [ "$(shape sheet-2.png)" = landscape ] && [ "$(shape sheet-4.png)" = landscape ]'
+  'file sheet-1.png | grep -q "170 x 220" && file sheet-2.png | grep -q "220 x 170" && file sheet-4.png | grep -q "220 x 170" &&
+   ! file sheet-3.png | grep -Eq "(170 x 220|220 x 170)"'
 pages=$(unzip -Z1 printer-port.xps | grep -E '(\.fpage|_FP_.*\.xml)$')
 check "the sheets carry the form" 'for p in $pages; do unzip -p printer-port.xps "$p"; done | grep -q "StaticResource ZVFormKey"'
 check "colours are the printer profile's" 'for p in $pages; do unzip -p printer-port.xps "$p"; done | grep -q "ContextColor /"'

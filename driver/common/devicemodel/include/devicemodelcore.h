@@ -110,6 +110,10 @@ class CDeviceModelCore {
   HRESULT GetPerPageOutPaperList(const std::vector<ValueKey>** list) const;
   HRESULT GetCoverSizeList(const std::vector<ValueKey>** list) const;
   LONG Has1200Dpi() const { return has1200Dpi_; }
+  // The horizontal resolution of the model's resolution at `index` (its position in the
+  // "Resolution" section, which the private block's resolution number counts); S_FALSE when the
+  // model has none there.
+  HRESULT GetResolutionDpi(LONG index, LONG* horizontal) const;
 
   // Option lists.
   HRESULT GetOptionList(LPCSTR name, ModelOptionList* out);
@@ -195,6 +199,7 @@ class CDeviceModelCore {
   std::vector<std::pair<LONG, LONG>> quarterPaperCodes_;
   std::string vendorName_;
   LONG has1200Dpi_ = 0;
+  std::vector<LONG> resolutionDpi_;  // per "Resolution" record, 0 for one that cannot be read
   LimitPair userLargePaperLength_, userLargePaperWidth_;
   LimitPair userLongPaperLength_, userLongPaperWidth_;
   PaperGeometryList paperGeometry1200_[GEOMETRY_LISTS];

@@ -109,14 +109,22 @@ void CDeviceModelCore::Load1200DpiFlag() {
   const DWORD count = feature::EntryCount(dataFile_, section);
   for (DWORD i = 0; i < count; ++i) {
     EntryRecordData rec;
-    if (!ReadEntryRecord(dataFile_, EntryRecord::Resolution, feature::EntryOffset(dataFile_, section, i), &rec))
+    if (!ReadEntryRecord(dataFile_, EntryRecord::Resolution, feature::EntryOffset(dataFile_, section, i), &rec)) {
+      resolutionDpi_.push_back(0);
       continue;
-    // Resolutions are compared in their low 16 bits, as the feature record keeps them.
-    if (static_cast<WORD>(rec.resolution.horizontal) == 1200 && static_cast<WORD>(rec.resolution.vertical) == 1200) {
-      has1200Dpi_ = 1;
-      return;
     }
+    // Resolutions are compared in their low 16 bits, as the feature record keeps them.
+    resolutionDpi_.push_back(static_cast<WORD>(rec.resolution.horizontal));
+    if (static_cast<WORD>(rec.resolution.horizontal) == 1200 && static_cast<WORD>(rec.resolution.vertical) == 1200)
+      has1200Dpi_ = 1;
   }
+}
+
+HRESULT CDeviceModelCore::GetResolutionDpi(LONG index, LONG* horizontal) const {
+  if (!horizontal) return E_INVALIDARG;
+  if (index < 0 || size_t(index) >= resolutionDpi_.size() || resolutionDpi_[size_t(index)] == 0) return S_FALSE;
+  *horizontal = resolutionDpi_[size_t(index)];
+  return S_OK;
 }
 
 void CDeviceModelCore::LoadDeviceInformation() {

@@ -353,15 +353,23 @@ void Loader::Watermark() {
   if (DefaultKey(file, "Watermark", &key) && OpenSection(file, "Watermark", &desc)) {
     DWORD size = GetDriverDataFileSize(file);
     DWORD count = (size && desc.count > size / 4) ? size / 4 : desc.count;
+    // The position counts the watermarks only, as the printer's watermark list holds them: the
+    // "WM_None" entry names the no-watermark choice and is no watermark of the list.
+    LONG position = 0;
     for (DWORD i = 0; i < count; ++i) {
       LONG at = 0;
       if (!ReadDriverDataInt(file, desc.entryOffsets + 4 * i, &at) || !at) break;
       WatermarkEntry e;
       if (!ReadDriverDataBlock(file, (DWORD)at, sizeof(e), &e)) break;
       CHAR k[DRIVERDATA_MAX_STRING] = {};
-      if (!e.key || !ReadDriverDataString(file, e.key, k, sizeof(k)) || _stricmp(k, key.c_str()) != 0) continue;
-      img.Set("wWmkListPos", i);
-      if (_stricmp(k, "WM_None") != 0) {
+      const bool named = e.key && ReadDriverDataString(file, e.key, k, sizeof(k));
+      const bool none = named && _stricmp(k, "WM_None") == 0;
+      if (!named || _stricmp(k, key.c_str()) != 0) {
+        if (!none) ++position;
+        continue;
+      }
+      img.Set("wWmkListPos", none ? 0 : position);
+      if (!none) {
         struct {
           DWORD offset;
           const char* field;

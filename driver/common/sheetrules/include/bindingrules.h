@@ -35,6 +35,11 @@ enum : LONG { SHEET_PORTRAIT = 1, SHEET_LANDSCAPE = 2 };
 
 // The N-in-1 code with the poster kinds (7, 8, 9) counted as one page per sheet.
 LONG GetEffectiveNupCode(const DocDMode* doc);
+// Pages on one side of a sheet for an N-in-1 code (nNup): 2, 4, 6, 9, 16 for 1..5, else 1.
+LONG GetNupPagesPerSheet(LONG nupCode);
+// The N-in-1 code (1..5) that puts that many pages on one side of a sheet; 0 for one page, -1
+// for a count no code puts on a sheet.
+LONG GetNupCodeForPages(LONG pagesPerSheet);
 
 LONG GetEffectiveOrientation(const FeatureRecord* record, LONG orientation, const DocDMode* doc);
 LONG GetSheetOrientationForNup(const FeatureRecord* record, LONG orientation, const DocDMode* doc);

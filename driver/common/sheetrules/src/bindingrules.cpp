@@ -1,5 +1,7 @@
 #include "bindingrules.h"
 
+#include <iterator>
+
 #include "outpaper.h"
 
 namespace {
@@ -20,11 +22,25 @@ struct EdgeMap {
 constexpr EdgeMap kPortraitSheet = {{0, 1, 0, 1, 6, 7, 6, 7}, 0};
 constexpr EdgeMap kLandscapeSheet = {{2, 3, 2, 3, 4, 5, 4, 5}, 2};
 
+// Pages per sheet of the N-in-1 codes 1..5.
+constexpr LONG kNupPages[] = {2, 4, 6, 9, 16};
+
 }  // namespace
 
 LONG GetEffectiveNupCode(const DocDMode* doc) {
   LONG n = RawNup(doc);
   return IsPoster(n) ? 0 : n;
+}
+
+LONG GetNupPagesPerSheet(LONG nupCode) {
+  return nupCode >= 1 && nupCode <= LONG(std::size(kNupPages)) ? kNupPages[nupCode - 1] : 1;
+}
+
+LONG GetNupCodeForPages(LONG pagesPerSheet) {
+  if (pagesPerSheet == 1) return 0;
+  for (LONG code = 1; code <= LONG(std::size(kNupPages)); ++code)
+    if (kNupPages[code - 1] == pagesPerSheet) return code;
+  return -1;
 }
 
 LONG GetEffectiveOrientation(const FeatureRecord* record, LONG orientation, const DocDMode* doc) {

@@ -1,5 +1,5 @@
 // Group rules of what the device prints onto the pages: date and time stamps, page numbers, the
-// numbering stamp, crop marks, copy protection and its stamps, header and footer.
+// numbering stamp, crop marks, copy protection and its stamps, header and footer, the watermark.
 #include <cstring>
 
 #include "grouprules.h"
@@ -374,6 +374,20 @@ void HfeFooterPosition(JobCommandCall& c) {
 }
 const char* const kHfeFooterPositionKeys[] = {"HFE_FooterCenter", "HFE_FooterRight", "HFE_FooterLeft", nullptr};
 
+// The watermark the device prints: off, or on with its text (when there is one), font, colour,
+// place and pages, as the block's watermark record holds them.
+void Watermark(JobCommandCall& c) {
+  if (!c.doc->bWmk) {
+    c.Key("WatermarkOFF");
+    return;
+  }
+  for (const char* key : {"WatermarkON", "WatermarkText", "WatermarkFont", "WatermarkColor", "WatermarkPlacement",
+                          "WatermarkPages"})
+    c.Key(key);
+}
+const char* const kWatermarkKeys[] = {"WatermarkON",    "WatermarkOFF",       "WatermarkText", "WatermarkFont",
+                                      "WatermarkColor", "WatermarkPlacement", "WatermarkPages", nullptr};
+
 const GroupRule kRules[] = {
     {"DateStamp", DateStamp, kDateStampKeys, nullptr},
     {"DPE_DateTime", DpeDateTime, kDpeDateTimeKeys, nullptr},
@@ -420,6 +434,7 @@ const GroupRule kRules[] = {
     {"HFE_TextColor", HfeTextColor, nullptr, ColorKeys},
     {"HFE_HeaderPosition", HfeHeaderPosition, kHfeHeaderPositionKeys, nullptr},
     {"HFE_FooterPosition", HfeFooterPosition, kHfeFooterPositionKeys, nullptr},
+    {"Watermark", Watermark, kWatermarkKeys, nullptr},
 };
 
 }  // namespace

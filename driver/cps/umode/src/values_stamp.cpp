@@ -1,7 +1,8 @@
 // Value formatters of the device-side stamps: date, time and page-number stamps, the numbering
-// stamp, the copy-protect and stamp patterns and the header and footer settings.
+// stamp, the copy-protect and stamp patterns, the header and footer settings and the watermark.
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "valueformatters.h"
@@ -179,6 +180,51 @@ int HfeStartNum(ValueCall& c) {
   return c.Text(text);
 }
 
+// The watermark record of the block: its texts as wide text, its numbers and its switches.
+std::u16string WatermarkText(const WCHAR* field, size_t chars) {
+  std::u16string text(chars, u'\0');
+  std::memcpy(text.data(), field, chars * sizeof(WCHAR));
+  text.resize(std::char_traits<char16_t>::length(text.c_str()));
+  return text;
+}
+int WmkText(ValueCall& c) {
+  UI_DOC(c);
+  const std::u16string text = WatermarkText(d->WmkInfo_szWmkStr, std::size(d->WmkInfo_szWmkStr) - 1);
+  return c.Wide(text.c_str(), int(text.size()));
+}
+int WmkFontName(ValueCall& c) {
+  UI_DOC(c);
+  const std::u16string text = WatermarkText(d->WmkInfo_szFontName, std::size(d->WmkInfo_szFontName) - 1);
+  return c.Wide(text.c_str(), int(text.size()));
+}
+int WmkFontStyle(ValueCall& c) {
+  UI_DOC(c);
+  static const char* const kStyles[] = {"REGULAR", "ITALIC", "BOLD", "BOLDITALIC"};
+  const LONG v = d->WmkInfo_nStyle;
+  return c.Text(v >= 1 && v <= 4 ? kStyles[v - 1] : "REGULAR");
+}
+int WmkFontSize(ValueCall& c) { UI_DOC(c); return c.Number(d->WmkInfo_wSize); }
+int WmkColor(ValueCall& c) {
+  UI_DOC(c);
+  // The stored colour is 0x00BBGGRR; the device takes #RRGGBB.
+  const DWORD colour = static_cast<DWORD>(d->WmkInfo_crColor);
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", unsigned(colour & 0xFF), unsigned((colour >> 8) & 0xFF),
+                unsigned((colour >> 16) & 0xFF));
+  return c.Text(text);
+}
+int WmkAngle(ValueCall& c) { UI_DOC(c); return c.Number(d->WmkInfo_nAngle); }
+int WmkPositionX(ValueCall& c) { UI_DOC(c); return c.Number(d->WmkInfo_ptWmkPos_x); }
+int WmkPositionY(ValueCall& c) { UI_DOC(c); return c.Number(d->WmkInfo_ptWmkPos_y); }
+int WmkFrame(ValueCall& c) {
+  UI_DOC(c);
+  const LONG v = d->WmkInfo_wFrame;
+  return c.Text(v == 2 ? "CIRCLE" : v == 3 ? "SQUARE" : "NONE");
+}
+int WmkBackground(ValueCall& c) { UI_DOC(c); return c.Text(d->WmkInfo_bBkGrnd ? "ON" : "OFF"); }
+int WmkPages(ValueCall& c) { UI_DOC(c); return c.Text(d->WmkInfo_bFstPg ? "FIRSTPAGE" : "ALLPAGES"); }
+int WmkRepeat(ValueCall& c) { UI_DOC(c); return c.Text(d->WmkInfo_bMultiStamp ? "ON" : "OFF"); }
+
 #undef UI_DOC
 
 }  // namespace
@@ -214,6 +260,18 @@ const FormatterEntry* StampFormatters() {
       {"HFE_SelectDevSetting", HfeSelectDevSetting},
       {"HFE_HeadStartNum", HfeStartNum},
       {"HFE_FootStartNum", HfeStartNum},
+      {"WatermarkText", WmkText},
+      {"WatermarkFontName", WmkFontName},
+      {"WatermarkFontStyle", WmkFontStyle},
+      {"WatermarkFontSize", WmkFontSize},
+      {"WatermarkColor", WmkColor},
+      {"WatermarkAngle", WmkAngle},
+      {"WatermarkPositionX", WmkPositionX},
+      {"WatermarkPositionY", WmkPositionY},
+      {"WatermarkFrame", WmkFrame},
+      {"WatermarkBackground", WmkBackground},
+      {"WatermarkPages", WmkPages},
+      {"WatermarkRepeat", WmkRepeat},
       {nullptr, nullptr},
   };
   return table;

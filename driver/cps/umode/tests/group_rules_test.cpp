@@ -597,6 +597,9 @@ TEST_F(GroupRules, NumberingCropMarksCopyProtectionAndHeaders) {
       {"HFE_HeaderPosition", [](RuleCall& r) { r.sw.ZVPJLVer = 1; r.doc.bHeadFooter = 1; r.doc.nHFE_HeaderPos = 3; }, "HFE_HeaderRight"},
       {"HFE_FooterPosition", [](RuleCall& r) { r.sw.ZVPJLVer = 1; r.doc.bHeadFooter = 1; r.doc.nHFE_FooterPos = 9; }, "HFE_FooterLeft"},
       {"HFE_FooterPosition", [](RuleCall& r) { r.doc.bHeadFooter = 0; }, ""},
+      {"Watermark", [](RuleCall& r) { r.doc.bWmk = 0; }, "WatermarkOFF"},
+      {"Watermark", [](RuleCall& r) { r.doc.bWmk = 1; },
+       "WatermarkON WatermarkText WatermarkFont WatermarkColor WatermarkPlacement WatermarkPages"},
   });
 }
 

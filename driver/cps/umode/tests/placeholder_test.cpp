@@ -3,6 +3,7 @@
 // shipped model and a test printer.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -1153,6 +1154,48 @@ TEST_F(Placeholders, StampPatternsAndWords) {
   EXPECT_EQ(Ui("HFE_FootStartNum"), "77");
   EXPECT_EQ(Ui("DateStampType"), "TYPE1");
   EXPECT_EQ(Format("%s{API(DateStampType),50,,}").result, 0);
+}
+
+// The watermark record of the block, as the device is told it.
+TEST_F(Placeholders, WatermarkValues) {
+  SetWide(offsetof(DocDMode, WmkInfo_szWmkStr), u"Entw\u00fcrfe & Co");
+  SetWide(offsetof(DocDMode, WmkInfo_szFontName), u"DejaVu Sans");
+  doc.WmkInfo_nStyle = 4;
+  doc.WmkInfo_wSize = 114;
+  doc.WmkInfo_crColor = 0x00563412;
+  doc.WmkInfo_nAngle = -45;
+  doc.WmkInfo_ptWmkPos_x = 28;
+  doc.WmkInfo_ptWmkPos_y = -36;
+  doc.WmkInfo_wFrame = 3;
+  doc.WmkInfo_bBkGrnd = 0;
+  doc.WmkInfo_bFstPg = 1;
+  doc.WmkInfo_bMultiStamp = 1;
+  EXPECT_EQ(Ui("WatermarkText", 200, "UTF8"), "Entw\xC3\xBCrfe & Co");
+  EXPECT_EQ(Ui("WatermarkFontName", 200, "UTF8"), "DejaVu Sans");
+  EXPECT_EQ(Ui("WatermarkFontStyle"), "BOLDITALIC");
+  EXPECT_EQ(Ui("WatermarkFontSize"), "114");
+  EXPECT_EQ(Ui("WatermarkColor"), "#123456");
+  EXPECT_EQ(Ui("WatermarkAngle"), "-45");
+  EXPECT_EQ(Ui("WatermarkPositionX"), "28");
+  EXPECT_EQ(Ui("WatermarkPositionY"), "-36");
+  EXPECT_EQ(Ui("WatermarkFrame"), "SQUARE");
+  EXPECT_EQ(Ui("WatermarkBackground"), "OFF");
+  EXPECT_EQ(Ui("WatermarkPages"), "FIRSTPAGE");
+  EXPECT_EQ(Ui("WatermarkRepeat"), "ON");
+  struct {
+    int16_t style;
+    uint16_t frame;
+    const char* styleWord;
+    const char* frameWord;
+  } words[] = {{1, 1, "REGULAR", "NONE"}, {2, 2, "ITALIC", "CIRCLE"}, {3, 0, "BOLD", "NONE"}, {9, 7, "REGULAR", "NONE"}};
+  for (const auto& w : words) {
+    doc.WmkInfo_nStyle = w.style;
+    doc.WmkInfo_wFrame = w.frame;
+    EXPECT_EQ(Ui("WatermarkFontStyle"), w.styleWord) << w.style;
+    EXPECT_EQ(Ui("WatermarkFrame"), w.frameWord) << w.frame;
+  }
+  SetWide(offsetof(DocDMode, WmkInfo_szWmkStr), u"");
+  EXPECT_EQ(Ui("WatermarkText", 200, "UTF8"), "");
 }
 
 }  // namespace

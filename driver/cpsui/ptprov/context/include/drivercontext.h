@@ -81,8 +81,8 @@ class CDriverContext {
   HRESULT GetParameterDef(const char* keyword, ParameterDefinition* definition, LONG* found) const;
   HRESULT GetKeywordOptionList(const char* keyword, std::vector<KeywordOptionRecord>* records, LONG* count) const;
   HRESULT GetPerPageEditLines(LONG* lines) const;
-  // out := length (1/100 mm) x dmPrintQuality / 2540 when either margin is 0 or less.
-  HRESULT FullSizeDots(LONG* out, LONG firstMargin, LONG secondMargin, LONG length) const;
+  // out := length (1/100 mm) in dots at `resolution` (truncated) when either margin is 0 or less.
+  HRESULT FullSizeDots(LONG* out, LONG firstMargin, LONG secondMargin, LONG length, LONG resolution) const;
   HRESULT CloseDeviceDataFile(DriverDataFile* file) const;
 
   const KeywordTypeMap& TypeMap() const { return tables_.Types(); }
@@ -129,19 +129,25 @@ class CDriverContext {
   LONG IsLongLengthPaper(LONG paperValue);
   LONG IsOversizePaper(LONG paperValue);
   LONG ExceedsUserPaperMaximum(const OptionEntryList* properties) const;
-  HRESULT ClampPrintableWidth(OptionEntryList* properties) const;
+  // Holds "PrintableWidthDot" (dots at `resolution`) to the device's printable width.
+  HRESULT ClampPrintableWidth(OptionEntryList* properties, LONG resolution) const;
   HRESULT GetDefaultPaperValue(LONG* value) const;
 
   // ---- Filter keywords -----------------------------------------------------------------------
   // Mode 0: `document` is a CPCDocument; mode 1: a CPTDocument and both blocks are required.
   HRESULT WriteFilterKeywords(LONG mode, CPrintSchemaDocument* document, const DEVMODEW* devMode,
                               const DocDMode* privateBlock);
-  // 600, 1200 or -1; null means the context's own private block.
+  // The job's resolution class, 600, 1200 or -1 (another resolution): the horizontal resolution
+  // of the model's resolution that the block's number selects, else the class the keyword's
+  // table option of that number names; null means the context's own private block.
   int GetResolution(const DocDMode* privateBlock);
 
   // ---- Media-size properties -----------------------------------------------------------------
   HRESULT GetPaperSizeProperties(const char* keyword, const char* option, OptionEntryList* properties,
                                  MarginQuad* margins);
+  // The model's geometry of a paper option at 600 or 1200 dpi; S_FALSE when the model has none.
+  HRESULT PaperGeometryAt(const char* keyword, const char* option, int resolution, OptionEntryList* properties,
+                          MarginQuad* margins);
   HRESULT GetOptionProperties(const char* keyword, const char* option, LONG value, OptionEntryList* properties,
                               LONG* count, TicketOptionPropertyMap* optionMap);
   HRESULT GetDerivedOptionProperties(const char* keyword, const char* option, OptionEntryList* properties,

@@ -34,6 +34,9 @@ inline std::string Numbered(const char* prefix, LONG n) {
 }
 
 inline std::string Decimal(LONG n) { return std::to_string(n); }
+// The option name of a stored id (a paper profile, a cover or output paper): "Id" and the
+// decimal id, since the local part of a QName cannot begin with a digit.
+inline std::string IdName(LONG n) { return "Id" + std::to_string(n); }
 
 // The decimal number that follows `prefix` at the start of `name`; false when the name does
 // not begin with the prefix. Digits only; a missing number reads as 0.

@@ -267,9 +267,9 @@ HRESULT CDriverContext::GetPerPageEditLines(LONG* lines) const {
   return S_OK;
 }
 
-HRESULT CDriverContext::FullSizeDots(LONG* out, LONG firstMargin, LONG secondMargin, LONG length) const {
-  if (out && (firstMargin <= 0 || secondMargin <= 0) && devMode_)
-    *out = LONG(int64_t(length) * devMode_->dmPrintQuality / 2540);
+HRESULT CDriverContext::FullSizeDots(LONG* out, LONG firstMargin, LONG secondMargin, LONG length,
+                                    LONG resolution) const {
+  if (out && (firstMargin <= 0 || secondMargin <= 0)) *out = LONG(int64_t(length) * resolution / 2540);
   return S_OK;
 }
 

@@ -28,7 +28,9 @@ constexpr FilterRow kOverlayCreate{"JobZVdmOverlayCreate", "JobZVdmOverlayCreate
 constexpr FilterRow kPrintWithBlack{"JobZVdmPrintWithBlackForFilter", "JobZVdmPrintWithBlack"};
 constexpr FilterRow kPrintWithBlackTarget{"JobZVdmPrintWithBlackTargetForFilter", "JobZVdmPrintWithBlackTarget"};
 constexpr const char kResolutionFeature[] = "JobZVdmPrintQualityResolutionForFilter";
-constexpr const char* kResolutionOptions[] = {"96dpi", "600dpi", "1200dpi"};
+// The resolution classes as the filters read them; an option name is the local part of a QName,
+// so it cannot begin with a digit.
+constexpr const char* kResolutionOptions[] = {"Resolution96dpi", "Resolution600dpi", "Resolution1200dpi"};
 
 }  // namespace
 
@@ -95,10 +97,9 @@ HRESULT CDriverContext::WriteFilterKeywords(LONG mode, CPrintSchemaDocument* doc
     }
 
     if (SettingIs("PrintWithBlack", "Driver")) {
-      const LONG on = (FieldOf(at, privateBlock, "JobZVdmPrintQualityColorMode") == 1 &&
-                       FieldOf(at, privateBlock, "JobZVdmPrintWithBlack") == 1)
-                          ? 1
-                          : 0;
+      // Print with black as the user chose it, in colour as in greyscale: the colour mode does
+      // not decide whether coloured text and graphics come out black.
+      const LONG on = FieldOf(at, privateBlock, "JobZVdmPrintWithBlack") == 1 ? 1 : 0;
       ComRef<IXMLDOMElement> element;
       HRESULT hr = make(kPrintWithBlack, on, &element);
       if (hr != S_FALSE) {
@@ -118,8 +119,9 @@ HRESULT CDriverContext::WriteFilterKeywords(LONG mode, CPrintSchemaDocument* doc
     const int resolution = GetResolution(privateBlock);
     if (resolution == 600 || resolution == 1200) {
       ComRef<IXMLDOMElement> element;
-      HRESULT hr = ticket->CreateOptionFeature(Wide(kResolutionFeature).c_str(), resolution == 600 ? u"600dpi" : u"1200dpi",
-                                               nullptr, element.Out(), nullptr, nullptr);
+      const std::u16string option = Wide(kResolutionOptions[resolution == 600 ? 1 : 2]);
+      HRESULT hr = ticket->CreateOptionFeature(Wide(kResolutionFeature).c_str(), option.c_str(), nullptr, element.Out(),
+                                               nullptr, nullptr);
       result = SUCCEEDED(hr) ? append(kResolutionFeature, element.Get()) : hr;
     }
     return result;

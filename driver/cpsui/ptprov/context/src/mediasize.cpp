@@ -70,6 +70,11 @@ int CDriverContext::GetResolution(const DocDMode* privateBlock) {
   auto it = tables_.Locations().find("JobZVdmPrintQualityResolution");
   if (it == tables_.Locations().end() || it->second.offset < 0 || size_t(it->second.offset) >= kDocDModeSize) return -1;
   const LONG value = reinterpret_cast<const BYTE*>(block)[it->second.offset];
+  // The number counts the model's own resolutions: the one it names is the job's. Only a number
+  // the model has no resolution for is named by the keyword's table options.
+  LONG dpi = 0;
+  if (deviceModel_ && deviceModel_->GetResolutionDpi(value, &dpi) == S_OK)
+    return dpi == 600 || dpi == 1200 ? int(dpi) : -1;
   char name[256] = {};
   LONG length = sizeof(name);
   if (FAILED(TableValueToName("JobZVdmPrintQualityResolution", value, name, &length, nullptr)) || length == 0) return -1;
@@ -80,6 +85,11 @@ int CDriverContext::GetResolution(const DocDMode* privateBlock) {
 
 HRESULT CDriverContext::GetPaperSizeProperties(const char* keyword, const char* option, OptionEntryList* properties,
                                                MarginQuad* margins) {
+  return PaperGeometryAt(keyword, option, GetResolution(nullptr), properties, margins);
+}
+
+HRESULT CDriverContext::PaperGeometryAt(const char* keyword, const char* option, int resolution,
+                                        OptionEntryList* properties, MarginQuad* margins) {
   if (!keyword || !*keyword || !option || !*option || !properties) return E_INVALIDARG;
   try {
     const char* base = IsTabPaperKeyword(keyword) ? "PageZVdmPaperSize" : keyword;
@@ -92,7 +102,6 @@ HRESULT CDriverContext::GetPaperSizeProperties(const char* keyword, const char* 
         break;
       }
     if (!record) return E_FAIL;
-    const int resolution = GetResolution(nullptr);
     if ((resolution != 600 && resolution != 1200) || !deviceModel_) return E_FAIL;
     const PaperGeometryList* lists[GEOMETRY_LISTS] = {};
     HRESULT hr = deviceModel_->GetResolutionTables(&lists[GEOMETRY_PAPER], &lists[GEOMETRY_OUTPUT],
@@ -156,15 +165,19 @@ HRESULT CDriverContext::SizedUserPaperProperties(const char* keyword, LONG width
                                                  OptionEntryList* properties, LONG resolution) {
   OptionEntryList model;
   MarginQuad m;
-  GetPaperSizeProperties(keyword, "UserPaper", &model, &m);
+  // The margins in the dots the size is counted at: a model that gives its papers at 600 dpi
+  // only has them doubled for a 1200-dpi job, as its papers' sizes are.
+  if (PaperGeometryAt(keyword, "UserPaper", int(resolution), &model, &m) != S_OK && resolution == 1200 &&
+      PaperGeometryAt(keyword, "UserPaper", 600, &model, &m) == S_OK)
+    m = MarginQuad{m.left * 2, m.top * 2, m.right * 2, m.bottom * 2};
   const LONG widthDot = ctxutil::HundredthsToDots(width100, resolution);
   const LONG heightDot = ctxutil::HundredthsToDots(height100, resolution);
   LONG printableWidth = widthDot - m.left - m.right;
   LONG printableHeight = heightDot - m.bottom - m.top;
-  FullSizeDots(&printableWidth, m.left, m.right, width100);
-  FullSizeDots(&printableHeight, m.top, m.bottom, height100);
+  FullSizeDots(&printableWidth, m.left, m.right, width100, resolution);
+  FullSizeDots(&printableHeight, m.top, m.bottom, height100, resolution);
   *properties = MediaSize(width100, height100, widthDot, heightDot, m.left, m.top, printableWidth, printableHeight);
-  ClampPrintableWidth(properties);
+  ClampPrintableWidth(properties, resolution);
   return ApplyBorderlessMargins(keyword, "UserPaper", properties, nullptr);
 }
 

@@ -15,7 +15,7 @@ enum OptionFamily {
   FAMILY_PROFILE_MODE_256,     // 256 + n: "List%04d" of n
   FAMILY_ENTRY_NAME,           // "List%04d" of the entry id, and back
   FAMILY_ENTRY_NAME_PER_PAGE,  // "List%04d" of the entry id; back by the tables
-  FAMILY_PROFILE_ID,           // "%d" of the id, and back
+  FAMILY_PROFILE_ID,           // "Id%d" of the id, and back (a bare number reads too)
   FAMILY_TAB_USER_SIZE,        // "%ld" of the value; back by the tables
   FAMILY_PAPER,                // "UserPaper%04d" for user papers, full-bleed names, tables
   FAMILY_ENTRY_TRAY,           // the page's tray for 0x7FFF, else the tables

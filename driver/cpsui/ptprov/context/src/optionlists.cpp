@@ -250,10 +250,10 @@ HRESULT CDriverContext::ListFamilyOptions(const char* keyword, OptionRecordList*
   if (family == FAMILY_PROFILE_ID && ctxutil::Is(keyword, "JobZVdmPerPageSettingListElementTabOutPaperSize")) {
     const std::vector<ValueKey>* list = nullptr;
     if (deviceModel_ && SUCCEEDED(deviceModel_->GetPerPageOutPaperList(&list)) && list)
-      for (const ValueKey& v : *list) entries->push_back(OptionRecord{ctxutil::Decimal(v.value), v.key, std::string()});
+      for (const ValueKey& v : *list) entries->push_back(OptionRecord{ctxutil::IdName(v.value), v.key, std::string()});
     EnsureUserPaperList();
     for (const UserPaperEntry& u : userPaperList_)
-      entries->push_back(OptionRecord{ctxutil::Decimal(u.paperId), u.optionName, std::string()});
+      entries->push_back(OptionRecord{ctxutil::IdName(u.paperId), u.optionName, std::string()});
     return S_OK;
   }
   if (family == FAMILY_PROFILE_ID) {
@@ -271,14 +271,14 @@ HRESULT CDriverContext::ListFamilyOptions(const char* keyword, OptionRecordList*
       if (FAILED(store.GetId(i, &id)) || FAILED(store.GetRow(i, &row))) break;
       WCHAR name[75] = {};
       std::memcpy(name, row, 148);
-      entries->push_back(OptionRecord{ctxutil::Decimal(id), WideToAnsi(name), std::string()});
+      entries->push_back(OptionRecord{ctxutil::IdName(id), WideToAnsi(name), std::string()});
     }
     if (ctxutil::Is(keyword, "JobZVdmPerfectBindingCoverSize")) {
       const std::vector<ValueKey>* covers = nullptr;
       if (deviceModel_ && SUCCEEDED(deviceModel_->GetCoverSizeList(&covers)) && covers)
         for (const ValueKey& v : *covers)
           if (v.value == kPerfectBindingCoverSizeFromModel)
-            entries->push_back(OptionRecord{ctxutil::Decimal(v.value), v.key, std::string()});
+            entries->push_back(OptionRecord{ctxutil::IdName(v.value), v.key, std::string()});
     }
     return S_OK;
   }

@@ -120,6 +120,8 @@ HRESULT CDriverContext::ValueToOptionName(const char* keyword, LONG value, char*
         if (value < 0) return PutEmpty(buffer, length);
         return ctxutil::PutName(ctxutil::Numbered("List", value), buffer, length);
       case FAMILY_PROFILE_ID:
+        if (value < 0) return PutEmpty(buffer, length);
+        return ctxutil::PutName(ctxutil::IdName(value), buffer, length);
       case FAMILY_TAB_USER_SIZE:
         if (value < 0) return PutEmpty(buffer, length);
         return ctxutil::PutName(ctxutil::Decimal(value), buffer, length);
@@ -204,7 +206,8 @@ HRESULT CDriverContext::OptionNameToValue(const char* keyword, const char* optio
         if (ctxutil::NumberAfter(option, "List", &n)) *value = n < 0 ? 0 : n;
         return S_OK;
       case FAMILY_PROFILE_ID:
-        n = std::atol(option);
+        // "Id" and the number; the bare number of older tickets reads the same.
+        if (!ctxutil::NumberAfter(option, "Id", &n)) n = std::atol(option);
         *value = n < 0 ? 0 : n;
         return S_OK;
       case FAMILY_PAPER:

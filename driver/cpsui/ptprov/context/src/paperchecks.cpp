@@ -130,7 +130,7 @@ LONG CDriverContext::ExceedsUserPaperMaximum(const OptionEntryList* properties) 
   return (int64_t(width) > 10 * int64_t(dw.maximum) || int64_t(height) > 10 * int64_t(dl.maximum)) ? 1 : 0;
 }
 
-HRESULT CDriverContext::ClampPrintableWidth(OptionEntryList* properties) const {
+HRESULT CDriverContext::ClampPrintableWidth(OptionEntryList* properties, LONG resolution) const {
   if (!properties) return S_OK;
   if (!deviceModel_) return S_OK;
   LPCSTR type = nullptr;
@@ -140,8 +140,8 @@ HRESULT CDriverContext::ClampPrintableWidth(OptionEntryList* properties) const {
   LONG printable = 0;
   hr = deviceModel_->GetPrintableWidth(&printable);
   if (FAILED(hr)) return hr;
-  if (printable == 0 || !devMode_) return S_OK;
-  const LONG limit = LONG(int64_t(devMode_->dmPrintQuality) * printable / 254);
+  if (printable == 0) return S_OK;
+  const LONG limit = LONG(int64_t(resolution) * printable / 254);
   for (TicketOptionEntry& e : *properties)
     if (e.key == "PrintableWidthDot" && e.value > limit) e.value = limit;
   return S_OK;

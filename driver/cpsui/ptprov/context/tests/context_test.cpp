@@ -2,6 +2,8 @@
 // reading them back with the signed and scaled adjustments.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "contextfixture.h"
 #include "fixture.h"
 #include "ptfeaturemodel.h"
@@ -44,12 +46,16 @@ TEST(DriverContextTables, AccessorsAnswerForLocatedDerivedAndUnknownKeywords) {
 
   Blocks b;
   b.Bind(context);
-  LONG dots = -5;
-  context.FullSizeDots(&dots, 100, 0, 21000);
-  EXPECT_EQ(dots, 4960);
-  dots = -5;
-  context.FullSizeDots(&dots, 100, 100, 21000);
-  EXPECT_EQ(dots, -5);
+  // The full size in the dots of the resolution the caller counts at, whatever the DEVMODE's
+  // print quality says.
+  for (const auto& [resolution, want] : {std::pair<LONG, LONG>{600, 4960}, {1200, 9921}}) {
+    LONG dots = -5;
+    context.FullSizeDots(&dots, 100, 0, 21000, resolution);
+    EXPECT_EQ(dots, want) << resolution;
+    dots = -5;
+    context.FullSizeDots(&dots, 100, 100, 21000, resolution);
+    EXPECT_EQ(dots, -5) << resolution;
+  }
 
   // Cleared: the parameter definitions stay, the keywords are gone.
   EXPECT_EQ(context.Clear(), S_OK);

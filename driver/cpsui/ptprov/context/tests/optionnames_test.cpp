@@ -43,11 +43,11 @@ const NameCase kNames[] = {
     {"PageZVdmEntryNameInTray", 5, "List0005"},
     {"JobZVdmBackCoverEntryNameBCTray", -1, ""},
     {"JobZVdmPerPageSettingListElementTabEntryPaperTray", 12, "List0012"},
-    // paper profiles, perfect-binding cover size, per-page tab sizes
-    {"PageZVdmPaperProfile", 12, "12"},
-    {"JobZVdmPerfectBindingCoverSize", 510, "510"},
+    // paper profiles, perfect-binding cover size, per-page tab sizes (ids named as a QName can carry them)
+    {"PageZVdmPaperProfile", 12, "Id12"},
+    {"JobZVdmPerfectBindingCoverSize", 510, "Id510"},
     {"JobZVdmFrontCoverPaperProfileID", -3, ""},
-    {"JobZVdmPerPageSettingListElementTabOutPaperSize", 9, "9"},
+    {"JobZVdmPerPageSettingListElementTabOutPaperSize", 9, "Id9"},
     {"JobZVdmPerPageSettingListElementTabUserPaperSizeWidthMM", 2100, "2100"},
     {"JobZVdmPerPageSettingListElementTabUserPaperSizeHeightInch", -1, ""},
     // papers: user papers by number, the others from the tables
@@ -72,9 +72,11 @@ const BackCase kBack[] = {
     {"PageZVdmEntryNameInTray", "List0007", S_OK, 0, 7},
     {"PageZVdmEntryNameInTray", "Other", S_OK, 3, 3},
     {"JobZVdmPerPageSettingListElementTabEntryPaperTray", "List0007", E_FAIL, 3, 3},
-    {"PageZVdmPaperProfile", "17", S_OK, 0, 17},
+    {"PageZVdmPaperProfile", "Id17", S_OK, 0, 17},
+    {"PageZVdmPaperProfile", "17", S_OK, 0, 17},  // the bare number of older tickets
     {"JobZVdmBackCoverPaperProfileID", "-4", S_OK, 9, 0},
-    {"JobZVdmPerPageSettingListElementTabPaperProFile", "23", S_OK, 0, 23},
+    {"JobZVdmBackCoverPaperProfileID", "Id-4", S_OK, 9, 0},
+    {"JobZVdmPerPageSettingListElementTabPaperProFile", "Id23", S_OK, 0, 23},
     {"PageZVdmPaperSize", "UserPaper4099", S_OK, 0, 4099},
     {"PageZVdmOutputPaperSize", "UserPaper4097", S_OK, 0, 4097},
     {"PageZVdmOutputPaperSize", "UsePaperProfile", S_OK, 0, 2359},

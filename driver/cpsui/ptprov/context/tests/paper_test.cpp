@@ -86,17 +86,23 @@ TEST(PaperChecks, PrintableWidthLimitOfCustomPapers) {
   Blocks b;
   b.Bind(context);
   OptionEntryList list{{"PrintableWidthDot", 7000, ""}, {"PrintableWidthDot", 6000, ""}, {"WidthDot", 9000, ""}};
-  ASSERT_EQ(context.ClampPrintableWidth(&list), S_OK);
+  OptionEntryList high = list;
+  ASSERT_EQ(context.ClampPrintableWidth(&list, 600), S_OK);
   EXPECT_EQ(list[0].value, 6850);
   EXPECT_EQ(list[1].value, 6000);
   EXPECT_EQ(list[2].value, 9000);
-  EXPECT_EQ(context.ClampPrintableWidth(nullptr), S_OK);
+  // At 1200 dpi the limit is counted in 1200-dpi dots.
+  high[0].value = 14000;
+  ASSERT_EQ(context.ClampPrintableWidth(&high, 1200), S_OK);
+  EXPECT_EQ(high[0].value, 13700);
+  EXPECT_EQ(high[1].value, 6000);
+  EXPECT_EQ(context.ClampPrintableWidth(nullptr, 600), S_OK);
   // Another custom paper type leaves the list alone.
   auto other = SettingsModel("type1.QDT", "CustomPaperType \"TYPE1\"\n", "section DevInfo settings\nPrintableWidth \"2900\"\n");
   CDriverContext type1(other.get());
   b.Bind(type1);
   OptionEntryList wide{{"PrintableWidthDot", 7000, ""}};
-  ASSERT_EQ(type1.ClampPrintableWidth(&wide), S_OK);
+  ASSERT_EQ(type1.ClampPrintableWidth(&wide, 600), S_OK);
   EXPECT_EQ(wide[0].value, 7000);
 }
 
@@ -142,7 +148,7 @@ TEST(MediaSize, TablePropertiesOfAStandardPaperAndTheUserSize) {
   b.Put16(91, 1500);
   b.Put16(104, 357);
   LONG res = 0;  // the job at 600 dpi: the dots below are 600-dpi dots
-  ASSERT_EQ(context.OptionNameToValue("JobZVdmPrintQualityResolution", "600dpi8bit", &res), S_OK);
+  ASSERT_EQ(context.OptionNameToValue("JobZVdmPrintQualityResolution", "Resolution600dpi8bit", &res), S_OK);
   b.bytes[5541] = BYTE(res);
   b.Bind(context);
   OptionEntryList list;

@@ -367,7 +367,7 @@ TEST_F(BoundPrinter, PaperProfileRecordsAndPerPageTabValues) {
   LONG count = 0;
   ASSERT_EQ(context.ListKeywordOptions("PageZVdmPaperProfile", &entries, nullptr, &count), S_OK);
   ASSERT_EQ(count, 2);  // row 0 ("none") and the profile
-  EXPECT_EQ(entries[1].name, "7");
+  EXPECT_EQ(entries[1].name, "Id7");
   EXPECT_EQ(entries[1].displayName, "Coated 250");
 
   // Per-page list 1 with two tab settings; the model tells the tab papers apart.

@@ -127,7 +127,7 @@ TEST(FilterKeywords, WrittenTwiceIntoATicketLeavesOneOfEach) {
   b.bytes[5563] = 1;
   b.bytes[4650] = 4;   // overlay being created, shared
   LONG res = 0;
-  ASSERT_EQ(context.OptionNameToValue("JobZVdmPrintQualityResolution", "600dpi8bit", &res), S_OK);
+  ASSERT_EQ(context.OptionNameToValue("JobZVdmPrintQualityResolution", "Resolution600dpi8bit", &res), S_OK);
   b.bytes[5541] = BYTE(res);
   b.Bind(context);
   auto dom = Load(kTicket);
@@ -141,7 +141,7 @@ TEST(FilterKeywords, WrittenTwiceIntoATicketLeavesOneOfEach) {
                               "JobZVdmPrintWithBlackForFilter", "JobZVdmPrintWithBlackTargetForFilter",
                               "JobZVdmPrintQualityResolutionForFilter"})
     EXPECT_EQ(Count(twice, feature), 1u) << feature << "\n" << twice;
-  EXPECT_NE(twice.find(":600dpi\""), std::string::npos) << twice;
+  EXPECT_NE(twice.find(":Resolution600dpi\""), std::string::npos) << twice;
   EXPECT_NE(twice.find("LongedgeRight\""), std::string::npos) << twice;
   // A binding the model does not offer writes no binding feature.
   b.bytes[3147] = 16;
@@ -153,17 +153,28 @@ TEST(FilterKeywords, WrittenTwiceIntoATicketLeavesOneOfEach) {
   EXPECT_EQ(context.WriteFilterKeywords(CONTEXT_MODE_TICKET, &ticket, nullptr, b.block()), E_INVALIDARG);
   EXPECT_EQ(context.WriteFilterKeywords(CONTEXT_MODE_TICKET, nullptr, &b.devMode, b.block()), E_INVALIDARG);
 
-  // Full colour: print with black is OFF and has no target; 300 dpi has no resolution class.
+  // Full colour: print with black stays as chosen, with its target; 300 dpi has no resolution
+  // class. Print with black off: OFF, without a target.
   b.bytes[5481] = 0;
-  ASSERT_EQ(context.OptionNameToValue("JobZVdmPrintQualityResolution", "300dpi", &res), S_OK);
+  ASSERT_EQ(context.OptionNameToValue("JobZVdmPrintQualityResolution", "Resolution300dpi", &res), S_OK);
   b.bytes[5541] = BYTE(res);
   auto colour = Load(kTicket);
   CPTDocument colourTicket(colour.Get());
   ASSERT_EQ(context.WriteFilterKeywords(CONTEXT_MODE_TICKET, &colourTicket, &b.devMode, b.block()), S_OK);
   const std::string text = Xml(colour.Get());
-  EXPECT_EQ(Count(text, "JobZVdmPrintWithBlackTargetForFilter"), 0u);
+  EXPECT_NE(text.find("JobZVdmPrintWithBlackForFilter\"><psf:Option name=\"zvdm:ON\""), std::string::npos) << text;
+  EXPECT_NE(text.find("JobZVdmPrintWithBlackTargetForFilter\"><psf:Option name=\"zvdm:All\""), std::string::npos)
+      << text;
   EXPECT_EQ(Count(text, "JobZVdmPrintQualityResolutionForFilter"), 0u);
   EXPECT_EQ(context.GetResolution(b.block()), -1);
+  b.bytes[5562] = 0;
+  auto off = Load(kTicket);
+  CPTDocument offTicket(off.Get());
+  ASSERT_EQ(context.WriteFilterKeywords(CONTEXT_MODE_TICKET, &offTicket, &b.devMode, b.block()), S_OK);
+  const std::string offText = Xml(off.Get());
+  EXPECT_NE(offText.find("JobZVdmPrintWithBlackForFilter\"><psf:Option name=\"zvdm:OFF\""), std::string::npos)
+      << offText;
+  EXPECT_EQ(Count(offText, "JobZVdmPrintWithBlackTargetForFilter"), 0u);
 }
 
 TEST(FilterKeywords, AutomaticBindingNamesTheConcreteEdge) {
@@ -231,7 +242,8 @@ TEST(FilterKeywords, CapabilitiesListTheOptions) {
   ASSERT_EQ(context.WriteFilterKeywords(CONTEXT_MODE_CAPABILITIES, &caps, nullptr, nullptr), S_OK);
   ASSERT_EQ(context.WriteFilterKeywords(CONTEXT_MODE_CAPABILITIES, &caps, nullptr, nullptr), S_OK);
   const std::string text = Xml(dom.Get());
-  for (const char* option : {"96dpi", "600dpi", "1200dpi"}) EXPECT_EQ(Count(text, std::string(":") + option + "\""), 1u);
+  for (const char* option : {"Resolution96dpi", "Resolution600dpi", "Resolution1200dpi"})
+    EXPECT_EQ(Count(text, std::string(":") + option + "\""), 1u);
   EXPECT_EQ(Count(text, "JobZVdmCollateForFilter"), 1u);
   EXPECT_EQ(Count(text, "JobZVdmPrintWithBlackTargetForFilter"), 1u);
   EXPECT_EQ(context.WriteFilterKeywords(7, &caps, nullptr, nullptr), S_OK);
@@ -240,22 +252,35 @@ TEST(FilterKeywords, CapabilitiesListTheOptions) {
 }  // namespace
 namespace {
 // The papers' dots are at the resolution the filter keyword names: every dots-to-page conversion
-// of the filters divides by it.
+// of the filters divides by it. The block's number selects one of the model's resolutions (600,
+// 1200, 1200 x 2400, 600 black and white); a number beyond them is named by the table's options.
 TEST(FilterKeywords, PaperDotsAtTheJobsResolution) {
   auto model = ShippedModel();
   CDriverContext context(model.get());
   Blocks b;
   std::memcpy(b.bytes.data(), &DefaultDocDMode(), kDocDModeSize);
+  ASSERT_EQ(b.bytes[5541], 0) << "the model's default resolution is its first";
   const struct {
-    const char* resolution;
+    const char* resolution;  // what the number names
+    BYTE number;
     const char* filterOption;
     LONG widthDot, heightDot, marginX, printableWidth;
-  } cases[] = {{"600dpi8bit", ":600dpi\"", 4960, 7015, 99, 4762}, {"1200dpi8bit", ":1200dpi\"", 9920, 14030, 198, 9524},
-               {"1200dpi_3", ":1200dpi\"", 9920, 14030, 198, 9524}};
+    LONG userWidthDot, userPrintableWidth;  // a 150 x 250 mm custom paper
+  } cases[] = {{"600 dpi", 0, ":Resolution600dpi\"", 4960, 7015, 99, 4762, 3543, 3345},
+               {"1200 dpi", 1, ":Resolution1200dpi\"", 9920, 14030, 198, 9524, 7087, 6691},
+               {"1200 x 2400 dpi", 2, ":Resolution1200dpi\"", 9920, 14030, 198, 9524, 7087, 6691},
+               {"600 dpi black and white", 3, ":Resolution600dpi\"", 4960, 7015, 99, 4762, 3543, 3345},
+               {"table's Resolution1200dpi1bit", 4, ":Resolution1200dpi\"", 9920, 14030, 198, 9524, 7087, 6691},
+               {"table's Resolution600dpi8bit", 5, ":Resolution600dpi\"", 4960, 7015, 99, 4762, 3543, 3345}};
+  // The custom size in tenths of a millimetre, as the paper dialog stores it; the DEVMODE's
+  // print quality stays at 600 whatever the block's resolution.
+  const int16_t userSize[2] = {1500, 2500};
+  std::memcpy(b.bytes.data() + offsetof(DocDMode, sizInUserDefPaperMM_cx), userSize, sizeof(userSize));
+  LONG res = 0;
+  ASSERT_EQ(context.OptionNameToValue("JobZVdmPrintQualityResolution", "Resolution600dpi8bit", &res), S_OK);
+  ASSERT_EQ(res, 5);
   for (const auto& c : cases) {
-    LONG res = 0;
-    ASSERT_EQ(context.OptionNameToValue("JobZVdmPrintQualityResolution", c.resolution, &res), S_OK);
-    b.bytes[5541] = BYTE(res);
+    b.bytes[5541] = c.number;
     b.Bind(context);
     auto dom = Load(kTicket);
     CPTDocument ticket(dom.Get());
@@ -271,6 +296,13 @@ TEST(FilterKeywords, PaperDotsAtTheJobsResolution) {
     EXPECT_EQ(got["HeightDot"], c.heightDot) << c.resolution;
     EXPECT_EQ(got["MarginDotX"], c.marginX) << c.resolution;
     EXPECT_EQ(got["PrintableWidthDot"], c.printableWidth) << c.resolution;
+    ASSERT_EQ(context.GetDerivedOptionProperties("PageZVdmPaperSize", "UserPaper", &list, &n), S_OK) << c.resolution;
+    got.clear();
+    for (const auto& e : list) got[e.key] = e.value;
+    EXPECT_EQ(got["Width"], 15000) << c.resolution;
+    EXPECT_EQ(got["WidthDot"], c.userWidthDot) << c.resolution;
+    EXPECT_EQ(got["MarginDotX"], c.marginX) << c.resolution;
+    EXPECT_EQ(got["PrintableWidthDot"], c.userPrintableWidth) << c.resolution;
   }
 }
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -83,7 +84,7 @@ TEST(KeywordTables, RowCountsPerGroup) {
       {"CFinishingKeywordGroup", 33, 142, 27, 33, 6, 33},
       {"CCoverKeywordGroup", 23, 260, 46, 65, 19, 37},
       {"CStampKeywordGroup", 120, 622, 98, 125, 28, 122},
-      {"CQualityKeywordGroup", 133, 378, 80, 134, 54, 49},
+      {"CQualityKeywordGroup", 133, 378, 80, 134, 54, 52},
       {"CNotifyKeywordGroup", 4, 9, 3, 4, 1, 4},
   };
   size_t derived = 0;
@@ -419,6 +420,42 @@ TEST(KeywordTables, AvailabilityBlocksAreWellFormed) {
   }
   EXPECT_EQ(settings, 48u);
   EXPECT_EQ(options, 168u);
+}
+
+// A ticket names an option by a QName, whose local part cannot begin with a digit or a hyphen
+// nor hold anything but letters, digits, '_', '-' and '.': a merge or an application drops any
+// other name, and with it the setting. Every option of the tables is such a name, but for the
+// families the filters read by their digit-led names (listed here, so that none is added).
+TEST(KeywordTables, EveryOptionNameIsTheLocalPartOfAQName) {
+  auto isLocalName = [](const std::string& name) {
+    if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_')) return false;
+    for (char c : name)
+      if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.')) return false;
+    return true;
+  };
+  const std::set<std::string> readByFilters = {
+      "PageZVdmNin1Type", "JobZVdmCombinationType", "JobZVdmOverlayPrintPages",
+      "JobZVdmPerPageSettingListElementTabPosition", "JobZVdmPerPageSettingTabCountIndex1",
+      "JobZVdmPerPageSettingTabCountIndex2"};
+  std::set<std::string> digitLed;
+  size_t options = 0;
+  for (const KeywordGroupTables& g : kKeywordGroupTables) {
+    std::string feature;
+    for (size_t i = 0; i < Options(g); ++i) {
+      const KeywordOptionRow& r = g.options[i];
+      if (r.value == kKeywordFeatureRow) {
+        feature = r.name;
+        EXPECT_TRUE(isLocalName(feature)) << feature;
+        continue;
+      }
+      ++options;
+      if (isLocalName(r.name)) continue;
+      digitLed.insert(feature);
+      EXPECT_TRUE(readByFilters.count(feature)) << feature << ": option " << r.name;
+    }
+  }
+  EXPECT_EQ(digitLed, readByFilters);
+  EXPECT_GT(options, 1000u);
 }
 
 }  // namespace

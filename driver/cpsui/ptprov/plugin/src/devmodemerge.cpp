@@ -316,25 +316,7 @@ void MergeDuplex(POEMDMPARAM p, DocDMode* out, const DocDMode* in, bool excelHos
     return;
   }
   if (!(pubIn.dmFields & DM_DUPLEX)) return;
-  int kind = (pubIn.dmDuplex == 2 || pubIn.dmDuplex == 3) ? pubIn.dmDuplex : 1;
-  BYTE target = kind == 1 ? 1 : 2;
-  if (IsBookletRule(r, out)) {
-    if (kind == 1) {
-      out->nDuplex = target;
-    } else {
-      AdjustBindingForCmnOrientation(out, pubIn.dmOrientation);
-    }
-  } else if (out->nDuplex != 3 && out->nDuplex != 4) {
-    out->nDuplex = target;
-    if (r && r->BindingEdge == 1) {
-      MergeDuplexBindingEdge(out, kind);
-    } else if (kind == 1) {
-      MergeDuplexOneSided(out);
-    } else {
-      MergeDuplexTwoSided(r, out, &pubIn);
-    }
-  }
-  UpdateCmnDuplex(r, &pubOut, out, FALSE, &def, TRUE);
+  MergePublicDuplex(pubIn, &pubOut, out);
 }
 
 void MergeResolution(const DEVMODEW& in, DocDMode* out) {
@@ -522,4 +504,51 @@ void RecomputePaperFields(DocDMode* out) {
     out->sizOutPaper_cx = (SHORT)row->width;
     out->sizOutPaper_cy = (SHORT)row->length;
   }
+}
+
+void MergePublicDuplex(const DEVMODEW& pubIn, DEVMODEW* pubOut, DocDMode* out) {
+  const FeatureRecord* r = Record();
+  const int kind = (pubIn.dmDuplex == 2 || pubIn.dmDuplex == 3) ? pubIn.dmDuplex : 1;
+  const BYTE target = kind == 1 ? 1 : 2;
+  if (IsBookletRule(r, out)) {
+    if (kind == 1) {
+      out->nDuplex = target;
+    } else {
+      AdjustBindingForCmnOrientation(out, pubIn.dmOrientation);
+    }
+  } else if (out->nDuplex != 3 && out->nDuplex != 4) {
+    out->nDuplex = target;
+    if (r && r->BindingEdge == 1) {
+      MergeDuplexBindingEdge(out, kind);
+    } else if (kind == 1) {
+      MergeDuplexOneSided(out);
+    } else {
+      MergeDuplexTwoSided(r, out, &pubIn);
+    }
+  }
+  UpdateCmnDuplex(r, pubOut, out, FALSE, &DefaultDocDMode(), TRUE);
+}
+
+BOOL AgreeOnDuplex(DEVMODEW* devMode, DocDMode* block, const DocDMode& before) {
+  if (!devMode || !block) return FALSE;
+  const FeatureRecord* r = Record();
+  // The kind the block published before the ticket was read: a public kind other than that one
+  // is what the ticket asked for, and it is merged in as the device-mode merge does (the edge
+  // of a two-sided kind becomes the block's binding). A booklet the ticket's private side keeps
+  // is not undone by a one-sided public kind, as the ticket's validation keeps it too.
+  DEVMODEW published = *devMode;
+  UpdateCmnDuplex(r, &published, &before, FALSE, nullptr, FALSE);
+  const bool oneSided = devMode->dmDuplex != DMDUP_VERTICAL && devMode->dmDuplex != DMDUP_HORIZONTAL;
+  const DocDMode was = *block;
+  const short wasDuplex = devMode->dmDuplex;
+  if (published.dmDuplex != devMode->dmDuplex && !(oneSided && IsBookletRule(r, block))) {
+    const DEVMODEW in = *devMode;
+    MergePublicDuplex(in, devMode, block);
+  } else {
+    // Otherwise the block's duplex, booklet and binding, as the ticket's private side left
+    // them, are published.
+    UpdateCmnDuplex(r, devMode, block, FALSE, nullptr, FALSE);
+  }
+  devMode->dmFields |= DM_DUPLEX;
+  return wasDuplex != devMode->dmDuplex || std::memcmp(&was, block, sizeof(was)) != 0;
 }

@@ -26,3 +26,12 @@ bool IsFormUsable(const FORM_INFO_1W& form);
 // or names a paper of its own, and the server paper of a spooler form. Sizes the block carries
 // for itself (forms, the printer's custom papers) are kept.
 void RecomputePaperFields(DocDMode* block);
+
+// Merges a public two-sided kind (pubIn's dmDuplex) into the block as the device-mode merge
+// does, and publishes the block's kind in pubOut.
+void MergePublicDuplex(const DEVMODEW& pubIn, DEVMODEW* pubOut, DocDMode* out);
+// After a ticket was read into both: a dmDuplex other than the one the block (`before`)
+// published is merged into the block, unless it is one-sided and the block keeps a booklet;
+// otherwise the block's duplex, booklet and binding are published in dmDuplex. Either way the
+// two then agree. TRUE when either changed.
+BOOL AgreeOnDuplex(DEVMODEW* devMode, DocDMode* block, const DocDMode& before);

@@ -137,6 +137,11 @@ size_t CDevModeNormalizer::Normalize(DEVMODEW* devMode, DocDMode* block) {
     // The default's own value stands as it is, whatever a list of the moment holds.
     if (std::memcmp(now, reinterpret_cast<const uint8_t*>(&defaults) + f.offset, f.size) == 0) continue;
     if (Valid(f, *block)) continue;
+    // A field two keywords carry (the watermark's box and box kind) holds what either offers.
+    bool taken = false;
+    for (const Field& other : fields_)
+      if (&other != &f && other.offset == f.offset && other.size == f.size && Valid(other, *block)) taken = true;
+    if (taken) continue;
     std::memcpy(reinterpret_cast<uint8_t*>(block) + f.offset, reinterpret_cast<const uint8_t*>(&defaults) + f.offset,
                 f.size);
     for (const Companion& c : kPaperCompanions) {

@@ -64,6 +64,9 @@ HRESULT CPdlCommandBinding::WriteJobTicket(ULONG, PDEVMODEW devMode, ULONG, PVOI
   devObj.pPublicDM = devMode;
   devObj.pOEMDM = privateBlock;
 
+  // The watermark is brought in line with the store first, so that the job commands the
+  // generator writes carry the watermark the ticket's keywords name.
+  RefreshSelectedWatermark(&devObj, context);
   HRESULT hr = S_OK;
   if (HMODULE generator = LoadGenerator()) {
     hr = ticket ? ticket->put_preserveWhiteSpace(VARIANT_TRUE) : E_POINTER;
@@ -72,7 +75,6 @@ HRESULT CPdlCommandBinding::WriteJobTicket(ULONG, PDEVMODEW devMode, ULONG, PVOI
       start(&devObj, 0, ticket);
     FreeLibrary(generator);
   }
-  RefreshSelectedWatermark(&devObj, context);
   return hr;
 }
 

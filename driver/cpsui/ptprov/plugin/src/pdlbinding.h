@@ -12,7 +12,8 @@ class CPdlCommandBinding {
  public:
   virtual ~CPdlCommandBinding() = default;
   // The job-command entries into the ticket; the selected watermark of the private block is
-  // brought in line with the printer's watermark store afterwards, generator or not.
+  // brought in line with the printer's watermark store first, generator or not, so that the job
+  // commands carry the watermark the ticket's keywords name.
   // `context`, when given, is a driver context already bound to the same printer; the watermark
   // refresh then reads the printer key and vendor name from it instead of building its own.
   HRESULT WriteJobTicket(ULONG cbDevmode, PDEVMODEW devMode, ULONG cbDrvPrivateSize, PVOID privateBlock,

@@ -9,6 +9,7 @@
 #include "hostinfo.h"
 #include "pluginmodule.h"
 #include "settingstore.h"
+#include "standardnup.h"
 #include "ticketusersize.h"
 #include "objbase.h"
 #include "qxv_namespaces.h"
@@ -195,6 +196,9 @@ HRESULT COemPTProvider::WriteTicket(ULONG cbDevmode, PDEVMODEW devMode, ULONG cb
     if (FAILED(hr)) break;
     hr = g->WriteTicket(cbDevmode, devMode, cbPrivate, block, ticket, &document);
   }
+  // The block's N-in-1 also as the Print Schema's own N-up request, for applications and
+  // filters that read only those keywords.
+  if (SUCCEEDED(hr)) hr = WriteStandardNup(ticket, &document, *static_cast<const DocDMode*>(block));
   return hr;
 }
 
@@ -247,11 +251,16 @@ STDMETHODIMP COemPTProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticke
         break;
       }
     }
+    // An application's N-up request of the Print Schema's own keywords, unless the ticket's
+    // private N-in-1 features changed the block's.
+    ReadStandardNup(document ? &*document : nullptr, devMode, static_cast<DocDMode*>(block), before);
     // The paper codes may have changed: the sizes that follow from them follow too.
     AgreeOnCustomPaperSize(devMode, static_cast<DocDMode*>(block), before);
     RecomputePaperFields(static_cast<DocDMode*>(block));
-    // The core's public copies and orientation and the block's say the same, inside the model.
+    // The core's public copies and orientation and the block's say the same, inside the model;
+    // then the two-sided kind, whose binding edge follows the orientation.
     CDevModeNormalizer::ReconcilePublicFields(devMode, static_cast<DocDMode*>(block), &before);
+    AgreeOnDuplex(devMode, static_cast<DocDMode*>(block), before);
     UpdateDModeChecksum(block);
     return hr;
   });
@@ -271,6 +280,7 @@ STDMETHODIMP COemPTProvider::CompletePrintCapabilities(IXMLDOMDocument2* ticket,
     {
       CPCDocument document(capabilities);
       r = context_ ? context_->WriteFilterKeywords(CONTEXT_MODE_CAPABILITIES, &document, nullptr, nullptr) : S_OK;
+      if (SUCCEEDED(r)) r = WriteStandardNupCapabilities(capabilities, &document);
     }
     PresentNamesScope present(capabilities);
     for (auto& g : groups_) {

@@ -427,7 +427,10 @@ class Synchroniser {
       for (const EndCommandEntry& e : layout->entries) {
         if (e.key == "Feature") l = Widen(e.text);
       }
-      std::u16string chosen = Stripped(OptionOf(l, prefixes_[0]));
+      // The layout feature is one of the driver's own keywords, which its tickets write in the
+      // private device namespace; the private keyword prefix is looked at when that gives none.
+      std::u16string chosen = Stripped(OptionOf(l, prefixes_[5]));
+      if (chosen.empty()) chosen = Stripped(OptionOf(l, prefixes_[0]));
       for (const EndCommandEntry& e : layout->entries) {
         if (e.key != "Feature" && Stripped(Widen(e.text)) == chosen) {
           layoutKey = e.key;
@@ -505,10 +508,12 @@ class Synchroniser {
     std::vector<KeywordOptionRecord> options;
     LONG count = 0;
     if (FAILED(context_->GetKeywordOptionList("JobZVdmPrintQualityResolution", &options, &count))) return;
-    bool known = false;
-    for (const KeywordOptionRecord& r : options) known = known || r.optionKeyword == key;
-    if (!known) return;
-    Rewrite("JobZVdmPrintQualityResolution", key);
+    // The group's keys are the model's resolution names; the ticket names the option by its own.
+    for (const KeywordOptionRecord& r : options)
+      if (r.uiOptionName == key || r.optionKeyword == key) {
+        Rewrite("JobZVdmPrintQualityResolution", r.optionKeyword);
+        return;
+      }
   }
 
   CPTDocument doc_;

@@ -154,8 +154,8 @@ TEST_F(CapabilityTables, EveryFeatureKeywordOffersItsTableOptions) {
       {"JobZVdmFeedDirection", {"SEF", "LEF"}},
       {"JobZVdmOutputMethod", {"NormalPrint", "SecurePrint", "SaveBox", "SaveBoxAndPrint", "ProofAndPrint", "HoldPrint"}},
       {"PageZVdmStapleType",
-       {"1StapleLeftTop", "1StapleRightTop", "2StaplesLeft", "2StaplesRight", "2StaplesTop", "2StaplesCenter"}},
-      {"PageZVdmHolePunchType", {"2HolesLeft", "2HolesTop", "3HolesLeft", "4HolesLeft", "4HolesTop"}},
+       {"OneStapleLeftTop", "OneStapleRightTop", "TwoStaplesLeft", "TwoStaplesRight", "TwoStaplesTop", "TwoStaplesCenter"}},
+      {"PageZVdmHolePunchType", {"TwoHolesLeft", "TwoHolesTop", "ThreeHolesLeft", "FourHolesLeft", "FourHolesTop"}},
       {"PageZVdmFoldingType", {"HalfFoldIn", "LetterFoldIn", "LetterFoldOut", "Z_Fold", "Z_Fold1"}},
       {"PageZVdmOutputTray",
        {"Default", "MainTray", "SubTray", "StackerAuto", "SaddleStitcher", "StaplerMainTray", "StaplerSubTray"}},
@@ -163,7 +163,7 @@ TEST_F(CapabilityTables, EveryFeatureKeywordOffersItsTableOptions) {
       {"PageZVdmPaperArrangement", {"PrioritizeArranging", "PrioritizeProductivity"}},
       {"JobZVdmOHPInterleaveType", {"Blank", "Print"}},
       {"JobZVdmPerPageSettingTabPaperSizeIndex1", {"FBA4TAB", "FBLETTERTAB"}},
-      {"JobZVdmPrintQualityColorMode", {"FullColor", "Grayscale", "2Color", "ForcedFullColor"}},
+      {"JobZVdmPrintQualityColorMode", {"FullColor", "Grayscale", "TwoColor", "ForcedFullColor"}},
       {"PageZVdmDuplexType", {"Simplex", "Duplex", "Booklet", "BookletNoreduction"}},
   };
   for (const auto& [keyword, options] : required) {

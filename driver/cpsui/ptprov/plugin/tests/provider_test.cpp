@@ -62,15 +62,24 @@ TEST_F(ProviderTest, DefaultRoundTripGivesTheSameBlock) {
   std::vector<BYTE> dm = Default();
   WORD watermark;
   std::memcpy(&watermark, reinterpret_cast<BYTE*>(Block(dm)) + 3764, 2);
-  ASSERT_GT(watermark, 0) << "the default selects a watermark";
+  // The model's default watermark is the first of its list; the no-watermark entry before it in
+  // the data file is no entry of the list.
+  ASSERT_EQ(watermark, 0) << "the default selects the first watermark";
+  std::vector<BYTE> unchanged = dm;
   std::string xml;
   std::vector<BYTE> back = RoundTrip(dm, &xml);
   EXPECT_TRUE(VerifyDModeChecksum(Block(back)));
+  ExpectSameBlocks(unchanged, dm);
   ExpectSameBlocks(dm, back);
-  // The printer stores no watermark, so the selected one is put back to the first.
+  // The printer stores no watermark, so a selected one beyond its list is put back to the first.
+  watermark = 1;
+  std::memcpy(reinterpret_cast<BYTE*>(Block(dm)) + 3764, &watermark, 2);
+  UpdateDModeChecksum(Block(dm));
+  back = RoundTrip(dm);
   std::memcpy(&watermark, reinterpret_cast<BYTE*>(Block(dm)) + 3764, 2);
   EXPECT_EQ(watermark, 0);
   EXPECT_TRUE(VerifyDModeChecksum(Block(dm))) << "the corrected block keeps a right checksum";
+  ExpectSameBlocks(dm, back);
   EXPECT_NE(xml.find("JobZVdm"), std::string::npos) << xml.substr(0, 2000);
   EXPECT_NE(xml.find("PageZVdmPaperSize"), std::string::npos);
   EXPECT_NE(xml.find("ZVdmPrinterName"), std::string::npos);
@@ -122,6 +131,74 @@ TEST_F(ProviderTest, CapabilitiesNameEveryKeywordOfTheTicket) {
   ComRef<IXMLDOMDocument2> second;
   ASSERT_EQ(core->Capabilities(ticket.Get(), second.Out()), S_OK);
   EXPECT_EQ(PrivateNames(Xml(second.Get())), inCaps);
+}
+
+// The watermark's frame is carried by two keywords, the box (none, circle, square) and the box
+// kind (circle, square): a watermark without a box keeps it through a round trip, while a value
+// neither offers goes back to the default.
+TEST_F(ProviderTest, AWatermarkWithoutABoxKeepsIt) {
+  std::vector<BYTE> defaults = Default();
+  const uint16_t defaultFrame = Block(defaults)->WmkInfo_wFrame;
+  const struct {
+    uint16_t frame;
+    uint16_t back;
+    const char* option;
+  } cases[] = {{1, 1, "OFF"}, {3, 3, "ON"}, {7, defaultFrame, nullptr}};
+  for (const auto& c : cases) {
+    std::vector<BYTE> dm = Default();
+    Block(dm)->bWmk = 1;
+    Block(dm)->WmkInfo_wFrame = c.frame;
+    UpdateDModeChecksum(Block(dm));
+    std::string xml;
+    std::vector<BYTE> back = RoundTrip(dm, &xml);
+    EXPECT_EQ(Block(back)->WmkInfo_wFrame, c.back) << c.frame;
+    if (c.option) {
+      EXPECT_NE(xml.find(std::string("PageZVdmWatermarkTextFontBox\"><psf:Option name=\"ns0000:") + c.option + "\""),
+                std::string::npos)
+          << c.frame;
+    }
+  }
+}
+
+// Host colour management as the DEVMODE asks for it (colour matching ICM, method host, the
+// intent) reaches the ticket as the colour filter reads it and comes back; the capabilities offer
+// the three features with every option; another DEVMODE's ticket names its own matching.
+TEST_F(ProviderTest, HostColourManagementTravelsThroughTheTicket) {
+  std::vector<BYTE> dm = Default();
+  DocDMode* block = Block(dm);
+  ASSERT_EQ(block->nColorMatch, 0);
+  block->nColorMatch = 7;
+  block->ColorICM_nMethod = 2;
+  block->ColorICM_nIntent = 3;
+  UpdateDModeChecksum(block);
+  std::string xml;
+  std::vector<BYTE> back = RoundTrip(dm, &xml);
+  for (const char* want : {"JobZVdmPrintQualityColormatchingType\"><psf:Option name=\"ns0000:ICM\"",
+                           "JobZVdmPrintQualityICMMethod\"><psf:Option name=\"ns0000:Host\"",
+                           "JobZVdmPrintQualityICMTarget\"><psf:Option name=\"ns0000:Proof\""})
+    EXPECT_NE(xml.find(want), std::string::npos) << want;
+  EXPECT_EQ(Block(back)->nColorMatch, 7);
+  EXPECT_EQ(Block(back)->ColorICM_nMethod, 2);
+  EXPECT_EQ(Block(back)->ColorICM_nIntent, 3);
+  ExpectSameBlocks(dm, back);
+
+  ComRef<IXMLDOMDocument2> ticket, caps;
+  ASSERT_EQ(core->DevModeToTicket(dm, ticket.Out()), S_OK);
+  ASSERT_EQ(core->Capabilities(ticket.Get(), caps.Out()), S_OK);
+  const std::string capsXml = Xml(caps.Get());
+  for (const char* option : {"ns0000:ICM\"", "ns0000:Auto\"", "ns0000:Host\"", "ns0000:Printer\"",
+                             "ns0000:PrinterCalib\"", "ns0000:Pictures\"", "ns0000:Graphics\"", "ns0000:Proof\"",
+                             "ns0000:Match\""})
+    EXPECT_NE(capsXml.find(std::string("<psf:Option name=\"") + option), std::string::npos) << option;
+  for (const char* feature :
+       {"JobZVdmPrintQualityColormatchingType", "JobZVdmPrintQualityICMMethod", "JobZVdmPrintQualityICMTarget"})
+    EXPECT_NE(capsXml.find(std::string("Feature name=\"ns0000:") + feature + "\""), std::string::npos) << feature;
+
+  std::vector<BYTE> plain = Default();
+  std::string plainXml;
+  RoundTrip(plain, &plainXml);
+  EXPECT_NE(plainXml.find("JobZVdmPrintQualityColormatchingType\"><psf:Option name=\"ns0000:Auto\""),
+            std::string::npos);
 }
 
 // The shipped model has eight trays besides the automatic one (trays 1 to 4, the large-capacity

@@ -67,6 +67,11 @@ std::string Integer(const char* name, long value) {
   return std::string("<{F}ParameterInit name=\"{K}") + name + "\"><{F}Value xsi:type=\"xsd:integer\">" +
          std::to_string(value) + "</{F}Value></{F}ParameterInit>";
 }
+std::string PagesPerSheet(long pages) {
+  return "<{F}Feature name=\"{K}JobNUpAllDocumentsContiguously\"><{F}Option><{F}ScoredProperty name=\"{K}PagesPerSheet\">"
+         "<{F}Value xsi:type=\"xsd:integer\">" + std::to_string(pages) +
+         "</{F}Value></{F}ScoredProperty></{F}Option></{F}Feature>";
+}
 std::string Resolution(long x, long y) {
   auto scored = [](const char* n, long v) {
     return std::string("<{F}ScoredProperty name=\"{K}") + n + "\"><{F}Value xsi:type=\"xsd:integer\">" +
@@ -102,6 +107,9 @@ const std::map<std::string, Field>& Fields() {
       {"nDuplex", [](const DEVMODEW&, const DocDMode& d) { return (long)d.nDuplex; }},
       {"nColorMode", [](const DEVMODEW&, const DocDMode& d) { return (long)d.nColorMode; }},
       {"byResolution", [](const DEVMODEW&, const DocDMode& d) { return (long)d.byResolution; }},
+      {"dmNup", [](const DEVMODEW& p, const DocDMode&) { return (long)p.dmNup; }},
+      {"bNup", [](const DEVMODEW&, const DocDMode& d) { return (long)d.bNup; }},
+      {"nNup", [](const DEVMODEW&, const DocDMode& d) { return (long)d.nNup; }},
   };
   return fields;
 }
@@ -151,6 +159,15 @@ std::vector<TicketCase> Cases() {
       {"Legal from the bypass tray",
        Feature("PageMediaSize", "NorthAmericaLegal") + Feature("JobInputBin", "Manual"),
        {{"dmPaperSize", 5}, {"nPaperSize", 5}, {"sizPaper_cy", 3556}, {"nDefaultSource", 4}, {"dmDefaultSource", 4}}},
+      // N-up by the Print Schema's own keyword: the driver's N-in-1, the system laying out one
+      // page per sheet. A count the driver prints on no sheet leaves everything as it was.
+      {"2 pages per sheet", PagesPerSheet(2), {{"bNup", 1}, {"nNup", 1}, {"dmNup", DMNUP_ONEUP}}},
+      {"4 pages per sheet", PagesPerSheet(4), {{"bNup", 1}, {"nNup", 2}, {"dmNup", DMNUP_ONEUP}}},
+      {"16 pages per sheet", PagesPerSheet(16), {{"bNup", 1}, {"nNup", 5}, {"dmNup", DMNUP_ONEUP}}},
+      {"3 pages per sheet", PagesPerSheet(3), {}},
+      {"4 pages per sheet, two-sided",
+       PagesPerSheet(4) + Feature("JobDuplexAllDocumentsContiguously", "TwoSidedLongEdge"),
+       {{"bNup", 1}, {"nNup", 2}, {"dmNup", DMNUP_ONEUP}, {"dmDuplex", 2}, {"nDuplex", 2}}},
       {"two-sided black and white copies",
        Feature("JobDuplexAllDocumentsContiguously", "TwoSidedLongEdge") + Feature("PageOutputColor", "Monochrome") +
            Integer("JobCopiesAllDocuments", 3),
@@ -175,9 +192,9 @@ class StandardTicketTest : public PluginTest {
     PluginTest::TearDownTestSuite();
   }
 
-  // The default DEVMODE after the ticket; the ticket's XML in `xml`.
-  std::vector<BYTE> Read(const std::string& xml) {
-    std::vector<BYTE> dm = Default();
+  // The default DEVMODE (or `base`) after the ticket; the ticket's XML in `xml`.
+  std::vector<BYTE> Read(const std::string& xml) { return Read(xml, Default()); }
+  std::vector<BYTE> Read(const std::string& xml, std::vector<BYTE> dm) {
     ComRef<IXMLDOMDocument2> ticket;
     std::vector<char> bytes(xml.begin(), xml.end());
     EXPECT_EQ(QxvDriverCore::LoadDocument(bytes, ticket.Out()), S_OK) << xml;
@@ -292,6 +309,102 @@ TEST_F(StandardTicketTest, ADriverTicketWithChangedStandardFeaturesFollowsThem) 
   EXPECT_EQ(Block(dm)->nOrientation, Block(base)->nOrientation);
 }
 
+// The driver's own keywords, as its tickets write them.
+std::string DriverTicket(const std::string& body) {
+  return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<psf:PrintTicket xmlns:psf=\"") + kFramework +
+         "\" xmlns:psk=\"" + kKeywords +
+         "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
+         " xmlns:zvdm=\"urn:qxv:printschema:device:1\" version=\"1\">" + body + "</psf:PrintTicket>";
+}
+std::string Private(const char* feature, const char* option, const std::string& inside = {}) {
+  return std::string("<psf:Feature name=\"zvdm:") + feature + "\"><psf:Option name=\"zvdm:" + option + "\"/>" + inside +
+         "</psf:Feature>";
+}
+// Standard features as the usual spelling writes them, to stand beside the private ones.
+std::string StandardPart(const std::string& body) {
+  const std::string spelled = Spell(body, kUsual);
+  const size_t open = spelled.find("version=\"1\">") + 12, close = spelled.rfind("</psf:PrintTicket>");
+  return spelled.substr(open, close - open);
+}
+
+// What the driver's own ticket asks for on its private side (a booklet, two-sided, N-in-1) is
+// published in the public fields too, as the device-mode merge publishes it; a public kind
+// beside it that the private side settles (a one- or two-sided kind beside a booklet, one page
+// per sheet beside a changed N-in-1) does not undo it.
+TEST_F(StandardTicketTest, PrivateDuplexAndNupAgreeWithThePublicFields) {
+  const struct {
+    const char* what;
+    std::string body;
+    std::map<std::string, long> want;
+  } cases[] = {
+      {"booklet", Private("PageZVdmDuplexType", "Booklet"), {{"nDuplex", 3}, {"dmDuplex", DMDUP_VERTICAL}}},
+      {"booklet beside a one-sided public kind",
+       Private("PageZVdmDuplexType", "Booklet") + StandardPart(Feature("JobDuplexAllDocumentsContiguously", "OneSided")),
+       {{"nDuplex", 3}, {"dmDuplex", DMDUP_VERTICAL}}},
+      {"booklet beside a two-sided public kind, as the booklet's own ticket writes it",
+       Private("PageZVdmDuplexType", "Booklet") +
+           StandardPart(Feature("JobDuplexAllDocumentsContiguously", "TwoSidedLongEdge")),
+       {{"nDuplex", 3}, {"dmDuplex", DMDUP_VERTICAL}}},
+      {"two-sided", Private("PageZVdmDuplexType", "Duplex"), {{"nDuplex", 2}, {"dmDuplex", DMDUP_VERTICAL}}},
+      {"4-in-1 beside one page per sheet",
+       Private("PageZVdmNin1", "ON", Private("PageZVdmNin1Type", "4in1")) + StandardPart(PagesPerSheet(1)),
+       {{"bNup", 1}, {"nNup", 2}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<BYTE> dm = Read(DriverTicket(c.body));
+    ASSERT_TRUE(Block(dm));
+    for (const auto& [name, value] : c.want) EXPECT_EQ(Fields().at(name)(*Public(dm), *Block(dm)), value) << name;
+  }
+}
+
+// A DEVMODE with 2-in-1 writes its N-up as the Print Schema's keyword too; an application that
+// changes only that keyword in the driver's ticket is followed, as is one that changes only the
+// private N-in-1, and the ticket written from the result says what the block prints.
+TEST_F(StandardTicketTest, TheDriversTicketCarriesItsNupAsTheStandardKeyword) {
+  std::vector<BYTE> base = Default();
+  Block(base)->bNup = 1;
+  Block(base)->nNup = 1;
+  UpdateDModeChecksum(Block(base));
+  auto ticketOf = [&](std::vector<BYTE> dm) {
+    ComRef<IXMLDOMDocument2> ticket;
+    EXPECT_EQ(core->DevModeToTicket(dm, ticket.Out()), S_OK);
+    std::vector<char> bytes;
+    EXPECT_EQ(QxvDriverCore::SaveDocument(ticket.Get(), &bytes), S_OK);
+    return std::string(bytes.begin(), bytes.end());
+  };
+  auto pages = [](const std::string& xml) {
+    const size_t at = xml.find("name=\"psk:PagesPerSheet\"><psf:Value xsi:type=\"xsd:integer\">");
+    if (at == std::string::npos) return std::string("none");
+    const size_t from = xml.find('>', xml.find("<psf:Value", at)) + 1;
+    return xml.substr(from, xml.find('<', from) - from);
+  };
+  const std::string own = ticketOf(base);
+  ASSERT_EQ(pages(own), "2") << own;
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string text = own;
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+  };
+  const std::string publicFour = replaced("xsd:integer\">2</psf:Value></psf:ScoredProperty></psf:Option></psf:Feature>",
+                                          "xsd:integer\">4</psf:Value></psf:ScoredProperty></psf:Option></psf:Feature>");
+  const std::string privateFour = replaced(":2in1\"", ":4in1\"");
+  for (const auto& [what, text] : {std::pair<const char*, std::string>{"the public keyword changed", publicFour},
+                                   {"the private N-in-1 changed", privateFour}}) {
+    SCOPED_TRACE(what);
+    std::vector<BYTE> dm = Read(text, base);
+    EXPECT_EQ(Block(dm)->bNup, 1);
+    EXPECT_EQ(Block(dm)->nNup, 2);
+    EXPECT_EQ(pages(ticketOf(dm)), "4");
+  }
+  // Unchanged, the ticket reads back as the DEVMODE was.
+  std::vector<BYTE> same = Read(own, base);
+  EXPECT_EQ(Block(same)->nNup, 1);
+  EXPECT_EQ(pages(ticketOf(Default())), "1");
+}
+
 }  // namespace
 
 namespace {
@@ -346,7 +459,7 @@ TEST_F(RoundTripTest, SeveralDevModesComeBackOntoABaseOfAnotherPaper) {
     Block(grey)->bPrintBlack = 1;
     UpdateDModeChecksum(Block(grey));
     sources.push_back({"Letter, black and white, print with black", grey});
-    // Print with black asked for in colour: nothing for the filters to do.
+    // Print with black asked for in colour: the filters print in black all the same.
     std::vector<BYTE> colour = Default();
     Block(colour)->nColorMode = 0;
     Block(colour)->bPrintBlack = 1;
@@ -364,7 +477,7 @@ TEST_F(RoundTripTest, SeveralDevModesComeBackOntoABaseOfAnotherPaper) {
     ASSERT_EQ(core->DevModeToTicket(s.dm, ticket.Out()), S_OK);
     const std::string xml = Xml(ticket.Get());
     EXPECT_NE(xml.find("JobZVdmPrintQualityColorMode\"><psf:Option"), std::string::npos) << "every ticket names the colour mode";
-    const bool black = Block(s.dm)->nColorMode == 1 && Block(s.dm)->bPrintBlack == 1;
+    const bool black = Block(s.dm)->bPrintBlack == 1;
     EXPECT_NE(xml.find(std::string("JobZVdmPrintWithBlackForFilter\"><psf:Option name=\"ns0000:") + (black ? "ON" : "OFF")),
               std::string::npos);
     std::vector<BYTE> back = base;

@@ -276,7 +276,11 @@ TEST_F(ShippedEndCommands, PrivateKeywordsFollowTheStandardFeatures) {
       {"300 dpi",
        {{"ResolutionX\"><psf:Value xsi:type=\"xsd:integer\">600<", "ResolutionX\"><psf:Value xsi:type=\"xsd:integer\">300<"},
         {"ResolutionY\"><psf:Value xsi:type=\"xsd:integer\">600<", "ResolutionY\"><psf:Value xsi:type=\"xsd:integer\">300<"}},
-       {"JobZVdmPrintQualityResolution\"><psf:Option name=\"ns0000:300dpi\""}},
+       {"JobZVdmPrintQualityResolution\"><psf:Option name=\"ns0000:Resolution300dpi\""}},
+      {"1200 dpi",  // the group names the model's resolution, the ticket the option's own name
+       {{"ResolutionX\"><psf:Value xsi:type=\"xsd:integer\">600<", "ResolutionX\"><psf:Value xsi:type=\"xsd:integer\">1200<"},
+        {"ResolutionY\"><psf:Value xsi:type=\"xsd:integer\">600<", "ResolutionY\"><psf:Value xsi:type=\"xsd:integer\">1200<"}},
+       {"JobZVdmPrintQualityResolution\"><psf:Option name=\"ns0000:Resolution1200dpi_3\""}},
       {"two-sided",
        {{"\"psk:OneSided\"", "\"psk:TwoSidedLongEdge\""}},
        {"PageZVdmDuplexType\"><psf:Option name=\"ns0000:Duplex\""}},

@@ -111,7 +111,10 @@ class CPrintTicketAccessor : public CTicketDomBase {
   HRESULT GetNamespaceKind(const WCHAR* qualifiedName, int* kind);
   // "Landscape" 0, "Portrait" 1; another option leaves the value and gives E_FAIL unless it is 0 or 1.
   HRESULT ReadPaperOrientation(LONG* value);
-  // "600dpi" 0, "1200dpi" 1; another option as for ReadPaperOrientation.
+  // "Resolution600dpi" 0, "Resolution1200dpi" 1 (also the digit-led names older tickets carry);
+  // another option as for ReadPaperOrientation. A ticket without the feature answers with the
+  // resolution its page paper is given in (its width in dots against its width), so that the
+  // dots of the paper sizes are read at their own resolution; without either, 0x80070490.
   HRESULT ReadResolutionForFilter(LONG* value);
 
   // Removes everything up to and including the first colon (unchanged without one).

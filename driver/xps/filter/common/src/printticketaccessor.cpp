@@ -287,7 +287,26 @@ HRESULT CPrintTicketAccessor::ReadPaperOrientation(LONG* value) {
 }
 
 HRESULT CPrintTicketAccessor::ReadResolutionForFilter(LONG* value) {
-  return ReadTwoOptions(u"JobZVdmPrintQualityResolutionForFilter", u"600dpi", u"1200dpi", value);
+  if (!value) return E_POINTER;
+  Bstr option;
+  HRESULT hr = GetPrivateOptionName(u"JobZVdmPrintQualityResolutionForFilter", option.Out());
+  if (hr == kTicketNotFound) {
+    // The paper's width in 0.01 mm and in dots give the resolution its dots are counted at.
+    LONG width = 0, widthDots = 0;
+    if (FAILED(GetOptionPropertyInt(u"PageZVdmPaperSize", u"PageZVdmPaperSizeWidth", &width)) ||
+        FAILED(GetOptionPropertyInt(u"PageZVdmPaperSize", u"PageZVdmPaperSizeWidthDot", &widthDots)) || width <= 0 ||
+        widthDots <= 0)
+      return kTicketNotFound;
+    const double dpi = double(widthDots) * 2540.0 / double(width);
+    *value = dpi > 900.0 ? 1 : 0;
+    return S_OK;
+  }
+  if (FAILED(hr)) return hr;
+  std::u16string o = Text(option.Get());
+  if (o == u"Resolution600dpi" || o == u"600dpi") *value = 0;
+  else if (o == u"Resolution1200dpi" || o == u"1200dpi") *value = 1;
+  else if (*value != 0 && *value != 1) return E_FAIL;
+  return S_OK;
 }
 
 HRESULT CPrintTicketAccessor::StripPrefix(BSTR* text) {

@@ -117,6 +117,44 @@ TEST(TicketAccessor, TwoOptionReadersKeepTheCallersValueForOtherOptions) {
   }
 }
 
+// The job's resolution: the filter keyword by its name (and by the digit-led names of older
+// tickets); without it, the resolution the page paper's dots are counted at, never a guess.
+TEST(TicketAccessor, ResolutionFromTheFilterKeywordElseFromThePaper) {
+  Com com;
+  const std::string a4At600 =
+      PaperFeature("ns0000:", "PageZVdmPaperSize", "ISOA4", {21000, 29700, 4960, 7015, 4760, 6815, 100, 100}, "");
+  const std::string a4At1200 =
+      PaperFeature("ns0000:", "PageZVdmPaperSize", "ISOA4", {21000, 29700, 9920, 14030, 9520, 13630, 200, 200}, "");
+  auto feature = [](const char* option) {
+    return std::string("<psf:Feature name=\"ns0000:JobZVdmPrintQualityResolutionForFilter\"><psf:Option name=\"ns0000:") +
+           option + "\"/></psf:Feature>";
+  };
+  struct Row {
+    const char* what;
+    std::string body;
+    LONG preset;
+    HRESULT hr;
+    LONG value;
+  } rows[] = {
+      {"600 by name", feature("Resolution600dpi") + a4At1200, 1, S_OK, 0},
+      {"1200 by name", feature("Resolution1200dpi") + a4At600, 0, S_OK, 1},
+      {"older 1200 name", feature("1200dpi"), 0, S_OK, 1},
+      {"96 keeps the value", feature("Resolution96dpi"), 1, S_OK, 1},
+      {"paper at 1200", a4At1200, 0, S_OK, 1},
+      {"paper at 600", a4At600, 1, S_OK, 0},
+      {"nothing", "", 1, kTicketNotFound, 1},
+      {"paper without dots", PaperFeature("ns0000:", "PageZVdmPaperSize", "ISOA4", {21000, 29700, 0, 0, 0, 0, 0, 0}, ""),
+       1, kTicketNotFound, 1},
+  };
+  for (const Row& row : rows) {
+    auto doc = Load(row.body);
+    CPrintTicketReader r(doc.Get());
+    LONG value = row.preset;
+    EXPECT_EQ(r.ReadResolutionForFilter(&value), row.hr) << row.what;
+    EXPECT_EQ(value, row.value) << row.what;
+  }
+}
+
 TEST(TicketAccessor, MissingPrivateNamespacesAreDeclared) {
   Com com;
   auto doc = Load("<psf:Feature name=\"psk:PageMediaSize\"><psf:Option name=\"psk:ISOA4\"/></psf:Feature>", kDecls);

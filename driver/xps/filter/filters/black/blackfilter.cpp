@@ -48,7 +48,7 @@ HRESULT CPrintWithBlackFilter::OnFixedDocumentSequence(IFixedDocumentSequence* s
 
 HRESULT CPrintWithBlackFilter::OnFixedPage(IFixedPage* page) {
   if (!page) return E_POINTER;
-  if (m_enabled && (m_target == PrintWithBlackText || m_target == PrintWithBlackTextAndGraphics)) {
+  if (m_enabled) {
     HRESULT hr = XDBoundary([&]() -> HRESULT {
       HRESULT r = m_ticketChain.SetPageTicket(page);
       IXMLDOMDocument2* ticket = nullptr;

@@ -1,6 +1,7 @@
 // QXVFLBLK, the print-with-black filter: when the job ticket asks the driver (not the device)
-// to print with black, every non-white colour of text, or of text and graphics, in each page and
-// in the resource dictionaries it uses becomes black with its opacity kept.
+// to print with black, every non-white colour of text, or of text and graphics (the targets
+// "TextAndGraphics" and "All"), in each page and in the resource dictionaries it uses becomes
+// black with its opacity kept.
 #pragma once
 
 #include <memory>

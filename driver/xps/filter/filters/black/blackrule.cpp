@@ -15,7 +15,9 @@ struct ReachedAttribute {
 };
 
 // What each target turns black; the graphics target reaches brushes wherever they stand (in
-// property elements, resource dictionaries and the visuals of visual brushes).
+// property elements, resource dictionaries and the visuals of visual brushes). "All" reaches
+// what the graphics target reaches: every colour of the text and the graphics. Images keep their
+// colours under every target.
 constexpr ReachedAttribute kReached[] = {
     {PrintWithBlackText, u"Glyphs", u"Fill"},
     {PrintWithBlackTextAndGraphics, u"Glyphs", u"Fill"},
@@ -23,6 +25,11 @@ constexpr ReachedAttribute kReached[] = {
     {PrintWithBlackTextAndGraphics, u"Path", u"Stroke"},
     {PrintWithBlackTextAndGraphics, u"SolidColorBrush", u"Color"},
     {PrintWithBlackTextAndGraphics, u"GradientStop", u"Color"},
+    {PrintWithBlackAll, u"Glyphs", u"Fill"},
+    {PrintWithBlackAll, u"Path", u"Fill"},
+    {PrintWithBlackAll, u"Path", u"Stroke"},
+    {PrintWithBlackAll, u"SolidColorBrush", u"Color"},
+    {PrintWithBlackAll, u"GradientStop", u"Color"},
 };
 
 constexpr std::u16string_view kTargets[] = {u"Text", u"TextAndGraphics", u"All"};

@@ -171,43 +171,49 @@ def black_ticket(target="TextAndGraphics", owner="Driver", on="ON", with_target=
 
 
 def test_black_text_and_graphics():
-    src, out, _ = run(config("black", "black"), black_package(), "black-tg", job_ticket=black_ticket())
+    # "All" reaches what "TextAndGraphics" reaches: every colour of the text and the graphics.
+    for target, tag in (("TextAndGraphics", "black-tg"), ("All", "black-all")):
+        check_text_and_graphics_black(target, tag)
+
+
+def check_text_and_graphics_black(target, tag):
+    src, out, _ = run(config("black", "black"), black_package(), tag, job_ticket=black_ticket(target))
     if not os.path.exists(out):
         return
     page1 = read(out, "/Documents/1/Pages/1.fpage")
     root = ET.fromstring(page1)
-    check(attr_values(page1, "Glyphs", "Fill") == ["#FF000000"], "black-tg: Glyphs fill black")
+    check(attr_values(page1, "Glyphs", "Fill") == ["#FF000000"], f"{tag}: Glyphs fill black")
     fills = attr_values(page1, "Path", "Fill")
-    check(fills[0] == "#FF000000", "black-tg: red path fill black")
-    check("#FFFFFFFF" in fills, "black-tg: white fill stays white")
-    check("#FF000000" in fills[-1:] or fills.count("#FF000000") >= 2, "black-tg: the visual brush's path is black")
-    check(attr_values(page1, "Path", "Stroke") == ["#80000000"], "black-tg: stroke black, alpha kept")
-    check(attr_values(page1, "SolidColorBrush", "Color") == ["sc#1.00,0.00,0.00,0.00"], "black-tg: scRGB brush black")
-    check(attr_values(page1, "Glyphs", "UnicodeString") == ["a<b & c"], "black-tg: UnicodeString kept")
-    check(b"a&lt;b &amp; c" in page1, "black-tg: UnicodeString escaped")
-    check(b'?a=1&amp;b=2' in page1, "black-tg: a URI with & is written escaped")
-    check(page1.startswith(b'<?xml version="1.0" encoding="utf-8"?>'), "black-tg: XML declaration")
+    check(fills[0] == "#FF000000", f"{tag}: red path fill black")
+    check("#FFFFFFFF" in fills, f"{tag}: white fill stays white")
+    check("#FF000000" in fills[-1:] or fills.count("#FF000000") >= 2, f"{tag}: the visual brush's path is black")
+    check(attr_values(page1, "Path", "Stroke") == ["#80000000"], f"{tag}: stroke black, alpha kept")
+    check(attr_values(page1, "SolidColorBrush", "Color") == ["sc#1.00,0.00,0.00,0.00"], f"{tag}: scRGB brush black")
+    check(attr_values(page1, "Glyphs", "UnicodeString") == ["a<b & c"], f"{tag}: UnicodeString kept")
+    check(b"a&lt;b &amp; c" in page1, f"{tag}: UnicodeString escaped")
+    check(b'?a=1&amp;b=2' in page1, f"{tag}: a URI with & is written escaped")
+    check(page1.startswith(b'<?xml version="1.0" encoding="utf-8"?>'), f"{tag}: XML declaration")
     dicts = [n for n in names(out) if re.fullmatch(r"ZVBlack_RD_\d+_\d+_\d+\.xml", n)]
-    check(len(dicts) == 1, f"black-tg: one re-created dictionary ({dicts})")
-    check("Documents/1/Resources/shared.dict" not in names(out), "black-tg: the old dictionary is gone")
+    check(len(dicts) == 1, f"{tag}: one re-created dictionary ({dicts})")
+    check("Documents/1/Resources/shared.dict" not in names(out), f"{tag}: the old dictionary is gone")
     zi = subprocess.run(["zipinfo", "-1", out], capture_output=True, text=True).stdout.split()
-    check(sum(1 for n in zi if n.startswith("ZVBlack_RD_")) == 1, "black-tg: zipinfo lists the dictionary once")
+    check(sum(1 for n in zi if n.startswith("ZVBlack_RD_")) == 1, f"{tag}: zipinfo lists the dictionary once")
     sources = [e.get("Source") for e in root.iter(X + "ResourceDictionary")]
     page3 = read(out, "/Documents/1/Pages/3.fpage")
     sources3 = [e.get("Source") for e in ET.fromstring(page3).iter(X + "ResourceDictionary")]
     if dicts:
-        check(sources == ["/" + dicts[0]] and sources3 == ["/" + dicts[0]], "black-tg: both pages point to the new dictionary")
+        check(sources == ["/" + dicts[0]] and sources3 == ["/" + dicts[0]], f"{tag}: both pages point to the new dictionary")
         for pg in ("/Documents/1/Pages/1.fpage", "/Documents/1/Pages/3.fpage"):
             targets = [t for (ty, t) in fx.part_rels(out, pg) if ty == fx.R_RESOURCE]
             check("/" + dicts[0] in targets and "/Documents/1/Resources/shared.dict" not in targets,
-                  f"black-tg: {pg} requires the new dictionary only")
+                  f"{tag}: {pg} requires the new dictionary only")
         d = read(out, "/" + dicts[0])
-        check(attr_values(d, "SolidColorBrush", "Color") == ["#FF000000", "#FFFFFFFF"], "black-tg: dictionary brushes")
-        check(attr_values(d, "GradientStop", "Color") == ["#FF000000", "#FFFFFFFF"], "black-tg: gradient stops")
-    check(b'xmlns:q="urn:test:q"' in page1, "black-tg: the dictionary element keeps its namespace declaration")
+        check(attr_values(d, "SolidColorBrush", "Color") == ["#FF000000", "#FFFFFFFF"], f"{tag}: dictionary brushes")
+        check(attr_values(d, "GradientStop", "Color") == ["#FF000000", "#FFFFFFFF"], f"{tag}: gradient stops")
+    check(b'xmlns:q="urn:test:q"' in page1, f"{tag}: the dictionary element keeps its namespace declaration")
     page2 = read(out, "/Documents/1/Pages/2.fpage")
-    check(b"</FixedPage>" in page2 and not re.search(rb"<FixedPage[^>]*/>", page2), "black-tg: FixedPage not self-closed")
-    check(b"<Path " in page1 and b"/>" in page1, "black-tg: empty elements self-closed")
+    check(b"</FixedPage>" in page2 and not re.search(rb"<FixedPage[^>]*/>", page2), f"{tag}: FixedPage not self-closed")
+    check(b"<Path " in page1 and b"/>" in page1, f"{tag}: empty elements self-closed")
 
 
 def test_black_text_only():
@@ -221,7 +227,7 @@ def test_black_text_only():
 
 
 def test_black_unchanged_cases():
-    cases = [("black-all", black_ticket("All"), None), ("black-printer", black_ticket(owner="Printer"), None),
+    cases = [("black-printer", black_ticket(owner="Printer"), None),
              ("black-notarget", black_ticket(with_target=False), None), ("black-off", black_ticket(on="OFF"), None),
              ("black-usercfg", None, black_ticket())]
     for name, job, user in cases:

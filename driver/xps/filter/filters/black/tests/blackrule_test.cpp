@@ -32,8 +32,13 @@ const Reach kReach[] = {
     {PrintWithBlackTextAndGraphics, u"ImageBrush", u"ImageSource", false},
     {PrintWithBlackTextAndGraphics, u"Path", u"fill", false},
     {PrintWithBlackTextAndGraphics, u"Canvas", u"Fill", false},
-    {PrintWithBlackAll, u"Glyphs", u"Fill", false},
-    {PrintWithBlackAll, u"Path", u"Fill", false},
+    {PrintWithBlackAll, u"Glyphs", u"Fill", true},
+    {PrintWithBlackAll, u"Path", u"Fill", true},
+    {PrintWithBlackAll, u"Path", u"Stroke", true},
+    {PrintWithBlackAll, u"SolidColorBrush", u"Color", true},
+    {PrintWithBlackAll, u"GradientStop", u"Color", true},
+    {PrintWithBlackAll, u"ImageBrush", u"ImageSource", false},
+    {PrintWithBlackAll, u"Path", u"OpacityMask", false},
 };
 
 TEST(BlackRule, WhatEachTargetReaches) {
