@@ -30,15 +30,15 @@ STAPLE, STAPLE_MODE, PUNCH, PUNCH_NUM = 3222, 3223, 3224, 3225
 OUTPUT_MODE, CENTER_STAPLE, CENTER_ERASE, FOLDING, FOLDING_MODE, TRIM = 3228, 3229, 3230, 3231, 3232, 3233
 PAGE_LOOP, TAB_EJECTION, PILE, TANDEM = 3236, 3242, 3243, 3244
 
-STAPLE_TYPES = {3: "1StapleLeftTop", 4: "1StapleRightTop", 5: "2StaplesLeft", 6: "2StaplesRight",
-                7: "2StaplesTop", 8: "2StaplesCenter"}
+STAPLE_TYPES = {3: "OneStapleLeftTop", 4: "OneStapleRightTop", 5: "TwoStaplesLeft", 6: "TwoStaplesRight",
+                7: "TwoStaplesTop", 8: "TwoStaplesCenter"}
 STAPLE_KEYS = {3: "OneStapleLeftTop", 4: "OneStapleRightTop", 5: "TwoStaplesLeft", 6: "TwoStaplesRight",
                7: "TwoStaplesTop", 8: "TwoStaplesCenter"}
 FINISH_KEYS = {3: "FinishLeft1Point", 4: "FinishRight1Point", 5: "FinishAny2Point", 6: "FinishAny2Point",
                7: "FinishAny2Point", 8: "CenterStaple"}
-PUNCH_TYPES = {1: "2Holes", 2: "3Holes", 3: "4Holes", 4: "2HolesLeft", 5: "2HolesRight", 6: "2HolesTop",
-               7: "3HolesLeft", 8: "3HolesRight", 9: "3HolesTop", 10: "4HolesLeft", 11: "4HolesRight",
-               12: "4HolesTop"}
+PUNCH_TYPES = {1: "TwoHoles", 2: "ThreeHoles", 3: "FourHoles", 4: "TwoHolesLeft", 5: "TwoHolesRight",
+               6: "TwoHolesTop", 7: "ThreeHolesLeft", 8: "ThreeHolesRight", 9: "ThreeHolesTop", 10: "FourHolesLeft",
+               11: "FourHolesRight", 12: "FourHolesTop"}
 PUNCH_KEYS = {n: ("TwoHoles" if n in (1, 4, 5, 6) else "ThreeHoles" if n in (2, 7, 8, 9) else "FourHoles")
               for n in range(1, 13)}
 FOLDING_TYPES = {1: "Z_Fold1", 2: "Z_Fold2", 3: "HalfFoldIn", 4: "HalfFoldOut", 5: "LetterFoldIn",
@@ -93,8 +93,8 @@ def cases():
         yield f"{keyword} on, not offered", {field: 1}, {keyword: None}, {group: off}
     yield "all at once", {STAPLE: 1, STAPLE_MODE: 7, PUNCH: 1, PUNCH_NUM: 12, FOLDING: 1, FOLDING_MODE: 9,
                           CENTER_ERASE: 1, OUTPUT_MODE: 3}, \
-        {"PageZVdmStaple": "ON", "PageZVdmStapleType": "2StaplesTop", "PageZVdmHolePunch": "ON",
-         "PageZVdmHolePunchType": "4HolesTop", "PageZVdmFolding": "ON", "PageZVdmFoldingType": "DParallelFoldIn",
+        {"PageZVdmStaple": "ON", "PageZVdmStapleType": "TwoStaplesTop", "PageZVdmHolePunch": "ON",
+         "PageZVdmHolePunchType": "FourHolesTop", "PageZVdmFolding": "ON", "PageZVdmFoldingType": "DParallelFoldIn",
          "PageZVdmCenterErase": "ON", "JobZVdmOutputOrder": "FaceUp1toN"}, \
         {"Finish": "FinishAny2Point", "Staple": "TwoStaplesTop", "HolePunch": "FourHoles",
          "Folding": "DParallelFoldIn", "CenterErase": "CenterEraseON", "OutputOrder": "FaceUpOneN"}

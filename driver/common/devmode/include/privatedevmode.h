@@ -30,6 +30,24 @@ uint32_t ComputeDModeChecksum(const void* block);
 void UpdateDModeChecksum(void* block);
 bool VerifyDModeChecksum(const void* block);
 
+// For a block handed to code that may change its fields (the job ticket generator's rules write
+// the values they chose back into the block): a block whose checksum held when the keeper was
+// made has it stored anew when the keeper goes, if the fields changed meanwhile, so the next
+// reader does not take the block for damaged. A block that was damaged already is left so.
+class DModeChecksumKeeper {
+ public:
+  explicit DModeChecksumKeeper(void* block) : block_(block), sound_(block && VerifyDModeChecksum(block)) {}
+  ~DModeChecksumKeeper() {
+    if (sound_ && !VerifyDModeChecksum(block_)) UpdateDModeChecksum(block_);
+  }
+  DModeChecksumKeeper(const DModeChecksumKeeper&) = delete;
+  DModeChecksumKeeper& operator=(const DModeChecksumKeeper&) = delete;
+
+ private:
+  void* block_;
+  bool sound_;
+};
+
 // Finds the private block inside a DEVMODE's driver-extra area: the first byte offset whose
 // three words are 11312, "SPLX", 1 and whose whole block lies inside the area. Null with
 // ERROR_INVALID_PARAMETER for a null DEVMODE; null with the last error untouched when the area

@@ -508,7 +508,10 @@ HRESULT InvokeWpfDocEvent(DocDMode* block, HANDLE printer, IXMLDOMDocument2* tic
   if (!generator.module) return E_FAIL;
   auto rewrite = reinterpret_cast<WpfDocEventProc>(GetProcAddress(generator.module, "OutputPJL_WPFDocEvent"));
   if (!rewrite) return S_OK;
-  rewrite(ticket, &devObj, flags);
+  {
+    DModeChecksumKeeper checksum(block);
+    rewrite(ticket, &devObj, flags);
+  }
   // A generator without the error export reports nothing.
   auto error = reinterpret_cast<JobCommandErrorProc>(GetProcAddress(generator.module, "GetJobCommandError"));
   const HRESULT status = error ? error(nullptr, 0) : S_OK;

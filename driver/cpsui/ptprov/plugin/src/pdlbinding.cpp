@@ -63,6 +63,7 @@ HRESULT CPdlCommandBinding::WriteJobTicket(ULONG, PDEVMODEW devMode, ULONG, PVOI
   devObj.hPrinter = printer;
   devObj.pPublicDM = devMode;
   devObj.pOEMDM = privateBlock;
+  DModeChecksumKeeper checksum(privateBlock);
 
   // The watermark is brought in line with the store first, so that the job commands the
   // generator writes carry the watermark the ticket's keywords name.
