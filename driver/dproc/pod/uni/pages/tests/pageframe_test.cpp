@@ -1,0 +1,240 @@
+// The page frame's shared rules: caption fitting, the printer's web address, the e-mail check
+// of the Other page, the version list, and the sheet's table of view controls.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "commonpagehook.h"
+#include "mytabservices.h"
+#include "otherpage.h"
+#include "pagecontext.h"
+#include "versioninfo.h"
+#include "winnls.h"
+#include "prsht.h"
+#include "qxvres.h"
+#include "winuser.h"
+
+namespace {
+
+// Every character is ten pixels wide.
+int TenEach(LPCWSTR, int length, void*) { return 10 * length; }
+// A font that has no width at all.
+int NoWidth(LPCWSTR, int, void*) { return 0; }
+
+TEST(CaptionFit, ShortensBeforeTheAcceleratorAndStopsWhenNothingIsLeft) {
+  struct Case {
+    const char16_t* caption;
+    int width;
+    const char16_t* shown;
+    bool changed;
+  } cases[] = {
+      {u"Collate", 70, u"Collate", false},                        // fits exactly
+      {u"Collate", 60, u"Col...", true},                          // 3 kept + "..."
+      {u"Job Offset(&J)", 90, u"Job...(&J)", true},               // "&" not counted: 3 + 3 + 3
+      {u"Job Offset(&J)...", 90, u"Job...(&J)", true},           // a suffix followed by full stops
+      {u"Staple(&S)", 10, u"...(&S)", true},                      // nothing left to drop: the loop ends
+      {u"Staple", 0, u"...", true},
+      {u"(&S)", 5, u"...(&S)", true},                             // only the suffix
+      {u"", 0, u"", false},
+  };
+  for (const Case& c : cases) {
+    WCHAR text[49] = {};
+    std::u16string(c.caption).copy(text, 48);
+    const std::string name(c.caption, c.caption + std::char_traits<char16_t>::length(c.caption));
+    EXPECT_EQ(FitCaptionText(text, 49, c.width, TenEach, nullptr) != 0, c.changed) << name;
+    EXPECT_EQ(std::u16string(text), std::u16string(c.shown)) << name;
+  }
+  WCHAR text[49] = u"Anything at all";
+  EXPECT_FALSE(FitCaptionText(text, 49, 0, NoWidth, nullptr)) << "a text that measures nothing fits";
+}
+
+TEST(PrinterWebAddress, TakesOnlyPlainHostsAndWrapsIPv6) {
+  struct Case {
+    const char* address;
+    const char16_t* url;  // null: refused
+  } cases[] = {
+      {"192.168.1.20", u"http://192.168.1.20/"},
+      {"printer-3.office.example", u"http://printer-3.office.example/"},
+      {"fe80::1%12", u"http://[fe80::1]/"},
+      {"2001:db8::20", u"http://[2001:db8::20]/"},
+      {"", nullptr},
+      {"host/../../etc/passwd", nullptr},
+      {"host name", nullptr},
+      {"user@host", nullptr},
+      {"host\" --x", nullptr},
+      {"file:///etc", nullptr},
+      {"host?q=1", nullptr},
+      {"..", nullptr},
+      {"a..b", nullptr},
+      {"fe80::g1", nullptr},
+  };
+  for (const Case& c : cases) {
+    WCHAR url[96];
+    const BOOL ok = BuildPrinterWebAddress(c.address, url, 96);
+    EXPECT_EQ(ok != 0, c.url != nullptr) << c.address;
+    EXPECT_EQ(std::u16string(url), std::u16string(c.url ? c.url : u"")) << c.address;
+  }
+}
+
+TEST(OtherPage, EmailAddressNeedsOneAtSignInsideAndNoDoubleByteCharacters) {
+  struct Case {
+    const char16_t* text;
+    bool valid;
+  } cases[] = {
+      {u"", true},          {u"a@b", true},       {u"name.last@host.example", true},
+      {u"@host", false},    {u"name@", false},    {u"a@b@c", false},
+      {u"nobody", false},   {u"\u540d@host", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsValidEmailAddress(c.text) != 0, c.valid);
+  EXPECT_TRUE(IsValidEmailAddress(u"ren\u00e9@host")) << "a single-byte letter of the code page";
+  // In a double-byte code page the same letters are two bytes each.
+  QxvSetAnsiCodePage(932);
+  EXPECT_FALSE(IsValidEmailAddress(u"\u540d@host"));
+  EXPECT_TRUE(IsValidEmailAddress(u"name@host"));
+  QxvSetAnsiCodePage(0);
+}
+
+TEST(VersionInfo, TheListHasThreeLinesAndAnEmptyLabelStartsWithTheTab) {
+  DispStringRow table[4] = {};
+  const char* keys[] = {"Version_Core", "Version_Sub", "Version_QDT"};
+  for (int i = 0; i < 3; ++i) {
+    table[i].ids[0] = -1;
+    std::strcpy(table[i].key, keys[i]);
+  }
+  std::u16string(u"Core").copy(table[0].text, 47);
+  std::u16string(u"Package").copy(table[2].text, 47);
+  int tab = 0;
+  const std::u16string list = BuildVersionList(table, &tab);
+  EXPECT_EQ(tab, 4 * 7 + 4);
+  const size_t first = list.find(u"\r\n"), second = list.find(u"\r\n", first + 2);
+  ASSERT_NE(second, std::u16string::npos) << std::string(list.begin(), list.end());
+  EXPECT_EQ(list.find(u"\r\n", second + 2), std::u16string::npos);
+  EXPECT_EQ(list.substr(0, first), u"Core\t: 2.05.59-0.04");
+  EXPECT_EQ(list.substr(first + 2, second - first - 2), u"\t: 1.0.0");
+  EXPECT_EQ(list.substr(second + 2, 10), u"Package\t: ");
+}
+
+// ---- the sheet's view controls ----
+
+// A page of one owner-drawn view control (1235) in a template built here.
+std::vector<WORD> PageTemplate() {
+  std::vector<WORD> t;
+  auto put = [&](const void* p, size_t n) {
+    const WORD* w = static_cast<const WORD*>(p);
+    t.insert(t.end(), w, w + n / 2);
+  };
+  DLGTEMPLATE head{};
+  head.style = WS_POPUP;
+  head.cdit = 1;
+  head.cx = 200;
+  head.cy = 120;
+  put(&head, sizeof head);
+  t.insert(t.end(), {0, 0, 0});  // menu, class, title
+  if (t.size() % 2) t.push_back(0);
+  DLGITEMTEMPLATE item{};
+  item.style = WS_CHILD | WS_VISIBLE | SS_OWNERDRAW;
+  item.x = 10;
+  item.y = 10;
+  item.cx = 80;
+  item.cy = 60;
+  item.id = 1235;
+  put(&item, sizeof item);
+  t.insert(t.end(), {0xFFFF, 0x0082, 0, 0});  // a static, no title, no creation data
+  return t;
+}
+
+INT_PTR CALLBACK StorePage(HWND d, UINT m, WPARAM, LPARAM l) {
+  if (m == WM_INITDIALOG) SetWindowLongPtrW(d, DWLP_USER, l);
+  return m == WM_INITDIALOG;
+}
+
+TEST(ViewControls, APageThatGoesLeavesTheTableAndEveryNewPageStillScrolls) {
+  auto doc = std::make_unique<SheetDataDocument>();
+  std::memset(doc.get(), 0, sizeof *doc);
+  doc->bBuilt = 1;
+  doc->bKind = kSheetKindDocument;
+  PROPSHEETPAGEW context{};
+  context.lParam = reinterpret_cast<LPARAM>(doc.get());
+  SheetViewState& view = doc->uiState.state.view;
+  view.bAddressLoaded = 1;  // no printer to ask
+  view.bPrinterView = 1;
+  const std::vector<WORD> page = PageTemplate();
+  // My Tab rebuilds its hosted pages; far more pages than the table holds come and go.
+  for (int round = 0; round < 40; ++round) {
+    HWND window = CreateDialogIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(page.data()), nullptr,
+                                             StorePage, reinterpret_cast<LPARAM>(&context));
+    ASSERT_NE(window, nullptr);
+    CommonPageHook(187, window, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(&context));
+    ASSERT_EQ(view.nControls, 1) << "round " << round;
+    HWND control = GetDlgItem(window, 1235);
+    const int before = view.nScrollX;
+    SendMessageW(control, WM_HSCROLL, SB_LINERIGHT, 0);
+    EXPECT_EQ(view.nScrollX, before + 10) << "round " << round;
+    SendMessageW(control, WM_HSCROLL, SB_LEFT, 0);
+    EXPECT_EQ(view.nScrollX, 0) << "round " << round;
+    DestroyWindow(window);
+    EXPECT_EQ(view.nControls, 0) << "round " << round;
+    EXPECT_EQ(view.controls[0].control, nullptr);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+struct ChangedRecord {
+  HWND to;
+  WPARAM page;
+};
+std::vector<ChangedRecord> g_changed;
+
+LRESULT CALLBACK RecordChanged(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == PSM_CHANGED) g_changed.push_back({window, wParam});
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST(MyTabServices, ChangesReachTheRootSheetNamingTheMyTabPageOnlyWhileTheTagIsSet) {
+  WNDCLASSW cls{};
+  cls.lpfnWndProc = RecordChanged;
+  cls.lpszClassName = u"QxvChangedRecorder";
+  RegisterClassW(&cls);
+  HWND sheet = CreateWindowExW(0, cls.lpszClassName, u"sheet", WS_OVERLAPPED, 0, 0, 300, 200, nullptr, nullptr,
+                               nullptr, nullptr);
+  HWND page = CreateWindowExW(0, cls.lpszClassName, u"page", WS_CHILD, 0, 0, 200, 100, sheet, nullptr, nullptr, nullptr);
+  HWND child = CreateWindowExW(0, cls.lpszClassName, u"child", WS_CHILD, 0, 0, 100, 50, page, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(sheet && page && child);
+  auto doc = std::make_unique<SheetDataDocument>();
+  std::memset(doc.get(), 0, sizeof *doc);
+  doc->bBuilt = 1;
+  doc->bKind = kSheetKindDocument;
+  PROPSHEETPAGEW context{};
+  context.lParam = reinterpret_cast<LPARAM>(doc.get());
+  MyTabContext mytab{};
+  struct Case {
+    MyTabContext* record;
+    bool tagged;
+    HWND window;
+    HWND to;
+    HWND named;
+  } cases[] = {
+      {nullptr, false, page, sheet, page},  // no My Tab at all: the page's own sheet
+      {&mytab, false, page, sheet, page},   // My Tab exists but is not the active page
+      {&mytab, true, child, sheet, page},   // hosted: the root sheet, naming the My Tab page
+  };
+  for (const Case& c : cases) {
+    doc->uiState.state.pMyTab = c.record;
+    std::memcpy(mytab.tag, c.tagged ? kMyTabTag : (const BYTE*)"\0\0\0\0", 4);
+    g_changed.clear();
+    EXPECT_EQ(IsPageHostedOnMyTab(&context) != 0, c.tagged);
+    NotifyPageChanged(c.window, &context);
+    ASSERT_EQ(g_changed.size(), 1u);
+    EXPECT_EQ(g_changed[0].to, c.to);
+    EXPECT_EQ(g_changed[0].page, reinterpret_cast<WPARAM>(c.named));
+  }
+  DestroyWindow(sheet);
+}
+
+}  // namespace
