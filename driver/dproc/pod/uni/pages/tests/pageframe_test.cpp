@@ -10,6 +10,9 @@
 #include "commonpagehook.h"
 #include "mytabservices.h"
 #include "otherpage.h"
+#include "picturetext.h"
+#include "printerview.h"
+#include "sheetcorerecords.h"
 #include "pagecontext.h"
 #include "versioninfo.h"
 #include "winnls.h"
@@ -235,6 +238,118 @@ TEST(MyTabServices, ChangesReachTheRootSheetNamingTheMyTabPageOnlyWhileTheTagIsS
     EXPECT_EQ(g_changed[0].page, reinterpret_cast<WPARAM>(c.named));
   }
   DestroyWindow(sheet);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PictureText, RatiosAsDecimalsWithoutARunTimeFormat) {
+  struct Case {
+    LONG a, b;
+    const char16_t* text;
+  } cases[] = {
+      {2100, 10, u"210"},   {2105, 10, u"210.5"}, {85, 10, u"8.5"},     {1201, 100, u"12.01"},
+      {1250, 100, u"12.5"}, {5, 1000, u"0.005"},  {7, 1, u"7"},         {7, 0, u"7"},  // no divisor
+      {7, -3, u"7"},        {-5, 10, u"-0.5"},
+  };
+  for (const Case& c : cases) {
+    WCHAR text[32];
+    FormatRatioAsDecimal(c.a, c.b, text, 32);
+    EXPECT_EQ(std::u16string(text), std::u16string(c.text)) << c.a << "/" << c.b;
+  }
+  WCHAR small[4];
+  FormatRatioAsDecimal(2105, 10, small, 4);
+  EXPECT_EQ(std::u16string(small), u"210") << "cut to the destination";
+}
+
+TEST(PictureText, CaptionsCutToTheirRoomAndTextsWithoutWidthGiveTheFullStops) {
+  struct Case {
+    const char16_t* text;
+    int width;      // as measured by the caller
+    int available;  // pixels
+    const char16_t* shown;
+  } cases[] = {
+      {u"A4 (210x297mm)", 140, 100, u"A4 (210..."},  // 7 x 10 + 30 for the full stops
+      {u"A4 (210x297mm)", 140, 30, u"..."},          // room for the full stops only
+      {u"A4 (210x297mm)", 140, 10, u"..."},          // not even that
+      {u"", 0, 100, u"..."},                         // an empty text
+      {u"Letter", 0, 100, u"..."},                   // a text that measures nothing
+  };
+  for (const Case& c : cases) {
+    WCHAR text[64] = {};
+    std::u16string(c.text).copy(text, 63);
+    FitTextWithEllipsisBy(TenEach, nullptr, text, 64, c.width, c.available);
+    EXPECT_EQ(std::u16string(text), std::u16string(c.shown));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PrinterViewRequest, TheDocumentsPaperPathReachesItsFlags) {
+  auto doc = std::make_unique<SheetDataDocument>();
+  std::memset(doc.get(), 0, sizeof *doc);
+  doc->bBuilt = 1;
+  doc->bKind = kSheetKindDocument;
+  auto block = std::make_unique<DocDMode>();
+  std::memset(block.get(), 0, sizeof *block);
+  sheetcore::UIPSParam param{};
+  param.pOEMDM = block.get();
+  doc->pOemUIPSParam = reinterpret_cast<_OEMUIPSPARAM*>(&param);
+  PROPSHEETPAGEW context{};
+  context.lParam = reinterpret_cast<LPARAM>(doc.get());
+  auto record = std::make_unique<FeatureRecord>();
+  OptionRowS256 trays[3] = {};
+  std::strcpy(trays[0].head.key, "Tray1");
+  trays[0].head.value = 7;
+  std::strcpy(trays[1].head.key, "Tray2");
+  trays[1].head.value = 8;
+  record->InTrayList = trays;
+  struct Case {
+    int16_t source, bin;
+    BYTE folding, mode, frontCover;
+    int16_t frontTray;
+    const char* key;
+    int binFlag;                  // index of the output-bin flag set, -1 none
+    const int32_t* (*foldFlag)(const PrinterViewRequest&);  // the folding flag that must be 1
+    int insert;                   // index of the insert-tray flag set, -1 none
+  } cases[] = {
+      {8, 271, 0, 0, 0, 0, "Tray2", 1, nullptr, -1},
+      {7, 282, 1, 13, 0, 0, "Tray1", 12, [](const PrinterViewRequest& r) { return &r.foldingMode15_13_14[1]; }, -1},
+      {9, 257, 1, 7, 1, 1003, "", -1, [](const PrinterViewRequest& r) { return &r.foldingMode7To12[0]; }, 2},
+      {7, 258, 1, 16, 1, 999, "Tray1", 0, nullptr, -1},  // a mode outside 1-15, a tray no insert uses
+  };
+  for (const Case& c : cases) {
+    block->nDefaultSource = c.source;
+    block->nOutBin = c.bin;
+    block->bFolding = c.folding;
+    block->nFoldingMode = c.mode;
+    block->CoverMFP_bPIFCover = c.frontCover;
+    block->CoverMFP_nPIFCoverTray = c.frontTray;
+    PrinterViewRequest r;
+    BuildPrinterViewRequest(&context, record.get(), nullptr, TRUE, &r);
+    SCOPED_TRACE(c.bin);
+    EXPECT_EQ(r.bDocumentSettings, 1);
+    EXPECT_STREQ(r.szPaperSourceKey, c.key);
+    for (int i = 0; i < 13; ++i) EXPECT_EQ(r.outputBin[i], i == c.binFlag ? 1 : 0) << i;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(r.insertTray[i], i == c.insert ? 1 : 0) << i;
+    const int32_t* folds[] = {&r.foldingMode3To6[0], &r.foldingMode3To6[1], &r.foldingMode3To6[2],
+                              &r.foldingMode3To6[3], &r.foldingMode15_13_14[0], &r.foldingMode15_13_14[1],
+                              &r.foldingMode15_13_14[2], &r.foldingMode1_2[0], &r.foldingMode1_2[1],
+                              &r.foldingMode7To12[0], &r.foldingMode7To12[1], &r.foldingMode7To12[2],
+                              &r.foldingMode7To12[3], &r.foldingMode7To12[4], &r.foldingMode7To12[5]};
+    const int32_t* expected = c.foldFlag ? c.foldFlag(r) : nullptr;
+    for (const int32_t* f : folds) EXPECT_EQ(*f, f == expected ? 1 : 0);
+    EXPECT_EQ(r.bFolding, c.folding);
+  }
+  // A printer sheet: only the kind and the two pointers.
+  PrinterViewRequest printer;
+  BuildPrinterViewRequest(&context, record.get(), nullptr, FALSE, &printer);
+  EXPECT_EQ(printer.bDocumentSettings, 0);
+  EXPECT_STREQ(printer.szPaperSourceKey, "");
+  EXPECT_EQ(printer.outputBin[12], 0);
 }
 
 }  // namespace
