@@ -20,6 +20,7 @@
 #include "prsht.h"
 #include "qxvlibws_ids.h"
 #include "sheetpaperlist.h"
+#include "summaryicons.h"
 #include "wingdi.h"
 #include "winuser.h"
 
@@ -169,6 +170,10 @@ BOOL DrawItem(const PageDescriptor& page, HWND window, PageContext* context, con
   if (page.drawItem && page.drawItem(window, context, item)) return TRUE;
   if (item->CtlID == IDC_HINT_IMAGE) {
     DrawHintIcon(item);
+    return TRUE;
+  }
+  if (item->CtlID == IDC_SETTINGS_SUMMARY) {
+    DrawSettingSummaryIcons(item->hDC, item->rcItem, window, page.tooltip ? *page.tooltip : nullptr);
     return TRUE;
   }
   if (FindInfoIconRow(GetInfoIconTable(), static_cast<LONG>(item->CtlID))) {

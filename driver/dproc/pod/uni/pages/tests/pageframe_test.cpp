@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "otherpage.h"
 #include "picturetext.h"
 #include "printerview.h"
+#include "summaryicons.h"
 #include "sheetcorerecords.h"
 #include "pagecontext.h"
 #include "versioninfo.h"
@@ -350,6 +352,128 @@ TEST(PrinterViewRequest, TheDocumentsPaperPathReachesItsFlags) {
   EXPECT_EQ(printer.bDocumentSettings, 0);
   EXPECT_STREQ(printer.szPaperSourceKey, "");
   EXPECT_EQ(printer.outputBin[12], 0);
+}
+
+}  // namespace
+
+namespace {
+
+struct IconCase {
+  const char* name;
+  SummaryCell cell;
+  std::function<void(DocDMode&, FeatureRecord&)> set;
+  std::vector<int> images;  // the layers' images, bottom first
+  std::vector<int> tips;
+};
+
+TEST(SummaryIcons, TheSettingsChooseThePicturesAndTheTooltipLines) {
+  const IconCase cases[] = {
+      {"output method 5", SummaryCell::OutputMethod, [](DocDMode& d, FeatureRecord&) { d.nOutputMethod = 5; }, {803}, {1}},
+      {"tandem", SummaryCell::OutputMethod,
+       [](DocDMode& d, FeatureRecord& r) {
+         d.nOutputMethod = 5;
+         r.Tandem = 1;
+         d.bTandem = 1;
+       },
+       {813, 803}, {1, 7}},
+      {"method 3", SummaryCell::OutputMethod, [](DocDMode& d, FeatureRecord&) { d.nOutputMethod = 3; }, {803, 811}, {4}},
+      {"fold 15 trimmed", SummaryCell::Folding,
+       [](DocDMode& d, FeatureRecord& r) {
+         r.Folding = r.Trim = r.CenterStaple = 1;
+         d.bFolding = d.bTrim = 1;
+         d.nFoldingMode = 15;
+       },
+       {855}, {66, 80, 91}},
+      {"fold outside the modes", SummaryCell::Folding,
+       [](DocDMode& d, FeatureRecord& r) {
+         r.Folding = 1;
+         d.bFolding = 1;
+         d.nFoldingMode = 40;
+       },
+       {845}, {51}},
+      {"centre staple and trim, no fold", SummaryCell::Folding,
+       [](DocDMode& d, FeatureRecord& r) {
+         r.CenterStaple = r.Trim = 1;
+         d.bCenterStapleFold = d.bTrim = 1;
+       },
+       {839}, {81, 91}},
+      {"front cover 2 and back insert", SummaryCell::Covers,
+       [](DocDMode& d, FeatureRecord& r) {
+         r.PICover = 1;
+         d.bFrontCover = 1;
+         d.nFrontCoverMode = 2;
+         d.CoverMFP_bPIBCover = 1;
+       },
+       {881, 873, 879}, {106, 108, 113, 116}},
+      {"perfect binding, cover 1", SummaryCell::PerfectBinding,
+       [](DocDMode& d, FeatureRecord&) {
+         d.bPerfectBinding = 1;
+         d.nCoverMode = 1;
+       },
+       {11165}, {261}},
+      {"perfect binding, cover 3", SummaryCell::PerfectBinding,
+       [](DocDMode& d, FeatureRecord&) {
+         d.bPerfectBinding = 1;
+         d.nCoverMode = 3;
+       },
+       {11164}, {261}},
+      {"perfect binding, cover 0", SummaryCell::PerfectBinding, [](DocDMode& d, FeatureRecord&) { d.bPerfectBinding = 1; },
+       {}, {0}},
+      {"copy protect type 2, operation 5", SummaryCell::CopyProtect,
+       [](DocDMode& d, FeatureRecord& r) {
+         r.CopyProtect_DlgType = 2;
+         d.bCopyProtect = 1;
+         d.nCSE_CopyProtectOp = 5;
+       },
+       {}, {0}},
+      {"watermark with its background", SummaryCell::OverlayOrWatermark,
+       [](DocDMode& d, FeatureRecord&) {
+         d.bWmk = 1;
+         d.WmkInfo_bBkGrnd = 1;
+       },
+       {909}, {151}},
+      {"watermark in a booklet", SummaryCell::OverlayOrWatermark,
+       [](DocDMode& d, FeatureRecord& r) {
+         d.bWmk = 1;
+         r.BookletPrint = 1;
+         d.nDuplex = 3;
+       },
+       {907}, {150}},
+      {"date and page stamps, type 3 without numbering", SummaryCell::DateStamps,
+       [](DocDMode& d, FeatureRecord& r) {
+         r.DateTimePage_DlgType = 3;
+         d.DateTimePageNo_bDateTime = d.DateTimePageNo_bPageNo = 1;
+       },
+       {11128}, {334}},
+      {"crop marks", SummaryCell::CropMarks, [](DocDMode& d, FeatureRecord&) { d.bCropMark = 1; }, {11172}, {340}},
+  };
+  for (const IconCase& c : cases) {
+    auto doc = std::make_unique<DocDMode>();
+    auto record = std::make_unique<FeatureRecord>();
+    std::memset(doc.get(), 0, sizeof *doc);
+    c.set(*doc, *record);
+    const SummaryIcon icon = ChooseSummaryIcon(c.cell, *doc, *record, nullptr, nullptr);
+    std::vector<int> images, tips(icon.tips, icon.tips + icon.tipCount);
+    for (int i = 0; i < icon.layerCount; ++i) images.push_back(icon.layers[i].image);
+    EXPECT_EQ(images, c.images) << c.name;
+    EXPECT_EQ(tips, c.tips) << c.name;
+  }
+}
+
+TEST(SummaryIcons, TheGridAndTheCellsTheModelShows) {
+  const RECT panel{0, 0, 206, 96};
+  const RECT cell = SummaryCellRect(panel, 2, 4);
+  EXPECT_EQ(cell.left, 3 + 4 * 40);
+  EXPECT_EQ(cell.top, 3 + 2 * 30);
+  EXPECT_EQ(cell.right - cell.left, 40);
+  EXPECT_EQ(cell.bottom - cell.top, 30);
+  EXPECT_EQ(SummaryCellRect(RECT{0, 0, 206, 40}, 0, 0).bottom, 3 + 11) << "a 40-pixel panel has 11-pixel rows";
+  auto record = std::make_unique<FeatureRecord>();
+  EXPECT_TRUE(IsSummaryCellShown(SummaryCell::Covers, *record));
+  EXPECT_FALSE(IsSummaryCellShown(SummaryCell::Folding, *record));
+  record->CenterStaple = 1;
+  EXPECT_TRUE(IsSummaryCellShown(SummaryCell::Folding, *record));
+  EXPECT_FALSE(IsSummaryCellShown(SummaryCell::CopyProtect, *record));
 }
 
 }  // namespace
