@@ -103,7 +103,12 @@ void RunStep(HWND dlg, qxvui::DialogSteps::Step& s) {
       if (HWND c = control()) qxvui::Type(c, s.text);
       break;
     case K::Click:
-      if (HWND c = control()) qxvui::Click(c);
+      // "ok" and "cancel" in a dialog without such a button act as Enter and Esc do there: the
+      // dialog gets the command of IDOK or IDCANCEL.
+      if ((s.control == IDOK || s.control == IDCANCEL) && !IsSheet(dlg) && !qxvui::FindControl(dlg, s.control))
+        SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(s.control, BN_CLICKED), 0);
+      else if (HWND c = control())
+        qxvui::Click(c);
       break;
     case K::Choose:
       if (HWND c = control()) qxvui::Choose(c, s.value);

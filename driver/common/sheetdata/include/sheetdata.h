@@ -129,6 +129,25 @@ static_assert(offsetof(DeviceStateBlock, nOptionIds) == 4, "device-state option 
 static_assert(offsetof(DeviceStateBlock, optionIds) == 8, "device-state option ids");
 static_assert(offsetof(DeviceStateBlock, trays) == 264, "device-state tray records");
 
+// The preview pane's state shared by the pages of one sheet: the printer view chosen with the
+// view toggle, the printer view's scroll positions, and the view controls whose procedure the
+// pages replaced (an entry leaves when its control is destroyed).
+constexpr int kSheetViewControls = 31;
+struct SheetViewControl {
+  HWND page;
+  HWND control;
+  void* previous;  // the window procedure the control had
+};
+struct SheetViewState {
+  int32_t bAddressLoaded;
+  int32_t bPrinterView;
+  int32_t bScrollInitialised;
+  int32_t nScrollX;
+  int32_t nScrollY;
+  int32_t nControls;
+  SheetViewControl controls[kSheetViewControls];
+};
+
 // The per-sheet UI state. Named members are those the dialog services and the plug-in read and
 // write; the rest of the 457,402 bytes is the pages' own working area.
 struct SheetUiState {
@@ -164,6 +183,8 @@ struct SheetUiState {
   DeviceHeaderFooterRecord deviceHeaderFooter;
   DeviceUserRecord deviceUser;  // the device user record read by the sheet's INIT
   PageStartMarks pageStart;
+  SheetViewState view;
+  int32_t bPageValidating;    // set while a page stores its controls at PSN_KILLACTIVE
   BYTE reserved[1];           // the pages' working area (sized below)
 };
 constexpr size_t kSheetUiStateNamedBytes = offsetof(SheetUiState, reserved);

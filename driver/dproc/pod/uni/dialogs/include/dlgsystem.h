@@ -15,6 +15,10 @@ void GetDLManagerPath(LPWSTR buffer, int length);
 // Whether the data file's program name is a plain file name (no folder, drive or quote).
 int IsPlainProgramName(LPCWSTR name);
 int StartDLManager();
+// Whether `length` characters are a printer's host as a web address may name it: an IPv4 literal
+// or a host name (letters, digits, '-' and '.') or a bracketed IPv6 literal.
+int IsPrinterWebHost(LPCWSTR host, int length);
+// Opens an existing file named by an absolute path, or a printer's web page "http://HOST/".
 int ShellOpenFile(HWND owner, LPCWSTR file);
 
 void JoinPath(LPWSTR out, LPCWSTR folder, LPCWSTR name);

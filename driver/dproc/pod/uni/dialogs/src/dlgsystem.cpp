@@ -1,6 +1,8 @@
 // Help, the download-manager program, shell-open, folder probes and system queries.
 #include "dlgsystem.h"
 
+#include <string>
+
 #include <cstring>
 
 #include "dialogmodel.h"
@@ -147,9 +149,42 @@ int StartDLManager() {
   return 1;
 }
 
+int IsPrinterWebHost(LPCWSTR host, int length) {
+  if (!host || length <= 0) return 0;
+  if (host[0] == u'[') {
+    // An IPv6 literal: hexadecimal digits, ':' and '.' (an embedded IPv4 part) in brackets.
+    if (length < 4 || host[length - 1] != u']') return 0;
+    int colons = 0;
+    for (int i = 1; i < length - 1; ++i) {
+      const char16_t c = host[i];
+      const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+      if (c == u':') ++colons;
+      else if (!hex && c != u'.') return 0;
+    }
+    return colons >= 2 ? 1 : 0;
+  }
+  // An IPv4 literal or a host name: letters, digits, '-' and '.', no empty label.
+  if (host[0] == u'.' || host[length - 1] == u'.') return 0;
+  for (int i = 0; i < length; ++i) {
+    const char16_t c = host[i];
+    const bool ok = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'-' ||
+                    c == u'.';
+    if (!ok || (c == u'.' && host[i + 1] == u'.')) return 0;
+  }
+  return 1;
+}
+
 int ShellOpenFile(HWND owner, LPCWSTR file) {
-  // Only an existing file named by an absolute path is handed to its program.
   if (!file) return 0;
+  // A printer's web page: "http://HOST/" with a host of the plain forms only.
+  static const char16_t kHttp[] = u"http://";
+  if (std::char_traits<char16_t>::compare(file, kHttp, 7) == 0) {
+    const int length = lstrlenW(file);
+    if (length < 9 || file[length - 1] != u'/' || !IsPrinterWebHost(file + 7, length - 8)) return 0;
+    HINSTANCE r = ShellExecuteW(owner, u"open", file, nullptr, nullptr, SW_SHOW);
+    return reinterpret_cast<INT_PTR>(r) > 32 ? 1 : 0;
+  }
+  // Otherwise only an existing file named by an absolute path is handed to its program.
   bool absolute = (file[0] && file[1] == u':' && (file[2] == u'\\' || file[2] == u'/')) ||
                   (file[0] == u'\\' && file[1] == u'\\') || file[0] == u'/';
   if (!absolute || !FileExists(file)) return 0;

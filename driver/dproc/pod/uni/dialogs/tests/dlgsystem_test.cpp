@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "dlgsystem.h"
 #include "qxvroot.h"
@@ -137,6 +139,33 @@ TEST(ShellOpen, OnlyExistingAbsolutePaths) {
   for (auto& e : script.Events())
     if (e.kind == qxvui::Event::ShellExecute) ++shells;
   EXPECT_EQ(shells, 1);
+}
+
+TEST(Shell, APrintersWebPageOpensOnlyAtAPlainHost) {
+  qxvui::Script script;
+  script.AnswerShell(42);
+  qxvui::ScopedScript scoped(script);
+  struct Case {
+    const char16_t* url;
+    int opened;
+  } cases[] = {
+      {u"http://192.168.1.20/", 1},
+      {u"http://printer-3.example/", 1},
+      {u"http://[fe80::1]/", 1},
+      {u"http://printer/?x=1", 0},   // more than a host
+      {u"http://printer", 0},        // no closing slash
+      {u"http:///", 0},              // no host
+      {u"http://a b/", 0},
+      {u"http://[fe80::1%eth0]/", 0},  // a zone is cut before the address is formed
+      {u"http://host/../x/", 0},
+      {u"http://user@host/", 0},
+  };
+  std::vector<std::u16string> opened;
+  for (const Case& c : cases) EXPECT_EQ(ShellOpenFile(nullptr, c.url), c.opened) << std::string(c.url, c.url + 8);
+  for (auto& e : script.Events())
+    if (e.kind == qxvui::Event::ShellExecute) opened.push_back(e.text);
+  EXPECT_EQ(opened, (std::vector<std::u16string>{u"http://192.168.1.20/", u"http://printer-3.example/",
+                                                 u"http://[fe80::1]/"}));
 }
 
 TEST(Folders, JoinProbeAndServerFormState) {

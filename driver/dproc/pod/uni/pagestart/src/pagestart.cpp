@@ -131,6 +131,12 @@ void RunPageStartChecks(HWND page, const PageContext* context) {
     marks.bFrameRedrawPosted = 1;
     PostMessageW(page, kPageStartRedrawMessage, 0, 0);
   }
+  if (block && block->bAutoApply) {
+    // Settings the sheet confirms unseen ask nothing; what its OK stores no longer carries
+    // the mark, so the next sheet opens normally.
+    block->bAutoApply = 0;
+    return;
+  }
   if (block && record) {
     DecipheredPassword password(GetSheetPrinterHandle(context), *block);
     if (!marks.bSecurePrintChecked) CheckSecurePrint(page, context, *ui, *record, *block, password);

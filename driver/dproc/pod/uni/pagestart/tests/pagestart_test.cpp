@@ -300,6 +300,20 @@ TEST_F(PageStartTest, NoPromptWhenSecurePrintIsNotForcedOrThePrinterAsks) {
   }
 }
 
+TEST_F(PageStartTest, SettingsAppliedUnseenAskNothingAndLoseTheirMark) {
+  // A prompt would come (secure print forced, no password) but the settings are being applied
+  // automatically: nothing is asked, and the settings the sheet's OK stores carry no mark.
+  ForceSecurePrint();
+  SetPassword("");
+  sheet.block->bAutoApply = 1;
+  RunPageStartChecks(sheet.window, sheet.context());
+  EXPECT_EQ(g_calls.userSetting, 0);
+  EXPECT_EQ(sheet.block->bAutoApply, 0);
+  // The next page of a sheet opened normally asks as before.
+  RunPageStartChecks(sheet.window, sheet.context());
+  EXPECT_EQ(g_calls.userSetting, 1);
+}
+
 TEST_F(PageStartTest, WithoutTheUserSettingDialogTheCheckStillSetsItsMark) {
   ForceSecurePrint();
   SetPassword("");

@@ -1,0 +1,58 @@
+// The frame of the settings pop-ups: the device library's hook first, the initialisation with
+// its backup of the document block, the change protocol, the spinners and their buddy edits
+// (the echo bit of PopupEditFlags), OK with its range warnings, Cancel restoring the backup,
+// Default and Help (or the developer text-fit trace). A dialog is one descriptor.
+#pragma once
+
+#include "dispstrings.h"
+#include "pagecontext.h"
+#include "windows.h"
+
+constexpr DWORD kPopupSpinnerEcho = 1;  // PopupEditFlags bit 0: the spinner writes its buddy
+
+// A numeric edit with its up-down control, held to a range in the current unit.
+struct PopupNumber {
+  int edit;
+  int upDown;  // 0: an edit without a spinner
+  void (*range)(HWND dialog, PageContext* context, LONG* low, LONG* high);
+  LONG (*read)(HWND dialog, PageContext* context);  // the stored value shown in the edit
+  void (*store)(HWND dialog, PageContext* context, LONG value);
+  int message;  // the dialog's own range message, formatted with the two limits
+};
+
+struct PopupTraceControl {
+  int control;
+  int kind;  // ClipTestKind
+};
+
+struct PopupDescriptor {
+  LONG dialogId;
+  const DispStringRow* texts;
+  const DWORD* help;  // control and context pairs ended by 0, 0
+  DWORD helpContext;
+  const int* locked;  // disabled on a read-only sheet, ended by 0
+  HWND* tooltip;      // null: no info icons and no tooltip window
+  BOOL preprocess;    // the dialog holds combo boxes with drop-list tips
+  LPCSTR traceName;   // the English name of the text-fit trace
+  const PopupTraceControl* trace;  // ended by {0, 0}
+  const PopupNumber* numbers;
+  int numberCount;
+  void (*hide)(HWND dialog, PageContext* context);    // hides what the model lacks
+  void (*fill)(HWND dialog, PageContext* context);    // shows every value
+  void (*enable)(HWND dialog, PageContext* context);  // the enabling rules
+  BOOL (*command)(HWND dialog, PageContext* context, WPARAM wParam, LPARAM lParam);
+  BOOL (*crossCheck)(HWND dialog, PageContext* context);  // FALSE keeps the dialog open
+  void (*defaults)(HWND dialog, PageContext* context, const DocDMode* defaults);
+};
+
+INT_PTR RunPopupProcedure(const PopupDescriptor& popup, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The change protocol of a check box, radio pair or combo: the field's bytes are kept, `store`
+// writes the control's state; the engine's answers 100 and 101 put the bytes back and `show`
+// shows them again; then the hints and the enabling rules. Answers the engine's result.
+LONG RunPopupChange(const PopupDescriptor& popup, HWND window, PageContext* context, LONG control, void* field,
+                    size_t bytes, void (*store)(HWND, PageContext*, LONG), void (*show)(HWND, PageContext*, LONG));
+
+// The range warning of OK: caption message 1, text message 2, two line feeds and the dialog's
+// message formatted with the limits (the message-table texts go through the checked formatter).
+void BuildRangeWarning(int message, LONG low, LONG high, LPWSTR text, int capacity);

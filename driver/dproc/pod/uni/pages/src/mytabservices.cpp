@@ -1,0 +1,139 @@
+// The page services around My Tab. While the sheet has no My Tab context (no My Tab page, or
+// one not yet created) every service answers as for a page that is not hosted.
+#include <cstring>
+
+#include "adjusters.h"
+#include "ddprocbind.h"
+#include "dialogmodel.h"
+#include "doconstraints.h"
+#include "featurerecord.h"
+#include "infoicons.h"
+#include "mytabservices.h"
+#include "optionrows.h"
+#include "pageadjusters.h"
+#include "pageframe.h"
+#include "prsht.h"
+#include "winuser.h"
+
+MyTabContext* GetMyTabContext(HWND, const PageContext* context) {
+  SheetUiState* ui = context ? GetSheetUiState(context) : nullptr;
+  return ui ? ui->pMyTab : nullptr;
+}
+
+BOOL IsPageHostedOnMyTab(const PageContext* context) {
+  MyTabContext* mytab = GetMyTabContext(nullptr, context);
+  return mytab && std::memcmp(mytab->tag, kMyTabTag, 4) == 0;
+}
+
+BOOL IsMyTabPageOpen(HWND window) {
+  SheetUiState* ui = GetSheetUiState(GetPagePropSheetPage(window));
+  return ui && ui->bShowMyTab ? TRUE : FALSE;
+}
+
+void NotifyPageChanged(HWND window, const PageContext* context) {
+  if (IsPageHostedOnMyTab(context)) {
+    // The hosted page's window is the My Tab child dialog; its parent is the My Tab page.
+    HWND myTabPage = GetParent(window);
+    SendMessageW(GetAncestor(window, GA_ROOT), PSM_CHANGED, reinterpret_cast<WPARAM>(myTabPage), 0);
+    return;
+  }
+  SendMessageW(GetParent(window), PSM_CHANGED, reinterpret_cast<WPARAM>(window), 0);
+}
+
+void SetPageDlgResult(HWND window, const PageContext* context, int index, LONG_PTR value) {
+  SetWindowLongPtrW(IsPageHostedOnMyTab(context) ? GetParent(window) : window, index, value);
+}
+
+void SetMyTabChangeBits(HWND window, const PageContext* context, LONG value) {
+  if (MyTabContext* mytab = GetMyTabContext(window, context)) mytab->nChangeBits = value;
+}
+
+void CollectMyTabGroupRects(HWND window, const PageContext* context, int) {
+  // The rectangles are recorded only for the My Tab page's context menu over a page that is
+  // not hosted; without a My Tab page there is nothing to record.
+  if (!IsMyTabPageOpen(window) || IsPageHostedOnMyTab(context)) return;
+}
+
+void FreeMyTabGroupRects(HWND window, const PageContext* context, int) {
+  if (!IsMyTabPageOpen(window) || IsPageHostedOnMyTab(context)) return;
+}
+
+int ShowMyTabMenuForPage(HWND window, int, HWND, LPARAM) {
+  if (!IsMyTabPageOpen(window)) return 0;
+  const PageContext* context = GetPagePropSheetPage(window);
+  if (!GetMyTabContext(window, context)) {
+    // Showing the My Tab page once makes the sheet create it; then this page comes back.
+    HWND sheet = GetParent(window);
+    SendMessageW(sheet, PSM_SETCURSELID, 0, 800);
+    LRESULT index = SendMessageW(sheet, PSM_HWNDTOINDEX, reinterpret_cast<WPARAM>(window), 0);
+    SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(index), 0);
+  }
+  return 0;
+}
+
+namespace {
+
+// The stop marks the position checks left on the staple and punch options.
+template <typename Row>
+void ClearStopMarks(Row* list) {
+  if (!list) return;
+  for (Row* row = list; row->head.key[0]; ++row) row->head.iconShown = 0;
+}
+
+struct Adjuster {
+  DWORD bit;
+  BOOL (*run)(const PageContext* context);
+};
+
+BOOL StaplePosition(const PageContext* context) { return ConvertPageStaplePosition(context); }
+BOOL PunchPosition(const PageContext* context) {
+  DocDMode* doc = GetDocDMode(context);
+  return doc ? ConvertPunchPositionForSheet(DialogRecord(), doc) : FALSE;
+}
+
+constexpr Adjuster kAdjusters[] = {
+    {0x01, ResetPagePosterIfUnavailable}, {0x02, ResetPageBookletIfUnavailable}, {0x04, ConvertPageBindingEdge},
+    {0x08, ConvertPageNupLayout},         {0x10, ConvertPageBookletOrder},       {0x20, ConvertPageLayoutMode},
+    {0x40, StaplePosition},               {0x80, PunchPosition},
+};
+
+}  // namespace
+
+void RunPageAdjusters(HWND window, PageContext* context, DWORD adjusters) {
+  for (const Adjuster& a : kAdjusters) {
+    if (!(adjusters & a.bit) || !a.run(context)) continue;
+    SendMessageW(GetParent(window), PSM_CHANGED, reinterpret_cast<WPARAM>(window), 0);
+    MarkEasySetChanged(window, GetDocDMode(context));
+  }
+}
+
+int RevalidatePage(HWND window, PageContext* context, LONG hintId, BOOL showHints, BOOL secondPass, DWORD adjusters) {
+  MyTabContext* mytab = GetMyTabContext(window, context);
+  if (IsPageHostedOnMyTab(context) && mytab && (mytab->nFlags & (2 | 0x10))) return 1;
+  if (FeatureRecord* record = const_cast<FeatureRecord*>(DialogRecord())) {
+    ClearStopMarks(record->StapleList);
+    ClearStopMarks(record->HolePunchList);
+  }
+  HWND tooltip = CreateToolWnd(window);
+  DoConstraints(0, window, tooltip, 0, -1, 0);
+  if (showHints) DispHintControl(window, context, hintId);
+  RunPageAdjusters(window, context, adjusters);
+  if (secondPass) {
+    DoConstraints(0, window, tooltip, 0, -1, 0);
+    DispHintControl(window, context, hintId);
+  }
+  return 1;
+}
+
+int PaintLogoImage(HWND window, LONG kind) {
+  PAINTSTRUCT paint{};
+  HDC dc = BeginPaint(window, &paint);
+  typedef void (*DrawLogoImageFn)(HDC, HWND, RECT*, LONG);
+  if (auto draw = reinterpret_cast<DrawLogoImageFn>(DDProc().DrawLogoImage)) {
+    RECT client{};
+    GetClientRect(window, &client);
+    draw(dc, window, &client, kind);
+  }
+  EndPaint(window, &paint);
+  return 1;
+}

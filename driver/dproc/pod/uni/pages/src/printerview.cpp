@@ -1,0 +1,57 @@
+// The printer-view request: which paper source, output bin, insert trays and folding the
+// printer picture shows for the document's settings.
+#include "printerview.h"
+
+#include <cstring>
+
+#include "optionrows.h"
+
+namespace {
+
+// The two codes of each output-bin flag, in the request's order.
+constexpr int16_t kOutputBins[13][2] = {{258, 259}, {260, 271}, {261, 272}, {262, 274}, {263, 276},
+                                        {264, 273}, {265, 275}, {266, 277}, {267, 278}, {268, 279},
+                                        {269, 280}, {270, 281}, {282, 282}};
+
+// Folding mode to its flag in the request.
+int32_t* FoldingFlag(PrinterViewRequest* r, int mode) {
+  if (mode >= 3 && mode <= 6) return &r->foldingMode3To6[mode - 3];
+  if (mode == 15) return &r->foldingMode15_13_14[0];
+  if (mode == 13 || mode == 14) return &r->foldingMode15_13_14[mode - 12];
+  if (mode == 1 || mode == 2) return &r->foldingMode1_2[mode - 1];
+  if (mode >= 7 && mode <= 12) return &r->foldingMode7To12[mode - 7];
+  return nullptr;
+}
+
+void MarkInsertTray(PrinterViewRequest* r, BOOL on, int tray) {
+  if (on && tray >= 1001 && tray <= 1005) r->insertTray[tray - 1001] = 1;
+}
+
+}  // namespace
+
+void BuildPrinterViewRequest(const PageContext* context, const FeatureRecord* record, const DeviceOptionRow* options,
+                             BOOL documentSettings, PrinterViewRequest* request) {
+  if (!request) return;
+  std::memset(request, 0, sizeof *request);
+  request->bDocumentSettings = documentSettings ? 1 : 0;
+  request->pDeviceOptions = options;
+  request->pDevOption = GetDevOption(context);
+  const DocDMode* doc = documentSettings ? GetDocDMode(context) : nullptr;
+  if (!doc) return;
+  if (record && record->InTrayList)
+    for (const OptionRowS256* row = record->InTrayList; row->head.key[0]; ++row)
+      if (row->head.value == doc->nDefaultSource) {
+        std::memcpy(request->szPaperSourceKey, row->head.key, sizeof request->szPaperSourceKey);
+        request->szPaperSourceKey[31] = 0;
+        break;
+      }
+  for (int i = 0; i < 13; ++i)
+    if (doc->nOutBin == kOutputBins[i][0] || doc->nOutBin == kOutputBins[i][1]) request->outputBin[i] = 1;
+  request->bCenterStapleFold = doc->bCenterStapleFold ? 1 : 0;
+  MarkInsertTray(request, doc->CoverMFP_bPIFCover, doc->CoverMFP_nPIFCoverTray);
+  MarkInsertTray(request, doc->CoverMFP_bPIBCover, doc->CoverMFP_nPIBCoverTray);
+  request->bTrim = doc->bTrim ? 1 : 0;
+  request->bFolding = doc->bFolding ? 1 : 0;
+  if (doc->bFolding)
+    if (int32_t* flag = FoldingFlag(request, doc->nFoldingMode)) *flag = 1;
+}
