@@ -226,9 +226,7 @@ def cases():
         # Its description: "2 pages per side, both sides, with the Draft watermark".
         Case('preset "Draft"', "report", prepare=preset("Draft"),
              sheets=two_sheets_of_two, duplex="TwoSidedLongEdge", commands=(("Duplex", "DuplexON"),),
-             also=watermark_reaches_job("Brouillon"), groups=("settings",),
-             known="the preset stores the 4-up kind where its description says 2 pages per side, and its "
-                   "watermark, named by its key, gives way to the first stored one"),
+             also=watermark_reaches_job("Draft"), groups=("settings",)),
         # Fields the driver does not take are refused, with their name.
         Case("a public field the driver takes nothing from", "report", ["--set", "dmScale=50"], rc=1,
              message=r"--set dmScale=50: the driver takes nothing from dmScale", groups=("settings",)),

@@ -365,7 +365,8 @@ def main():
     check(run("qxvsettings", "preset", "apply", "--printer", PRINTER, "Draft", "-o", out).returncode == 0, "apply")
     dm = open(out, "rb").read()
     block = dm.find(b"SPLX") - 4
-    check(dm[block + off["nDuplex"]] == 2 and dm[block + off["nNup"]] == 2, "applied preset fields")
+    # Two pages per side (N-up kind 1), both sides, as the preset's description says.
+    check(dm[block + off["nDuplex"]] == 2 and dm[block + off["nNup"]] == 1, "applied preset fields")
     check(dm[block + 9544] == 1 and wide(dm[block + 9546:block + 9610]) == "Draft", "applied preset marks its name")
     lines = run("qxvsettings", "watermarks", "--printer", PRINTER).stdout.splitlines()
     check(sum(l.startswith("printer ") for l in lines) == 6 and sum(l.startswith("order ") for l in lines) == 6,

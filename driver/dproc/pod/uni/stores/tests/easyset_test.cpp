@@ -279,7 +279,8 @@ TEST_F(EasySet, BuiltInPresetsInstallFromTheShippedModel) {
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(std::u16string(block->WmkInfo_szWmkTitle), u"DRAFT");
   EXPECT_EQ(std::u16string(block->WmkInfo_szWmkStr), u"Draft");
-  EXPECT_EQ(block->nNup, 2);
+  EXPECT_EQ(block->nNup, 1);  // 2 pages per side, as its description says
+  EXPECT_EQ(block->wWmkListPos, 4);  // the list's WM_005
   FreeSettingsRecord(record);
   // The default entry's block, marked as the shared preset it came from.
   ASSERT_TRUE(GetPrinterValue(printer_, u"EasySetFirstOEMDev", &v));
