@@ -33,18 +33,6 @@ void PaintTree(HWND h) {
   for (HWND c : kids) PaintTree(c);
 }
 
-// A top-level window shown for root: a dropped list or pop-up whose owner chain reaches it.
-bool OwnedBy(HWND t, HWND root) {
-  Wnd* w = Find(t);
-  for (int guard = 0; w && guard < 64; ++guard) {
-    HWND next = w->owner ? w->owner : w->parent;
-    if (!next) return false;
-    if (next == root || IsChild(root, next)) return true;
-    w = Find(next);
-  }
-  return false;
-}
-
 // Copies window's client area, as its top-level surface holds it, to (x, y) of dst.
 void CopyClient(HWND h, HDC dst, int x, int y) {
   Wnd* w = Find(h);

@@ -95,18 +95,6 @@ HWND SearchDialog(HWND root, int id, HWND* hidden) {
   return nullptr;
 }
 
-// A top-level window open for root: its owner chain reaches root or a window inside it.
-bool OwnedBy(HWND t, HWND root) {
-  Wnd* w = Find(t);
-  for (int guard = 0; w && guard < 64; ++guard) {
-    HWND next = w->owner ? w->owner : w->parent;
-    if (!next) return false;
-    if (next == root || IsChild(root, next)) return true;
-    w = Find(next);
-  }
-  return false;
-}
-
 }  // namespace
 
 std::u16string TextOf(HWND h) {

@@ -44,6 +44,17 @@ Wnd* Find(HWND h) {
   return it == m.end() ? nullptr : it->second.get();
 }
 
+bool OwnedBy(HWND t, HWND root) {
+  Wnd* w = Find(t);
+  for (int guard = 0; w && guard < 64; ++guard) {
+    HWND next = w->owner ? w->owner : w->parent;
+    if (!next) return false;
+    if (next == root || IsChild(root, next)) return true;
+    w = Find(next);
+  }
+  return false;
+}
+
 Wnd* FindOrSetError(HWND h) {
   Wnd* w = Find(h);
   if (!w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);

@@ -80,6 +80,9 @@ struct Wnd {
 
 Wnd* Find(HWND h);           // null when h names no live window
 Wnd* FindOrSetError(HWND h);  // same, and sets ERROR_INVALID_WINDOW_HANDLE when it fails
+// A top-level window shown for root (a dropped list, a pop-up): its owner chain reaches root or a
+// window inside it.
+bool OwnedBy(HWND t, HWND root);
 WndClass* FindClass(LPCWSTR name, HINSTANCE inst);
 void EnsureBuiltinClasses();
 void RegisterBuiltin(LPCWSTR name, WNDPROC proc, UINT style, int cbWndExtra);
