@@ -232,13 +232,23 @@ int qxvu::MulDiv16(int v, int mul, int div) {
   return (int)(p >= 0 ? (p + div / 2) / div : -((-p + div / 2) / div));
 }
 
+// A template given in memory has no size of its own: it is measured by reading it, so that the
+// search for the library template it copies compares no byte past its end.
+static WORD IdentifyTemplateInMemory(const void* tmpl, size_t* size) {
+  DialogTemplate t;
+  size_t used = 0;
+  *size = 0;
+  if (!ParseDialogTemplate(tmpl, (size_t)1 << 20, &t, nullptr, &used) || !used) return 0;
+  return IdentifyDialogTemplate(tmpl, size, used);
+}
+
 INT_PTR DialogBoxIndirectParamW(HINSTANCE inst, LPCDLGTEMPLATEW tmpl, HWND owner, DLGPROC proc, LPARAM param) {
   if (!tmpl) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
   }
   size_t size = 0;
-  WORD id = IdentifyDialogTemplate(tmpl, &size);
+  WORD id = IdentifyTemplateInMemory(tmpl, &size);
   HWND dlg = CreateDialogFromTemplate(inst, tmpl, size ? size : (1u << 20), owner, proc, param, true, id, u"");
   if (!dlg) return -1;
   return RunModalLoop(dlg, owner);
@@ -282,7 +292,7 @@ HWND CreateDialogIndirectParamW(HINSTANCE inst, LPCDLGTEMPLATEW tmpl, HWND owner
     return nullptr;
   }
   size_t size = 0;
-  WORD id = IdentifyDialogTemplate(tmpl, &size);
+  WORD id = IdentifyTemplateInMemory(tmpl, &size);
   return CreateDialogFromTemplate(inst, tmpl, size ? size : (1u << 20), owner, proc, param, false, id, u"");
 }
 

@@ -13,14 +13,14 @@ constexpr int16_t kOutputBins[13][2] = {{258, 259}, {260, 271}, {261, 272}, {262
                                         {264, 273}, {265, 275}, {266, 277}, {267, 278}, {268, 279},
                                         {269, 280}, {270, 281}, {282, 282}};
 
-// Folding mode to its flag in the request.
-int32_t* FoldingFlag(PrinterViewRequest* r, int mode) {
-  if (mode >= 3 && mode <= 6) return &r->foldingMode3To6[mode - 3];
-  if (mode == 15) return &r->foldingMode15_13_14[0];
-  if (mode == 13 || mode == 14) return &r->foldingMode15_13_14[mode - 12];
-  if (mode == 1 || mode == 2) return &r->foldingMode1_2[mode - 1];
-  if (mode >= 7 && mode <= 12) return &r->foldingMode7To12[mode - 7];
-  return nullptr;
+// Sets the flag of a folding mode in the request. The request is packed: its flags are written
+// as members, never through a pointer, which would not know they may stand unaligned.
+void MarkFolding(PrinterViewRequest* r, int mode) {
+  if (mode >= 3 && mode <= 6) r->foldingMode3To6[mode - 3] = 1;
+  else if (mode == 15) r->foldingMode15_13_14[0] = 1;
+  else if (mode == 13 || mode == 14) r->foldingMode15_13_14[mode - 12] = 1;
+  else if (mode == 1 || mode == 2) r->foldingMode1_2[mode - 1] = 1;
+  else if (mode >= 7 && mode <= 12) r->foldingMode7To12[mode - 7] = 1;
 }
 
 void MarkInsertTray(PrinterViewRequest* r, BOOL on, int tray) {
@@ -52,6 +52,5 @@ void BuildPrinterViewRequest(const PageContext* context, const FeatureRecord* re
   MarkInsertTray(request, doc->CoverMFP_bPIBCover, doc->CoverMFP_nPIBCoverTray);
   request->bTrim = doc->bTrim ? 1 : 0;
   request->bFolding = doc->bFolding ? 1 : 0;
-  if (doc->bFolding)
-    if (int32_t* flag = FoldingFlag(request, doc->nFoldingMode)) *flag = 1;
+  if (doc->bFolding) MarkFolding(request, doc->nFoldingMode);
 }
