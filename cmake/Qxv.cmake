@@ -146,6 +146,18 @@ foreach(seconds 120 300 600 900)
   math(EXPR QXV_TIMEOUT_${seconds} "${seconds} * ${QXV_TIMEOUT_SCALE}")
 endforeach()
 
+# qxv_job_suite(TEST...): suites that print whole jobs through the driver's tools, hundreds of
+# driver processes each. Under the sanitizers their allocation stacks are unwound by frame
+# pointers (the project is built with them): leaks are still found and reported from the
+# allocating frame, and the library-named suppressions still match, while a full unwind at
+# every allocation makes each job more than ten times slower.
+function(qxv_job_suite)
+  if(QXV_SANITIZE)
+    set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+                 "ASAN_OPTIONS=string_append::fast_unwind_on_malloc=1")
+  endif()
+endfunction()
+
 # qxv_test(NAME SOURCES ... [LIBS ...] [DEPENDS targets...] [LABELS ...])
 # A GoogleTest program in the common output folder, run by ctest as one test. DEPENDS names
 # run-time-bound libraries the program loads by file name, so they are built before it runs.
