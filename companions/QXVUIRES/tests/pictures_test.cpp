@@ -6,6 +6,7 @@
 #include <string>
 
 #include "qxvroot.h"
+#include "qxvtestroot.h"
 #include "qxvtesttool.h"
 #include "windows.h"
 #include "wingdi.h"
@@ -134,12 +135,6 @@ TEST(Pictures, IconsOfTheListsLoadAtTheirSize) {
   }
 }
 
-std::string Write(const std::string& name, const std::string& text) {
-  std::string path = QxvRootDir() + "/" + name;
-  std::ofstream(path) << text;
-  return path;
-}
-
 // Loads a bitmap file that picturegen wrote.
 HBITMAP LoadFile(const std::string& path) {
   std::u16string p16;
@@ -157,7 +152,7 @@ SIZE SizeOf(HBITMAP b) {
 TEST(PictureGen, StripOfCellsWithItsMaskAndTheScriptNamingThem) {
   std::string dir = QxvRootDir() + "/picgen";
   ASSERT_EQ(RunCommandLine("mkdir -p '" + dir + "'").code, 0);
-  std::string table = Write("picgen.txt",
+  std::string table = WriteRootFile("picgen.txt",
                             "# a strip of three cells\n"
                             "strip 600 601 32x32 8 arrow-up,blank,arrow-down 2060C0  three items\n"
                             "icon 602 16x16 gear 808080  a gear\n");
@@ -193,7 +188,7 @@ TEST(PictureGen, StripOfCellsWithItsMaskAndTheScriptNamingThem) {
 TEST(PictureGen, SharedMasksAndSinglePictures) {
   std::string dir = QxvRootDir() + "/picgen2";
   ASSERT_EQ(RunCommandLine("mkdir -p '" + dir + "'").code, 0);
-  std::string table = Write("picgen2.txt",
+  std::string table = WriteRootFile("picgen2.txt",
                             "image 611 610 16x16 24 dot 2040E0  a dot over the shared mask\n"
                             "mask 610 16x16 chipmask  a square a little inside the picture\n"
                             "single 612 16x16 24 frame:1 303030  a frame on white\n");
@@ -235,12 +230,12 @@ TEST(PictureGen, BadRowsFailWithTheirLine) {
       {"frame 700 x", "unknown row kind frame"},
   };
   for (const auto& b : bad) {
-    std::string table = Write("picbad.txt", std::string("# first line\n") + b.row + "\n");
+    std::string table = WriteRootFile("picbad.txt", std::string("# first line\n") + b.row + "\n");
     ToolRun r = RunTool("picturegen", table + " " + QxvRootDir() + " " + QxvRootDir() + "/picbad.rc");
     EXPECT_EQ(r.code, 2) << b.row;
     EXPECT_NE(r.out.find(":2: " + std::string(b.why)), std::string::npos) << b.row << ": " << r.out;
   }
-  std::string twice = Write("pictwice.txt", "icon 700 16x16 info 3060C0 a\nicon 700 16x16 gear 3060C0 b\n");
+  std::string twice = WriteRootFile("pictwice.txt", "icon 700 16x16 info 3060C0 a\nicon 700 16x16 gear 3060C0 b\n");
   ToolRun r = RunTool("picturegen", twice + " " + QxvRootDir() + " " + QxvRootDir() + "/picbad.rc");
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.out.find(":2: id used twice"), std::string::npos) << r.out;

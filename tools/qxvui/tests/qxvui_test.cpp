@@ -14,6 +14,7 @@
 
 #include "qxvroot.h"
 #include "qxvstore.h"
+#include "qxvtestroot.h"
 #include "qxvtesttool.h"
 #include "qxvuiprinter.h"
 #include "winmodule.h"
@@ -26,14 +27,8 @@ namespace fs = std::filesystem;
 
 bool Has(const std::string& out, const std::string& what) { return out.find(what) != std::string::npos; }
 
-std::string Write(const std::string& name, const std::string& text) {
-  std::string path = QxvRootDir() + "/" + name;
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
-}
-
 TEST(QxvUi, TemplateRunsItsScriptAndListsTheControls) {
-  std::string script = Write("t200.txt",
+  std::string script = WriteRootFile("t200.txt",
                              "dialog 200\n"
                              "  type 1011 3\n"
                              "  click 1014\n"
@@ -58,7 +53,7 @@ TEST(QxvUi, TemplateRunsItsScriptAndListsTheControls) {
 
 TEST(QxvUi, TemplateAsksHelpByF1AndByItsCaptionsQuestionMark) {
   // The custom-size pop-up's template has the context-help style: its caption shows the "?".
-  std::string script = Write("t151.txt",
+  std::string script = WriteRootFile("t151.txt",
                              "dialog 151\n"
                              "  help 1336\n"
                              "  contexthelp 1241\n"
@@ -78,7 +73,7 @@ TEST(QxvUi, UsageAndFailures) {
   ToolRun missing = RunTool("qxvui", "template 65000");
   EXPECT_EQ(missing.code, 2);
   EXPECT_NE(missing.out.find("no template 65000"), std::string::npos) << missing.out;
-  std::string bad = Write("bad.txt", "dialog 200\n  png ../escape.png\n");
+  std::string bad = WriteRootFile("bad.txt", "dialog 200\n  png ../escape.png\n");
   ToolRun refused = RunTool("qxvui", "template 200 --script " + bad);
   EXPECT_EQ(refused.code, 2) << "a picture name with a folder is refused";
   EXPECT_EQ(RunTool("qxvui", "sheet --printer 'No Such Printer'").code, 2);
@@ -96,13 +91,13 @@ TEST(QxvUi, SheetPrintsTheResultAndTheChangedFields) {
                            "' --config-file QXVTSTPS.so --file '" + QxvRootDir() + "/u.prn' >/dev/null 2>&1")
                 .code,
             0);
-  std::string ok = Write("ok.txt", "dialog \"QXV Ui Test Printing Preferences\"\n  type 310 5\n  press ok\n");
+  std::string ok = WriteRootFile("ok.txt", "dialog \"QXV Ui Test Printing Preferences\"\n  type 310 5\n  press ok\n");
   std::string out = QxvRootDir() + "/out.dm";
   ToolRun r = RunTool("qxvui", "sheet --printer 'QXV Ui Test' --script " + ok + " -o " + out);
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("result IDOK\ndmCopies: 1 -> 5\n"), std::string::npos) << r.out;
   EXPECT_TRUE(fs::file_size(out, ec) > 0);
-  std::string cancel = Write("cancel.txt", "dialog \"QXV Ui Test Printing Preferences\"\n  type 310 8\n  cancel\n");
+  std::string cancel = WriteRootFile("cancel.txt", "dialog \"QXV Ui Test Printing Preferences\"\n  type 310 8\n  cancel\n");
   r = RunTool("qxvui", "sheet --printer 'QXV Ui Test' --devmode " + out + " --script " + cancel);
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_EQ(r.out.find("dmCopies"), std::string::npos) << "Cancel changes nothing: " << r.out;
@@ -124,12 +119,12 @@ TEST(QxvUi, SheetPrintsTheResultAndTheChangedFields) {
       {"longer.dm", longer, "is shorter than it says"},
   };
   for (const BadDevmode& b : bad) {
-    ToolRun refused = RunTool("qxvui", "sheet --printer 'QXV Ui Test' --devmode " + Write(b.name, b.bytes) + " --script " + cancel);
+    ToolRun refused = RunTool("qxvui", "sheet --printer 'QXV Ui Test' --devmode " + WriteRootFile(b.name, b.bytes) + " --script " + cancel);
     EXPECT_EQ(refused.code, 2) << b.name << "\n" << refused.out;
     EXPECT_NE(refused.out.find(b.says), std::string::npos) << b.name << "\n" << refused.out;
     EXPECT_EQ(refused.out.find("result "), std::string::npos) << b.name << "\n" << refused.out;
   }
-  std::string printer = Write("printer.txt", "dialog \"QXV Ui Test Properties\"\n  ok\n");
+  std::string printer = WriteRootFile("printer.txt", "dialog \"QXV Ui Test Properties\"\n  ok\n");
   r = RunTool("qxvui", "sheet --printer 'QXV Ui Test' --printer-sheet --script " + printer);
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("result IDOK\n"), std::string::npos) << r.out;
@@ -204,7 +199,7 @@ bool HasCaption(const Picture& p) {
 
 TEST(QxvUi, SheetScriptWritesEveryPageShownAndEveryPopup) {
   InstallPagesPrinter();
-  std::string script = Write("pages.txt",
+  std::string script = WriteRootFile("pages.txt",
                              "sheet\n"
                              "  type 310 4\n"
                              "  page 301\n"
@@ -263,7 +258,7 @@ TEST(QxvUi, SheetScriptWritesEveryPageShownAndEveryPopup) {
 TEST(QxvUi, PrinterSheetPrintsTheDeviceOptionsItChanged) {
   InstallPagesPrinter();
   // The added page flips nEMFSpool at OK: first from the driver's defaults, then back.
-  std::string ok = Write("devoption.txt", "sheet\n  page 200\n  press ok\ndialog 151\n  cancel\nmessagebox 1\n");
+  std::string ok = WriteRootFile("devoption.txt", "sheet\n  page 200\n  press ok\ndialog 151\n  cancel\nmessagebox 1\n");
   const std::string args = "sheet --printer 'QXV Ui Pages' --printer-sheet --add-page Tst_HiddenPageProc:200 --script " + ok;
   ToolRun first = RunTool("qxvui", args);
   EXPECT_EQ(first.code, 0) << first.out;
@@ -284,7 +279,7 @@ TEST(QxvUi, PrinterSheetPrintsTheDeviceOptionsItChanged) {
     EXPECT_FALSE(Has(r->out, "print.example")) << r->out;
   }
   // Cancel applies nothing, so nothing is listed.
-  std::string cancel = Write("devcancel.txt", "sheet\n  page 200\n  press cancel\ndialog 151\n  cancel\nmessagebox 1\n");
+  std::string cancel = WriteRootFile("devcancel.txt", "sheet\n  page 200\n  press cancel\ndialog 151\n  cancel\nmessagebox 1\n");
   ToolRun none = RunTool("qxvui", "sheet --printer 'QXV Ui Pages' --printer-sheet --add-page Tst_HiddenPageProc:200 --script " + cancel);
   EXPECT_TRUE(Has(none.out, "result IDCANCEL\n")) << none.out;
   EXPECT_FALSE(Has(none.out, "nEMFSpool")) << none.out;
@@ -312,7 +307,7 @@ TEST(QxvUi, AddPageAndPageStepsRefuseWhatIsNotThere) {
     EXPECT_TRUE(Has(r.out, c.says)) << c.args << "\n" << r.out;
   }
   // Without --add-page no sheet shows page 200.
-  std::string script = Write("nopage.txt",
+  std::string script = WriteRootFile("nopage.txt",
                              "sheet\n"
                              "  page 200\n"
                              "  cancel\n");
@@ -320,7 +315,7 @@ TEST(QxvUi, AddPageAndPageStepsRefuseWhatIsNotThere) {
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_TRUE(Has(r.out, "the sheet has no page 200")) << r.out;
   EXPECT_TRUE(Has(r.out, "result IDCANCEL")) << r.out;
-  std::string bad = Write("badsheet.txt", "sheet 5\n  ok\n");
+  std::string bad = WriteRootFile("badsheet.txt", "sheet 5\n  ok\n");
   EXPECT_EQ(RunTool("qxvui", printer + "--script " + bad).code, 2);
 }
 
@@ -339,7 +334,7 @@ void InstallDemoPrinter() {
 
 TEST(QxvUiShipped, SheetStepsReportHelpTipsAndStateOfThePageShown) {
   InstallDemoPrinter();
-  std::string script = Write("show.txt",
+  std::string script = WriteRootFile("show.txt",
                              "sheet\n"
                              "  page 200\n"
                              "  help 1014\n"
@@ -382,7 +377,7 @@ TEST(QxvUiShipped, EveryControlOfTheBasicPageIsFoundOnThePageTheSheetShows) {
   script += "  press cancel\n";
   // On the sheet, whose My Tab page (created first, hidden) holds some of the same ids: every
   // step finds the Basic page's own control, as it is there.
-  ToolRun r = RunTool("qxvui", "sheet --printer 'QXV Demo' --script " + Write("basic.txt", script));
+  ToolRun r = RunTool("qxvui", "sheet --printer 'QXV Demo' --script " + WriteRootFile("basic.txt", script));
   EXPECT_EQ(r.code, 0) << r.out;
   for (const std::string& line : lines) EXPECT_TRUE(Has(r.out, line + "\n")) << line << "\n" << r.out;
   EXPECT_FALSE(Has(r.out, "(not found)")) << r.out;
@@ -391,7 +386,7 @@ TEST(QxvUiShipped, EveryControlOfTheBasicPageIsFoundOnThePageTheSheetShows) {
 
 TEST(QxvUiShipped, DialogRunsAPopupThroughTheLauncherOfItsPage) {
   InstallDemoPrinter();
-  std::string answer = Write("answer.txt", "messagebox 1\n");
+  std::string answer = WriteRootFile("answer.txt", "messagebox 1\n");
   std::string dir = QxvRootDir() + "/popup";
   // No dialog procedure is built yet: the launcher tells the user so, as the pages would.
   ToolRun r = RunTool("qxvui", "dialog --printer 'QXV Demo' --id 151 --script " + answer + " --png " + dir);

@@ -43,12 +43,6 @@ std::string Source() {
   return s ? s : ".";
 }
 
-std::string Write(const std::string& name, const std::string& text) {
-  std::string path = QxvRootDir() + "/" + name;
-  std::ofstream(path) << text;
-  return path;
-}
-
 // The shipped device data file compiled again with some of its lines replaced (key -> new line;
 // an empty line drops the entry).
 std::string CompileModel(const std::string& folder, const std::vector<std::pair<std::string, std::string>>& edits) {
@@ -267,7 +261,7 @@ class Sheets : public testing::Test {
   }
 
   static ToolRun Sheet(const std::string& printer, const std::string& script, const std::string& extra = "") {
-    return RunTool("qxvui", "sheet --printer '" + printer + "' " + extra + " --script " + Write("s.txt", script));
+    return RunTool("qxvui", "sheet --printer '" + printer + "' " + extra + " --script " + WriteRootFile("s.txt", script));
   }
 };
 
@@ -350,12 +344,12 @@ TEST_F(Sheets, HeaderTitleAndPrinterSheetWrites) {
   // switch (16 bits at 5,720) of the one-byte block it replaced, which reads as zero-filled.
   ToolRun data = RunTool("qxvadmin", "get-data 'Sheet Printer' DevOption");
   ASSERT_EQ(data.code, 0) << data.out;
-  const std::string py = Write("devoption.py",
+  const std::string py = WriteRootFile("devoption.py",
                                "import struct,sys\n"
                                "t=sys.stdin.read().split(None,1)\n"
                                "b=bytes.fromhex(t[1])\n"
                                "print(t[0], len(b), struct.unpack_from('<h', b, 5720)[0])\n");
-  const std::string hex = Write("devoption.txt", data.out);
+  const std::string hex = WriteRootFile("devoption.txt", data.out);
   ToolRun parsed = RunCommandLine("python3 " + py + " < " + hex);
   EXPECT_EQ(parsed.out, "REG_BINARY 6684 0\n");
   ToolRun host = RunTool("qxvadmin", "get-data 'Sheet Printer' Host");
@@ -530,12 +524,12 @@ TEST_F(Sheets, DocumentInitPermissionStartPageAndTheDeviceUserRecord) {
 // The stored device-option block read by Python: size, option count and the first two ids.
 std::string DevOptionByPython(const std::string& printer) {
   ToolRun data = RunTool("qxvadmin", "get-data '" + printer + "' DevOption");
-  const std::string py = Write("devcount.py",
+  const std::string py = WriteRootFile("devcount.py",
                                "import struct,sys\n"
                                "t=sys.stdin.read().split(None,1)\n"
                                "b=bytes.fromhex(t[1])\n"
                                "print(len(b), *struct.unpack_from('<iii', b, 5852))\n");
-  return RunCommandLine("python3 " + py + " < " + Write("devcount.txt", data.out)).out;
+  return RunCommandLine("python3 " + py + " < " + WriteRootFile("devcount.txt", data.out)).out;
 }
 
 TEST_F(Sheets, PrinterSheetQueryRewritesTheDeviceOptionsUnlessItFails) {

@@ -8,6 +8,7 @@
 
 #include "qxvroot.h"
 #include "qxvstore.h"
+#include "qxvtestroot.h"
 #include "qxvtesttool.h"
 #include "qxvuiprinter.h"
 
@@ -16,12 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 
 bool Has(const std::string& out, const std::string& what) { return out.find(what) != std::string::npos; }
-
-std::string Write(const std::string& name, const std::string& text) {
-  std::string path = QxvRootDir() + "/" + name;
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
-}
 
 void InstallDemoPrinter() {
   static bool done = false;
@@ -34,7 +29,7 @@ void InstallDemoPrinter() {
 }
 
 ToolRun RunSheet(const std::string& name, const std::string& script, const std::string& png = "") {
-  std::string args = "sheet --printer 'QXV Demo' --script " + Write(name, script);
+  std::string args = "sheet --printer 'QXV Demo' --script " + WriteRootFile(name, script);
   if (!png.empty()) args += " --png " + png;
   return RunTool("qxvui", args);
 }
