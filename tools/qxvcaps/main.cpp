@@ -159,6 +159,8 @@ int main(int argc, char** argv) {
       query = argv[++i];
     } else if (a == "--plugin") {
       plugin = true;
+    } else if (a == "--help" || a == "-h") {
+      return Usage();
     } else if (a == "--raw" && i + 1 < argc) {
       raw = argv[++i];
     } else if (const Capability* c = FindCapability(a)) {

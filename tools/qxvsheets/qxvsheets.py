@@ -198,7 +198,7 @@ def main(argv):
     if len(args) == 3 and args[1] == "--pictures" and "%d" in args[2]:
         pictures = args[2]
         args = args[:1]
-    if len(args) != 1:
+    if len(args) != 1 or args[0] in ("--help", "-h"):
         sys.stderr.write("usage: qxvsheets PACKAGE.xps [--pictures NAME-%d.png]\n")
         return 1
     try:
