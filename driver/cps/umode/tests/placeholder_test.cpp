@@ -21,7 +21,7 @@
 #include "joblookups.h"
 #include "outpaper.h"
 #include "pagelist.h"
-#include "../src/paperlookups.h"
+#include "../src/lookups/paperlookups.h"
 #include "qxvroot.h"
 #include "qxvtestprinter.h"
 #include "rulesupport.h"

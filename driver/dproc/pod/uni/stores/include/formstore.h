@@ -10,7 +10,7 @@
 #pragma once
 
 #include "devicerecords.h"
-#include "formfile.h"
+#include "formfileheader.h"
 #include "privatedevmode.h"
 #include "windows.h"
 #include "winreg.h"

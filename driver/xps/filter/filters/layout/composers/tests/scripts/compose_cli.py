@@ -10,7 +10,7 @@ import subprocess
 import sys
 import zipfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "common", "testsupport"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "..", "common", "testsupport"))
 import pipejob  # noqa: E402  (the PNG reader)
 
 BIN = sys.argv[1]

@@ -9,7 +9,7 @@
 #include "comref.h"
 #include "devmodecheck.h"
 #include "featurerecord.h"
-#include "formfiledialog.h"
+#include "formfilerequest.h"
 #include "jobidentifier.h"
 #include "keywordtables.h"
 #include "oempdevjob.h"
