@@ -5,6 +5,10 @@
 #include "winprocess.h"
 #include "xdexception.h"
 
+bool CBlackPageRewriter::ExaminesAttribute(std::string_view, std::string_view name) {
+  return name == "Fill" || name == "Stroke" || name == "Color";
+}
+
 HRESULT CBlackPageRewriter::RewriteAttribute(std::u16string_view element, std::u16string_view name, const std::u16string& value,
                                              std::u16string* newValue, bool* changed) {
   *changed = false;

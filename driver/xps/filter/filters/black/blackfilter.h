@@ -18,6 +18,8 @@ class CBlackPageRewriter final : public CPageMarkupRewriter {
       : CPageMarkupRewriter(target, std::move(pageUri), std::move(partUri), renames), m_blackTarget(blackTarget) {}
 
  protected:
+  // Only colour attributes can turn black.
+  bool ExaminesAttribute(std::string_view element, std::string_view name) override;
   HRESULT RewriteAttribute(std::u16string_view element, std::u16string_view name, const std::u16string& value,
                            std::u16string* newValue, bool* changed) override;
 

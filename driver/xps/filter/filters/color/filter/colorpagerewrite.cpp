@@ -292,6 +292,10 @@ CColorPageRewriter::CColorPageRewriter(IPrintWriteStream* target, std::u16string
   SetRewriteFailuresFailElement(true);
 }
 
+bool CColorPageRewriter::ExaminesAttribute(std::string_view, std::string_view name) {
+  return name == "Color" || name == "Fill" || name == "Stroke" || name == "ImageSource";
+}
+
 HRESULT CColorPageRewriter::RewriteAttribute(std::u16string_view, std::u16string_view name, const std::u16string& value,
                                              std::u16string* newValue, bool* changed) {
   *changed = false;

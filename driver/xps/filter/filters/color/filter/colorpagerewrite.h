@@ -116,6 +116,8 @@ class CColorPageRewriter final : public CPageMarkupRewriter {
                      ImageAttributeHandler* images, ColorAttributeHandler* colors, DictionaryAttributeHandler* dictionaries);
 
  protected:
+  // Colours and image sources; every other attribute is copied as it is.
+  bool ExaminesAttribute(std::string_view element, std::string_view name) override;
   HRESULT RewriteAttribute(std::u16string_view element, std::u16string_view name, const std::u16string& value,
                            std::u16string* newValue, bool* changed) override;
   HRESULT RewriteDictionarySource(const std::u16string& value, std::u16string* newValue) override;
