@@ -76,6 +76,12 @@ def report_page(n):
     out.append('<Path Data="M 80,560 L 176,560 176,656 80,656 Z"><Path.Fill><ImageBrush ImageSource="/Resources/Images/rgb.png" '
                'Viewbox="0,0,8,8" ViewboxUnits="Absolute" Viewport="80,560,96,96" ViewportUnits="Absolute"/></Path.Fill></Path>')
     out.append('<Path Fill="{StaticResource Accent}" Data="M 72,820 L 540,820 540,824 72,824 Z"/>')
+    # Texts a copy must escape again as they were: non-ASCII, quotes, markup characters, tab and
+    # line breaks as character references; a colour with blanks around it; a link.
+    out.append(f'<Glyphs OriginX="72" OriginY="860" FontRenderingEmSize="10" FontUri="{fx.FONT_PART}" Fill=" #FF203040 " '
+               'UnicodeString="R\u00e9sum\u00e9 \u2014 \u201c5 \u20ac\u201d &lt;b&gt; it&apos;s &quot;q&quot;&#9;t&#10;n&#13;"/>')
+    out.append('<Path Fill="#FF000000" Data="M 72,880 L 90,880 90,890 72,890 Z" '
+               'FixedPage.NavigateUri="http://example.com/r\u00e9sum\u00e9?a=1&amp;b=&quot;2&quot;"/>')
     res = '<ResourceDictionary><SolidColorBrush x:Key="Accent" Color="#FFCC3300"/></ResourceDictionary>'
     return fx.page_markup("".join(out), res)
 
@@ -97,11 +103,15 @@ def black_package():
     """Colours in every place print with black looks: attributes, brushes, a shared dictionary."""
     p = fx.Package()
     p.add_font()
+    p.add_part("/Resources/Images/rgb.png", "image/png", make_patterns.checker_rgb())
     shared = "/Documents/1/Resources/shared.dict"
     p.add_part(shared, fx.T_DICT, fx.dictionary(
         '<SolidColorBrush x:Key="RedBrush" Color="#FFFF0000"/><LinearGradientBrush x:Key="Ramp" MappingMode="Absolute" '
         'StartPoint="0,0" EndPoint="100,0"><LinearGradientBrush.GradientStops><GradientStop Color="#FF00FF00" Offset="0"/>'
-        '<GradientStop Color="#FFFFFFFF" Offset="1"/></LinearGradientBrush.GradientStops></LinearGradientBrush>'))
+        '<GradientStop Color="#FFFFFFFF" Offset="1"/></LinearGradientBrush.GradientStops></LinearGradientBrush>'
+        # An image named relative to the dictionary, which a copy under another name must make absolute.
+        '<ImageBrush x:Key="Photo" ImageSource="../../../Resources/Images/rgb.png" Viewbox="0,0,8,8" ViewboxUnits="Absolute" '
+        'Viewport="0,0,96,96" ViewportUnits="Absolute" TileMode="Tile"/>'))
     p.add_document()
     box = 'Data="M 10,10 L 300,10 300,100 10,100 Z"'
     body = (f'<Path Fill="#FFFF0000" {box}/><Path Stroke="#80FF8000" StrokeThickness="4" {box}/>'
@@ -110,10 +120,10 @@ def black_package():
             f'ViewportUnits="Absolute" TileMode="Tile"><VisualBrush.Visual><Path Fill="#FF123456" Data="M 0,0 L 5,0 5,5 Z"/>'
             f'</VisualBrush.Visual></VisualBrush></Path.Fill></Path>'
             f'<Glyphs Fill="#FF0000FF" FontUri="{fx.FONT_PART}" FontRenderingEmSize="24" OriginX="20" OriginY="200" '
-            f'UnicodeString="a&lt;b &amp; c"/>')
+            f'UnicodeString="a&lt;b &amp; c"/><Path Fill="{{StaticResource Photo}}" {box}/>')
     res = f'<ResourceDictionary Source="{shared}"/>'
     for _ in range(3):
-        p.add_page(fx.page_markup(body, res), resources=[fx.FONT_PART, shared])
+        p.add_page(fx.page_markup(body, res), resources=[fx.FONT_PART, shared, "/Resources/Images/rgb.png"])
     return p
 
 
