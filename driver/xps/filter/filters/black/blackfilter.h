@@ -5,6 +5,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <unordered_map>
 
 #include "blackrule.h"
 #include "pagerewriteprocessor.h"
@@ -25,6 +27,8 @@ class CBlackPageRewriter final : public CPageMarkupRewriter {
 
  private:
   PrintWithBlackTarget m_blackTarget;
+  // The colours the rule reached on this part, as read, with what each became (nullopt: kept).
+  std::unordered_map<std::u16string, std::optional<std::u16string>> m_converted;
 };
 
 class CBlackPageProcessor final : public CPageRewriteProcessor {

@@ -71,6 +71,8 @@ class CPageMarkupRewriter : public CSaxUtf8MarkupWriter {
   const DictionaryRenameTable* m_renames;
   std::string m_current;     // the element last started
   std::string m_text;        // the tag being written
+  std::string m_element;     // the name of the element last written, and as UTF-16
+  std::u16string m_element16;
   bool m_open = false;       // its start tag still waits for ">" or "/>"
   bool m_strictRewrite = false;
   std::u16string m_failure;

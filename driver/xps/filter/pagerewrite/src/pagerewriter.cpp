@@ -120,7 +120,12 @@ HRESULT CPageMarkupRewriter::RuleAttribute(std::u16string_view element, std::u16
 HRESULT CPageMarkupRewriter::WriteStartTag(const SaxUtf8Name& element, const SaxUtf8Attribute* attributes, int count) {
   if (count > 0 && !attributes) return E_POINTER;
   const std::string_view qName = element.qName;
-  const std::u16string element16 = Utf8ToUtf16(qName);
+  // Elements come in runs of one name (Path after Path): the UTF-16 name is made once a run.
+  if (qName != m_element) {
+    m_element.assign(qName);
+    m_element16 = Utf8ToUtf16(qName);
+  }
+  const std::u16string& element16 = m_element16;
   std::string& text = m_text;
   text.clear();
   if (m_open) text += '>';
