@@ -81,6 +81,7 @@ void Pdftopdf4Up(benchmark::State& state) {
     state.SetIterationTime(last.seconds);
   }
   state.counters["pages/s"] = benchmark::Counter(200.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["cpu_s"] = last.cpuSeconds;
   state.counters["peak_KiB"] = double(last.peakKiB);
 }
 
@@ -99,6 +100,7 @@ void SaxDeflateFloor(benchmark::State& state, XpsInput input) {
     }
     state.SetIterationTime(last.seconds);
   }
+  state.counters["cpu_s"] = last.cpuSeconds;
   state.counters["peak_KiB"] = double(last.peakKiB);
 }
 
@@ -119,6 +121,7 @@ void LayoutFilter4in1(benchmark::State& state, XpsInput input, const char* floor
   }
   if (ReadFile(log).find(": 50 pages ") == std::string::npos) state.SkipWithError("the 200 pages did not make 50 sheets");
   state.counters["pages/s"] = benchmark::Counter(200.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["cpu_s"] = last.cpuSeconds;
   state.counters["peak_KiB"] = double(last.peakKiB);
 }
 
