@@ -1,10 +1,10 @@
-// 4-in-1 of a 200-page document: the layout filter in the pipeline host (between the two
-// pass-through filters of qxvpipe's layout chain) against cups-filters' pdftopdf with
-// number-up=4 on the same document as a PDF, the floor. The XPS is made from that PDF by
-// Ghostscript. Peak memory is reported with each (the host's own, pdftopdf's as a child).
+// 4-in-1 of a 200-page document: the layout filter in qxvpipe (between the two pass-through
+// filters of its layout chain) against the floor, the bare library calls of the same work on the
+// same pages (qxv_saxdeflate_floor: inflate, libxml2 SAX parse, zlib deflate), and against
+// cups-filters' pdftopdf with number-up=4 on the same document as a PDF, for comparison. Two
+// inputs: the XPS Ghostscript makes from that PDF, and the Glyphs report of glyphsreport.h. Each
+// program runs as a process of its own, so that each peak memory is that process's alone.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +12,8 @@
 #include <string>
 
 #include "benchdir.h"
-#include "xpspipeline.h"
+#include "childrun.h"
+#include "glyphsreport.h"
 
 namespace {
 
@@ -59,10 +60,9 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-long PeakKiB(int who) {
-  rusage u{};
-  getrusage(who, &u);
-  return u.ru_maxrss;
+const std::string& GlyphsXps() {
+  static std::string path = MakeGlyphsReport(Workdir());
+  return path;
 }
 
 void Pdftopdf4Up(benchmark::State& state) {
@@ -71,44 +71,74 @@ void Pdftopdf4Up(benchmark::State& state) {
     return;
   }
   const Inputs& in = Input();
-  std::string out = Workdir() + "/pdftopdf-out.pdf";
-  std::string cmd = std::string(kPdftopdf) + " 1 bench bench 1 'number-up=4' '" + in.pdf + "' > '" + out + "' 2>/dev/null";
+  ChildRun last;
   for (auto _ : state) {
-    if (std::system(cmd.c_str()) != 0) {
+    last = RunChild({kPdftopdf, "1", "bench", "bench", "1", "number-up=4", in.pdf}, Workdir() + "/pdftopdf-out.pdf");
+    if (!last.ok) {
       state.SkipWithError("pdftopdf failed");
       return;
     }
+    state.SetIterationTime(last.seconds);
   }
-  state.counters["pages/s"] = benchmark::Counter(200.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["peak_KiB"] = static_cast<double>(PeakKiB(RUSAGE_CHILDREN));
+  state.counters["pages/s"] = benchmark::Counter(200.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["cpu_s"] = last.cpuSeconds;
+  state.counters["peak_KiB"] = double(last.peakKiB);
 }
 
-void LayoutFilter4in1(benchmark::State& state) {
-  const Inputs& in = Input();
-  std::string out = Workdir() + "/layout-out.xps";
-  xpshost::PipelineConfig config = xpshost::PipelineConfig::Load(BenchBinDir() + "/qxvpipe-layout.xml");
-  xpshost::JobSettings settings;
-  settings.jobTicket = ReadFile(BenchBinDir() + "/tickets/4in1.xml");
-  state.SetLabel(FloorLabel("Pdftopdf4Up", 1));
-  size_t pages = 0;
+using XpsInput = const std::string& (*)();
+const std::string& GhostscriptXps() { return Input().xps; }
+
+// The bare library calls of a 4-in-1 over the same XPS: inflate, SAX parse, deflate.
+void SaxDeflateFloor(benchmark::State& state, XpsInput input) {
+  const std::string& in = input();
+  ChildRun last;
   for (auto _ : state) {
-    xpshost::JobResult r = xpshost::PipelineJob(config, settings).Run(in.xps, out);
-    if (!r.ok()) {
-      state.SkipWithError(r.Message(in.xps).c_str());
+    last = RunChild({BenchBinDir() + "/qxv_saxdeflate_floor", in, Workdir() + "/saxdeflate-out"});
+    if (!last.ok) {
+      state.SkipWithError("qxv_saxdeflate_floor failed");
       return;
     }
-    if (r.pagesWritten != 50) {
-      state.SkipWithError("the 200 pages did not make 50 sheets");
-      return;
-    }
-    pages += 200;
+    state.SetIterationTime(last.seconds);
   }
-  state.counters["pages/s"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
-  state.counters["peak_KiB"] = static_cast<double>(PeakKiB(RUSAGE_SELF));
+  state.counters["cpu_s"] = last.cpuSeconds;
+  state.counters["peak_KiB"] = double(last.peakKiB);
+}
+
+// qxvpipe with the layout chain and the 4-in-1 ticket; the 200 pages make 50 sheets.
+void LayoutFilter4in1(benchmark::State& state, XpsInput input, const char* floorName) {
+  const std::string& in = input();
+  const std::string bin = BenchBinDir(), out = Workdir() + "/layout-out.xps", log = Workdir() + "/layout-out.txt";
+  state.SetLabel(FloorLabel(floorName, 1.3));
+  ChildRun last;
+  for (auto _ : state) {
+    last = RunChild({bin + "/qxvpipe", "--config", bin + "/qxvpipe-layout.xml", "--job-ticket", bin + "/tickets/4in1.xml", in, out},
+                    log);
+    if (!last.ok) {
+      state.SkipWithError("qxvpipe failed on the 4-in-1 job");
+      return;
+    }
+    state.SetIterationTime(last.seconds);
+  }
+  if (ReadFile(log).find(": 50 pages ") == std::string::npos) state.SkipWithError("the 200 pages did not make 50 sheets");
+  state.counters["pages/s"] = benchmark::Counter(200.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["cpu_s"] = last.cpuSeconds;
+  state.counters["peak_KiB"] = double(last.peakKiB);
 }
 
 }  // namespace
 
-BENCHMARK(Pdftopdf4Up)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(LayoutFilter4in1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::RegisterBenchmark("Pdftopdf4Up", Pdftopdf4Up)->Unit(benchmark::kMillisecond)->UseManualTime();
+  benchmark::RegisterBenchmark("SaxDeflate/ghostscript", SaxDeflateFloor, &GhostscriptXps)
+      ->Unit(benchmark::kMillisecond)->UseManualTime();
+  benchmark::RegisterBenchmark("LayoutFilter4in1/ghostscript", LayoutFilter4in1, &GhostscriptXps, "SaxDeflate/ghostscript")
+      ->Unit(benchmark::kMillisecond)->UseManualTime();
+  benchmark::RegisterBenchmark("SaxDeflate/glyphs", SaxDeflateFloor, &GlyphsXps)->Unit(benchmark::kMillisecond)->UseManualTime();
+  benchmark::RegisterBenchmark("LayoutFilter4in1/glyphs", LayoutFilter4in1, &GlyphsXps, "SaxDeflate/glyphs")
+      ->Unit(benchmark::kMillisecond)->UseManualTime();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,31 +1,30 @@
-// The print path: a 200-page Ghostscript document through the driver's whole filter chain with
-// every filter at work (an overlay form behind each page, blank-page removal, a tab sheet, 4-in-1,
-// a job header, fine patterns, text and graphics in black, host colour management, clean-up and
-// ticket inheritance), against two floors measured in the same run: the package layer's own read
-// and rewrite of the document, and Python's zipfile rewriting the same archive entry by entry.
-// PrintPath reports both multiples (x_floor, x_python) and the process's peak memory.
+// The print path: a 200-page document through the driver's whole filter chain with every filter
+// at work (an overlay form behind each page, blank-page removal, a tab sheet, 4-in-1, a job
+// header, fine patterns, text and graphics in black, host colour management, clean-up and ticket
+// inheritance), against two floors measured in the same run: the package layer's own read and
+// rewrite of the document (qxv_package_floor), and Python's zipfile rewriting the same archive
+// entry by entry, deflating every entry at the package writer's level as the chain's writer does.
+// Two inputs: a report Ghostscript turned into XPS (its text drawn as 1-unit rectangles and
+// images) and a report of Glyphs text made by the project's text toolkit (qxvtext). The chain
+// (qxvpipe), the floor and Python each run as a process of their own, so that each peak memory
+// is that process's alone; PrintPath reports its multiples of the floor's wall time, CPU time and
+// peak memory, and of Python's wall time.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "benchdir.h"
-#include "packagefloor.h"
+#include "childrun.h"
+#include "glyphsreport.h"
 #include "qxvroot.h"
-#include "winprocess.h"
-#include "winsecurity.h"
-#include "xpspackage.h"
-#include "xpspipeline.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 std::string Workdir() {
   std::string d = fs::temp_directory_path().string() + "/qxv-printpath-bench";
@@ -120,73 +119,91 @@ const std::string& JobTicket() {
   return ticket;
 }
 
-long PeakKiB() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
+const std::string& GlyphsInput() {
+  static std::string path = MakeGlyphsReport(Workdir());
+  return path;
 }
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-// Python's zipfile: every entry read and written again, deflated.
-void PythonRewrite(const std::string& in, const std::string& out) {
-  Run("python3 -c \"import sys, zipfile\n"
-      "with zipfile.ZipFile(sys.argv[1]) as a, zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED) as b:\n"
-      "    [b.writestr(i, a.read(i)) for i in a.infolist()]\" '" + in + "' '" + out + "'");
+// Python's zipfile: every entry read and written again, deflated at the package writer's level
+// (the fastest) whatever the entry was stored as, as the chain's writer does.
+ChildRun PythonRewrite(const std::string& in, const std::string& out) {
+  return RunChild({"/usr/bin/python3", "-c",
+                   "import sys, zipfile\n"
+                   "with zipfile.ZipFile(sys.argv[1]) as a, zipfile.ZipFile(sys.argv[2], 'w') as b:\n"
+                   "    [b.writestr(i.filename, a.read(i), zipfile.ZIP_DEFLATED, 1) for i in a.infolist()]\n",
+                   in, out});
 }
 
-xpshost::JobResult WholeChain(const std::string& in, const std::string& out, HANDLE token) {
-  static xpshost::PipelineConfig config = xpshost::PipelineConfig::Load(BenchBinDir() + "/QXVPIPE.xml");
-  xpshost::JobSettings settings;
-  settings.jobTicket = JobTicket();
-  settings.userToken = token;
-  return xpshost::PipelineJob(config, settings).Run(in, out);
+ChildRun PackageFloor(const std::string& in, const std::string& out) {
+  return RunChild({BenchBinDir() + "/qxv_package_floor", in, out});
 }
 
-void Floor(benchmark::State& state) {
-  const std::string& in = Input();
-  for (auto _ : state) RewritePackage(in, Workdir() + "/floor-out.xps");
-  state.counters["peak_KiB"] = static_cast<double>(PeakKiB());
+// qxvpipe with the driver's chain and the every-filter job ticket.
+ChildRun WholeChain(const std::string& in, const std::string& out) {
+  const std::string ticket = Workdir() + "/every-filter.xml";
+  if (!fs::exists(ticket)) std::ofstream(ticket) << JobTicket();
+  const std::string bin = BenchBinDir();
+  return RunChild({bin + "/qxvpipe", "--config", bin + "/QXVPIPE.xml", "--job-ticket", ticket, in, out});
 }
 
-void PrintPath(benchmark::State& state) {
-  const std::string& in = Input();
+using InputMaker = const std::string& (*)();
+
+void Floor(benchmark::State& state, InputMaker input) {
+  const std::string& in = input();
+  ChildRun last;
+  for (auto _ : state) {
+    last = PackageFloor(in, Workdir() + "/floor-out.xps");
+    if (!last.ok) {
+      state.SkipWithError("qxv_package_floor failed");
+      return;
+    }
+    state.SetIterationTime(last.seconds);
+  }
+  state.counters["cpu_s"] = last.cpuSeconds;
+  state.counters["peak_KiB"] = double(last.peakKiB);
+}
+
+void PrintPath(benchmark::State& state, InputMaker input, const char* floorName) {
+  const std::string& in = input();
   const std::string dir = Workdir();
   JobTicket();
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ALL_ACCESS, &token)) token = nullptr;
-  state.SetLabel(FloorLabel("Floor"));
-  double floor = 0, python = 0, chain = 0;
-  size_t pages = 0;
+  state.SetLabel(FloorLabel(floorName, 3));
+  double floor = 0, floorCpu = 0, python = 0, chain = 0, chainCpu = 0;
+  long floorPeak = 0, chainPeak = 0;
   for (auto _ : state) {
-    auto t = Clock::now();
-    RewritePackage(in, dir + "/floor-out.xps");
-    floor += Seconds(t);
-    t = Clock::now();
-    PythonRewrite(in, dir + "/python-out.xps");
-    python += Seconds(t);
-    t = Clock::now();
-    xpshost::JobResult r = WholeChain(in, dir + "/chain-out.xps", token);
-    const double took = Seconds(t);
-    chain += took;
-    if (!r.ok()) {
-      state.SkipWithError(r.Message(in).c_str());
-      break;
+    // Interleaved, so that the floors and the chain meet the same load of the machine.
+    ChildRun f = PackageFloor(in, dir + "/floor-out.xps");
+    ChildRun p = PythonRewrite(in, dir + "/python-out.xps");
+    ChildRun c = WholeChain(in, dir + "/chain-out.xps");
+    if (!f.ok || !p.ok || !c.ok) {
+      state.SkipWithError(!c.ok ? "qxvpipe failed on the every-filter job" : "a floor failed");
+      return;
     }
-    pages += r.pagesWritten;
-    state.SetIterationTime(took);
+    floor += f.seconds, floorCpu += f.cpuSeconds, python += p.seconds, chain += c.seconds, chainCpu += c.cpuSeconds;
+    floorPeak = std::max(floorPeak, f.peakKiB), chainPeak = std::max(chainPeak, c.peakKiB);
+    state.SetIterationTime(c.seconds);
   }
-  if (token) QxvCloseToken(token);
-  if (chain > 0) {
-    state.counters["x_floor"] = chain / floor;
-    state.counters["x_python"] = chain / python;
-    state.counters["sheets/s"] = benchmark::Counter(static_cast<double>(pages) / chain);
-  }
-  state.counters["peak_KiB"] = static_cast<double>(PeakKiB());
+  state.counters["x_floor"] = chain / floor;
+  state.counters["x_floor_cpu"] = chainCpu / floorCpu;
+  state.counters["x_floor_peak"] = double(chainPeak) / double(floorPeak);
+  state.counters["x_python"] = chain / python;
+  state.counters["cpu_s"] = chainCpu / double(state.iterations());
+  state.counters["peak_KiB"] = double(chainPeak);
 }
 
 }  // namespace
 
-BENCHMARK(Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(PrintPath)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK_MAIN();
+// Names without arguments: scripts/bench finds a floor by the name in the label.
+int main(int argc, char** argv) {
+  benchmark::RegisterBenchmark("Floor/ghostscript", Floor, &Input)->Unit(benchmark::kMillisecond)->UseManualTime();
+  benchmark::RegisterBenchmark("PrintPath/ghostscript", PrintPath, &Input, "Floor/ghostscript")
+      ->Unit(benchmark::kMillisecond)->UseManualTime();
+  benchmark::RegisterBenchmark("Floor/glyphs", Floor, &GlyphsInput)->Unit(benchmark::kMillisecond)->UseManualTime();
+  benchmark::RegisterBenchmark("PrintPath/glyphs", PrintPath, &GlyphsInput, "Floor/glyphs")
+      ->Unit(benchmark::kMillisecond)->UseManualTime();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

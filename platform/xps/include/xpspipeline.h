@@ -47,6 +47,9 @@ struct JobSettings {
   bool isPrintPreview = false;
   std::u16string previewPrinterName;
   size_t queueDepth = 4;  // parts in flight between two filters
+  // Bytes the parts in flight between two filters hold in memory (what filters wrote into them;
+  // 0: no bound). A part above it passes alone.
+  uint64_t queueBytes = uint64_t(16) << 20;
   // Called on the writing thread after each page is written (pages so far).
   std::function<void(size_t)> onPage;
 };

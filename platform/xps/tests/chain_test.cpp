@@ -12,6 +12,7 @@
 #include <fstream>
 #include <thread>
 
+#include "endpoints.h"
 #include "fontpackages.h"
 #include "jobstate.h"
 #include "parts.h"
@@ -358,6 +359,67 @@ TEST(HostParts, AWrittenPartAboveTheHeldBoundFailsWithItsName) {
   stream->Close();
   stream->Release();
   part->Release();
+}
+
+// The queue between two filters holds at most its parts and at most its bytes of what filters
+// wrote; a part heavier than the whole bound passes alone, and parts the input holds weigh nothing.
+TEST(HostParts, TheQueueBetweenFiltersIsBoundedByPartsAndByBytes) {
+  auto job = std::make_shared<xpshost::JobState>();
+  // A page written by a filter, of `mib` MiB of markup.
+  auto page = [&](int n, size_t mib) {
+    IUnknown* part = nullptr;
+    IPrintWriteStream* stream = nullptr;
+    std::u16string uri = u"/Documents/1/Pages/" + std::u16string(1, char16_t(u'0' + n)) + u".fpage";
+    EXPECT_EQ(xpshost::MakeEmptyPart(uri.c_str(), IID_IFixedPage, reinterpret_cast<void**>(&part), &stream, job), S_OK);
+    std::vector<uint8_t> block(mib << 20, ' ');
+    ULONG written = 0;
+    if (!block.empty()) {
+      EXPECT_EQ(stream->WriteBytes(block.data(), ULONG(block.size()), &written), S_OK);
+    }
+    stream->Close();
+    stream->Release();
+    return ComRef<IUnknown>(part, false);
+  };
+  struct Case {
+    const char* what;
+    std::vector<size_t> mib;  // the pages sent, in order
+    size_t admitted;          // how many are in the queue before the reader takes one
+  };
+  const Case cases[] = {
+      {"small parts: the count bounds", {0, 0, 0, 0, 0}, 4},
+      {"6 MiB parts: two fill 16 MiB", {6, 6, 6}, 2},
+      {"a 20 MiB part passes alone into the empty queue", {20, 1}, 1},
+      {"1 MiB after 15 MiB fits, the next does not", {15, 1, 1}, 2},
+  };
+  for (const Case& c : cases) {
+    xpshost::QueueHandle q = xpshost::NewPartQueue(4, uint64_t(16) << 20, job);
+    ComRef<IXpsDocumentConsumer> writer(q.writer, false);
+    ComRef<IXpsDocumentProvider> reader(q.reader, false);
+    std::vector<ComRef<IUnknown>> pages;
+    for (size_t i = 0; i < c.mib.size(); ++i) pages.push_back(page(int(i + 1), c.mib[i]));
+    std::atomic<size_t> sent{0};
+    std::thread sender([&] {
+      for (auto& p : pages) {
+        ComRef<IFixedPage> fp;
+        ASSERT_EQ(p->QueryInterface(IID_IFixedPage, fp.OutVoid()), S_OK);
+        if (FAILED(writer->SendFixedPage(fp.Get()))) return;
+        ++sent;
+      }
+      writer->CloseSender();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(sent.load(), c.admitted) << c.what;
+    size_t taken = 0;
+    for (;;) {
+      IUnknown* got = nullptr;
+      ASSERT_EQ(reader->GetXpsPart(&got), S_OK) << c.what;
+      if (!got) break;
+      got->Release();
+      ++taken;
+    }
+    sender.join();
+    EXPECT_EQ(taken, c.mib.size()) << c.what << ": every part comes through";
+  }
 }
 
 TEST(Chain, AFailingFilterStopsTheJobWithItsResult) {

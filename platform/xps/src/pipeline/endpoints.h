@@ -34,7 +34,8 @@ struct QueueHandle {
   IXpsDocumentProvider* reader;    // one reference
   Abortable* control;              // lives as long as either end
 };
-QueueHandle NewPartQueue(size_t capacity, std::shared_ptr<JobState> job);
+// At most `capacity` parts and `byteCapacity` bytes held in memory by them (0: no bound by bytes).
+QueueHandle NewPartQueue(size_t capacity, uint64_t byteCapacity, std::shared_ptr<JobState> job);
 
 struct SinkHandle {
   IXpsDocumentConsumer* consumer;  // one reference

@@ -152,7 +152,7 @@ JobResult PipelineJob::Run(const std::string& inputPath, const std::string& outp
   std::vector<ComRef<IXpsDocumentProvider>> readers{sourceRef};
   std::vector<ComRef<IXpsDocumentConsumer>> writers;
   for (size_t i = 0; i + 1 < n; ++i) {
-    QueueHandle q = NewPartQueue(settings_.queueDepth, job);
+    QueueHandle q = NewPartQueue(settings_.queueDepth, settings_.queueBytes, job);
     writers.emplace_back(q.writer, false);
     readers.emplace_back(q.reader, false);
     running->endpoints.push_back(q.control);

@@ -5,11 +5,29 @@
 #include "winprocess.h"
 #include "xdexception.h"
 
+bool CBlackPageRewriter::ExaminesAttribute(std::string_view, std::string_view name) {
+  return name == "Fill" || name == "Stroke" || name == "Color";
+}
+
 HRESULT CBlackPageRewriter::RewriteAttribute(std::u16string_view element, std::u16string_view name, const std::u16string& value,
                                              std::u16string* newValue, bool* changed) {
   *changed = false;
   if (!BlackRuleApplies(m_blackTarget, element, name)) return S_OK;
-  return ConvertColorToBlack(name, value, newValue, changed);
+  // The rule turns a colour the same way wherever it reaches it: a page's repeated colours are
+  // classified and formatted once.
+  auto known = m_converted.find(value);
+  if (known == m_converted.end()) {
+    std::u16string made;
+    bool turned = false;
+    HRESULT hr = ConvertColorToBlack(name, value, &made, &turned);
+    if (FAILED(hr)) return hr;
+    known = m_converted.emplace(value, turned ? std::optional<std::u16string>(std::move(made)) : std::nullopt).first;
+  }
+  if (known->second) {
+    *newValue = *known->second;
+    *changed = true;
+  }
+  return S_OK;
 }
 
 CPageMarkupRewriter* CBlackPageProcessor::NewRewriter(IPrintWriteStream* target, const std::u16string& pageUri,

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <unordered_map>
 
 #include "blackrule.h"
 #include "pagerewriteprocessor.h"
@@ -18,11 +20,15 @@ class CBlackPageRewriter final : public CPageMarkupRewriter {
       : CPageMarkupRewriter(target, std::move(pageUri), std::move(partUri), renames), m_blackTarget(blackTarget) {}
 
  protected:
+  // Only colour attributes can turn black.
+  bool ExaminesAttribute(std::string_view element, std::string_view name) override;
   HRESULT RewriteAttribute(std::u16string_view element, std::u16string_view name, const std::u16string& value,
                            std::u16string* newValue, bool* changed) override;
 
  private:
   PrintWithBlackTarget m_blackTarget;
+  // The colours the rule reached on this part, as read, with what each became (nullopt: kept).
+  std::unordered_map<std::u16string, std::optional<std::u16string>> m_converted;
 };
 
 class CBlackPageProcessor final : public CPageRewriteProcessor {

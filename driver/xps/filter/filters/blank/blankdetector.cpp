@@ -255,9 +255,14 @@ HRESULT CBlankPageDetector::StartElement(std::u16string_view qName, ISAXAttribut
   }
   if (!*m_blank) return S_OK;  // decided: the rest is read, not judged
   if (!ElementLeavesMark(name, attributes)) return S_OK;
-  if (m_inKeyed) m_keyedVisible = true;
-  else *m_blank = false;
-  return S_OK;
+  if (m_inKeyed) {
+    m_keyedVisible = true;
+    return S_OK;
+  }
+  *m_blank = false;
+  // A page that leaves a mark is decided: the rest of its markup is not read (a dictionary's
+  // reading goes on, for the keys it records).
+  return m_mode == BlankPageMode ? kPageDecided : S_OK;
 }
 
 bool CBlankPageDetector::ElementLeavesMark(std::u16string_view name, ISAXAttributes* attributes) {
@@ -422,6 +427,7 @@ HRESULT AnalyzePage(IFixedPage* page, ResourceKeyCache* cache, bool* blank) {
     ComRef<CBlankPageDetector> detector(
         new CBlankPageDetector(BlankPageMode, page, pageUri, std::u16string(), cache, &scopes, &result), false);
     hr = ParseMarkup(markup.Get(), detector.Get());
+    if (hr == kPageDecided) return S_OK;  // not blank
     if (FAILED(hr)) return hr;
     *blank = result;
     return S_OK;

@@ -83,6 +83,10 @@ bool IsWhiteInColorSpace(DWORD space, const double* channels, size_t count);
 
 enum BlankDetectorMode { BlankPageMode = 0, BlankDictionaryMode = 1 };
 
+// What the page-mode detector answers from the element that leaves the first mark, to end the
+// parse there: the page is decided (not blank). AnalyzePage turns it into S_OK.
+inline constexpr HRESULT kPageDecided = MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x0B1A);
+
 class CBlankPageDetector final : public CSaxMarkupWriter {
  public:
   // Page mode: scopes is the page's stack. Dictionary mode: scopes is null and dictionaryUri the

@@ -12,80 +12,76 @@ CFormOverlayRewriter::CFormOverlayRewriter(IPrintWriteStream* target, IFormCanva
   if (!target || !form) ThrowXD(E_POINTER);
 }
 
-HRESULT CFormOverlayRewriter::Write(const std::u16string& text) {
+HRESULT CFormOverlayRewriter::Write(const std::string& text) {
   if (text.empty()) return S_OK;
-  return WriteText(text, m_target);
+  return WriteUtf8(text, m_target);
 }
 
-HRESULT CFormOverlayRewriter::Canvas(std::u16string* markup) { return m_form->MakeCanvas(m_pageWidth, m_pageHeight, markup); }
+HRESULT CFormOverlayRewriter::Canvas(std::string* markup) {
+  std::u16string canvas;
+  HRESULT hr = m_form->MakeCanvas(m_pageWidth, m_pageHeight, &canvas);
+  if (SUCCEEDED(hr)) markup->append(Utf16ToUtf8(canvas));
+  return hr;
+}
 
 STDMETHODIMP CFormOverlayRewriter::startDocument() { return WriteText(kXmlDeclaration, m_target); }
 
-STDMETHODIMP CFormOverlayRewriter::startElement(const WCHAR*, int, const WCHAR*, int, const WCHAR* qName, int cchQName,
-                                                ISAXAttributes* attributes) {
-  if (!qName || cchQName <= 0) return E_INVALIDARG;
-  return XDBoundary([&] { return StartElement(std::u16string(qName, static_cast<size_t>(cchQName)), attributes); });
+STDMETHODIMP CFormOverlayRewriter::startElementUtf8(const SaxUtf8Name& element, const SaxUtf8Attribute* attributes, int count) {
+  if (element.qName.empty()) return E_INVALIDARG;
+  if (count > 0 && !attributes) return E_POINTER;
+  return XDBoundary([&] { return StartElement(element.qName, attributes, count); });
 }
 
-STDMETHODIMP CFormOverlayRewriter::endElement(const WCHAR*, int, const WCHAR*, int, const WCHAR* qName, int cchQName) {
-  if (!qName || cchQName <= 0) return E_INVALIDARG;
-  return XDBoundary([&] { return EndElement(std::u16string(qName, static_cast<size_t>(cchQName))); });
+STDMETHODIMP CFormOverlayRewriter::endElementUtf8(const SaxUtf8Name& element) {
+  if (element.qName.empty()) return E_INVALIDARG;
+  return XDBoundary([&] { return EndElement(element.qName); });
 }
 
-HRESULT CFormOverlayRewriter::StartElement(const std::u16string& name, ISAXAttributes* attributes) {
+HRESULT CFormOverlayRewriter::StartElement(std::string_view name, const SaxUtf8Attribute* attributes, int count) {
   if (m_dropDepth > 0) {  // inside a dropped element: nothing of it is written
     ++m_dropDepth;
     return S_OK;
   }
   // What is written whatever becomes of this element: the parent's start tag closed, and a
   // Back form inserted before the first content of the page.
-  std::u16string before;
+  std::string before;
   if (m_startTagOpen) {
-    before = u">";
+    before = ">";
     m_startTagOpen = false;
   }
-  m_element = name;
+  m_element.assign(name);
   if (m_rules.AtStart()) {
-    if (name == u"FixedPage.Resources") {
+    if (name == "FixedPage.Resources") {
       m_inPageResources = true;
     } else if (!m_inPageResources && m_insertPending) {
-      std::u16string canvas;
-      HRESULT hr = Canvas(&canvas);
+      before += "<Canvas>";
+      HRESULT hr = Canvas(&before);
       if (FAILED(hr)) return hr;
-      before += u"<Canvas>" + canvas;
       m_wrapperOpen = true;
       m_insertPending = false;
     }
   }
-  bool candidate = m_rules.OnElementStart(name);
-  bool fixedPage = name == u"FixedPage";
-  std::u16string text = u"<" + name;
-  int count = 0;
-  if (attributes && FAILED(attributes->getLength(&count))) return E_FAIL;
+  bool candidate = m_rules.OnElementStart(Utf8ToUtf16(name));
+  bool fixedPage = name == "FixedPage";
+  std::string text = "<";
+  text.append(name);
   std::u16string fill, data;
   bool hasFill = false, hasData = false;
   for (int i = 0; i < count; ++i) {
-    const WCHAR* n = nullptr;
-    const WCHAR* v = nullptr;
-    int nl = 0, vl = 0;
-    HRESULT hr = attributes->getQName(i, &n, &nl);
-    if (SUCCEEDED(hr)) hr = attributes->getValue(i, &v, &vl);
-    if (FAILED(hr)) return hr;
-    std::u16string attribute(n ? n : u"", n ? static_cast<size_t>(nl) : 0);
-    std::u16string value(v ? v : u"", v ? static_cast<size_t>(vl) : 0);
-    m_rules.OnAttribute(attribute);
-    if (candidate && attribute == u"Fill") {
-      fill = value;
+    const std::string_view attribute = attributes[i].qName, value = attributes[i].value;
+    m_rules.OnAttribute(Utf8ToUtf16(attribute));
+    if (candidate && attribute == "Fill") {
+      fill = Utf8ToUtf16(value);
       hasFill = true;
-    } else if (candidate && attribute == u"Data") {
-      data = value;
+    } else if (candidate && attribute == "Data") {
+      data = Utf8ToUtf16(value);
       hasData = true;
     }
-    if (fixedPage && attribute == u"Width") m_pageWidth = std::strtod(Utf16ToUtf8(value).c_str(), nullptr);
-    if (fixedPage && attribute == u"Height") m_pageHeight = std::strtod(Utf16ToUtf8(value).c_str(), nullptr);
-    text += u" " + attribute + u"=\"";
+    if (fixedPage && attribute == "Width") m_pageWidth = std::strtod(std::string(value).c_str(), nullptr);
+    if (fixedPage && attribute == "Height") m_pageHeight = std::strtod(std::string(value).c_str(), nullptr);
+    text.append(" ").append(attribute).append("=\"");
     AppendAttributeValue(&text, value);
-    text += u"\"";
+    text.append("\"");
   }
   bool drop = false;
   if (candidate && WhiteBackgroundRules::QualifiesByAttributes(static_cast<size_t>(count), hasFill, hasData)) {
@@ -95,7 +91,7 @@ HRESULT CFormOverlayRewriter::StartElement(const std::u16string& name, ISAXAttri
     drop = m_rules.OnTested(white != FALSE);
   }
   if (fixedPage) {
-    text += u">";
+    text += ">";
     m_rules.OnPageStart();
     if (m_placement == FormPlacementBack) m_insertPending = true;
   } else {
@@ -109,41 +105,38 @@ HRESULT CFormOverlayRewriter::StartElement(const std::u16string& name, ISAXAttri
   return Write(before + text);
 }
 
-HRESULT CFormOverlayRewriter::EndElement(const std::u16string& name) {
+HRESULT CFormOverlayRewriter::EndElement(std::string_view name) {
   if (m_dropDepth > 0) {
     --m_dropDepth;
     return S_OK;
   }
-  std::u16string text;
-  if (name == u"FixedPage") {
-    if (m_startTagOpen) text = u">";  // cannot happen for well-nested markup; kept well-formed
+  std::string text;
+  if (name == "FixedPage") {
+    if (m_startTagOpen) text = ">";  // cannot happen for well-nested markup; kept well-formed
     m_startTagOpen = false;
     if (m_placement == FormPlacementFront || m_insertPending) {
-      std::u16string canvas;
-      HRESULT hr = Canvas(&canvas);
+      HRESULT hr = Canvas(&text);
       if (FAILED(hr)) return hr;
-      text += canvas;
       m_insertPending = false;
     }
     if (m_wrapperOpen) {
-      text += u"</Canvas>";
+      text += "</Canvas>";
       m_wrapperOpen = false;
     }
-    text += u"</FixedPage>";
+    text += "</FixedPage>";
   } else if (m_startTagOpen && name == m_element) {
-    text = u"/>";
+    text = "/>";
   } else {
-    if (m_startTagOpen) text = u">";
-    text += u"</" + name + u">";
+    if (m_startTagOpen) text = ">";
+    text.append("</").append(name).append(">");
   }
   m_startTagOpen = false;
-  if (name == u"FixedPage.Resources") {
+  if (name == "FixedPage.Resources") {
     m_inPageResources = false;
     if (m_insertPending) {
-      std::u16string canvas;
-      HRESULT hr = Canvas(&canvas);
+      text += "<Canvas>";
+      HRESULT hr = Canvas(&text);
       if (FAILED(hr)) return hr;
-      text += u"<Canvas>" + canvas;
       m_wrapperOpen = true;
       m_insertPending = false;
     }

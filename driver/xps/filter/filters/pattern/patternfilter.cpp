@@ -39,6 +39,11 @@ CPatternTileRewriter::CPatternTileRewriter(IFixedPage* page, IPrintWriteStream* 
       m_page(page),
       m_partUri(partUri) {}
 
+bool CPatternTileRewriter::ExaminesAttribute(std::string_view element, std::string_view) {
+  const size_t colon = element.find(':');
+  return (colon == std::string_view::npos ? element : element.substr(colon + 1)) == "ImageBrush";
+}
+
 HRESULT CPatternTileRewriter::RewriteAttribute(std::u16string_view element, std::u16string_view name, const std::u16string& value,
                                                std::u16string*, bool* changed) {
   *changed = false;

@@ -34,6 +34,8 @@ class CPatternTileRewriter final : private RenameTableCopy, public CPageMarkupRe
                        DictionaryRenameTable renames);
 
  protected:
+  // Only an ImageBrush's attributes make or change a tile.
+  bool ExaminesAttribute(std::string_view element, std::string_view name) override;
   HRESULT RewriteAttribute(std::u16string_view element, std::u16string_view name, const std::u16string& value,
                            std::u16string* newValue, bool* changed) override;
   bool HoldAttribute(std::u16string_view element, std::u16string_view name, const std::u16string& value) override;

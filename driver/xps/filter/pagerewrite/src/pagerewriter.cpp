@@ -1,28 +1,53 @@
 #include "pagerewriter.h"
 
+#include <array>
+
 #include "objbase.h"
 #include "partreference.h"
 #include "printreadsequentialstream.h"
+#include "wstr.h"
 #include "xdexception.h"
 
 namespace {
 
-bool Is(const WCHAR* text, int cch, std::u16string_view name) {
-  return text && cch >= 0 && std::u16string_view(text, static_cast<size_t>(cch)) == name;
-}
-
 // References that a copied dictionary holds relative to its own old name.
-bool IsPartReferenceAttribute(std::u16string_view name) { return name == u"ImageSource" || name == u"FontUri"; }
+bool IsPartReferenceAttribute(std::string_view name) { return name == "ImageSource" || name == "FontUri"; }
 
-bool IsRelativeReference(const std::u16string& value) {
-  if (value.empty() || value[0] == u'/' || value[0] == u'{') return false;
+bool IsRelativeReference(std::string_view value) {
+  if (value.empty() || value[0] == '/' || value[0] == '{') return false;
   // A scheme ("http:", "pack:") is not a part of this package.
-  size_t colon = value.find(u':');
-  size_t slash = value.find(u'/');
-  return colon == std::u16string::npos || (slash != std::u16string::npos && slash < colon);
+  size_t colon = value.find(':');
+  size_t slash = value.find('/');
+  return colon == std::string_view::npos || (slash != std::string_view::npos && slash < colon);
 }
+
+// The bytes AppendAttributeValue replaces; every other byte (all of a multi-byte character's
+// among them) is copied as it is.
+constexpr std::array<const char*, 128> kEntities = [] {
+  std::array<const char*, 128> table{};
+  table['&'] = "&amp;";
+  table['<'] = "&lt;";
+  table['>'] = "&gt;";
+  table['"'] = "&quot;";
+  table['\''] = "&apos;";
+  table['\t'] = "&#9;";
+  table['\n'] = "&#10;";
+  table['\r'] = "&#13;";
+  return table;
+}();
 
 }  // namespace
+
+void AppendAttributeValue(std::string* out, std::string_view value) {
+  size_t start = 0;
+  for (size_t i = 0; i < value.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(value[i]);
+    if (c >= 128 || !kEntities[c]) continue;
+    out->append(value.substr(start, i - start)).append(kEntities[c]);
+    start = i + 1;
+  }
+  out->append(value.substr(start));
+}
 
 void AppendAttributeValue(std::u16string* out, std::u16string_view value) {
   for (char16_t c : value) {
@@ -55,6 +80,8 @@ HRESULT CPageMarkupRewriter::RewriteAttribute(std::u16string_view, std::u16strin
   return S_OK;
 }
 
+bool CPageMarkupRewriter::ExaminesAttribute(std::string_view, std::string_view) { return true; }
+
 bool CPageMarkupRewriter::HoldAttribute(std::u16string_view, std::u16string_view, const std::u16string&) { return false; }
 
 HRESULT CPageMarkupRewriter::TrailingAttributes(std::u16string_view, std::u16string*) { return S_OK; }
@@ -75,77 +102,94 @@ HRESULT CPageMarkupRewriter::RewriteDictionarySource(const std::u16string& value
   return S_OK;
 }
 
-HRESULT CPageMarkupRewriter::WriteStartTag(std::u16string_view qName, ISAXAttributes* attributes) {
-  std::u16string text;
-  if (m_open) text = u">";
-  text.append(u"<").append(qName);
-  int count = 0;
-  if (attributes && FAILED(attributes->getLength(&count))) return E_FAIL;
-  bool dictionary = qName == u"ResourceDictionary";
-  bool copiedDictionary = m_partUri != m_pageUri;
-  for (int i = 0; i < count; ++i) {
-    const WCHAR* name = nullptr;
-    const WCHAR* value = nullptr;
-    int cchName = 0, cchValue = 0;
-    HRESULT hr = attributes->getQName(i, &name, &cchName);
-    if (SUCCEEDED(hr)) hr = attributes->getValue(i, &value, &cchValue);
-    if (FAILED(hr)) return hr;
-    std::u16string_view n(name ? name : u"", name ? static_cast<size_t>(cchName) : 0);
-    std::u16string v(value ? value : u"", value ? static_cast<size_t>(cchValue) : 0);
-    std::u16string written = v;
-    if (dictionary && n == u"Source") {
-      hr = RewriteDictionarySource(v, &written);
-      if (FAILED(hr)) return hr;
-    } else {
-      if (copiedDictionary && IsPartReferenceAttribute(n) && IsRelativeReference(v)) {
-        std::u16string absolute;
-        if (SUCCEEDED(ResolvePartUri(m_partUri, v, &absolute))) written = absolute;
-      }
-      std::u16string replaced;
-      bool changed = false;
-      // A value the rule cannot process is written as it was read, unless the rule's failures fail
-      // the element.
-      hr = RewriteAttribute(qName, n, written, &replaced, &changed);
-      if (FAILED(hr) && m_strictRewrite) return hr;
-      if (SUCCEEDED(hr) && changed) written = std::move(replaced);
-      if (HoldAttribute(qName, n, written)) continue;
-    }
-    text.append(u" ").append(n).append(u"=\"");
-    AppendAttributeValue(&text, written);
-    text.append(u"\"");
+HRESULT CPageMarkupRewriter::RuleAttribute(std::u16string_view element, std::u16string_view name, bool dictionarySource,
+                                           std::u16string* value, bool* write) {
+  *write = true;
+  if (dictionarySource) return RewriteDictionarySource(std::u16string(*value), value);
+  std::u16string replaced;
+  bool changed = false;
+  // A value the rule cannot process is written as it was read, unless the rule's failures fail
+  // the element.
+  HRESULT hr = RewriteAttribute(element, name, *value, &replaced, &changed);
+  if (FAILED(hr) && m_strictRewrite) return hr;
+  if (SUCCEEDED(hr) && changed) *value = std::move(replaced);
+  *write = !HoldAttribute(element, name, *value);
+  return S_OK;
+}
+
+HRESULT CPageMarkupRewriter::WriteStartTag(const SaxUtf8Name& element, const SaxUtf8Attribute* attributes, int count) {
+  if (count > 0 && !attributes) return E_POINTER;
+  const std::string_view qName = element.qName;
+  // Elements come in runs of one name (Path after Path): the UTF-16 name is made once a run.
+  if (qName != m_element) {
+    m_element.assign(qName);
+    m_element16 = Utf8ToUtf16(qName);
   }
-  HRESULT trailing = TrailingAttributes(qName, &text);
-  if (FAILED(trailing)) return trailing;
+  const std::u16string& element16 = m_element16;
+  std::string& text = m_text;
+  text.clear();
+  if (m_open) text += '>';
+  text.append("<").append(qName);
+  const bool dictionary = qName == "ResourceDictionary";
+  const bool copiedDictionary = m_partUri != m_pageUri;
+  for (int i = 0; i < count; ++i) {
+    const std::string_view n = attributes[i].qName, v = attributes[i].value;
+    const bool dictionarySource = dictionary && n == "Source";
+    const bool relativeReference = !dictionarySource && copiedDictionary && IsPartReferenceAttribute(n) && IsRelativeReference(v);
+    if (!dictionarySource && !relativeReference && !ExaminesAttribute(qName, n)) {
+      text.append(" ").append(n).append("=\"");
+      AppendAttributeValue(&text, v);
+      text.append("\"");
+      continue;
+    }
+    const std::u16string name16 = Utf8ToUtf16(n);
+    std::u16string value16 = Utf8ToUtf16(v);
+    if (relativeReference) {
+      std::u16string absolute;
+      if (SUCCEEDED(ResolvePartUri(m_partUri, value16, &absolute))) value16 = std::move(absolute);
+    }
+    bool write = true;
+    HRESULT hr = RuleAttribute(element16, name16, dictionarySource, &value16, &write);
+    if (FAILED(hr)) return hr;
+    if (!write) continue;
+    std::u16string escaped;
+    AppendAttributeValue(&escaped, value16);
+    text.append(" ").append(n).append("=\"").append(Utf16ToUtf8(escaped)).append("\"");
+  }
+  std::u16string trailing;
+  HRESULT hr = TrailingAttributes(element16, &trailing);
+  if (FAILED(hr)) return hr;
+  if (!trailing.empty()) text.append(Utf16ToUtf8(trailing));
   m_current.assign(qName);
-  if (qName == u"FixedPage") {
-    text.append(u">");
+  if (qName == "FixedPage") {
+    text.append(">");
     m_open = false;
   } else {
     m_open = true;
   }
-  return WriteText(text, m_target.Get());
+  return WriteUtf8(text, m_target.Get());
 }
 
-STDMETHODIMP CPageMarkupRewriter::startElement(const WCHAR*, int, const WCHAR*, int, const WCHAR* qName, int cchQName,
-                                               ISAXAttributes* attributes) {
-  if (!qName || cchQName <= 0) return E_INVALIDARG;
+STDMETHODIMP CPageMarkupRewriter::startElementUtf8(const SaxUtf8Name& element, const SaxUtf8Attribute* attributes, int count) {
+  if (element.qName.empty()) return E_INVALIDARG;
   if (!m_target) return E_FAIL;
-  return XDBoundary([&] { return WriteStartTag(std::u16string_view(qName, static_cast<size_t>(cchQName)), attributes); });
+  return XDBoundary([&] { return WriteStartTag(element, attributes, count); });
 }
 
-STDMETHODIMP CPageMarkupRewriter::endElement(const WCHAR*, int, const WCHAR*, int, const WCHAR* qName, int cchQName) {
-  if (!qName || cchQName <= 0) return E_INVALIDARG;
+STDMETHODIMP CPageMarkupRewriter::endElementUtf8(const SaxUtf8Name& element) {
+  if (element.qName.empty()) return E_INVALIDARG;
   if (!m_target) return E_FAIL;
   return XDBoundary([&]() -> HRESULT {
-    std::u16string text;
-    if (m_open && Is(qName, cchQName, m_current)) {
-      text = u"/>";
+    std::string& text = m_text;
+    text.clear();
+    if (m_open && element.qName == m_current) {
+      text = "/>";
     } else {
-      if (m_open) text = u">";  // an element with content whose last child was closed already
-      text.append(u"</").append(qName, static_cast<size_t>(cchQName)).append(u">");
+      if (m_open) text = ">";  // an element with content whose last child was closed already
+      text.append("</").append(element.qName).append(">");
     }
     m_open = false;
-    return WriteText(text, m_target.Get());
+    return WriteUtf8(text, m_target.Get());
   });
 }
 

@@ -1,5 +1,6 @@
 #include "colorpagerewrite.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cwchar>
 
@@ -122,20 +123,35 @@ HRESULT ColorAttributeHandler::ParseColor(const std::u16string& baseUri, const s
   return E_FAIL;
 }
 
-HRESULT ColorAttributeHandler::FormatColor(const ColorChannelData& target, std::u16string* value) {
+HRESULT ColorAttributeHandler::ProfilePartName(std::u16string* name) {
+  if (!profileName_.empty() && !context_.usage->Recording()) {
+    *name = profileName_;
+    return S_OK;
+  }
   ColorConverter* profile = context_.converter;
   HRESULT hr = context_.cache->AddConvertedPart(context_.consumer.Get(), context_.page.Get(), profile,
                                                 IID_IPartColorProfile, context_.usage, nullptr, nullptr);
-  Bstr key, name;
+  Bstr key, part;
   if (SUCCEEDED(hr)) hr = profile->GetPartKey(key.Out());
-  if (SUCCEEDED(hr)) hr = context_.cache->GetName(std::u16string(key.Get(), key.Length()), name.Out());
+  if (SUCCEEDED(hr)) hr = context_.cache->GetName(std::u16string(key.Get(), key.Length()), part.Out());
   if (FAILED(hr)) return hr;
-  std::u16string partName(name.Get(), name.Length());
+  profileName_.assign(part.Get(), part.Length());
+  *name = profileName_;
+  return S_OK;
+}
+
+HRESULT ColorAttributeHandler::FormatColor(const ColorChannelData& target, std::u16string* value) {
+  std::u16string partName;
+  HRESULT hr = ProfilePartName(&partName);
+  if (FAILED(hr)) return hr;
   std::u16string text = u"ContextColor " + partName + u" ";
   for (DWORD i = 0; i < target.GetChannelCount(); ++i) {
+    // Six decimals, as printf's %f writes them (to_chars rounds the same way, without a locale).
     char number[64];
-    std::snprintf(number, sizeof number, i ? ",%f" : "%f", double(target.FloatAt(i)));
-    for (const char* p = number; *p; ++p) text.push_back(char16_t(*p));
+    char* at = number;
+    if (i) *at++ = ',';
+    at = std::to_chars(at, number + sizeof number, double(target.FloatAt(i)), std::chars_format::fixed, 6).ptr;
+    for (const char* p = number; p < at; ++p) text.push_back(char16_t(*p));
   }
   context_.usage->Use(partName);
   *value = std::move(text);
@@ -145,6 +161,17 @@ HRESULT ColorAttributeHandler::FormatColor(const ColorChannelData& target, std::
 HRESULT ColorAttributeHandler::Handle(const std::u16string& baseUri, std::u16string* value) {
   if (!value) return E_POINTER;
   return XDBoundary([&]() -> HRESULT {
+    // A colour of the page's own system-profile syntaxes converts the same every time; a value
+    // met while a part's conversion is recorded goes the whole way, so that its uses are recorded.
+    const bool recording = context_.usage->Recording();
+    if (!recording && !profileName_.empty()) {
+      auto known = converted_.find(*value);
+      if (known != converted_.end()) {
+        context_.usage->Use(profileName_);
+        *value = known->second;
+        return S_OK;
+      }
+    }
     bool leave = false;
     HRESULT hr = ParseColor(baseUri, *value, source_, &leave);
     if (FAILED(hr) || leave) return hr;
@@ -154,8 +181,11 @@ HRESULT ColorAttributeHandler::Handle(const std::u16string& baseUri, std::u16str
     if (FAILED(hr)) return hr;
     std::u16string formatted;
     hr = FormatColor(target_, &formatted);
-    if (SUCCEEDED(hr)) *value = std::move(formatted);
-    return hr;
+    if (FAILED(hr)) return hr;
+    const int kind = source_.GetKind();
+    if (!recording && (kind == ColorChannelData::kSrgb || kind == ColorChannelData::kScRgb)) converted_.emplace(*value, formatted);
+    *value = std::move(formatted);
+    return S_OK;
   });
 }
 
@@ -260,6 +290,10 @@ CColorPageRewriter::CColorPageRewriter(IPrintWriteStream* target, std::u16string
       dictionaries_(dictionaries) {
   if (!target || !images || !colors) ThrowXD(E_POINTER);
   SetRewriteFailuresFailElement(true);
+}
+
+bool CColorPageRewriter::ExaminesAttribute(std::string_view, std::string_view name) {
+  return name == "Color" || name == "Fill" || name == "Stroke" || name == "ImageSource";
 }
 
 HRESULT CColorPageRewriter::RewriteAttribute(std::u16string_view, std::u16string_view name, const std::u16string& value,

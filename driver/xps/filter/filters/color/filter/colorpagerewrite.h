@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "colorchanneldata.h"
@@ -49,9 +50,17 @@ class ColorAttributeHandler {
   HRESULT FormatColor(const ColorChannelData& target, std::u16string* value);
 
  private:
+  // The printer profile's part name on this page: the part is added to the page by the first
+  // colour, and again by every colour of a part whose conversion is being recorded.
+  HRESULT ProfilePartName(std::u16string* name);
+
   PageConversionContext& context_;
   ColorChannelData source_, target_;
   ColorConverter* valueConverter_ = nullptr;  // of the value last parsed
+  std::u16string profileName_;                // once the page holds the profile part
+  // The page's "#..." and "sc#..." values as read, with what each was converted to: a colour a
+  // page repeats thousands of times (its text's black) is converted and formatted once.
+  std::unordered_map<std::u16string, std::u16string> converted_;
 };
 
 // "a,b,c" read as floats into the value (reset to float samples, its kind kept): blanks around the
@@ -107,6 +116,8 @@ class CColorPageRewriter final : public CPageMarkupRewriter {
                      ImageAttributeHandler* images, ColorAttributeHandler* colors, DictionaryAttributeHandler* dictionaries);
 
  protected:
+  // Colours and image sources; every other attribute is copied as it is.
+  bool ExaminesAttribute(std::string_view element, std::string_view name) override;
   HRESULT RewriteAttribute(std::u16string_view element, std::u16string_view name, const std::u16string& value,
                            std::u16string* newValue, bool* changed) override;
   HRESULT RewriteDictionarySource(const std::u16string& value, std::u16string* newValue) override;

@@ -32,6 +32,8 @@ class PageUsage {
   void Attached(IUnknown* part);
   void BeginRecording(PartDependencies* deps) { recorders_.push_back(deps); }
   void EndRecording() { recorders_.pop_back(); }
+  // Whether a part's conversion is being recorded (what is attached now must reach its dependencies).
+  bool Recording() const { return !recorders_.empty(); }
   // Attaches the recorded parts to the page and takes over their removals and uses.
   HRESULT Replay(const PartDependencies& deps, IFixedPage* page);
   // The parts to delete from the page: removed and not used, in name order.
