@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "systemprofiles.h"
 
@@ -27,8 +28,30 @@ void SetText(cmsHPROFILE p, cmsTagSignature tag, const char* text) {
   cmsMLUfree(mlu);
 }
 
+// The header's creation date and time (bytes 24 to 35: year, month, day, hours, minutes and
+// seconds, each a big-endian 16-bit number) are those LittleCMS stamps when the profile object is
+// made. A fixed date makes the profiles, and every package a filter embeds them in, the same
+// bytes from one build to the next.
+constexpr size_t kHeaderDateOffset = 24;
+constexpr unsigned kFixedDate[6] = {2000, 1, 1, 0, 0, 0};
+
 bool Save(cmsHPROFILE p, const std::string& path) {
-  bool ok = cmsSaveProfileToFile(p, path.c_str());
+  cmsUInt32Number size = 0;
+  std::vector<unsigned char> bytes;
+  bool ok = cmsSaveProfileToMem(p, nullptr, &size) && size >= 128;
+  if (ok) {
+    bytes.resize(size);
+    ok = cmsSaveProfileToMem(p, bytes.data(), &size);
+  }
+  if (ok) {
+    for (size_t i = 0; i < 6; ++i) {
+      bytes[kHeaderDateOffset + 2 * i] = static_cast<unsigned char>(kFixedDate[i] >> 8);
+      bytes[kHeaderDateOffset + 2 * i + 1] = static_cast<unsigned char>(kFixedDate[i] & 0xFF);
+    }
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (f && std::fclose(f) != 0) ok = false;
+  }
   if (!ok) std::fprintf(stderr, "cannot write %s\n", path.c_str());
   return ok;
 }
