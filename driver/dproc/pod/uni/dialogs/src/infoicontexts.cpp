@@ -355,7 +355,7 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
       case IDC_INFO_PerPageEdit:
         if (env.standalone && emf && devEmf) ShowHeadingLine(e, 0, 304);
         break;
-      case IDC_INFO_HolePunch:
+      case IDC_INFO_Watermark:
         if (rec->ResolutionMatchSetting >= 1 && rec->ResolutionMatchValue >= 1 && !EntryEmpty(164)) {
           ShowFormatLine(e, 164, static_cast<int>(rec->ResolutionMatchSetting), static_cast<int>(rec->ResolutionMatchValue));
         }
