@@ -135,9 +135,18 @@ TEST_F(Libraries, IconsStringsAndMissingResources) {
   DeleteObject(ii.hbmColor);
   DeleteObject(ii.hbmMask);
   EXPECT_NE(LoadIconW(pictures, MAKEINTRESOURCEW(453)), nullptr);
-  WCHAR buf[32];
-  EXPECT_EQ(LoadStringW(pictures, 101, buf, 32), 11);
-  EXPECT_EQ(std::u16string(buf), u"Custom Size");
+  // The strings the pages and the driver core's items are named by.
+  const struct {
+    UINT id;
+    const char16_t* text;
+  } strings[] = {{101, u"Custom Size"},       {102, u"Printer Information"},   {9015, u"None"},
+                 {9016, u"Flip on Long Edge"}, {9017, u"Flip on Short Edge"}, {9058, u"Application Settings Passthrough"},
+                 {9059, u"On"},                {9060, u"Off"}};
+  for (const auto& s : strings) {
+    WCHAR buf[64] = {};
+    EXPECT_EQ(LoadStringW(pictures, s.id, buf, 64), static_cast<int>(std::u16string(s.text).size())) << s.id;
+    EXPECT_EQ(std::u16string(buf), s.text) << s.id;
+  }
   HMENU menu = LoadMenuW(templates, MAKEINTRESOURCEW(900));
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(GetMenuItemCount(GetSubMenu(menu, 0)), 3);  // help, a separator, the My Tab submenu
