@@ -25,8 +25,11 @@ constexpr int kId = 3166;
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 std::vector<int> g_codes;
 
+HBRUSH g_staticBrush = nullptr;  // what the host answers WM_CTLCOLORSTATIC with, when set
+
 LRESULT CALLBACK HostProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   if (m == WM_COMMAND && LOWORD(wp) == kId) g_codes.push_back(HIWORD(wp));
+  if (m == WM_CTLCOLORSTATIC && g_staticBrush) return reinterpret_cast<LRESULT>(g_staticBrush);
   return DefWindowProcW(h, m, wp, lp);
 }
 
@@ -129,6 +132,24 @@ TEST_F(Animation, RepeatsUntilStoppedAndSeeksWithoutPlaying) {
   GetClientRect(sized, &rc);
   EXPECT_EQ(rc.right, 96);
   EXPECT_EQ(rc.bottom, 40);
+}
+
+// Transparent: the frame's background colour (its top-left pixel) takes the parent's background,
+// the pictures keep their colours.
+TEST_F(Animation, TransparentFramesShowTheParentsBackground) {
+  g_staticBrush = CreateSolidBrush(RGB(200, 0, 0));
+  HWND an = Make(ACS_CENTER | ACS_TRANSPARENT);
+  ASSERT_TRUE(Animate_OpenEx(an, Pictures(), MAKEINTRESOURCEW(11141)));
+  qxvui::RunUntilIdle();
+  WindowPicture p = SnapWindow(host, "animation-transparent");
+  const int left = 22, top = 20;
+  EXPECT_EQ(p.At(left + 40, top + 2), RGB(200, 0, 0));   // the face colour of the frame
+  EXPECT_EQ(p.At(left + 12, top + 12), RGB(40, 110, 200));  // the computer's screen
+  EXPECT_GT(SheetWhite(p, left, top, 22, 36), 100);
+  EXPECT_EQ(p.Count(left, top, left + 96, top + 40, RGB(240, 240, 240)), 0);
+  DestroyWindow(an);
+  DeleteObject(g_staticBrush);
+  g_staticBrush = nullptr;
 }
 
 // Damaged copies of the animation, written as files and opened by name.
