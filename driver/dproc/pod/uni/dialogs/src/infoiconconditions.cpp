@@ -462,6 +462,8 @@ struct IconShowRow {
   void (*run)(const IconCheck&);
 };
 
+// Icons without rows show nothing here: 1113, 2191-2196, 2215, 2523 and 2533 never do, and 2220
+// would test a switch that no data-file key fills.
 const IconShowRow kShowRows[] = {
 #define ICON_SHOWS(control, when, kind, heading, entry, entry2, run) {control, Cond_##when, kind, heading, entry, entry2, run},
 #include "infoiconshows.def"
