@@ -85,6 +85,28 @@ TEST_F(Libraries, BasicPageTemplateIsClassicWithThePageControls) {
   EXPECT_NE(item(1020), nullptr);
 }
 
+INT_PTR CALLBACK QuietProc(HWND, UINT m, WPARAM, LPARAM) { return m == WM_INITDIALOG; }
+
+// The crop-mark dialog's picture 2670 gives its background pictures and the marks placed on them
+// their room: the item less 2 pixels on each side and the one-pixel inset hold a whole 188x188
+// background (the marks lie inside it).
+TEST_F(Libraries, CropMarkPictureHasRoomForItsBackground) {
+  HWND d = CreateDialogParamW(templates, MAKEINTRESOURCEW(225), nullptr, QuietProc, 0);
+  ASSERT_NE(d, nullptr);
+  RECT r{};
+  ASSERT_TRUE(GetClientRect(GetDlgItem(d, 2670), &r));
+  for (int id : {11173, 11174, 11175, 11176}) {
+    HBITMAP b = LoadBitmapW(pictures, MAKEINTRESOURCEW(id));
+    ASSERT_NE(b, nullptr) << id;
+    BITMAP bm{};
+    ASSERT_TRUE(GetObjectW(b, sizeof bm, &bm));
+    EXPECT_GE(r.right - 2 * 3, bm.bmWidth) << id;
+    EXPECT_GE(r.bottom - 2 * 3, bm.bmHeight) << id;
+    DeleteObject(b);
+  }
+  DestroyWindow(d);
+}
+
 TEST_F(Libraries, PicturePairDrawsMaskThenImage) {
   HBITMAP image = LoadBitmapW(pictures, MAKEINTRESOURCEW(410));
   HBITMAP mask = LoadBitmapW(pictures, MAKEINTRESOURCEW(411));
