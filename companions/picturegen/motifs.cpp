@@ -1,6 +1,7 @@
 // The motifs of picturegen: what each picture of the resource libraries shows. Simple pictures are
 // rows of unit-square shape operations (kShapes); the families that depend on arguments (sheets,
 // page contents, page numbers, finishing marks, list pictures) are functions (kFamilies).
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -1068,6 +1069,37 @@ bool Hatch(Canvas& c, Rgb colour) {
   return true;
 }
 
+// bgpattern:N, the background pattern N (1 to 8) of a copy-protected sheet, repeated over the
+// whole picture on white: 1 dots, 2 rows, 3 columns, 4 rising and 5 falling diagonals, 6 a grid,
+// 7 a cross-hatch, 8 a chequer.
+bool BackgroundPattern(const Args& a, Canvas& c, Rgb colour, std::string* why) {
+  bool ok = a.size() == 1;
+  const int n = ok ? Number(a[0], &ok) : 0;
+  if (!ok || n < 1 || n > 8) {
+    *why = "bgpattern takes a pattern number from 1 to 8";
+    return false;
+  }
+  const int p = std::max(4, std::min(c.w, c.h) / 7);  // the period of the pattern
+  auto on = [&](int x, int y) {
+    const int u = x % p, v = y % p, t = std::max(1, p / 4);
+    switch (n) {
+      case 1: return std::abs(u - p / 2) < t && std::abs(v - p / 2) < t;
+      case 2: return v < t;
+      case 3: return u < t;
+      case 4: return (x + y) % p < t;
+      case 5: return ((x - y) % p + p) % p < t;
+      case 6: return u < t || v < t;
+      case 7: return (x + y) % p < t || ((x - y) % p + p) % p < t;
+      default: return ((x / p) + (y / p)) % 2 == 0;
+    }
+  };
+  c.Fill(kWhite);
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x)
+      if (on(x, y)) c.Put(x, y, colour);
+  return true;
+}
+
 using Family = std::function<bool(const Args&, Canvas&, Rgb, std::string*)>;
 
 const std::map<std::string, Family> kFamilies = {
@@ -1117,6 +1149,7 @@ const std::map<std::string, Family> kFamilies = {
     {"bands", [](const Args&, Canvas& c, Rgb k, std::string*) { return Quality("bands", c, k); }},
     {"stripes", [](const Args&, Canvas& c, Rgb k, std::string*) { return Quality("stripes", c, k); }},
     {"hatch", [](const Args&, Canvas& c, Rgb k, std::string*) { return Hatch(c, k); }},
+    {"bgpattern", BackgroundPattern},
 };
 
 }  // namespace

@@ -85,6 +85,28 @@ TEST_F(Libraries, BasicPageTemplateIsClassicWithThePageControls) {
   EXPECT_NE(item(1020), nullptr);
 }
 
+INT_PTR CALLBACK QuietProc(HWND, UINT m, WPARAM, LPARAM) { return m == WM_INITDIALOG; }
+
+// The crop-mark dialog's picture 2670 gives its background pictures and the marks placed on them
+// their room: the item less 2 pixels on each side and the one-pixel inset hold a whole 188x188
+// background (the marks lie inside it).
+TEST_F(Libraries, CropMarkPictureHasRoomForItsBackground) {
+  HWND d = CreateDialogParamW(templates, MAKEINTRESOURCEW(225), nullptr, QuietProc, 0);
+  ASSERT_NE(d, nullptr);
+  RECT r{};
+  ASSERT_TRUE(GetClientRect(GetDlgItem(d, 2670), &r));
+  for (int id : {11173, 11174, 11175, 11176}) {
+    HBITMAP b = LoadBitmapW(pictures, MAKEINTRESOURCEW(id));
+    ASSERT_NE(b, nullptr) << id;
+    BITMAP bm{};
+    ASSERT_TRUE(GetObjectW(b, sizeof bm, &bm));
+    EXPECT_GE(r.right - 2 * 3, bm.bmWidth) << id;
+    EXPECT_GE(r.bottom - 2 * 3, bm.bmHeight) << id;
+    DeleteObject(b);
+  }
+  DestroyWindow(d);
+}
+
 TEST_F(Libraries, PicturePairDrawsMaskThenImage) {
   HBITMAP image = LoadBitmapW(pictures, MAKEINTRESOURCEW(410));
   HBITMAP mask = LoadBitmapW(pictures, MAKEINTRESOURCEW(411));
@@ -135,9 +157,18 @@ TEST_F(Libraries, IconsStringsAndMissingResources) {
   DeleteObject(ii.hbmColor);
   DeleteObject(ii.hbmMask);
   EXPECT_NE(LoadIconW(pictures, MAKEINTRESOURCEW(453)), nullptr);
-  WCHAR buf[32];
-  EXPECT_EQ(LoadStringW(pictures, 101, buf, 32), 11);
-  EXPECT_EQ(std::u16string(buf), u"Custom Size");
+  // The strings the pages and the driver core's items are named by.
+  const struct {
+    UINT id;
+    const char16_t* text;
+  } strings[] = {{101, u"Custom Size"},       {102, u"Printer Information"},   {9015, u"None"},
+                 {9016, u"Flip on Long Edge"}, {9017, u"Flip on Short Edge"}, {9058, u"Application Settings Passthrough"},
+                 {9059, u"On"},                {9060, u"Off"}};
+  for (const auto& s : strings) {
+    WCHAR buf[64] = {};
+    EXPECT_EQ(LoadStringW(pictures, s.id, buf, 64), static_cast<int>(std::u16string(s.text).size())) << s.id;
+    EXPECT_EQ(std::u16string(buf), s.text) << s.id;
+  }
   HMENU menu = LoadMenuW(templates, MAKEINTRESOURCEW(900));
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(GetMenuItemCount(GetSubMenu(menu, 0)), 3);  // help, a separator, the My Tab submenu

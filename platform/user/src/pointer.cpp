@@ -22,11 +22,18 @@ HelpWatch& Watch() {
   return w;
 }
 
-// Windows the pointer passes through to what lies behind them.
-bool PassesThrough(HWND h) {
+// Windows the pointer passes through to what lies behind them at that point: tool tips, group
+// boxes, and a tab control away from its tabs (the pages of a property sheet lie over its
+// display area).
+bool PassesThrough(HWND h, POINT screen) {
   Wnd* w = Find(h);
   if (!w) return true;
   if (ClassIs(h, TOOLTIPS_CLASSW)) return true;
+  if (ClassIs(h, WC_TABCONTROLW)) {
+    TCHITTESTINFO hit{screen, 0};
+    ScreenToClient(h, &hit.pt);
+    return SendMessageW(h, TCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)) < 0;
+  }
   return ClassIs(h, u"Button") && (w->style & BS_TYPEMASK) == BS_GROUPBOX;
 }
 
@@ -35,7 +42,7 @@ HWND DeepestAt(HWND parent, POINT screen) {
   if (!p) return nullptr;
   for (HWND c : p->children) {
     Wnd* w = Find(c);
-    if (!w || !(w->style & WS_VISIBLE) || PassesThrough(c)) continue;
+    if (!w || !(w->style & WS_VISIBLE) || PassesThrough(c, screen)) continue;
     RECT r;
     GetWindowRect(c, &r);
     if (!PtInRect(&r, screen)) continue;
@@ -52,7 +59,7 @@ HWND PointerTarget(POINT screen) {
   if (capture && Find(capture)) return capture;
   for (HWND t : TopLevelWindows()) {
     Wnd* w = Find(t);
-    if (!w || !(w->style & WS_VISIBLE) || PassesThrough(t) || !PtInRect(&w->rc, screen)) continue;
+    if (!w || !(w->style & WS_VISIBLE) || PassesThrough(t, screen) || !PtInRect(&w->rc, screen)) continue;
     HWND c = DeepestAt(t, screen);
     return c ? c : t;
   }

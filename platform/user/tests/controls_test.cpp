@@ -456,6 +456,29 @@ TEST_F(Controls, TrackingToolTipShowsItsTextAtThePosition) {
   EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 0);
 }
 
+// A tab control lets the pointer through to what lies over its display area (the pages of a
+// sheet, made after it): a tool of a notifying icon there shows on hover.
+TEST_F(Controls, PointerPassesATabControlAwayFromItsTabs) {
+  HWND tab = Make(WC_TABCONTROLW, 0, 12320, 200, 150);
+  TCITEMW item{TCIF_TEXT};
+  item.pszText = const_cast<LPWSTR>(u"Basic");
+  SendMessageW(tab, TCM_INSERTITEMW, 0, (LPARAM)&item);
+  item.pszText = const_cast<LPWSTR>(u"Other");
+  SendMessageW(tab, TCM_INSERTITEMW, 1, (LPARAM)&item);
+  HWND icon = CreateWindowExW(0, u"Static", nullptr, WS_CHILD | WS_VISIBLE | SS_OWNERDRAW | SS_NOTIFY, 60, 90, 16, 16,
+                              host, (HMENU)(UINT_PTR)2264, nullptr, nullptr);
+  HWND tip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0, 0, icon, nullptr,
+                             nullptr, nullptr);
+  TOOLINFOW ti{sizeof ti, TTF_SUBCLASS, icon, 0, {0, 0, 16, 16}};
+  ti.lpszText = const_cast<LPWSTR>(u"Spreadsheet job control");
+  ASSERT_TRUE(SendMessageW(tip, TTM_ADDTOOLW, 0, (LPARAM)&ti));
+  SendMessageW(tip, TTM_SETDELAYTIME, TTDT_INITIAL, 0);
+  HWND shown = qxvui::Hover(icon);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(qxvui::ShownTip(shown), u"Spreadsheet job control");
+  DestroyWindow(tip);
+}
+
 TEST_F(Controls, ListBoxSelectionSortingAndTabStops) {
   HWND lb = Make(u"ListBox", LBS_NOTIFY | LBS_SORT | LBS_USETABSTOPS, 2297, 120, 160);
   for (const char16_t* s : {u"pear", u"Apple", u"fig"}) SendMessageW(lb, LB_ADDSTRING, 0, (LPARAM)s);
@@ -490,13 +513,14 @@ TEST_F(Controls, ProgressTrackBarAndAnimation) {
   SendMessageW(tb, TBM_GETTHUMBRECT, 0, (LPARAM)&centred);
   EXPECT_GT(thumb.left, centred.left);
 
+  // The test program has no animation: opening one fails and nothing plays (the resource
+  // library's animation is played by its own tests).
   HWND an = Make(ANIMATE_CLASSW, ACS_CENTER, 11141);
   g_notes.clear();
-  EXPECT_TRUE(Animate_OpenEx(an, nullptr, MAKEINTRESOURCEW(11141)));
-  EXPECT_TRUE(Animate_Play(an, 0, -1, -1));
-  EXPECT_TRUE(Animate_IsPlaying(an));
-  (void)Animate_Stop(an);
-  EXPECT_EQ(Codes(WM_COMMAND, 11141), (std::vector<int>{ACN_START, ACN_STOP}));
+  EXPECT_FALSE(Animate_OpenEx(an, nullptr, MAKEINTRESOURCEW(11141)));
+  EXPECT_FALSE(Animate_Play(an, 0, -1, -1));
+  EXPECT_FALSE(Animate_IsPlaying(an));
+  EXPECT_TRUE(Codes(WM_COMMAND, 11141).empty());
 }
 
 TEST(ImageLists, CountsAndSizes) {

@@ -360,6 +360,24 @@ TEST(QxvUiShipped, SheetStepsReportHelpTipsAndStateOfThePageShown) {
   EXPECT_TRUE(HasCaption(Decode(dir + "/page-200.png")));
 }
 
+// A page with its procedure (the Other page) gives its info icons tool tips: hovering over the
+// spreadsheet job-control icon, which shows in every run, shows the shipped model's text for a
+// sheet opened from an application, through the sheet's tab control that lies under the page.
+TEST(QxvUiShipped, HoverOverAnInfoIconOfAPageWithItsProcedureShowsItsTip) {
+  InstallDemoPrinter();
+  std::string script = WriteRootFile("hover.txt",
+                                     "sheet\n"
+                                     "  page 206\n"
+                                     "  hover 2264\n"
+                                     "  tip 2264\n"
+                                     "  press cancel\n");
+  ToolRun r = RunTool("qxvui", "sheet --printer 'QXV Demo' --script " + script);
+  EXPECT_EQ(r.code, 0) << r.out;
+  const std::string tip = "tip 2264 \"This setting applies to jobs printed from the spreadsheet program.\"\n";
+  EXPECT_TRUE(Has(r.out, tip + tip)) << r.out;  // shown by the hover, then read again
+  EXPECT_FALSE(Has(r.out, "qxvui: ")) << r.out;
+}
+
 TEST(QxvUiShipped, EveryControlOfTheBasicPageIsFoundOnThePageTheSheetShows) {
   InstallDemoPrinter();
   // The Basic page's controls as the template shows them alone.

@@ -20,6 +20,12 @@ controls (dialogs/*.rows) has one source. A line of a source is one of:
     icon ROW [bitmap ID]      row ROW of the info-icon table, drawn with the bitmap pair ID/ID+1
                               of QXVUIRES (198 when not given)
     hint ROW                  row ROW of the hint table
+    shows WHEN TEXT           what the info icon shows without a rule: when the condition WHEN
+                              holds (a Cond_WHEN of infoiconconditions.cpp; "always" holds
+                              always), TEXT, which is "[heading BIT] line ENTRY [line ENTRY]" (the
+                              "ToolChipStr" entries, after the heading of that bit), "run ACTION"
+                              (Run_ACTION writes the text) or "hide"; of an icon's rows the first
+                              whose condition holds applies
     opens LAUNCHER            the pop-up a control without a control-table row opens
   control ROW NAME|none ...   a control-table row whose control's id is named in another source
                               (or that has no control of its own), on a page of this source
@@ -27,6 +33,10 @@ controls (dialogs/*.rows) has one source. A line of a source is one of:
   devfield FEATURE CNAME WIDTH | devfield FEATURE -
   texts TABLE                 a display-string table the dialog fills itself from (the keys of
                               its rows are looked up there)
+  table TABLE                 the built-in display-string table TABLE, defined here; the lines
+    row "KEY" ID...           indented below it are its rows in order: the data-file key and the
+                              controls that show the text (-1 for a text-only row); the first row
+                              names the dialog or page
   launcher FUNCTION (template NAME | chooser FUNCTION) key "KEY" proc NAME [proc2 NAME]
                               the function that opens the pop-up
 
@@ -39,9 +49,13 @@ From all sources it writes, into the output folder:
                           features to fields;
   infoicons.def           INFO_ICON rows of the info-icon table and HINT_ROW rows of the hint
                           table, in row order;
-  launchers.def           LAUNCHER rows of the pop-up launchers.
+  launchers.def           LAUNCHER rows of the pop-up launchers;
+  infoiconshows.def       ICON_SHOWS rows of the texts the info icons show without a rule, by
+                          source and in the order of each source;
+  dispstringtables.def    DISP_TABLE, DISP_ROW and DISP_END rows of the built-in display-string
+                          tables, by source and in the order of each source.
 
-usage: gen_dialogtables.py OUTDIR DISPSTRINGTABLES.def ROOT SOURCE.rows...
+usage: gen_dialogtables.py OUTDIR ROOT SOURCE.rows...
 """
 import os
 import re
@@ -72,6 +86,8 @@ class Tables:
         self.opens = []        # (control, launcher, where) of controls without a control-table row
         self.source_texts = {} # source -> [table names]
         self.sources = []      # (source, title)
+        self.tables = []       # (name, [(key, [id token...], where)], where) in output order
+        self.shows = []        # (icon name, when, kind, heading, entry, entry2, action, where)
 
 
 def words_after(tokens, i):
@@ -131,9 +147,35 @@ def parse_control(t, tokens, control, where, source):
     t.controls[r['row']] = r
 
 
+def parse_shows(tokens, icon, where):
+    usage = '%s: shows WHEN ([heading BIT] line ENTRY [line ENTRY] | run ACTION | hide)' % where
+    if not tokens or not re.fullmatch(r'[A-Za-z_]\w*', tokens[0]):
+        raise Fail(usage)
+    when = 'Always' if tokens[0] == 'always' else tokens[0]
+    rest = tokens[1:]
+    if rest == ['hide']:
+        return (icon, when, 'ICON_HIDE', -1, 0, 0, None, where)
+    if len(rest) == 2 and rest[0] == 'run' and re.fullmatch(r'[A-Za-z_]\w*', rest[1]):
+        return (icon, when, 'ICON_RUN', -1, 0, 0, rest[1], where)
+    heading = -1
+    if rest[:1] == ['heading']:
+        if len(rest) < 2 or not re.fullmatch(r'[0-8]', rest[1]):
+            raise Fail('%s: heading takes a bit from 0 to 8' % where)
+        heading = int(rest[1])
+        rest = rest[2:]
+    entries = []
+    while len(rest) >= 2 and rest[0] == 'line' and rest[1].isdigit() and int(rest[1]) > 0:
+        entries.append(int(rest[1]))
+        rest = rest[2:]
+    if rest or not 1 <= len(entries) <= 2:
+        raise Fail(usage)
+    return (icon, when, 'ICON_LINES', heading, entries[0], entries[1] if len(entries) > 1 else 0, None, where)
+
+
 def parse_source(t, path, rel):
     name = rel[:-len('.rows')]
     last = None
+    table = None  # the rows of the table being defined, while its row lines follow
     title = None
     t.source_texts[name] = []
     for number, raw in enumerate(open(path, encoding='utf-8'), 1):
@@ -149,6 +191,15 @@ def parse_source(t, path, rel):
             raise Fail('%s: %s' % (where, e))
         indented = line[0].isspace()
         head = tokens[0]
+        if indented and table is not None:
+            if head != 'row' or len(tokens) < 3:
+                raise Fail('%s: row "KEY" ID... expected in table %s' % (where, t.tables[-1][0]))
+            for token in tokens[2:]:
+                if not re.fullmatch(r'-?\d+|[A-Za-z_]\w*', token):
+                    raise Fail('%s: %r is no control id' % (where, token))
+            table.append((tokens[1], tokens[2:], where))
+            continue
+        table = None
         if indented:
             if last is None:
                 raise Fail('%s: a binding before any id' % where)
@@ -168,6 +219,8 @@ def parse_source(t, path, rel):
                 if len(tokens) != 2:
                     raise Fail('%s: opens LAUNCHER' % where)
                 t.opens.append((last, tokens[1], where))
+            elif head == 'shows':
+                t.shows.append(parse_shows(tokens[1:], last, where))
             elif head == 'hint':
                 if len(tokens) != 2 or not tokens[1].isdigit():
                     raise Fail('%s: hint ROW' % where)
@@ -176,10 +229,19 @@ def parse_source(t, path, rel):
                     raise Fail('%s: hint row %d is also at %s' % (where, row, t.hints[row][1]))
                 t.hints[row] = (last, where)
             else:
-                raise Fail('%s: %r binds nothing (control, icon, hint or opens)' % (where, head))
+                raise Fail('%s: %r binds nothing (control, icon, shows, hint or opens)' % (where, head))
             continue
         if head == 'texts':
             t.source_texts[name] += tokens[1:]
+        elif head == 'table':
+            if len(tokens) != 2 or not re.fullmatch(r'[A-Za-z_]\w*', tokens[1]):
+                raise Fail('%s: table NAME' % where)
+            for other, _, at in t.tables:
+                if other == tokens[1]:
+                    raise Fail('%s: table %s is also defined at %s' % (where, other, at))
+            table = []
+            t.tables.append((tokens[1], table, where))
+            last = None
         elif head == 'control':
             if len(tokens) < 3:
                 raise Fail('%s: control ROW NAME|none ...' % where)
@@ -218,25 +280,15 @@ def parse_source(t, path, rel):
     t.sources.append((name, title or name))
 
 
-def read_display_tables(path, names):
+def display_tables(t, names):
+    """The tables by name: their rows as (key, [control id values]); names not known are left out
+    here and reported by check."""
     tables = {}
-    current = None
-    for line in open(path, encoding='utf-8'):
-        m = re.match(r'DISP_TABLE\((\w+)\)', line)
-        if m:
-            current = m.group(1)
-            tables[current] = []
-            continue
-        m = re.match(r'DISP_ROW\("([^"]*)",\s*([^)]*)\)', line)
-        if m and current:
-            ids = []
-            for token in m.group(2).split(','):
-                token = token.strip()
-                if re.fullmatch(r'-?\d+', token):
-                    ids.append(int(token))
-                elif token in names:
-                    ids.append(names[token])
-            tables[current].append((m.group(1), ids))
+    for table, rows, _ in t.tables:
+        tables[table] = []
+        for key, ids, _ in rows:
+            values = [int(i) if re.fullmatch(r'-?\d+', i) else names[i] for i in ids if re.fullmatch(r'-?\d+', i) or i in names]
+            tables[table].append((key, values))
     return tables
 
 
@@ -254,6 +306,13 @@ def check(t, display_tables):
         if missing:
             problems.append('the %s table has no row %s' % (what, ', '.join(map(str, missing[:10]))))
     launchers = {l['fn'] for l in t.launchers}
+    for table, rows, where in t.tables:
+        if not rows:
+            problems.append('%s: table %s has no rows' % (where, table))
+        for key, ids, at in rows:
+            for i in ids:
+                if not re.fullmatch(r'-?\d+', i):
+                    known(i, at, 'control')
     for source, tables in t.source_texts.items():
         for table in tables:
             if table not in display_tables:
@@ -283,6 +342,10 @@ def check(t, display_tables):
             if not found:
                 problems.append('%s: no row %s of the dialog\'s display-string tables shows %s or a partner' %
                                 (where, r['key'], r['control']))
+    icon_names = {name for name, _, _ in t.icons.values()}
+    for icon, when, kind, heading, entry, entry2, action, where in t.shows:
+        if icon not in icon_names:
+            problems.append('%s: %s has no row of the info-icon table' % (where, icon))
     for control, launcher, where in t.opens:
         if launcher not in launchers:
             problems.append('%s: no launcher %s' % (where, launcher))
@@ -378,20 +441,41 @@ def write(t, out):
             l['fn'], 'TEMPLATE(%s)' % l['template'] if l['template'] else l['chooser'], c_text(l['key']),
             c_text(l['proc']), c_text(l['proc2']) if l['proc2'] else 'nullptr'))
     write_if_changed(os.path.join(out, 'launchers.def'), '\n'.join(lines) + '\n')
+    # The texts the info icons show without a rule.
+    lines = ['// The texts the info icons show without a rule: ICON_SHOWS(icon control, condition,',
+             '// kind, heading bit or -1, entry, second entry or 0, action or nullptr); of an icon\'s',
+             '// rows the first whose condition holds applies.', '// ' + GENERATED_LINE + '.']
+    for icon, when, kind, heading, entry, entry2, action, _ in t.shows:
+        lines.append('ICON_SHOWS(%s, %s, %s, %d, %d, %d, %s)' % (
+            icon, when, kind, heading, entry, entry2, 'Run_' + action if action else 'nullptr'))
+    write_if_changed(os.path.join(out, 'infoiconshows.def'), '\n'.join(lines) + '\n')
+    # The built-in display-string tables.
+    lines = ['// The built-in display-string tables: per table its identifier, then its rows (data-file key,',
+             '// control ids; -1 a text-only row). Each table ends with an empty row added by DISP_END. Pages,',
+             '// dialogs and controls by their names; 1, 2 and 9 are the window layer\'s OK, Cancel and Help',
+             '// buttons. Tables filled from one section share its name with a number after the first.',
+             '// ' + GENERATED_LINE + '.']
+    for table, rows, _ in t.tables:
+        lines.append('')
+        lines.append('DISP_TABLE(%s)' % table)
+        for key, ids, _ in rows:
+            lines.append('DISP_ROW(%s, %s)' % (c_text(key), ', '.join(ids)))
+        lines.append('DISP_END()')
+    write_if_changed(os.path.join(out, 'dispstringtables.def'), '\n'.join(lines) + '\n')
 
 
 def main(argv):
-    if len(argv) < 5:
+    if len(argv) < 4:
         print(__doc__.strip().splitlines()[-1], file=sys.stderr)
         return 2
-    out, display, root, sources = argv[1], argv[2], argv[3], argv[4:]
+    out, root, sources = argv[1], argv[2], argv[3:]
     t = Tables()
     try:
         for path in sorted(sources, key=lambda p: os.path.relpath(p, root)):
             parse_source(t, path, os.path.relpath(path, root))
         names = {n: v[0] for n, v in t.names.items()}
         names.update(PLATFORM_NAMES)
-        check(t, read_display_tables(display, names))
+        check(t, display_tables(t, names))
     except Fail as e:
         print(e, file=sys.stderr)
         return 1

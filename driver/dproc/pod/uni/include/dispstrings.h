@@ -23,7 +23,8 @@ static_assert(sizeof(DispStringRow) == 188);
 static_assert(offsetof(DispStringRow, text) == 60);
 static_assert(offsetof(DispStringRow, key) == 156);
 
-// The built-in tables, one global per table of dispstringtables.def.
+// The built-in tables, one global per table of dispstringtables.def (written from the row
+// sources of the pages and dialogs, each table in the source of the dialog it fills).
 #define DISP_TABLE(id) extern DispStringRow g_Disp_##id[];
 #define DISP_ROW(key, ...)
 #define DISP_END()

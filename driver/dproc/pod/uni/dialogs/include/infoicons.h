@@ -127,11 +127,14 @@ struct InfoIconHooks {
 };
 void SetInfoIconHooks(const InfoIconHooks& hooks);
 
-// Adds the rule-driven texts, then the texts written in code; draws every icon of the dialog
-// and attaches its text to its tool tip.
+// Adds the rule-driven texts, then the texts the icon rows give without a rule; draws every icon
+// of the dialog and attaches its text to its tool tip.
 void UpdateInfoIcons(HWND dialog, HWND tooltip, UINT changedControl, BOOL printerSheet, InfoIconEntry* table);
 void EvaluateInfoIconRules(HWND dialog, UINT changedControl, BOOL printerSheet, InfoIconEntry* table);
 int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table);
+// The texts of the icon rows (infoiconshows.def) for the icons of table on the dialog: with
+// insideRun the blocks of the walk's run when it runs for this dialog, else the dialog's page.
+int AddConditionInfoIconTexts(HWND dialog, InfoIconEntry* table, bool insideRun);
 // The per-icon text helpers: a heading of "ToolChipStr" once per icon (bit of the header
 // flags), and a "ToolChipStr" entry as a line.
 void AddInfoIconHeading(InfoIconEntry* row, int bit, BOOL breakFirst);

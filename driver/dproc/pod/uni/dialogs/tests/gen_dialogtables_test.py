@@ -11,17 +11,6 @@ import subprocess
 import sys
 import tempfile
 
-DISPLAY = """\
-DISP_TABLE(Page_Test)
-DISP_ROW("Prop_Test", IDD_PAGE_TEST)
-DISP_ROW("Copies", IDC_Copies_PARTNER)
-DISP_ROW("Portrait", IDC_Portrait)
-DISP_ROW("", 0)
-DISP_TABLE(Dlg_Test)
-DISP_ROW("Dlg_Test", IDD_TEST)
-DISP_ROW("TestName", 1502)
-"""
-
 PAGE = """\
 # A test page.
 
@@ -44,6 +33,11 @@ IDC_INFO_Copies 1120 "info icon of Copies"
   icon 1 bitmap 202
 IDC_Settings 1140 "button Settings"
   opens RunOtherDialog
+
+table Page_Test
+  row "Prop_Test" IDD_PAGE_TEST
+  row "Copies" IDC_Copies_PARTNER
+  row "Portrait" IDC_Portrait -1 2
 """
 
 POPUP = """\
@@ -60,6 +54,12 @@ IDC_TestName 1502 "edit \\"TestName\\""
   control 4 EDIT TestName on IDD_TEST key TestName field szName 32 note "dialog Test"
 IDC_INFO_TestName 1503 "info icon of TestName"
   icon 0
+  shows NameTooLong heading 1 line 42 line 43
+  shows always run NameText
+
+table Dlg_Test
+  row "Dlg_Test" IDD_TEST
+  row "TestName" 1502
 """
 
 errors = []
@@ -78,12 +78,9 @@ def run(generator, page, popup, tmp):
         f.write(page)
     with open(os.path.join(root, 'popups', 'test', 'test.rows'), 'w') as f:
         f.write(popup)
-    display = os.path.join(tmp, 'display.def')
-    with open(display, 'w') as f:
-        f.write(DISPLAY)
     out = os.path.join(tmp, 'out')
     result = subprocess.run(
-        [sys.executable, generator, out, display, root, os.path.join(root, 'popups', 'test', 'test.rows'),
+        [sys.executable, generator, out, root, os.path.join(root, 'popups', 'test', 'test.rows'),
          os.path.join(root, 'pages', 'test.rows')], capture_output=True, text=True)
     return result, out
 
@@ -117,6 +114,14 @@ def good_sources(generator):
         check('launchers', rows(os.path.join(out, 'launchers.def'), 'LAUNCHER'), [
             'RunTestDialog, TEMPLATE(IDD_TEST), "Dlg_Test", "TestDlgProc", nullptr',
             'RunOtherDialog, ChooseOther, "", "OtherDlgProc", "Other2DlgProc"'])
+        check('info-icon texts', rows(os.path.join(out, 'infoiconshows.def'), 'ICON_SHOWS'), [
+            'IDC_INFO_TestName, NameTooLong, ICON_LINES, 1, 42, 43, nullptr',
+            'IDC_INFO_TestName, Always, ICON_RUN, -1, 0, 0, Run_NameText'])
+        display = open(os.path.join(out, 'dispstringtables.def')).read()
+        check('display-string tables, by source', re.findall(r'^(DISP_\w+)\((.*)\)$', display, re.M), [
+            ('DISP_TABLE', 'Page_Test'), ('DISP_ROW', '"Prop_Test", IDD_PAGE_TEST'), ('DISP_ROW', '"Copies", IDC_Copies_PARTNER'),
+            ('DISP_ROW', '"Portrait", IDC_Portrait, -1, 2'), ('DISP_END', ''), ('DISP_TABLE', 'Dlg_Test'),
+            ('DISP_ROW', '"Dlg_Test", IDD_TEST'), ('DISP_ROW', '"TestName", 1502'), ('DISP_END', '')])
         header = open(os.path.join(out, 'qxvlibws_ids.h')).read()
         defines = re.findall(r'^#define (\w+) +(-?\d+)(?: /\* (.*) \*/)?$', header, re.M)
         check('id names', defines, [
@@ -151,7 +156,7 @@ FAULTS = [
     ('page', 'RADIO Orientation=Portrait', 'RADIO Orientation', 'pages/test.rows:15: a radio button, and only one, names its option value'),
     ('page', 'opens RunTestDialog', 'opens RunMissingDialog', 'pages/test.rows:17: no launcher RunMissingDialog'),
     ('page', '  opens RunOtherDialog', '  opens RunNoneDialog', 'pages/test.rows:21: no launcher RunNoneDialog'),
-    ('page', '  opens RunOtherDialog', '  shows RunOtherDialog', "pages/test.rows:21: 'shows' binds nothing"),
+    ('page', '  opens RunOtherDialog', '  lists RunOtherDialog', "pages/test.rows:21: 'lists' binds nothing"),
     ('page', 'texts Page_Test', 'texts Page_Missing', 'pages/test: no display-string table Page_Missing'),
     ('popup', 'devfield Lumidex bLumidex U8', 'field Copies nCopies U16', 'popups/test/test.rows:6: feature Copies is bound already at pages/test.rows:12'),
     ('page', 'field nOrientation U8', 'field nOrientation U24', 'pages/test.rows:15: field takes a field name and a width'),
@@ -163,6 +168,16 @@ FAULTS = [
     ('popup', ' proc OtherDlgProc', '', 'popups/test/test.rows:5: launcher FUNCTION'),
     ('page', 'IDC_INFO_Copies 1120 "info icon of Copies"', 'IDC_INFO_Copies 1120 "info */ icon"', 'pages/test.rows:18: a comment may not hold */'),
     ('page', 'IDP_TEST 10 "the page id"', 'IDP_TEST ten "the page id"', 'pages/test.rows:8: NAME VALUE "comment" expected'),
+    ('popup', 'table Dlg_Test', 'table Page_Test', 'popups/test/test.rows:17: table Page_Test is also defined at pages/test.rows:23'),
+    ('page', '  row "Copies" IDC_Copies_PARTNER', '  row "Copies" IDC_Copies_LABEL', 'pages/test.rows:25: control IDC_Copies_LABEL is named in no source'),
+    ('page', '  row "Copies" IDC_Copies_PARTNER', '  row "Copies"', 'pages/test.rows:25: row "KEY" ID... expected in table Page_Test'),
+    ('page', '  row "Copies" IDC_Copies_PARTNER', '  row "Copies" IDC_Copies_PARTNER+1', "pages/test.rows:25: 'IDC_Copies_PARTNER+1' is no control id"),
+    ('popup', '  row "Dlg_Test" IDD_TEST\n  row "TestName" 1502\n', '', 'popups/test/test.rows:17: table Dlg_Test has no rows'),
+    ('popup', '  shows always run NameText', '  shows always line 0', 'popups/test/test.rows:15: shows WHEN'),
+    ('popup', 'heading 1 line 42', 'heading 9 line 42', 'popups/test/test.rows:14: heading takes a bit from 0 to 8'),
+    ('popup', 'line 42 line 43', 'line 42 line 43 line 44', 'popups/test/test.rows:14: shows WHEN'),
+    ('page', '  opens RunOtherDialog', '  shows always hide', 'pages/test.rows:21: IDC_Settings has no row of the info-icon table'),
+    ('popup', 'texts Dlg_Test', 'texts Dlg_Missing', 'popups/test/test: no display-string table Dlg_Missing'),
 ]
 
 

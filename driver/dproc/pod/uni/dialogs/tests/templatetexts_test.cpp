@@ -1,7 +1,7 @@
-// The texts the stamp, overlay, copy-protect, colour, preset and authentication templates show
-// once their dialogs have put in the display strings: the common items and every table the
-// dialog (or, for a tab page, its dialog) fills itself from, first with the tables' built-in
-// texts and then with the shipped model's. Each text must fit its control as the window layer
+// The texts the page and pop-up templates (stamp, overlay, copy-protect, colour, preset,
+// authentication, cover, layout and paper families) show once their dialogs have put in the
+// display strings: the common items and every table the dialog (or, for a tab page, its dialog)
+// fills itself from, first with the tables' built-in texts and then with the shipped model's. Each text must fit its control as the window layer
 // draws it, and a pop-up's caption its title bar.
 #include <gtest/gtest.h>
 
@@ -19,17 +19,19 @@
 
 namespace {
 
-// The templates, and for a tab page the dialog it is created in; a sheet page (190) is created in
-// a plain window standing for its sheet.
+// The templates, and for a tab page the dialog it is created in; a sheet page (190, 203) is
+// created in a plain window standing for its sheet.
 const std::vector<WORD> kTemplates = {
     227, 190, 2551, 183, 142, 185, 111, 2055, 223, 191, 119, 212, 195, 127, 194, 3108, 3141, 221, 222, 3229,
     144, 2124, 2126, 2145, 192, 2090, 2103, 216, 3270, 198, 215, 213, 214, 129, 126, 197, 145, 146, 147, 148,
     189, 149, 162, 228, 230, 231, 229, 122, 2507, 124, 2589, 128, 2505, 123, 2506, 125, 2508, 2590, 2529, 2530,
-    167, 220, 170, 168, 169, 132, 3356, 199, 2171, 2178, 188, 3362, 154, 137, 155, 165, 166, 3301};
+    167, 220, 170, 168, 169, 132, 3356, 199, 2171, 2178, 188, 3362, 154, 137, 155, 165, 166, 3301,
+    2297, 2309, 141, 136, 217, 225, 140, 143, 203, 820};
 const std::map<WORD, WORD> kPageParents = {{213, 215}, {214, 215}, {147, 146}, {148, 146}, {149, 146},
                                            {162, 146}, {189, 146}, {230, 228}, {231, 228}, {2126, 2124},
                                            {2145, 2124}, {192, 2124}, {169, 168}};
-constexpr WORD kSheetPage = 190;
+// Sheet pages, each created in a plain window standing for its sheet.
+bool IsSheetPage(WORD id) { return id == 190 || id == 203; }
 // Variants of a dialog, filled from the tables of the template their tables name.
 const std::map<WORD, WORD> kVariantOf = {{2055, 191}, {223, 191}, {212, 119}, {195, 119}, {194, 127},
                                          {3356, 132}, {199, 132},  {165, 155}, {166, 155}, {3301, 155}};
@@ -110,9 +112,9 @@ TEST_P(TemplateTexts, FitTheirControlsOnceTheDialogPutsInItsTexts) {
     auto p = kPageParents.find(id);
     if (p != kPageParents.end())
       parent = CreateDialogParamW(templates, MAKEINTRESOURCEW(p->second), nullptr, Quiet, 0);
-    else if (id == kSheetPage)
+    else if (IsSheetPage(id))
       parent = CreateWindowExW(0, u"Static", u"sheet", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
-    if (p != kPageParents.end() || id == kSheetPage) {
+    if (p != kPageParents.end() || IsSheetPage(id)) {
       ASSERT_NE(parent, nullptr);
     }
     HWND d = CreateDialogParamW(templates, MAKEINTRESOURCEW(id), parent, Quiet, 0);
