@@ -256,8 +256,11 @@ def cases():
              also=watermark_reaches_job("CONFIDENTIAL"), groups=("filters",)),
         # The form asked for by the application's ticket alone.
         Case("form create, then form print", "three", prepare=form_create, sheets=[one("letter")] * 3,
-             also=package_has(r"StaticResource ZVFormKey"), groups=("filters",),
-             known="a ticket alone does not ask for form creation: its keywords are not read into the DEVMODE"),
+             also=package_has(r"StaticResource ZVFormKey"), groups=("filters",)),
+        # A form the printer does not have: the job is cancelled, and says why.
+        Case("form print of a form the printer does not have", "three", prepare=form_print_unregistered, rc=2,
+             message=r"job \d+ cancelled: the overlay form \S*/nowhere\.QFM is not one of the printer's forms",
+             groups=("filters",)),
     ]
 
 
@@ -330,6 +333,13 @@ def form_create(printer, folder):
             r.returncode, " | ".join((r.stdout + r.stderr).strip().splitlines()[-3:])))
     run([os.path.join(BIN, "qxvsettings"), "forms", "--printer", printer, "--add", form])
     use = open(sample_ticket("form-print.xml")).read().replace("/home/user/forms/letterhead.QFM", form)
+    return ["--ticket", write_file(folder, "form-print.xml", use)]
+
+
+def form_print_unregistered(printer, folder):
+    """Form print by the application's ticket alone, of a form file the printer's forms do not list."""
+    use = open(sample_ticket("form-print.xml")).read().replace("/home/user/forms/letterhead.QFM",
+                                                               os.path.join(folder, "nowhere.QFM"))
     return ["--ticket", write_file(folder, "form-print.xml", use)]
 
 
