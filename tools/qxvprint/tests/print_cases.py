@@ -233,9 +233,12 @@ def cases():
         # The presets, read into the printer's default DEVMODE.
         Case('preset "2-Sided"', "report", prepare=preset("2-Sided"), sheets=[one("letter")] * 4,
              duplex="TwoSidedLongEdge", groups=("settings",)),
+        # Greyscale is the device's work: the sheets go to it with the document's colours, and
+        # every ticket and the job commands tell it to print them in grey (print with black is
+        # what makes coloured text and graphics black on the sheets themselves).
         Case('preset "Black and White"', "report", prepare=preset("Black and White"), sheets=[one("letter")] * 4,
-             colour=False, also=public_colour_is("Monochrome"), groups=("settings",),
-             known="a greyscale job's sheets keep some colour"),
+             also=public_colour_is("Monochrome"), groups=("settings",),
+             commands=(("SelectColor", "GrayScale"), ("XPS_OutputColor", "Gray8bit"))),
         # Its description: "2 pages per side, both sides, with the Draft watermark".
         Case('preset "Draft"', "report", prepare=preset("Draft"),
              sheets=two_sheets_of_two, duplex="TwoSidedLongEdge", commands=(("Duplex", "DuplexON"),),
