@@ -16,7 +16,8 @@
 //    the ticket on the document sequence; one line per page the last filter writes.
 // 6. The print processor takes the package to the printer's port; a cancelled or failed job
 //    reaches no port.
-// Exit 0 printed (or a form made in its place), 1 wrong usage, 2 failed or cancelled.
+// Exit 0 printed (or a form made in its place), 1 wrong usage, 2 failed or cancelled (with the
+// reason the driver gave the job as its status text, when it gave one).
 #include <unistd.h>
 
 #include <atomic>
