@@ -42,7 +42,8 @@ const char kUsage[] =
     "  connections                               list your printer connections\n"
     "  add-connection \\\\HOST\\PRINTER            connect to a shared printer of a print server\n"
     "  remove-connection \\\\HOST\\PRINTER         remove one of your printer connections\n"
-    "  jobs [PRINTER]                            list the jobs (of every printer by default)\n"
+    "  jobs [PRINTER]                            list the jobs (of every printer by default), each with\n"
+    "                                            the status text its driver gave it, if any\n"
     "  export [FILE]                             write the registry as REGEDIT4 text (stdout by default)\n";
 
 int Fail(const std::string& what, DWORD code) {
@@ -460,7 +461,8 @@ int ListJobs(const Args& a) {
     auto* j = (JOB_INFO_2W*)buf.data();
     for (DWORD i = 0; i < count; i++)
       std::cout << j[i].JobId << "\t" << name << "\t" << Text(j[i].pUserName) << "\t" << Text(j[i].pDocument) << "\t"
-                << StatusText(j[i].Status) << "\t" << j[i].TotalPages << " page(s)\t" << j[i].Size << " byte(s)\n";
+                << StatusText(j[i].Status) << "\t" << j[i].TotalPages << " page(s)\t" << j[i].Size << " byte(s)"
+                << (j[i].pStatus ? "\t" + Text(j[i].pStatus) : std::string()) << "\n";
   }
   return 0;
 }

@@ -16,7 +16,8 @@
 //    the ticket on the document sequence; one line per page the last filter writes.
 // 6. The print processor takes the package to the printer's port; a cancelled or failed job
 //    reaches no port.
-// Exit 0 printed (or a form made in its place), 1 wrong usage, 2 failed or cancelled.
+// Exit 0 printed (or a form made in its place), 1 wrong usage, 2 failed or cancelled (with the
+// reason the driver gave the job as its status text, when it gave one).
 #include <unistd.h>
 
 #include <atomic>
@@ -138,8 +139,19 @@ int Failed(DWORD jobId, const std::string& reason) {
   printf("job %u failed: %s\n", jobId, reason.c_str());
   return kFailed;
 }
-int Cancelled(DWORD jobId) {
-  printf("job %u cancelled\n", jobId);
+// The status text the driver gave the job (why it cancelled it, for one); empty without one.
+std::string JobStatusText(HANDLE printer, DWORD jobId) {
+  DWORD need = 0;
+  GetJobW(printer, jobId, 1, nullptr, 0, &need);
+  std::vector<BYTE> buf(need ? need : 1);
+  if (!need || !GetJobW(printer, jobId, 1, buf.data(), need, &need)) return {};
+  const JOB_INFO_1W* info = reinterpret_cast<const JOB_INFO_1W*>(buf.data());
+  return info->pStatus ? Utf16ToUtf8(info->pStatus) : std::string();
+}
+// `reason`: the job's status text, read before the job is ended (an ended job is gone).
+int Cancelled(DWORD jobId, const std::string& reason) {
+  if (reason.empty()) printf("job %u cancelled\n", jobId);
+  else printf("job %u cancelled: %s\n", jobId, reason.c_str());
   return kFailed;
 }
 
@@ -442,9 +454,11 @@ int main(int argc, char** argv) {
       break;
     case DocumentEventResult::kUnchanged:
       break;
-    case DocumentEventResult::kCancelled:
+    case DocumentEventResult::kCancelled: {
+      const std::string reason = JobStatusText(core->Printer(), jobId);
       processor.control(job, JOB_CONTROL_CANCEL);
-      return Cancelled(jobId);
+      return Cancelled(jobId, reason);
+    }
     case DocumentEventResult::kFailed:
       return Failed(jobId, event.reason);
   }
@@ -487,14 +501,15 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!r.ok()) {
+    const std::string reason = JobStatusText(core->Printer(), jobId);
     processor.control(job, JOB_CONTROL_CANCEL);
-    if (r.hr == XPS_E_PRINT_CANCELLED) return Cancelled(jobId);
+    if (r.hr == XPS_E_PRINT_CANCELLED) return Cancelled(jobId, reason);
     return Failed(jobId, r.Message(o.input));
   }
   std::u16string packagePath = Utf8ToUtf16(package);
   if (!processor.print(job, packagePath.data())) {
     DWORD e = GetLastError();
-    if (e == ERROR_PRINT_CANCELLED) return Cancelled(jobId);
+    if (e == ERROR_PRINT_CANCELLED) return Cancelled(jobId, std::string());
     return Failed(jobId, "the print processor could not take the job to the port (error " + std::to_string(e) + ")");
   }
   printf("job %u printed: %zu page%s\n", jobId, r.pagesWritten, r.pagesWritten == 1 ? "" : "s");

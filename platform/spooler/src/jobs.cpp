@@ -26,6 +26,7 @@ struct JobRow {
   int64_t submittedMs = 0;
   bool spoolDone = false;
   std::vector<BYTE> devmode;
+  std::u16string statusText;  // set through SetJobW; empty when nobody set one
 };
 
 // Data types passed to the port as they are; the FF forms add a form feed at the end.
@@ -79,6 +80,17 @@ JobRow ReadRow(Stmt& s) {
   return r;
 }
 
+// A job's status text lives in a table of its own, made by the first SetJobW that sets one, so
+// that a store made before status texts existed keeps working as it is: without the table every
+// job reads as having no text.
+const char* kMakeStatusTexts = "CREATE TABLE IF NOT EXISTS job_texts(id INTEGER PRIMARY KEY, text TEXT NOT NULL)";
+
+std::u16string StatusTextOf(sqlite3* db, DWORD id) {
+  Stmt s(db, "SELECT text FROM job_texts WHERE id = ?");
+  s.Int(1, id);
+  return s.Step() == SQLITE_ROW ? s.ColText(0) : std::u16string();
+}
+
 DWORD LoadJob(sqlite3* db, DWORD id, JobRow* row) {
   static const std::string kById = std::string(kJobColumns) + "WHERE id = ?";
   Stmt s(db, kById);
@@ -87,6 +99,7 @@ DWORD LoadJob(sqlite3* db, DWORD id, JobRow* row) {
   if (r == SQLITE_DONE) return ERROR_INVALID_PARAMETER;
   if (r != SQLITE_ROW) return QxvStoreError(r);
   *row = ReadRow(s);
+  row->statusText = StatusTextOf(db, id);
   return ERROR_SUCCESS;
 }
 
@@ -102,12 +115,29 @@ std::vector<JobRow> PrinterJobs(sqlite3* db, const std::u16string& printer) {
   Stmt s(db, kByPrinter);
   s.Text(1, qxvreg::Fold(printer));
   while (s.Step() == SQLITE_ROW) jobs.push_back(ReadRow(s));
+  for (JobRow& j : jobs) j.statusText = StatusTextOf(db, j.id);
   return jobs;
 }
 
 DWORD Exec(Stmt& s) {
   int r = s.Step();
   return (r == SQLITE_DONE || r == SQLITE_ROW) ? ERROR_SUCCESS : QxvStoreError(r);
+}
+
+// An empty text removes the job's own status text.
+DWORD SetStatusText(sqlite3* db, DWORD id, const std::u16string& text) {
+  if (text.empty()) {
+    Stmt s(db, "DELETE FROM job_texts WHERE id = ?");
+    s.Int(1, id);
+    int r = s.Step();
+    // No table: no job has a text to remove.
+    return r == SQLITE_DONE || r == SQLITE_ROW || r == SQLITE_ERROR ? ERROR_SUCCESS : QxvStoreError(r);
+  }
+  Stmt make(db, kMakeStatusTexts);
+  if (DWORD e = Exec(make)) return e;
+  Stmt s(db, "INSERT OR REPLACE INTO job_texts(id, text) VALUES(?, ?)");
+  s.Int(1, id).Text(2, Utf16ToUtf8(text));
+  return Exec(s);
 }
 
 DWORD SetStatus(sqlite3* db, DWORD id, DWORD status) {
@@ -169,7 +199,7 @@ void FillJob1(Packer& p, JOB_INFO_1W* o, const JobRow& j, DWORD position) {
   o->pUserName = p.Str(j.user);
   o->pDocument = p.Str(j.document);
   o->pDatatype = p.Str(j.datatype);
-  o->pStatus = nullptr;
+  o->pStatus = p.StrOrNull(j.statusText);
   o->Status = j.status;
   o->Priority = j.priority;
   o->Position = position;
@@ -190,7 +220,7 @@ void FillJob2(Packer& p, JOB_INFO_2W* o, const JobRow& j, DWORD position, const 
   o->pParameters = p.Str(u"");
   o->pDriverName = p.Str(f.driver);
   o->pDevMode = (LPDEVMODEW)p.Blob(j.devmode);
-  o->pStatus = nullptr;
+  o->pStatus = p.StrOrNull(j.statusText);
   o->pSecurityDescriptor = nullptr;
   o->Status = j.status;
   o->Priority = j.priority;
@@ -286,6 +316,8 @@ void RemoveJob(DWORD jobId) {
   QxvStoreWrite([&](sqlite3* db) -> DWORD {
     JobRow row;
     if (LoadJob(db, jobId, &row) == ERROR_SUCCESS) spool = row.spool;
+    if (!row.statusText.empty())
+      if (DWORD e = SetStatusText(db, jobId, u"")) return e;
     Stmt s(db, "DELETE FROM jobs WHERE id = ?");
     s.Int(1, jobId);
     return Exec(s);
@@ -580,12 +612,21 @@ BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Comma
   Handle* h = FindHandle(hPrinter, HandleKind::Printer);
   if (!h) return FALSE;
   if (Level > 2) return Fail(ERROR_INVALID_LEVEL);
-  if (Command == 0) return Fail(ERROR_NOT_SUPPORTED);  // changing a job's fields is not offered
+  if (Level != 0 && !pJob) return Fail(ERROR_INVALID_PARAMETER);
+  if (Level == 0 && Command == 0) return Fail(ERROR_INVALID_PARAMETER);  // nothing asked
+  // Of a level 1 or 2 record the status text is taken (null or empty: the job has none of its
+  // own); the job's other fields stay as the spooler keeps them.
+  const LPCWSTR text = Level == 1 ? reinterpret_cast<const JOB_INFO_1W*>(pJob)->pStatus
+                       : Level == 2 ? reinterpret_cast<const JOB_INFO_2W*>(pJob)->pStatus
+                                    : nullptr;
   bool send = false, remove = false;
   DWORD e = QxvStoreWrite([&](sqlite3* db) -> DWORD {
     JobRow job;
     if (DWORD f = LoadPrinterJob(db, h, JobId, &job)) return f;
     if (!MayControl(job)) return ERROR_ACCESS_DENIED;
+    if (Level != 0)
+      if (DWORD f = SetStatusText(db, JobId, text ? std::u16string(text) : std::u16string())) return f;
+    if (Command == 0) return ERROR_SUCCESS;
     bool printing = job.status & JOB_STATUS_PRINTING;
     switch (Command) {
       case JOB_CONTROL_PAUSE:

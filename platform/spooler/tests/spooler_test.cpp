@@ -678,6 +678,77 @@ TEST_F(Spooler, JobControlFromAnotherProcess) {
   ClosePrinter(h);
 }
 
+// A job's status text, set through level 1 or 2 records by the process that runs the job, is what
+// every other process reads back at both levels and in the job list; null or empty clears it,
+// and a text set with a cancel goes with the job.
+TEST_F(Spooler, JobStatusTextReachesEveryReader) {
+  HANDLE h = Open(u"P1", PRINTER_ACCESS_USE);
+  ASSERT_NE(h, nullptr);
+  std::u16string doc = u"Reasoned", dt = u"RAW";
+  DOC_INFO_1W di{doc.data(), nullptr, dt.data()};
+  const DWORD id = StartDocPrinterW(h, 1, (LPBYTE)&di);
+  ASSERT_NE(id, 0u);
+  auto level1 = [&] { return Fetch([&](LPBYTE b, DWORD cb, LPDWORD n) { return GetJobW(h, id, 1, b, cb, n); }); };
+  auto statusOf = [](const std::vector<BYTE>& record) {
+    const JOB_INFO_1W* j = (const JOB_INFO_1W*)record.data();
+    return j->pStatus ? std::u16string(j->pStatus) : std::u16string(u"(none)");
+  };
+  EXPECT_EQ(statusOf(level1()), u"(none)");  // no text before one is set
+
+  // Another process reads what this one set, at both levels and in the list.
+  std::u16string reason = u"The overlay form letterhead.QFM is not registered for this printer";
+  JOB_INFO_1W one{};
+  one.pStatus = reason.data();
+  ASSERT_TRUE(SetJobW(h, id, 1, (LPBYTE)&one, 0)) << GetLastError();
+  const std::string wanted = Utf16ToUtf8(reason);
+  EXPECT_EQ(InChild([&] {
+              HANDLE c = Open(u"P1", PRINTER_ACCESS_USE);
+              auto two = Fetch([&](LPBYTE b, DWORD cb, LPDWORD n) { return GetJobW(c, id, 2, b, cb, n); });
+              const JOB_INFO_2W* j2 = (const JOB_INFO_2W*)two.data();
+              if (!j2->pStatus || Utf16ToUtf8(j2->pStatus) != wanted) return 1;
+              DWORD need = 0, count = 0;
+              EnumJobsW(c, 0, 100, 2, nullptr, 0, &need, &count);
+              std::vector<BYTE> buf(need);
+              if (!EnumJobsW(c, 0, 100, 2, buf.data(), need, &need, &count) || count != 1) return 2;
+              const JOB_INFO_2W* listed = (const JOB_INFO_2W*)buf.data();
+              return listed->pStatus && Utf16ToUtf8(listed->pStatus) == wanted ? 0 : 3;
+            }),
+            0);
+
+  // A level 2 record replaces it; a null text, then an empty one, clear it.
+  std::u16string other = u"Waiting for the form";
+  JOB_INFO_2W two{};
+  two.pStatus = other.data();
+  ASSERT_TRUE(SetJobW(h, id, 2, (LPBYTE)&two, 0));
+  EXPECT_EQ(statusOf(level1()), other);
+  one.pStatus = nullptr;
+  ASSERT_TRUE(SetJobW(h, id, 1, (LPBYTE)&one, 0));
+  EXPECT_EQ(statusOf(level1()), u"(none)");
+  std::u16string empty;
+  one.pStatus = empty.data();
+  ASSERT_TRUE(SetJobW(h, id, 1, (LPBYTE)&one, 0));
+  EXPECT_EQ(statusOf(level1()), u"(none)");
+
+  // Set with the cancel: the job, still being written, keeps its text until its writer ends it.
+  one.pStatus = reason.data();
+  ASSERT_TRUE(SetJobW(h, id, 1, (LPBYTE)&one, JOB_CONTROL_CANCEL));
+  auto cancelled = level1();
+  EXPECT_TRUE(((const JOB_INFO_1W*)cancelled.data())->Status & JOB_STATUS_DELETING);
+  EXPECT_EQ(statusOf(cancelled), reason);
+  EXPECT_FALSE(EndDocPrinter(h));
+  DWORD need = 0;
+  EXPECT_FALSE(GetJobW(h, id, 1, nullptr, 0, &need));
+
+  // Records without a text pointer to read, and calls that ask nothing, are refused.
+  EXPECT_FALSE(SetJobW(h, id, 1, nullptr, 0));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+  EXPECT_FALSE(SetJobW(h, id, 0, nullptr, 0));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+  EXPECT_FALSE(SetJobW(h, id, 3, (LPBYTE)&two, 0));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_LEVEL);
+  ClosePrinter(h);
+}
+
 // Whether a printer keeps its printed jobs: set when it is added, turned on and off through
 // level 2. A kept job stays with its pages and status "printed", is not sent again on resume,
 // and goes with JOB_CONTROL_DELETE (its spool file with it); other printers drop printed jobs.

@@ -119,6 +119,14 @@ TEST_F(Qxvadmin, ListsJobsAndExportsTheStore) {
   EXPECT_EQ(jobs.code, 0);
   EXPECT_NE(jobs.out.find(std::to_string(id) + "\tTool P\t"), std::string::npos) << jobs.out;
   EXPECT_NE(jobs.out.find("\tQuarterly.xps\tspooling\t"), std::string::npos) << jobs.out;
+  // A status text the job's process set stands at the end of the job's line.
+  std::u16string reason = u"The overlay form is not registered for this printer";
+  JOB_INFO_1W info{};
+  info.pStatus = reason.data();
+  ASSERT_TRUE(SetJobW(h, id, 1, (LPBYTE)&info, 0)) << GetLastError();
+  jobs = Admin("jobs");
+  EXPECT_NE(jobs.out.find(" byte(s)\tThe overlay form is not registered for this printer\n"), std::string::npos)
+      << jobs.out;
   AbortPrinter(h);
   ClosePrinter(h);
 

@@ -99,6 +99,9 @@ DOCUMENTS = {
     "eight": (["letter"] * 8, True),
     "three": (["letter"] * 3, True),
 }
+# Documents with one page's markup broken (a closing tag that opens nowhere): the document it is
+# made from and the page.
+BROKEN = {"report-broken-at-3": ("report", 3)}
 
 
 # --- the driver's own tickets --------------------------------------------------------------------
@@ -146,6 +149,8 @@ def preset(name):
 # --- the cases -----------------------------------------------------------------------------------
 
 L, LL, A4, A4L = "letter", "letter-l", "a4", "a4-l"
+BROKEN_PAGE_3 = (r"job \d+ failed: \S+report-broken-at-3\.xps: part /Documents/1/Pages/3\.fpage: the markup is not "
+                 r"well-formed \(line \d+, column \d+: .*\) \(reported by filter layout\)")
 TWO_UP = (2, 1)   # cells of a landscape sheet with two upright pages
 FOUR_UP = (2, 2)
 
@@ -193,6 +198,14 @@ def cases():
              sheets=[one("a4"), one("a4", A4L, landscape=True), one("a4"), one("a4")], groups=("papers",)),
         Case("a landscape page in a 2-in-1 job", "mixed", ["--set", "bNup=1", "--set", "nNup=1"],
              sheets=[nup("letter", True, TWO_UP, [L, L]), nup("letter", True, TWO_UP, [L, L])]),
+        # A malformed page held back for its sheet is named, not the page handled when the sheet
+        # is written.
+        Case("a malformed page held for a 2-in-1 sheet", "report-broken-at-3", ["--set", "bNup=1", "--set", "nNup=1"],
+             rc=2, message=BROKEN_PAGE_3),
+        Case("a malformed page held for a 4-in-1 sheet", "report-broken-at-3",
+             ["-o", "psk:JobNUpAllDocumentsContiguously=4"], rc=2, message=BROKEN_PAGE_3),
+        Case("a malformed page held for a booklet", "report-broken-at-3", ["--set", "nDuplex=3"], rc=2,
+             message=BROKEN_PAGE_3),
         # Scaling: the sheet is the paper at the scale, the page fitted onto it.
         Case("50% scale by DEVMODE", "report", ["--set", "bScaleAuto=0", "--set", "nScale=50"],
              sheets=[one("letter-half", L)] * 4),
@@ -220,9 +233,12 @@ def cases():
         # The presets, read into the printer's default DEVMODE.
         Case('preset "2-Sided"', "report", prepare=preset("2-Sided"), sheets=[one("letter")] * 4,
              duplex="TwoSidedLongEdge", groups=("settings",)),
+        # Greyscale is the device's work: the sheets go to it with the document's colours, and
+        # every ticket and the job commands tell it to print them in grey (print with black is
+        # what makes coloured text and graphics black on the sheets themselves).
         Case('preset "Black and White"', "report", prepare=preset("Black and White"), sheets=[one("letter")] * 4,
-             colour=False, also=public_colour_is("Monochrome"), groups=("settings",),
-             known="a greyscale job's sheets keep some colour"),
+             also=public_colour_is("Monochrome"), groups=("settings",),
+             commands=(("SelectColor", "GrayScale"), ("XPS_OutputColor", "Gray8bit"))),
         # Its description: "2 pages per side, both sides, with the Draft watermark".
         Case('preset "Draft"', "report", prepare=preset("Draft"),
              sheets=two_sheets_of_two, duplex="TwoSidedLongEdge", commands=(("Duplex", "DuplexON"),),
@@ -256,8 +272,11 @@ def cases():
              also=watermark_reaches_job("CONFIDENTIAL"), groups=("filters",)),
         # The form asked for by the application's ticket alone.
         Case("form create, then form print", "three", prepare=form_create, sheets=[one("letter")] * 3,
-             also=package_has(r"StaticResource ZVFormKey"), groups=("filters",),
-             known="a ticket alone does not ask for form creation: its keywords are not read into the DEVMODE"),
+             also=package_has(r"StaticResource ZVFormKey"), groups=("filters",)),
+        # A form the printer does not have: the job is cancelled, and says why.
+        Case("form print of a form the printer does not have", "three", prepare=form_print_unregistered, rc=2,
+             message=r"job \d+ cancelled: the overlay form \S*/nowhere\.QFM is not one of the printer's forms",
+             groups=("filters",)),
     ]
 
 
@@ -330,6 +349,13 @@ def form_create(printer, folder):
             r.returncode, " | ".join((r.stdout + r.stderr).strip().splitlines()[-3:])))
     run([os.path.join(BIN, "qxvsettings"), "forms", "--printer", printer, "--add", form])
     use = open(sample_ticket("form-print.xml")).read().replace("/home/user/forms/letterhead.QFM", form)
+    return ["--ticket", write_file(folder, "form-print.xml", use)]
+
+
+def form_print_unregistered(printer, folder):
+    """Form print by the application's ticket alone, of a form file the printer's forms do not list."""
+    use = open(sample_ticket("form-print.xml")).read().replace("/home/user/forms/letterhead.QFM",
+                                                               os.path.join(folder, "nowhere.QFM"))
     return ["--ticket", write_file(folder, "form-print.xml", use)]
 
 
@@ -411,14 +437,30 @@ def run(args, **kw):
 
 
 _documents = {}
-_documents_lock = threading.Lock()
+_documents_lock = threading.RLock()
+
+
+def broken_copy(source, path, page):
+    """The package at `source` rewritten entry by entry, page `page`'s markup broken."""
+    import zipfile
+    with zipfile.ZipFile(source) as z, zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as out:
+        for name in z.namelist():
+            data = z.read(name)
+            if name.endswith("/Pages/%d.fpage" % page):
+                data = data.replace(b"</FixedPage>", b"</Canvas></FixedPage>", 1)
+            out.writestr(name, data)
+    return path
 
 
 def document(name):
     with _documents_lock:
         if name not in _documents:
-            pages, colour = DOCUMENTS[name]
-            _documents[name] = testdocuments.make_xps(os.path.join(WORK, "documents"), name, pages, colour)
+            if name in BROKEN:
+                base, page = BROKEN[name]
+                _documents[name] = broken_copy(document(base), os.path.join(WORK, "documents", name + ".xps"), page)
+            else:
+                pages, colour = DOCUMENTS[name]
+                _documents[name] = testdocuments.make_xps(os.path.join(WORK, "documents"), name, pages, colour)
         return _documents[name]
 
 

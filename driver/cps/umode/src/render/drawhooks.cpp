@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "bindingrules.h"
 #include "featurerecord.h"
 #include "privatedevmode.h"
 #include "winsync.h"
@@ -45,17 +46,6 @@ bool Suppressed(OemPdev* pdev) { return pdev && pdev->suppressDrawing; }
 #define FORWARD(slot, type, pdev, fail, ...) \
   type core = Core<type>(pdev, slot);        \
   return core ? core(__VA_ARGS__) : fail;
-
-LONG PagesPerSheet(LONG kind) {
-  switch (kind) {
-    case 1: return 2;
-    case 2: return 4;
-    case 3: return 6;
-    case 4: return 9;
-    case 5: return 16;
-    default: return 1;
-  }
-}
 
 const DocDMode* DocOf(PDEVOBJ devobj) { return devobj ? static_cast<const DocDMode*>(devobj->pOEMDM) : nullptr; }
 
@@ -156,7 +146,7 @@ BOOL OEMStartPage(SURFOBJ* surface) {
     ++pdev->pageCounter;
     ++pdev->pageTotal;
     if (pdev->pageCounter == 1 && devobj->pPublicDM) pdev->firstPageOrientation = devobj->pPublicDM->dmOrientation;
-    const LONG perSheet = PagesPerSheet(pdev->nupKind);
+    const LONG perSheet = GetNupPagesPerSheet(pdev->nupKind);
     const bool newFace = (pdev->pageCounter - 1) % perSheet == 0;
     const DocDMode* doc = DocOf(devobj);
     if (doc && doc->nDuplex == 1) {

@@ -21,6 +21,7 @@
 #include "winnls.h"
 #include "winuser.h"
 #include "wstr.h"
+#include "xdexception.h"
 
 namespace {
 
@@ -243,6 +244,23 @@ HRESULT ReplaceTicketString(IXMLDOMDocument2* ticket, const WCHAR* keyword, cons
   return doc.AppendToRoot(init.Get());
 }
 
+std::u16string OverlayFormRefusal(IXMLDOMDocument2* ticket) {
+  std::u16string path;
+  if (ticket) {
+    try {
+      CPTDocument doc(ticket);
+      LONG kind = 0;
+      Bstr text;
+      if (doc.GetParameterValue(u"", u"JobZVdmOverlayFileName", &kind, text.Out()) == S_OK && text.Get())
+        path = text.Get();
+    } catch (const CXDException&) {
+      path.clear();
+    }
+  }
+  const std::u16string form = path.empty() ? u"the overlay form the job prints with" : u"the overlay form " + path;
+  return form + u" is not one of the printer's forms, or its file cannot be read as a form";
+}
+
 bool CheckOverlayFormFile(HMODULE ui, HANDLE printer, const DocDMode* block, const DevOption* devOption) {
   auto check = reinterpret_cast<CheckFormFileProc>(GetProcAddress(ui, "CheckFormFile"));
   return !check || check(printer, block, devOption) != 0;
@@ -454,12 +472,22 @@ DocDMode* FindWholePrivateBlock(DEVMODEW* devMode) {
   return reinterpret_cast<DocDMode*>(const_cast<BYTE*>(found));
 }
 
-void CancelPrintJob(HANDLE printer, DWORD jobId) {
+void CancelPrintJob(HANDLE printer, DWORD jobId, const WCHAR* reason) {
   WCHAR name[kNameChars] = {};
   if (!GetPrinterNameOfHandle(printer, name, kNameChars)) return;
   HANDLE own = nullptr;
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
   if (!OpenPrinterW(name, &own, &defaults)) return;
+  if (reason && reason[0]) {
+    JOB_INFO_1W info{};
+    info.JobId = jobId;
+    info.pStatus = const_cast<LPWSTR>(reason);
+    // The text and the cancel in one call: nobody sees the job cancelled without its reason.
+    if (SetJobW(own, jobId, 1, reinterpret_cast<LPBYTE>(&info), JOB_CONTROL_CANCEL)) {
+      ClosePrinter(own);
+      return;
+    }
+  }
   SetJobW(own, jobId, 0, nullptr, JOB_CONTROL_CANCEL);
   ClosePrinter(own);
 }
@@ -514,8 +542,12 @@ HRESULT InvokeWpfDocEvent(DocDMode* block, HANDLE printer, IXMLDOMDocument2* tic
   }
   // A generator without the error export reports nothing.
   auto error = reinterpret_cast<JobCommandErrorProc>(GetProcAddress(generator.module, "GetJobCommandError"));
-  const HRESULT status = error ? error(nullptr, 0) : S_OK;
-  if (status == kGeneratorSecretNotEnciphered) CancelPrintJob(printer, jobId);
+  WCHAR reason[kNameChars] = {};
+  const HRESULT status = error ? error(reason, kNameChars) : S_OK;
+  if (status == kGeneratorSecretNotEnciphered) {
+    const std::u16string text = u"a secret setting cannot be sent enciphered: " + std::u16string(reason);
+    CancelPrintJob(printer, jobId, reason[0] ? text.c_str() : u"a secret setting cannot be sent enciphered");
+  }
   return status;
 }
 
@@ -532,7 +564,7 @@ void RunPrintStart(const PrintStartJob& job, PrintStartResult* result) {
   DevOption& devOption = EventDevOption();
   ReadDevOptionPrinterData(job.printer, &devOption);
   if (!CheckOverlayFormFile(ui.module, job.printer, job.block, &devOption)) {
-    CancelPrintJob(job.printer, job.jobId);
+    CancelPrintJob(job.printer, job.jobId, OverlayFormRefusal(job.ticket).c_str());
     return;
   }
 

@@ -130,8 +130,10 @@ constexpr HRESULT kGeneratorSecretNotEnciphered = (HRESULT)0x80071770;
 HRESULT InvokeWpfDocEvent(DocDMode* block, HANDLE printer, IXMLDOMDocument2* ticket, DWORD flags, DWORD jobId,
                           const WCHAR* documentName);
 
-// Cancels the job on a printer handle of its own opened by the printer's name.
-void CancelPrintJob(HANDLE printer, DWORD jobId);
+// Cancels the job on a printer handle of its own opened by the printer's name. A reason becomes
+// the job's status text first, so that whoever reads the job (the program that printed it, the
+// job list) learns why it ended.
+void CancelPrintJob(HANDLE printer, DWORD jobId, const WCHAR* reason = nullptr);
 
 // The lock's name for a printer and a user: no backslash, so it names one object.
 void DocEventLockName(const WCHAR* printer, const WCHAR* user, WCHAR* name, DWORD count);

@@ -9,6 +9,7 @@
 #include "hostinfo.h"
 #include "pluginmodule.h"
 #include "settingstore.h"
+#include "formrequest.h"
 #include "standardnup.h"
 #include "ticketusersize.h"
 #include "objbase.h"
@@ -251,6 +252,9 @@ STDMETHODIMP COemPTProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticke
         break;
       }
     }
+    // A form asked for by the keywords the form filters read (a filter's or an application's
+    // ticket), unless the ticket carries the driver's own overlay mode.
+    if (document && context_) ReadFormRequest(&*document, context_.get(), static_cast<DocDMode*>(block));
     // An application's N-up request of the Print Schema's own keywords, unless the ticket's
     // private N-in-1 features changed the block's.
     ReadStandardNup(document ? &*document : nullptr, devMode, static_cast<DocDMode*>(block), before);

@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "cellbuffers.h"
+#include "failuredetail.h"
 #include "objbase.h"
 #include "unknownimpl.h"
 
@@ -64,6 +65,13 @@ HRESULT WriteHeld(IPrintWriteStream* stream, const std::vector<BYTE>& bytes) {
   return S_OK;
 }
 
+// A cell's failure names the cell's own page: the cells of a sheet are pages held back until the
+// sheet is written, so the part being handled then is another page, or none.
+HRESULT CellFailure(HRESULT hr, CSheetComposer& cell) {
+  if (IFixedPage* page = cell.GetSourcePage()) NameFailedPart(page);
+  return hr;
+}
+
 }  // namespace
 
 HRESULT WriteCells(const std::vector<std::unique_ptr<CSheetComposer>>& cells, IPrintWriteStream* stream,
@@ -78,18 +86,24 @@ HRESULT WriteCells(const std::vector<std::unique_ptr<CSheetComposer>>& cells, IP
   if (others || apart.size() < 2) {
     for (const auto& cell : cells) {
       HRESULT hr = cell->WritePageContent(stream, outputPage, context, flag);
-      if (FAILED(hr)) return hr;
+      if (FAILED(hr)) return CellFailure(hr, *cell);
     }
     return S_OK;
   }
 
   std::vector<ComRef<CHeldWriteStream>> held;
   std::vector<HRESULT> results(apart.size(), E_FAIL);
+  // The reason a rewrite posted on the thread that ran it, taken to the calling thread.
+  std::vector<ComRef<IErrorInfo>> reasons(apart.size());
   for (size_t k = 0; k < apart.size(); ++k)
     held.emplace_back(new CHeldWriteStream(ExpectedMarkupSize(*cells[apart[k]])), false);
   std::atomic<size_t> next{0};
   auto work = [&] {
-    for (size_t k; (k = next.fetch_add(1)) < apart.size();) results[k] = cells[apart[k]]->RewriteSourceMarkup(held[k].Get());
+    for (size_t k; (k = next.fetch_add(1)) < apart.size();) {
+      ClearPostedFailure();
+      results[k] = cells[apart[k]]->RewriteSourceMarkup(held[k].Get());
+      if (FAILED(results[k])) GetErrorInfo(0, reasons[k].Out());
+    }
   };
   unsigned machine = std::max(1u, std::thread::hardware_concurrency());
   size_t helpers = std::min<size_t>(apart.size(), machine) - 1;
@@ -109,10 +123,14 @@ HRESULT WriteCells(const std::vector<std::unique_ptr<CSheetComposer>>& cells, IP
   for (auto& t : threads) t.join();
 
   for (size_t k = 0; k < apart.size(); ++k) {
-    HRESULT hr = WriteHeld(stream, held[k]->bytes);
-    if (SUCCEEDED(hr)) hr = results[k];
+    HRESULT hr = results[k];
+    if (FAILED(hr)) {
+      SetErrorInfo(0, reasons[k].Get());
+      return CellFailure(hr, *cells[apart[k]]);
+    }
+    hr = WriteHeld(stream, held[k]->bytes);
     if (SUCCEEDED(hr)) hr = cells[apart[k]]->AttachSourceResources(outputPage);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr)) return CellFailure(hr, *cells[apart[k]]);
     // The buffer goes back to the pool for the next sheet now, not when the last cell is done.
     CCellBufferPool::Shared().Give(std::move(held[k]->bytes));
   }

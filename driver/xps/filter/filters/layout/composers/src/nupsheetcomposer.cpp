@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cellwriter.h"
+#include "failuredetail.h"
 #include "layoutfailure.h"
 #include "layoutnumbers.h"
 #include "markupwriter.h"
@@ -93,7 +94,11 @@ HRESULT CNupSheetComposer::LayoutCells() {
   double pw, ph;
   m_pages[0]->GetPageSize(&pw, &ph);
   const LayoutRect& c = m_cellRegion;
-  if (!(pw > 0) || !(ph > 0)) return LayoutRefuses(u"the N-in-1 sheet's first page has no size", pw > 0 ? ph : pw);
+  if (!(pw > 0) || !(ph > 0)) {
+    HRESULT hr = LayoutRefuses(u"the N-in-1 sheet's first page has no size", pw > 0 ? ph : pw);
+    if (IFixedPage* source = m_pages[0]->GetSourcePage()) NameFailedPart(source);
+    return hr;
+  }
   double k = std::min(c.width / (m_grid.columns * pw), c.height / (m_grid.rows * ph));
   double cw = pw * k, ch = ph * k;
   double gapX = (c.width / m_grid.columns - cw) / 2, gapY = (c.height / m_grid.rows - ch) / 2;
@@ -104,7 +109,11 @@ HRESULT CNupSheetComposer::LayoutCells() {
       CSheetComposer* page = m_pages[static_cast<size_t>(number - 1)].get();
       HRESULT hr = page->ScaleAt(k, {c.x, c.y});
       if (SUCCEEDED(hr)) hr = page->Translate((2 * q + 1) * gapX + q * cw, (2 * r + 1) * gapY + r * ch);
-      if (FAILED(hr)) return hr;
+      if (FAILED(hr)) {
+        // The page was held back for the sheet: the failure is its own, not the page handled now.
+        if (IFixedPage* source = page->GetSourcePage()) NameFailedPart(source);
+        return hr;
+      }
     }
   return S_OK;
 }

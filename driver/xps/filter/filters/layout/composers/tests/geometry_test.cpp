@@ -66,6 +66,26 @@ TEST(NupGrid, ColumnsAndRowsByTypeAndOrientation) {
   EXPECT_EQ(NupGridOf(kNupPoster22, kPortrait).columns, 0);
 }
 
+// Pages on a sheet by type, as the driver's other parts count them; the grid holds exactly that
+// many cells. Posters, booklets and N-in-1 off put no pages side by side.
+TEST(NupGrid, PagesPerSheetByType) {
+  struct Row {
+    LONG on, type, pages;
+  } rows[] = {{1, kNup2in1, 2},      {1, kNup4in1, 4},      {1, kNup6in1, 6},      {1, kNup9in1, 9},
+              {1, kNup16in1, 16},    {1, kNupPoster22, 0},  {1, kNupPoster44, 0},  {1, kNupBooklet, 0},
+              {0, kNup4in1, 0},      {0, kNup16in1, 0}};
+  for (const Row& r : rows) {
+    NupSettings n;
+    n.on = r.on;
+    n.type = r.type;
+    EXPECT_EQ(PagesPerSheet(n), r.pages) << r.on << " " << r.type;
+    if (r.pages) {
+      NupGrid g = NupGridOf(r.type, kPortrait);
+      EXPECT_EQ(g.columns * g.rows, r.pages) << r.type;
+    }
+  }
+}
+
 // Every asked order (LeftToRight .. UpperRight_Columns) for every type and orientation: the page
 // number in each cell, row by row, after the order is normalised for the grid.
 TEST(NupGrid, CellOrderForEveryOrderTypeAndOrientation) {
