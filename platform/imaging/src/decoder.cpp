@@ -1,6 +1,6 @@
 // The bitmap decoder: reads the image stream whole (bounded), recognises the container by its
 // signature and reads the first frame's header; the frame's pixels are decoded when they are
-// first asked for.
+// first asked for, by rows where the container has a row reader.
 #include <cstring>
 #include <memory>
 #include <new>
