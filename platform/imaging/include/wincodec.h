@@ -42,9 +42,12 @@ enum WICDecoderCapabilities { WICBitmapDecoderCapabilityCanDecodeAllImages = 0x2
 #define WINCODEC_ERR_UNSUPPORTEDOPERATION _HRESULT_TYPEDEF_(0x88982F81L)
 #define WINCODEC_ERR_INSUFFICIENTBUFFER _HRESULT_TYPEDEF_(0x88982F8CL)
 
-// A bitmap (decoded, created or converted) is held whole in memory; one whose pixels would take
-// more than this many bytes is refused with WINCODEC_ERR_VALUEOUTOFRANGE, and a size whose
-// arithmetic overflows with HRESULT_FROM_WIN32(ERROR_ARITHMETIC_OVERFLOW).
+// A bitmap held whole in memory (decoded whole, created, converted or locked) whose pixels would
+// take more than this many bytes is refused with WINCODEC_ERR_VALUEOUTOFRANGE, and a size whose
+// arithmetic overflows with HRESULT_FROM_WIN32(ERROR_ARITHMETIC_OVERFLOW). A PNG, JPEG or TIFF
+// frame whose rows are asked for from the top is decoded a band at a time and never held whole;
+// a bitmap created with WICBitmapCacheOnDemand takes its memory only when it is locked; the HD
+// Photo encoder holds a band of rows and the encoded bytes.
 inline constexpr unsigned long long kMaxBitmapBytes = 1ull << 30;
 
 QXV_DEFINE_GUID(CLSID_WICImagingFactory, 0xcacaf262, 0x9370, 0x4615, 0xa1, 0x3b, 0x9f, 0x55, 0x39, 0xda, 0x4c, 0x0a);

@@ -207,6 +207,9 @@ class BitmapLock final : public IWICBitmapLock {
 class Bitmap final : public IWICBitmap {
  public:
   explicit Bitmap(PixelBuffer&& b) : b_(std::move(b)) {}
+  // blank: a bitmap of zeros whose memory is taken when it is first locked; until then its
+  // pixels read as zeros, so a bitmap only read a row at a time (or not at all) costs nothing.
+  Bitmap(PixelBuffer&& header, bool blank) : b_(std::move(header)), blank_(blank) {}
   STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
     return AnswerInterface(static_cast<IWICBitmap*>(this), riid, out, {&IID_IWICBitmapSource, &IID_IWICBitmap});
   }
@@ -216,11 +219,17 @@ class Bitmap final : public IWICBitmap {
   STDMETHODIMP GetResolution(double* x, double* y) override { return Resolution(b_, x, y); }
   STDMETHODIMP CopyPalette(IWICPalette* p) override { return CopyPaletteOut(b_, p); }
   STDMETHODIMP CopyPixels(const WICRect* rect, UINT stride, UINT size, BYTE* buffer) override {
+    if (blank_) return CopyBlankPixels(rect, stride, size, buffer);
     return CopyBufferPixels(b_, rect, stride, size, buffer);
   }
   STDMETHODIMP Lock(const WICRect* rect, DWORD flags, IWICBitmapLock** lock) override {
     if (!lock || !(flags & (WICBitmapLockRead | WICBitmapLockWrite))) return E_INVALIDARG;
     *lock = nullptr;
+    if (blank_) {
+      HRESULT hr = AllocatePixels(b_);
+      if (FAILED(hr)) return hr;
+      blank_ = false;
+    }
     WICRect r = rect ? *rect : WICRect{0, 0, INT(b_.width), INT(b_.height)};
     if (r.X < 0 || r.Y < 0 || r.Width <= 0 || r.Height <= 0 || uint64_t(r.X) + uint64_t(r.Width) > b_.width ||
         uint64_t(r.Y) + uint64_t(r.Height) > b_.height || (uint64_t(r.X) * b_.format->bitsPerPixel) % 8)
@@ -244,8 +253,22 @@ class Bitmap final : public IWICBitmap {
 
  private:
   ~Bitmap() = default;
+  HRESULT CopyBlankPixels(const WICRect* rect, UINT stride, UINT size, BYTE* out) const {
+    if (!out) return E_INVALIDARG;
+    WICRect r = rect ? *rect : WICRect{0, 0, INT(b_.width), INT(b_.height)};
+    if (r.X < 0 || r.Y < 0 || r.Width <= 0 || r.Height <= 0 || uint64_t(r.X) + uint64_t(r.Width) > b_.width ||
+        uint64_t(r.Y) + uint64_t(r.Height) > b_.height)
+      return E_INVALIDARG;
+    uint64_t rowBytes = 0;
+    RowBytes(*b_.format, uint64_t(r.Width), &rowBytes);
+    if (stride < rowBytes) return E_INVALIDARG;
+    if (uint64_t(stride) * uint64_t(r.Height - 1) + rowBytes > size) return WINCODEC_ERR_INSUFFICIENTBUFFER;
+    for (INT y = 0; y < r.Height; ++y) std::memset(out + uint64_t(y) * stride, 0, rowBytes);
+    return S_OK;
+  }
   RefCount refs_;
   PixelBuffer b_;
+  bool blank_ = false;
   int locks_ = 0;
 };
 
@@ -328,9 +351,11 @@ class Frame final : public IWICBitmapFrameDecode {
       : b_(std::move(b)), contexts_(std::move(contexts)) {}
   // A frame known by its header: its pixels are decoded from the encoded bytes at the first
   // request for them (pixels or palette), so a caller can weigh the declared size first.
+  // With `openRows`, rows asked for from the top down are decoded as they are asked for, a band
+  // at a time, and the whole image is never held.
   Frame(PixelBuffer&& header, std::vector<ComRef<IWICColorContext>> contexts, std::shared_ptr<const std::vector<uint8_t>> encoded,
-        FrameDecodeFn decode)
-      : b_(std::move(header)), contexts_(std::move(contexts)), encoded_(std::move(encoded)), decode_(decode) {}
+        FrameDecodeFn decode, RowReaderOpenFn openRows)
+      : b_(std::move(header)), contexts_(std::move(contexts)), encoded_(std::move(encoded)), decode_(decode), openRows_(openRows) {}
   STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
     return AnswerInterface(static_cast<IWICBitmapFrameDecode*>(this), riid, out,
                            {&IID_IWICBitmapSource, &IID_IWICBitmapFrameDecode});
@@ -340,10 +365,16 @@ class Frame final : public IWICBitmapFrameDecode {
   STDMETHODIMP GetPixelFormat(WICPixelFormatGUID* f) override { return Format(b_, f); }
   STDMETHODIMP GetResolution(double* x, double* y) override { return Resolution(b_, x, y); }
   STDMETHODIMP CopyPalette(IWICPalette* p) override {
+    // Only the indexed formats have a palette, and only their decode gives it.
+    if (b_.format && b_.format->model != Model::Indexed) return CopyPaletteOut(b_, p);
     HRESULT hr = EnsurePixels();
     return FAILED(hr) ? hr : CopyPaletteOut(b_, p);
   }
   STDMETHODIMP CopyPixels(const WICRect* rect, UINT stride, UINT size, BYTE* buffer) override {
+    if (decode_ && openRows_) {
+      HRESULT hr = CopyFromRows(rect ? *rect : WICRect{0, 0, INT(b_.width), INT(b_.height)}, stride, size, buffer);
+      if (hr != S_FALSE) return hr;
+    }
     HRESULT hr = EnsurePixels();
     return FAILED(hr) ? hr : CopyBufferPixels(b_, rect, stride, size, buffer);
   }
@@ -375,6 +406,83 @@ class Frame final : public IWICBitmapFrameDecode {
 
  private:
   ~Frame() = default;
+  uint64_t WholeBytes() const {
+    uint64_t stride = 0;
+    DefaultStride(*b_.format, b_.width, &stride);
+    return stride * b_.height;
+  }
+
+  // Keeps a failure (answered again for every later request) and posts its reason.
+  HRESULT Fail(HRESULT hr, const std::string& reason) {
+    decoded_ = hr;
+    decode_ = nullptr;
+    encoded_.reset();
+    rows_.reset();
+    reason_ = reason;
+    if (!reason_.empty()) PostImageFailure(reason_);
+    return hr;
+  }
+
+  // The rows of `r` through the row reader. S_FALSE when they are taken from the whole decode
+  // instead: the image has no reader, or rows above those read are asked for again and the image
+  // may be held whole (else it is read again from the top).
+  HRESULT CopyFromRows(const WICRect& r, UINT stride, UINT size, BYTE* buffer) {
+    if (!buffer) return E_INVALIDARG;
+    if (r.X < 0 || r.Y < 0 || r.Width <= 0 || r.Height <= 0 || uint64_t(r.X) + uint64_t(r.Width) > b_.width ||
+        uint64_t(r.Y) + uint64_t(r.Height) > b_.height)
+      return E_INVALIDARG;
+    if (uint32_t(r.Y) < next_) {
+      if (WholeBytes() <= kMaxBitmapBytes) return S_FALSE;
+      rows_.reset();
+    }
+    if (!rows_) {
+      std::string reason;
+      HRESULT hr = openRows_(encoded_->data(), encoded_->size(), b_, rows_, reason);
+      if (hr == S_FALSE || (SUCCEEDED(hr) && !rows_)) {
+        openRows_ = nullptr;
+        return S_FALSE;
+      }
+      if (FAILED(hr)) return Fail(hr, reason);
+      next_ = 0;
+    }
+    std::string reason;
+    // Rows above the rectangle are decoded and dropped, a band at a time.
+    while (next_ < uint32_t(r.Y)) {
+      const uint32_t n = std::min<uint32_t>(kSkipBand, uint32_t(r.Y) - next_);
+      HRESULT hr = BandOf(n);
+      if (SUCCEEDED(hr)) hr = rows_->Read(n, band_.pixels.data(), band_.stride, reason);
+      if (FAILED(hr)) return Fail(hr, reason);
+      next_ += n;
+    }
+    uint64_t rowBytes = 0;
+    RowBytes(*b_.format, uint64_t(r.Width), &rowBytes);
+    if (stride < rowBytes) return E_INVALIDARG;
+    if (uint64_t(stride) * uint64_t(r.Height - 1) + rowBytes > size) return WINCODEC_ERR_INSUFFICIENTBUFFER;
+    HRESULT hr = S_OK;
+    if (r.X == 0 && uint32_t(r.Width) == b_.width) {
+      hr = rows_->Read(uint32_t(r.Height), buffer, stride, reason);
+    } else {
+      hr = BandOf(uint32_t(r.Height));
+      if (SUCCEEDED(hr)) hr = rows_->Read(uint32_t(r.Height), band_.pixels.data(), band_.stride, reason);
+      const WICRect inBand{r.X, 0, r.Width, r.Height};
+      if (SUCCEEDED(hr)) hr = CopyBufferPixels(band_, &inBand, stride, size, buffer);
+    }
+    if (FAILED(hr)) return Fail(hr, reason);
+    next_ += uint32_t(r.Height);
+    if (next_ == b_.height) rows_.reset();  // read through: nothing more to hold
+    return S_OK;
+  }
+
+  // The band buffer sized for n rows of the image.
+  HRESULT BandOf(uint32_t n) {
+    if (band_.height == n && !band_.pixels.empty()) return S_OK;
+    band_ = PixelBuffer();
+    band_.format = b_.format;
+    band_.width = b_.width;
+    band_.height = n;
+    return AllocatePixels(band_);
+  }
+
   // Decodes the pixels the first time they are asked for; a failure is kept and answered again
   // (its reason posted as the thread's error object each time).
   HRESULT EnsurePixels() {
@@ -383,10 +491,14 @@ class Frame final : public IWICBitmapFrameDecode {
     decoded_ = decode_(encoded_->data(), encoded_->size(), image);
     decode_ = nullptr;
     encoded_.reset();
+    rows_.reset();
+    band_ = PixelBuffer();
     if (FAILED(decoded_)) {
       reason_ = image.reason;
       if (reason_.empty() && decoded_ == WINCODEC_ERR_VALUEOUTOFRANGE)
-        reason_ = "the image of " + std::to_string(b_.width) + " x " + std::to_string(b_.height) + " pixels is too large to decode";
+        reason_ = "the image of " + std::to_string(b_.width) + " x " + std::to_string(b_.height) + " pixels needs " +
+                  std::to_string(WholeBytes() >> 20) + " MiB to be decoded whole, above the budget of " +
+                  std::to_string(kMaxBitmapBytes >> 20) + " MiB";
     } else if (image.pixels.width != b_.width || image.pixels.height != b_.height || image.pixels.format != b_.format) {
       decoded_ = WINCODEC_ERR_BADIMAGE;  // the pixels are not what the header said
       reason_ = "the image's data does not match its header";
@@ -402,6 +514,11 @@ class Frame final : public IWICBitmapFrameDecode {
   std::vector<ComRef<IWICColorContext>> contexts_;
   std::shared_ptr<const std::vector<uint8_t>> encoded_;
   FrameDecodeFn decode_ = nullptr;
+  RowReaderOpenFn openRows_ = nullptr;
+  std::unique_ptr<RowReader> rows_;
+  uint32_t next_ = 0;  // the next row the reader gives
+  PixelBuffer band_;   // rows decoded for a narrower rectangle, or skipped
+  static constexpr uint32_t kSkipBand = 64;
   HRESULT decoded_ = S_OK;
   std::string reason_;
 };
@@ -444,18 +561,25 @@ HRESULT NewColorContextFromBytes(const std::vector<uint8_t>& bytes, IWICColorCon
   return hr;
 }
 
-HRESULT AllocatePixels(PixelBuffer& b) {
+HRESULT SizePixels(PixelBuffer& b, bool withinBudget) {
   if (!b.format || b.format->model == Model::None || b.width == 0 || b.height == 0) return E_INVALIDARG;
   uint64_t stride = 0, total = 0;
-  if (!DefaultStride(*b.format, b.width, &stride) || __builtin_mul_overflow(stride, uint64_t(b.height), &total))
+  if (!DefaultStride(*b.format, b.width, &stride) || stride > 0xFFFFFFFFull ||
+      __builtin_mul_overflow(stride, uint64_t(b.height), &total))
     return HRESULT_FROM_WIN32(ERROR_ARITHMETIC_OVERFLOW);
-  if (total > kMaxBitmapBytes) return WINCODEC_ERR_VALUEOUTOFRANGE;
+  if (withinBudget && total > kMaxBitmapBytes) return WINCODEC_ERR_VALUEOUTOFRANGE;
+  b.stride = uint32_t(stride);
+  return S_OK;
+}
+
+HRESULT AllocatePixels(PixelBuffer& b) {
+  HRESULT hr = SizePixels(b, true);
+  if (FAILED(hr)) return hr;
   try {
-    b.pixels.assign(static_cast<size_t>(total), 0);
+    b.pixels.assign(static_cast<size_t>(uint64_t(b.stride) * b.height), 0);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
-  b.stride = uint32_t(stride);
   return S_OK;
 }
 
@@ -520,6 +644,17 @@ HRESULT NewBitmap(PixelBuffer&& pixels, IWICBitmap** out) {
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 
+HRESULT NewBlankBitmap(PixelBuffer&& header, IWICBitmap** out) {
+  if (!out) return E_INVALIDARG;
+  *out = nullptr;
+  // Only its memory is held to the budget, when it is taken.
+  HRESULT hr = SizePixels(header, false);
+  if (FAILED(hr)) return hr;
+  header.pixels.clear();
+  *out = new (std::nothrow) Bitmap(std::move(header), true);
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
 HRESULT NewFrame(PixelBuffer&& pixels, std::vector<ComRef<IWICColorContext>> contexts, IWICBitmapFrameDecode** out) {
   if (!out) return E_INVALIDARG;
   *out = new (std::nothrow) Frame(std::move(pixels), std::move(contexts));
@@ -533,9 +668,10 @@ HRESULT NewBitmapOnDemand(IWICBitmapSource* source, IWICBitmap** out) {
 }
 
 HRESULT NewLazyFrame(PixelBuffer&& header, std::vector<ComRef<IWICColorContext>> contexts,
-                     std::shared_ptr<const std::vector<uint8_t>> encoded, FrameDecodeFn decode, IWICBitmapFrameDecode** out) {
+                     std::shared_ptr<const std::vector<uint8_t>> encoded, FrameDecodeFn decode, RowReaderOpenFn openRows,
+                     IWICBitmapFrameDecode** out) {
   if (!out || !encoded || !decode) return E_INVALIDARG;
-  *out = new (std::nothrow) Frame(std::move(header), std::move(contexts), std::move(encoded), decode);
+  *out = new (std::nothrow) Frame(std::move(header), std::move(contexts), std::move(encoded), decode, openRows);
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 

@@ -1,6 +1,7 @@
 #include <png.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "decoders.h"
@@ -29,9 +30,9 @@ void KeepError(png_structp png, png_const_charp message) {
 }
 void Quiet(png_structp, png_const_charp) {}
 
-// Everything that can longjmp stays in here; the buffers it fills belong to the caller.
-HRESULT Decode(png_structp png, png_infop info, Reader* reader, DecodedImage& out) {
-  if (setjmp(png_jmpbuf(png))) return WINCODEC_ERR_BADIMAGE;
+// Reads the header and sets the transforms to the format the decoder gives. It longjmps on a
+// damaged header: only called from a function that has set the jump.
+void ReadHeader(png_structp png, png_infop info, Reader* reader, DecodedImage& out, int* passes) {
   png_set_read_fn(png, reader, ReadBytes);
   png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
   png_read_info(png, info);
@@ -54,7 +55,7 @@ HRESULT Decode(png_structp png, png_infop info, Reader* reader, DecodedImage& ou
     png_set_bgr(png);
     format = alpha ? &GUID_WICPixelFormat32bppBGRA : &GUID_WICPixelFormat24bppBGR;
   }
-  const int passes = png_set_interlace_handling(png);
+  *passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
   out.pixels.format = FindPixelFormat(*format);
   out.pixels.width = w;
@@ -71,15 +72,92 @@ HRESULT Decode(png_structp png, png_infop info, Reader* reader, DecodedImage& ou
   png_uint_32 length = 0;
   if (png_get_iCCP(png, info, &name, &compression, &profile, &length) && profile && length)
     out.profile.assign(profile, profile + length);
+}
+
+// Everything that can longjmp stays in here; the buffers it fills belong to the caller.
+HRESULT Decode(png_structp png, png_infop info, Reader* reader, DecodedImage& out) {
+  if (setjmp(png_jmpbuf(png))) return WINCODEC_ERR_BADIMAGE;
+  int passes = 1;
+  ReadHeader(png, info, reader, out, &passes);
   if (out.headerOnly) return S_OK;
   HRESULT hr = AllocatePixels(out.pixels);
   if (FAILED(hr)) return hr;
   if (png_get_rowbytes(png, info) > out.pixels.stride) return WINCODEC_ERR_BADIMAGE;
+  const png_uint_32 h = out.pixels.height;
   for (int p = 0; p < passes; ++p)
     for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, out.pixels.pixels.data() + size_t(y) * out.pixels.stride, nullptr);
   png_read_end(png, nullptr);
   return S_OK;
 }
+
+std::string Damaged(const std::string& message) {
+  return "the PNG image is damaged" + (message.empty() ? "" : " (" + message + ")");
+}
+
+// A PNG read row by row (one pass: interlaced images are decoded whole).
+class PngRows final : public RowReader {
+ public:
+  PngRows(const uint8_t* data, size_t size) : reader_{data, size, 0} {}
+  ~PngRows() override {
+    if (png_) png_destroy_read_struct(&png_, info_ ? &info_ : nullptr, nullptr);
+  }
+
+  HRESULT Open(const PixelBuffer& header, bool* rowByRow) {
+    *rowByRow = false;
+    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &message_, KeepError, Quiet);
+    if (!png_) return E_OUTOFMEMORY;
+    info_ = png_create_info_struct(png_);
+    if (!info_) return E_OUTOFMEMORY;
+    DecodedImage image;
+    image.headerOnly = true;
+    int passes = 1;
+    HRESULT hr = Start(image, &passes);
+    if (FAILED(hr)) return hr;
+    if (image.pixels.format != header.format || image.pixels.width != header.width || image.pixels.height != header.height)
+      return WINCODEC_ERR_BADIMAGE;
+    uint64_t rowBytes = 0;
+    RowBytes(*header.format, header.width, &rowBytes);
+    if (png_get_rowbytes(png_, info_) != rowBytes) return WINCODEC_ERR_BADIMAGE;
+    rowBytes_ = rowBytes;
+    height_ = header.height;
+    *rowByRow = passes == 1;
+    return S_OK;
+  }
+
+  HRESULT Read(uint32_t count, uint8_t* out, size_t stride, std::string& reason) override {
+    if (FAILED(failed_)) return failed_;
+    if (stride < rowBytes_ || uint64_t(next_) + count > height_) return E_INVALIDARG;
+    HRESULT hr = ReadRows(count, out, stride);
+    if (FAILED(hr)) {
+      failed_ = hr;
+      reason = Damaged(message_);
+    }
+    return hr;
+  }
+
+ private:
+  HRESULT Start(DecodedImage& image, int* passes) {
+    if (setjmp(png_jmpbuf(png_))) return WINCODEC_ERR_BADIMAGE;
+    ReadHeader(png_, info_, &reader_, image, passes);
+    return S_OK;
+  }
+  HRESULT ReadRows(uint32_t count, uint8_t* out, size_t stride) {
+    if (setjmp(png_jmpbuf(png_))) return WINCODEC_ERR_BADIMAGE;
+    for (uint32_t i = 0; i < count; ++i) png_read_row(png_, out + size_t(i) * stride, nullptr);
+    next_ += count;
+    // The end is read as the whole decode reads it: what follows the pixels is checked too.
+    if (next_ == height_) png_read_end(png_, nullptr);
+    return S_OK;
+  }
+
+  Reader reader_;
+  png_structp png_ = nullptr;
+  png_infop info_ = nullptr;
+  std::string message_;
+  uint64_t rowBytes_ = 0;
+  uint32_t height_ = 0, next_ = 0;
+  HRESULT failed_ = S_OK;
+};
 
 }  // namespace
 
@@ -94,8 +172,21 @@ HRESULT DecodePng(const uint8_t* data, size_t size, DecodedImage& out) {
   Reader reader{data, size, 0};
   HRESULT hr = Decode(png, info, &reader, out);
   png_destroy_read_struct(&png, &info, nullptr);
-  if (hr == WINCODEC_ERR_BADIMAGE) out.reason = "the PNG image is damaged" + (out.reason.empty() ? "" : " (" + out.reason + ")");
+  if (hr == WINCODEC_ERR_BADIMAGE) out.reason = Damaged(out.reason);
   return hr;
+}
+
+HRESULT OpenPngRows(const uint8_t* data, size_t size, const PixelBuffer& header, std::unique_ptr<RowReader>& out,
+                    std::string& reason) {
+  out.reset();
+  auto rows = std::make_unique<PngRows>(data, size);
+  bool rowByRow = false;
+  HRESULT hr = rows->Open(header, &rowByRow);
+  if (hr == WINCODEC_ERR_BADIMAGE) reason = "the PNG image's header does not read again as it did";
+  if (FAILED(hr)) return hr;
+  if (!rowByRow) return S_FALSE;
+  out = std::move(rows);
+  return S_OK;
 }
 
 }  // namespace qxvimaging

@@ -1,6 +1,6 @@
 // The bitmap decoder: reads the image stream whole (bounded), recognises the container by its
 // signature and reads the first frame's header; the frame's pixels are decoded when they are
-// first asked for.
+// first asked for, by rows where the container has a row reader.
 #include <cstring>
 #include <memory>
 #include <new>
@@ -17,17 +17,18 @@ struct Container {
   const GUID* guid;
   const char* signature;
   size_t length;
-  HRESULT (*decode)(const uint8_t*, size_t, DecodedImage&);
+  FrameDecodeFn decode;
+  RowReaderOpenFn openRows;  // null: decoded whole
 };
 
 const Container kContainers[] = {
-    {&GUID_ContainerFormatPng, "\x89PNG\r\n\x1a\n", 8, DecodePng},
-    {&GUID_ContainerFormatJpeg, "\xFF\xD8\xFF", 3, DecodeJpeg},
-    {&GUID_ContainerFormatTiff, "II*\0", 4, DecodeTiff},
-    {&GUID_ContainerFormatTiff, "MM\0*", 4, DecodeTiff},
-    {&GUID_ContainerFormatBmp, "BM", 2, DecodeBmp},
-    {&GUID_ContainerFormatGif, "GIF8", 4, DecodeGif},
-    {&GUID_ContainerFormatWmp, "II\xBC", 3, DecodeWmp},
+    {&GUID_ContainerFormatPng, "\x89PNG\r\n\x1a\n", 8, DecodePng, OpenPngRows},
+    {&GUID_ContainerFormatJpeg, "\xFF\xD8\xFF", 3, DecodeJpeg, OpenJpegRows},
+    {&GUID_ContainerFormatTiff, "II*\0", 4, DecodeTiff, OpenTiffRows},
+    {&GUID_ContainerFormatTiff, "MM\0*", 4, DecodeTiff, OpenTiffRows},
+    {&GUID_ContainerFormatBmp, "BM", 2, DecodeBmp, nullptr},
+    {&GUID_ContainerFormatGif, "GIF8", 4, DecodeGif, nullptr},
+    {&GUID_ContainerFormatWmp, "II\xBC", 3, DecodeWmp, nullptr},
 };
 
 const Container* Recognise(const std::vector<uint8_t>& bytes) {
@@ -99,7 +100,7 @@ class Decoder final : public IWICBitmapDecoder {
       contexts.push_back(cc);
     }
     hr = NewLazyFrame(std::move(image.pixels), contexts, std::make_shared<const std::vector<uint8_t>>(std::move(bytes)), c->decode,
-                      frame_.Out());
+                      c->openRows, frame_.Out());
     if (FAILED(hr)) return hr;
     container_ = c->guid;
     contexts_ = std::move(contexts);

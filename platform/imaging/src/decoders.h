@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,27 @@ struct DecodedImage {
   std::vector<uint8_t> profile;
   std::string reason;  // why decoding failed, in words, when the decoder says
 };
+
+// Reads an image's rows from the top, so that a caller taking them in order holds a band of
+// the image, never the whole of it. The rows come in the format and layout the whole decode
+// gives (DecodedImage::pixels), each row's pixel bytes only.
+class RowReader {
+ public:
+  virtual ~RowReader() = default;
+  // Decodes the next `count` rows into `out`, `stride` bytes apart; a failure is final and its
+  // reason, in words, is left in `reason`.
+  virtual HRESULT Read(uint32_t count, uint8_t* out, size_t stride, std::string& reason) = 0;
+};
+// A RowReaderOpenFn opens a reader over encoded bytes the caller keeps alive for the reader's life, for an image
+// whose header decoded as `header`. S_FALSE and no reader: the image is decoded whole (PNG
+// interlaced, a TIFF strip or tile row larger than the whole image budget ...).
+
+HRESULT OpenPngRows(const uint8_t* data, size_t size, const PixelBuffer& header, std::unique_ptr<RowReader>& out,
+                    std::string& reason);
+HRESULT OpenJpegRows(const uint8_t* data, size_t size, const PixelBuffer& header, std::unique_ptr<RowReader>& out,
+                     std::string& reason);
+HRESULT OpenTiffRows(const uint8_t* data, size_t size, const PixelBuffer& header, std::unique_ptr<RowReader>& out,
+                     std::string& reason);
 
 // PNG: grey as 8bppGray or 16bppGray, colour as 24bppBGR or 48bppRGB, with alpha (or a
 // transparent colour) as 32bppBGRA or 64bppRGBA; palettes are expanded.

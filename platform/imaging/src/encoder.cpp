@@ -1,5 +1,7 @@
-// The HD Photo encoder (lossless, one frame): rows are collected as they are written and the
-// image is encoded when the frame is committed; the encoder's commit writes it to the stream.
+// The HD Photo encoder (lossless, one frame): rows are encoded a band at a time as they are
+// written, so the frame holds a band of pixels and the encoded bytes, never the whole image; the
+// encoder's commit writes the bytes to the stream.
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -57,8 +59,9 @@ class FrameEncode final : public IWICBitmapFrameEncode {
     height_ = h;
     return S_OK;
   }
+  // Resolution and profile go into the header, written with the first rows: they are set before.
   STDMETHODIMP SetResolution(double x, double y) override {
-    if (!initialised_) return WINCODEC_ERR_WRONGSTATE;
+    if (!initialised_ || rows_ > 0) return WINCODEC_ERR_WRONGSTATE;
     if (!(x > 0) || !(y > 0)) return E_INVALIDARG;
     dpiX_ = x;
     dpiY_ = y;
@@ -78,7 +81,7 @@ class FrameEncode final : public IWICBitmapFrameEncode {
     return S_OK;
   }
   STDMETHODIMP SetColorContexts(UINT count, IWICColorContext** contexts) override {
-    if (!initialised_) return WINCODEC_ERR_WRONGSTATE;
+    if (!initialised_ || rows_ > 0) return WINCODEC_ERR_WRONGSTATE;
     if (count == 0) return S_OK;
     if (!contexts || !contexts[0]) return E_INVALIDARG;
     UINT size = 0;
@@ -97,9 +100,17 @@ class FrameEncode final : public IWICBitmapFrameEncode {
     uint64_t rowBytes = 0;
     RowBytes(*format_, width_, &rowBytes);
     if (stride < rowBytes || uint64_t(stride) * (lines - 1) + rowBytes > bufferSize) return E_INVALIDARG;
-    for (UINT y = 0; y < lines; ++y)
-      std::memcpy(image_.pixels.data() + size_t(rows_ + y) * image_.stride, pixels + uint64_t(y) * stride, rowBytes);
-    rows_ += lines;
+    // Into the band; each full band (and the last) is encoded at once and the band reused.
+    for (UINT y = 0; y < lines; ++y) {
+      std::memcpy(band_.pixels.data() + size_t(inBand_) * band_.stride, pixels + uint64_t(y) * stride, rowBytes);
+      ++inBand_;
+      ++rows_;
+      if (inBand_ == band_.height || rows_ == height_) {
+        std::string error;
+        if (!jxr_.WriteRows(inBand_, band_.pixels.data(), band_.stride, rows_ == height_, error)) return E_FAIL;
+        inBand_ = 0;
+      }
+    }
     return S_OK;
   }
   STDMETHODIMP WriteSource(IWICBitmapSource* source, WICRect* rect) override {
@@ -140,13 +151,29 @@ class FrameEncode final : public IWICBitmapFrameEncode {
 
  private:
   ~FrameEncode() = default;
+  // At the first rows: the band and the encoder, which takes the frame's size, format,
+  // resolution and profile as they are now.
   HRESULT Ready() {
     if (!initialised_ || !width_ || !format_) return WINCODEC_ERR_WRONGSTATE;
-    if (image_.pixels.empty()) {
-      image_.format = format_;
-      image_.width = width_;
-      image_.height = height_;
-      return AllocatePixels(image_);
+    if (band_.pixels.empty()) {
+      band_.format = format_;
+      band_.width = width_;
+      band_.height = std::min<uint32_t>(kJxrBandRows, height_);
+      HRESULT hr = AllocatePixels(band_);
+      if (FAILED(hr)) return hr;
+      JxrImage j;
+      std::memcpy(j.format, format_->guid, 16);
+      j.width = width_;
+      j.height = height_;
+      j.stride = band_.stride;
+      j.dpiX = float(dpiX_);
+      j.dpiY = float(dpiY_);
+      j.profile = profile_;
+      std::string error;
+      if (!jxr_.Begin(j, error)) {
+        band_ = PixelBuffer();
+        return E_FAIL;
+      }
     }
     return S_OK;
   }
@@ -158,7 +185,9 @@ class FrameEncode final : public IWICBitmapFrameEncode {
   double dpiX_ = 96, dpiY_ = 96;
   const PixelFormatInfo* format_ = nullptr;
   std::vector<uint8_t> profile_;
-  PixelBuffer image_;
+  PixelBuffer band_;  // the rows not yet encoded
+  UINT inBand_ = 0;
+  JxrBandEncoder jxr_;
 };
 
 class Encoder final : public IWICBitmapEncoder {
@@ -236,20 +265,11 @@ class Encoder final : public IWICBitmapEncoder {
 FrameEncode::FrameEncode(Encoder* owner) : owner_(owner), encoder_(owner) {}
 
 STDMETHODIMP FrameEncode::Commit() {
-  if (committed_ || !image_.format || rows_ != height_) return WINCODEC_ERR_WRONGSTATE;
-  JxrImage j;
-  std::memcpy(j.format, format_->guid, 16);
-  j.width = width_;
-  j.height = height_;
-  j.stride = image_.stride;
-  j.dpiX = float(dpiX_);
-  j.dpiY = float(dpiY_);
-  j.pixels = std::move(image_.pixels);
-  j.profile = profile_;
-  std::vector<uint8_t> out;
-  std::string error;
-  if (!JxrEncode(j, out, error)) return E_FAIL;
+  if (committed_ || band_.pixels.empty() || rows_ != height_) return WINCODEC_ERR_WRONGSTATE;
+  std::vector<uint8_t> out = jxr_.Take();
+  if (out.empty()) return E_FAIL;
   encoder_->TakeEncoded(std::move(out));
+  band_ = PixelBuffer();
   committed_ = true;
   return S_OK;
 }

@@ -70,11 +70,19 @@ class Factory final : public IWICImagingFactory {
   STDMETHODIMP CreateStream(IUnknown** s) override { return NotOffered(s); }
   STDMETHODIMP CreateColorContext(IWICColorContext** context) override { return NewColorContext(context); }
   STDMETHODIMP CreateColorTransformer(IUnknown** t) override { return NotOffered(t); }
-  STDMETHODIMP CreateBitmap(UINT width, UINT height, REFWICPixelFormatGUID format, WICBitmapCreateCacheOption,
+  // WICBitmapCacheOnDemand: the bitmap's memory is taken when it is first locked.
+  STDMETHODIMP CreateBitmap(UINT width, UINT height, REFWICPixelFormatGUID format, WICBitmapCreateCacheOption option,
                             IWICBitmap** bitmap) override {
     if (!bitmap) return E_INVALIDARG;
     *bitmap = nullptr;
     PixelBuffer b;
+    if (option == WICBitmapCacheOnDemand) {
+      b.format = FindPixelFormat(format);
+      if (!b.format || b.format->model == Model::None) return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
+      b.width = width;
+      b.height = height;
+      return NewBlankBitmap(std::move(b), bitmap);
+    }
     HRESULT hr = EmptyPixels(width, height, format, b);
     if (FAILED(hr)) return hr;
     return NewBitmap(std::move(b), bitmap);

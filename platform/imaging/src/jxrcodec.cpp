@@ -1,9 +1,10 @@
 // HD Photo through jxrlib: decoding from memory, lossless encoding into memory.
 #include "jxrcodec.h"
 
-#include <JXRGlue.h>
-
+#include <algorithm>
 #include <cstring>
+
+#include <JXRGlue.h>
 #include <new>
 
 namespace qxvimaging {
@@ -120,23 +121,80 @@ bool JxrDecode(const uint8_t* data, size_t size, size_t maxPixelBytes, bool head
   return ok;
 }
 
-bool JxrEncode(const JxrImage& image, std::vector<uint8_t>& out, std::string& error) {
-  PKPixelInfo info;
-  if (!JxrCanEncode(image.format) || !Lookup(image.format, info)) {
-    error = "pixel format not encodable as HD Photo";
+// The whole-image encoder starts the alpha plane at an even offset, one byte after an image
+// plane of odd length; the banded end appends it right after the image. The byte is put in and
+// the two tags that count from the plane's start (its offset, and what jxrlib writes as its
+// byte count: the file's end) moved by it, so both encoders write the same file.
+bool AlignAlphaPlane(std::vector<uint8_t>& file) {
+  auto u16 = [&](size_t at) { return uint32_t(file[at]) | uint32_t(file[at + 1]) << 8; };
+  auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) file[at + i] = uint8_t(v >> (8 * i));
+  };
+  if (file.size() < 8 || file[0] != 'I' || file[1] != 'I' || file[2] != 0xBC) return false;
+  const size_t ifd = u32(4);
+  if (ifd + 2 > file.size()) return false;
+  const size_t count = u16(ifd);
+  if (ifd + 2 + count * 12 > file.size()) return false;
+  size_t offsetValue = 0, endValue = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const size_t entry = ifd + 2 + i * 12;
+    if (u16(entry) == 0xBCC2) offsetValue = entry + 8;
+    if (u16(entry) == 0xBCC3) endValue = entry + 8;
+  }
+  if (!offsetValue || !endValue) return false;
+  const uint32_t alpha = u32(offsetValue);
+  if (alpha > file.size()) return false;
+  if (alpha % 2 == 0) return true;
+  try {
+    file.insert(file.begin() + alpha, uint8_t(0));
+  } catch (const std::bad_alloc&) {
     return false;
   }
-  out.clear();
-  VectorStream vs{};
-  vs.ws.Close = VsClose;
-  vs.ws.EOS = VsEos;
-  vs.ws.Read = VsRead;
-  vs.ws.Write = VsWrite;
-  vs.ws.SetPos = VsSetPos;
-  vs.ws.GetPos = VsGetPos;
-  vs.bytes = &out;
-  vs.pos = 0;
+  put32(offsetValue, alpha + 1);
+  put32(endValue, u32(endValue) + 1);
+  return true;
+}
 
+struct JxrBandEncoder::State {
+  std::vector<uint8_t> bytes, alphaBytes;
+  VectorStream main{}, alpha{};
+  PKImageEncode* encoder = nullptr;
+  uint32_t height = 0, written = 0;
+  bool planarAlpha = false, done = false;
+
+  State() {
+    for (VectorStream* v : {&main, &alpha}) {
+      v->ws.Close = VsClose;
+      v->ws.EOS = VsEos;
+      v->ws.Read = VsRead;
+      v->ws.Write = VsWrite;
+      v->ws.SetPos = VsSetPos;
+      v->ws.GetPos = VsGetPos;
+      v->pos = 0;
+    }
+    main.bytes = &bytes;
+    alpha.bytes = &alphaBytes;
+  }
+  ~State() {
+    if (encoder) encoder->Release(&encoder);
+  }
+};
+
+JxrBandEncoder::JxrBandEncoder() : state_(nullptr) {}
+JxrBandEncoder::~JxrBandEncoder() { delete state_; }
+
+bool JxrBandEncoder::Begin(const JxrImage& image, std::string& error) {
+  PKPixelInfo info;
+  if (state_ || !JxrCanEncode(image.format) || !Lookup(image.format, info)) {
+    error = state_ ? "HD Photo encoding begun twice" : "pixel format not encodable as HD Photo";
+    return false;
+  }
+  state_ = new (std::nothrow) State();
+  if (!state_) {
+    error = "out of memory encoding an HD Photo image";
+    return false;
+  }
   CWMIStrCodecParam scp;
   std::memset(&scp, 0, sizeof scp);
   scp.bVerbose = FALSE;
@@ -152,26 +210,69 @@ bool JxrEncode(const JxrImage& image, std::vector<uint8_t>& out, std::string& er
   scp.sbSubband = SB_ALL;
   scp.uiDefaultQPIndex = 1;  // lossless
   scp.uiDefaultQPIndexAlpha = 1;
+  // Alpha goes into a plane of its own, encoded beside the image into a second stream and
+  // appended to the image at the end.
   scp.uAlphaMode = (info.grBit & PK_pixfmtHasAlpha) ? 2 : 0;
 
-  PKImageEncode* encoder = nullptr;
+  PKImageEncode*& encoder = state_->encoder;
   PKPixelFormatGUID guid;
   std::memcpy(&guid, image.format, sizeof guid);
   bool ok = !Failed(PKImageEncode_Create_WMP(&encoder)) &&
-            !Failed(encoder->Initialize(encoder, &vs.ws, &scp, sizeof scp));
+            !Failed(encoder->Initialize(encoder, &state_->main.ws, &scp, sizeof scp));
   if (ok && scp.uAlphaMode == 2) encoder->WMP.wmiSCP_Alpha.uiDefaultQPIndex = 1;
   ok = ok && !Failed(encoder->SetPixelFormat(encoder, guid)) &&
        !Failed(encoder->SetSize(encoder, I32(image.width), I32(image.height))) &&
        !Failed(encoder->SetResolution(encoder, image.dpiX, image.dpiY));
   if (ok && !image.profile.empty())
-    ok = !Failed(encoder->SetColorContext(encoder, image.profile.data(), U32(image.profile.size())));
-  ok = ok && !Failed(encoder->WritePixels(encoder, image.height, const_cast<uint8_t*>(image.pixels.data()),
-                                          image.stride));
-  if (encoder) {
-    encoder->Release(&encoder);
+    ok = !Failed(encoder->SetColorContext(encoder, const_cast<uint8_t*>(image.profile.data()), U32(image.profile.size())));
+  ok = ok && !Failed(encoder->WritePixelsBandedBegin(encoder, &state_->alpha.ws));
+  state_->height = image.height;
+  state_->planarAlpha = scp.uAlphaMode == 2;
+  if (!ok) error = "HD Photo encoding failed";
+  return ok;
+}
+
+bool JxrBandEncoder::WriteRows(uint32_t count, const uint8_t* pixels, uint32_t stride, bool last, std::string& error) {
+  if (!state_ || !state_->encoder || state_->done || count == 0 || uint64_t(state_->written) + count > state_->height ||
+      (!last && count % kJxrBandRows) || (last && state_->written + count != state_->height)) {
+    error = "HD Photo rows given out of order";
+    return false;
+  }
+  PKImageEncode* encoder = state_->encoder;
+  bool ok = !Failed(encoder->WritePixelsBanded(encoder, count, const_cast<uint8_t*>(pixels), stride, last ? TRUE : FALSE));
+  state_->written += count;
+  if (ok && last) ok = !Failed(encoder->WritePixelsBandedEnd(encoder));
+  if (ok && last && state_->planarAlpha) ok = AlignAlphaPlane(state_->bytes);
+  if (last || !ok) {
+    encoder->Release(&state_->encoder);
+    state_->encoder = nullptr;
+    state_->done = ok && last;
   }
   if (!ok) error = "HD Photo encoding failed";
   return ok;
+}
+
+std::vector<uint8_t> JxrBandEncoder::Take() {
+  if (!state_ || !state_->done) return {};
+  return std::move(state_->bytes);
+}
+
+bool JxrEncode(const JxrImage& image, std::vector<uint8_t>& out, std::string& error) {
+  out.clear();
+  JxrBandEncoder encoder;
+  if (!encoder.Begin(image, error)) return false;
+  if (uint64_t(image.stride) * image.height > image.pixels.size()) {
+    error = "HD Photo pixels shorter than the image";
+    return false;
+  }
+  // In bands, as a banded encoder is given them.
+  for (uint32_t y = 0; y < image.height; y += kJxrBandRows) {
+    const uint32_t n = (std::min)(kJxrBandRows, image.height - y);
+    if (!encoder.WriteRows(n, image.pixels.data() + size_t(y) * image.stride, image.stride, y + n == image.height, error))
+      return false;
+  }
+  out = encoder.Take();
+  return true;
 }
 
 }  // namespace qxvimaging

@@ -180,6 +180,97 @@ TEST(Decode, HdPhotoWrittenByTheReferenceEncoder) {
 // The header is read when the decoder is made, the pixels when they are first asked for: a
 // failure is answered by one or the other, with its reason as the thread's error object and
 // nothing printed.
+// Samples of a w x h image, `channels` a pixel, that no two rows share.
+Bytes Noise(int w, int h, int channels, unsigned seed) {
+  Bytes b(size_t(w) * h * channels);
+  for (size_t i = 0; i < b.size(); ++i) {
+    seed = seed * 1103515245u + 12345u;
+    b[i] = uint8_t(seed >> 16);
+  }
+  return b;
+}
+
+// The rows of a rectangle, packed, as CopyPixels gives them.
+Bytes Rect(IWICBitmapSource* s, const WICRect& r, UINT bpp, HRESULT* hr) {
+  const UINT stride = (UINT(r.Width) * bpp + 7) / 8;
+  Bytes b(size_t(stride) * r.Height);
+  *hr = s->CopyPixels(&r, stride, UINT(b.size()), b.data());
+  return b;
+}
+
+// The rows a reader decodes from the top are the whole decode's, row by row, in bands, and in
+// rectangles narrower than the image; rows asked for again are answered from the whole decode.
+TEST(Decode, RowsReadFromTheTopAreTheWholeImages) {
+  ComRef<IWICImagingFactory> f = Factory();
+  ASSERT_TRUE(f);
+  constexpr int w = 37, h = 53;
+  const Bytes rgb = Noise(w, h, 3, 1), rgba = Noise(w, h, 4, 2), grey = Noise(w, h, 1, 3), cmyk = Noise(w, h, 4, 4);
+  struct {
+    const char* what;
+    Bytes file;
+    UINT bpp;
+  } cases[] = {
+      {"png rgb", WritePng(w, h, 3, rgb), 24},
+      {"png rgba", WritePng(w, h, 4, rgba), 32},
+      {"png grey", WritePng(w, h, 1, grey), 8},
+      {"png 16-bit rgb", WritePng(w, h, 3, rgb, {}, 16), 48},
+      {"png interlaced (decoded whole)", WritePngInterlaced(w, h, 3, rgb), 24},
+      {"jpeg rgb", WriteJpeg(w, h, 3, rgb), 24},
+      {"jpeg grey", WriteJpeg(w, h, 1, grey), 8},
+      {"jpeg cmyk (inverted inks)", WriteJpeg(w, h, 4, cmyk), 32},
+      {"tiff rgb strips", WriteTiff(w, h, 3, 2, false, rgb), 24},
+      {"tiff rgba strips", WriteTiff(w, h, 4, 2, true, rgba), 32},
+      {"tiff cmyk strips", WriteTiff(w, h, 4, 5, false, cmyk), 32},
+      {"tiff rgb tiles of 16", WriteTiffTiled(w, h, rgb, 16), 32},
+      {"tiff rgb planes in strips of 7", WriteTiffPlanar(w, h, rgb, 7), 32},
+  };
+  for (const auto& c : cases) {
+    HRESULT hr = E_FAIL;
+    // The whole decode: a row, then the whole image again from the top.
+    ComRef<IWICBitmapFrameDecode> whole = Decode(f.Get(), c.file, &hr);
+    ASSERT_EQ(S_OK, hr) << c.what;
+    Rect(whole.Get(), {0, 9, w, 1}, c.bpp, &hr);
+    ASSERT_EQ(S_OK, hr) << c.what;
+    const Bytes expected = Rect(whole.Get(), {0, 0, w, h}, c.bpp, &hr);
+    ASSERT_EQ(S_OK, hr) << c.what;
+    const size_t row = size_t(w) * c.bpp / 8;
+    const std::string what = c.what;
+    if (what.find("tiles") != std::string::npos || what.find("planes") != std::string::npos) {
+      // libtiff's RGBA reader: the samples as BGRA, opaque.
+      Bytes bgra;
+      for (size_t i = 0; i < rgb.size(); i += 3) bgra.insert(bgra.end(), {rgb[i + 2], rgb[i + 1], rgb[i], 255});
+      EXPECT_EQ(bgra, expected) << c.what;
+    }
+
+    ComRef<IWICBitmapFrameDecode> rows = Decode(f.Get(), c.file, &hr);
+    ASSERT_EQ(S_OK, hr) << c.what;
+    Bytes got;
+    for (int y = 0; y < h; ++y) {
+      Bytes one = Rect(rows.Get(), {0, y, w, 1}, c.bpp, &hr);
+      ASSERT_EQ(S_OK, hr) << c.what << " row " << y;
+      got.insert(got.end(), one.begin(), one.end());
+    }
+    EXPECT_EQ(expected, got) << c.what << ": row by row";
+
+    // Bands and narrower rectangles, skipping rows between them.
+    ComRef<IWICBitmapFrameDecode> parts = Decode(f.Get(), c.file, &hr);
+    ASSERT_EQ(S_OK, hr) << c.what;
+    const WICRect rects[] = {{0, 0, w, 16}, {5, 20, 11, 3}, {0, 23, w, 30}};
+    for (const WICRect& r : rects) {
+      Bytes part = Rect(parts.Get(), r, c.bpp, &hr);
+      ASSERT_EQ(S_OK, hr) << c.what << " at row " << r.Y;
+      const size_t x0 = size_t(r.X) * c.bpp / 8, n = size_t(r.Width) * c.bpp / 8;
+      Bytes want;
+      for (int y = r.Y; y < r.Y + r.Height; ++y)
+        want.insert(want.end(), expected.begin() + y * row + x0, expected.begin() + y * row + x0 + n);
+      EXPECT_EQ(want, part) << c.what << ": rectangle at " << r.X << "," << r.Y;
+    }
+    // Rows above those read come from the whole decode.
+    EXPECT_EQ(Bytes(expected.begin(), expected.begin() + row), Rect(parts.Get(), {0, 0, w, 1}, c.bpp, &hr)) << c.what;
+    EXPECT_EQ(S_OK, hr) << c.what;
+  }
+}
+
 TEST(Decode, DamagedUnknownAndOversizedInput) {
   ComRef<IWICImagingFactory> f = Factory();
   Bytes png = WritePng(3, 2, 3, kRgb);
@@ -196,6 +287,12 @@ TEST(Decode, DamagedUnknownAndOversizedInput) {
   }
   uint32_t crc = uint32_t(crc32(0, wide.data() + 12, 17));
   wide[29] = uint8_t(crc >> 24), wide[30] = uint8_t(crc >> 16), wide[31] = uint8_t(crc >> 8), wide[32] = uint8_t(crc);
+  // The same interlaced: it can only be decoded whole.
+  Bytes interlaced = wide;
+  interlaced[28] = 1;
+  crc = uint32_t(crc32(0, interlaced.data() + 12, 17));
+  interlaced[29] = uint8_t(crc >> 24), interlaced[30] = uint8_t(crc >> 16), interlaced[31] = uint8_t(crc >> 8),
+  interlaced[32] = uint8_t(crc);
   struct {
     const char* what;
     Bytes bytes;
@@ -207,7 +304,10 @@ TEST(Decode, DamagedUnknownAndOversizedInput) {
       {"text", Bytes{'h', 'e', 'l', 'l', 'o'}, WINCODEC_ERR_COMPONENTNOTFOUND, S_OK, "not an image"},
       {"empty", Bytes{}, WINCODEC_ERR_COMPONENTNOTFOUND, S_OK, nullptr},
       {"bmp claiming 2^31 pixels a row", huge, WINCODEC_ERR_BADIMAGE, S_OK, "rows end before the file does"},
-      {"png claiming 20000 x 20000 pixels", wide, S_OK, WINCODEC_ERR_VALUEOUTOFRANGE, "20000 x 20000 pixels is too large"},
+      // Read by rows: its first row is not in its data.
+      {"png claiming 20000 x 20000 pixels", wide, S_OK, WINCODEC_ERR_BADIMAGE, "the PNG image is damaged ("},
+      {"interlaced png claiming 20000 x 20000 pixels", interlaced, S_OK, WINCODEC_ERR_VALUEOUTOFRANGE,
+       "20000 x 20000 pixels needs 1144 MiB to be decoded whole, above the budget of 1024 MiB"},
   };
   for (const auto& c : cases) {
     // What the libraries might print goes to a file of its own for the length of the case.
@@ -223,8 +323,9 @@ TEST(Decode, DamagedUnknownAndOversizedInput) {
     if (SUCCEEDED(hr)) {
       UINT w = 0, h = 0;
       frame->GetSize(&w, &h);
+      // The last row: rows are decoded from the top, so all of the data is read to reach it.
       Bytes one(size_t(w) * 4 + 4);
-      WICRect row{0, 0, INT(w), 1};
+      WICRect row{0, INT(h) - 1, INT(w), 1};
       pixels = frame->CopyPixels(&row, UINT(one.size()), UINT(one.size()), one.data());
       EXPECT_EQ(pixels, frame->CopyPixels(&row, UINT(one.size()), UINT(one.size()), one.data())) << c.what << ": asked again";
     }

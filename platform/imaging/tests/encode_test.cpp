@@ -2,6 +2,7 @@
 // the reference decoder JxrDecApp into TIFF and checked channel by channel, and decoded back here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "fixtures.h"
@@ -15,7 +16,7 @@ const Bytes kProfile = [] {
 }();
 
 Bytes Encode(IWICImagingFactory* f, UINT w, UINT h, const GUID& format, const Bytes& packed, UINT bpp, bool profile,
-             HRESULT* result = nullptr) {
+             HRESULT* result = nullptr, UINT rowsAtATime = 1) {
   ComRef<IStream> out;
   CreateStreamOnHGlobal(nullptr, TRUE, out.Out());
   ComRef<IWICBitmapEncoder> e;
@@ -38,8 +39,10 @@ Bytes Encode(IWICImagingFactory* f, UINT w, UINT h, const GUID& format, const By
     hr = frame->SetColorContexts(1, list);
   }
   const UINT stride = (w * bpp + 7) / 8;
-  for (UINT y = 0; SUCCEEDED(hr) && y < h; ++y)  // one row at a time, as the filter writes
-    hr = frame->WritePixels(1, stride, stride, const_cast<BYTE*>(packed.data()) + size_t(y) * stride);
+  for (UINT y = 0; SUCCEEDED(hr) && y < h; y += rowsAtATime) {  // one row at a time, as the filter writes
+    const UINT n = std::min(rowsAtATime, h - y);
+    hr = frame->WritePixels(n, stride, stride * n, const_cast<BYTE*>(packed.data()) + size_t(y) * stride);
+  }
   if (SUCCEEDED(hr)) hr = frame->Commit();
   if (SUCCEEDED(hr)) hr = e->Commit();
   if (result) *result = hr;
@@ -113,6 +116,38 @@ TEST(Encode, HdPhotoFilesTheReferenceDecoderReadsChannelByChannel) {
   }
 }
 
+// The image is encoded a band at a time as its rows come: however the rows are handed over,
+// the file is the same, and it decodes to the rows given.
+TEST(Encode, RowsHandedOverInAnyCountGiveTheSameFile) {
+  ComRef<IWICImagingFactory> f = Factory();
+  constexpr UINT w = 37, h = 53;
+  struct {
+    const char* what;
+    GUID format;
+    UINT bpp;
+  } formats[] = {
+      {"CMYK", GUID_WICPixelFormat32bppCMYK, 32},
+      {"CMYK and alpha", GUID_WICPixelFormat40bppCMYKAlpha, 40},
+      {"BGR", GUID_WICPixelFormat24bppBGR, 24},
+      {"BGRA", GUID_WICPixelFormat32bppBGRA, 32},
+      {"16-bit RGB", GUID_WICPixelFormat48bppRGB, 48},
+  };
+  for (const auto& c : formats) {
+    Bytes pixels(size_t(w) * h * c.bpp / 8);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t((i * 7919) >> 3);
+    HRESULT hr = E_FAIL;
+    const Bytes one = Encode(f.Get(), w, h, c.format, pixels, c.bpp, true, &hr, 1);
+    ASSERT_EQ(S_OK, hr) << c.what;
+    for (UINT n : {5u, 16u, 17u, h}) {
+      EXPECT_EQ(one, Encode(f.Get(), w, h, c.format, pixels, c.bpp, true, &hr, n)) << c.what << ", " << n << " rows at a time";
+      EXPECT_EQ(S_OK, hr) << c.what;
+    }
+    ComRef<IWICBitmapFrameDecode> back = Decode(f.Get(), one, &hr);
+    ASSERT_EQ(S_OK, hr) << c.what;
+    EXPECT_EQ(pixels, Pixels(back.Get(), c.bpp)) << c.what << ": decoded back";
+  }
+}
+
 TEST(Encode, StateAndFormatRules) {
   ComRef<IWICImagingFactory> f = Factory();
   ComRef<IWICBitmapEncoder> e;
@@ -134,6 +169,9 @@ TEST(Encode, StateAndFormatRules) {
   BYTE row[8] = {};
   EXPECT_EQ(E_INVALIDARG, frame->WritePixels(1, 4, 4, row));  // stride shorter than 6 bytes
   ASSERT_EQ(S_OK, frame->WritePixels(1, 8, 8, row));
+  // Resolution and profile are in the header, written with the first rows.
+  EXPECT_EQ(WINCODEC_ERR_WRONGSTATE, frame->SetResolution(600, 600));
+  EXPECT_EQ(WINCODEC_ERR_WRONGSTATE, frame->SetColorContexts(0, nullptr));
   EXPECT_EQ(WINCODEC_ERR_WRONGSTATE, frame->Commit());  // one row missing
   EXPECT_EQ(WINCODEC_ERR_WRONGSTATE, frame->WritePixels(2, 8, 16, row)) ;
   EXPECT_EQ(WINCODEC_ERR_WRONGSTATE, e->Commit());

@@ -4,6 +4,7 @@
 #include <png.h>
 #include <tiffio.h>
 // jpeglib needs stdio first
+#include <algorithm>
 #include <cstdio>
 #include <jpeglib.h>
 
@@ -102,6 +103,70 @@ Bytes WriteTiff(int w, int h, int channels, int photometric, bool extraAlpha, co
   for (int y = 0; y < h; ++y)
     TIFFWriteScanline(t, const_cast<uint8_t*>(samples.data()) + size_t(y) * w * channels, uint32_t(y), 0);
   TIFFClose(t);
+  return LoadFile(path);
+}
+
+Bytes WriteTiffTiled(int w, int h, const Bytes& rgb, int tile) {
+  std::string path = TempPath("fixture-tiled.tif");
+  TIFF* t = TIFFOpen(path.c_str(), "w");
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h));
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+  TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_ADOBE_DEFLATE));
+  TIFFSetField(t, TIFFTAG_TILEWIDTH, uint32_t(tile));
+  TIFFSetField(t, TIFFTAG_TILELENGTH, uint32_t(tile));
+  Bytes buffer(size_t(tile) * tile * 3);
+  for (int ty = 0; ty < h; ty += tile)
+    for (int tx = 0; tx < w; tx += tile) {
+      std::fill(buffer.begin(), buffer.end(), 0);
+      for (int y = ty; y < std::min(h, ty + tile); ++y)
+        for (int x = tx; x < std::min(w, tx + tile); ++x)
+          std::copy_n(rgb.begin() + (size_t(y) * w + x) * 3, 3, buffer.begin() + (size_t(y - ty) * tile + (x - tx)) * 3);
+      TIFFWriteTile(t, buffer.data(), uint32_t(tx), uint32_t(ty), 0, 0);
+    }
+  TIFFClose(t);
+  return LoadFile(path);
+}
+
+Bytes WriteTiffPlanar(int w, int h, const Bytes& rgb, int rowsPerStrip) {
+  std::string path = TempPath("fixture-planar.tif");
+  TIFF* t = TIFFOpen(path.c_str(), "w");
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h));
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_SEPARATE));
+  TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_LZW));
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(rowsPerStrip));
+  Bytes plane(static_cast<size_t>(w));
+  for (uint16_t c = 0; c < 3; ++c)
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) plane[size_t(x)] = rgb[(size_t(y) * w + x) * 3 + c];
+      TIFFWriteScanline(t, plane.data(), uint32_t(y), c);
+    }
+  TIFFClose(t);
+  return LoadFile(path);
+}
+
+Bytes WritePngInterlaced(int w, int h, int channels, const Bytes& samples) {
+  std::string path = TempPath("fixture-interlaced.png");
+  FILE* f = fopen(path.c_str(), "wb");
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, f);
+  const int type = channels == 1 ? PNG_COLOR_TYPE_GRAY : channels == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA;
+  png_set_IHDR(png, info, uint32_t(w), uint32_t(h), 8, type, PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  std::vector<png_bytep> rows;
+  for (int y = 0; y < h; ++y) rows.push_back(const_cast<uint8_t*>(samples.data()) + size_t(y) * w * channels);
+  png_set_rows(png, info, rows.data());
+  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  png_destroy_write_struct(&png, &info);
+  fclose(f);
   return LoadFile(path);
 }
 

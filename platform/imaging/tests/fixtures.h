@@ -17,6 +17,12 @@ Bytes WriteJpeg(int w, int h, int channels, const Bytes& samples, const Bytes& i
 // photometric: 1 grey, 2 RGB, 5 CMYK (separated); extraAlpha adds an unassociated alpha sample.
 Bytes WriteTiff(int w, int h, int channels, int photometric, bool extraAlpha, const Bytes& samples,
                 const Bytes& icc = {});
+// 8-bit RGB in other layouts: tiles of `tile` x `tile` pixels, or strips of `rowsPerStrip` rows
+// with each channel in a plane of its own (both read through libtiff's RGBA reader).
+Bytes WriteTiffTiled(int w, int h, const Bytes& rgb, int tile);
+Bytes WriteTiffPlanar(int w, int h, const Bytes& rgb, int rowsPerStrip);
+// An 8-bit PNG written interlaced (Adam7).
+Bytes WritePngInterlaced(int w, int h, int channels, const Bytes& samples);
 Bytes WriteGif(int w, int h, const Bytes& indexes, const std::vector<uint32_t>& rgbPalette, int transparent);
 // Bottom-up BMP: 24-bit (samples B,G,R) or 8-bit indexed (samples are indexes).
 Bytes WriteBmp(int w, int h, int bpp, const Bytes& samples, const std::vector<uint32_t>& rgbPalette = {});

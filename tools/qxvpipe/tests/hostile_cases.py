@@ -159,16 +159,27 @@ def png_header_only(width, height, idat=b""):
             png_chunk(b"IDAT", zlib.compress(idat or bytes(2048))) + png_chunk(b"IEND", b""))
 
 
+RED_ROWS = 10  # at the foot of png_blank's image
+
+
 def png_blank(width, height):
-    """A valid 8-bit RGB PNG of white rows, deflated row by row as it is made."""
+    """A valid 8-bit RGB PNG of white rows over RED_ROWS red ones, deflated row by row as it is
+    made (a few hundred KiB)."""
     c = zlib.compressobj(1)
-    row = b"\0" + b"\xff" * (width * 3)
+    white = b"\0" + b"\xff" * (width * 3)
+    red = b"\0" + b"\xff\0\0" * width
     data = bytearray()
-    for _ in range(height):
-        data += c.compress(row)
+    for y in range(height):
+        data += c.compress(white if y < height - RED_ROWS else red)
     data += c.flush()
     return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
             png_chunk(b"IDAT", bytes(data)) + png_chunk(b"IEND", b""))
+
+
+def png_interlaced_header(width, height):
+    """An interlaced 8-bit RGB PNG header with a little pixel data, claiming any size."""
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 1)) +
+            png_chunk(b"IDAT", zlib.compress(bytes(2048))) + png_chunk(b"IEND", b""))
 
 
 def png_damaged():
@@ -177,11 +188,12 @@ def png_damaged():
             png_chunk(b"IDAT", b"\x78\x9c" + bytes(range(200, 256)) * 4) + png_chunk(b"IEND", b""))
 
 
-def tiff_tiled(width, height):
-    """A little-endian TIFF header of one tiled 8-bit RGB image of any size, with one tiny tile."""
+def tiff_tiled(width, height, tile_size=64):
+    """A little-endian TIFF header of one tiled 8-bit RGB image of any size, with one tile's data
+    (the first; the others are missing)."""
     tile = zlib.compress(bytes(64 * 64 * 3))
     entries = [(256, 4, 1, width), (257, 4, 1, height), (258, 3, 1, 8), (259, 3, 1, 8), (262, 3, 1, 2), (277, 3, 1, 3),
-               (284, 3, 1, 1), (322, 3, 1, 64), (323, 3, 1, 64), (324, 4, 1, 0), (325, 4, 1, len(tile))]
+               (284, 3, 1, 1), (322, 4, 1, tile_size), (323, 4, 1, tile_size), (324, 4, 1, 0), (325, 4, 1, len(tile))]
     ifd_at = 8
     data_at = ifd_at + 2 + len(entries) * 12 + 4
     out = bytearray(b"II*\0" + struct.pack("<I", ifd_at))
@@ -348,9 +360,85 @@ def make_tiff_tiled(folder, src):
     image_package(src, "/Resources/Images/big.tif", tiff_tiled(60000, 60000), "image/tiff")
 
 
+def make_tiff_of_huge_tiles(folder, src):
+    color_setup()
+    image_package(src, "/Resources/Images/tiles.tif", tiff_tiled(60000, 60000, tile_size=32768), "image/tiff")
+
+
+def make_png_interlaced_header(folder, src):
+    color_setup()
+    image_package(src, "/Resources/Images/interlaced.png", png_interlaced_header(20000, 20000), "image/png")
+
+
+LARGE_PNG = 14000
+
+
 def make_png_valid_large(folder, src):
     color_setup()
-    image_package(src, "/Resources/Images/wide.png", png_blank(14000, 14000), "image/png")
+    image_package(src, "/Resources/Images/wide.png", png_blank(LARGE_PNG, LARGE_PNG), "image/png")
+
+
+def jxr_header(data):
+    """Width, height and pixel format (the GUID's last byte) an HD Photo file's directory holds."""
+    if data[:3] != b"II\xbc":
+        return None
+    (ifd,) = struct.unpack_from("<I", data, 4)
+    (count,) = struct.unpack_from("<H", data, ifd)
+    tags = {}
+    for i in range(count):
+        tag, kind, n, value = struct.unpack_from("<HHII", data, ifd + 2 + 12 * i)
+        tags[tag] = (kind, n, value, ifd + 2 + 12 * i + 8)
+    fmt = tags.get(0xBC01)
+    guid = data[fmt[2]:fmt[2] + 16] if fmt and fmt[1] == 16 else b""
+    return tags.get(0xBC80, (0, 0, 0))[2], tags.get(0xBC81, (0, 0, 0))[2], guid[-1:] or None
+
+
+def decoded_region(folder, wdp, top, left, height, width):
+    """The 32bppCMYK samples JxrDecApp decodes from a rectangle of the image, as (c, m, y, k)."""
+    src = os.path.join(folder, "region.wdp")
+    out = os.path.join(folder, "region.tif")
+    with open(src, "wb") as f:
+        f.write(wdp)
+    r = subprocess.run(["JxrDecApp", "-i", src, "-o", out, "-c", "17", "-r", str(top), str(left), str(height), str(width)],
+                       capture_output=True, text=True)
+    if r.returncode != 0 or not os.path.exists(out):
+        return None
+    with open(out, "rb") as f:
+        tif = f.read()
+    os.remove(out)
+    # JxrDecApp writes a little-endian TIFF of one uncompressed strip.
+    (ifd,) = struct.unpack_from("<I", tif, 4)
+    (count,) = struct.unpack_from("<H", tif, ifd)
+    at = None
+    for i in range(count):
+        tag, kind, n, value = struct.unpack_from("<HHII", tif, ifd + 2 + 12 * i)
+        if tag == 273 and n == 1:
+            at = value
+    pixels = tif[at:at + width * height * 4] if at is not None else b""
+    return [tuple(pixels[i:i + 4]) for i in range(0, len(pixels), 4)]
+
+
+def converted_large_png(folder, out):
+    """The large PNG is in the output as an HD Photo of its size in CMYK, white above and red in
+    its last rows."""
+    import zipfile
+    label = f"{os.path.basename(folder)}: "
+    if not check(os.path.exists(out), label + "the page is printed"):
+        return
+    with zipfile.ZipFile(out) as z:
+        names = [n for n in z.namelist() if n.endswith("wide_out.wdp")]
+        page = z.read("Documents/1/Pages/1.fpage").decode()
+        if not check(len(names) == 1, label + f"the image is re-encoded ({z.namelist()})"):
+            return
+        wdp = z.read(names[0])
+    check("wide_out.wdp" in page and "wide.png" not in page, label + "the page draws the converted image")
+    header = jxr_header(wdp)
+    check(header == (LARGE_PNG, LARGE_PNG, b"\x1c"), label + f"an HD Photo of {LARGE_PNG} x {LARGE_PNG} in 32bppCMYK ({header})")
+    top = decoded_region(folder, wdp, 0, 0, 8, 8)
+    foot = decoded_region(folder, wdp, LARGE_PNG - RED_ROWS, LARGE_PNG - 8, RED_ROWS, 8)
+    check(top and all(max(p) < 16 for p in top), label + f"white rows are without ink ({top and top[:2]})")
+    check(foot and all(p[1] > 160 and p[2] > 160 and p[0] < 64 for p in foot),
+          label + f"the red rows at the foot are magenta and yellow ({foot and foot[:2]})")
 
 
 def make_png_damaged(folder, src):
@@ -362,17 +450,63 @@ def make_png_damaged(folder, src):
 # rewrite is held), not once the rewrite reaches the bound. 300 MiB of paths with a few random
 # colours, about a hundred to one as stored.
 def make_page_of_300_mib(folder, src):
-    import random
     color_setup()
-    rng = random.Random(3)
+    write_zip(src, frame_items(["Pages/1.fpage"]) + [page_of_paths(300)])
+
+
+# A page under the bound that its colour rewrite would grow past it is measured and refused
+# before any of it is rewritten: 200 MiB of paths whose colours nearly double in length.
+def make_page_growing_past_the_bound(folder, src):
+    color_setup()
+    write_zip(src, frame_items(["Pages/1.fpage"]) + [page_of_paths(200)])
+
+
+def page_of_paths(mib, seed=3):
+    """A page item of `mib` MiB of paths with a few random colours, about a hundred to one as
+    stored (within the ratio a package item may have)."""
+    import random
+    rng = random.Random(seed)
     line = b'<Path Fill="#FF204080" Data="M 100,100 L 700,100 L 700,900 L 100,900 Z"/>\n'
     block = bytearray()
     while len(block) < MiB - 4096:
         block += line * 40
         block += b'<Path Fill="#FF%06X" Data="M %d,%d L %d,%d Z"/>\n' % (rng.randrange(1 << 24), *(rng.randrange(1000) for _ in range(4)))
     head = f'<FixedPage xmlns="{fx.XPS_NS}" Width="816" Height="1056">\n'.encode()
-    item = streamed_item("Documents/1/Pages/1.fpage", [head] + [bytes(block)] * 300 + [b"</FixedPage>\n"])
+    return streamed_item("Documents/1/Pages/1.fpage", [head] + [bytes(block)] * mib + [b"</FixedPage>\n"])
+
+
+# A page large enough to be measured whose rewrite fits is converted: 24 MiB of paths, each with
+# a colour, whose data does not compress far.
+FITTING_MIB = 24
+FITTING_COLOURS = []  # how many the page holds, once written
+
+
+def make_page_that_fits(folder, src):
+    import random
+    color_setup()
+    rng = random.Random(11)
+    head = f'<FixedPage xmlns="{fx.XPS_NS}" Width="816" Height="1056">\n'.encode()
+    chunks, size, count = [head], 0, 0
+    while size < FITTING_MIB * MiB:
+        lines = b"".join(b'<Path Stroke="#FF00FF00" Data="M %d,%d L %d,%d %d,%d Z"/>\n' %
+                         tuple(rng.randrange(100000) for _ in range(6)) for _ in range(1000))
+        chunks.append(lines)
+        size += len(lines)
+        count += 1000
+    FITTING_COLOURS[:] = [count]
+    item = streamed_item("Documents/1/Pages/1.fpage", chunks + [b"</FixedPage>\n"])
     write_zip(src, frame_items(["Pages/1.fpage"]) + [item])
+
+
+def page_converted(folder, out):
+    import zipfile
+    label = f"{os.path.basename(folder)}: "
+    if check(os.path.exists(out), label + "the page is printed"):
+        with zipfile.ZipFile(out) as z:
+            page = z.read("Documents/1/Pages/1.fpage")
+        converted = page.count(b'Stroke="ContextColor ')
+        check(b"#FF00FF00" not in page and converted == FITTING_COLOURS[0],
+              label + f"every colour is converted ({converted} of {FITTING_COLOURS[0]})")
 
 
 # 14. Failures that name the part and say what is wrong with it.
@@ -576,18 +710,31 @@ CASES = [
          parts=["/Documents/1/Pages/"], mem_mb=200, seconds=10),
     Case("items-together-past-the-ratio", make_many_small_bombs, 1, words=["together inflate to 31457"],
          mem_mb=200, seconds=10),
+    # Images are converted as their rows are decoded: a header that claims more than its data
+    # holds fails where the data ends, a valid large image is converted in a band's memory, and
+    # what must be decoded whole (an interlaced PNG, a tile of 4 GiB) is weighed first.
     Case("png-header-of-16384x16383", make_png_header, 1, parts=["/Resources/Images/big.png"],
-         words=["16384 x 16383 pixels needs", "above the budget of 1024 MiB"], config="qxvpipe-color.xml",
-         job_ticket=icm_ticket, mem_mb=200, seconds=20),
+         words=["the PNG image is damaged ("], config="qxvpipe-color.xml", job_ticket=icm_ticket, mem_mb=200, seconds=20),
     Case("tiled-tiff-of-60000x60000", make_tiff_tiled, 1, parts=["/Resources/Images/big.tif"],
-         words=["60000 x 60000 pixels needs"], config="qxvpipe-color.xml", job_ticket=icm_ticket, mem_mb=200, seconds=20),
-    Case("valid-png-of-14000x14000", make_png_valid_large, 1, parts=["/Resources/Images/wide.png"],
-         words=["14000 x 14000 pixels needs"], config="qxvpipe-color.xml", job_ticket=icm_ticket, mem_mb=250, seconds=20),
+         words=["the TIFF image is damaged ("], config="qxvpipe-color.xml", job_ticket=icm_ticket, mem_mb=200, seconds=20),
+    Case("tiff-of-tiles-of-32768x32768", make_tiff_of_huge_tiles, 1, parts=["/Resources/Images/tiles.tif"],
+         words=["60000 x 60000 pixels needs", "to be decoded whole, above the budget of 1024 MiB"], config="qxvpipe-color.xml",
+         job_ticket=icm_ticket, mem_mb=200, seconds=20),
+    Case("interlaced-png-header-of-20000x20000", make_png_interlaced_header, 1, parts=["/Resources/Images/interlaced.png"],
+         words=["20000 x 20000 pixels needs", "to be decoded whole, above the budget of 1024 MiB"], config="qxvpipe-color.xml",
+         job_ticket=icm_ticket, mem_mb=200, seconds=20),
+    Case("valid-png-of-14000x14000", make_png_valid_large, 0, config="qxvpipe-color.xml", job_ticket=icm_ticket,
+         check_output=converted_large_png, mem_mb=200, seconds=60),
     Case("damaged-png", make_png_damaged, 1, parts=["/Resources/Images/bad.png"], words=["the PNG image is damaged ("],
          config="qxvpipe-color.xml", job_ticket=icm_ticket, mem_mb=200, seconds=20),
     Case("page-of-300-MiB-to-be-rewritten", make_page_of_300_mib, 1, parts=["/Documents/1/Pages/1.fpage"],
          words=["MiB is above the bound of 256 MiB for a page a filter rewrites"], config="qxvpipe-color.xml",
          job_ticket=icm_ticket, mem_mb=200, seconds=10),
+    Case("page-growing-past-the-bound", make_page_growing_past_the_bound, 1, parts=["/Documents/1/Pages/1.fpage"],
+         words=["MiB when its colours are converted, above the bound of 256 MiB for a page a filter rewrites"],
+         config="qxvpipe-color.xml", job_ticket=icm_ticket, mem_mb=200, seconds=10),
+    Case("page-measured-that-fits", make_page_that_fits, 0, config="qxvpipe-color.xml", job_ticket=icm_ticket,
+         check_output=page_converted, mem_mb=300, seconds=30),
     Case("malformed-page", make_broken_page, 1, parts=["/Documents/1/Pages/1.fpage"],
          words=["the markup is not well-formed (line"], config="qxvpipe-pattern.xml", job_ticket=ticket("pattern-fine.xml"),
          mem_mb=200, seconds=20),

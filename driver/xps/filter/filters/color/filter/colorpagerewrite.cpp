@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "imagecolorconverter.h"
+#include "pagegrowthbound.h"
 #include "pagepartaccess.h"
 #include "pageparts.h"
 #include "partreference.h"
@@ -337,6 +338,8 @@ HRESULT ConvertPageColors(IXpsDocumentConsumer* consumer, IFixedPage* page, Colo
     ComRef<IPrintWriteStream> write;
     if (SUCCEEDED(hr)) hr = page->GetWriteStream(write.Out());
     if (SUCCEEDED(hr) && !write) hr = E_FAIL;
+    // A rewrite that could not fit in memory fails before any of it is done.
+    if (SUCCEEDED(hr)) hr = CheckPageRewriteFits(page, pageUri, *converter);
     if (FAILED(hr)) return hr;
     PageUsage usage;
     PageConversionContext context(consumer, page, converter, sources, cache, &usage, imageLock);

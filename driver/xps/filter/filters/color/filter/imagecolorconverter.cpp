@@ -79,9 +79,9 @@ ULONGLONG BytesPerPixel(DWORD format) {
 
 }  // namespace
 
-ULONGLONG ImageConversionBytes(UINT width, UINT height, DWORD sourceFormat, DWORD destinationFormat, ULONGLONG encodedBytes) {
-  const ULONGLONG pixels = ULONGLONG(width) * height;
-  return pixels * (BytesPerPixel(sourceFormat) + 3 * BytesPerPixel(destinationFormat)) + 2 * encodedBytes;
+ULONGLONG ImageConversionBytes(UINT width, DWORD sourceFormat, DWORD destinationFormat, ULONGLONG encodedBytes) {
+  const ULONGLONG band = ULONGLONG(width) * kConversionBandRows;
+  return band * (BytesPerPixel(sourceFormat) + BytesPerPixel(destinationFormat)) + 2 * encodedBytes;
 }
 
 CImageColorConverter::CImageColorConverter(const std::u16string& value, const std::u16string& baseUri,
@@ -151,7 +151,7 @@ HRESULT CImageColorConverter::SelectSourceProfile(BitmapRowCursor& source) {
   return converter_->OpenSourceSystemProfile(system);
 }
 
-HRESULT CImageColorConverter::ConvertLocked(WicImage** result) {
+HRESULT CImageColorConverter::ConvertLocked(IStream* encoded, WicImage** result) {
   LockHolder hold(lock_);
   ComRef<IPrintReadStream> read;
   HRESULT hr = OpenPagePartStream(page_.Get(), imageUri_, IID_IPartImage, read.Out());
@@ -159,8 +159,8 @@ HRESULT CImageColorConverter::ConvertLocked(WicImage** result) {
   // The decoders seek back and forth; a part read from the package is inflated again from its
   // start at every seek back, so the image is read once into memory and decoded from there.
   ComRef<IStream> input;
-  ULONGLONG encoded = 0;
-  hr = ReadWholePart(read.Get(), input.Out(), &encoded);
+  ULONGLONG encodedBytes = 0;
+  hr = ReadWholePart(read.Get(), input.Out(), &encodedBytes);
   if (hr == HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE))
     return PostFailure(hr, imageUri_, u"the image part is larger than " + Number(kMaxImagePartSize >> 20) + u" MiB");
   if (FAILED(hr)) return hr;
@@ -172,7 +172,7 @@ HRESULT CImageColorConverter::ConvertLocked(WicImage** result) {
   if (FAILED(hr)) return hr;
   // What the header declares is weighed before any pixel is decoded.
   const DWORD destination = source_.HasAlpha() ? kPf40bppCMYKAlpha : kPf32bppCMYK;
-  const ULONGLONG needed = ImageConversionBytes(width, height, source_.Format(), destination, encoded);
+  const ULONGLONG needed = ImageConversionBytes(width, source_.Format(), destination, encodedBytes);
   if (needed > kMaxImageConversionBytes)
     return PostFailure(WINCODEC_ERR_VALUEOUTOFRANGE, imageUri_,
                        u"the image of " + Number(width) + u" x " + Number(height) + u" pixels needs " + Number(needed >> 20) +
@@ -193,25 +193,25 @@ HRESULT CImageColorConverter::ConvertLocked(WicImage** result) {
     return S_OK;
   }
   if (FAILED(hr)) return hr;
-  hr = TranslateImageRows(*converter_, src, dst, output_);
-  if (hr == E_INVALIDARG || hr == kImageKeptUnconverted) {
-    keptUnconverted_ = true;
-    return S_OK;
-  }
-  if (FAILED(hr)) return hr;
+  // The output carries the printer profile; its frame is begun so that each translated row is
+  // encoded as it comes.
   Bstr path;
   hr = converter_->GetDestinationProfilePath(path.Out());
   if (SUCCEEDED(hr)) hr = output_.SetColorContextFromFile(path.Get());
+  if (SUCCEEDED(hr)) hr = output_.BeginEncode(GUID_ContainerFormatWmp, encoded);
+  if (FAILED(hr)) return hr;
+  hr = TranslateImageRows(*converter_, src, dst, output_);
+  if (hr == E_INVALIDARG || hr == kImageKeptUnconverted) {
+    keptUnconverted_ = true;  // what was encoded is dropped with the stream
+    return S_OK;
+  }
   if (FAILED(hr)) return hr;
   *result = &output_;
   return S_OK;
 }
 
-HRESULT CImageColorConverter::WriteEncoded(WicImage& image, IUnknown* newPart, IPrintWriteStream* stream) {
-  ComRef<IStream> encoded;
-  HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, encoded.Out());
-  if (FAILED(hr)) return hr;
-  hr = image.Encode(GUID_ContainerFormatWmp, encoded.Get());
+HRESULT CImageColorConverter::WriteEncoded(WicImage& image, IStream* encoded, IUnknown* newPart, IPrintWriteStream* stream) {
+  HRESULT hr = image.Encode(GUID_ContainerFormatWmp, encoded);
   if (FAILED(hr)) return hr;
   LARGE_INTEGER zero{};
   hr = encoded->Seek(zero, STREAM_SEEK_SET, nullptr);
@@ -243,10 +243,12 @@ HRESULT CImageColorConverter::WritePartContent(IUnknown* newPart, IPrintWriteStr
   HRESULT result = XDBoundary([&]() -> HRESULT {
     keptUnconverted_ = false;
     WicImage* result = nullptr;
-    HRESULT hr = ConvertLocked(&result);
+    ComRef<IStream> encoded;
+    HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, encoded.Out());
+    if (SUCCEEDED(hr)) hr = ConvertLocked(encoded.Get(), &result);
     if (FAILED(hr)) return hr;
     if (keptUnconverted_) return kImageKeptUnconverted;
-    hr = WriteEncoded(*result, newPart, stream);
+    hr = WriteEncoded(*result, encoded.Get(), newPart, stream);
     if (FAILED(hr)) return hr;
     // The new image carries the printer profile: the page no longer needs the source profile.
     if (result == &output_ && !profileUri_.empty()) usage_->Remove(profileUri_);

@@ -1,7 +1,8 @@
 // One ImageSource value converted into the printer's CMYK space: a plain image reference or a
-// ColorConvertedBitmap that names the image and its source profile. The image is decoded, its
-// rows translated through the worker's colour converter into 32bppCMYK (40bppCMYKAlpha when
-// the decoded format has alpha) and encoded as HD Photo carrying the printer profile.
+// ColorConvertedBitmap that names the image and its source profile. The image's rows are
+// decoded, translated through the worker's colour converter into 32bppCMYK (40bppCMYKAlpha when
+// the decoded format has alpha) and encoded as HD Photo carrying the printer profile, one after
+// the other, so that only a band of the image is held at a time.
 #pragma once
 
 #include <string>
@@ -14,14 +15,19 @@
 inline constexpr const WCHAR* kHdPhotoContentType = u"image/vnd.ms-photo";
 // An image part is decoded from memory; one larger than this is refused (ERROR_FILE_TOO_LARGE).
 inline constexpr ULONGLONG kMaxImagePartSize = 256ull << 20;
-// What converting one image may hold at once: its decoded pixels, the new bitmap, the translated
-// rows and the encoder's copy of them, and its encoded bytes twice. The size its header declares
-// is weighed against this before a pixel is decoded; a larger image fails the job with its name
-// (WINCODEC_ERR_VALUEOUTOFRANGE).
+// What converting one image may hold at once. The image is converted as its rows come: a row is
+// decoded, translated and handed to the encoder, which encodes a band of rows at a time, so the
+// conversion holds its encoded bytes twice (read and written) and a band of rows, never the
+// image. What its header declares is weighed against this before a pixel is decoded; a larger
+// image fails the job with its name (WINCODEC_ERR_VALUEOUTOFRANGE). An image whose format must
+// be decoded whole (an interlaced PNG, BMP, GIF, HD Photo) is held to the imaging component's
+// own budget for a bitmap, and fails with its name there.
 inline constexpr ULONGLONG kMaxImageConversionBytes = 1ull << 30;
-// The bytes the conversion of an image of that size, format (a row of kPixelFormatTable) and
+// The rows in flight: the encoder's band and the rows the cursors hold.
+inline constexpr ULONGLONG kConversionBandRows = 16 + 4;
+// The bytes the conversion of an image of that width, format (a row of kPixelFormatTable) and
 // encoded size holds, by the reckoning above.
-ULONGLONG ImageConversionBytes(UINT width, UINT height, DWORD sourceFormat, DWORD destinationFormat, ULONGLONG encodedBytes);
+ULONGLONG ImageConversionBytes(UINT width, DWORD sourceFormat, DWORD destinationFormat, ULONGLONG encodedBytes);
 
 class CImageColorConverter final : public PartConverter {
  public:
@@ -46,8 +52,10 @@ class CImageColorConverter final : public PartConverter {
   const std::u16string& ProfileUri() const { return profileUri_; }
 
  private:
-  HRESULT ConvertLocked(WicImage** result);
-  HRESULT WriteEncoded(WicImage& image, IUnknown* newPart, IPrintWriteStream* stream);
+  // Converts the image, encoding it into `encoded` as its rows are translated; *result is the
+  // image to finish encoding (the output, or the source when it is kept as it is).
+  HRESULT ConvertLocked(IStream* encoded, WicImage** result);
+  HRESULT WriteEncoded(WicImage& image, IStream* encoded, IUnknown* newPart, IPrintWriteStream* stream);
 
   std::u16string imageUri_, profileUri_;
   ColorConverter* converter_;

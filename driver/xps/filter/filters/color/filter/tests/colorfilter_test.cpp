@@ -16,6 +16,7 @@
 #include "comunknown.h"
 #include "convertedpartcache.h"
 #include "imagecolorconverter.h"
+#include "pagegrowthbound.h"
 #include "xdexception.h"
 #include "objbase.h"
 
@@ -395,6 +396,67 @@ TEST(ColourSourceSetTest, EachSourceOpenedOnceAndConvertedAsAlone) {
   COLOR out{};
   ASSERT_EQ(S_OK, c->TranslateColor(in, COLOR_RGB, &out, COLOR_CMYK));
   EXPECT_EQ(0, std::memcmp(&alone[0], &out, sizeof out));
+}
+
+// Markup handed over a few bytes at a time, so that names and values are cut between reads.
+struct TrickleStream final : ComObject<IPrintReadStream, IID_IPrintReadStream> {
+  std::string text;
+  size_t pos = 0, step = 3;
+  STDMETHODIMP Seek(LONGLONG off, DWORD, ULONGLONG* np) override {
+    pos = size_t(off);
+    if (np) *np = pos;
+    return S_OK;
+  }
+  STDMETHODIMP ReadBytes(void* b, ULONG n, ULONG* r, BOOL* eof) override {
+    size_t k = std::min<size_t>({size_t(n), step, text.size() - std::min(pos, text.size())});
+    memcpy(b, text.data() + pos, k);
+    pos += k;
+    *r = ULONG(k);
+    *eof = pos >= text.size();
+    return S_OK;
+  }
+};
+
+// What the rewrite of each kind of value may add, counted from markup as applications write it.
+TEST(PageGrowthBound, CountsTheValuesTheRewriteLengthens) {
+  RewriteGrowthLimits limits;
+  limits.colorValue = 100;
+  limits.uriGrowth = 40;
+  struct {
+    const char* what;
+    std::string markup;
+    uint64_t growth;
+  } cases[] = {
+      {"an sRGB fill", R"(<Path Fill="#FF0000" Data="M 0,0"/>)", 100 - 7},
+      {"stroke and colour, single quotes, blanks around =", R"(<Path Stroke = '#80FF0000'/><SolidColorBrush Color="sc#1,0,0"/>)",
+       (100 - 9) + (100 - 8)},
+      {"a brush defined elsewhere is left", R"(<Path Fill="{StaticResource b}" Data="M 0,0"/>)", 0},
+      {"a context colour longer than its rewrite", std::string(R"(<Path Fill="ContextColor /p.icc )").append(120, '1').append(R"("/>)"), 0},
+      {"an image and a dictionary reference",
+       R"(<ImageBrush ImageSource="a.png"/><ResourceDictionary Source="d.dict"/>)", 40 + 40},
+      {"prefixed names count by their local name", R"(<x:Path x:Fill="#000000"/>)", 100 - 7},
+      {"names that only end like them do not", R"(<Path BackFill="#000000" Data="M 0,0 Fill"/>)", 0},
+      {"other attributes and text", R"(<Glyphs UnicodeString="Fill=&quot;x&quot;" FontUri="f.ttf"/>)", 0},
+      {"leading blanks of a value are not its length", R"(<Path Fill="   #000000"/>)", 100 - 7},
+  };
+  for (const auto& c : cases) {
+    for (size_t step : {size_t(1), size_t(3), size_t(4096)}) {
+      ComRef<TrickleStream> stream(new TrickleStream(), false);
+      stream->text = c.markup;
+      stream->step = step;
+      uint64_t growth = 12345;
+      ASSERT_EQ(S_OK, MeasureRewriteGrowth(stream.Get(), limits, &growth)) << c.what;
+      EXPECT_EQ(c.growth, growth) << c.what << ", read " << step << " bytes at a time";
+    }
+  }
+  // Pages too small to outgrow the bound with any markup are not measured.
+  EXPECT_FALSE(PageMayOutgrow(1 << 20, limits, 256u << 20));
+  EXPECT_TRUE(PageMayOutgrow(64u << 20, limits, 256u << 20));
+  // The limits follow the names, as UTF-8.
+  const RewriteGrowthLimits named = GrowthLimitsFor(u"/Documents/1/Pages/1.fpage", u"/printer_out.icc");
+  EXPECT_GT(named.colorValue, std::string("ContextColor /printer_out.icc 1.000000,1.000000,1.000000,1.000000,1.000000").size());
+  EXPECT_EQ(std::string("/Documents/1/Pages/1.fpage").size() + 8, named.uriGrowth);
+  EXPECT_EQ(GrowthLimitsFor(u"/\u00e9", u"").uriGrowth, 3u + 8u);
 }
 
 }  // namespace

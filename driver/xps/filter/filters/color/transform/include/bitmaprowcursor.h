@@ -87,6 +87,7 @@ void ConvertSample(DWORD fromKind, const BYTE* from, DWORD toKind, BYTE* to);
 
 class ColorConverter;
 // Translates every row of the source cursor into the destination cursor through the converter's
-// transform and hands each translated row to `output`. The first failure is returned.
+// transform and hands each translated row to `output` (collected, or encoded as it comes once
+// the output's encoding is begun). The first failure is returned.
 HRESULT TranslateImageRows(ColorConverter& converter, BitmapRowCursor& source, BitmapRowCursor& destination,
                            WicImage& output);

@@ -33,9 +33,15 @@ class WicImage {
   HRESULT SetColorContextFromFile(LPCWSTR path);
   bool HasAlpha() const { return RowHasAlpha(format_); }
   // Writes the image as one frame of the container: the collected rows, or the bitmap's own
-  // pixels when no rows were collected; each row is freed once written.
+  // pixels when no rows were collected; each row is freed once written. After BeginEncode it
+  // finishes the frame begun (into that stream).
   HRESULT Encode(REFGUID container, IStream* stream);
-  void AppendRow(RowBuffer&& row) { rows_.push_back(std::move(row)); }
+  // Begins the frame (size, resolution, format and colour context as they are now): rows
+  // appended from here on are encoded as they come, not collected, so the image is never held.
+  HRESULT BeginEncode(REFGUID container, IStream* stream);
+  // Collects the row, or encodes it after BeginEncode (the first failure is answered then and by
+  // Encode).
+  HRESULT AppendRow(RowBuffer&& row);
 
   IWICImagingFactory* Factory() const { return factory_.Get(); }
   IWICBitmapSource* Bitmap() const { return bitmap_.Get(); }
@@ -49,6 +55,15 @@ class WicImage {
   ComRef<IWICImagingFactory> factory_;
   ComRef<IWICBitmapSource> bitmap_;
   ComRef<IWICColorContext> colorContext_;
+  HRESULT WriteBitmapRows();
+
   DWORD format_ = 0;
   std::vector<RowBuffer> rows_;
+  // The frame begun by BeginEncode, and the rows it has been given.
+  ComRef<IWICBitmapEncoder> encoder_;
+  ComRef<IWICBitmapFrameEncode> frame_;
+  IStream* encodeStream_ = nullptr;
+  UINT encodedRows_ = 0;
+  DWORD encodeStride_ = 0;
+  HRESULT encodeStatus_ = S_OK;
 };

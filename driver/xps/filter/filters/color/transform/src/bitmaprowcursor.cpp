@@ -339,10 +339,22 @@ namespace {
 // into the output bitmap's, where that gives what the row loop gives: neither side repacked, no
 // grey expansion, no alpha to carry, the same width, and the destination cursor over the output
 // image's own bitmap with no rows collected (the encoder then writes the bitmap). S_FALSE when it
-// does not apply or a bitmap cannot be locked; the row loop then runs.
+// does not apply or a bitmap cannot be locked; the row loop then runs. Locking takes both
+// images whole into memory, so a large image goes through the row loop, a row at a time.
+constexpr uint64_t kMaxInPlaceBytes = uint64_t(64) << 20;
+
+bool SmallEnoughInPlace(const BitmapRowCursor& cursor) {
+  UINT w = 0, h = 0;
+  DWORD stride = 0;
+  const DWORD format = cursor.Format();
+  return format < kPixelFormatRows && SUCCEEDED(cursor.Image().GetSize(&w, &h)) &&
+         RowStride(kPixelFormatTable[format], w, &stride) && uint64_t(stride) * h <= kMaxInPlaceBytes;
+}
+
 HRESULT TranslateInPlace(HTRANSFORM transform, BitmapRowCursor& source, BitmapRowCursor& destination,
                          WicImage& output) {
   if (RowHasAlpha(source.Format()) && RowHasAlpha(destination.Format())) return S_FALSE;
+  if (!SmallEnoughInPlace(source) || !SmallEnoughInPlace(destination)) return S_FALSE;
   if (!output.Rows().empty() || destination.Image().Bitmap() != output.Bitmap()) return S_FALSE;
   ComRef<IWICBitmapLock> srcLock, dstLock;
   BYTE *srcData = nullptr, *dstData = nullptr;
@@ -394,7 +406,8 @@ HRESULT TranslateImageRows(ColorConverter& converter, BitmapRowCursor& source, B
       }
       r = destination.StoreRow(source);
       if (FAILED(r)) return r;
-      output.AppendRow(destination.TakeRow());
+      r = output.AppendRow(destination.TakeRow());
+      if (FAILED(r)) return r;
       source.Next();
       destination.Next();
     }

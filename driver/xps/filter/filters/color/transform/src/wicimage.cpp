@@ -108,7 +108,8 @@ HRESULT WicImage::Create(DWORD formatIndex, UINT width, UINT height, double dpiX
   if (formatIndex < 1 || formatIndex >= kPixelFormatRows || width == 0 || height == 0 || !(dpiX > 0) || !(dpiY > 0))
     return E_INVALIDARG;
   ComRef<IWICBitmap> bitmap;
-  HRESULT hr = factory_->CreateBitmap(width, height, *kPixelFormatTable[formatIndex].format, WICBitmapCacheOnLoad,
+  // Its memory is taken only if it is locked: rows translated one by one never need it.
+  HRESULT hr = factory_->CreateBitmap(width, height, *kPixelFormatTable[formatIndex].format, WICBitmapCacheOnDemand,
                                       bitmap.Out());
   if (SUCCEEDED(hr)) hr = bitmap->SetResolution(dpiX, dpiY);
   if (FAILED(hr)) return hr;
@@ -132,9 +133,10 @@ void WicImage::TakeImageFrom(const WicImage& other) {
   format_ = other.format_;
 }
 
-HRESULT WicImage::Encode(REFGUID container, IStream* stream) {
+HRESULT WicImage::BeginEncode(REFGUID container, IStream* stream) {
   if (!stream) return E_POINTER;
   if (!factory_ || !bitmap_) return E_PENDING;
+  if (frame_) return E_UNEXPECTED;
   ComRef<IWICBitmapEncoder> encoder;
   ComRef<IWICBitmapFrameEncode> frame;
   ComRef<IPropertyBag2> options;
@@ -158,28 +160,73 @@ HRESULT WicImage::Encode(REFGUID container, IStream* stream) {
   }
   DWORD stride = 0;
   if (SUCCEEDED(hr) && !RowStride(kPixelFormatTable[format_], width, &stride)) hr = HRESULT_FROM_WIN32(ERROR_ARITHMETIC_OVERFLOW);
+  if (FAILED(hr)) return hr;
+  encoder_ = encoder;
+  frame_ = frame;
+  encodeStream_ = stream;
+  encodedRows_ = 0;
+  encodeStride_ = stride;
+  encodeStatus_ = S_OK;
+  return S_OK;
+}
+
+HRESULT WicImage::AppendRow(RowBuffer&& row) {
+  if (!frame_) {
+    try {
+      rows_.push_back(std::move(row));
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    return S_OK;
+  }
+  if (SUCCEEDED(encodeStatus_))
+    encodeStatus_ = row.size() >= encodeStride_ ? frame_->WritePixels(1, encodeStride_, encodeStride_, row.data()) : E_FAIL;
+  if (SUCCEEDED(encodeStatus_)) ++encodedRows_;
+  return encodeStatus_;
+}
+
+// The bitmap's own pixels, a row at a time, into the frame begun.
+HRESULT WicImage::WriteBitmapRows() {
+  UINT width = 0, height = 0;
+  HRESULT hr = bitmap_->GetSize(&width, &height);
+  RowBuffer row;
+  try {
+    if (SUCCEEDED(hr)) row.resize(encodeStride_);
+  } catch (const std::bad_alloc&) {
+    hr = E_OUTOFMEMORY;
+  }
+  for (UINT y = 0; SUCCEEDED(hr) && y < height; ++y) {
+    WICRect r{0, INT(y), INT(width), 1};
+    hr = bitmap_->CopyPixels(&r, encodeStride_, encodeStride_, row.data());
+    if (SUCCEEDED(hr)) hr = frame_->WritePixels(1, encodeStride_, encodeStride_, row.data());
+  }
+  return hr;
+}
+
+HRESULT WicImage::Encode(REFGUID container, IStream* stream) {
+  if (!stream) return E_POINTER;
+  if (!frame_) {
+    HRESULT hr = BeginEncode(container, stream);
+    if (FAILED(hr)) return hr;
+  } else if (stream != encodeStream_) {
+    return E_INVALIDARG;
+  }
+  HRESULT hr = encodeStatus_;
   if (SUCCEEDED(hr)) {
     if (!rows_.empty()) {
       for (RowBuffer& row : rows_) {
-        if (SUCCEEDED(hr)) hr = row.size() >= stride ? frame->WritePixels(1, stride, stride, row.data()) : E_FAIL;
+        if (SUCCEEDED(hr)) hr = row.size() >= encodeStride_ ? frame_->WritePixels(1, encodeStride_, encodeStride_, row.data()) : E_FAIL;
         RowBuffer().swap(row);  // freed once written (or once the encoding has failed)
       }
       rows_.clear();
-    } else {
-      RowBuffer row;
-      try {
-        row.resize(stride);
-      } catch (const std::bad_alloc&) {
-        hr = E_OUTOFMEMORY;
-      }
-      for (UINT y = 0; SUCCEEDED(hr) && y < height; ++y) {
-        WICRect r{0, INT(y), INT(width), 1};
-        hr = bitmap_->CopyPixels(&r, stride, stride, row.data());
-        if (SUCCEEDED(hr)) hr = frame->WritePixels(1, stride, stride, row.data());
-      }
+    } else if (encodedRows_ == 0) {
+      hr = WriteBitmapRows();
     }
   }
-  if (SUCCEEDED(hr)) hr = frame->Commit();
-  if (SUCCEEDED(hr)) hr = encoder->Commit();
+  if (SUCCEEDED(hr)) hr = frame_->Commit();
+  if (SUCCEEDED(hr)) hr = encoder_->Commit();
+  frame_.Reset();
+  encoder_.Reset();
+  encodeStream_ = nullptr;
   return hr;
 }

@@ -35,7 +35,9 @@ struct Translation {
   BMFORMAT sourceIcm{};
 };
 
-Translation Translate(WicImage& source, const char16_t* sourceProfile) {
+// encodeInto: the output's frame is begun into it before the rows are translated (the rows are
+// then encoded as they come, the way the filter converts an image).
+Translation Translate(WicImage& source, const char16_t* sourceProfile, IStream* encodeInto = nullptr) {
   Translation t;
   ColorConverter conv;
   conv.Configure(u"xdCMYKPrinter.icc", 1);
@@ -55,8 +57,26 @@ Translation Translate(WicImage& source, const char16_t* sourceProfile) {
   BYTE* data;
   DWORD a, b, c;
   src.GetRow(&data, &t.sourceIcm, &a, &b, &c);
+  if (encodeInto) {
+    Bstr profilePath;
+    t.hr = conv.GetDestinationProfilePath(profilePath.Out());
+    if (SUCCEEDED(t.hr)) t.hr = t.output.SetColorContextFromFile(profilePath.Get());
+    if (SUCCEEDED(t.hr)) t.hr = t.output.BeginEncode(GUID_ContainerFormatWmp, encodeInto);
+    if (FAILED(t.hr)) return t;
+  }
   t.hr = TranslateImageRows(conv, src, dst, t.output);
   return t;
+}
+
+std::vector<uint8_t> StreamBytes(IStream* stream) {
+  STATSTG st{};
+  stream->Stat(&st, STATFLAG_NONAME);
+  std::vector<uint8_t> bytes(size_t(st.cbSize.QuadPart));
+  LARGE_INTEGER zero{};
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  ULONG got = 0;
+  stream->Read(bytes.data(), ULONG(bytes.size()), &got);
+  return bytes;
 }
 
 // The rows the encoder writes: the rows collected by the row loop or, when the rows were
@@ -405,6 +425,49 @@ TEST(TranslateRows, EncodedOutputReadBackByTheReferenceDecoder) {
   back.ColorContext()->GetProfileBytes(size, embedded.data(), &size);
   EXPECT_EQ(ReadFileBytes(SystemProfile("xdCMYKPrinter.icc")), embedded);
   EXPECT_EQ(kPf40bppCMYKAlpha, back.Format());
+}
+
+// Rows encoded as they are translated (the output's frame begun first) give the file the rows
+// collected and then encoded give, through the row loop (alpha) and in place (no alpha); a frame
+// cannot be begun twice, and the stream it was begun into is the one it finishes into.
+TEST(TranslateRows, RowsEncodedAsTheyComeGiveTheFileOfRowsCollected) {
+  Com com;
+  Bstr profilePath;
+  ColorConverter conv;
+  conv.Configure(u"xdCMYKPrinter.icc", 1);
+  ASSERT_EQ(S_OK, conv.GetDestinationProfilePath(profilePath.Out()));
+  struct {
+    const char* what;
+    GUID format;
+    UINT bytesPerPixel;
+  } cases[] = {{"BGRA, row by row", GUID_WICPixelFormat32bppBGRA, 4}, {"BGR, in place", GUID_WICPixelFormat24bppBGR, 3}};
+  for (const auto& c : cases) {
+    constexpr UINT w = 29, h = 37;
+    const UINT stride = (w * c.bytesPerPixel + 3) / 4 * 4;
+    std::vector<uint8_t> px(size_t(stride) * h);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = uint8_t(i * 37 + (i >> 5));
+
+    WicImage collectedSource = ImageOf(c.format, w, h, stride, px);
+    Translation collected = Translate(collectedSource, u"sRGB Color Space Profile.icm");
+    ASSERT_EQ(S_OK, collected.hr) << c.what;
+    ASSERT_EQ(S_OK, collected.output.SetColorContextFromFile(profilePath.Get())) << c.what;
+    ComRef<IStream> whole, streamed, other;
+    ASSERT_EQ(S_OK, CreateStreamOnHGlobal(nullptr, TRUE, whole.Out()));
+    ASSERT_EQ(S_OK, CreateStreamOnHGlobal(nullptr, TRUE, streamed.Out()));
+    ASSERT_EQ(S_OK, CreateStreamOnHGlobal(nullptr, TRUE, other.Out()));
+    ASSERT_EQ(S_OK, collected.output.Encode(GUID_ContainerFormatWmp, whole.Get())) << c.what;
+
+    WicImage streamedSource = ImageOf(c.format, w, h, stride, px);
+    Translation asTheyCome = Translate(streamedSource, u"sRGB Color Space Profile.icm", streamed.Get());
+    ASSERT_EQ(S_OK, asTheyCome.hr) << c.what;
+    EXPECT_TRUE(asTheyCome.output.Rows().empty()) << c.what << ": no rows are collected";
+    EXPECT_EQ(E_UNEXPECTED, asTheyCome.output.BeginEncode(GUID_ContainerFormatWmp, other.Get())) << c.what;
+    EXPECT_EQ(E_INVALIDARG, asTheyCome.output.Encode(GUID_ContainerFormatWmp, other.Get())) << c.what;
+    ASSERT_EQ(S_OK, asTheyCome.output.Encode(GUID_ContainerFormatWmp, streamed.Get())) << c.what;
+    const std::vector<uint8_t> expected = StreamBytes(whole.Get());
+    EXPECT_FALSE(expected.empty()) << c.what;
+    EXPECT_EQ(expected, StreamBytes(streamed.Get())) << c.what;
+  }
 }
 
 }  // namespace
