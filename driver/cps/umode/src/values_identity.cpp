@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr size_t kAccessNumberOffset = 9486;
-constexpr int kAccessNumberBytes = 5;
-
 // Field offsets of the per-job authentication record.
 constexpr size_t kAuthRecipientName = 1;
 constexpr size_t kAuthRecipientPassword = 163;
@@ -59,8 +56,6 @@ template <size_t N>
 int WideValue(ValueCall& c, const WCHAR (&field)[N]) {
   return WideValue(c, reinterpret_cast<const BYTE*>(field), N);
 }
-
-const BYTE* DocBytes(const ValueCall& c) { return reinterpret_cast<const BYTE*>(c.Doc()); }
 
 // A decrypted secret through WriteValueText; its own CR LF pairs go back to backslash pairs so
 // that a password keeps the backslashes it holds.
@@ -125,7 +120,8 @@ int BoxFileName(ValueCall& c) { return c.Doc() ? WideValue(c, c.Doc()->szBoxFile
 int AccessNumber(ValueCall& c) {
   if (c.api) return 0;
   char text[8] = {};
-  if (c.Doc()) std::memcpy(text, DocBytes(c) + kAccessNumberOffset, kAccessNumberBytes - 1);
+  // The stored number is taken without its last byte, which need not be a terminator.
+  if (const DocDMode* d = c.Doc()) std::memcpy(text, d->szAccessNumber, sizeof d->szAccessNumber - 1);
   return c.Text(text);
 }
 
