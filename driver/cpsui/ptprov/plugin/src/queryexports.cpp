@@ -19,6 +19,7 @@
 #include "paperrow.h"
 #include "perpage.h"
 #include "pluginmodule.h"
+#include "qxvinvariant.h"
 #include "settingstore.h"
 #include "userpaper.h"
 #include "winfile.h"
@@ -144,6 +145,9 @@ class EntryWriter {
   template <typename Entry>
   Entry* Next() {
     if (!base_ || (capacity_ && written_ >= capacity_)) return nullptr;
+    // The caller's array holds entries of the size the block is finished with; a larger entry
+    // would be written over the next one and past the array's end.
+    QXV_INVARIANT(sizeof(Entry) <= entrySize_, "a status entry fits the entry size of its block");
     return reinterpret_cast<Entry*>(base_ + size_t(written_++) * entrySize_);
   }
   uint32_t Written() const { return written_; }
