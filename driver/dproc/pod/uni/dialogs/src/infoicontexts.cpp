@@ -12,6 +12,7 @@
 #include "dlgsystem.h"
 #include "dlgutils.h"
 #include "droplisttips.h"
+#include "duplexrules.h"
 #include "environmentchecks.h"
 #include "infoicons.h"
 #include "messagetables.h"
@@ -226,8 +227,8 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
         if (rec->PaperSourceTraySetting && dm && dm->nDefaultSource != 7) ShowLine(e, 42);
         break;
       case IDC_INFO_Color_Detail:
-        if (dm && env.standalone && dm->nColorMatch != 8) ShowLine(e, 252);
-        else if (dm && !env.standalone && dm->nColorMatch != 7 && dm->nColorMatch != 8) ShowLine(e, 251);
+        if (dm && env.standalone && dm->nColorMatch != COLOR_MATCH_CUSTOM) ShowLine(e, 252);
+        else if (dm && !env.standalone && dm->nColorMatch != COLOR_MATCH_ICM && dm->nColorMatch != COLOR_MATCH_CUSTOM) ShowLine(e, 251);
         break;
       case IDC_INFO_OutputMethod:
         if (env.standalone && emf && !env.newerPlatform && env.keyMissing && devEmf && !EntryEmpty(315)) {
@@ -237,7 +238,7 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
         }
         break;
       case IDC_INFO_BCoverTray:
-        if (rec->BCoverPrint && !BookletRestricted() && dm && (dm->nDuplex == 3 || dm->nDuplex == 4) &&
+        if (rec->BCoverPrint && !BookletRestricted() && dm && IsDuplexBookletKind(dm->nDuplex) &&
             dm->bFrontCover && dm->bBackCover)
           ShowLine(e, 131);
         break;
@@ -261,7 +262,7 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
         int forms = g_hooks.sheetFormCount ? g_hooks.sheetFormCount(context) : -1;
         bool dlgType = rec->Overlay_DlgType >= 0 && rec->Overlay_DlgType <= 2;
         if (forms > 0 && dlgType) {
-          if (rec->BookletPrint && dm && (dm->nDuplex == 3 || dm->nDuplex == 4)) ShowLine(e, 157);
+          if (rec->BookletPrint && dm && IsDuplexBookletKind(dm->nDuplex)) ShowLine(e, 157);
         } else {
           ShowLine(e, 158);
         }
@@ -274,11 +275,11 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
           ShowLine(e, 253);
         break;
       case IDC_INFO_BindShift_Mode:
-        if (dm && dm->nDuplex == 1) ShowLine(e, 91);
+        if (dm && dm->nDuplex == DUPLEX_ONE_SIDED) ShowLine(e, 91);
         else if (dm && dm->bBindingSame) ShowLine(e, 90);
         break;
       case IDC_INFO_ImgShiftMFP_Setup:
-        if (dm && dm->nDuplex == 1) ShowLine(e, 101);
+        if (dm && dm->nDuplex == DUPLEX_ONE_SIDED) ShowLine(e, 101);
         else if (dm && dm->bImgShiftBackAuto) ShowLine(e, 100);
         break;
       case IDC_INFO_Profile_Download:
@@ -376,7 +377,7 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
         break;
       case IDC_INFO_BindingEdge:
       case IDC_INFO_BindingShift:
-        if (!BookletRestricted() && dm && (dm->nDuplex == 3 || dm->nDuplex == 4) && rec->BookletPrint)
+        if (!BookletRestricted() && dm && IsDuplexBookletKind(dm->nDuplex) && rec->BookletPrint)
           ShowLine(e, e->controlId == IDC_INFO_BindingEdge ? 73 : 74);
         break;
       case IDC_INFO_Copies:
@@ -446,7 +447,7 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
         if (env.standalone && emf && devEmf && !EntryEmpty(304)) ShowHeadingLine(e, 0, 304);
         break;
       case IDC_INFO_ImageCompression:
-        if (env.standalone && rec->ImageCompression && dm && dm->nColorMode == 1) ShowHeadingLine(e, 1, 254);
+        if (env.standalone && rec->ImageCompression && dm && dm->nColorMode == COLOR_MODE_GRAYSCALE) ShowHeadingLine(e, 1, 254);
         break;
       case IDC_INFO_PageNumStart_2:
         ShowLine(e, inRun && GetItemLockFlag(2551, 2555) ? 170 : 171);
@@ -488,8 +489,8 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
           WCHAR folder[261];
           lstrcpynW(folder, dev->szServerFormFolder, 261);
           ShowFormatLine(e, 336, static_cast<LPCWSTR>(folder));
-          if (rec->Overlay_DlgType == 2 && dm && dm->nOverlay_Switch_op == 2) {
-            if (!rec->BookletPrint && !env.monoDriver && dm->nColorMode == 1) ShowLine(e, 155);
+          if (rec->Overlay_DlgType == 2 && dm && dm->nOverlay_Switch_op == OVERLAY_HOST_PRINT) {
+            if (!rec->BookletPrint && !env.monoDriver && dm->nColorMode == COLOR_MODE_GRAYSCALE) ShowLine(e, 155);
             if (g_hooks.sheetFormCount && g_hooks.sheetFormCount(context) == 0) ShowLine(e, 323);
           }
         }
@@ -501,7 +502,7 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
         LONG placement = dm ? (surface ? dm->DevOvlInfo_DevOvlSurface_nDevOvlPlacement
                                        : dm->DevOvlInfo_DevOvlBack_nDevOvlPlacement)
                             : 0;
-        if (rec->Overlay_DlgType == 2 && dm && dm->nOverlay_Switch_op == 3 && env.standalone && printed &&
+        if (rec->Overlay_DlgType == 2 && dm && dm->nOverlay_Switch_op == OVERLAY_DEVICE_PRINT && env.standalone && printed &&
             placement == 2 && !EntryEmpty(328))
           ShowHeadingLine(e, 1, 328);
         break;
@@ -521,19 +522,19 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
         }
         break;
       case IDC_INFO_AutoTrapping:
-        if (!env.standalone && rec->AutoTrapping && !rec->Outline && dm && dm->nColorMode == 1)
+        if (!env.standalone && rec->AutoTrapping && !rec->Outline && dm && dm->nColorMode == COLOR_MODE_GRAYSCALE)
           ShowHeadingLine(e, 1, 254);
         break;
       case IDC_INFO_BlackOverPrint:
-        if (!env.standalone && rec->BlackOverPrint && dm && dm->nColorMode == 1) ShowHeadingLine(e, 1, 254);
+        if (!env.standalone && rec->BlackOverPrint && dm && dm->nColorMode == COLOR_MODE_GRAYSCALE) ShowHeadingLine(e, 1, 254);
         break;
       case IDC_INFO_CSE_Password:
-        if (rec->CopyProtect == 2 && dm && dm->nCSE_CopyProtectOp != 2) ShowHeadingLine(e, 0, 230);
+        if (rec->CopyProtect == 2 && dm && dm->nCSE_CopyProtectOp != COPY_PROTECT_PASSWORD_COPY) ShowHeadingLine(e, 0, 230);
         break;
       case IDC_INFO_CSE_CP_Pattern:
       case IDC_INFO_CSE_CP_Effect:
       case IDC_INFO_CopyProtectColor_2:
-        if (rec->CopyProtect == 2 && dm && dm->nCSE_CopyProtectOp == 4) ShowHeadingLine(e, 1, 231);
+        if (rec->CopyProtect == 2 && dm && dm->nCSE_CopyProtectOp == COPY_PROTECT_REPEATABLE_STAMP) ShowHeadingLine(e, 1, 231);
         break;
       case IDC_INFO_VXLKDrvUserPassword:
         // Device options the printer did not confirm while they have not been acquired again.
@@ -587,7 +588,7 @@ int AddHardCodedInfoIconTexts(HWND dialog, InfoIconEntry* table) {
         break;
       case IDC_INFO_ImgShiftPOD_Precision:
       case IDC_INFO_ImgShiftPOD_Tab1:
-        if (dm && dm->nDuplex != 1 && dm->bImgShiftBackAuto) ShowLine(e, 100);
+        if (dm && dm->nDuplex != DUPLEX_ONE_SIDED && dm->bImgShiftBackAuto) ShowLine(e, 100);
         break;
       default:
         // 1113, 2191-2196, 2215, 2523 and 2533 never show; IDC_INFO_UNPLACED_2220 tests a switch
