@@ -89,12 +89,10 @@ bool Parse(int argc, char** argv, int from, Args* a, std::string* error) {
   return true;
 }
 
-std::u16string W(const std::string& s) { return Utf8ToUtf16(s); }
-
 class Printer {
  public:
   Printer(const std::string& name, ACCESS_MASK access) {
-    std::u16string n = W(name);
+    std::u16string n = Utf8ToUtf16(name);
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
     if (!OpenPrinterW(n.data(), &h_, &defaults)) h_ = nullptr;
   }
@@ -145,16 +143,16 @@ int ListPrinters() {
 // Finds or creates the port a new printer prints to.
 bool ResolvePort(const Args& a, std::u16string* port, std::string* what, DWORD* code) {
   if (a.options.count("port")) {
-    *port = W(a.options.at("port"));
+    *port = Utf8ToUtf16(a.options.at("port"));
     return true;
   }
   std::u16string monitor, address;
   if (a.options.count("file")) {
-    address = W(fs::absolute(a.options.at("file")).string());
+    address = Utf8ToUtf16(fs::absolute(a.options.at("file")).string());
     *port = address;
     monitor = QXV_MONITOR_LOCAL;
   } else if (a.options.count("tcp")) {
-    address = W(a.options.at("tcp"));
+    address = Utf8ToUtf16(a.options.at("tcp"));
     std::u16string name = u"IP_" + address;
     std::replace(name.begin(), name.end(), u':', u'_');
     *port = name;
@@ -266,12 +264,12 @@ int AddPrinter(const Args& a) {
       return Fail("the driver file " + *f + " is not " + (listed ? "in the driver's file list" : "in " + dir.string()),
                   ERROR_FILE_NOT_FOUND);
   }
-  auto path = [&](const std::string& f) { return f.empty() ? std::u16string() : W((dir / f).string()); };
+  auto path = [&](const std::string& f) { return f.empty() ? std::u16string() : Utf8ToUtf16((dir / f).string()); };
   std::u16string driverName =
-      W(a.options.count("driver") ? a.options.at("driver") : !list.roles["Name"].empty() ? list.roles["Name"] : dir.filename().string());
+      Utf8ToUtf16(a.options.count("driver") ? a.options.at("driver") : !list.roles["Name"].empty() ? list.roles["Name"] : dir.filename().string());
   std::u16string driverPath = path(driverFile), configFile = path(plugin), dataPath = path(dataFile), helpPath = path(helpFile);
   std::u16string deps;
-  for (const auto& f : files) deps += W((dir / f).string()) + u'\0';
+  for (const auto& f : files) deps += Utf8ToUtf16((dir / f).string()) + u'\0';
   deps += u'\0';
   std::u16string env = u"Windows x64";
   DRIVER_INFO_3W di{3,           driverName.data(), env.data(), driverPath.data(), dataPath.data(), configFile.data(),
@@ -281,7 +279,7 @@ int AddPrinter(const Args& a) {
   std::string what;
   DWORD code = 0;
   if (!ResolvePort(a, &port, &what, &code)) return Fail(what, code);
-  std::u16string name = W(a.positional[0]);
+  std::u16string name = Utf8ToUtf16(a.positional[0]);
   PRINTER_INFO_2W pi{};
   pi.pPrinterName = name.data();
   pi.pPortName = port.data();
@@ -319,7 +317,7 @@ int ListConnections() {
 int ChangeConnection(const Args& a, bool add) {
   const char* cmd = add ? "add-connection" : "remove-connection";
   if (a.positional.size() != 1) return Usage(std::string(cmd) + " \\\\HOST\\PRINTER");
-  std::u16string name = W(a.positional[0]);
+  std::u16string name = Utf8ToUtf16(a.positional[0]);
   if (!(add ? AddPrinterConnectionW(name.data()) : DeletePrinterConnectionW(name.data())))
     return Fail(std::string(add ? "connecting to " : "removing connection ") + a.positional[0], GetLastError());
   return 0;
@@ -355,13 +353,13 @@ void ShowValue(DWORD type, const std::vector<BYTE>& data) {
   }
 }
 
-std::u16string KeyOf(const Args& a) { return W(a.options.count("key") ? a.options.at("key") : "PrinterDriverData"); }
+std::u16string KeyOf(const Args& a) { return Utf8ToUtf16(a.options.count("key") ? a.options.at("key") : "PrinterDriverData"); }
 
 int GetData(const Args& a) {
   if (a.positional.size() != 2) return Usage("get-data PRINTER [--key KEY] VALUE");
   Printer p(a.positional[0], PRINTER_ACCESS_USE);
   if (!p.get()) return Fail("opening printer " + a.positional[0], GetLastError());
-  std::u16string key = KeyOf(a), value = W(a.positional[1]);
+  std::u16string key = KeyOf(a), value = Utf8ToUtf16(a.positional[1]);
   DWORD type = 0, need = 0;
   DWORD e = GetPrinterDataExW(p.get(), key.c_str(), value.c_str(), &type, nullptr, 0, &need);
   std::vector<BYTE> data(need);
@@ -387,7 +385,7 @@ int SetData(const Args& a) {
   DWORD type;
   std::vector<BYTE> data;
   if (a.options.count("text")) {
-    std::u16string t = W(a.options.at("text"));
+    std::u16string t = Utf8ToUtf16(a.options.at("text"));
     type = REG_SZ;
     data.resize((t.size() + 1) * 2);
     memcpy(data.data(), t.c_str(), data.size());
@@ -408,7 +406,7 @@ int SetData(const Args& a) {
   }
   Printer p(a.positional[0], PRINTER_ALL_ACCESS);
   if (!p.get()) return Fail("opening printer " + a.positional[0] + " for administration", GetLastError());
-  std::u16string key = KeyOf(a), value = W(a.positional[1]);
+  std::u16string key = KeyOf(a), value = Utf8ToUtf16(a.positional[1]);
   DWORD e = SetPrinterDataExW(p.get(), key.c_str(), value.c_str(), type, data.data(), (DWORD)data.size());
   return e ? Fail("writing " + a.positional[1], e) : 0;
 }
@@ -417,7 +415,7 @@ int DeleteData(const Args& a) {
   if (a.positional.size() != 2) return Usage("delete-data PRINTER [--key KEY] VALUE");
   Printer p(a.positional[0], PRINTER_ALL_ACCESS);
   if (!p.get()) return Fail("opening printer " + a.positional[0] + " for administration", GetLastError());
-  std::u16string key = KeyOf(a), value = W(a.positional[1]);
+  std::u16string key = KeyOf(a), value = Utf8ToUtf16(a.positional[1]);
   DWORD e = DeletePrinterDataExW(p.get(), key.c_str(), value.c_str());
   return e ? Fail("deleting " + a.positional[1], e) : 0;
 }

@@ -56,8 +56,6 @@ void TellRowBound(const char* what) {
                what, static_cast<long>(kDeviceTableMaxRows), static_cast<unsigned long>(ERROR_MORE_DATA));
 }
 
-std::string Narrow(const WCHAR* w) { return Utf16ToUtf8(w); }
-
 class Library {
  public:
   Library() : module_(LoadLibraryW(u"QXVDDPRC.DLL")) {}
@@ -78,9 +76,9 @@ void PrintTrays(const std::vector<InputTrayRecord>& trays) {
   for (const InputTrayRecord& t : trays) {
     std::printf("%s: size=%s orientation=%s type=%s weight=%s colour=%s hole=%s state=%d", t.tray, t.size,
                 t.orientation, t.mediaType, t.weight, t.colour, t.hole, static_cast<int>(t.state));
-    if (t.trayName[0]) std::printf(" name=\"%s\"", Narrow(t.trayName).c_str());
+    if (t.trayName[0]) std::printf(" name=\"%s\"", Utf16ToUtf8(t.trayName).c_str());
     if (t.weightUnit[0]) std::printf(" unit=%s", t.weightUnit);
-    if (t.profileName[0]) std::printf(" profile=%d \"%s\"", static_cast<int>(t.profileNumber), Narrow(t.profileName).c_str());
+    if (t.profileName[0]) std::printf(" profile=%d \"%s\"", static_cast<int>(t.profileNumber), Utf16ToUtf8(t.profileName).c_str());
     std::printf("\n");
   }
 }
@@ -188,7 +186,7 @@ int Run(const Args& a, const Library& lib) {
     LONG count = static_cast<LONG>(out.size());
     if (!lib.Get<BOOL (*)(LPCSTR, LONG*, EntryPaperNameRecord*)>("DDProc_EntryPaperNameStatus")(addr, &count, out.data()))
       return Failed("entry papers", Asked::Bidi);
-    for (LONG i = 0; i < count; ++i) std::printf("%s\t%s\n", out[i].number, Narrow(out[i].name).c_str());
+    for (LONG i = 0; i < count; ++i) std::printf("%s\t%s\n", out[i].number, Utf16ToUtf8(out[i].name).c_str());
     return 0;
   }
   if (a.command == "paper-profiles") {
@@ -199,7 +197,7 @@ int Run(const Args& a, const Library& lib) {
     for (LONG i = 0; i < count; ++i) {
       const PaperProfileRecord& p = out[i];
       std::printf("%d\t%s\tsize=%s type=%s weight=%s unit=%s colour=%s hole=%s\n", static_cast<int>(p.number),
-                  Narrow(p.name).c_str(), p.size, p.mediaType, p.weight, p.weightUnit, p.colour, p.hole);
+                  Utf16ToUtf8(p.name).c_str(), p.size, p.mediaType, p.weight, p.weightUnit, p.colour, p.hole);
     }
     return 0;
   }
@@ -223,20 +221,20 @@ int Run(const Args& a, const Library& lib) {
     std::memset(block.get(), 0, sizeof *block);
     if (!lib.Get<BOOL (*)(LPCSTR, ColorConfigBlock*)>("DDProc_ColorConfigStatus")(addr, block.get()))
       return Failed("colour configuration", Asked::Bidi);
-    std::printf("tone curve default: %s\n", Narrow(block->defaultToneCurve).c_str());
+    std::printf("tone curve default: %s\n", Utf16ToUtf8(block->defaultToneCurve).c_str());
     std::printf("defaults: %d %d\n", static_cast<int>(block->colorConfigDefaults[0]), static_cast<int>(block->colorConfigDefaults[1]));
-    std::printf("rgb default: %s\n", Narrow(block->defaultRgbProfile).c_str());
-    std::printf("destination: %s\n", Narrow(block->destinationProfile).c_str());
-    std::printf("colour configuration default: %s\n", Narrow(block->defaultColorConfig).c_str());
-    for (int i = 0; i < 3; ++i) std::printf("device link %d: %s\n", i + 1, Narrow(block->deviceLinkProfiles[i]).c_str());
+    std::printf("rgb default: %s\n", Utf16ToUtf8(block->defaultRgbProfile).c_str());
+    std::printf("destination: %s\n", Utf16ToUtf8(block->destinationProfile).c_str());
+    std::printf("colour configuration default: %s\n", Utf16ToUtf8(block->defaultColorConfig).c_str());
+    for (int i = 0; i < 3; ++i) std::printf("device link %d: %s\n", i + 1, Utf16ToUtf8(block->deviceLinkProfiles[i]).c_str());
     const ProfileNameList* lists[3] = {&block->profilesA, &block->profilesB, &block->profilesC};
     for (int l = 0; l < 3; ++l)
-      for (LONG i = 0; i < lists[l]->count; ++i) std::printf("profile %c: %s\n", 'A' + l, Narrow(lists[l]->names[i]).c_str());
+      for (LONG i = 0; i < lists[l]->count; ++i) std::printf("profile %c: %s\n", 'A' + l, Utf16ToUtf8(lists[l]->names[i]).c_str());
     for (LONG i = 0; i < block->toneCurveCount; ++i)
-      std::printf("tone curve %d: %s\n", static_cast<int>(block->toneCurves[i].id), Narrow(block->toneCurves[i].name).c_str());
+      std::printf("tone curve %d: %s\n", static_cast<int>(block->toneCurves[i].id), Utf16ToUtf8(block->toneCurves[i].name).c_str());
     for (LONG i = 0; i < block->colorConfigCount; ++i)
       std::printf("colour configuration %d: %s\n", static_cast<int>(block->colorConfigs[i].id),
-                  Narrow(block->colorConfigs[i].name).c_str());
+                  Utf16ToUtf8(block->colorConfigs[i].name).c_str());
     std::printf("engine screen:");
     for (LONG v : block->engineScreen) std::printf(" %d", static_cast<int>(v));
     std::printf("\n");

@@ -70,13 +70,6 @@ int Usage() {
   return 1;
 }
 
-std::u16string Widen(const std::string& s) {
-  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), (int)s.size(), nullptr, 0);
-  std::u16string out(n > 0 ? (size_t)n : 0, u'\0');
-  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, s.data(), (int)s.size(), out.data(), n);
-  return out;
-}
-
 std::u16string ToolFolder() {
   WCHAR self[MAX_PATH] = {};
   DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
@@ -86,7 +79,7 @@ std::u16string ToolFolder() {
 }
 
 DriverDataFile* OpenTemplates(const char* file) {
-  std::u16string path = file ? Widen(file) : ToolFolder() + u"QXVPJLMC.QDT";
+  std::u16string path = file ? Utf8ToUtf16(file) : ToolFolder() + u"QXVPJLMC.QDT";
   return OpenDriverDataFileW(path.c_str());
 }
 
@@ -213,7 +206,7 @@ int Expand(int argc, char** argv) {
   devobj.pdevOEM = pdev.data();
   HANDLE handle = nullptr;
   if (printer) {
-    std::u16string name = Widen(printer);
+    std::u16string name = Utf8ToUtf16(printer);
     if (!OpenPrinterW(name.data(), &handle, nullptr)) {
       std::fprintf(stderr, "qxvjobcmd: cannot open printer %s\n", printer);
       return 2;
@@ -324,7 +317,7 @@ struct JobSetup {
 
 bool OpenJob(const char* printer, const char* devmodeFile, JobSetup* job) {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  std::u16string name = Widen(printer);
+  std::u16string name = Utf8ToUtf16(printer);
   HRESULT hr = E_FAIL;
   job->core = QxvDriverCore::Open(name.c_str(), &hr);
   if (!job->core) {
@@ -406,7 +399,7 @@ std::vector<std::string> SplitFields(const std::string& line) {
 }
 
 void CopyWide(WCHAR* dest, size_t chars, const std::string& utf8) {
-  std::u16string wide = Widen(utf8);
+  std::u16string wide = Utf8ToUtf16(utf8);
   size_t n = wide.size() < chars - 1 ? wide.size() : chars - 1;
   std::memcpy(dest, wide.data(), n * sizeof(WCHAR));
 }
@@ -457,7 +450,7 @@ bool StorePerPageList(const char* file, HANDLE printer, DocDMode* doc) {
   DWORD count = (DWORD)entries.size();
   RegSetValueExW(key, INTER_SHEET_COUNT_VALUE, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count);
   for (size_t i = 0; i <= entries.size(); ++i) {
-    std::u16string value = u"ISPageListData" + Widen(std::to_string(i + 1));
+    std::u16string value = u"ISPageListData" + Utf8ToUtf16(std::to_string(i + 1));
     if (i == entries.size()) RegDeleteValueW(key, value.c_str());
     else RegSetValueExW(key, value.c_str(), 0, REG_BINARY, reinterpret_cast<const BYTE*>(&entries[i]), sizeof(PerPageEntry));
   }
@@ -693,7 +686,7 @@ std::u16string ScriptText(const std::string& rest) {
       out += body[i];
     }
   }
-  return Widen(out);
+  return Utf8ToUtf16(out);
 }
 
 bool HexBytes(const std::string& hex, std::vector<BYTE>* bytes) {

@@ -48,8 +48,6 @@ int Fail(const std::string& why) {
   return 2;
 }
 
-std::string U8(const std::u16string& s) { return Utf16ToUtf8(s); }
-
 bool LoadScript(const std::string& file, const std::string& pngFolder, qxvui::Script* script, std::string* why) {
   script->pngFolder = pngFolder;
   return file.empty() || script->LoadFile(file, why);
@@ -65,15 +63,15 @@ void PrintEvents(const qxvui::Script& script) {
   };
   for (const qxvui::Event& e : script.Events()) {
     if (e.kind == qxvui::Event::Report) {
-      printf("%s\n", U8(e.text).c_str());
+      printf("%s\n", Utf16ToUtf8(e.text).c_str());
       continue;
     }
     auto it = names.find(e.kind);
     if (it == names.end()) continue;
     printf("%s", it->second);
     if (e.kind == qxvui::Event::DialogOpened || e.kind == qxvui::Event::PopupMenu) printf(" %d", e.id);
-    if (!e.caption.empty()) printf(" \"%s\"", U8(e.caption).c_str());
-    if (!e.text.empty()) printf(" \"%s\"", U8(e.text).c_str());
+    if (!e.caption.empty()) printf(" \"%s\"", Utf16ToUtf8(e.caption).c_str());
+    if (!e.text.empty()) printf(" \"%s\"", Utf16ToUtf8(e.text).c_str());
     if (e.kind == qxvui::Event::Help || e.kind == qxvui::Event::HtmlHelp) printf(" %lu", (unsigned long)e.data);
     printf("\n");
   }
@@ -117,7 +115,7 @@ std::map<std::string, std::string> Fields(const std::vector<BYTE>& bytes) {
   num("dmYResolution", dm.dmYResolution);
   num("dmTTOption", dm.dmTTOption);
   num("dmCollate", dm.dmCollate);
-  f["dmFormName"] = U8(std::u16string(dm.dmFormName, wcsnlen(dm.dmFormName, CCHFORMNAME)));
+  f["dmFormName"] = Utf16ToUtf8(std::u16string(dm.dmFormName, wcsnlen(dm.dmFormName, CCHFORMNAME)));
   num("dmMediaType", (long)dm.dmMediaType);
   num("dmNup", (long)dm.dmNup);
   if (const DocDMode* block = FindOEMDevPtrBounded(bytes.data(), bytes.size()))
@@ -198,11 +196,11 @@ void PrintValueChanges(const char* label, const std::map<std::u16string, DataVal
                        const std::map<std::u16string, DataValue>& after) {
   std::string line;
   for (const auto& [name, v] : before)
-    if (!after.count(name)) line += (line.empty() ? "" : "; ") + U8(name) + " (removed)";
+    if (!after.count(name)) line += (line.empty() ? "" : "; ") + Utf16ToUtf8(name) + " (removed)";
   for (const auto& [name, v] : after) {
     auto it = before.find(name);
     if (it != before.end() && it->second == v) continue;
-    std::string item = U8(name);
+    std::string item = Utf16ToUtf8(name);
     if (Secret(item)) {
       item += " (changed)";
     } else if (v.type == REG_DWORD && v.bytes.size() == 4) {
@@ -322,11 +320,11 @@ void PrintFormChanges(const std::map<std::u16string, FormValue>& before,
   std::string line;
   auto add = [&](const std::string& item) { line += (line.empty() ? "" : "; ") + item; };
   for (const auto& [name, f] : before)
-    if (!after.count(name)) add(U8(name) + " removed");
+    if (!after.count(name)) add(Utf16ToUtf8(name) + " removed");
   for (const auto& [name, f] : after) {
     auto it = before.find(name);
     if (it != before.end() && it->second == f) continue;
-    add(U8(name) + (it == before.end() ? " added " : " changed ") + std::to_string(f.size.cx) + "x" +
+    add(Utf16ToUtf8(name) + (it == before.end() ? " added " : " changed ") + std::to_string(f.size.cx) + "x" +
         std::to_string(f.size.cy));
   }
   if (!line.empty()) printf("forms: %s\n", line.c_str());
@@ -344,7 +342,7 @@ std::string SheetPageTitles(HWND sheet) {
     item.pszText = text;
     item.cchTextMax = 128;
     SendMessageW(tabs, TCM_GETITEMW, (WPARAM)i, (LPARAM)&item);
-    line += (i ? " | " : "") + U8(text);
+    line += (i ? " | " : "") + Utf16ToUtf8(text);
   }
   return line;
 }
@@ -388,7 +386,7 @@ bool ParseExtraPage(const std::string& text, ExtraPage* out) {
 }
 
 bool IsModuleFile(const std::u16string& path) {
-  std::string p = U8(path);
+  std::string p = Utf16ToUtf8(path);
   for (char& c : p) c = (char)tolower((unsigned char)c);
   auto ends = [&](const char* x) { return p.size() > strlen(x) && p.compare(p.size() - strlen(x), strlen(x), x) == 0; };
   return ends(".so") || ends(".dll");

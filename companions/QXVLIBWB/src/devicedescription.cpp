@@ -13,9 +13,6 @@
 namespace qxvlibwb {
 namespace {
 
-std::u16string Wide(const std::string& s) { return Utf8ToUtf16(s); }
-std::string Narrow(const std::u16string& s) { return Utf16ToUtf8(s); }
-
 }  // namespace
 
 bool IsDeviceAddress(const char* address) {
@@ -53,7 +50,7 @@ bool DeviceDescription::Open(const char* address) {
   // The system root's description first, else the one shipped beside the library.
   for (const std::string& folder : {QxvRootDir() + "/devices", LibraryFolder() + "/devices"}) {
     folder_ = folder;
-    path_ = Wide(folder + "/" + address_ + ".ini");
+    path_ = Utf8ToUtf16(folder + "/" + address_ + ".ini");
     if (GetFileAttributesW(path_.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
   }
   return false;
@@ -61,9 +58,9 @@ bool DeviceDescription::Open(const char* address) {
 
 std::string DeviceDescription::Text(const char* section, const char* key, const char* fallback) const {
   std::vector<WCHAR> buffer(4096);
-  GetPrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), Wide(fallback).c_str(), buffer.data(),
+  GetPrivateProfileStringW(Utf8ToUtf16(section).c_str(), Utf8ToUtf16(key).c_str(), Utf8ToUtf16(fallback).c_str(), buffer.data(),
                            static_cast<DWORD>(buffer.size()), path_.c_str());
-  return Narrow(buffer.data());
+  return Utf16ToUtf8(buffer.data());
 }
 
 int32_t DeviceDescription::Number(const char* section, const char* key, int32_t fallback) const {
@@ -74,14 +71,14 @@ int32_t DeviceDescription::Number(const char* section, const char* key, int32_t 
 std::vector<std::vector<std::string>> DeviceDescription::Rows(const char* section) const {
   std::vector<WCHAR> keys(1 << 16);
   for (;;) {
-    DWORD n = GetPrivateProfileStringW(Wide(section).c_str(), nullptr, u"", keys.data(), static_cast<DWORD>(keys.size()),
+    DWORD n = GetPrivateProfileStringW(Utf8ToUtf16(section).c_str(), nullptr, u"", keys.data(), static_cast<DWORD>(keys.size()),
                                        path_.c_str());
     if (n != keys.size() - 2 || keys.size() >= (1u << 24)) break;
     keys.assign(keys.size() * 2, 0);
   }
   std::vector<std::vector<std::string>> rows;
   for (const WCHAR* k = keys.data(); *k; k += wcslen(k) + 1) {
-    std::string line = Text(section, Narrow(k).c_str());
+    std::string line = Text(section, Utf16ToUtf8(k).c_str());
     std::vector<std::string> fields;
     size_t start = 0;
     for (;;) {

@@ -5,7 +5,8 @@ its field table (docdmode_fields.txt and its sisters).
 usage: gen_layout.py OUT_TEXT FIELDS.txt OUT_HEADER OUT_SOURCE [FIELDS.txt OUT_HEADER OUT_SOURCE ...]
 
 Each output header declares the packed record structs and the block struct with a static_assert
-on the offset of every member; each source holds the leaf field table (every byte of the block is
+on the offset of every member, and the named values of a field ("=" lines below its row) as an
+enum; each source holds the leaf field table (every byte of the block is
 covered by exactly one leaf, in offset order), the name table and the built-in default image.
 OUT_TEXT holds kStoredFieldText, the one character pool of every key, member path and name of
 all the lists given: the tables refer to their texts by offset into it and hold no pointers, so
@@ -34,6 +35,7 @@ class Row:
         self.name = cells[2]
         self.default = cells[3]
         self.flags = cells[4].split()
+        self.values = []  # (name, number, lineno) of the "=" lines below the row
 
 
 def fail(msg):
@@ -67,10 +69,57 @@ def parse(path):
             continue
         if cur is None:
             fail('%s:%d: row outside a section' % (path, i))
+        if line.startswith('='):
+            if not cur['rows']:
+                fail('%s:%d: named values before any field' % (path, i))
+            cur['rows'][-1].values += parse_named_values(line[1:], path, i)
+            continue
         cur['rows'].append(Row(line, i))
     for name, blk in blocks.items():
         records.setdefault(name, blk)
     return blocks, records, order
+
+
+def parse_named_values(text, path, lineno):
+    """The "NAME number, NAME number" list of a "=" line."""
+    out = []
+    for item in text.split(','):
+        m = re.match(r'^\s*([A-Z][A-Z0-9_]*)\s+(-?\d+)\s*$', item)
+        if not m:
+            fail('%s:%d: named value %r is not "NAME number"' % (path, lineno, item.strip()))
+        out.append((m.group(1), int(m.group(2)), lineno))
+    return out
+
+
+def value_enums(sec, taken):
+    """The enum declarations of the named values of a section's fields. `taken` holds every
+    name given so far, so that no two fields of the lists share an enumerator."""
+    out = []
+    for r in sec['rows']:
+        if not r.values:
+            continue
+        if r.type not in SCALARS or r.count:
+            fail('%s: named values at line %d belong to %s, which is not a single number' % (
+                sec['name'], r.values[0][2], r.name))
+        size, signed = SCALARS[r.type]
+        lo, hi = (-(1 << (8 * size - 1)), (1 << (8 * size - 1)) - 1) if signed else (0, (1 << (8 * size)) - 1)
+        seen = set()
+        for name, number, lineno in r.values:
+            if name in taken:
+                fail('line %d: the value name %s is given twice' % (lineno, name))
+            if number in seen:
+                fail('line %d: %s names a value of %s that another name has' % (lineno, name, r.name))
+            if not lo <= number <= hi:
+                fail('line %d: %s %d does not fit %s %s' % (lineno, name, number, r.type, r.name))
+            taken.add(name)
+            seen.add(number)
+        field = cname(r.name, r.offset)
+        out.append('// Named values of %s::%s.' % (sec['name'], field))
+        # Every named value fits a 32-bit signed number but those of an unsigned 32-bit field.
+        out.append('enum : %s {' % ('uint32_t' if r.type == 'uint32' else 'int32_t'))
+        out.extend('  %s = %d,' % (name, number) for name, number, _ in r.values)
+        out.append('};')
+    return out
 
 
 def cname(name, offset):
@@ -273,12 +322,13 @@ def main():
     if len(args) < 4 or (len(args) - 1) % 3:
         fail('usage: gen_layout.py OUT_TEXT FIELDS.txt OUT_HEADER OUT_SOURCE [...]')
     pool = TextPool()
+    value_names = set()
     for i in range(1, len(args), 3):
-        generate(args[i], args[i + 1], args[i + 2], pool)
+        generate(args[i], args[i + 1], args[i + 2], pool, value_names)
     pool.write(args[0], [a.split('/')[-1] for a in args[1::3]])
 
 
-def generate(src, out_h, out_cpp, pool):
+def generate(src, out_h, out_cpp, pool, value_names):
     blocks, records, order = parse(src)
     for sec in order:
         check_tiling(sec, records)
@@ -301,6 +351,11 @@ def generate(src, out_h, out_cpp, pool):
         for r in sec['rows']:
             h.append('static_assert(offsetof(%s, %s) == %d, "%s.%s");' % (
                 sec['name'], cname(r.name, r.offset), r.offset, sec['name'], cname(r.name, r.offset)))
+    for sec in order:
+        enums = value_enums(sec, value_names)
+        if enums:
+            h.append('')
+            h.extend(enums)
     h.append('')
     for name in blocks:
         h.append('// Every leaf field of %s in offset order, covering all its bytes.' % name)

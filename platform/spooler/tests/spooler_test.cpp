@@ -31,8 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::u16string W(const std::string& s) { return Utf8ToUtf16(s); }
-
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -86,13 +84,13 @@ class Spooler : public ::testing::Test {
     for (const char* f : {"QXVPSUIP.DLL", "QXVDDPRC.QDT", "QXVUIPRC.DLL", "QXVJOBVW.exe"})
       std::ofstream(drv + "/" + f) << "contents of " << f;
     std::u16string name = u"QXV Test Driver", env = u"Windows x64";
-    std::u16string path = W(drv + "/QXVPSUIP.DLL"), data = W(drv + "/QXVDDPRC.QDT"), config = path;
-    std::u16string deps = W(drv + "/QXVUIPRC.DLL") + u'\0' + W(drv + "/QXVJOBVW.exe") + u'\0' + u'\0';
+    std::u16string path = Utf8ToUtf16(drv + "/QXVPSUIP.DLL"), data = Utf8ToUtf16(drv + "/QXVDDPRC.QDT"), config = path;
+    std::u16string deps = Utf8ToUtf16(drv + "/QXVUIPRC.DLL") + u'\0' + Utf8ToUtf16(drv + "/QXVJOBVW.exe") + u'\0' + u'\0';
     DRIVER_INFO_3W di{3, name.data(), env.data(), path.data(), data.data(), config.data(), nullptr, deps.data(),
                       nullptr, nullptr};
     ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, (LPBYTE)&di)) << GetLastError();
     outFile() = QxvRootDir() + "/port-out.prn";
-    ASSERT_TRUE(QxvAddPortW(u"FilePort", QXV_MONITOR_LOCAL, W(outFile()).c_str(), nullptr));
+    ASSERT_TRUE(QxvAddPortW(u"FilePort", QXV_MONITOR_LOCAL, Utf8ToUtf16(outFile()).c_str(), nullptr));
     ASSERT_TRUE(QxvAddPortW(u"IP_192.0.2.7", QXV_MONITOR_TCPIP, u"192.0.2.7:9101", u"urn:uuid:1234-abcd"));
     AddPrinter(u"P1", u"FilePort");
   }
@@ -328,7 +326,7 @@ TEST_F(Spooler, ReinstallingADriverLeavesTheOldFileToWhoHasItMapped) {
   const std::string before(100000, 'o');
   std::ofstream(drv + "/REPLACE.QDT", std::ios::trunc) << before;
   std::u16string name = u"QXV Replaced Driver", env = u"Windows x64";
-  std::u16string path = W(drv + "/QXVPSUIP.DLL"), data = W(drv + "/REPLACE.QDT");
+  std::u16string path = Utf8ToUtf16(drv + "/QXVPSUIP.DLL"), data = Utf8ToUtf16(drv + "/REPLACE.QDT");
   DRIVER_INFO_3W di{3, name.data(), env.data(), path.data(), data.data(), path.data(), nullptr, nullptr,
                     nullptr, nullptr};
   ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, (LPBYTE)&di)) << GetLastError();
@@ -606,7 +604,7 @@ TEST_F(Spooler, RawOutputReachesATcpListenerExactly) {
     while ((n = recv(c, buf, sizeof buf, 0)) > 0) received.append(buf, n);
     close(c);
   });
-  std::u16string address = W("127.0.0.1:" + std::to_string(ntohs(addr.sin_port)));
+  std::u16string address = Utf8ToUtf16("127.0.0.1:" + std::to_string(ntohs(addr.sin_port)));
   ASSERT_TRUE(QxvAddPortW(u"IP_loopback", QXV_MONITOR_TCPIP, address.c_str(), nullptr));
   AddPrinter(u"Network", u"IP_loopback");
   HANDLE h = Open(u"Network", PRINTER_ACCESS_USE);
@@ -1100,7 +1098,7 @@ TEST_F(OtherUser, AnotherUserCannotControlOrAdminister) {
   DWORD id = StartDocPrinterW(h, 1, (LPBYTE)&di);
   ASSERT_NE(id, 0u);
   HANDLE token;
-  ASSERT_TRUE(QxvLogonUserW(W(user_).c_str(), QXV_LOGON_INTERACTIVE, &token));
+  ASSERT_TRUE(QxvLogonUserW(Utf8ToUtf16(user_).c_str(), QXV_LOGON_INTERACTIVE, &token));
   ASSERT_TRUE(ImpersonateLoggedOnUser(token));
   HANDLE theirs = Open(u"P1", PRINTER_ACCESS_USE);
   ASSERT_NE(theirs, nullptr);
@@ -1127,7 +1125,7 @@ TEST_F(OtherUser, EachUserHasHisOwnPrinterConnections) {
   SharePrinter(u"Shared By All", u"All");
   ASSERT_TRUE(Connect(u"\\\\localhost\\All"));
   HANDLE token;
-  ASSERT_TRUE(QxvLogonUserW(W(user_).c_str(), QXV_LOGON_INTERACTIVE, &token));
+  ASSERT_TRUE(QxvLogonUserW(Utf8ToUtf16(user_).c_str(), QXV_LOGON_INTERACTIVE, &token));
   ASSERT_TRUE(ImpersonateLoggedOnUser(token));
   EXPECT_TRUE(ListedConnections().empty());
   HANDLE theirs = Open(u"\\\\localhost\\Shared By All", PRINTER_ACCESS_USE);

@@ -33,15 +33,13 @@
 
 namespace {
 
-std::u16string W(const char* s) { return Utf8ToUtf16(s); }
-
 int Report(DWORD rc) {
   printf("rc=%u\n", (unsigned)rc);
   return 0;
 }
 
 HANDLE Open(const char* printer, ACCESS_MASK access, DWORD* rc) {
-  std::u16string name = W(printer);
+  std::u16string name = Utf8ToUtf16(printer);
   PRINTER_DEFAULTSW d{nullptr, nullptr, access};
   HANDLE h = nullptr;
   *rc = OpenPrinterW(name.data(), &h, &d) ? ERROR_SUCCESS : GetLastError();
@@ -52,7 +50,7 @@ DWORD SetData(const char* printer, const char* name, DWORD value, ACCESS_MASK ac
   DWORD rc;
   HANDLE h = Open(printer, access, &rc);
   if (!h) return rc;
-  std::u16string n = W(name);
+  std::u16string n = Utf8ToUtf16(name);
   rc = SetPrinterDataW(h, n.data(), REG_DWORD, (BYTE*)&value, 4);
   ClosePrinter(h);
   return rc;
@@ -63,7 +61,7 @@ DWORD UserSet(const char* name, DWORD value) {
   DWORD rc = RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\QxvProbe", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
                              nullptr);
   if (rc) return rc;
-  std::u16string n = W(name);
+  std::u16string n = Utf8ToUtf16(name);
   rc = RegSetValueExW(k, n.c_str(), 0, REG_DWORD, (BYTE*)&value, 4);
   RegCloseKey(k);
   return rc;
@@ -102,7 +100,7 @@ int main(int argc, char** argv) {
     DWORD rc;
     HANDLE h = Open(arg(2), PRINTER_ACCESS_USE, &rc);
     if (!h) return Report(rc);
-    std::u16string n = W(arg(3));
+    std::u16string n = Utf8ToUtf16(arg(3));
     DWORD type = 0, value = 0, need = 0;
     rc = GetPrinterDataW(h, n.data(), &type, (BYTE*)&value, 4, &need);
     ClosePrinter(h);
@@ -117,7 +115,7 @@ int main(int argc, char** argv) {
                                nullptr);
     if (rc) return Report(rc);
     DWORD v = strtoul(arg(3), nullptr, 10);
-    std::u16string n = W(arg(2));
+    std::u16string n = Utf8ToUtf16(arg(2));
     rc = RegSetValueExW(k, n.c_str(), 0, REG_DWORD, (BYTE*)&v, 4);
     RegCloseKey(k);
     return Report(rc);
@@ -128,7 +126,7 @@ int main(int argc, char** argv) {
     DWORD rc = RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\QxvProbe", 0, KEY_READ, &k);
     if (rc) return Report(rc);
     DWORD v = 0, size = 4;
-    std::u16string n = W(arg(2));
+    std::u16string n = Utf8ToUtf16(arg(2));
     rc = RegQueryValueExW(k, n.c_str(), nullptr, nullptr, (BYTE*)&v, &size);
     RegCloseKey(k);
     if (!rc) printf("value=%u\n", (unsigned)v);
@@ -184,7 +182,7 @@ int main(int argc, char** argv) {
       std::string name = prefix + std::to_string(i);
       DWORD v = (DWORD)i;
       if (data) {
-        std::u16string wn = W(name.c_str());
+        std::u16string wn = Utf8ToUtf16(name.c_str());
         rc = SetPrinterDataW(h, wn.data(), REG_DWORD, (BYTE*)&v, 4);
       } else {
         rc = UserSet(name.c_str(), v);

@@ -35,8 +35,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::u16string W(const std::string& s) { return Utf8ToUtf16(s); }
-
 // Who a probe runs as.
 struct Who {
   uid_t uid;
@@ -170,7 +168,7 @@ std::string IntegrityOf(const std::string& path) {
 }
 
 DWORD MachineData(const char* name, DWORD* value) {
-  std::u16string p = u"P1", n = W(name);
+  std::u16string p = u"P1", n = Utf8ToUtf16(name);
   PRINTER_DEFAULTSW d{nullptr, nullptr, PRINTER_ACCESS_USE};
   HANDLE h = nullptr;
   if (!OpenPrinterW(p.data(), &h, &d)) return GetLastError();
@@ -183,11 +181,11 @@ DWORD MachineData(const char* name, DWORD* value) {
 // What root reads of a user's value in his hive.
 DWORD HiveValue(uid_t uid, const std::string& name, DWORD* value) {
   HKEY k;
-  std::u16string path = W(QxvUserSidText(uid)) + u"\\Software\\QxvProbe";
+  std::u16string path = Utf8ToUtf16(QxvUserSidText(uid)) + u"\\Software\\QxvProbe";
   DWORD rc = RegOpenKeyExW(HKEY_USERS, path.c_str(), 0, KEY_READ, &k);
   if (rc) return rc;
   DWORD size = 4;
-  rc = RegQueryValueExW(k, W(name).c_str(), nullptr, nullptr, (BYTE*)value, &size);
+  rc = RegQueryValueExW(k, Utf8ToUtf16(name).c_str(), nullptr, nullptr, (BYTE*)value, &size);
   RegCloseKey(k);
   return rc;
 }
@@ -222,11 +220,11 @@ class StoreUsers : public ::testing::Test {
     std::ofstream(drv + "/QXVPSUIP.DLL") << "plug-in";
     std::ofstream(drv + "/QXVDDPRC.QDT") << "data";
     std::u16string name = u"QXV Test Driver", env = u"Windows x64";
-    std::u16string path = W(drv + "/QXVPSUIP.DLL"), data = W(drv + "/QXVDDPRC.QDT"), config = path;
+    std::u16string path = Utf8ToUtf16(drv + "/QXVPSUIP.DLL"), data = Utf8ToUtf16(drv + "/QXVDDPRC.QDT"), config = path;
     DRIVER_INFO_3W di{3, name.data(), env.data(), path.data(), data.data(), config.data(), nullptr, nullptr,
                       nullptr, nullptr};
     ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, (LPBYTE)&di)) << GetLastError();
-    ASSERT_TRUE(QxvAddPortW(u"FilePort", QXV_MONITOR_LOCAL, W(root() + "/out.prn").c_str(), nullptr));
+    ASSERT_TRUE(QxvAddPortW(u"FilePort", QXV_MONITOR_LOCAL, Utf8ToUtf16(root() + "/out.prn").c_str(), nullptr));
     std::u16string n = u"P1", p = u"FilePort";
     PRINTER_INFO_2W pi{};
     pi.pPrinterName = n.data();

@@ -15,9 +15,6 @@ namespace qxvfonts {
 
 namespace {
 
-std::u16string FromUtf8(const char* s) { return Utf8ToUtf16(s); }
-std::string ToUtf8(const std::u16string& s) { return Utf16ToUtf8(std::u16string_view(s)); }
-
 // The families fontconfig's configuration lists for a name, after the name itself.
 std::vector<std::string> ConfiguredFamilies(const std::string& utf8) {
   std::vector<std::string> out;
@@ -35,9 +32,9 @@ std::vector<std::string> ConfiguredFamilies(const std::string& utf8) {
 // families its configuration adds for this name and not for every name.
 std::vector<const FaceInfo*> FontconfigAlias(const std::vector<FaceInfo>& cat, const std::u16string& face) {
   static const std::vector<std::string> baseline = ConfiguredFamilies("qxv-no-such-family");
-  for (const std::string& f : ConfiguredFamilies(ToUtf8(face))) {
+  for (const std::string& f : ConfiguredFamilies(Utf16ToUtf8(face))) {
     if (std::find(baseline.begin(), baseline.end(), f) != baseline.end()) continue;
-    auto faces = FamilyFaces(cat, FromUtf8(f.c_str()));
+    auto faces = FamilyFaces(cat, Utf8ToUtf16(f.c_str()));
     if (!faces.empty()) return faces;
   }
   return {};

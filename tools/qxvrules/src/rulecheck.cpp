@@ -22,8 +22,6 @@ namespace {
 #define EXPRESSION_DEPTH 20
 #define SATISFIABILITY_CONDITIONS 16
 
-std::string Narrow(LPCWSTR s) { return Utf16ToUtf8(s); }
-
 bool IsKnownOperator(LONG op) {
   switch (op) {
     case RULE_OP_EQUAL:
@@ -88,12 +86,12 @@ class RuleChecker {
     if (*number == OPTION_NUMBER_EMPTY || IsUserPaperNumber(*number) || *number == OPTION_NUMBER_DEFAULT_PAPER) return true;
     if (*number == OPTION_NUMBER_UNKNOWN) {
       DWORD rowSize = 0;
-      Add(RuleFinding::kUnknownKeyword, where + ": \"" + Narrow(option) + "\" is no option of \"" + Narrow(feature) + "\"" +
+      Add(RuleFinding::kUnknownKeyword, where + ": \"" + Utf16ToUtf8(option) + "\" is no option of \"" + Utf16ToUtf8(feature) + "\"" +
                                             (view_.OptionList(item, &rowSize) ? "" : " (the feature has no option list)"));
       return false;
     }
     if (view_.OptionCode(item, *number) == OPTION_CODE_NO_LIST) {
-      Add(RuleFinding::kUnknownKeyword, where + ": \"" + Narrow(feature) + "\" has no option list");
+      Add(RuleFinding::kUnknownKeyword, where + ": \"" + Utf16ToUtf8(feature) + "\" has no option list");
       return false;
     }
     return true;
@@ -115,7 +113,7 @@ class RuleChecker {
                                                " holds only after a change of the paper source or an entry paper");
       const LONG item = FindRuleItem(view_, cond.feature, cond.option);
       if (item < 0) {
-        Add(RuleFinding::kUnknownKeyword, where + ": \"" + Narrow(cond.feature) + "\" names no feature item");
+        Add(RuleFinding::kUnknownKeyword, where + ": \"" + Utf16ToUtf8(cond.feature) + "\" names no feature item");
         ok = false;
         continue;
       }
@@ -132,7 +130,7 @@ class RuleChecker {
     }
     const LONG target = FindRuleItem(view_, r.first.feature, r.first.option);
     if (target < 0) {
-      Add(RuleFinding::kUnknownKeyword, "target \"" + Narrow(r.first.feature) + "\" names no feature item");
+      Add(RuleFinding::kUnknownKeyword, "target \"" + Utf16ToUtf8(r.first.feature) + "\" names no feature item");
       return false;
     }
     LONG number = 0;
@@ -142,7 +140,7 @@ class RuleChecker {
       return true;
     }
     if (r.second.feature[0] && FindRuleItem(view_, r.second.feature, r.first.option) < 0) {
-      Add(RuleFinding::kUnknownKeyword, "second target \"" + Narrow(r.second.feature) + "\" names no feature item");
+      Add(RuleFinding::kUnknownKeyword, "second target \"" + Utf16ToUtf8(r.second.feature) + "\" names no feature item");
       return false;
     }
     return Option(r.second.option, target, r.first.feature, "target option", &number);
@@ -301,9 +299,9 @@ std::vector<RuleFinding> CheckItems(const FeatureItemTable* items) {
   for (LONG i = 0; items && i < items->count; ++i) {
     const FeatureItem& item = items->items[i];
     if (item.controlType != CONTROL_TYPE_RADIO || !item.option[0] || !item.optionList) continue;
-    const std::string option = Narrow(item.option);
+    const std::string option = Utf16ToUtf8(item.option);
     if (!FindOptionEntry(items, item.feature, option.c_str()))
-      AddTable(&out, "radio button " + std::to_string(item.controlId) + " of \"" + Narrow(item.feature) + "\" stands for \"" +
+      AddTable(&out, "radio button " + std::to_string(item.controlId) + " of \"" + Utf16ToUtf8(item.feature) + "\" stands for \"" +
                          option + "\", which is no option of the feature");
   }
   return out;

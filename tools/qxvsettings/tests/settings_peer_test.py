@@ -50,7 +50,8 @@ def field_table():
         lines = f.read().splitlines()
     for line in lines:
         line = line.rstrip('\n')
-        if not line.strip() or line.startswith('#'):
+        # Comments, and the named values ("=" lines) that stand below a field's row.
+        if not line.strip() or line.startswith('#') or line.startswith('='):
             continue
         m = re.match(r'^\[(block|record) (\w+) (\d+)\]$', line)
         if m:

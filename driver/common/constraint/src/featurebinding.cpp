@@ -552,7 +552,7 @@ BOOL SelectBindingEdgeItem(FeatureItemTable* items, const FeatureBindingContext&
   LPCSTR keyword = BINDING_EDGE_MFP;
   if (Switch(context.record, &FeatureRecord::BindingEdge)) {
     const LONG cls = context.sheetOrientationClass ? context.sheetOrientationClass(context.doc)
-                                                   : (context.doc->nOrientation == 1 ? 0 : 1);
+                                                   : (context.doc->nOrientation == SHEET_PORTRAIT ? 0 : 1);
     keyword = cls == 1 ? BINDING_EDGE_PRN_LANDSCAPE : BINDING_EDGE_PRN_PORTRAIT;
   }
   SetBindingEdgeFeature(items, context.record, keyword);

@@ -4,9 +4,28 @@
 
 #include <cstring>
 
+#include "qxvinvariant.h"
 #include "wstr.h"
 
+namespace {
+
+// The width an integer field's kind reads and writes: a field described by hand whose member is
+// wider or narrower than its kind would be read as another number, or written over the bytes
+// next to it.
+size_t IntegerWidth(StoredField::Kind kind) {
+  switch (kind) {
+    case StoredField::kInt8:
+    case StoredField::kUInt8: return 1;
+    case StoredField::kInt16:
+    case StoredField::kUInt16: return 2;
+    default: return 4;
+  }
+}
+
+}  // namespace
+
 int64_t ReadStoredInt(const void* block, const StoredField& field) {
+  QXV_INVARIANT(!field.IsInteger() || field.size == IntegerWidth(field.kind), "an integer field is as wide as its kind");
   const uint8_t* p = static_cast<const uint8_t*>(block) + field.offset;
   uint32_t raw = 0;
   for (int i = field.size - 1; i >= 0 && field.IsInteger(); --i) raw = (raw << 8) | p[i];
@@ -23,6 +42,7 @@ int64_t ReadStoredInt(const void* block, const StoredField& field) {
 
 void WriteStoredInt(void* block, const StoredField& field, int64_t value) {
   if (!field.IsInteger()) return;
+  QXV_INVARIANT(field.size == IntegerWidth(field.kind), "an integer field is as wide as its kind");
   uint8_t* p = static_cast<uint8_t*>(block) + field.offset;
   uint64_t v = (uint64_t)value;
   for (int i = 0; i < field.size; ++i, v >>= 8) p[i] = (uint8_t)(v & 0xFF);

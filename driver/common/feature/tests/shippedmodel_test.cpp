@@ -11,6 +11,7 @@
 #include "inputtrays.h"
 #include "mediatypes.h"
 #include "model_fixture.h"
+#include "privatedevmode.h"
 #include "sectionaccess.h"
 #include "sectionreaders.h"
 
@@ -99,6 +100,46 @@ TEST(ShippedModel, NamesEveryWeightUnit) {
   for (LONG i = 0; i < WEIGHT_UNIT_COUNT; ++i) EXPECT_NE(units[i].displayText[0], 0) << units[i].displayKey;
   EXPECT_EQ(Narrow(units[0].displayText), "g/m2");
   EXPECT_EQ(Narrow(units[8].displayText), "lb Cover");
+}
+
+// The value the shipped model gives an option of a list, or -1000 when the list lacks it.
+template <typename Row>
+LONG ValueOfOption(const Row* rows, const char* key) {
+  for (LONG i = 0; rows && rows[i].head.key[0]; ++i)
+    if (std::string(rows[i].head.key) == key) return rows[i].head.value;
+  return -1000;
+}
+
+// The named values of the private block's fields are the numbers the shipped model's option
+// lists store for the same options.
+TEST(ShippedModel, StoresTheFieldsNamedValuesForItsOptions) {
+  FilePtr file = OpenShipped();
+  ASSERT_TRUE(file);
+  RecordPtr record(LoadFeatureRecord(file.get()));
+  ASSERT_TRUE(record);
+  struct Case {
+    const char* key;
+    LONG stored;
+    LONG named;
+  };
+  const FeatureRecord& r = *record;
+  const Case cases[] = {
+      {"Simplex", ValueOfOption(r.DoubleSidesList, "Simplex"), DUPLEX_ONE_SIDED},
+      {"Duplex", ValueOfOption(r.DoubleSidesList, "Duplex"), DUPLEX_TWO_SIDED},
+      {"Booklet", ValueOfOption(r.DoubleSidesList, "Booklet"), DUPLEX_BOOKLET},
+      {"Booklet_Noreduction", ValueOfOption(r.DoubleSidesList, "Booklet_Noreduction"), DUPLEX_BOOKLET_NO_REDUCTION},
+      {"FullColor", ValueOfOption(r.SelectColorList, "FullColor"), COLOR_MODE_FULL_COLOR},
+      {"Grayscale", ValueOfOption(r.SelectColorList, "Grayscale"), COLOR_MODE_GRAYSCALE},
+      {"2Color", ValueOfOption(r.SelectColorList, "2Color"), COLOR_MODE_TWO_COLOR},
+      {"ForcedFullColor", ValueOfOption(r.SelectColorList, "ForcedFullColor"), COLOR_MODE_FORCED_FULL_COLOR},
+      {"NormalPrint", ValueOfOption(r.OutputMethodList, "NormalPrint"), OUTPUT_NORMAL_PRINT},
+      {"SecurePrint", ValueOfOption(r.OutputMethodList, "SecurePrint"), OUTPUT_SECURE_PRINT},
+      {"SaveBox", ValueOfOption(r.OutputMethodList, "SaveBox"), OUTPUT_SAVE_BOX},
+      {"SaveBoxAndPrint", ValueOfOption(r.OutputMethodList, "SaveBoxAndPrint"), OUTPUT_SAVE_BOX_AND_PRINT},
+      {"ProofAndPrint", ValueOfOption(r.OutputMethodList, "ProofAndPrint"), OUTPUT_PROOF_AND_PRINT},
+      {"HoldPrint", ValueOfOption(r.OutputMethodList, "HoldPrint"), OUTPUT_HOLD_PRINT},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.stored, c.named) << c.key;
 }
 
 TEST(MissingData, NoFileGivesTheBuiltinRecord) {

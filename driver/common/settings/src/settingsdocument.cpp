@@ -122,8 +122,6 @@ BOOL Guarded(F&& f) {
   }
 }
 
-std::string Narrow(std::u16string_view text) { return Utf16ToUtf8(std::u16string(text)); }
-
 // Line number (from 1) and section of a position of a text, for the reasons of a refusal.
 std::string WhereIs(const char16_t* text, size_t length, size_t at, Breaks breaks) {
   size_t line = 1, start = 0;
@@ -141,7 +139,7 @@ std::string WhereIs(const char16_t* text, size_t length, size_t at, Breaks break
     ++line;
   }
   std::string where = "line " + std::to_string(line);
-  if (!section.empty()) where += " (section [" + Narrow(section) + "])";
+  if (!section.empty()) where += " (section [" + Utf16ToUtf8(section) + "])";
   return where;
 }
 
@@ -702,7 +700,7 @@ SettingsDocument* ParseSettingsFileBytes(const void* data, size_t size) {
     size_t start = units;
     while (start > 0 && text[start - 1] != u'\n' && text[start - 1] != u'\r') --start;
     std::u16string_view last(text + start, std::min<size_t>(units - start, 40));
-    std::string reason = "the file ends inside " + WhereIs(text, units, start, Breaks::kAny) + " (\"" + Narrow(last) +
+    std::string reason = "the file ends inside " + WhereIs(text, units, start, Breaks::kAny) + " (\"" + Utf16ToUtf8(last) +
                          "\") without a line break: it is cut short";
     FreeSettingsDocument(doc);
     return Refuse(ERROR_INVALID_DATA, reason);

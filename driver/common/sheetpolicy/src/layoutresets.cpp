@@ -56,6 +56,6 @@ int ResetBookletIfUnavailable(SheetDataDocument* sheet, const FeatureRecord* rec
   if (!IsBooklet(dm->nDuplex) || !CannotPrintLayout(sheet)) return 0;
   dm->nDuplex = DefaultDocDMode().nDuplex;
   const sheetcore::CUIPParam* common = CommonParam(sheet);
-  if (dm->nDuplex == 1 && common && common->pPublicDM) common->pPublicDM->dmDuplex = DMDUP_SIMPLEX;
+  if (dm->nDuplex == DUPLEX_ONE_SIDED && common && common->pPublicDM) common->pPublicDM->dmDuplex = DMDUP_SIMPLEX;
   return 1;
 }

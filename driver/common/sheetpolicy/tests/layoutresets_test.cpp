@@ -78,7 +78,7 @@ TEST_F(LayoutResets, ShippedModelResetsWhatTheSheetCannotPrintAndKeepsTheRest) {
   driverBooklets.BookletPrint = 1;
   const DocDMode& defaults = DefaultDocDMode();
   ASSERT_FALSE(defaults.nNup >= 7 && defaults.nNup <= 9);
-  ASSERT_FALSE(defaults.nDuplex == 3 || defaults.nDuplex == 4);
+  ASSERT_FALSE(defaults.nDuplex == DUPLEX_BOOKLET || defaults.nDuplex == DUPLEX_BOOKLET_NO_REDUCTION);
   struct Case {
     const char* what;
     const FeatureRecord* model;
@@ -110,7 +110,7 @@ TEST_F(LayoutResets, ShippedModelResetsWhatTheSheetCannotPrintAndKeepsTheRest) {
     EXPECT_EQ(sheet.block->nNup, c.posterReset ? defaults.nNup : c.nup);
     EXPECT_EQ(ResetBookletIfUnavailable(sheet.doc.get(), c.model), c.bookletReset ? 1 : 0);
     EXPECT_EQ(sheet.block->nDuplex, c.bookletReset ? defaults.nDuplex : c.duplex);
-    const bool simplexDefault = defaults.nDuplex == 1;
+    const bool simplexDefault = defaults.nDuplex == DUPLEX_ONE_SIDED;
     EXPECT_EQ(sheet.publicDm.dmDuplex, c.bookletReset && simplexDefault ? DMDUP_SIMPLEX : DMDUP_VERTICAL);
   }
 }

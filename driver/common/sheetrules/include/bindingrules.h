@@ -7,26 +7,8 @@
 #include "privatedevmode.h"
 #include "windows.h"
 
-// Binding-edge codes (nBinding).
-enum : LONG {
-  BINDING_LONG_EDGE_LEFT = 0,
-  BINDING_LONG_EDGE_RIGHT = 1,
-  BINDING_LONG_EDGE_TOP = 2,
-  BINDING_LONG_EDGE_BOTTOM = 3,
-  BINDING_SHORT_EDGE_LEFT = 4,
-  BINDING_SHORT_EDGE_RIGHT = 5,
-  BINDING_SHORT_EDGE_TOP = 6,
-  BINDING_SHORT_EDGE_BOTTOM = 7,
-  BINDING_LONG_EDGE = 10,
-  BINDING_SHORT_EDGE = 11,
-  BINDING_AUTO = 14,
-  BINDING_LEFT = 15,
-  BINDING_RIGHT = 16,
-  BINDING_TOP = 17,
-};
-
-// Orientation values of the document block and of the printed sheet.
-enum : LONG { SHEET_PORTRAIT = 1, SHEET_LANDSCAPE = 2 };
+// The binding-edge codes of nBinding and the orientation values of nOrientation (which the
+// printed sheet's orientation shares) are the field table's named values.
 
 // The tray code that stands for the document's own tray, and the automatic tray.
 #define TRAY_OF_DOCUMENT 0x7FFF

@@ -2,11 +2,12 @@
 
 #include <iterator>
 
+#include "duplexrules.h"
 #include "outpaper.h"
 
 namespace {
 
-bool IsBooklet(const DocDMode* doc) { return doc->nDuplex == 3 || doc->nDuplex == 4; }
+bool IsBooklet(const DocDMode* doc) { return IsDuplexBookletKind(doc->nDuplex); }
 bool IsPoster(LONG nup) { return nup >= 7 && nup <= 9; }
 LONG RawNup(const DocDMode* doc) { return doc->bNup ? doc->nNup : 0; }
 LONG Other(LONG orientation) { return orientation == SHEET_PORTRAIT ? SHEET_LANDSCAPE : SHEET_PORTRAIT; }
@@ -129,10 +130,10 @@ BOOL IsLongEdgeBinding(const FeatureRecord* record, LONG orientation, const DocD
 }
 
 BOOL IsDuplexLongEdgeBinding(const FeatureRecord* record, LONG orientation, const DocDMode* doc) {
-  return doc->nDuplex == 2 && IsLongEdgeBinding(record, orientation, doc);
+  return doc->nDuplex == DUPLEX_TWO_SIDED && IsLongEdgeBinding(record, orientation, doc);
 }
 BOOL IsDuplexShortEdgeBinding(const FeatureRecord* record, LONG orientation, const DocDMode* doc) {
-  return doc->nDuplex == 2 && !IsLongEdgeBinding(record, orientation, doc);
+  return doc->nDuplex == DUPLEX_TWO_SIDED && !IsLongEdgeBinding(record, orientation, doc);
 }
 BOOL IsBookletLongEdgeBinding(const FeatureRecord* record, LONG orientation, const DocDMode* doc) {
   return IsBooklet(doc) && IsLongEdgeBinding(record, orientation, doc);

@@ -24,12 +24,12 @@ BOOL AdjustBindingForOrientation(DocDMode* doc, LONG orientation) {
 
 }  // namespace
 
-BOOL IsDuplexBookletKind(LONG duplex) { return duplex == 3 || duplex == 4; }
+BOOL IsDuplexBookletKind(LONG duplex) { return duplex == DUPLEX_BOOKLET || duplex == DUPLEX_BOOKLET_NO_REDUCTION; }
 
 LONG GetBindingNupKind(const DocDMode* doc) {
   if (doc->bNup == 0) return 0;
   if (doc->bNup != 1) return -1;
-  return doc->nNup >= 7 && doc->nNup <= 9 ? 0 : doc->nNup;
+  return doc->nNup >= NUP_POSTER_2X2 && doc->nNup <= NUP_POSTER_4X4 ? 0 : doc->nNup;
 }
 
 LONG GetNupRotationClass(LONG kind) {
@@ -56,9 +56,10 @@ BOOL UpdateCmnDuplex(const FeatureRecord* record, DEVMODEW* devMode, const DocDM
     if (record && record->BindingEdge) {
       if (IsDuplexLongEdgeBinding(record, o, doc) || IsDuplexBookletKind(doc->nDuplex)) duplex = DMDUP_VERTICAL;
       else duplex = IsDuplexShortEdgeBinding(record, o, doc) ? DMDUP_HORIZONTAL : DMDUP_SIMPLEX;
-    } else if (keep && GetBindingNupKind(doc) != 0 && doc->nBinding != BINDING_AUTO && doc->nDuplex == 2) {
+    } else if (keep && GetBindingNupKind(doc) != 0 && doc->nBinding != BINDING_AUTO &&
+               doc->nDuplex == DUPLEX_TWO_SIDED) {
       return FALSE;
-    } else if (doc->nDuplex == 1) {
+    } else if (doc->nDuplex == DUPLEX_ONE_SIDED) {
       duplex = DMDUP_SIMPLEX;
     } else if (IsDuplexBookletKind(doc->nDuplex) || doc->bMusenToji) {
       duplex = DMDUP_VERTICAL;
@@ -85,8 +86,8 @@ BOOL AdjustBindingForCmnOrientation(DocDMode* doc, LONG orientation) {
 BOOL AdjustBindingForDocOrientation(DocDMode* doc) { return AdjustBindingForOrientation(doc, doc->nOrientation); }
 
 BOOL MergeDuplexTwoSided(const FeatureRecord* record, DocDMode* doc, const DEVMODEW* in) {
-  BOOL changed = doc->nDuplex != 2;
-  doc->nDuplex = 2;
+  BOOL changed = doc->nDuplex != DUPLEX_TWO_SIDED;
+  doc->nDuplex = DUPLEX_TWO_SIDED;
   if (doc->nBinding != BINDING_AUTO) return changed;
   LONG cls = GetNupRotationClass(GetBindingNupKind(doc));
   bool orientationKnown = in->dmOrientation == SHEET_PORTRAIT || in->dmOrientation == SHEET_LANDSCAPE;
@@ -124,7 +125,7 @@ BOOL MergeDuplexBindingEdge(DocDMode* doc, LONG kind) {
 }
 
 BOOL MergeDuplexOneSided(DocDMode* doc) {
-  if (doc->nDuplex == 1) return FALSE;
-  doc->nDuplex = 1;
+  if (doc->nDuplex == DUPLEX_ONE_SIDED) return FALSE;
+  doc->nDuplex = DUPLEX_ONE_SIDED;
   return TRUE;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "bindingrules.h"
+#include "duplexrules.h"
 #include "featureswitches.h"
 #include "sectionaccess.h"
 #include "winnls.h"
@@ -113,7 +114,7 @@ BOOL GetEffectiveOutPaperSize(const FeatureRecord* record, const DocDMode* doc, 
 BOOL GetLayoutOutPaperRecord(const FeatureRecord* record, const DocDMode* doc,
                              LayoutPaperRecord* paper) {
   std::memset(paper, 0, sizeof(*paper));
-  bool needsPagePaper = ((doc->nDuplex == 3 || doc->nDuplex == 4) && !record->BookletPrint) ||
+  bool needsPagePaper = (IsDuplexBookletKind(doc->nDuplex) && !record->BookletPrint) ||
                         (doc->bLayout && doc->nLayoutMode != 7) || doc->bMusenToji;
   if (!needsPagePaper) return FALSE;
   LONG code = GetEffectiveOutPaperCode(record, doc);

@@ -14,8 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::u16string W(const std::string& s) { return Utf8ToUtf16(s); }
-
 HANDLE Open(const char16_t* name) {
   std::u16string printer = name;
   HANDLE h = nullptr;
@@ -30,11 +28,11 @@ HANDLE OpenTestPrinter() {
     std::string drv = QxvRootDir() + "/driver-src";
     fs::create_directories(drv);
     std::ofstream(drv + "/QXVPSUIP.DLL") << "driver";
-    std::u16string name = u"QXV Ticket Driver", env = u"Windows x64", path = W(drv + "/QXVPSUIP.DLL");
+    std::u16string name = u"QXV Ticket Driver", env = u"Windows x64", path = Utf8ToUtf16(drv + "/QXVPSUIP.DLL");
     DRIVER_INFO_3W di{3, name.data(), env.data(), path.data(), path.data(), path.data(), nullptr, nullptr,
                       nullptr, nullptr};
     EXPECT_TRUE(AddPrinterDriverW(nullptr, 3, (LPBYTE)&di)) << GetLastError();
-    EXPECT_TRUE(QxvAddPortW(u"TicketPort", QXV_MONITOR_LOCAL, W(QxvRootDir() + "/out.prn").c_str(), nullptr));
+    EXPECT_TRUE(QxvAddPortW(u"TicketPort", QXV_MONITOR_LOCAL, Utf8ToUtf16(QxvRootDir() + "/out.prn").c_str(), nullptr));
     std::u16string printer = u"Ticket Printer", port = u"TicketPort";
     PRINTER_INFO_2W pi{};
     pi.pPrinterName = printer.data();
@@ -53,7 +51,7 @@ TEST(HostInformation, ProcessName) {
   WCHAR buffer[MAX_PATH];
   ASSERT_EQ(GetHostProcessName(buffer, MAX_PATH, FALSE), S_OK);
   std::u16string path(buffer);
-  const std::u16string program = W(fs::read_symlink("/proc/self/exe").filename().string());
+  const std::u16string program = Utf8ToUtf16(fs::read_symlink("/proc/self/exe").filename().string());
   ASSERT_GT(path.size(), program.size());
   EXPECT_EQ(path.substr(path.size() - program.size()), program);
   // The test program has no extension: asked for name and extension, nothing is given.

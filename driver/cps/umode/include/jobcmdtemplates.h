@@ -9,73 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "driverdatafile.h"
-#include "windows.h"
+#include "jobcmdfile.h"
 
-#define JOBCMD_MAX_GROUPS 512
-#define JOBCMD_NAME_CHARS 32            // key and group name buffers, terminator included
 #define JOBCMD_START_TEXT_CHARS 1024    // "PJL_StartCommand" row texts
 #define JOBCMD_BEGINPAGE_TEXT_CHARS 512 // "BeginPage" row texts
-
-#pragma pack(push, 1)
-// File records (byte-exact).
-struct JobCmdFileHead {
-  DWORD reserved;
-  DWORD end;  // section records start below this offset
-};
-struct JobCmdSectionRecord {
-  CHAR name[36];
-  DWORD next;
-};
-struct JobCmdGroupRecord {
-  CHAR name[32];
-  DWORD entryCount;
-  DWORD firstEntry;
-};
-struct JobCmdEntryRecord {
-  CHAR key[32];
-  DWORD textLength;  // counting the terminating NUL
-  DWORD textOffset;
-  DWORD next;
-};
-struct JobCmdPairRecord {
-  CHAR key[32];
-  CHAR value[32];
-};
-#pragma pack(pop)
-static_assert(sizeof(JobCmdFileHead) == 8);
-static_assert(sizeof(JobCmdSectionRecord) == 40);
-static_assert(offsetof(JobCmdSectionRecord, next) == 36);
-static_assert(sizeof(JobCmdGroupRecord) == 40);
-static_assert(offsetof(JobCmdGroupRecord, entryCount) == 32);
-static_assert(offsetof(JobCmdGroupRecord, firstEntry) == 36);
-static_assert(sizeof(JobCmdEntryRecord) == 44);
-static_assert(offsetof(JobCmdEntryRecord, textLength) == 32);
-static_assert(offsetof(JobCmdEntryRecord, textOffset) == 36);
-static_assert(offsetof(JobCmdEntryRecord, next) == 40);
-static_assert(sizeof(JobCmdPairRecord) == 64);
-
-// One row of a group: key and text; the text buffer's capacity is the section's. In memory
-// only. The rows of a group end with a row whose key and text are empty.
-struct JobCommandRow {
-  CHAR key[JOBCMD_NAME_CHARS];
-  CHAR* text;  // at most capacity - 1 chars, always terminated; native pointer
-};
-
-// One group of a table; the table ends with a group whose name is empty and rows null.
-struct JobCommandGroup {
-  CHAR name[JOBCMD_NAME_CHARS];
-  JobCommandRow* rows;  // null when the rows could not be allocated (an empty group)
-};
-
-struct JobCommandTable {
-  std::vector<JobCommandGroup> groups;  // terminator included
-  // Text storage: every row's text back to back, each terminated and no longer than the
-  // section's capacity allows (capacity - 1 chars).
-  std::vector<CHAR> texts;
-  std::vector<std::vector<JobCommandRow>> rows;
-  DWORD textCapacity = 0;
-};
 
 struct JobCommandTemplates {
   JobCommandTable* start = nullptr;      // "PJL_StartCommand", null when absent
@@ -85,24 +22,9 @@ struct JobCommandTemplates {
   std::vector<std::string> damage;       // "SECTION: WHY" lines of the last load
 };
 
-// Offset of the section record named `name` (case-insensitive, whole), or 0.
-DWORD FindJobCommandSection(DriverDataFile* file, LPCSTR name);
-// Reads one command section into a new table; null when the section is absent. Damage found is
-// appended to `damage` (may be null).
-JobCommandTable* LoadJobCommandSection(DriverDataFile* file, LPCSTR name, DWORD textCapacity,
-                                       std::vector<std::string>* damage);
-void FreeJobCommandTable(JobCommandTable* table);
 // Fills `out` from an open file: both command sections and the cipher numbers.
 void LoadJobCommandTemplatesFrom(DriverDataFile* file, JobCommandTemplates* out);
 void FreeJobCommandTemplatesOf(JobCommandTemplates* templates);
-
-// Index of the first row whose key equals name (whole, case-sensitive); the terminating row's
-// index when none does. A null row array answers 0 and the caller treats the group as empty.
-int FindJobCommandRow(const JobCommandRow* rows, LPCSTR name);
-// The text of that row ("" when missing).
-LPCSTR JobCommandRowText(const JobCommandRow* rows, LPCSTR name);
-// The group of a table whose name equals `name` (whole, case-sensitive), or null.
-const JobCommandGroup* FindJobCommandGroup(const JobCommandTable* table, LPCSTR name);
 
 // Writes the text of the "BeginPage" row `key` of the group named `group` (both whole,
 // case-sensitive) with WriteValueText, at most 128 bytes; "Undefined" for a missing "Weight",

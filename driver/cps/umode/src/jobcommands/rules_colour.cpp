@@ -13,7 +13,7 @@ using rules::ColorTableKeys;
 using rules::Pick;
 using rules::ValueKey;
 
-bool Custom(const JobCommandCall& c) { return c.doc->nColorMatch == 8; }
+bool Custom(const JobCommandCall& c) { return c.doc->nColorMatch == COLOR_MATCH_CUSTOM; }
 
 void SelectColor(JobCommandCall& c) {
   LONG m = c.doc->nColorMode;
@@ -30,7 +30,7 @@ const char* const kSelectColorMFPKeys[] = {"2Color", "FullColor", "GrayScale", n
 const ValueKey kTwoColors[] = {{1, "BlackGreen"},   {2, "BlackBlue"},   {3, "BlackCyan"},
                                {4, "BlackMagenta"}, {5, "BlackYellow"}, {0, nullptr}};
 void TwoColors(JobCommandCall& c) {
-  if (c.doc->nColorMode == 2) c.Key(Pick(kTwoColors, c.doc->nSelectTwoColors, "BlackRed"));
+  if (c.doc->nColorMode == COLOR_MODE_TWO_COLOR) c.Key(Pick(kTwoColors, c.doc->nSelectTwoColors, "BlackRed"));
 }
 const char* const kTwoColorsKeys[] = {"BlackGreen", "BlackBlue", "BlackCyan", "BlackMagenta", "BlackYellow",
                                       "BlackRed", nullptr};
@@ -262,7 +262,7 @@ void ColorMatchTypeKeys(const FeatureRecord*, const ColorSettingGroup*, LPCSTR, 
 // Screens and the custom colour conversion: only for the fourth colour-adjustment dialog.
 bool ColorAdjustDialog(const JobCommandCall& c) { return c.Switches().Dlg_ColorAdjust_Type == 3; }
 bool ConversionBase(const JobCommandCall& c) {
-  return ColorAdjustDialog(c) && c.doc->ColAdj_ColConfInfo.nIndex == 103 && c.doc->nColorMode != 1;
+  return ColorAdjustDialog(c) && c.doc->ColAdj_ColConfInfo.nIndex == 103 && c.doc->nColorMode != COLOR_MODE_GRAYSCALE;
 }
 bool SourceConversion(const JobCommandCall& c) { return ConversionBase(c) && c.doc->nCCD_RGBConv == 3; }
 
@@ -285,7 +285,7 @@ const char* const kScrTextGraphKeys[] = {"ColAdj_ScrTextGraph_Dot1", "ColAdj_Scr
 
 void ColConf(JobCommandCall& c) {
   if (!ColorAdjustDialog(c)) return;
-  LONG index = c.doc->nColorMode == 1 ? 101 : c.doc->ColAdj_ColConfInfo.nIndex;
+  LONG index = c.doc->nColorMode == COLOR_MODE_GRAYSCALE ? 101 : c.doc->ColAdj_ColConfInfo.nIndex;
   c.Key(index == 101 || index == 103 ? "ColAdj_ColConf_NoSet"
         : index == 102               ? "ColAdj_ColConf_Device"
                                      : "ColAdj_ColConf_Manual");
@@ -295,7 +295,7 @@ const char* const kColConfKeys[] = {"ColAdj_ColConf_NoSet", "ColAdj_ColConf_Devi
 void ToneCrv(JobCommandCall& c) {
   if (!ColorAdjustDialog(c)) return;
   const DocDMode* d = c.doc;
-  if (d->nColorMode == 1) c.Key(d->ColAdj_ToneCrvInfo.nIndex == 101 ? "ColAdj_ToneCrv_NoSet" : "ColAdj_ToneCrv");
+  if (d->nColorMode == COLOR_MODE_GRAYSCALE) c.Key(d->ColAdj_ToneCrvInfo.nIndex == 101 ? "ColAdj_ToneCrv_NoSet" : "ColAdj_ToneCrv");
   else if (d->ColAdj_ColConfInfo.nIndex == 103)
     c.Key(d->CCD_ToneCrvInfo.nIndex == 101 ? "CCD_ToneCrv_NoSet" : "CCD_ToneCrv");
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "bindingrules.h"
+#include "duplexrules.h"
 #include "grouprules.h"
 #include "joblookups.h"
 #include "outpaper.h"
@@ -15,9 +16,9 @@ using rules::Pick;
 using rules::ValueKey;
 
 bool IsUserSized(LONG s) { return s == PAPER_USER || (s >= PAPER_CUSTOM_FIRST && s <= PAPER_CUSTOM_LAST); }
-bool IsBookletDuplex(const DocDMode* d) { return d->nDuplex == 3 || d->nDuplex == 4; }
+bool IsBookletDuplex(const DocDMode* d) { return IsDuplexBookletKind(d->nDuplex); }
 
-void Orientation(JobCommandCall& c) { c.Key(c.doc->nOrientation == 2 ? "Landscape" : "Portrait"); }
+void Orientation(JobCommandCall& c) { c.Key(c.doc->nOrientation == SHEET_LANDSCAPE ? "Landscape" : "Portrait"); }
 const char* const kOrientationKeys[] = {"Landscape", "Portrait", nullptr};
 
 void OutPaperSize(JobCommandCall& c) {

@@ -300,7 +300,7 @@ const char* const kCpStampTextKeys[] = {"CP_StampTextON", "CP_StampTextOFF", nul
 void CpeCpPattern(JobCommandCall& c) {
   const DocDMode* d = c.doc;
   if (!CommandSet1(c) || !CopyProtectStamp(d) || !d->bCompositeMethod) return;
-  if (c.Switches().CopyProtect == 2 && d->nCSE_CopyProtectOp == 4) return;
+  if (c.Switches().CopyProtect == 2 && d->nCSE_CopyProtectOp == COPY_PROTECT_REPEATABLE_STAMP) return;
   LONG pattern = d->nBackPattern >= 2 && d->nBackPattern <= 8 ? d->nBackPattern : 1;
   c.Key("CPE_CP_Pattern" + std::to_string(pattern));
 }
@@ -317,7 +317,7 @@ const char* const kCopyProtectOpKeys[] = {"CP_PasswordCopy", "CP_CopyProtect", "
                                           nullptr};
 
 void CsePassword(JobCommandCall& c) {
-  if (CopyProtectStamp(c.doc) && c.doc->nCSE_CopyProtectOp == 2) c.Key("CSE_Password");
+  if (CopyProtectStamp(c.doc) && c.doc->nCSE_CopyProtectOp == COPY_PROTECT_PASSWORD_COPY) c.Key("CSE_Password");
 }
 const char* const kCsePasswordKeys[] = {"CSE_Password", nullptr};
 

@@ -13,7 +13,7 @@ using rules::Pick;
 using rules::ValueKey;
 
 bool CustomMatching(const JobCommandCall& c) {
-  return c.doc->nColorMatch == 8 || c.doc->ColorAdjustMFP_nMatchSettings == 1;
+  return c.doc->nColorMatch == COLOR_MATCH_CUSTOM || c.doc->ColorAdjustMFP_nMatchSettings == 1;
 }
 
 void SimulationProfile(JobCommandCall& c) {
@@ -85,7 +85,7 @@ void XpsDuplex(JobCommandCall& c) {
 }
 const char* const kXpsDuplexKeys[] = {"TwoSidedShortEdge", "TwoSidedLongEdge", "OneSided", nullptr};
 
-void OutputColor(JobCommandCall& c) { c.Key(c.doc->nColorMode == 1 ? "Gray8bit" : "Color8bit"); }
+void OutputColor(JobCommandCall& c) { c.Key(c.doc->nColorMode == COLOR_MODE_GRAYSCALE ? "Gray8bit" : "Color8bit"); }
 const char* const kOutputColorKeys[] = {"Gray8bit", "Color8bit", nullptr};
 
 void XpsScreen(JobCommandCall& c) { c.Key(c.doc->nColorPattern == 1 ? "OT_ScreenGrad" : "OT_ScreenHiRes"); }

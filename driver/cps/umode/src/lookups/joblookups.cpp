@@ -6,6 +6,7 @@
 
 #include "bindingrules.h"
 #include "custompaperlimits.h"
+#include "duplexrules.h"
 #include "inputtrays.h"
 #include "outpaper.h"
 #include "winenv.h"
@@ -156,7 +157,7 @@ LONG GetLayoutBindingEdge(const FeatureRecord* record, LONG paperCode, LONG orie
   LONG o = orientation;
   if (doc->bLayout) o = orientation == SHEET_PORTRAIT ? SHEET_LANDSCAPE : SHEET_PORTRAIT;
   if (IsCustomPaperCode(paperCode)) paperCode = PAPER_USER;
-  bool booklet = (doc->nDuplex == 3 || doc->nDuplex == 4) && !(record && record->BookletPrint);
+  bool booklet = IsDuplexBookletKind(doc->nDuplex) && !(record && record->BookletPrint);
   bool adhesive = doc->bMusenToji && record && record->AdhesiveBind;
   if (booklet || adhesive) return o == SHEET_PORTRAIT ? BINDING_LEFT : BINDING_TOP;
   const PaperSizeRow* row = record ? FindPaperSizeEntry(record, paperCode) : nullptr;

@@ -181,7 +181,7 @@ int Param(ValueCall& c) {
     }
   }
   const char* print = kind >= 1 && kind <= 3 ? "PRINT" : "BLANK";
-  const char* duplex = kind == 2 ? "ON" : kind == 3 ? (d->nDuplex == 1 ? "OFF" : "ON") : "OFF";
+  const char* duplex = kind == 2 ? "ON" : kind == 3 ? (d->nDuplex == DUPLEX_ONE_SIDED ? "OFF" : "ON") : "OFF";
   LONG edge = GetEffectiveBindingEdge(record, d->nOrientation, d);
   std::string text = std::string(print) + "," + EdgeWord(edge) + "," + duplex + "," + TrayText(tray) + "," + type +
                      "," + weight + "," + colour + "," + punch + "," + TabWord(e->bEntrySet, "NONE") + "," +

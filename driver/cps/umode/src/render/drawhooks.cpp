@@ -55,7 +55,8 @@ bool OverlayClosesHandle(const DocDMode* doc) {
   const FeatureRecord* record = Render().record;
   if (!record || !doc) return false;
   if (record->Overlay_DlgType == 1) return doc->bCreateForm != 0;
-  if (record->Overlay_DlgType == 2) return doc->nOverlay_Switch_op == 1 || doc->nOverlay_Switch_op == 4;
+  if (record->Overlay_DlgType == 2)
+    return doc->nOverlay_Switch_op == OVERLAY_HOST_CREATE || doc->nOverlay_Switch_op == OVERLAY_HOST_CREATE_SHARE;
   return false;
 }
 
@@ -149,7 +150,7 @@ BOOL OEMStartPage(SURFOBJ* surface) {
     const LONG perSheet = GetNupPagesPerSheet(pdev->nupKind);
     const bool newFace = (pdev->pageCounter - 1) % perSheet == 0;
     const DocDMode* doc = DocOf(devobj);
-    if (doc && doc->nDuplex == 1) {
+    if (doc && doc->nDuplex == DUPLEX_ONE_SIDED) {
       pdev->frontBackFlag = 1;
       if (newFace) {
         ++pdev->faceCount;

@@ -186,7 +186,7 @@ void WriteEntries(JobCommandCall& call, const JobCommandTable* table, DWORD flag
       call.Key("JobNameAuto");
     } else if (name == "OutputMethod") {
       if (!(flags & DOCEVENT_OUTPUT_METHOD)) continue;
-      if (call.doc->nOutputMethod == 3) {
+      if (call.doc->nOutputMethod == OUTPUT_SECURE_PRINT) {
         call.Key("SecurePrint");
         call.Key("SecurePrintId");
         if (!call.hardSecurity) call.Key("SecPassword");

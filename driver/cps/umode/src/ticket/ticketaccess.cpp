@@ -12,13 +12,9 @@
 #include "qxv_namespaces.h"
 #include "rndmodule.h"
 #include "templateexpand.h"
-#include "winnls.h"
+#include "wstr.h"
 
 namespace {
-
-std::u16string Widen(const std::string& s) { return FromCodePage(CP_UTF8, s.data(), s.size()); }
-
-std::string Narrow(const std::u16string& s) { return ToCodePage(CP_UTF8, s); }
 
 const std::u16string* UriOf(const RootDeclarations& root, const std::u16string& prefix) {
   for (const auto& p : root.prefixes)
@@ -49,8 +45,8 @@ void ParseDeclarations(const std::string& tag, size_t from, RootDeclarations* ro
     while (i < tag.size() && tag[i] != quote) ++i;
     std::string value = tag.substr(valueStart, i - valueStart);
     ++i;
-    if (name == "xmlns") root->prefixes.emplace_back(u"", Widen(value));
-    else if (name.rfind("xmlns:", 0) == 0) root->prefixes.emplace_back(Widen(name.substr(6)), Widen(value));
+    if (name == "xmlns") root->prefixes.emplace_back(u"", Utf8ToUtf16(value));
+    else if (name.rfind("xmlns:", 0) == 0) root->prefixes.emplace_back(Utf8ToUtf16(name.substr(6)), Utf8ToUtf16(value));
   }
 }
 
@@ -122,7 +118,7 @@ std::u16string ChoosePrivateKeywordPrefix(const RootDeclarations& root, bool* de
   for (unsigned n = 0; n <= 0xFFFF; ++n) {
     char name[8];
     std::snprintf(name, sizeof(name), "ns%.4X", n);
-    std::u16string candidate = Widen(name);
+    std::u16string candidate = Utf8ToUtf16(name);
     if (!UriOf(root, candidate)) return candidate;
   }
   return u"zv";
@@ -165,7 +161,7 @@ bool ReopenMarkup(const std::string& markup, std::string* reopened, std::string*
   std::string local = colon == std::string::npos ? qname : qname.substr(colon + 1);
   if (local != rootLocalName) return false;
   RootDeclarations root;
-  root.rootPrefix = colon == std::string::npos ? u"" : Widen(qname.substr(0, colon + 1));
+  root.rootPrefix = colon == std::string::npos ? u"" : Utf8ToUtf16(qname.substr(0, colon + 1));
   ParseDeclarations(tag, nameEnd, &root);
 
   bool selfClosing = tag.size() >= 2 && tag[tag.size() - 2] == '/';
@@ -181,7 +177,7 @@ bool ReopenMarkup(const std::string& markup, std::string* reopened, std::string*
   bool declare = false;
   std::u16string prefix = ChoosePrivateKeywordPrefix(root, &declare);
   if (declare) {
-    tag.insert(tag.size() - 1, " xmlns:" + Narrow(prefix) + "=\"" QXV_NS_ZV_A "\"");
+    tag.insert(tag.size() - 1, " xmlns:" + Utf16ToUtf8(prefix) + "=\"" QXV_NS_ZV_A "\"");
   }
   SetPrefixesFrom(root);
   SetNamespacePrefix(kNsZvpse, prefix + u":");
@@ -511,7 +507,7 @@ bool ParseEntryRow(const char* source, EntryName* out) {
 
 // The private keyword prefix this document gave, without its colon.
 std::string OwnPrivatePrefix() {
-  std::string own = Narrow(GetNamespacePrefix(kNsZvpse));
+  std::string own = Utf16ToUtf8(GetNamespacePrefix(kNsZvpse));
   if (!own.empty() && own.back() == ':') own.pop_back();
   return own;
 }
@@ -528,14 +524,14 @@ struct WideEntry {
   std::u16string kind, local;
   std::string narrowLocal;
   WideEntry(const EntryName& entry, const WCHAR* entryUri)
-      : uri(entryUri), kind(Widen(entry.kind)), local(Widen(entry.local)), narrowLocal(entry.local) {}
+      : uri(entryUri), kind(Utf8ToUtf16(entry.kind)), local(Utf8ToUtf16(entry.local)), narrowLocal(entry.local) {}
 };
 
 // Removes the elements of the entry's name as it stands (number -1) or with the number appended
 // in decimal.
 HRESULT RemoveNamedEntries(EntryRemover& remover, const WideEntry& entry, LONG number) {
   if (number < 0) return remover.Remove(entry.uri, entry.local, entry.kind);
-  return remover.Remove(entry.uri, Widen(entry.narrowLocal + std::to_string((unsigned long)number)), entry.kind);
+  return remover.Remove(entry.uri, Utf8ToUtf16(entry.narrowLocal + std::to_string((unsigned long)number)), entry.kind);
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ int ColConf(ValueCall& c) {
 
 int ToneCurve(ValueCall& c) {
   if (!c.Doc()) return 0;
-  return Name(c, c.Doc()->nColorMode == 1 ? kToneCurveName : kCcdToneCurveName);
+  return Name(c, c.Doc()->nColorMode == COLOR_MODE_GRAYSCALE ? kToneCurveName : kCcdToneCurveName);
 }
 
 int RgbSource(ValueCall& c) { return Name(c, kRgbSourceName); }

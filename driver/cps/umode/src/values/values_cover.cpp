@@ -44,8 +44,8 @@ int Cover(ValueCall& c) {
   LONG edge = GetEffectiveBindingEdge(c.HasModel() ? &m : nullptr, d->nOrientation, d);
   char text[1024];
   std::snprintf(text, sizeof text, "%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s", mode == 5 || mode == 6 ? "PRINT" : "BLANK",
-                EdgeWord(edge), d->nDuplex == 1 ? "OFF" : "ON", TrayText(tray).c_str(), type.c_str(), weight.c_str(),
-                colour.c_str(), punch.c_str(), "NONE", DocStapleWord(d), DocPunchWord(d), "CONT", back ? "B" : "F");
+                EdgeWord(edge), d->nDuplex == DUPLEX_ONE_SIDED ? "OFF" : "ON", TrayText(tray).c_str(), type.c_str(),
+                weight.c_str(), colour.c_str(), punch.c_str(), "NONE", DocStapleWord(d), DocPunchWord(d), "CONT", back ? "B" : "F");
   return c.DataText(text);
 }
 

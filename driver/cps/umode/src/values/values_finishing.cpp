@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "duplexrules.h"
 #include "joblookups.h"
 #include "outpaper.h"
 #include "pagelist.h"
@@ -14,7 +15,7 @@ namespace {
 
 constexpr LONG kAutomaticBinding = 14;
 
-bool IsBooklet(const DocDMode* d) { return d->nDuplex == 3 || d->nDuplex == 4; }
+bool IsBooklet(const DocDMode* d) { return IsDuplexBookletKind(d->nDuplex); }
 
 int Staple(ValueCall& c) {
   if (c.api) return 0;
@@ -49,7 +50,7 @@ int Duplex(ValueCall& c) {
   if (c.api) return 0;
   const DocDMode* d = c.Doc();
   if (!d) return c.Text("OFF");
-  if (d->nDuplex == 1) return c.Text("OFF");
+  if (d->nDuplex == DUPLEX_ONE_SIDED) return c.Text("OFF");
   if (IsBooklet(d)) return c.Text(GetFeatureSwitchByKind(0) ? "ON" : "OFF");
   return c.Text("ON");
 }

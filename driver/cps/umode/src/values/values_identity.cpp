@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr size_t kAccessNumberOffset = 9486;
-constexpr int kAccessNumberBytes = 5;
-
 // Field offsets of the per-job authentication record.
 constexpr size_t kAuthRecipientName = 1;
 constexpr size_t kAuthRecipientPassword = 163;
@@ -50,8 +47,15 @@ int WideValue(ValueCall& c, const BYTE* field, size_t chars) {
   std::u16string text = WideField(field, chars);
   return c.Wide(text.c_str(), (int)text.size());
 }
-
-const BYTE* DocBytes(const ValueCall& c) { return reinterpret_cast<const BYTE*>(c.Doc()); }
+// The same for a text field of the private block, by its declaration.
+template <size_t N>
+std::u16string WideField(const WCHAR (&field)[N]) {
+  return WideField(reinterpret_cast<const BYTE*>(field), N);
+}
+template <size_t N>
+int WideValue(ValueCall& c, const WCHAR (&field)[N]) {
+  return WideValue(c, reinterpret_cast<const BYTE*>(field), N);
+}
 
 // A decrypted secret through WriteValueText; its own CR LF pairs go back to backslash pairs so
 // that a password keeps the backslashes it holds.
@@ -108,15 +112,16 @@ int HostName(ValueCall& c) {
   return GetHostNameText(c.Printer(), c.capacity, c.out, c.utf8 ? 1 : 2);
 }
 
-int EmailAddress(ValueCall& c) { return c.Doc() ? WideValue(c, DocBytes(c) + 8878, 129) : !c.api; }
-int SecurePrintId(ValueCall& c) { return c.Doc() ? WideValue(c, DocBytes(c) + 810, 17) : !c.api; }
-int BoxNum(ValueCall& c) { return c.Doc() ? WideValue(c, DocBytes(c) + 982, 17) : !c.api; }
-int BoxFileName(ValueCall& c) { return c.Doc() ? WideValue(c, DocBytes(c) + 920, 31) : !c.api; }
+int EmailAddress(ValueCall& c) { return c.Doc() ? WideValue(c, c.Doc()->szEmailAddress) : !c.api; }
+int SecurePrintId(ValueCall& c) { return c.Doc() ? WideValue(c, c.Doc()->szSecurePrintId) : !c.api; }
+int BoxNum(ValueCall& c) { return c.Doc() ? WideValue(c, c.Doc()->szBoxNum) : !c.api; }
+int BoxFileName(ValueCall& c) { return c.Doc() ? WideValue(c, c.Doc()->szBoxFileName) : !c.api; }
 
 int AccessNumber(ValueCall& c) {
   if (c.api) return 0;
   char text[8] = {};
-  if (c.Doc()) std::memcpy(text, DocBytes(c) + kAccessNumberOffset, kAccessNumberBytes - 1);
+  // The stored number is taken without its last byte, which need not be a terminator.
+  if (const DocDMode* d = c.Doc()) std::memcpy(text, d->szAccessNumber, sizeof d->szAccessNumber - 1);
   return c.Text(text);
 }
 
@@ -124,7 +129,7 @@ int RecipientUserName(ValueCall& c) {
   if (c.api) return 0;
   const BYTE* auth = JobAuth();
   if (!auth && !c.Doc()) return 1;
-  std::u16string name = WideField(auth ? auth + kAuthRecipientName : DocBytes(c) + 9138, 81);
+  std::u16string name = auth ? WideField(auth + kAuthRecipientName, 81) : WideField(c.Doc()->szRecipientUserName);
   int n = (int)name.size();
   return c.utf8 ? WideToUtf8(name.c_str(), n, c.out, c.capacity)
                 : WideToCodePage(name.c_str(), n, c.out, c.capacity, CP_ACP);
@@ -142,7 +147,7 @@ int PublicUser(ValueCall& c) { return c.api ? 0 : c.Text("Public"); }
 
 int DepartmentName(ValueCall& c) {
   if (const BYTE* auth = JobAuth()) return WideValue(c, auth + kAuthDepartmentName, 13);
-  return c.Doc() ? WideValue(c, DocBytes(c) + 9384, 13) : !c.api;
+  return c.Doc() ? WideValue(c, c.Doc()->szDepartmentName) : !c.api;
 }
 
 int DepartmentPassword(ValueCall& c) {
@@ -176,12 +181,12 @@ int ServerSetting(ValueCall& c) {
 
 int TreeDomainName(ValueCall& c) {
   if (const BYTE* auth = JobAuth()) return WideValue(c, auth + kAuthTreeDomain, 81);
-  return c.Doc() ? WideValue(c, DocBytes(c) + 1838, 81) : !c.api;
+  return c.Doc() ? WideValue(c, c.Doc()->szTreeDomainName) : !c.api;
 }
 
 int ExpenseCode(ValueCall& c) {
   if (const BYTE* auth = JobAuth()) return WideValue(c, auth + kAuthExpenseCode, 9);
-  return c.Doc() ? WideValue(c, DocBytes(c) + 2000, 9) : !c.api;
+  return c.Doc() ? WideValue(c, c.Doc()->szExpenseCode) : !c.api;
 }
 
 int ExpenseCodePassword(ValueCall& c) {

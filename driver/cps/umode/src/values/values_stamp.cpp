@@ -134,7 +134,7 @@ int CpPatSize(ValueCall& c) {
 
 int CpEffect(ValueCall& c) {
   UI_DOC(c);
-  bool first = (SecondCopyProtect(c) && d->nCSE_CopyProtectOp == 4) || d->nPattern != 1;
+  bool first = (SecondCopyProtect(c) && d->nCSE_CopyProtectOp == COPY_PROTECT_REPEATABLE_STAMP) || d->nPattern != 1;
   return c.Text(first ? "EFFECT1" : "EFFECT2");
 }
 
@@ -158,7 +158,7 @@ int CpDensity(ValueCall& c) {
 
 int CpContrast(ValueCall& c) {
   UI_DOC(c);
-  if (SecondCopyProtect(c) && d->nCSE_CopyProtectOp == 4) return c.Text("CONTRASTN");
+  if (SecondCopyProtect(c) && d->nCSE_CopyProtectOp == COPY_PROTECT_REPEATABLE_STAMP) return c.Text("CONTRASTN");
   SHORT v = (SHORT)(d->bCompositeMethod ? d->nCPE_CP_Contrast : 0);
   const char* w = v == 1 ? "CONTRASTP1" : v == 2 ? "CONTRASTP2" : v == -1 ? "CONTRASTM1" : v == -2 ? "CONTRASTM2"
                                                                                                   : "CONTRASTN";

@@ -73,7 +73,7 @@ ULONGLONG GetBitmapSize(HBITMAP bitmap) {
 
 int GetNupLayoutClass(const DocDMode* doc) {
   if (!doc || !doc->bNup) return -1;
-  if (doc->nNup == 1) return doc->nOrientation == 1 ? 0 : 1;
-  if (doc->nNup >= 2 && doc->nNup <= 5) return 2;
+  if (doc->nNup == NUP_2_IN_1) return doc->nOrientation == SHEET_PORTRAIT ? 0 : 1;
+  if (doc->nNup >= NUP_4_IN_1 && doc->nNup <= NUP_16_IN_1) return 2;
   return -1;
 }

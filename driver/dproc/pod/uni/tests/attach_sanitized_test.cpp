@@ -10,6 +10,7 @@
 
 #include "model_texts.h"
 #include "windows.h"
+#include "wstr.h"
 
 namespace fs = std::filesystem;
 
@@ -37,7 +38,7 @@ TEST(SanitizedAttach, AttachAndDetachLeaveNoLeak) {
     SCOPED_TRACE(complete ? "complete" : "alone");
     const fs::path dir = Folder(complete ? "complete" : "alone", complete);
     for (int round = 0; round < 3; ++round) {
-      HMODULE lib = LoadLibraryW(Wide((dir / "QXVUIPRC.DLL").string()).c_str());
+      HMODULE lib = LoadLibraryW(Utf8ToUtf16((dir / "QXVUIPRC.DLL").string()).c_str());
       ASSERT_NE(lib, nullptr);
       auto single = reinterpret_cast<SetDispStringSingleFn>(GetProcAddress(lib, "SetDispStringSingle"));
       ASSERT_NE(single, nullptr);

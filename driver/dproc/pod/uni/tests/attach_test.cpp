@@ -8,6 +8,7 @@
 
 #include "model_texts.h"
 #include "windows.h"
+#include "wstr.h"
 
 namespace fs = std::filesystem;
 
@@ -53,14 +54,14 @@ fs::path MakeFolder(const Layout& l) {
 }
 
 bool Loaded(const fs::path& file) {
-  return GetModuleHandleW(Wide(file.string()).c_str()) != nullptr;
+  return GetModuleHandleW(Utf8ToUtf16(file.string()).c_str()) != nullptr;
 }
 
 TEST(Attach, LoadsWithAnyCompanionMissingAndFreesResourcesAtDetach) {
   for (const Layout& l : kLayouts) {
     SCOPED_TRACE(l.name);
     const fs::path dir = MakeFolder(l);
-    HMODULE lib = LoadLibraryW(Wide((dir / "QXVUIPRC.DLL").string()).c_str());
+    HMODULE lib = LoadLibraryW(Utf8ToUtf16((dir / "QXVUIPRC.DLL").string()).c_str());
     ASSERT_NE(lib, nullptr);
 
     auto getImgRes = reinterpret_cast<GetImgResInstFn>(GetProcAddress(lib, "GetImgResInst"));
@@ -77,7 +78,7 @@ TEST(Attach, LoadsWithAnyCompanionMissingAndFreesResourcesAtDetach) {
                                                : std::u16string(u"unchanged"));
 
     EXPECT_TRUE(FreeLibrary(lib));
-    EXPECT_EQ(GetModuleHandleW(Wide((dir / "QXVUIPRC.DLL").string()).c_str()), nullptr);
+    EXPECT_EQ(GetModuleHandleW(Utf8ToUtf16((dir / "QXVUIPRC.DLL").string()).c_str()), nullptr);
     EXPECT_FALSE(Loaded(dir / "QXVUIRES.DLL"));
     EXPECT_EQ(Loaded(dir / "QXVLIBWS.DLL"), l.templates);  // kept for the life of the process
   }
@@ -85,7 +86,7 @@ TEST(Attach, LoadsWithAnyCompanionMissingAndFreesResourcesAtDetach) {
 
 TEST(Attach, SetDispStringSingleAnswersZeroForAMissingSectionOrKey) {
   const fs::path dir = MakeFolder(kLayouts[2]);
-  HMODULE lib = LoadLibraryW(Wide((dir / "QXVUIPRC.DLL").string()).c_str());
+  HMODULE lib = LoadLibraryW(Utf8ToUtf16((dir / "QXVUIPRC.DLL").string()).c_str());
   ASSERT_NE(lib, nullptr);
   auto single = reinterpret_cast<SetDispStringSingleFn>(GetProcAddress(lib, "SetDispStringSingle"));
   ASSERT_NE(single, nullptr);

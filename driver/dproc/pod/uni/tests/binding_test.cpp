@@ -10,6 +10,7 @@
 #include "model_texts.h"
 #include "modules.h"
 #include "vxlkbind.h"
+#include "wstr.h"
 
 namespace fs = std::filesystem;
 
@@ -28,7 +29,7 @@ struct Folder {
     fs::create_directories(dir);
     if (standin) fs::copy_file(fs::path(bin ? bin : ".") / standin, dir / as);
     fs::copy_file(fs::path(bin ? bin : ".") / "uiprc_standin_ddproc.so", dir / "anchor.so");
-    anchor = LoadLibraryW(Wide((dir / "anchor.dll").string()).c_str());
+    anchor = LoadLibraryW(Utf8ToUtf16((dir / "anchor.dll").string()).c_str());
   }
   ~Folder() {
     if (anchor) FreeLibrary(anchor);

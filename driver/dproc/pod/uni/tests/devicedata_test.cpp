@@ -18,6 +18,7 @@
 #include "optiondisplay.h"
 #include "uicipher.h"
 #include "watermarklists.h"
+#include "wstr.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ std::string BinFile(const char* name) {
 class DeviceDataLoad : public ::testing::Test {
  protected:
   void Load(const std::string& path) {
-    DriverDataFile* file = OpenDriverDataFileW(Wide(path).c_str());
+    DriverDataFile* file = OpenDriverDataFileW(Utf8ToUtf16(path).c_str());
     ASSERT_NE(file, nullptr) << path;
     LoadDeviceDataFrom(file);
     CloseDriverDataFile(file);

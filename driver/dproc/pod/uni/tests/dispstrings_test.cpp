@@ -12,6 +12,7 @@
 #include "featurerecord.h"
 #include "model_texts.h"
 #include "perpageslots.h"
+#include "wstr.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ struct Config {
 class ShippedModel : public ::testing::Test {
  protected:
   void SetUp() override {
-    file_ = OpenDriverDataFileW(Wide(ShippedDataFilePath()).c_str());
+    file_ = OpenDriverDataFileW(Utf8ToUtf16(ShippedDataFilePath()).c_str());
     ASSERT_NE(file_, nullptr) << ShippedDataFilePath();
     record_ = LoadFeatureRecord(file_);
     ASSERT_NE(record_, nullptr);
@@ -215,7 +216,7 @@ class EdgeFile : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* bin = std::getenv("QXV_BIN_DIR");
-    file_ = OpenDriverDataFileW(Wide(std::string(bin ? bin : ".") + "/uiprc_dispstrings_edge.qdt").c_str());
+    file_ = OpenDriverDataFileW(Utf8ToUtf16(std::string(bin ? bin : ".") + "/uiprc_dispstrings_edge.qdt").c_str());
     ASSERT_NE(file_, nullptr);
     ResetDispStringTables();
   }

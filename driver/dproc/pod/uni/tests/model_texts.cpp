@@ -14,8 +14,6 @@ std::string Lower(std::string s) {
   return s;
 }
 
-std::u16string Wide(const std::string& utf8) { return Utf8ToUtf16(utf8); }
-
 std::string ShippedDataFilePath() {
   const char* bin = std::getenv("QXV_BIN_DIR");
   return std::string(bin ? bin : ".") + "/QXVDDPRC.QDT";
@@ -41,7 +39,7 @@ ModelTexts ReadModelTexts(const std::string& kind, const std::regex& entry) {
       if (std::regex_search(line, m, section)) {
         cur = m[2] == kind ? &t[Lower(m[1])] : nullptr;
       } else if (cur && std::regex_match(line, m, entry)) {
-        cur->emplace(Lower(m[1]), Wide(m[2]));
+        cur->emplace(Lower(m[1]), Utf8ToUtf16(m[2].str()));
       }
     }
   }

@@ -11,5 +11,4 @@ const ModelTexts& ShippedModelTexts();
 // The same for the display names of the option sections.
 const ModelTexts& ShippedModelOptionTexts();
 std::string Lower(std::string s);
-std::u16string Wide(const std::string& utf8);
 std::string ShippedDataFilePath();

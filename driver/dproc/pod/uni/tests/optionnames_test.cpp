@@ -13,6 +13,7 @@
 #include "model_texts.h"
 #include "optiondisplay.h"
 #include "watermarklists.h"
+#include "wstr.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ class OptionNames : public ::testing::Test {
   void SetUp() override {
     ResetOptionDisplayTables();
     ResetWatermarkLists();
-    file_ = OpenDriverDataFileW(Wide(EdgeFile()).c_str());
+    file_ = OpenDriverDataFileW(Utf8ToUtf16(EdgeFile()).c_str());
     ASSERT_NE(file_, nullptr) << EdgeFile();
   }
   void TearDown() override {

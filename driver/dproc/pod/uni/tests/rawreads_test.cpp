@@ -17,6 +17,7 @@
 #include "model_texts.h"
 #include "nodewalk.h"
 #include "valuetext.h"
+#include "wstr.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ class RawFile : public ::testing::Test {
     path_ = (std::filesystem::temp_directory_path() /
              ("qxv-valuetext-" + std::to_string(getpid()) + ".bin")).string();
     std::ofstream(path_, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return OpenDriverDataFileW(Wide(path_).c_str());
+    return OpenDriverDataFileW(Utf8ToUtf16(path_).c_str());
   }
   void TearDown() override {
     if (!path_.empty()) std::filesystem::remove(path_);

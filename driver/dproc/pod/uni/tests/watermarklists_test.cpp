@@ -13,6 +13,7 @@
 #include "model_texts.h"
 #include "privatedevmode.h"
 #include "watermarklists.h"
+#include "wstr.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ DriverDataFile* OpenBytes(const std::vector<BYTE>& bytes, const char* name) {
   if (!out) return nullptr;
   std::fwrite(bytes.data(), 1, bytes.size(), out);
   std::fclose(out);
-  return OpenDriverDataFileW(Wide(path).c_str());
+  return OpenDriverDataFileW(Utf8ToUtf16(path).c_str());
 }
 
 class WatermarkList : public ::testing::Test {

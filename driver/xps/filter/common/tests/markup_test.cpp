@@ -18,8 +18,6 @@ using fakeparts::WriteStream;
 
 namespace {
 
-std::string U8(const std::u16string& s) { return Utf16ToUtf8(s); }
-
 TEST(EscapeXml, EscapesEachSpecialCharacterOnce) {
   struct Case {
     std::u16string in, out;
@@ -213,7 +211,7 @@ TEST(FormatDouble6, SixDecimalsForEveryValue) {
       {0.5, "0.500000"}, {0, "0.000000"}, {-1.25, "-1.250000"}, {1.0 / 3, "0.333333"}, {2.0 / 3, "0.666667"}, {816, "816.000000"},
       {1e15, "1000000000000000.000000"},
   };
-  for (const auto& c : cases) EXPECT_EQ(U8(FormatDouble6(c.value)), c.text) << c.value;
+  for (const auto& c : cases) EXPECT_EQ(Utf16ToUtf8(FormatDouble6(c.value)), c.text) << c.value;
   EXPECT_EQ(FormatDouble6(DBL_MAX).size(), 316u) << "309 digits, the point and six decimals";
 }
 
@@ -276,7 +274,7 @@ TEST(AffineMatrix, RenderTransformText) {
   ASSERT_EQ(m.AppendTranslation(AffinePoint{10, 20}), S_OK);
   EXPECT_FALSE(m.IsIdentity());
   ASSERT_EQ(m.FormatRenderTransform(&text), S_OK);
-  EXPECT_EQ(U8(text), "RenderTransform=\"1.000000,0.000000,0.000000,1.000000,10.000000,20.000000\"");
+  EXPECT_EQ(Utf16ToUtf8(text), "RenderTransform=\"1.000000,0.000000,0.000000,1.000000,10.000000,20.000000\"");
   EXPECT_EQ(m.FormatRenderTransform(nullptr), E_POINTER);
 }
 
@@ -299,7 +297,7 @@ TEST(VisitSaxAttributes, HandsOutViewsOfTheReadersTextsInOrderAndStopsOnAFailure
         a->getValue(index, &v, &cv);
         ++index;
         sameTexts = sameTexts && name.data() == q && value.data() == v;
-        seen.push_back(U8(std::u16string(name)) + "=" + U8(std::u16string(value)));
+        seen.push_back(Utf16ToUtf8(std::u16string(name)) + "=" + Utf16ToUtf8(std::u16string(value)));
         return name == stopAt ? E_ABORT : S_OK;
       });
     }

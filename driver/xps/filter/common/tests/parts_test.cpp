@@ -19,8 +19,6 @@ using namespace fakeparts;
 
 namespace {
 
-std::string U8(const std::u16string& s) { return Utf16ToUtf8(s); }
-
 TEST(PartNamer, NamesCarryTagKindTimeTickAndCounter) {
   PartNamer namer(u"Tab");
   const char* codes[] = {"FD", "FP", "PT", "RD", "GP"};
@@ -29,7 +27,7 @@ TEST(PartNamer, NamesCarryTagKindTimeTickAndCounter) {
     ASSERT_EQ(namer.MakeXmlPartName(kind, &a), S_OK);
     ASSERT_EQ(namer.MakePartName(kind, u"odttf", &b), S_OK);
     std::smatch m;
-    std::string sa = U8(a), sb = U8(b);
+    std::string sa = Utf16ToUtf8(a), sb = Utf16ToUtf8(b);
     ASSERT_TRUE(std::regex_match(sa, m, std::regex(std::string("ZVTab_") + codes[kind] + "_([0-9]+)_(-?[0-9]+)_([0-9]+)\\.xml"))) << sa;
     long long seconds = std::stoll(m[1]);
     EXPECT_LE(std::llabs(seconds - static_cast<long long>(time(nullptr))), 5);
@@ -53,7 +51,7 @@ TEST(PartNamer, RefusesBadArgumentsWithoutUsingANumber) {
   // The counter is the library's, not the namer's.
   ASSERT_EQ(other.MakeXmlPartName(PartKindResourceDictionary, &after), S_OK);
   auto counter = [](const std::u16string& n) {
-    std::string s = U8(n);
+    std::string s = Utf16ToUtf8(n);
     return std::stoi(s.substr(s.rfind('_') + 1));
   };
   EXPECT_EQ(counter(after), counter(before) + 1);

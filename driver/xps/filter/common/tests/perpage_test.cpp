@@ -42,8 +42,6 @@ HRESULT ReadList(const Ticket& t, PerPageSettingList* list) {
   return PerPageSettingList::Read(&reader, list);
 }
 
-std::string U8(const std::u16string& s) { return Utf16ToUtf8(s); }
-
 std::vector<int> ElementNumbers(const PerPageSettingList& list) {
   std::vector<int> n;
   for (const auto& e : list.entries) n.push_back(e->elementNumber);
@@ -203,7 +201,7 @@ TEST(PerPageSettingList, ValuesOfPapersAndEntries) {
   EXPECT_EQ(p0.paper.printableHeightDots, 6815);
   EXPECT_EQ(p0.paper.rightMarginDots, 100);
   EXPECT_EQ(p0.paper.bottomMarginDots, 100);
-  EXPECT_EQ(U8(std::u16string(p0.paper.optionName.Get())), "FBA4TAB");
+  EXPECT_EQ(Utf16ToUtf8(std::u16string(p0.paper.optionName.Get())), "FBA4TAB");
   EXPECT_TRUE(p0.paper.deviceName.Empty());
   const TabPaperSetting& p1 = *list.tabPapers[1];
   EXPECT_EQ(p1.paperKind, 1);
@@ -212,33 +210,33 @@ TEST(PerPageSettingList, ValuesOfPapersAndEntries) {
   EXPECT_EQ(p1.gap, 2000);
   EXPECT_EQ(p1.textShift, 1000);
   EXPECT_EQ(p1.paper.rightMarginDots, 5432 - 5232 - 100);
-  EXPECT_EQ(U8(std::u16string(p1.paper.deviceName.Get())), "LetterTab");
+  EXPECT_EQ(Utf16ToUtf8(std::u16string(p1.paper.deviceName.Get())), "LetterTab");
   EXPECT_EQ(p1.paper.deviceNameKind, kNsSecondPrivate);
 
   ASSERT_EQ(list.entries.size(), 3u);
   const PerPageSettingEntry& ea = *list.entries[0];
-  EXPECT_EQ(U8(ea.pageNumberText), "7");
+  EXPECT_EQ(Utf16ToUtf8(ea.pageNumberText), "7");
   EXPECT_EQ(ea.tray.trayIndex, 4);
-  EXPECT_EQ(U8(std::u16string(ea.tray.deviceName.Get())), "BigTray");
+  EXPECT_EQ(Utf16ToUtf8(std::u16string(ea.tray.deviceName.Get())), "BigTray");
   EXPECT_EQ(ea.mode, kPerPagePrintSimplex);
   ASSERT_TRUE(ea.tab);
   EXPECT_EQ(ea.tab->tabPaperIndex, 1);
   EXPECT_EQ(ea.tab->lineCount, 3);
   ASSERT_EQ(ea.tab->lines.size(), 3u);
-  EXPECT_EQ(U8(ea.tab->lines[0]), "A");
-  EXPECT_EQ(U8(ea.tab->lines[1]), "B");
-  EXPECT_EQ(U8(ea.tab->lines[2]), "C");
+  EXPECT_EQ(Utf16ToUtf8(ea.tab->lines[0]), "A");
+  EXPECT_EQ(Utf16ToUtf8(ea.tab->lines[1]), "B");
+  EXPECT_EQ(Utf16ToUtf8(ea.tab->lines[2]), "C");
   EXPECT_EQ(ea.tab->position, 0);
   EXPECT_EQ(ea.tab->fontSize, 18);
   EXPECT_EQ(ea.tab->textOrientation, kTabTextFlipped);
   EXPECT_EQ(ea.tab->verticalPosition, 2);
   EXPECT_EQ(ea.tab->horizontalPosition, 2);
-  EXPECT_EQ(U8(ea.tab->fontName), "DejaVu Serif");
+  EXPECT_EQ(Utf16ToUtf8(ea.tab->fontName), "DejaVu Serif");
   EXPECT_EQ(ea.tab->fontStyle, 3);
-  EXPECT_EQ(U8(ea.tab->colour), "#FF0010");
+  EXPECT_EQ(Utf16ToUtf8(ea.tab->colour), "#FF0010");
 
   const PerPageSettingEntry& eb = *list.entries[1];
-  EXPECT_EQ(U8(eb.pageNumberText), " 12");
+  EXPECT_EQ(Utf16ToUtf8(eb.pageNumberText), " 12");
   EXPECT_EQ(eb.tray.trayIndex, 12);
   EXPECT_TRUE(eb.tray.deviceName.Empty());
   EXPECT_EQ(eb.mode, kPerPagePrint);
@@ -247,7 +245,7 @@ TEST(PerPageSettingList, ValuesOfPapersAndEntries) {
   EXPECT_EQ(eb.tab->textOrientation, kTabTextNormal);
   EXPECT_EQ(eb.tab->fontStyle, 0);
   EXPECT_EQ(eb.tab->fontSize, 12);
-  EXPECT_EQ(U8(eb.tab->colour), "#FF0000");
+  EXPECT_EQ(Utf16ToUtf8(eb.tab->colour), "#FF0000");
   EXPECT_EQ(eb.tab->lineCount, 1);
 
   EXPECT_FALSE(list.entries[2]->tab);
@@ -272,7 +270,7 @@ TEST(PerPageSettingList, TabTextSplitting) {
     ASSERT_EQ(list.entries.size(), 1u) << text;
     const TabSetting& tab = *list.entries[0]->tab;
     std::vector<std::string> got;
-    for (const auto& l : tab.lines) got.push_back(U8(l));
+    for (const auto& l : tab.lines) got.push_back(Utf16ToUtf8(l));
     EXPECT_EQ(got, lines) << text;
     EXPECT_EQ(tab.lineCount, static_cast<LONG>(lines.size())) << text;
   }
@@ -388,9 +386,9 @@ TEST(PerPageSettingList, TabHeightAndNumbers) {
     EXPECT_EQ(IsFullyNumeric(Utf8ToUtf16(text)), want.first) << text;
     EXPECT_EQ(PageNumberValue(Utf8ToUtf16(text)), want.second) << text;
   }
-  EXPECT_EQ(U8(FormatElementKeyword(u"JobZVdmPerPageSettingListElement%dTabText", 42)),
+  EXPECT_EQ(Utf16ToUtf8(FormatElementKeyword(u"JobZVdmPerPageSettingListElement%dTabText", 42)),
             "JobZVdmPerPageSettingListElement42TabText");
-  EXPECT_EQ(U8(FormatElementKeyword(u"Index1", 7)), "Index1");
+  EXPECT_EQ(Utf16ToUtf8(FormatElementKeyword(u"Index1", 7)), "Index1");
 }
 
 TEST(PerPageSettingList, ReadersOnManyThreadsKeepTheirOwnKeywords) {
@@ -408,7 +406,7 @@ TEST(PerPageSettingList, ReadersOnManyThreadsKeepTheirOwnKeywords) {
       }
       PerPageSettingList list;
       if (ReadList(t, &list) != S_OK) return;
-      for (const auto& e : list.entries) pages[i] += U8(e->pageNumberText) + ",";
+      for (const auto& e : list.entries) pages[i] += Utf16ToUtf8(e->pageNumberText) + ",";
     });
   }
   for (auto& th : threads) th.join();

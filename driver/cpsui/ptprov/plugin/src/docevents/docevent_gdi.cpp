@@ -49,7 +49,8 @@ bool OverlayCreation(const DocDMode& block) {
   const FeatureRecord* record = Plugin().record;
   if (!record) return false;
   if (record->Overlay_DlgType == 1) return block.bCreateForm != 0;
-  if (record->Overlay_DlgType == 2) return block.nOverlay_Switch_op == 1 || block.nOverlay_Switch_op == 4;
+  if (record->Overlay_DlgType == 2)
+    return block.nOverlay_Switch_op == OVERLAY_HOST_CREATE || block.nOverlay_Switch_op == OVERLAY_HOST_CREATE_SHARE;
   return false;
 }
 
@@ -83,7 +84,7 @@ HRESULT OnCreateDcPre(HANDLE printer, HDC dc, PVOID in, INT* result) {
   PrintStartContext context{printer, dc, block, &devOption, nullptr, ui, nullptr};
   if (ops.storeOptionIdList) ops.storeOptionIdList(context);
   g_authenticationInForce = AuthenticationFlag(devOption);
-  if (IsSecurePrintForced(Plugin().record, &devOption, Plugin().deviceOptions, printer) && block->nOutputMethod != 3) {
+  if (IsSecurePrintForced(Plugin().record, &devOption, Plugin().deviceOptions, printer) && block->nOutputMethod != OUTPUT_SECURE_PRINT) {
     block->nOutputMethod = 3;
     UpdateDModeChecksum(block);  // the caller's block stays one the driver takes as sound
   }

@@ -316,7 +316,7 @@ bool OverlayFormStep(const PrintStartJob& job, HMODULE ui, const WCHAR* printerN
   request->printerName = printerName;
   request->driverName = driverName;
   request->owner = GetActiveWindow();
-  request->sharedMode = job.block->nOverlay_Switch_op == 4 && devOption.nOverlayShared != 0;
+  request->sharedMode = job.block->nOverlay_Switch_op == OVERLAY_HOST_CREATE_SHARE && devOption.nOverlayShared != 0;
   if (request->sharedMode) CopyWide(request->sharedFolder, MAX_PATH, devOption.szServerFormFolder, 260);
   if (!choose(request.get())) {
     CancelPrintJob(job.printer, job.jobId);

@@ -36,24 +36,6 @@ bool AnswerFilter(PVOID out, ULONG cbOut, const DWORD* events, size_t count, boo
   return true;
 }
 
-std::u16string Utf8ToWide(const std::string& text) {
-  if (text.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), (int)text.size(), nullptr, 0);
-  if (n <= 0) return {};
-  std::u16string wide((size_t)n, u'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), (int)text.size(), wide.data(), n);
-  return wide;
-}
-
-std::string WideToUtf8(const WCHAR* text, size_t length) {
-  if (!text || !length) return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, text, (int)length, nullptr, 0, nullptr, nullptr);
-  if (n <= 0) return {};
-  std::string out((size_t)n, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, (int)length, out.data(), n, nullptr, nullptr);
-  return out;
-}
-
 bool SameName(const WCHAR* name, const char16_t* wanted) { return name && wcscmp(name, wanted) == 0; }
 
 // The DOM's markup after the rewrite, when it is still a PrintTicket document that parses.
@@ -71,7 +53,7 @@ bool RewrittenMarkup(IXMLDOMDocument2* dom, std::string* markup) {
   if (check->get_documentElement(root.Out()) != S_OK || !root || FAILED(root->get_baseName(name.Out())) ||
       !SameName(name.Get(), u"PrintTicket"))
     return false;
-  *markup = WideToUtf8(xml.Get(), wcslen(xml.Get()));
+  *markup = Utf16ToUtf8(xml.Get());
   return !markup->empty();
 }
 
@@ -167,7 +149,7 @@ HRESULT LoadJobTicket(const PrintPropertiesCollection* in, IXMLDOMDocument2* dom
     std::string markup = all.substr(start, end - start);
     const size_t nul = markup.find('\0');
     if (nul != std::string::npos) markup.resize(nul);
-    std::u16string wide = Utf8ToWide(markup);
+    std::u16string wide = Utf8ToUtf16(markup);
     Bstr xml(wide.c_str(), (UINT)wide.size());
     dom->put_preserveWhiteSpace(VARIANT_TRUE);
     VARIANT_BOOL ok = VARIANT_FALSE;

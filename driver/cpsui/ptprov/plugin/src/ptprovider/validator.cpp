@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "driverdatafile.h"
+#include "jobcmdfile.h"
 #include "keywordnodes.h"
 #include "keywordtables.h"
 #include "pdlbinding.h"
@@ -14,30 +15,8 @@
 
 namespace {
 
-constexpr DWORD kSectionRecordSize = 40;
-constexpr DWORD kGroupRecordSize = 40;
-constexpr DWORD kEntryRecordSize = 44;
-constexpr DWORD kMaxGroups = 512;
-constexpr DWORD kMaxTextBytes = 1023;
-
-// ---- Reading "PJL_EndCommand" ----------------------------------------------------------------
-
-bool ReadExact(DriverDataFile* file, DWORD offset, void* dest, DWORD size) {
-  LONG got = ReadDriverDataBytes(file, dest, size, offset);
-  return got == (LONG)size;
-}
-
-DWORD Word(const BYTE* p) {
-  DWORD v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
-std::string FixedText(const BYTE* p, size_t size) {
-  size_t n = 0;
-  while (n < size && p[n]) ++n;
-  return std::string(reinterpret_cast<const char*>(p), n);
-}
+// The texts of "PJL_EndCommand" rows hold at most 1,023 bytes.
+constexpr DWORD kEndCommandTextChars = 1024;
 
 // ---- Synchronisation -------------------------------------------------------------------------
 
@@ -533,46 +512,17 @@ std::vector<EndCommandGroup> ReadEndCommandGroups(LPCWSTR path) {
   std::vector<EndCommandGroup> groups;
   DriverDataFile* file = path ? OpenDriverDataFileW(path) : nullptr;
   if (!file) return groups;
-  BYTE head[8];
-  if (ReadExact(file, 0, head, 8)) {
-    DWORD end = Word(head + 4);
-    DWORD size = GetDriverDataFileSize(file);
-    DWORD at = 8;
-    // Each record is visited once; a loop in the chain ends the walk.
-    for (DWORD steps = 0; at != 0 && at < end && at + kSectionRecordSize <= size && steps < 4096; ++steps) {
-      BYTE rec[kSectionRecordSize];
-      if (!ReadExact(file, at, rec, sizeof(rec))) break;
-      if (_stricmp(FixedText(rec, 32).c_str(), "PJL_EndCommand") == 0) {
-        BYTE desc[8];
-        if (!ReadExact(file, at + kSectionRecordSize, desc, 8)) break;
-        DWORD count = std::min(Word(desc), kMaxGroups), table = Word(desc + 4);
-        for (DWORD g = 0; g < count; ++g) {
-          BYTE off[4], grec[kGroupRecordSize];
-          if (!ReadExact(file, table + 4 * g, off, 4) || !ReadExact(file, Word(off), grec, sizeof(grec))) break;
-          EndCommandGroup group;
-          group.name = FixedText(grec, 31);
-          DWORD entries = Word(grec + 32), entry = Word(grec + 36);
-          for (DWORD e = 0; e < entries && entry != 0 && e < 4096; ++e) {
-            BYTE erec[kEntryRecordSize];
-            if (!ReadExact(file, entry, erec, sizeof(erec))) break;
-            EndCommandEntry item;
-            item.key = FixedText(erec, 31);
-            DWORD length = Word(erec + 32);
-            DWORD textBytes = length > 0 ? std::min(length - 1, kMaxTextBytes) : 0;
-            std::string text(textBytes, '\0');
-            if (textBytes && ReadDriverDataBytes(file, text.data(), textBytes, Word(erec + 36)) == -1) break;
-            item.text = FixedText(reinterpret_cast<const BYTE*>(text.data()), text.size());
-            group.entries.push_back(std::move(item));
-            entry = Word(erec + 40);
-          }
-          groups.push_back(std::move(group));
-        }
-        break;
-      }
-      at = Word(rec + 36);
-    }
-  }
+  JobCommandTable* table = LoadJobCommandSection(file, "PJL_EndCommand", kEndCommandTextChars, nullptr);
   CloseDriverDataFile(file);
+  if (!table) return groups;
+  for (const JobCommandGroup& g : table->groups) {
+    if (!g.name[0]) break;
+    EndCommandGroup group;
+    group.name = g.name;
+    for (const JobCommandRow* row = g.rows; row && row->key[0]; ++row) group.entries.push_back({row->key, row->text});
+    groups.push_back(std::move(group));
+  }
+  FreeJobCommandTable(table);
   return groups;
 }
 

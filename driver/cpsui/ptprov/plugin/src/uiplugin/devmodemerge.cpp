@@ -184,7 +184,7 @@ HRESULT DefaultMode(POEMDMPARAM p) {
   *out = DefaultDocDMode();
   ApplyMonoDriverDefaults(out, p->hPrinter, nullptr);
   if (p->pPublicDMIn) PublishDefaults(*out, p->pPublicDMIn);
-  if (out->nColorMatch != 7) out->ColorICM_nMethod = 1;
+  if (out->nColorMatch != COLOR_MATCH_ICM) out->ColorICM_nMethod = 1;
   if (p->pPublicDMOut) {
     DWORD ldcol = p->hPrinter ? ReadPrinterDword(p->hPrinter, u"LDCol") : 0;
     if (CollateFieldKept(p->hPrinter)) {
@@ -390,7 +390,7 @@ HRESULT ConvertOrMerge(DWORD mode, POEMDMPARAM p) {
   MergeDuplex(p, out, in, excelHost);
   MergeResolution(pubIn, out);
   if (Record() && Record()->BindingEdge == 1) ConvertBindingEdgeForSheet(Record(), out);
-  if (out->nDuplex == 2) MapTwoSidedBinding(out);
+  if (out->nDuplex == DUPLEX_TWO_SIDED) MapTwoSidedBinding(out);
   CheckOverlay(p->hPrinter, in, out);
   CommonTail(p->hPrinter, out);
   return S_OK;
@@ -516,7 +516,7 @@ void MergePublicDuplex(const DEVMODEW& pubIn, DEVMODEW* pubOut, DocDMode* out) {
     } else {
       AdjustBindingForCmnOrientation(out, pubIn.dmOrientation);
     }
-  } else if (out->nDuplex != 3 && out->nDuplex != 4) {
+  } else if (!IsDuplexBookletKind(out->nDuplex)) {
     out->nDuplex = target;
     if (r && r->BindingEdge == 1) {
       MergeDuplexBindingEdge(out, kind);

@@ -101,7 +101,7 @@ HRESULT COemUIMXDC::ImageableArea(HANDLE printer, const DEVMODEW& dm, const DocD
         left = top = right = bottom = 0;
       }
     }
-    if ((left || top || right || bottom) && (block.nOutputMethod == 15 || block.nOutputMethod == 16) &&
+    if ((left || top || right || bottom) && (block.nOutputMethod == OUTPUT_SAVE_HDD || block.nOutputMethod == OUTPUT_SAVE_HDD_AND_PRINT) &&
         reinterpret_cast<const BYTE*>(&block)[1016] == 1) {
       left = top = right = bottom = 0;
     }
@@ -156,7 +156,7 @@ HRESULT COemUIMXDC::ImageableArea(HANDLE printer, const DEVMODEW& dm, const DocD
     if (printable > 0) rect->right = DotsToMicrons(dpi * printable / 254, s) + rect->left;
   }
 
-  if (block.nOrientation == 2) {
+  if (block.nOrientation == SHEET_LANDSCAPE) {
     LONG checkA = MicronsToDots(lengthBase - rect->bottom, dpi), checkB = MicronsToDots(rect->left, dpi);
     if (checkA != bottom || checkB != left) {
       LONG oldTop = rect->top;

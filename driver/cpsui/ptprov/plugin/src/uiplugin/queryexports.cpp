@@ -17,7 +17,9 @@
 #include "mediatypes.h"
 #include "optionrows.h"
 #include "paperrow.h"
+#include "perpage.h"
 #include "pluginmodule.h"
+#include "qxvinvariant.h"
 #include "settingstore.h"
 #include "userpaper.h"
 #include "winfile.h"
@@ -120,6 +122,11 @@ void CopyWide(WCHAR* field, size_t chars, const BYTE* source, size_t sourceChars
   }
   field[n] = 0;
 }
+// A text field of a stored record, by its declaration.
+template <size_t N>
+void CopyWideField(WCHAR* field, size_t chars, const WCHAR (&source)[N]) {
+  CopyWide(field, chars, reinterpret_cast<const BYTE*>(source), N);
+}
 void CopyWide(WCHAR* field, size_t chars, const WCHAR* text) {
   CopyWide(field, chars, reinterpret_cast<const BYTE*>(text), chars + wcslen(text));
 }
@@ -138,6 +145,9 @@ class EntryWriter {
   template <typename Entry>
   Entry* Next() {
     if (!base_ || (capacity_ && written_ >= capacity_)) return nullptr;
+    // The caller's array holds entries of the size the block is finished with; a larger entry
+    // would be written over the next one and past the array's end.
+    QXV_INVARIANT(sizeof(Entry) <= entrySize_, "a status entry fits the entry size of its block");
     return reinterpret_cast<Entry*>(base_ + size_t(written_++) * entrySize_);
   }
   uint32_t Written() const { return written_; }
@@ -335,28 +345,28 @@ LONG InterSheetPages(HANDLE printer, FuncStatusBlock* block) {
     for (DWORD page = 1; page <= pages; ++page) {
       auto* e = out.Next<PageStatusEntry>();
       if (!e) break;
-      BYTE p[kInterSheetPageSize] = {};
+      PerPageEntry p = {};
       DWORD size = sizeof p;
-      if (FAILED(store.GetPage(list, LONG(page), p, &size))) std::memset(p, 0, sizeof p);
+      if (FAILED(store.GetPage(list, LONG(page), reinterpret_cast<BYTE*>(&p), &size))) p = PerPageEntry{};
       e->list = list;
-      CopyWide(e->pageNumbers, std::size(e->pageNumbers), p + 0, 33);
-      Translate(kPageMode, At<int32_t>(p, 66), &e->mode);
-      PerPageTray(At<uint32_t>(p, 70), &e->tray);
-      Translate(kPageStaple, At<WORD>(p, 78), &e->staple);
-      Translate(kPagePunch, At<WORD>(p, 80), &e->punch);
-      Translate(kPageStapleStop, At<int32_t>(p, 82), &e->stapleStop);
-      Translate(kPageTab, At<int32_t>(p, 86), &e->tab);
-      e->insertPageNumber = At<SHORT>(p, 792);
-      e->tabPosition = At<int32_t>(p, 692);
-      CopyWide(e->tabText, std::size(e->tabText), p + 90, 301);
-      Translate(kKeepZeroToTwo, At<int32_t>(p, 696), &e->tabTextOrientation);
-      Translate(kKeepZeroToTwo, At<int32_t>(p, 700), &e->tabTextVertical);
-      Translate(kTabHorizontal, At<int32_t>(p, 704), &e->tabTextHorizontal);
-      CopyWide(e->tabFontName, std::size(e->tabFontName), p + 708, 32);
-      Translate(kFontStyle, At<int32_t>(p, 772), &e->tabFontStyle);
-      e->tabFontSize = At<int32_t>(p, 776);
-      e->tabFontColor = TabColor(At<uint32_t>(p, 784));
-      if (At<SHORT>(p, 794) == 0) e->tabEntryTray = 0;
+      CopyWideField(e->pageNumbers, std::size(e->pageNumbers), p.szPageRange);
+      Translate(kPageMode, p.nPrintType, &e->mode);
+      PerPageTray(uint32_t(p.nPaperSource), &e->tray);
+      Translate(kPageStaple, WORD(p.nStaple), &e->staple);
+      Translate(kPagePunch, WORD(p.nHolePunch), &e->punch);
+      Translate(kPageStapleStop, p.nStapleStop, &e->stapleStop);
+      Translate(kPageTab, p.bEntrySet, &e->tab);
+      e->insertPageNumber = p.nInsertPageNumber;
+      e->tabPosition = p.nTabPosition;
+      CopyWideField(e->tabText, std::size(e->tabText), p.szEntryText);
+      Translate(kKeepZeroToTwo, p.nTabTextOrientation, &e->tabTextOrientation);
+      Translate(kKeepZeroToTwo, p.nTabTextPositionV, &e->tabTextVertical);
+      Translate(kTabHorizontal, p.nTabTextPositionH, &e->tabTextHorizontal);
+      CopyWideField(e->tabFontName, std::size(e->tabFontName), p.szTabTextFontName);
+      Translate(kFontStyle, p.nTabTextFontStyle, &e->tabFontStyle);
+      e->tabFontSize = p.nTabTextFontSize;
+      e->tabFontColor = TabColor(uint32_t(p.nTabTextFontColor));
+      if (p.nTabEntryPaperTray == 0) e->tabEntryTray = 0;
     }
   }
   Finish(block, out.Written(), sizeof(PageStatusEntry));

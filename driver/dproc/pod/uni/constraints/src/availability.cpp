@@ -90,7 +90,7 @@ LONG CollectSelectionAvailabilityTexts(HWND dialog, const DocDMode* doc, UINT ch
         message = FinishingEdgeMessage(run.record->StapleList, PerPageState().editedEntry.nStaple, edge);
       break;
     case IDC_Overlay_Switch:
-      if (doc->nOverlay_Switch_op == 4) message = dev && dev->nOverlayShared ? 149 : 148;
+      if (doc->nOverlay_Switch_op == OVERLAY_HOST_CREATE_SHARE) message = dev && dev->nOverlayShared ? 149 : 148;
       break;
     case IDC_ColAdj_ScrImage:
     case IDC_ColAdj_ScrTextGraph: {
@@ -144,9 +144,10 @@ LONG CheckOptionAvailability(HWND dialog, UINT changedControl, LPWSTR text, int 
 
   // 3-6. Booklet and poster against raw-only spooling and automatic scaling.
   if (doc) {
-    bool posterNup = doc->bNup && doc->nNup >= 7 && doc->nNup <= 9;
-    bool bookletTrigger =
-        changed == IDC_DoubleSides && (doc->nDuplex == 3 || doc->nDuplex == 4) && record->BookletPrint == 1;
+    bool posterNup = doc->bNup && doc->nNup >= NUP_POSTER_2X2 && doc->nNup <= NUP_POSTER_4X4;
+    bool bookletTrigger = changed == IDC_DoubleSides &&
+                          (doc->nDuplex == DUPLEX_BOOKLET || doc->nDuplex == DUPLEX_BOOKLET_NO_REDUCTION) &&
+                          record->BookletPrint == 1;
     bool nupTrigger = changed == IDC_Nup_op && posterNup;
     bool markLayouts = false;
     if (run.env.rawOnly) {
@@ -199,7 +200,7 @@ LONG CheckOptionAvailability(HWND dialog, UINT changedControl, LPWSTR text, int 
   if (doc && dev && run.env.standalone && run.env.keyMissing && !run.env.newerPlatform && record->EMFSpool &&
       dev->nEMFSpool && record->CopyProtect == 2) {
     if (doc->bCopyProtect) MarkRestricted(u"CopyProtect_op", "CP_PasswordCopy");
-    if (changed == IDC_CopyProtect_op && doc->nCSE_CopyProtectOp == 2) add(141);
+    if (changed == IDC_CopyProtect_op && doc->nCSE_CopyProtectOp == COPY_PROTECT_PASSWORD_COPY) add(141);
   }
 
   // 9. Downloaded screens the device does not have.
@@ -287,7 +288,7 @@ LONG CheckOptionAvailability(HWND dialog, UINT changedControl, LPWSTR text, int 
   }
 
   // 14. Copy protection in black and white.
-  if (doc && record->CopyProtect == 256 && changed == IDC_CPE_CP_Color && doc->nColorMode == 1 &&
+  if (doc && record->CopyProtect == 256 && changed == IDC_CPE_CP_Color && doc->nColorMode == COLOR_MODE_GRAYSCALE &&
       doc->nCPE_CP_Color != 1 && out.HasBuffer()) {
     out.AddEntry(1);
     out.AddEntry(147);

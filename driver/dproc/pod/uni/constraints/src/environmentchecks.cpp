@@ -146,7 +146,7 @@ BOOL GetDocumentImageSize(WalkSheet& sheet, const FeatureRecord* record, BOOL pr
   *size = SIZE{paper.width, paper.length};
   // Two pages side by side: N-up combination doubles the width, duplex booklet the length.
   if (doc->bLayout) size->cx *= 2;
-  else if (doc->nDuplex == 3 || doc->nDuplex == 4) size->cy *= 2;
+  else if (doc->nDuplex == DUPLEX_BOOKLET || doc->nDuplex == DUPLEX_BOOKLET_NO_REDUCTION) size->cy *= 2;
   return TRUE;
 }
 
@@ -329,7 +329,7 @@ BOOL CollectEnvironmentForcedChanges(HWND dialog, UINT changedControl, ForcedCha
     added |= list->AddForItem(*run.items, 1040, DefaultDocDMode().nPaperSize);
   // 5. Copy protection in black and white needs the black pattern colour.
   UINT c = LOWORD(changedControl);
-  if (record->CopyProtect == 256 && (c == 1060 || c == 1061 || c == 1833) && doc && doc->nColorMode == 1 &&
+  if (record->CopyProtect == 256 && (c == 1060 || c == 1061 || c == 1833) && doc && doc->nColorMode == COLOR_MODE_GRAYSCALE &&
       doc->nCPE_CP_Color != 1)
     added |= list->AddForItem(*run.items, 2157, 1);
   return added;

@@ -135,11 +135,11 @@ LONG CollectHardCodedConflicts(HWND dialog, UINT changedControl, ForcedChangeLis
   };
 
   // Staple and punch positions against the binding edge.
-  if (changed == IDC_BindingEdge || doc->nBinding == 14) {
+  if (changed == IDC_BindingEdge || doc->nBinding == BINDING_AUTO) {
     LONG edge = sheet->EffectiveBindingEdge();
     bool layoutTrigger = FindItemOptionEntry(items, u"OutPaperSize", "PaperSizeTwice") &&
                          (changed == IDC_AdhesiveBind || changed == IDC_DoubleSides || changed == IDC_Combination ||
-                          doc->bLayout || doc->bMusenToji || doc->nDuplex == 4);
+                          doc->bLayout || doc->bMusenToji || doc->nDuplex == DUPLEX_BOOKLET_NO_REDUCTION);
     DocDMode sheetDoc = *doc;
     if (LONG p = pendingOf(IDC_OutPaperSize); p != ITEM_NO_PENDING) sheetDoc.nOutPaperSize = static_cast<int16_t>(p);
     LONG stapleMessage = 0, newStaple = 0, punchMessage = 0, newPunch = 0;
@@ -182,7 +182,7 @@ LONG CollectHardCodedConflicts(HWND dialog, UINT changedControl, ForcedChangeLis
 
   // Spooling, secure print and authentication on a standalone context.
   if (changed == IDC_EMFSpool && oldConnection && record->EMFSpool && record->CopyProtect == 2 && emfSpool &&
-      doc->bCopyProtect && doc->nCSE_CopyProtectOp == 2)
+      doc->bCopyProtect && doc->nCSE_CopyProtectOp == COPY_PROTECT_PASSWORD_COPY)
     lines.Line(168);
   if (changed == IDC_FixSecurePrint && oldConnection && devEmf && dev->nFixSecurePrint && record->FixSecurePrint &&
       out.Empty())
@@ -289,7 +289,7 @@ LONG CollectHardCodedConflicts(HWND dialog, UINT changedControl, ForcedChangeLis
   }
 
   // Poster printing is N-up 7 to 9 without automatic scaling.
-  bool poster = doc->bNup && doc->nNup >= 7 && doc->nNup <= 9 && record->Poster && !doc->bScaleAuto;
+  bool poster = doc->bNup && doc->nNup >= NUP_POSTER_2X2 && doc->nNup <= NUP_POSTER_4X4 && record->Poster && !doc->bScaleAuto;
   if ((changed == IDC_ZoomAuto || changed == IDC_ZoomManual) && poster) {
     lines.Line(73);
     rows.AddForItem(items, IDC_Nup, 0);
@@ -312,7 +312,7 @@ LONG CollectHardCodedConflicts(HWND dialog, UINT changedControl, ForcedChangeLis
     rows.AddForItem(items, IDC_OutPaperSize, DefaultDocDMode().nPaperSize);
   }
   if ((changed == IDC_FullColor || changed == IDC_Grayscale || changed == IDC_SelectColor) &&
-      record->CopyProtect == 256 && doc->nColorMode == 1 && doc->nCPE_CP_Color != 1) {
+      record->CopyProtect == 256 && doc->nColorMode == COLOR_MODE_GRAYSCALE && doc->nCPE_CP_Color != 1) {
     ++lines.counted;
     lines.Append(1);
     lines.Append(173);

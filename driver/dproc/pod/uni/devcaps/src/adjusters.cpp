@@ -1,6 +1,7 @@
 #include "adjusters.h"
 
 #include "bindingrules.h"
+#include "duplexrules.h"
 #include "neighbours.h"
 #include "outpaper.h"
 #include "papercatalogue.h"
@@ -93,7 +94,7 @@ LONG ComputeFitZoom(const FeatureRecord* record, const DocDMode* doc) {
   if (code == OUT_PAPER_DOUBLE) return 100;
   if (code == OUT_PAPER_PROFILE && doc->InTrayPPFValue.nPPFIndex != 0) {
     LONG cx = doc->InTrayPPFValue.szPPFPaperSize_cx, cy = doc->InTrayPPFValue.szPPFPaperSize_cy;
-    bool pagePaper = (!record->BookletPrint && (doc->nDuplex == 3 || doc->nDuplex == 4)) ||
+    bool pagePaper = (!record->BookletPrint && IsDuplexBookletKind(doc->nDuplex)) ||
                      (doc->bLayout && doc->nLayoutMode != 7) || doc->bMusenToji;
     if (pagePaper) outSize[0] = cy / 200, outSize[1] = cx / 100;
     else if (HalfSheetLayout(doc)) outSize[0] = cx / 200, outSize[1] = cy / 200;

@@ -179,7 +179,7 @@ void MergeDuplex(const FeatureRecord* record, const DEVMODEW& in, DocDMode* doc,
   if (!(in.dmFields & DM_DUPLEX)) return;
   bool twoSided = in.dmDuplex == DMDUP_VERTICAL || in.dmDuplex == DMDUP_HORIZONTAL;
   if (booklet) {
-    if (!twoSided) doc->nDuplex = 1;
+    if (!twoSided) doc->nDuplex = DUPLEX_ONE_SIDED;
     else AdjustBindingForCmnOrientation(doc, in.dmOrientation);
     return;
   }

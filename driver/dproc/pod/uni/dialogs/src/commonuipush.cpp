@@ -6,6 +6,7 @@
 #include "bindingrules.h"
 #include "coreoptitems.h"
 #include "dialogmodel.h"
+#include "duplexrules.h"
 #include "publicmerge.h"
 #include "sheetpaperlist.h"
 #include "winnls.h"
@@ -51,9 +52,9 @@ LPCWSTR SheetPaperName(const PageContext* context, LONG code) {
 void SelectDuplex(const PageContext* context, const FeatureRecord* record, const DocDMode* doc) {
   UINT id = 0;
   const LONG orientation = doc->nOrientation;
-  if (doc->nDuplex == 1) {
+  if (doc->nDuplex == DUPLEX_ONE_SIDED) {
     id = kNoDuplexString;
-  } else if ((record && record->BookletPrint != 1 && (doc->nDuplex == 3 || doc->nDuplex == 4)) ||
+  } else if ((record && record->BookletPrint != 1 && IsDuplexBookletKind(doc->nDuplex)) ||
              (record && record->AdhesiveBind && doc->bMusenToji) ||
              IsDuplexLongEdgeBinding(record, orientation, doc) || IsBookletLongEdgeBinding(record, orientation, doc)) {
     id = kLongEdgeString;
@@ -82,7 +83,7 @@ void PushPaperSettingsToCommonUi(HWND dialog, const PageContext* context) {
   if (publicDm) publicDm->dmPaperSize = doc->nPaperSize;
 
   // 2. Orientation.
-  SelectCoreOptItemParam(context, kPubOrientation, doc->nOrientation == 1 ? u"Portrait" : u"Landscape");
+  SelectCoreOptItemParam(context, kPubOrientation, doc->nOrientation == SHEET_PORTRAIT ? u"Portrait" : u"Landscape");
   if (publicDm) publicDm->dmOrientation = doc->nOrientation;
 
   // 3. and 4. Media type and paper source by their display names.

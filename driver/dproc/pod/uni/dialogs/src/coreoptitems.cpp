@@ -260,7 +260,7 @@ void ApplyMachinePrintableWidth(const DevOption* dev, const DeviceOptionTable* t
 
 int GetPosterFactor(const DocDMode* dm) {
   if (!dm) return 1;
-  return dm->nNup == 7 ? 2 : dm->nNup == 8 ? 3 : dm->nNup == 9 ? 4 : 1;
+  return dm->nNup == NUP_POSTER_2X2 ? 2 : dm->nNup == NUP_POSTER_3X3 ? 3 : dm->nNup == NUP_POSTER_4X4 ? 4 : 1;
 }
 
 const NupOptionRow* GetNupOptionTable(const PageContext* context, BOOL withoutPosters) {

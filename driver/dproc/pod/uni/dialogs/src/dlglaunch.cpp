@@ -17,10 +17,6 @@
 
 namespace {
 
-constexpr DWORD kContextHelp = 0x2000;  // DS_CONTEXTHELP
-constexpr DWORD kSetFont = 0x40;        // DS_SETFONT
-constexpr DWORD kFixedSys = 0x08;       // DS_FIXEDSYS
-
 bool IsExtendedTemplate(const BYTE* t) { return reinterpret_cast<const WORD*>(t)[1] == 0xFFFF; }
 
 // Passes a menu, class or title field: a 0 word, 0xFFFF and an ordinal, or a terminated text.
@@ -59,7 +55,7 @@ void SystemDialogFont(LOGFONTW* font, WORD* points) {
 void RewriteTemplateFont(BYTE* buffer, DWORD templateSize, DWORD bufferSize) {
   bool extended = IsExtendedTemplate(buffer);
   DWORD style = extended ? *reinterpret_cast<DWORD*>(buffer + 12) : *reinterpret_cast<DWORD*>(buffer);
-  if (extended ? !(style & (kSetFont | kFixedSys)) : !(style & kSetFont)) return;
+  if (extended ? !(style & (DS_SETFONT | DS_FIXEDSYS)) : !(style & DS_SETFONT)) return;
   const WORD* end = reinterpret_cast<const WORD*>(buffer + templateSize);
   WORD* p = reinterpret_cast<WORD*>(buffer + (extended ? 26 : 18));
   p = const_cast<WORD*>(SkipField(SkipField(SkipField(p, end), end), end));
@@ -172,7 +168,7 @@ extern "C" QXVUIPRC_EXPORT INT_PTR MyDialogBox(HINSTANCE module, HWND owner, int
     if (block) {
       std::memcpy(block, bytes, size);
       // The caption bar shows no help button: a classic template loses its context-help style.
-      if (!IsExtendedTemplate(block)) *reinterpret_cast<DWORD*>(block) &= ~kContextHelp;
+      if (!IsExtendedTemplate(block)) *reinterpret_cast<DWORD*>(block) &= ~DWORD(DS_CONTEXTHELP);
       result = DialogBoxIndirectParamW(module, reinterpret_cast<LPCDLGTEMPLATEW>(block), owner, proc, param);
       ran = true;
     }

@@ -11,6 +11,7 @@
 #include "dlgcontrols.h"
 #include "dlgsystem.h"
 #include "dlgutils.h"
+#include "duplexrules.h"
 #include "environmentchecks.h"
 #include "infoicons.h"
 #include "messagetables.h"
@@ -105,7 +106,7 @@ int Count(int (*fn)(const PageContext*), const PageContext* context) { return fn
 bool DevSet(const IconCheck& c, LPCSTR option, LPCSTR value) {
   return c.dev && c.options && IsDeviceOptionSet(c.dev, c.options, option, value);
 }
-bool Duplex34(const IconCheck& c) { return c.dm && (c.dm->nDuplex == 3 || c.dm->nDuplex == 4); }
+bool Duplex34(const IconCheck& c) { return c.dm && IsDuplexBookletKind(c.dm->nDuplex); }
 bool HostIsExcelWithJobControl(const IconCheck& c) {
   return c.hooks->isHostExcel && c.hooks->isHostExcel() && c.ui && c.ui->nExcelJobCtrl == 1;
 }
@@ -145,10 +146,10 @@ bool Cond_TrayIsNotAutoSelect(const IconCheck& c) {
   return c.rec->PaperSourceTraySetting && c.dm && c.dm->nDefaultSource != 7;
 }
 bool Cond_StandaloneColourNotMatched8(const IconCheck& c) {
-  return c.dm && c.env.standalone && c.dm->nColorMatch != 8;
+  return c.dm && c.env.standalone && c.dm->nColorMatch != COLOR_MATCH_CUSTOM;
 }
 bool Cond_SharedColourNotMatched7Or8(const IconCheck& c) {
-  return c.dm && !c.env.standalone && c.dm->nColorMatch != 7 && c.dm->nColorMatch != 8;
+  return c.dm && !c.env.standalone && c.dm->nColorMatch != COLOR_MATCH_ICM && c.dm->nColorMatch != COLOR_MATCH_CUSTOM;
 }
 bool Cond_EmfWithoutKeyOnOlderPlatform(const IconCheck& c) {
   return c.env.standalone && c.emf && !c.env.newerPlatform && c.env.keyMissing && c.devEmf && !EntryEmpty(315);
@@ -178,7 +179,7 @@ bool Cond_ExcelJobControlResolutionUnlocked(const IconCheck& c) {
   const LONG item = FindItemOfFeature(*c.run->items, u"Resolution");
   return !(item >= 0 && c.run->items->LockFlag(item));
 }
-bool Cond_Simplex(const IconCheck& c) { return c.dm && c.dm->nDuplex == 1; }
+bool Cond_Simplex(const IconCheck& c) { return c.dm && c.dm->nDuplex == DUPLEX_ONE_SIDED; }
 bool Cond_BindingSameOnBothSides(const IconCheck& c) { return c.dm && c.dm->bBindingSame; }
 bool Cond_BackShiftAutomatic(const IconCheck& c) { return c.dm && c.dm->bImgShiftBackAuto; }
 bool Cond_DownloadManagerMissing(const IconCheck&) { return !IsInstalledDLManager(); }
@@ -289,7 +290,7 @@ bool Cond_EmfDeviceWithEntry304(const IconCheck& c) {
   return c.env.standalone && c.emf && c.devEmf && !EntryEmpty(304);
 }
 bool Cond_StandaloneCompressedColour(const IconCheck& c) {
-  return c.env.standalone && c.rec->ImageCompression && c.dm && c.dm->nColorMode == 1;
+  return c.env.standalone && c.rec->ImageCompression && c.dm && c.dm->nColorMode == COLOR_MODE_GRAYSCALE;
 }
 bool Cond_PageNumberStartLocked(const IconCheck& c) { return c.inRun && GetItemLockFlag(2551, 2555); }
 bool Cond_PromptForUserSettings(const IconCheck& c) {
@@ -313,7 +314,7 @@ bool Cond_DeviceOverlayPlacedOnDevice(const IconCheck& c) {
   const LONG placement = c.dm ? (surface ? c.dm->DevOvlInfo_DevOvlSurface_nDevOvlPlacement
                                          : c.dm->DevOvlInfo_DevOvlBack_nDevOvlPlacement)
                               : 0;
-  return c.rec->Overlay_DlgType == 2 && c.dm && c.dm->nOverlay_Switch_op == 3 && c.env.standalone && printed &&
+  return c.rec->Overlay_DlgType == 2 && c.dm && c.dm->nOverlay_Switch_op == OVERLAY_DEVICE_PRINT && c.env.standalone && printed &&
          placement == 2 && !EntryEmpty(328);
 }
 bool Cond_PostCardStatusKnown(const IconCheck& c) {
@@ -322,16 +323,16 @@ bool Cond_PostCardStatusKnown(const IconCheck& c) {
 }
 bool Cond_FullBleedDependsOnPosition(const IconCheck& c) { return c.inRun && IsFullBleedDependActive(*c.run->sheet, c.rec); }
 bool Cond_SharedAutoTrappingInColour(const IconCheck& c) {
-  return !c.env.standalone && c.rec->AutoTrapping && !c.rec->Outline && c.dm && c.dm->nColorMode == 1;
+  return !c.env.standalone && c.rec->AutoTrapping && !c.rec->Outline && c.dm && c.dm->nColorMode == COLOR_MODE_GRAYSCALE;
 }
 bool Cond_SharedBlackOverPrintInColour(const IconCheck& c) {
-  return !c.env.standalone && c.rec->BlackOverPrint && c.dm && c.dm->nColorMode == 1;
+  return !c.env.standalone && c.rec->BlackOverPrint && c.dm && c.dm->nColorMode == COLOR_MODE_GRAYSCALE;
 }
 bool Cond_CopyProtectNotOff(const IconCheck& c) {
-  return c.rec->CopyProtect == 2 && c.dm && c.dm->nCSE_CopyProtectOp != 2;
+  return c.rec->CopyProtect == 2 && c.dm && c.dm->nCSE_CopyProtectOp != COPY_PROTECT_PASSWORD_COPY;
 }
 bool Cond_CopyProtectPattern(const IconCheck& c) {
-  return c.rec->CopyProtect == 2 && c.dm && c.dm->nCSE_CopyProtectOp == 4;
+  return c.rec->CopyProtect == 2 && c.dm && c.dm->nCSE_CopyProtectOp == COPY_PROTECT_REPEATABLE_STAMP;
 }
 bool Cond_DeviceOptionsNotAcquired(const IconCheck& c) {
   // Device options the printer did not confirm while they have not been acquired again.
@@ -354,7 +355,7 @@ bool Cond_PaperProfileToChoose(const IconCheck& c) {
 bool Cond_PaperProfileTraySet(const IconCheck& c) { return c.dm && IsPaperProfileTraySet(c.rec, *c.dm); }
 bool Cond_FrontShiftPrecision(const IconCheck& c) { return c.dm && c.dm->ImgShiftFronSide.bImgShiftPOD_Precision; }
 bool Cond_DuplexBackShiftAutomatic(const IconCheck& c) {
-  return c.dm && c.dm->nDuplex != 1 && c.dm->bImgShiftBackAuto;
+  return c.dm && c.dm->nDuplex != DUPLEX_ONE_SIDED && c.dm->bImgShiftBackAuto;
 }
 
 // ---- the texts that are more than a heading and one or two entries ----
@@ -420,8 +421,8 @@ void Run_SharedFormFolderUnreadable(const IconCheck& c) {
   WCHAR folder[261];
   lstrcpynW(folder, c.dev->szServerFormFolder, 261);
   ShowFormatLine(c.e, 336, static_cast<LPCWSTR>(folder));
-  if (c.rec->Overlay_DlgType == 2 && c.dm && c.dm->nOverlay_Switch_op == 2) {
-    if (!c.rec->BookletPrint && !c.env.monoDriver && c.dm->nColorMode == 1) ShowLine(c.e, 155);
+  if (c.rec->Overlay_DlgType == 2 && c.dm && c.dm->nOverlay_Switch_op == OVERLAY_HOST_PRINT) {
+    if (!c.rec->BookletPrint && !c.env.monoDriver && c.dm->nColorMode == COLOR_MODE_GRAYSCALE) ShowLine(c.e, 155);
     if (c.hooks->sheetFormCount && c.hooks->sheetFormCount(c.context) == 0) ShowLine(c.e, 323);
   }
 }

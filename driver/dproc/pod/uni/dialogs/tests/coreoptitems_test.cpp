@@ -178,7 +178,7 @@ TEST_F(CoreItems, Item419AndTheLayoutAdjusters) {
   publicDm.dmDuplex = 2;
   EXPECT_EQ(ResetBookletIfUnavailable(sheet.doc.get(), model.record.get()), 1);
   EXPECT_EQ(sheet.block->nDuplex, DefaultDocDMode().nDuplex);
-  if (DefaultDocDMode().nDuplex == 1) {
+  if (DefaultDocDMode().nDuplex == DUPLEX_ONE_SIDED) {
     EXPECT_EQ(publicDm.dmDuplex, 1);
   }
 }

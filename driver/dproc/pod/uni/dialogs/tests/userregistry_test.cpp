@@ -21,8 +21,6 @@
 
 namespace {
 
-std::u16string W(const std::string& s) { return Utf8ToUtf16(s); }
-
 bool KeyExists(HKEY root, const std::u16string& path) {
   HKEY key = nullptr;
   if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
@@ -78,7 +76,7 @@ TEST_F(UserRegistry, ImpersonationReachesTheUsersHiveBySid) {
   const passwd* me = getpwuid(geteuid());
   ASSERT_NE(me, nullptr);
   HANDLE token = nullptr;
-  ASSERT_TRUE(QxvLogonUserW(W(me->pw_name).c_str(), QXV_LOGON_INTERACTIVE, &token)) << GetLastError();
+  ASSERT_TRUE(QxvLogonUserW(Utf8ToUtf16(me->pw_name).c_str(), QXV_LOGON_INTERACTIVE, &token)) << GetLastError();
   WCHAR sid[256];
   DWORD length = 0;
   EXPECT_EQ(GetTokenUserSidText(token, nullptr, &length), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));

@@ -7,6 +7,7 @@
 #include "commonpagehook.h"
 #include "dialogmodel.h"
 #include "dlgcontrols.h"
+#include "duplexrules.h"
 #include "modules.h"
 #include "pagecontext.h"
 #include "wingdi.h"
@@ -70,7 +71,8 @@ constexpr OutputRow kOutputMethods[] = {
 };
 
 bool MakesForm(const DocDMode& doc, LONG kind) {
-  return (kind == 1 && doc.bCreateForm) || (kind == 2 && (doc.nOverlay_Switch_op == 1 || doc.nOverlay_Switch_op == 4));
+  return (kind == 1 && doc.bCreateForm) ||
+         (kind == 2 && (doc.nOverlay_Switch_op == OVERLAY_HOST_CREATE || doc.nOverlay_Switch_op == OVERLAY_HOST_CREATE_SHARE));
 }
 
 SummaryIcon OutputMethod(const DocDMode& doc, const FeatureRecord& record) {
@@ -164,7 +166,7 @@ SummaryIcon Ohp(const DocDMode& doc) {
 
 SummaryIcon Watermark(const DocDMode& doc, const FeatureRecord& record) {
   Builder b;
-  const bool bookletDuplex = record.BookletPrint && (doc.nDuplex == 3 || doc.nDuplex == 4);
+  const bool bookletDuplex = record.BookletPrint && IsDuplexBookletKind(doc.nDuplex);
   if (!doc.bWmk || bookletDuplex) return b.Layer(907, 906).Tip(150).icon;
   return doc.WmkInfo_bBkGrnd ? b.Layer(909, 906).Tip(151).icon : b.Layer(908, 906).Tip(152).icon;
 }
@@ -175,9 +177,9 @@ SummaryIcon Overlay(const DocDMode& doc, const FeatureRecord& record) {
   const bool wmk = doc.bWmk != 0;
   if (MakesForm(doc, k)) return b.Pair(wmk ? 11122 : 11116).Tip(wmk ? (k == 2 ? 242 : 224) : (k == 2 ? 238 : 221)).icon;
   const bool printing = (doc.bOverlay && (k == 0 || k == 1)) ||
-                        (k == 2 && (doc.nOverlay_Switch_op == 2 || doc.nOverlay_Switch_op == 3));
+                        (k == 2 && (doc.nOverlay_Switch_op == OVERLAY_HOST_PRINT || doc.nOverlay_Switch_op == OVERLAY_DEVICE_PRINT));
   if (printing) {
-    const bool three = doc.nOverlay_Switch_op == 3;
+    const bool three = doc.nOverlay_Switch_op == OVERLAY_DEVICE_PRINT;
     const int tip = k == 2 ? (wmk ? (three ? 244 : 243) : (three ? 240 : 239)) : (wmk ? 225 : 222);
     return b.Pair(wmk ? 11120 : 11114).Tip(tip).icon;
   }

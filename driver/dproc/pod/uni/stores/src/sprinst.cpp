@@ -304,7 +304,7 @@ BOOL ClampSheetListPositions(DWORD formCount, DWORD sharedWatermarks, DWORD user
   } else {
     block->nFormListPos = -1;
     block->bOverlay = 0;
-    if (block->nOverlay_Switch_op == 2) block->nOverlay_Switch_op = 0;
+    if (block->nOverlay_Switch_op == OVERLAY_HOST_PRINT) block->nOverlay_Switch_op = 0;
   }
   if (block->wWmkListPos >= sharedWatermarks + userWatermarks) {
     block->wWmkListPos = 0;

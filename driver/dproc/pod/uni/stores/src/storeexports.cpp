@@ -32,7 +32,7 @@ namespace {
 bool NeedsCheck(const FeatureRecord* record, const DocDMode* block) {
   if (!record || record->Overlay_Shared != 1) return false;
   return (record->Overlay_DlgType == 1 && block->bOverlay) ||
-         (record->Overlay_DlgType == 2 && block->nOverlay_Switch_op == 2);
+         (record->Overlay_DlgType == 2 && block->nOverlay_Switch_op == OVERLAY_HOST_PRINT);
 }
 
 bool FormsUsable(HANDLE printer, const DocDMode* block, const DevOption* devOption) {
