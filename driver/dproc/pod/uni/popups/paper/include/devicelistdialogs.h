@@ -1,0 +1,12 @@
+// The device paper dialogs on template 3002, opened by their launchers ("Dlg_EntryNameSelect",
+// "Dlg_UpdatePaperProfile") with the page context as parameter.
+#pragma once
+
+#include "windows.h"
+
+// The entry-paper list with its refresh; OK drops the choices whose paper went or changed,
+// Cancel puts the sheet's list and the document back as they were.
+INT_PTR CALLBACK EntryNameSelectDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The paper-profile list with its refresh; OK stores the list in the cache, Cancel reads the
+// cached list back.
+INT_PTR CALLBACK UpdatePaperProfileDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

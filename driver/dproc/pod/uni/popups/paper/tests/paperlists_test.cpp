@@ -1,0 +1,827 @@
+// The device's entry papers and paper profiles: import of the device's answers (a device stand-in
+// answering from a small data file), the registry caches as an independent reader sees them in
+// `qxvadmin export`, damaged caches, the refreshes, availability bits and the fit of profiles to
+// the output paper.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "commctrl.h"
+#include "ddprocbind.h"
+#include "devicelistdialogs.h"
+#include "dialogmodel.h"
+#include "entrypapers.h"
+#include "optiondisplay.h"
+#include "paperprofiles.h"
+#include "qxvroot.h"
+#include "qxvtestprinter.h"
+#include "qxvtesttool.h"
+#include "sheetcorerecords.h"
+#include "sheetdata.h"
+#include "userregistry.h"
+#include "winreg.h"
+#include "wstr.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char16_t kPrinter[] = u"Paper List Printer";
+
+// A model with the lists the device's keys are looked up in.
+template <class Row>
+struct List {
+  std::vector<Row> rows;
+  List(std::initializer_list<std::pair<const char*, LONG>> options) : rows(options.size() + 1) {
+    std::memset(rows.data(), 0, rows.size() * sizeof(Row));
+    size_t i = 0;
+    for (const auto& [key, code] : options) {
+      Row& r = rows[i++];
+      r.head.rowSize = sizeof(Row);
+      lstrcpynA(r.head.key, key, sizeof r.head.key);
+      r.head.value = code;
+      std::u16string name = Utf8ToUtf16(std::string("Name of ") + key);
+      lstrcpynW(r.name, name.c_str(), 32);
+    }
+    rows.back().head.rowSize = sizeof(Row);
+  }
+  Row* data() { return rows.data(); }
+};
+
+struct Model {
+  FeatureRecord record{};
+  List<OptionRowS240> types{{"Plain", 256}, {"Recycled", 257}, {"Coated1", 300}};
+  List<MediaWeightRow> weights{{"W64_74", 257}, {"W106_176", 259}};
+  List<OptionRowS240> colours{{"White", 257}, {"Yellow", 260}};
+  List<OptionRowS240> holes{{"NoHole", 0}, {"PrePunched", 1}};
+  List<OptionRowS256> trays{{"InTrayAuto", 7}, {"InTray1", 257}, {"InTray2", 258}, {"InTrayManual", 4}};
+  List<OutPaperSizeRow> sizes{{"A4", 9}, {"A3", 8}, {"CustomSize", 256}};
+  List<OptionRowS144> units{{"gsm", 0}, {"lb", 1}};
+  explicit Model(LONG type) {
+    std::memset(&record, 0, sizeof record);
+    record.EntryPaperName = 1;
+    record.EntryPaperType = type;
+    record.MediaTypeList = types.data();
+    record.MediaWeightList = weights.data();
+    record.MediaColorList = colours.data();
+    record.MediaPrePunchedList = holes.data();
+    record.InTrayList = trays.data();
+    record.OutPaperSizeList = sizes.data();
+    record.WeightUnitDocList = units.data();
+    UseDialogModel(&record, nullptr, nullptr);
+  }
+  ~Model() { UseDialogModel(nullptr, nullptr, nullptr); }
+};
+
+// A document sheet of the test printer whose private block and UI state the test owns.
+struct Sheet {
+  std::unique_ptr<SheetDataDocument> doc = std::make_unique<SheetDataDocument>();
+  std::unique_ptr<DocDMode> block = std::make_unique<DocDMode>();
+  sheetcore::UIPSParam param{};
+  PROPSHEETPAGEW page{};
+  explicit Sheet(HANDLE printer) {
+    std::memset(doc.get(), 0, sizeof *doc);
+    std::memset(block.get(), 0, sizeof *block);
+    doc->bBuilt = 1;
+    doc->bKind = kSheetKindDocument;
+    param.hPrinter = printer;
+    param.pOEMDM = block.get();
+    doc->pOemUIPSParam = reinterpret_cast<_OEMUIPSPARAM*>(&param);
+    page.lParam = reinterpret_cast<LPARAM>(doc.get());
+  }
+  PageContext* context() { return &page; }
+  SheetUiState& ui() { return doc->uiState.state; }
+};
+
+// The device stand-in bound once as the library's QXVDDPRC; each test writes its answers.
+class DeviceStandIn {
+ public:
+  static void Bind() {
+    static bool bound = false;
+    if (bound) return;
+    const char* bin = std::getenv("QXV_BIN_DIR");
+    fs::path dir = fs::path(QxvRootDir()) / "paperlists-device";
+    fs::create_directories(dir);
+    for (const char* as : {"QXVDDPRC.so", "anchor.so"})
+      fs::copy_file(fs::path(bin ? bin : ".") / "paperlists_standin_ddproc.so", dir / as,
+                    fs::copy_options::overwrite_existing);
+    HMODULE anchor = LoadLibraryW(Utf8ToUtf16((dir / "anchor.so").string()).c_str());
+    ASSERT_NE(anchor, nullptr);
+    BindDDProcLibrary(anchor);
+    ASSERT_NE(DDProc().DDProc_EntryPaperNameStatus, nullptr);
+    bound = true;
+  }
+  static void Answer(const std::string& lines) {
+    std::string path = QxvRootDir() + "/device-answers.txt";
+    std::ofstream(path) << lines;
+    setenv("QXV_DEVICE_ANSWERS", path.c_str(), 1);
+  }
+};
+
+const char kThreeEntries[] =
+    "address 192.0.2.17\n"
+    "entry 101|Office White|Plain|W64_74|White|NoHole\n"
+    "entry 102|Thick Yellow|coated1|W106_176|YELLOW|NoHole\n"
+    "entry 103|Punched|Recycled|W64_74|White|PrePunched\n"
+    "tray InTray1|Office White\n"
+    "tray InTray2|Office White\n"
+    "tray InTrayAuto|Punched\n";
+
+class PaperLists : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { InstallTestPrinter(kPrinter, u"Paper List Driver", u"PaperPort"); }
+  void SetUp() override {
+    DeviceStandIn::Bind();
+    printer = OpenTestPrinter(kPrinter);
+    ASSERT_NE(printer, nullptr);
+    HKEY key = nullptr;
+    ASSERT_EQ(OpenPrinterUserRegKey(printer, &key, KEY_READ | KEY_WRITE), 1);
+    for (LPCWSTR v : {kEntryPaperNameNumValue, kEntryPaperNameListValue, kPaperProfileNumValue, kPaperProfileListValue})
+      RegDeleteValueW(key, v);
+    RegCloseKey(key);
+  }
+  void TearDown() override {
+    if (printer) ClosePrinter(printer);
+  }
+  // The raw value, or empty when it is absent.
+  std::vector<BYTE> Value(LPCWSTR name) {
+    HKEY key = nullptr;
+    OpenPrinterUserRegKey(printer, &key, KEY_READ);
+    DWORD size = 0, type = 0;
+    std::vector<BYTE> data;
+    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
+      data.resize(size);
+      RegQueryValueExW(key, name, nullptr, &type, data.data(), &size);
+    }
+    RegCloseKey(key);
+    return data;
+  }
+  void Put(LPCWSTR name, DWORD type, const std::vector<BYTE>& data) {
+    HKEY key = nullptr;
+    OpenPrinterUserRegKey(printer, &key, KEY_READ | KEY_WRITE);
+    RegSetValueExW(key, name, 0, type, data.data(), static_cast<DWORD>(data.size()));
+    RegCloseKey(key);
+  }
+  // What the independent reader prints of the exported store.
+  std::string ReadExport() {
+    std::string file = QxvRootDir() + "/paperlists-export.reg";
+    EXPECT_EQ(RunTool("qxvadmin", "export '" + file + "'").code, 0);
+    ToolRun r = RunCommandLine("python3 '" + std::string(QXV_TEST_SOURCE_DIR) + "/read_paper_cache.py' '" + file +
+                               "' '" + Utf16ToUtf8(kPrinter) + "' 2>&1");
+    EXPECT_EQ(r.code, 0) << r.out;
+    return r.out;
+  }
+  HANDLE printer = nullptr;
+};
+
+TEST_F(PaperLists, EntryPapersFromTheDeviceAreCachedAsAReaderSeesThem) {
+  Model model(1);
+  Sheet sheet(printer);
+  DeviceStandIn::Answer(kThreeEntries);
+  ASSERT_EQ(RefreshEntryPaperNamesFromDevice(nullptr, sheet.context(), FALSE), 1);
+  EXPECT_STREQ(sheet.ui().szPrinterAddress, "192.0.2.17");
+  ASSERT_EQ(sheet.ui().entryPapers.nCount, 3);
+
+  std::string out = ReadExport();
+  EXPECT_NE(out.find("entry count=3 size=94580 checksum=ok\n"), std::string::npos) << out;
+  // Keys are matched without regard to case; trays by their keys, the bypass tray never asked.
+  EXPECT_NE(out.find("entry 1 id=1 number=101 name=Office White type=256 weight=257 colour=257 hole=0 trays=257,258\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("entry 2 id=2 number=102 name=Thick Yellow type=300 weight=259 colour=260 hole=0 trays=\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("entry 3 id=3 number=103 name=Punched type=257 weight=257 colour=257 hole=1 trays=7\n"),
+            std::string::npos)
+      << out;
+
+  // A second sheet reads the same list back from the cache.
+  Sheet other(printer);
+  ASSERT_EQ(LoadEntryPaperNameList(other.context()), 1);
+  EXPECT_EQ(other.ui().entryPapers.nCount, 3);
+  EXPECT_EQ(std::memcmp(&other.ui().entryPapers, &sheet.ui().entryPapers, sizeof(EntryPaperTable)), 0);
+}
+
+TEST_F(PaperLists, ADamagedCacheIsDeletedAndReadsEmpty) {
+  Model model(1);
+  Sheet writer(printer);
+  DeviceStandIn::Answer(kThreeEntries);
+  ASSERT_EQ(RefreshEntryPaperNamesFromDevice(nullptr, writer.context(), FALSE), 1);
+  const std::vector<BYTE> good = Value(kEntryPaperNameListValue);
+  ASSERT_EQ(good.size(), 94580u);
+
+  struct Case {
+    const char* what;
+    std::vector<BYTE> list;
+    DWORD count;
+    int loaded;
+    bool deleted;
+  };
+  std::vector<BYTE> shortened(good.begin(), good.end() - 1), changed = good, longer = good;
+  changed[48 + 368] ^= 0x01;  // a character of the first paper's name
+  longer.push_back(0);
+  const Case cases[] = {
+      {"sound", good, 3, 1, false},
+      {"94,579 bytes", shortened, 3, 0, true},
+      {"one byte changed", changed, 3, 0, true},
+      {"94,581 bytes", longer, 3, 0, true},
+      {"count above 256", good, 257, 0, true},
+      {"negative count", good, 0xFFFFFFFFu, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(kEntryPaperNameListValue, REG_BINARY, c.list);
+    std::vector<BYTE> count(4);
+    std::memcpy(count.data(), &c.count, 4);
+    Put(kEntryPaperNameNumValue, REG_DWORD, count);
+    Sheet sheet(printer);
+    sheet.ui().entryPapers.nCount = 9;
+    sheet.ui().entryPapers.rows[1].nId = 77;
+    EXPECT_EQ(LoadEntryPaperNameList(sheet.context()), c.loaded);
+    EXPECT_EQ(sheet.ui().entryPapers.nCount, c.loaded ? 3 : 0);
+    EXPECT_EQ(sheet.ui().entryPapers.rows[1].nId, c.loaded ? 1 : 0);
+    EXPECT_EQ(Value(kEntryPaperNameListValue).empty(), c.deleted);
+    EXPECT_EQ(Value(kEntryPaperNameNumValue).empty(), c.deleted);
+  }
+  // An absent list is no damage: the count stays where it is, nothing is deleted.
+  HKEY key = nullptr;
+  OpenPrinterUserRegKey(printer, &key, KEY_READ | KEY_WRITE);
+  RegDeleteValueW(key, kEntryPaperNameListValue);
+  RegCloseKey(key);
+  Put(kEntryPaperNameNumValue, REG_DWORD, {3, 0, 0, 0});
+  Sheet sheet(printer);
+  EXPECT_EQ(LoadEntryPaperNameList(sheet.context()), 0);
+  EXPECT_EQ(sheet.ui().entryPapers.nCount, 0);
+  EXPECT_FALSE(Value(kEntryPaperNameNumValue).empty());
+}
+
+// The quiet refresh saves only a list that changed: names compare without regard to case.
+TEST_F(PaperLists, AnUnchangedDeviceListIsNotSavedAgain) {
+  Model model(1);
+  Sheet sheet(printer);
+  DeviceStandIn::Answer(kThreeEntries);
+  ASSERT_EQ(RefreshEntryPaperNamesFromDevice(nullptr, sheet.context(), FALSE), 1);
+  struct Case {
+    const char* what;
+    std::string replace, with;
+    bool saved;
+  } cases[] = {
+      {"names differ in case only", "Office White|Plain", "OFFICE white|Plain", false},
+      {"the last entry's weight differs", "Punched|Recycled|W64_74", "Punched|Recycled|W106_176", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HKEY key = nullptr;
+    OpenPrinterUserRegKey(printer, &key, KEY_READ | KEY_WRITE);
+    RegDeleteValueW(key, kEntryPaperNameListValue);
+    RegCloseKey(key);
+    std::string answers = kThreeEntries;
+    answers.replace(answers.find(c.replace), c.replace.size(), c.with);
+    DeviceStandIn::Answer(answers);
+    EXPECT_EQ(RefreshEntryPaperNamesFromDevice(nullptr, sheet.context(), FALSE), 1);
+    EXPECT_EQ(!Value(kEntryPaperNameListValue).empty(), c.saved);
+  }
+}
+
+// A device that reports more papers than the answer holds is held to 256; texts that fill their
+// fields are cut and terminated.
+TEST_F(PaperLists, DeviceCountsAndTextsAreBounded) {
+  Model model(1);
+  Sheet sheet(printer);
+  std::string longName(140, 'N');
+  DeviceStandIn::Answer("address 192.0.2.17\nentry 12345678901234567890|" + longName +
+                        "|Plain|W64_74|White|NoHole\nrepeat-entries 300\n");
+  ASSERT_EQ(RefreshEntryPaperNamesFromDevice(nullptr, sheet.context(), FALSE), 1);
+  const EntryPaperTable& t = sheet.ui().entryPapers;
+  EXPECT_EQ(t.nCount, 256);
+  EXPECT_EQ(t.rows[256].nId, 256);
+  EXPECT_EQ(std::u16string(t.rows[256].szName), std::u16string(127, u'N'));
+  EXPECT_EQ(std::u16string(t.rows[1].szEntryNumber), u"123456789012345");
+
+  std::string profiles = "address 192.0.2.17\nprofile 9|P|Plain|W64_74|gsm|White|NoHole|A4|210000|297000\n"
+                         "repeat-profiles 501\n";
+  DeviceStandIn::Answer(profiles);
+  Model profileModel(2);
+  ASSERT_EQ(RefreshPaperProfilesFromDevice(nullptr, sheet.context(), FALSE), 1);
+  EXPECT_EQ(sheet.ui().paperProfiles.nCount, 500);
+  EXPECT_EQ(sheet.ui().paperProfiles.rows[500].profile.nPPFIndex, 9);
+}
+
+TEST_F(PaperLists, ProfilesFromTheDeviceAreCachedAsAReaderSeesThem) {
+  Model model(2);
+  Sheet sheet(printer);
+  DeviceStandIn::Answer(
+      "address 192.0.2.17\n"
+      "profile 7|Custom Heavy|Coated1|W106_176|lb|Yellow|PrePunched|CustomSize|210000|297000\n"
+      "profile 8|A3 Plain|plain|W64_74|gsm|White|NoHole|a3|297000|420000\n"
+      "profile 9|A4 Wide|Plain|Unknown|gsm|White|NoHole|A4|297000|210000\n");
+  ASSERT_EQ(RefreshPaperProfilesFromDevice(nullptr, sheet.context(), FALSE), 1);
+  ASSERT_EQ(SavePaperProfileList(sheet.context()), 1);
+  std::string out = ReadExport();
+  EXPECT_NE(out.find("profile count=3 size=100204 checksum=ok\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("profile 1 number=7 name=Custom Heavy paper=256 width=210000 length=297000 dir=0 type=300 "
+                     "unit=1 weight=259 colour=260 hole=1 icon=32515\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("profile 2 number=8 name=A3 Plain paper=8 width=297000 length=420000 dir=1 type=256 unit=0 "
+                     "weight=257 colour=257 hole=0 icon=32515\n"),
+            std::string::npos)
+      << out;
+  // A key that matches no option leaves its code 0.
+  EXPECT_NE(out.find("profile 3 number=9 name=A4 Wide paper=9 width=297000 length=210000 dir=2 type=256 unit=0 "
+                     "weight=0 colour=257 hole=0 icon=32515\n"),
+            std::string::npos)
+      << out;
+
+  // A 100,203-byte cache is damage too.
+  std::vector<BYTE> list = Value(kPaperProfileListValue);
+  list.pop_back();
+  Put(kPaperProfileListValue, REG_BINARY, list);
+  Sheet other(printer);
+  EXPECT_EQ(LoadPaperProfileList(other.context()), 0);
+  EXPECT_TRUE(Value(kPaperProfileListValue).empty());
+  EXPECT_TRUE(Value(kPaperProfileNumValue).empty());
+}
+
+// A refresh that fails keeps the profiles the sheet had, so its chosen profile still matches.
+TEST_F(PaperLists, AFailedProfileRefreshKeepsTheSheetsProfiles) {
+  Model model(2);
+  Sheet sheet(printer);
+  DeviceStandIn::Answer("address 192.0.2.17\nprofile 7|Heavy|Coated1|W106_176|gsm|White|NoHole|A4|210000|297000\n");
+  ASSERT_EQ(RefreshPaperProfilesFromDevice(nullptr, sheet.context(), FALSE), 1);
+  const PaperProfileTable before = sheet.ui().paperProfiles;
+  const char* failures[] = {"address 192.0.2.17\nunreachable\n", "address 192.0.2.17\ninformation 0\n", ""};
+  for (const char* answers : failures) {
+    SCOPED_TRACE(answers);
+    DeviceStandIn::Answer(answers);
+    EXPECT_EQ(RefreshPaperProfilesFromDevice(nullptr, sheet.context(), FALSE), 0);
+    EXPECT_EQ(std::memcmp(&sheet.ui().paperProfiles, &before, sizeof before), 0);
+  }
+}
+
+// A window holding the paper combos of the pages and dialogs.
+struct ComboWindow {
+  HWND window = CreateWindowExW(0, u"STATIC", u"", 0, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+  ComboWindow() {
+    for (int id : {kEntryPaperComboInTray, kEntryPaperComboPbCover, kEntryPaperComboFrontCover, kEntryPaperComboBackCover,
+                   kPaperProfileComboInTray, kPaperProfileComboFrontCover, kPaperProfileComboBackCover,
+                   kPaperProfileComboPbCover})
+      CreateWindowExW(0, u"COMBOBOX", u"", WS_CHILD | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 0, 0, 100, 200,
+                      window,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+  }
+  ~ComboWindow() { DestroyWindow(window); }
+  LRESULT Send(int id, UINT message, WPARAM w = 0, LPARAM l = 0) { return SendDlgItemMessageW(window, id, message, w, l); }
+  std::u16string Text(int id, int index) {
+    WCHAR text[200] = {};
+    Send(id, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text));
+    return text;
+  }
+};
+
+TEST_F(PaperLists, EntryPaperCombosOfferTheAvailablePapersAndStoreTheChoice) {
+  Model model(1);
+  Sheet sheet(printer);
+  ComboWindow w;
+  DocDMode& doc = *sheet.block;
+  doc.nDefaultSource = 258;
+  doc.nCoverTray = 14;
+  DeviceStandIn::Answer(kThreeEntries);
+  ASSERT_EQ(RefreshEntryPaperNamesWithBusyWindow(nullptr, sheet.context(), FALSE), 1);
+  EXPECT_EQ(doc.EntryPaperAvailability[0], 0xE0);
+
+  // Paper 2 is no longer available to the document: its combos leave it out.
+  ClearEntryPaperAvailable(&doc, 2);
+  EXPECT_EQ(FillInTrayEntryPaperCombo(w.window, sheet.context()), 4);
+  ASSERT_EQ(w.Send(kEntryPaperComboInTray, CB_GETCOUNT), 3);
+  EXPECT_EQ(w.Text(kEntryPaperComboInTray, 1), u"Office White");
+  EXPECT_EQ(w.Text(kEntryPaperComboInTray, 2), u"Punched");
+
+  w.Send(kEntryPaperComboInTray, CB_SETCURSEL, 2);
+  ASSERT_EQ(StoreInTrayEntryPaper(w.window, sheet.context()), 1);
+  const TrayEntryName& chosen = doc.TrayEntryNameSetInfo_InTaryEntryName;
+  EXPECT_EQ(chosen.nEntryNameIndex, 3);
+  EXPECT_EQ(std::u16string(chosen.szValueEntryName), u"Punched");
+  EXPECT_EQ(chosen.nValueTray, 258);
+  EXPECT_EQ(chosen.nValueMediaType, 257);
+  EXPECT_EQ(chosen.nValueMediaPunch, 1);
+
+  w.Send(kEntryPaperComboInTray, CB_SETCURSEL, 0);
+  SelectInTrayEntryPaper(w.window, sheet.context());
+  EXPECT_EQ(w.Send(kEntryPaperComboInTray, CB_GETCURSEL), 2);
+  // A stale id keeps the combo on its first entry.
+  doc.TrayEntryNameSetInfo_InTaryEntryName.nEntryNameIndex = 2;
+  SelectInTrayEntryPaper(w.window, sheet.context());
+  EXPECT_EQ(w.Send(kEntryPaperComboInTray, CB_GETCURSEL), 0);
+  doc.TrayEntryNameSetInfo_InTaryEntryName.nEntryNameIndex = 3;
+
+  // The first entry clears the choice but keeps its tray; clearing an empty choice answers 0.
+  w.Send(kEntryPaperComboInTray, CB_SETCURSEL, 0);
+  doc.nDefaultSource = 257;
+  ASSERT_EQ(StoreInTrayEntryPaper(w.window, sheet.context()), 1);
+  EXPECT_EQ(chosen.nEntryNameIndex, 0);
+  EXPECT_EQ(chosen.szValueEntryName[0], 0);
+  EXPECT_EQ(chosen.nValueMediaPunch, 0);
+  EXPECT_EQ(chosen.nValueTray, 257);
+  EXPECT_EQ(ClearInTrayEntryPaper(sheet.context()), 0);
+
+  // The covers take their trays from their own fields.
+  FillPbCoverEntryPaperCombo(w.window, sheet.context());
+  w.Send(kEntryPaperComboPbCover, CB_SETCURSEL, 1);
+  ASSERT_EQ(StorePbCoverEntryPaper(w.window, sheet.context()), 1);
+  EXPECT_EQ(doc.TrayEntryNameSetInfo_PBTaryEntryName.nEntryNameIndex, 1);
+  EXPECT_EQ(doc.TrayEntryNameSetInfo_PBTaryEntryName.nValueTray, 14);
+  EXPECT_EQ(ClearPbCoverEntryPaper(sheet.context()), 1);
+  EXPECT_EQ(doc.TrayEntryNameSetInfo_PBTaryEntryName.nValueTray, 14);
+}
+
+TEST_F(PaperLists, StoppedAndPrePunchedPapersAreMarkedPerCombo) {
+  Model model(1);
+  Sheet sheet(printer);
+  std::string answers = kThreeEntries;
+  DeviceStandIn::Answer(answers + "stop 259\n");  // the device library stops the heavy paper
+  ASSERT_EQ(RefreshEntryPaperNamesWithBusyWindow(nullptr, sheet.context(), FALSE), 1);
+  EntryPaperTable& t = sheet.ui().entryPapers;
+  struct Case {
+    int control;
+    DWORD bit;
+    bool stopped[3];
+  } cases[] = {
+      {kEntryPaperComboInTray, kEntryPaperStopInTray, {false, true, false}},
+      {kEntryPaperComboFrontCover, kEntryPaperStopFrontCover, {false, true, false}},
+      {kEntryPaperComboBackCover, kEntryPaperStopBackCover, {false, true, false}},
+      {kEntryPaperComboPbCover, kEntryPaperStopPbCover, {false, true, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    MarkStoppedEntryPapers(&t, 257, c.control, 0);
+    for (int n = 1; n <= 3; ++n) {
+      EXPECT_EQ((t.rows[n].dwStopBits & c.bit) != 0, c.stopped[n - 1]) << n;
+      EXPECT_EQ(t.rows[n].wIcon, kDevicePaperIcon);
+    }
+  }
+  // Each combo keeps its own bit.
+  EXPECT_EQ(t.rows[2].dwStopBits, kEntryPaperStopInTray | kEntryPaperStopFrontCover | kEntryPaperStopBackCover |
+                                      kEntryPaperStopPbCover);
+  EXPECT_EQ(t.rows[3].dwStopBits, kEntryPaperStopPbCover);
+  // The per-page list has a stop word and no pre-punched rule.
+  MarkStoppedEntryPapersForList(&t, 257, 1610, 0);
+  EXPECT_EQ(t.rows[2].dwStopBits, 1u);
+  EXPECT_EQ(t.rows[3].dwStopBits, 0u);
+}
+
+// What the select dialog's OK keeps: a choice whose paper changed on the device is dropped even
+// when its name stayed.
+TEST_F(PaperLists, ChoicesWhosePaperChangedAreDropped) {
+  Model model(1);
+  Sheet sheet(printer);
+  ComboWindow w;
+  DeviceStandIn::Answer(kThreeEntries);
+  ASSERT_EQ(RefreshEntryPaperNamesWithBusyWindow(nullptr, sheet.context(), FALSE), 1);
+  DocDMode& doc = *sheet.block;
+  for (int control : {kEntryPaperComboInTray, kEntryPaperComboFrontCover}) {
+    FillEntryPaperCombo(w.window, sheet.context(), control);
+    w.Send(control, CB_SETCURSEL, control == kEntryPaperComboInTray ? 1 : 3);
+    ASSERT_EQ(ReadEntryPaperComboSelection(w.window, control, EntryPaperSelectionOf(&doc, control)), 1);
+  }
+  std::vector<BYTE> saved(reinterpret_cast<BYTE*>(&doc.TrayEntryNameSetInfo_InTaryEntryName),
+                          reinterpret_cast<BYTE*>(&doc.EntryPaperAvailability));
+  ASSERT_EQ(saved.size(), 1608u);
+
+  std::string answers = kThreeEntries;
+  answers.replace(answers.find("Office White|Plain|W64_74"), 25, "Office White|Plain|W106_176");
+  DeviceStandIn::Answer(answers);
+  ASSERT_EQ(RefreshEntryPaperNamesWithBusyWindow(nullptr, sheet.context(), FALSE), 1);
+  DropUnavailableEntryPaperSelections(sheet.context());
+  DropStaleEntryPaperSelections(saved.data(), &sheet.ui().entryPapers, &doc);
+  EXPECT_EQ(doc.TrayEntryNameSetInfo_InTaryEntryName.nEntryNameIndex, 0);
+  EXPECT_EQ(doc.TrayEntryNameSetInfo_FCTaryEntryName.nEntryNameIndex, 3);
+  EXPECT_EQ(std::u16string(doc.TrayEntryNameSetInfo_FCTaryEntryName.szValueEntryName), u"Punched");
+}
+
+TEST_F(PaperLists, ProfileCombosSelectStoreAndClearTheDocumentsChoices) {
+  Model model(2);
+  Sheet sheet(printer);
+  ComboWindow w;
+  DocDMode& doc = *sheet.block;
+  DeviceStandIn::Answer(
+      "address 192.0.2.17\n"
+      "profile 7|Heavy|Coated1|W106_176|gsm|White|NoHole|A4|210000|297000\n"
+      "profile 8|Light|Plain|W64_74|gsm|White|NoHole|A3|297000|420000\n");
+  ASSERT_EQ(RefreshPaperProfilesFromDevice(nullptr, sheet.context(), FALSE), 1);
+
+  EXPECT_EQ(FillInTrayPaperProfileCombo(w.window, sheet.context()), 3);
+  w.Send(kPaperProfileComboInTray, CB_SETCURSEL, 2);
+  ASSERT_EQ(StoreInTrayPaperProfile(w.window, sheet.context()), 1);
+  EXPECT_EQ(doc.InTrayPPFValue.nPPFIndex, 8);
+  EXPECT_EQ(doc.InTrayPPFValue.szPPFPaperSize_cy, 420000);
+  SelectInTrayPaperProfile(w.window, sheet.context());
+  EXPECT_EQ(w.Send(kPaperProfileComboInTray, CB_GETCURSEL), 2);
+  // The input tray compares names exactly: another case is another profile.
+  doc.InTrayPPFValue.szPPFName[0] = u'l';
+  SelectInTrayPaperProfile(w.window, sheet.context());
+  EXPECT_EQ(w.Send(kPaperProfileComboInTray, CB_GETCURSEL), 0);
+
+  // The covers find their profile by number, names compared without regard to case; a number
+  // whose other fields differ selects the first entry.
+  FillFrontCoverPaperProfileCombo(w.window, sheet.context());
+  w.Send(kPaperProfileComboFrontCover, CB_SETCURSEL, 1);
+  ASSERT_EQ(StoreFrontCoverPaperProfile(w.window, sheet.context()), 1);
+  EXPECT_EQ(doc.FCoverPPFValue.nPPFIndex, 7);
+  doc.FCoverPPFValue.szPPFName[0] = u'h';
+  w.Send(kPaperProfileComboFrontCover, CB_SETCURSEL, 0);
+  SelectFrontCoverPaperProfile(w.window, sheet.context());
+  EXPECT_EQ(w.Send(kPaperProfileComboFrontCover, CB_GETCURSEL), 1);
+  doc.FCoverPPFValue.nPPFType = 257;
+  SelectFrontCoverPaperProfile(w.window, sheet.context());
+  EXPECT_EQ(w.Send(kPaperProfileComboFrontCover, CB_GETCURSEL), 0);
+  EXPECT_EQ(ClearFrontCoverPaperProfile(sheet.context()), 1);
+  EXPECT_EQ(doc.FCoverPPFValue.nPPFIndex, 0);
+  EXPECT_EQ(ClearFrontCoverPaperProfile(sheet.context()), 0);
+
+  // The input tray's Clear puts row 0 over the choice (the Basic page's defaults).
+  EXPECT_EQ(ClearInTrayPaperProfile(sheet.context()), 1);
+  EXPECT_EQ(std::memcmp(&doc.InTrayPPFValue, &sheet.ui().paperProfiles.rows[0].profile, sizeof(PPFValue)), 0);
+  EXPECT_EQ(ClearInTrayPaperProfile(sheet.context()), 0);
+}
+
+TEST_F(PaperLists, ThePerfectBindingCoverListsTheModelsSizesFirst) {
+  Model model(2);
+  List<PBCoverSizeRow> pbSizes{{"PBCover_A4", 1}, {"PBCover_User", 2}};
+  for (auto& r : pbSizes.rows) r.valueCopy = 0;
+  pbSizes.rows[1].valueCopy = kPbCoverUserSizeNumber;
+  lstrcpynW(pbSizes.rows[1].nameAgain, u"User Size", 64);
+  model.record.PBCoverSizeList = pbSizes.data();
+  Sheet sheet(printer);
+  ComboWindow w;
+  DocDMode& doc = *sheet.block;
+  DeviceStandIn::Answer("address 192.0.2.17\nprofile 7|Heavy|Coated1|W106_176|gsm|White|NoHole|A4|210000|297000\n");
+  ASSERT_EQ(RefreshPaperProfilesFromDevice(nullptr, sheet.context(), FALSE), 1);
+  EXPECT_EQ(FillPbCoverPaperProfileCombo(w.window, sheet.context()), 3);
+  EXPECT_EQ(w.Text(kPaperProfileComboPbCover, 0), u"Name of PBCover_A4");
+  EXPECT_EQ(w.Text(kPaperProfileComboPbCover, 2), u"Heavy");
+
+  struct Case {
+    int pick;
+    int16_t number;
+    bool named;
+  } cases[] = {{2, 7, true}, {1, kPbCoverUserSizeNumber, false}, {0, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pick);
+    w.Send(kPaperProfileComboPbCover, CB_SETCURSEL, c.pick);
+    ASSERT_EQ(StorePbCoverPaperProfile(w.window, sheet.context()), 1);
+    EXPECT_EQ(doc.PBCoverPPFValue.nPPFIndex, c.number);
+    EXPECT_EQ(doc.PBCoverPPFValue.szPPFName[0] != 0, c.named);
+  }
+  // The user size is selected back only when a user size is set.
+  doc.PBCoverPPFValue.nPPFIndex = kPbCoverUserSizeNumber;
+  SelectPbCoverPaperProfile(w.window, sheet.context());
+  EXPECT_EQ(w.Send(kPaperProfileComboPbCover, CB_GETCURSEL), 0);
+  doc.sizPB_UserPaperMM_cx = 2000;
+  SelectPbCoverPaperProfile(w.window, sheet.context());
+  EXPECT_EQ(w.Send(kPaperProfileComboPbCover, CB_GETCURSEL), 1);
+}
+
+TEST_F(PaperLists, ToolTipsNameTheColumns) {
+  Model model(1);
+  Sheet sheet(printer);
+  ComboWindow w;
+  DeviceStandIn::Answer(kThreeEntries);
+  ASSERT_EQ(RefreshEntryPaperNamesWithBusyWindow(nullptr, sheet.context(), FALSE), 1);
+  FillInTrayEntryPaperCombo(w.window, sheet.context());
+  HWND combo = GetDlgItem(w.window, kEntryPaperComboInTray);
+  WCHAR text[400];
+  ASSERT_EQ(GetEntryPaperTooltipText(combo, kEntryPaperComboInTray, 2, text, 400), 1);
+  EXPECT_EQ(std::u16string(text), u"Number: 102\nPaper Type: Name of Coated1\nPaper Weight: Name of W106_176\n"
+                                  u"Paper Color: Name of Yellow\nPre-Punched: Name of NoHole");
+  EXPECT_EQ(GetEntryPaperTooltipText(combo, kEntryPaperComboInTray, -1, text, 400), 0);
+  EXPECT_EQ(GetEntryPaperTooltipText(combo, kEntryPaperComboInTray, 9, text, 400), 0);
+}
+
+// The device paper dialogs opened from the template library over a sheet.
+struct PaperDialog {
+  HWND dialog = nullptr;
+  PaperDialog(PageContext* context, DLGPROC proc) {
+    static HMODULE templates = [] {
+      const char* bin = std::getenv("QXV_BIN_DIR");
+      return LoadLibraryW(Utf8ToUtf16(std::string(bin ? bin : ".") + "/QXVLIBWS.so").c_str());
+    }();
+    UseDialogModel(DialogRecord(), nullptr, templates);
+    dialog = CreateDialogParamW(templates, MAKEINTRESOURCEW(3002), nullptr, proc, reinterpret_cast<LPARAM>(context));
+  }
+  ~PaperDialog() {
+    if (dialog) DestroyWindow(dialog);
+  }
+  void Click(int id) { SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+  HWND List() { return GetDlgItem(dialog, 3008); }
+  int Items() { return static_cast<int>(SendMessageW(List(), LVM_GETITEMCOUNT, 0, 0)); }
+  std::u16string Cell(int item, int column) {
+    WCHAR text[400] = {};
+    LVITEMW lv{};
+    lv.iSubItem = column;
+    lv.pszText = text;
+    lv.cchTextMax = 400;
+    SendMessageW(List(), LVM_GETITEMTEXTW, item, reinterpret_cast<LPARAM>(&lv));
+    return text;
+  }
+};
+
+TEST_F(PaperLists, TheSelectDialogRefreshesAndItsCancelPutsTheSheetBack) {
+  Model model(1);
+  Sheet sheet(printer);
+  ComboWindow w;
+  DocDMode& doc = *sheet.block;
+  DeviceStandIn::Answer(kThreeEntries);
+  ASSERT_EQ(RefreshEntryPaperNamesWithBusyWindow(nullptr, sheet.context(), FALSE), 1);
+  for (int control : {kEntryPaperComboInTray, kEntryPaperComboFrontCover}) {
+    FillEntryPaperCombo(w.window, sheet.context(), control);
+    w.Send(control, CB_SETCURSEL, control == kEntryPaperComboInTray ? 1 : 3);
+    ASSERT_EQ(ReadEntryPaperComboSelection(w.window, control, EntryPaperSelectionOf(&doc, control)), 1);
+  }
+  const EntryPaperTable before = sheet.ui().entryPapers;
+  auto docBefore = std::make_unique<DocDMode>(doc);
+
+  std::string changed = kThreeEntries;
+  changed.replace(changed.find("Office White|Plain|W64_74"), 25, "Office White|Plain|W106_176");
+  changed += "entry 104|Fourth|Plain|W64_74|White|NoHole\n";
+  {
+    PaperDialog d(sheet.context(), EntryNameSelectDlgProc);
+    ASSERT_NE(d.dialog, nullptr);
+    ASSERT_EQ(d.Items(), 3);
+    EXPECT_EQ(d.Cell(0, 0), u"101");
+    EXPECT_EQ(d.Cell(0, 1), u"Office White");
+    EXPECT_EQ(d.Cell(0, 3), u"Name of W64_74");
+    EXPECT_EQ(d.Cell(0, 6), u"Name of InTray1, Name of InTray2");
+    EXPECT_EQ(d.Cell(2, 5), u"Name of PrePunched");
+    DeviceStandIn::Answer(changed);
+    d.Click(3146);
+    EXPECT_EQ(d.Items(), 4);
+    EXPECT_EQ(sheet.ui().entryPapers.nCount, 4);
+    d.Click(IDCANCEL);
+  }
+  EXPECT_EQ(std::memcmp(&sheet.ui().entryPapers, &before, sizeof before), 0);
+  EXPECT_EQ(std::memcmp(&doc, docBefore.get(), sizeof doc), 0);
+  {
+    PaperDialog d(sheet.context(), EntryNameSelectDlgProc);
+    d.Click(3146);
+    d.Click(IDOK);
+  }
+  // The weight of the input tray's paper changed on the device: OK dropped that choice.
+  EXPECT_EQ(doc.TrayEntryNameSetInfo_InTaryEntryName.nEntryNameIndex, 0);
+  EXPECT_EQ(doc.TrayEntryNameSetInfo_FCTaryEntryName.nEntryNameIndex, 3);
+  EXPECT_EQ(sheet.ui().entryPapers.nCount, 4);
+  EXPECT_EQ(TestEntryPaperAvailable(&doc, 4), 1);
+}
+
+TEST_F(PaperLists, TheProfileDialogStoresARefreshOnlyOnOk) {
+  Model model(2);
+  Sheet sheet(printer);
+  const std::string one = "address 192.0.2.17\nprofile 7|Heavy|Coated1|W106_176|gsm|White|NoHole|A4|210000|297000\n";
+  DeviceStandIn::Answer(one);
+  ASSERT_EQ(RefreshPaperProfilesFromDevice(nullptr, sheet.context(), FALSE), 1);
+  ASSERT_EQ(SavePaperProfileList(sheet.context()), 1);
+  DeviceStandIn::Answer(one + "profile 8|Custom|Plain|W64_74|gsm|White|NoHole|CustomSize|100000|148000\n");
+  struct Case {
+    int button;
+    int cached;
+  } cases[] = {{IDCANCEL, 1}, {IDOK, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    {
+      PaperDialog d(sheet.context(), UpdatePaperProfileDlgProc);
+      ASSERT_NE(d.dialog, nullptr);
+      EXPECT_FALSE(IsWindowVisible(GetDlgItem(d.dialog, 1016)));
+      EXPECT_EQ(d.Items(), 1);
+      d.Click(3146);
+      ASSERT_EQ(d.Items(), 2);
+      EXPECT_EQ(d.Cell(1, 1), u"Custom");
+      EXPECT_EQ(d.Cell(1, 4), u"Name of Plain");
+      d.Click(c.button);
+    }
+    EXPECT_EQ(sheet.ui().paperProfiles.nCount, c.cached);
+    auto cache = std::make_unique<PaperProfileTable>();
+    EXPECT_EQ(LoadPaperProfileListFor(printer, cache.get()), 1);
+    EXPECT_EQ(cache->nCount, c.cached);
+  }
+}
+
+TEST(EntryPaperAvailability, BitsByIdMostSignificantFirst) {
+  auto doc = std::make_unique<DocDMode>();
+  std::memset(doc.get(), 0, sizeof *doc);
+  struct Case {
+    int id;
+    BOOL set;
+    int byte;
+    BYTE bits;
+  } cases[] = {{1, TRUE, 0, 0x80}, {8, TRUE, 0, 0x01}, {9, TRUE, 1, 0x80}, {256, TRUE, 31, 0x01},
+               {0, FALSE, 0, 0}, {257, FALSE, 0, 0}, {-1, FALSE, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    std::memset(doc->EntryPaperAvailability, 0, 32);
+    EXPECT_EQ(SetEntryPaperAvailable(doc.get(), c.id), c.set);
+    if (c.set) {
+      EXPECT_EQ(doc->EntryPaperAvailability[c.byte], c.bits);
+      EXPECT_EQ(TestEntryPaperAvailable(doc.get(), c.id), 1);
+      EXPECT_TRUE(ClearEntryPaperAvailable(doc.get(), c.id));
+      EXPECT_EQ(TestEntryPaperAvailable(doc.get(), c.id), 0);
+    }
+  }
+  EXPECT_EQ(TestEntryPaperAvailable(doc.get(), 0), 1);
+  EXPECT_EQ(TestEntryPaperAvailable(doc.get(), 257), -1);
+  MarkEntryPapersAvailable(doc.get(), 10, TRUE);
+  EXPECT_EQ(doc->EntryPaperAvailability[0], 0xFF);
+  EXPECT_EQ(doc->EntryPaperAvailability[1], 0xC0);
+}
+
+TEST(PaperProfileFit, UserSizesRoundToTenthsOfAMillimetre) {
+  Model model(2);
+  auto doc = std::make_unique<DocDMode>();
+  std::memset(doc.get(), 0, sizeof *doc);
+  doc->sizOutUserDefPaperMM_cx = 2100;
+  doc->sizOutUserDefPaperMM_cy = 2970;
+  struct Case {
+    int16_t out;
+    int16_t paper;
+    int32_t width;
+    bool fits;
+    bool conflicts;
+  } cases[] = {
+      {256, 256, 210000, true, false},  {256, 256, 210049, true, false}, {256, 256, 210050, false, true},
+      {9, 9, 999999, true, false},      {9, 8, 210000, false, true},     {357, 8, 1, false, false},
+      {358, 8, 1, false, false},        {2359, 8, 1, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.out << " " << c.width);
+    doc->nOutPaperSize = c.out;
+    PPFValue p{};
+    p.nPPFIndex = 4;
+    p.nPPFPaper = c.paper;
+    p.szPPFPaperSize_cx = c.width;
+    p.szPPFPaperSize_cy = 297000;
+    EXPECT_EQ(PaperProfileFitsOutputPaper(doc.get(), &p), c.fits);
+    EXPECT_EQ(PaperProfileConflictsWithOutputPaper(&model.record, doc.get(), &p), c.conflicts);
+    // The marks follow the conflicts in the input tray's combo only.
+    auto table = std::make_unique<PaperProfileTable>();
+    std::memset(table.get(), 0, sizeof *table);
+    table->rows[1].profile = p;
+    table->rows[2].dwMarks = kPaperProfileUnfit;
+    MarkConflictingPaperProfiles(&model.record, doc.get(), table.get(), kPaperProfileComboInTray);
+    EXPECT_EQ(table->rows[1].dwMarks, c.conflicts ? kPaperProfileUnfit : 0u);
+    EXPECT_EQ(table->rows[2].dwMarks, 0u);  // an empty row never conflicts
+    table->rows[2].dwMarks = kPaperProfileUnfit;
+    MarkConflictingPaperProfiles(&model.record, doc.get(), table.get(), kPaperProfileComboFrontCover);
+    EXPECT_EQ(table->rows[2].dwMarks, kPaperProfileUnfit);
+  }
+  // An empty selection never conflicts; nor does anything outside paper-profile mode.
+  doc->nOutPaperSize = 9;
+  PPFValue empty{};
+  empty.nPPFPaper = 8;
+  EXPECT_FALSE(PaperProfileConflictsWithOutputPaper(&model.record, doc.get(), &empty));
+  model.record.EntryPaperType = 1;
+  PPFValue other{};
+  other.nPPFIndex = 3;
+  other.nPPFPaper = 8;
+  EXPECT_FALSE(PaperProfileConflictsWithOutputPaper(&model.record, doc.get(), &other));
+}
+
+TEST(PaperProfileText, CustomSizesInTheUsersUnitThroughTheCheckedFormat) {
+  const OptionDisplayTable* t = FindOptionDisplayTable("PaperProFile_UserPaper");
+  ASSERT_NE(t, nullptr);
+  struct Case {
+    const char* locale;
+    const char16_t* format;
+    int32_t width, length;
+    const char16_t* text;
+  } cases[] = {
+      {"en-GB", u"%s x %s mm", 210000, 297000, u"210 x 297 mm"},
+      {"en-GB", u"%s x %s mm", 210049, 297051, u"210 x 297.1 mm"},
+      {"en-GB", u"%s x %s mm", 182550, 257000, u"182.6 x 257 mm"},
+      {"en-US", u"%s x %s in", 210000, 297000, u"8.268 x 11.693 in"},
+      {"en-US", u"%s x %s in", 254000, 127000, u"10 x 5 in"},
+      // A format that asks for more than two texts, or writes through a pointer, is not used
+      // as a format: it shows as it stands, and nothing reads past the two sizes.
+      {"en-GB", u"%s x %s %s mm", 210000, 297000, u"%s x %s %s mm"},
+      {"en-GB", u"%n%s", 210000, 297000, u"%n%s"},
+      // Without a format in the data file the two sizes show plainly.
+      {"en-GB", u"", 210000, 297000, u"210 x 297"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.locale << " " << Utf16ToUtf8(c.format));
+    setenv("QXV_LOCALE", c.locale, 1);
+    lstrcpynW(OptionRowName(OptionTableRow(*t, std::strcmp(c.locale, "en-US") == 0 ? 1 : 0)), c.format,
+              OPTION_NAME_CHARS);
+    WCHAR text[48];
+    FormatPaperProfileSize(c.width, c.length, text, 48);
+    EXPECT_EQ(std::u16string(text), c.text);
+  }
+  unsetenv("QXV_LOCALE");
+  RestoreOptionTable("PaperProFile_UserPaper");
+}
+
+}  // namespace
