@@ -10,3 +10,7 @@ INT_PTR CALLBACK EntryNameSelectDlgProc(HWND dialog, UINT message, WPARAM wParam
 // The paper-profile list with its refresh; OK stores the list in the cache, Cancel reads the
 // cached list back.
 INT_PTR CALLBACK UpdatePaperProfileDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The device's custom-size profiles offered as device papers of the sheet's custom paper list;
+// OK adds or updates the chosen ones (asking about names already listed or taken by a form)
+// and stores the profiles in the cache, Cancel reads the cached profiles back.
+INT_PTR CALLBACK DeviceCustomPaperDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

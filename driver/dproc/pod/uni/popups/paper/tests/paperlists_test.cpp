@@ -13,18 +13,22 @@
 #include <vector>
 
 #include "commctrl.h"
+#include "custompaperdata.h"
 #include "ddprocbind.h"
 #include "devicelistdialogs.h"
 #include "dialogmodel.h"
 #include "entrypapers.h"
+#include "messagetables.h"
 #include "optiondisplay.h"
 #include "paperprofiles.h"
 #include "qxvroot.h"
 #include "qxvtestprinter.h"
 #include "qxvtesttool.h"
+#include "qxvui.h"
 #include "sheetcorerecords.h"
 #include "sheetdata.h"
 #include "userregistry.h"
+#include "winmem.h"
 #include "winreg.h"
 #include "wstr.h"
 
@@ -709,6 +713,92 @@ TEST_F(PaperLists, TheProfileDialogStoresARefreshOnlyOnOk) {
     EXPECT_EQ(LoadPaperProfileListFor(printer, cache.get()), 1);
     EXPECT_EQ(cache->nCount, c.cached);
   }
+}
+
+void SetMessage(int n, const std::u16string& text) {
+  if (!GetMessageStrTable()) AllocateMessageTables();
+  auto* base = static_cast<LPWSTR>(GlobalLock(GetMessageStrTable()));
+  ASSERT_NE(base, nullptr);
+  lstrcpynW(base + n * MESSAGE_TABLE_STRIDE, text.c_str(), MESSAGE_TABLE_STRIDE);
+  GlobalUnlock(GetMessageStrTable());
+}
+
+CustomPaperEntry Paper(const char16_t* name, LONG width, LONG length, WORD id) {
+  CustomPaperEntry e{};
+  lstrcpynW(e.name, name, 68);
+  e.width = e.areaRight = width;
+  e.length = e.areaBottom = length;
+  e.paperId = id;
+  return e;
+}
+
+TEST_F(PaperLists, CustomSizeProfilesBecomeDevicePapers) {
+  Model model(2);
+  model.record.UserPaperMarginLeft = 40;
+  model.record.UserPaperMarginTop = 30;
+  model.record.UserPaperMarginRight = 20;
+  model.record.UserPaperMarginBottom = 10;
+  Sheet sheet(printer);
+  auto* list = reinterpret_cast<CustomPaperData*>(sheet.ui().customPaperData);
+  list->userCount = 1;
+  list->deviceCount = 2;
+  list->entries[0] = Paper(u"Office", 100000, 100000, 512);
+  list->entries[1] = Paper(u"[9] Old", 120000, 180000, 521);
+  list->entries[2] = Paper(u"[2] Registered", 150000, 200000, 523);
+  DeviceStandIn::Answer(
+      "address 192.0.2.17\n"
+      "profile 9|Old|Plain|W64_74|gsm|White|NoHole|CustomSize|125000|185000\n"
+      "profile 4|A4 Plain|Plain|W64_74|gsm|White|NoHole|A4|210000|297000\n"
+      "profile 2|Registered|Plain|W64_74|gsm|White|NoHole|CustomSize|150000|200000\n"
+      "profile 5|A very long profile name beyond the limit|Plain|W64_74|gsm|White|NoHole|CustomSize|90000|140000\n");
+  ASSERT_EQ(RefreshPaperProfilesFromDevice(nullptr, sheet.context(), FALSE), 1);
+  SetMessage(8, u"Paper");
+  SetMessage(449, u"%s is registered already. Replace it?");
+
+  struct Case {
+    int answer;  // to "the name is listed already"
+    LONG oldWidth;
+  } cases[] = {{IDNO, 120000}, {IDYES, 125000}};
+  const CustomPaperData before = *list;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    *list = before;
+    qxvui::Script script;
+    script.AnswerMessageBox(c.answer, u"[9] Old");
+    qxvui::ScopedScript running(script);
+    PaperDialog d(sheet.context(), DeviceCustomPaperDlgProc);
+    ASSERT_NE(d.dialog, nullptr);
+    // Only custom sizes are offered; one already registered with its size starts unselected.
+    ASSERT_EQ(d.Items(), 3);
+    EXPECT_EQ(d.Cell(0, 1), u"Old");
+    EXPECT_EQ(SendMessageW(d.List(), LVM_GETITEMSTATE, 0, LVIS_SELECTED), LVIS_SELECTED);
+    EXPECT_EQ(SendMessageW(d.List(), LVM_GETITEMSTATE, 1, LVIS_SELECTED), 0);
+    EXPECT_EQ(SendMessageW(d.List(), LVM_GETITEMSTATE, 2, LVIS_SELECTED), LVIS_SELECTED);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d.dialog, IDOK)));
+    d.Click(IDOK);
+    EXPECT_TRUE(script.Finished());
+
+    // The user paper stays first; device papers follow by their bracketed numbers; the new one
+    // takes the lowest free id, the model's margins and a name cut to 31 characters.
+    ASSERT_EQ(list->userCount, 1);
+    ASSERT_EQ(list->deviceCount, 3);
+    EXPECT_EQ(std::u16string(list->entries[0].name), u"Office");
+    EXPECT_EQ(std::u16string(list->entries[1].name), u"[2] Registered");
+    EXPECT_EQ(std::u16string(list->entries[2].name), u"[5] A very long profile name be");
+    EXPECT_EQ(std::u16string(list->entries[3].name), u"[9] Old");
+    EXPECT_EQ(list->entries[3].width, c.oldWidth);
+    const CustomPaperEntry& added = list->entries[2];
+    EXPECT_EQ(added.paperId, 522);
+    EXPECT_EQ(added.width, 90000);
+    EXPECT_EQ(added.areaLeft, 4000);
+    EXPECT_EQ(added.areaTop, 3000);
+    EXPECT_EQ(added.areaRight, 88000);
+    EXPECT_EQ(added.areaBottom, 139000);
+  }
+  // OK stored the refreshed profiles.
+  auto cache = std::make_unique<PaperProfileTable>();
+  EXPECT_EQ(LoadPaperProfileListFor(printer, cache.get()), 1);
+  EXPECT_EQ(cache->nCount, 4);
 }
 
 TEST(EntryPaperAvailability, BitsByIdMostSignificantFirst) {
