@@ -21,6 +21,7 @@
 #include "messagetables.h"
 #include "optiondisplay.h"
 #include "paperprofiles.h"
+#include "printerconnection.h"
 #include "qxvroot.h"
 #include "qxvtestprinter.h"
 #include "qxvtesttool.h"
@@ -799,6 +800,79 @@ TEST_F(PaperLists, CustomSizeProfilesBecomeDevicePapers) {
   auto cache = std::make_unique<PaperProfileTable>();
   EXPECT_EQ(LoadPaperProfileListFor(printer, cache.get()), 1);
   EXPECT_EQ(cache->nCount, 4);
+}
+
+// The first page of a document sheet: an empty cache asks the device and keeps its answer; the
+// sheet's document gets the ids of the papers it may choose.
+TEST_F(PaperLists, TheFirstPageFillsAnEmptyCacheFromTheDevice) {
+  Model model(1);
+  Sheet sheet(printer);
+  DeviceStandIn::Answer(kThreeEntries);
+  RefreshSheetEntryPaperNames(nullptr, sheet.context());
+  EXPECT_EQ(sheet.ui().entryPapers.nCount, 3);
+  EXPECT_EQ(sheet.ui().pageStart.nEntryPaperNames, 3);
+  EXPECT_EQ(sheet.block->EntryPaperAvailability[0], 0xE0);
+  EXPECT_EQ(Value(kEntryPaperNameListValue).size(), 94580u);
+
+  // A cached list is used as it is: the device is not asked again.
+  Sheet next(printer);
+  DeviceStandIn::Answer("address 192.0.2.17\nunreachable\n");
+  RefreshSheetEntryPaperNames(nullptr, next.context());
+  EXPECT_EQ(next.ui().entryPapers.nCount, 3);
+
+  // Profiles: an unreachable device leaves an empty list, which is stored.
+  Model profiles(2);
+  Sheet third(printer);
+  RefreshSheetPaperProfiles(nullptr, third.context());
+  EXPECT_EQ(third.ui().paperProfiles.nCount, 0);
+  EXPECT_EQ(Value(kPaperProfileListValue).size(), 100204u);
+  DeviceStandIn::Answer("address 192.0.2.17\nprofile 7|Heavy|Coated1|W106_176|gsm|White|NoHole|A4|210000|297000\n");
+  Sheet fourth(printer);
+  RefreshSheetPaperProfiles(nullptr, fourth.context());
+  EXPECT_EQ(fourth.ui().paperProfiles.nCount, 1);
+}
+
+TEST_F(PaperLists, HowThePrinterIsReached) {
+  auto dev = std::make_unique<DevOption>();
+  std::memset(dev.get(), 0, sizeof *dev);
+  HMODULE withoutExport = LoadLibraryW(Utf8ToUtf16(std::string(std::getenv("QXV_BIN_DIR")) + "/QXVLIBWS.so").c_str());
+  ASSERT_NE(withoutExport, nullptr);
+  struct Case {
+    const char* answers;
+    HMODULE module;
+    const char16_t* printer;
+    bool withDev;
+    int result;
+    const char* address;
+  } cases[] = {
+      {"address 192.0.2.17\n", GetDDProcInst(), kPrinter, true, kConnectionFound, "192.0.2.17"},
+      {"address 192.0.2.17\n", nullptr, kPrinter, true, kConnectionMissingArgument, ""},
+      {"address 192.0.2.17\n", GetDDProcInst(), kPrinter, false, kConnectionMissingArgument, ""},
+      {"address 192.0.2.17\n", withoutExport, kPrinter, true, kConnectionNoAddressExport, ""},
+      {"address 192.0.2.17\n", GetDDProcInst(), u"No Such Printer", true, kConnectionCannotOpen, ""},
+      {"", GetDDProcInst(), kPrinter, true, kConnectionNone, ""},
+      {"address 2001:db8::1234:5678:9abc:def0:1234:5678:9abc:def0:1234:5678:9abc:def0:ffff\n", GetDDProcInst(),
+       kPrinter, true, kConnectionNone, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.answers << " " << c.result);
+    DeviceStandIn::Answer(c.answers);
+    int usb = 7;
+    CHAR address[64] = {};
+    EXPECT_EQ(QueryPrinterConnection(FALSE, c.module, c.printer, c.withDev ? dev.get() : nullptr, &usb, address, 64),
+              c.result);
+    EXPECT_STREQ(address, c.address);
+    if (c.result == kConnectionFound) {
+      EXPECT_EQ(usb, 0);
+    }
+  }
+  // The address is cut to the caller's room.
+  DeviceStandIn::Answer("address 192.0.2.17\n");
+  CHAR small[8] = {};
+  int usb = 0;
+  EXPECT_EQ(QueryPrinterConnection(FALSE, GetDDProcInst(), kPrinter, dev.get(), &usb, small, 8), kConnectionFound);
+  EXPECT_STREQ(small, "192.0.2");
+  FreeLibrary(withoutExport);
 }
 
 TEST(EntryPaperAvailability, BitsByIdMostSignificantFirst) {
