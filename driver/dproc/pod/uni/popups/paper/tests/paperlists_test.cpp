@@ -20,6 +20,7 @@
 #include "entrypapers.h"
 #include "messagetables.h"
 #include "optiondisplay.h"
+#include "offsetsetting.h"
 #include "paperprofiles.h"
 #include "printerconnection.h"
 #include "qxvroot.h"
@@ -619,6 +620,7 @@ struct PaperDialog {
     }();
     UseDialogModel(DialogRecord(), nullptr, templates);
     dialog = CreateDialogParamW(templates, MAKEINTRESOURCEW(3002), nullptr, proc, reinterpret_cast<LPARAM>(context));
+    if (dialog) ShowWindow(dialog, SW_SHOW);  // EndDialog hides it again
   }
   ~PaperDialog() {
     if (dialog) DestroyWindow(dialog);
@@ -873,6 +875,116 @@ TEST_F(PaperLists, HowThePrinterIsReached) {
   EXPECT_EQ(QueryPrinterConnection(FALSE, GetDDProcInst(), kPrinter, dev.get(), &usb, small, 8), kConnectionFound);
   EXPECT_STREQ(small, "192.0.2");
   FreeLibrary(withoutExport);
+}
+
+// The offset dialog run as the Basic page runs it, over a document whose collation chooses
+// the active group; the script works it as a user would.
+INT_PTR RunOffsetDialog(PageContext* context) {
+  static HMODULE templates = [] {
+    const char* bin = std::getenv("QXV_BIN_DIR");
+    return LoadLibraryW(Utf8ToUtf16(std::string(bin ? bin : ".") + "/QXVLIBWS.so").c_str());
+  }();
+  UseDialogModel(DialogRecord(), nullptr, templates);
+  return DialogBoxParamW(templates, MAKEINTRESOURCEW(217), nullptr, OffsetSettingDlgProc,
+                         reinterpret_cast<LPARAM>(context));
+}
+
+std::u16string TextOf(HWND dialog, int id) {
+  WCHAR t[64] = {};
+  GetDlgItemTextW(dialog, id, t, 64);
+  return t;
+}
+
+class OffsetSetting : public testing::Test {
+ protected:
+  void SetUp() override {
+    DocDMode& doc = *sheet.block;
+    doc.nCopies = 3;
+    doc.bCollate = 1;
+    doc.bOffset_SortOn = 1;
+    doc.Offset_SortOnCopies = 1;
+    doc.Offset_SortOnSheets = 1;
+    doc.Offset_SortOffSheets = 1;
+    doc.bOffset_SortOffCopiesRelay = 0;
+    SetMessage(1, u"Printer settings");
+    SetMessage(2, u"The value is out of range.");
+    SetMessage(51, u"Enter a number of copies from %d to %d.");
+    SetMessage(52, u"Enter a number of sheets from %d to %d.");
+  }
+  Model model{1};
+  Sheet sheet{nullptr};
+};
+
+TEST_F(OffsetSetting, TypedFiguresAreCutAtTheFirstOtherCharacter) {
+  qxvui::Script script;
+  std::u16string shown;
+  int storedWhileOpen = 0;
+  // Pasted text: the edit takes it whole, the dialog cuts it.
+  script.WhenDialog(217).Do([](HWND d) { SetDlgItemTextW(d, 3234, u"12a5"); }).Do([&](HWND d) {
+    shown = TextOf(d, 3234);
+    storedWhileOpen = sheet.block->Offset_SortOnCopies;
+  }).Ok();
+  qxvui::ScopedScript running(script);
+  EXPECT_EQ(RunOffsetDialog(sheet.context()), IDOK);
+  EXPECT_EQ(shown, u"12");
+  EXPECT_EQ(storedWhileOpen, 12);
+  EXPECT_EQ(sheet.block->Offset_SortOnCopies, 12);
+}
+
+TEST_F(OffsetSetting, OkChecksOnlyTheActiveEdit) {
+  struct Case {
+    uint8_t collate, sortOn;
+    int emptied;
+    const char16_t* limits;  // named by the message, or null when OK closes at once
+  } cases[] = {
+      {1, 1, 3234, u"from 1 to 9999"},
+      {1, 1, 3237, nullptr},
+      {1, 2, 3237, u"from 1 to 65535"},
+      {0, 1, 3240, u"from 1 to 65535"},
+      {0, 2, 3234, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.collate) << " " << int(c.sortOn) << " " << c.emptied);
+    sheet.block->bCollate = c.collate;
+    sheet.block->bOffset_SortOn = c.sortOn;
+    qxvui::Script script;
+    if (c.limits) script.AnswerMessageBox(IDOK, c.limits);
+    // A dialog that stays open after the first OK is closed by Cancel.
+    const int emptied = c.emptied;
+    auto& steps = script.WhenDialog(217).Do([emptied](HWND d) { SetDlgItemTextW(d, emptied, u""); }).Ok();
+    if (c.limits) steps.Cancel();
+    qxvui::ScopedScript running(script);
+    EXPECT_EQ(RunOffsetDialog(sheet.context()), c.limits ? IDCANCEL : IDOK);
+    EXPECT_TRUE(script.Finished());
+  }
+}
+
+TEST_F(OffsetSetting, TheRelayTakesTheCopiesAndTheGroupsFollowCollation) {
+  sheet.block->bCollate = 0;
+  sheet.block->bOffset_SortOn = 2;
+  qxvui::Script script;
+  std::vector<std::string> seen;
+  auto look = [&](const char* when) {
+    return [&, when](HWND d) {
+      std::string line = when;
+      for (int id : {3233, 3234, 3236, 3237, 3239, 3240, 3242})
+        line += " " + std::to_string(id) + (IsWindowEnabled(GetDlgItem(d, id)) ? "+" : "-");
+      line += " sheets=" + Utf16ToUtf8(TextOf(d, 3240));
+      seen.push_back(line);
+    };
+  };
+  script.WhenDialog(217).Do(look("open")).Check(3242, BST_CHECKED).Do(look("relay")).Check(3242, BST_UNCHECKED)
+      .Do(look("no relay")).Cancel();
+  qxvui::ScopedScript running(script);
+  EXPECT_EQ(RunOffsetDialog(sheet.context()), IDCANCEL);
+  ASSERT_EQ(seen.size(), 3u);
+  // With collation off the whole collation group is disabled, whatever the choice there.
+  EXPECT_EQ(seen[0], "open 3233- 3234- 3236- 3237- 3239- 3240+ 3242+ sheets=1");
+  EXPECT_EQ(seen[1], "relay 3233- 3234- 3236- 3237- 3239- 3240- 3242+ sheets=3");
+  EXPECT_EQ(seen[2], "no relay 3233- 3234- 3236- 3237- 3239- 3240+ 3242+ sheets=3");
+  // Cancel puts the document back as it was when the dialog opened.
+  EXPECT_EQ(sheet.block->bOffset_SortOffCopiesRelay, 0);
+  EXPECT_EQ(sheet.block->Offset_SortOffSheets, 1);
 }
 
 TEST(EntryPaperAvailability, BitsByIdMostSignificantFirst) {
