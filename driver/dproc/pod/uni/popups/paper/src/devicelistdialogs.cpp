@@ -211,7 +211,7 @@ LPCWSTR ProfileCell(int r, int c, void* data) {
   return texts[c];
 }
 
-void FillProfileList(HWND dialog, const PageContext* context, BOOL measure) {
+void FillProfileList(HWND dialog, const PageContext* context, BOOL withColumns, BOOL measure) {
   SheetUiState* ui = GetSheetUiState(context);
   HWND list = GetDlgItem(dialog, kListId);
   if (!ui || !list) return;
@@ -229,7 +229,6 @@ void FillProfileList(HWND dialog, const PageContext* context, BOOL measure) {
     const int total = MeasureDeviceListColumns(list, columns, kProfileColumns, count, ProfileCell, &cells, FALSE);
     WidenDeviceListDialog(dialog, total, kProfileColumns, kProfileDialogMaxWidth, FALSE);
   }
-  const BOOL withColumns = SendMessageW(reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)), HDM_GETITEMCOUNT, 0, 0) <= 0;
   PrepareDeviceList(list, columns, kProfileColumns, withColumns);
   for (int r = 0; r < count; ++r) {
     WCHAR copies[kProfileColumns][64];
@@ -244,14 +243,14 @@ void FillProfileList(HWND dialog, const PageContext* context, BOOL measure) {
 
 void UpdateProfileFill(HWND dialog, PageContext* context) {
   if (HWND hint = GetDlgItem(dialog, kHintTextId)) ShowWindow(hint, SW_HIDE);
-  FillProfileList(dialog, context, TRUE);
+  FillProfileList(dialog, context, TRUE, TRUE);
 }
 
 BOOL UpdateProfileCommand(HWND dialog, PageContext* context, WPARAM wParam, LPARAM) {
   if (HIWORD(wParam) != BN_CLICKED) return FALSE;
   switch (LOWORD(wParam)) {
     case kRefreshId:
-      if (RefreshPaperProfilesFromDevice(dialog, context, TRUE)) FillProfileList(dialog, context, FALSE);
+      if (RefreshPaperProfilesFromDevice(dialog, context, TRUE)) FillProfileList(dialog, context, FALSE, FALSE);
       return TRUE;
     case IDOK:
       SavePaperProfileList(context);
