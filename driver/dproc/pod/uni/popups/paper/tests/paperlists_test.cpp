@@ -25,8 +25,10 @@
 #include "printerconnection.h"
 #include "qxvroot.h"
 #include "qxvtestprinter.h"
+#include "qxvtestroot.h"
 #include "qxvtesttool.h"
 #include "qxvui.h"
+#include "qxvuiprinter.h"
 #include "sheetcorerecords.h"
 #include "sheetdata.h"
 #include "userregistry.h"
@@ -985,6 +987,32 @@ TEST_F(OffsetSetting, TheRelayTakesTheCopiesAndTheGroupsFollowCollation) {
   // Cancel puts the document back as it was when the dialog opened.
   EXPECT_EQ(sheet.block->bOffset_SortOffCopiesRelay, 0);
   EXPECT_EQ(sheet.block->Offset_SortOffSheets, 1);
+}
+
+// The offset dialog of a printer of the shipped model, opened through its launcher as the Basic
+// page opens it: what it stores is read back from the document, and its picture is written.
+TEST(OffsetSettingShipped, TheDialogStoresWhatTheUserSets) {
+  InstallUiPrinter("Offset Demo");
+  struct Case {
+    const char* steps;
+    std::vector<std::string> says;
+  } cases[] = {
+      // The model's documents print uncollated: the sheets edit is the one in use.
+      {"  type 3240 25\n  ok\n", {"dialog 217 \"Offset\"\n", "result IDOK\n", "Offset_SortOffSheets: 1 -> 25\n"}},
+      {"  check 3242 1\n  ok\n", {"result IDOK\n", "bOffset_SortOffCopiesRelay: 0 -> 1\n"}},
+      // The collation group stays closed to the user.
+      {"  click 3236\n  cancel\n", {"click on a disabled control 3236", "result IDCANCEL\n"}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.steps);
+    const std::string dir = QxvRootDir() + "/offset-png-" + std::to_string(n);
+    const std::string script = WriteRootFile("offset-" + std::to_string(n++) + ".txt", std::string("dialog 217\n") + c.steps);
+    ToolRun r = RunTool("qxvui", "dialog --printer 'Offset Demo' --id 217 --script '" + script + "' --png '" + dir + "'");
+    EXPECT_EQ(r.code, 0) << r.out;
+    for (const std::string& line : c.says) EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    EXPECT_GT(fs::file_size(dir + "/dialog-217.png"), 1000u);
+  }
 }
 
 TEST(EntryPaperAvailability, BitsByIdMostSignificantFirst) {
