@@ -992,6 +992,7 @@ TEST_F(OffsetSetting, TheRelayTakesTheCopiesAndTheGroupsFollowCollation) {
 // The offset dialog of a printer of the shipped model, opened through its launcher as the Basic
 // page opens it: what it stores is read back from the document, and its picture is written.
 TEST(OffsetSettingShipped, TheDialogStoresWhatTheUserSets) {
+  RunTool("qxvadmin", "remove-printer 'Offset Demo'");  // left by an earlier run of the suite
   InstallUiPrinter("Offset Demo");
   struct Case {
     const char* steps;
