@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "devicepapertables.h"
 #include "privatedevmode.h"
 #include "windows.h"
 
@@ -185,6 +186,8 @@ struct SheetUiState {
   PageStartMarks pageStart;
   SheetViewState view;
   int32_t bPageValidating;    // set while a page stores its controls at PSN_KILLACTIVE
+  EntryPaperTable entryPapers;      // the device's entry papers as the sheet holds them
+  PaperProfileTable paperProfiles;  // the device's paper profiles as the sheet holds them
   BYTE reserved[1];           // the pages' working area (sized below)
 };
 constexpr size_t kSheetUiStateNamedBytes = offsetof(SheetUiState, reserved);

@@ -11,9 +11,12 @@
 #include "ddprocbind.h"
 #include "deviceoptions.h"
 #include "dlgutils.h"
+#include "entrypapers.h"
 #include "featuretablewalkitems.h"
 #include "pagecontext.h"
+#include "paperprofiles.h"
 #include "publicmerge.h"
+#include "sheetdata.h"
 #include "sheetpaperlist.h"
 #include "userregistry.h"
 #include "walkhost.h"
@@ -98,7 +101,17 @@ class PageContextSheet : public WalkSheet {
     SheetUiState* ui = GetSheetUiState(context_);
     return ui && ui->bDefaultMediaTypeDlgOpen;
   }
-  BOOL PaperProfileConflictsWithOutputPaper() override { return FALSE; }
+  BOOL PaperProfileConflictsWithOutputPaper() override {
+    DocDMode* doc = Doc();
+    return doc && ::PaperProfileConflictsWithOutputPaper(GetFeatureRecord(), doc, &doc->InTrayPPFValue);
+  }
+  BOOL FindEntryPaper(LONG index, SHORT* mediaWeight) override {
+    SheetUiState* ui = GetSheetUiState(context_);
+    const DeviceEntryPaper* row = ui ? FindEntryPaperEntry(&ui->entryPapers, index) : nullptr;
+    if (!row) return FALSE;
+    if (mediaWeight) *mediaWeight = row->nMediaWeight;
+    return TRUE;
+  }
   LONG EffectiveBindingEdge() override {
     DocDMode* doc = Doc();
     return doc ? GetEffectiveBindingEdge(GetFeatureRecord(), doc->nOrientation, doc) : 0;

@@ -5,9 +5,12 @@
 
 #include "attach.h"
 #include "deviceoptions.h"
+#include "dialogmodel.h"
+#include "entrypapers.h"
 #include "featurerecord.h"
 #include "messageboxes.h"
 #include "pageadjusters.h"
+#include "paperprofiles.h"
 #include "prsht.h"
 #include "uicipher.h"
 #include "userregistry.h"
@@ -16,10 +19,19 @@
 
 namespace {
 
-// The library's own services: those it holds today. The user-setting dialog, the easy-set
-// change mark and the entry-paper and paper-profile caches are not part of it yet.
+BOOL ModelUsesEntryPaperNames() { return IsEntryPaperNameMode(DialogRecord()); }
+BOOL ModelUsesPaperProfiles() { return IsPaperProfileMode(DialogRecord()); }
+
+// The library's own services: those it holds today. The user-setting dialog and the easy-set
+// change mark are not part of it yet.
 const PageStartOperations kOwnOperations = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, CheckFBPostCardStatus,
+    nullptr,
+    nullptr,
+    ModelUsesEntryPaperNames,
+    RefreshSheetEntryPaperNames,
+    ModelUsesPaperProfiles,
+    RefreshSheetPaperProfiles,
+    CheckFBPostCardStatus,
 };
 const PageStartOperations* g_operations = &kOwnOperations;
 

@@ -11,9 +11,11 @@
 #include "attach.h"
 #include "deviceoptions.h"
 #include "driverdatafile.h"
+#include "entrypapers.h"
 #include "featurerecord.h"
 #include "messagetables.h"
 #include "pagestart.h"
+#include "paperprofiles.h"
 #include "qxvui.h"
 #include "sheetcorerecords.h"
 #include "uicipher.h"
@@ -319,8 +321,8 @@ TEST_F(PageStartTest, WithoutTheUserSettingDialogTheCheckStillSetsItsMark) {
   SetPassword("");
   SetPageStartOperations(nullptr);
   EXPECT_EQ(GetPageStartOperations().runUserSettingDialog, nullptr);
-  EXPECT_EQ(GetPageStartOperations().refreshEntryPaperNames, nullptr);
-  EXPECT_EQ(GetPageStartOperations().refreshPaperProfiles, nullptr);
+  EXPECT_EQ(GetPageStartOperations().refreshEntryPaperNames, &RefreshSheetEntryPaperNames);
+  EXPECT_EQ(GetPageStartOperations().refreshPaperProfiles, &RefreshSheetPaperProfiles);
   EXPECT_EQ(GetPageStartOperations().markEasySetChanged, nullptr);
   EXPECT_NE(GetPageStartOperations().askPostCardStatus, nullptr);
   record->FullBleed_PostCard = 0;
