@@ -16,6 +16,7 @@
 #include "infoicons.h"
 #include "modules.h"
 #include "mytabservices.h"
+#include "previewpane.h"
 #include "pagestart.h"
 #include "prsht.h"
 #include "qxvlibws_ids.h"
@@ -168,6 +169,13 @@ INT_PTR Notify(const PageDescriptor& page, HWND window, PageContext* context, co
 
 BOOL DrawItem(const PageDescriptor& page, HWND window, PageContext* context, const DRAWITEMSTRUCT* item) {
   if (page.drawItem && page.drawItem(window, context, item)) return TRUE;
+  if (item->CtlID && static_cast<int>(item->CtlID) == GetViewControlForPage(page.pageId)) {
+    // Document pages draw the snapshot while one of their pop-ups runs; printer pages never.
+    const bool printerPage = page.kind == PageKind::DeviceOption || page.kind == PageKind::Settings;
+    const DWORD source = !printerPage && IsPopupActive(context) ? kPreviewFromSnapshot : 0;
+    PaintPreviewPane(page.pageId, window, item->hDC, &item->rcItem, context, source);
+    return TRUE;
+  }
   if (item->CtlID == IDC_HINT_IMAGE) {
     DrawHintIcon(item);
     return TRUE;
