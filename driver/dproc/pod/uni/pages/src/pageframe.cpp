@@ -92,6 +92,9 @@ BOOL RunHook(PageHook hook, const PageDescriptor& page, HWND window, UINT messag
 }
 
 void DrawHintIcon(const DRAWITEMSTRUCT* item) {
+  // Without a hint the icon's control is moved out of the way at no size: nothing to draw (the
+  // icon centred on an empty rectangle would land on the page's corner).
+  if (item->rcItem.right <= item->rcItem.left || item->rcItem.bottom <= item->rcItem.top) return;
   HINSTANCE images = GetImgResInst();
   HBITMAP image = images ? LoadBitmapW(images, MAKEINTRESOURCEW(410)) : nullptr;
   HBITMAP mask = images ? LoadBitmapW(images, MAKEINTRESOURCEW(411)) : nullptr;
