@@ -209,6 +209,7 @@ struct SheetUiState {
   int32_t bPostCardCheckRunning;
   int32_t nPostCardStatusEntry;  // the "ToolChipStr" entry of the post-card status (0 none)
   void* pEasySetStore;
+  HWND hEasySetApplyPage;     // the first page that handled an apply: it saves the presets' order
   void* pFormList;            // the sheet's overlay form list
   int32_t bHeaderFooterValid; // the device's header/footer settings were read for this sheet
   int32_t bNoDeviceHeaderFooter;  // the device holds no header/footer setting

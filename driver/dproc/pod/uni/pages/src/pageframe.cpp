@@ -11,6 +11,7 @@
 #include "dialogmodel.h"
 #include "dlgcontrols.h"
 #include "dlgsystem.h"
+#include "easysetgroup.h"
 #include "doconstraints.h"
 #include "droplisttips.h"
 #include "infoicons.h"
@@ -56,7 +57,7 @@ constexpr ChainRow kChains[] = {
     {PageKind::Settings, {H::AutoApply, H::DeviceLibrary}, 2},
 };
 
-EasySetGroupHook g_easySetHook = nullptr;
+EasySetGroupHook g_easySetHook = EasySetGroupProc;
 
 typedef LRESULT (*DDProcDlgProcFn)(LONG, HWND, UINT, WPARAM, LPARAM, BOOL*);
 
@@ -274,14 +275,6 @@ INT_PTR RunPagePopup(HWND window, PageContext* context, INT_PTR (*launcher)(HWND
 
 void ShowControlHelp(HWND control, UINT command, const HelpContextRow* help) {
   ShowDriverHelp(control, command, reinterpret_cast<ULONG_PTR>(help));
-}
-
-void MarkEasySetChanged(HWND window, DocDMode* block) {
-  const PageContext* context = GetPagePropSheetPage(window);
-  SheetUiState* ui = GetSheetUiState(context);
-  if (!block || !ui || !ui->pEasySetStore) return;
-  block->CurrentEasySetKind = 3;
-  std::memset(block->CurrentEasySetName, 0, sizeof block->CurrentEasySetName);
 }
 
 INT_PTR RunPageProcedure(const PageDescriptor& page, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

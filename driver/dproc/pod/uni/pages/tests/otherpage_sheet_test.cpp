@@ -178,7 +178,7 @@ TEST(OtherPageSheet, ThePaneFollowsTheDevmodeAndAReadOnlySheetIsLocked) {
 
   ToolRun locked = RunTool("qxvui", "sheet --printer 'QXV Demo' --read-only --script " +
                                         WriteRootFile("locked.txt", "sheet\n  page 206\n  state 2261\n  state 1218\n"
-                                                                    "  state 1865\n  press ok\n"));
+                                                                    "  state 1865\n  state 1132\n  press ok\n"));
   EXPECT_EQ(locked.code, 0) << locked.out;
   EXPECT_TRUE(Has(locked.out, "control 2261 Button")) << locked.out;
   for (const char* id : {"2261", "1218"}) {
@@ -187,6 +187,8 @@ TEST(OtherPageSheet, ThePaneFollowsTheDevmodeAndAReadOnlySheetIsLocked) {
     const std::string line = locked.out.substr(at, locked.out.find('\n', at) - at);
     EXPECT_TRUE(Has(line, "disabled")) << line;
   }
+  // The easy-set group lists the printer's presets (none here) and stands on "Untitled".
+  EXPECT_TRUE(Has(locked.out, "control 1132 ComboBox \"Untitled\" items 1 selected 0")) << locked.out;
   // The version button is not on the locked list.
   const size_t version = locked.out.find("control 1865 ");
   ASSERT_NE(version, std::string::npos);
