@@ -168,6 +168,14 @@ struct PrinterViewOverrideSlot {
 #pragma pack(pop)
 static_assert(sizeof(PictureOverrideSlot) == 9 && sizeof(PrinterViewOverrideSlot) == 5, "override slots");
 
+// One control of a page's My Tab groups and its place in the page's client coordinates; a
+// page's rows end with a zero row.
+struct MyTabGroupRect {
+  int32_t controlId;
+  RECT rect;
+};
+constexpr int kMyTabHostedPages = 7;  // Basic, Layout, Finishing, Quality, Cover Page, Stamp/Composition, Other
+
 struct SheetViewState {
   PictureOverrideSlot pictureOverrides[PICTURE_OVERRIDE_COUNT];
   PrinterViewOverrideSlot printerViewOverrides[PRINTER_VIEW_OVERRIDE_COUNT];
@@ -195,6 +203,7 @@ struct SheetUiState {
   int32_t nCurrentPerPageRow;
   SheetProfileList residentProfiles[kSheetResidentProfileLists];
   MyTabContext* pMyTab;       // the My Tab hosting record, null without a My Tab page
+  MyTabGroupRect* pMyTabGroupRects[kMyTabHostedPages];  // by hosted-page index, while My Tab is open
   int32_t bShowMyTab;
   int32_t bMyTabOnly;
   DWORD dwFlags;              // bits 3 and 4: user-setting hint kind; bits 5 and 6: watermark kind
