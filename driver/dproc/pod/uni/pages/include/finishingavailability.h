@@ -18,3 +18,5 @@ int UpdateStaplePunchPositionNames(HWND window, const void* context, LONG change
 // 1 unless the double-sides list's "Booklet" (or "Booklet_Noreduction") row carries its flag.
 int IsBookletOptionUnmarked();
 int IsBookletNoReductionOptionUnmarked();
+// 1 unless one of the poster rows ("2x2", "3x3", "4x4") of the N-up option table carries its flag.
+int HasNoPosterNupOption();

@@ -7,6 +7,7 @@
 #include "bindingrules.h"
 #include "commonpagehook.h"
 #include "dialogmodel.h"
+#include "optiondisplay.h"
 #include "optionrows.h"
 #include "pagecontext.h"
 #include "winuser.h"
@@ -105,4 +106,14 @@ int IsBookletOptionUnmarked() {
 int IsBookletNoReductionOptionUnmarked() {
   const FeatureRecord* record = DialogRecord();
   return record && KeyedRowMarked(record->DoubleSidesList, "Booklet_Noreduction") ? 0 : 1;
+}
+
+int HasNoPosterNupOption() {
+  const OptionDisplayTable* table = FindOptionDisplayTable("Nup");
+  if (!table) return 1;
+  for (const char* key : {"2x2", "3x3", "4x4"}) {
+    const OptionEntry* row = FindOptionTableRow(*table, key);
+    if (row && row->iconShown) return 0;
+  }
+  return 1;
 }

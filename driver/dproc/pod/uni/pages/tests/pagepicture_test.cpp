@@ -13,6 +13,7 @@
 
 #include "finishingavailability.h"
 #include "finishingmarks.h"
+#include "optiondisplay.h"
 #include "pagenumbers.h"
 #include "pagepicture.h"
 #include "picturecaptions.h"
@@ -663,6 +664,16 @@ TEST(FinishingAvailability, MarksWhatTheEdgeRulesOut) {
   doc->bPunch = 1;
   MarkStaplePunchPositions(record.get(), *doc, 1050);
   EXPECT_EQ(marked(holeRows, 3), "TwoHolesLeft TwoHolesTop TwoHolesRight ");
+
+  // A marked poster row of the N-up table tells the picture combos that no poster is offered.
+  ResetOptionDisplayTables();
+  EXPECT_EQ(HasNoPosterNupOption(), 1);
+  OptionEntry* poster = FindOptionTableRow(*FindOptionDisplayTable("Nup"), "3x3");
+  ASSERT_NE(poster, nullptr);
+  poster->iconShown = 1;
+  EXPECT_EQ(HasNoPosterNupOption(), 0);
+  ResetOptionDisplayTables();
+  EXPECT_EQ(HasNoPosterNupOption(), 1);
 
   // "4Bind" marks nothing.
   reset();
