@@ -1,15 +1,15 @@
 // qxvui: shows the driver's property sheets and dialog templates headless, driven by a script.
 //
 //   qxvui sheet --printer NAME [--printer-sheet] [--devmode FILE] [--add-page EXPORT:TEMPLATE]...
-//               [--script FILE] [--png DIR] [-o FILE]
+//               [--read-only] [--script FILE] [--png DIR] [-o FILE]
 //   qxvui template ID [--script FILE] [--png FILE]
 //   qxvui dialog --printer NAME --id N [--devmode FILE] [--script FILE] [--png DIR] [-o FILE]
 //
 // Prints what the program showed (message boxes, help, shell and theme requests), the sheet's
 // pages by title, the result, the printer data the sheet wrote and, for the document sheet, each
 // DEVMODE field it changed; or one pop-up of the document sheet opened by its template id
-// through the launcher its pages use, its result and the fields it changed. Exit 0 done, 1
-// usage, 2 failure.
+// through the launcher its pages use, its result and the fields it changed. --read-only shows
+// the document sheet without the right to change it. Exit 0 done, 1 usage, 2 failure.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -37,7 +37,7 @@ namespace {
 int Usage() {
   fprintf(stderr,
           "usage: qxvui sheet --printer NAME [--printer-sheet] [--devmode FILE] [--add-page EXPORT:TEMPLATE]...\n"
-          "                   [--script FILE] [--png DIR] [-o FILE]\n"
+          "                   [--read-only] [--script FILE] [--png DIR] [-o FILE]\n"
           "       qxvui template ID [--script FILE] [--png FILE]\n"
           "       qxvui dialog --printer NAME --id N [--devmode FILE] [--script FILE] [--png DIR] [-o FILE]\n");
   return 1;
@@ -506,6 +506,7 @@ int Sheet(int argc, char** argv, bool popup = false) {
   std::string printer, devmodeFile, scriptFile, pngDir, outFile, extra, popupId;
   std::vector<ExtraPage> extraPages;
   bool printerSheet = false;
+  bool readOnly = false;  // the document sheet is shown without the right to change it
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](std::string* v) {
@@ -514,6 +515,7 @@ int Sheet(int argc, char** argv, bool popup = false) {
       return true;
     };
     if (a == "--printer-sheet" && !popup) printerSheet = true;
+    else if (a == "--read-only" && !popup) readOnly = true;
     else if (a == "--add-page" && !popup) {
       ExtraPage p;
       if (!value(&extra) || !ParseExtraPage(extra, &p)) return Usage();
@@ -606,7 +608,8 @@ int Sheet(int argc, char** argv, bool popup = false) {
                                                 DM_IN_BUFFER | DM_OUT_BUFFER);
         LONG r = code ? -1
                       : DocumentPropertiesW(nullptr, h, name.data(), (PDEVMODEW)out.data(), (PDEVMODEW)in.data(),
-                                            DM_IN_BUFFER | DM_OUT_BUFFER | DM_IN_PROMPT);
+                                            DM_IN_BUFFER | DM_OUT_BUFFER | DM_IN_PROMPT |
+                                                (readOnly ? DM_NOPERMISSION : 0));
         DWORD error = GetLastError();
         PrintEvents(script);
         if (!code && r < 0) {

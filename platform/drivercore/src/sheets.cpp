@@ -285,7 +285,9 @@ LONG QxvRunPropertySheets(QxvDriverCore* core, bool document, HWND parent, LPCWS
   param.hOEMHeap = heap.handle;
   param.pPublicDM = publicDM;
   param.pOEMDM = pluginDM;
-  param.dwFlags = (document ? OEMUI_DOCPROP : 0) | noPermission;
+  // The pages read a document sheet's lock as the mode's DM_NOPERMISSION bit, the plug-in as
+  // OEMUI_NOPERMISSION: a read-only document sheet carries both.
+  param.dwFlags = (document ? OEMUI_DOCPROP : 0) | noPermission | (document && !permission ? DM_NOPERMISSION : 0);
   PROPSHEETUI_INFO info{};
   info.cbSize = sizeof info;
   info.Version = 0x0100;

@@ -139,7 +139,47 @@ struct SheetViewControl {
   HWND control;
   void* previous;  // the window procedure the control had
 };
+// The values a page keeps on show while a changed setting waits for its constraint check: the
+// page picture's eighteen slots and the printer view's nine. A slot holds a set flag and the
+// field's old value (little-endian, as wide as the field; the paper-size pairs of 16-bit fields
+// as one 32-bit value, the inch pairs as two 32-bit values).
+enum PictureOverride : int {
+  PICTURE_OVERRIDE_ORIENTATION, PICTURE_OVERRIDE_PAPER_SIZE, PICTURE_OVERRIDE_OUT_PAPER_SIZE, PICTURE_OVERRIDE_NUP_ON,
+  PICTURE_OVERRIDE_NUP, PICTURE_OVERRIDE_LAYOUT_ON, PICTURE_OVERRIDE_LAYOUT_MODE, PICTURE_OVERRIDE_DUPLEX,
+  PICTURE_OVERRIDE_BINDING, PICTURE_OVERRIDE_STAPLE_ON, PICTURE_OVERRIDE_STAPLE_MODE, PICTURE_OVERRIDE_PUNCH_ON,
+  PICTURE_OVERRIDE_PUNCH_NUMBER, PICTURE_OVERRIDE_IN_USER_MM, PICTURE_OVERRIDE_IN_USER_IN, PICTURE_OVERRIDE_OUT_USER_MM,
+  PICTURE_OVERRIDE_OUT_USER_IN, PICTURE_OVERRIDE_PAGE_LAYOUT,
+  PICTURE_OVERRIDE_COUNT
+};
+enum PrinterViewOverride : int {
+  PRINTER_VIEW_OVERRIDE_SOURCE, PRINTER_VIEW_OVERRIDE_OUT_BIN, PRINTER_VIEW_OVERRIDE_CENTER_STAPLE_FOLD,
+  PRINTER_VIEW_OVERRIDE_FRONT_COVER, PRINTER_VIEW_OVERRIDE_FRONT_COVER_TRAY, PRINTER_VIEW_OVERRIDE_BACK_COVER,
+  PRINTER_VIEW_OVERRIDE_BACK_COVER_TRAY, PRINTER_VIEW_OVERRIDE_FOLDING_ON, PRINTER_VIEW_OVERRIDE_FOLDING_MODE,
+  PRINTER_VIEW_OVERRIDE_COUNT
+};
+#pragma pack(push, 1)
+struct PictureOverrideSlot {
+  BYTE bSet;
+  BYTE value[8];
+};
+struct PrinterViewOverrideSlot {
+  BYTE bSet;
+  BYTE value[4];
+};
+#pragma pack(pop)
+static_assert(sizeof(PictureOverrideSlot) == 9 && sizeof(PrinterViewOverrideSlot) == 5, "override slots");
+
+// One control of a page's My Tab groups and its place in the page's client coordinates; a
+// page's rows end with a zero row.
+struct MyTabGroupRect {
+  int32_t controlId;
+  RECT rect;
+};
+constexpr int kMyTabHostedPages = 7;  // Basic, Layout, Finishing, Quality, Cover Page, Stamp/Composition, Other
+
 struct SheetViewState {
+  PictureOverrideSlot pictureOverrides[PICTURE_OVERRIDE_COUNT];
+  PrinterViewOverrideSlot printerViewOverrides[PRINTER_VIEW_OVERRIDE_COUNT];
   int32_t bAddressLoaded;
   int32_t bPrinterView;
   int32_t bScrollInitialised;
@@ -164,6 +204,7 @@ struct SheetUiState {
   int32_t nCurrentPerPageRow;
   SheetProfileList residentProfiles[kSheetResidentProfileLists];
   MyTabContext* pMyTab;       // the My Tab hosting record, null without a My Tab page
+  MyTabGroupRect* pMyTabGroupRects[kMyTabHostedPages];  // by hosted-page index, while My Tab is open
   int32_t bShowMyTab;
   int32_t bMyTabOnly;
   DWORD dwFlags;              // bits 3 and 4: user-setting hint kind; bits 5 and 6: watermark kind
@@ -178,6 +219,7 @@ struct SheetUiState {
   int32_t bPostCardCheckRunning;
   int32_t nPostCardStatusEntry;  // the "ToolChipStr" entry of the post-card status (0 none)
   void* pEasySetStore;
+  HWND hEasySetApplyPage;     // the first page that handled an apply: it saves the presets' order
   void* pFormList;            // the sheet's overlay form list
   int32_t bHeaderFooterValid; // the device's header/footer settings were read for this sheet
   int32_t bNoDeviceHeaderFooter;  // the device holds no header/footer setting

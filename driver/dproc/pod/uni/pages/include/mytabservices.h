@@ -20,8 +20,16 @@ void NotifyPageChanged(HWND window, const PageContext* context);
 void SetPageDlgResult(HWND window, const PageContext* context, int index, LONG_PTR value);
 void SetMyTabChangeBits(HWND window, const PageContext* context, LONG value);
 // The group rectangles a page records while My Tab is open and the page is not hosted.
+// Records (and frees) the places of the page's My Tab group controls while the My Tab page is
+// open and the page is shown on its own.
 void CollectMyTabGroupRects(HWND window, const PageContext* context, int templateId);
 void FreeMyTabGroupRects(HWND window, const PageContext* context, int templateId);
+// The group control whose recorded place holds the point (page client coordinates), 0 none.
+int FindMyTabGroupControlAt(const PageContext* context, int templateId, POINT client);
+// A hostable page's index (0-6) by its template id, -1 for another page.
+int GetHostedPageIndex(int templateId);
+// The leader of the group a control belongs to on a page, 0 when it is in none.
+int GetMyTabGroupLeader(int templateId, int controlId);
 // The page's WM_CONTEXTMENU: nonzero when My Tab took the click (only while My Tab is open).
 int ShowMyTabMenuForPage(HWND window, int templateId, HWND clicked, LPARAM point);
 // The refresh a page runs at activation while My Tab is open; answers 1.

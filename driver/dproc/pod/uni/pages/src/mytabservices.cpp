@@ -48,17 +48,7 @@ void SetMyTabChangeBits(HWND window, const PageContext* context, LONG value) {
   if (MyTabContext* mytab = GetMyTabContext(window, context)) mytab->nChangeBits = value;
 }
 
-void CollectMyTabGroupRects(HWND window, const PageContext* context, int) {
-  // The rectangles are recorded only for the My Tab page's context menu over a page that is
-  // not hosted; without a My Tab page there is nothing to record.
-  if (!IsMyTabPageOpen(window) || IsPageHostedOnMyTab(context)) return;
-}
-
-void FreeMyTabGroupRects(HWND window, const PageContext* context, int) {
-  if (!IsMyTabPageOpen(window) || IsPageHostedOnMyTab(context)) return;
-}
-
-int ShowMyTabMenuForPage(HWND window, int, HWND, LPARAM) {
+int ShowMyTabMenuForPage(HWND window, int templateId, HWND clicked, LPARAM point) {
   if (!IsMyTabPageOpen(window)) return 0;
   const PageContext* context = GetPagePropSheetPage(window);
   if (!GetMyTabContext(window, context)) {
@@ -68,6 +58,14 @@ int ShowMyTabMenuForPage(HWND window, int, HWND, LPARAM) {
     LRESULT index = SendMessageW(sheet, PSM_HWNDTOINDEX, reinterpret_cast<WPARAM>(window), 0);
     SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(index), 0);
   }
+  // The control the menu is for: the group control under the point, else the clicked window.
+  POINT at{static_cast<SHORT>(LOWORD(point)), static_cast<SHORT>(HIWORD(point))};
+  ScreenToClient(window, &at);
+  const int control = FindMyTabGroupControlAt(context, templateId, at);
+  const int target = control ? control : (clicked ? GetDlgCtrlID(clicked) : 0);
+  // The menu itself belongs to the My Tab page, which this tree does not build yet: no menu is
+  // shown and the click is left to the page's context help.
+  (void)target;
   return 0;
 }
 

@@ -11,11 +11,13 @@
 #include "dialogmodel.h"
 #include "dlgcontrols.h"
 #include "dlgsystem.h"
+#include "easysetgroup.h"
 #include "doconstraints.h"
 #include "droplisttips.h"
 #include "infoicons.h"
 #include "modules.h"
 #include "mytabservices.h"
+#include "previewpane.h"
 #include "pagestart.h"
 #include "prsht.h"
 #include "qxvlibws_ids.h"
@@ -55,7 +57,7 @@ constexpr ChainRow kChains[] = {
     {PageKind::Settings, {H::AutoApply, H::DeviceLibrary}, 2},
 };
 
-EasySetGroupHook g_easySetHook = nullptr;
+EasySetGroupHook g_easySetHook = EasySetGroupProc;
 
 typedef LRESULT (*DDProcDlgProcFn)(LONG, HWND, UINT, WPARAM, LPARAM, BOOL*);
 
@@ -91,6 +93,9 @@ BOOL RunHook(PageHook hook, const PageDescriptor& page, HWND window, UINT messag
 }
 
 void DrawHintIcon(const DRAWITEMSTRUCT* item) {
+  // Without a hint the icon's control is moved out of the way at no size: nothing to draw (the
+  // icon centred on an empty rectangle would land on the page's corner).
+  if (item->rcItem.right <= item->rcItem.left || item->rcItem.bottom <= item->rcItem.top) return;
   HINSTANCE images = GetImgResInst();
   HBITMAP image = images ? LoadBitmapW(images, MAKEINTRESOURCEW(410)) : nullptr;
   HBITMAP mask = images ? LoadBitmapW(images, MAKEINTRESOURCEW(411)) : nullptr;
@@ -168,6 +173,13 @@ INT_PTR Notify(const PageDescriptor& page, HWND window, PageContext* context, co
 
 BOOL DrawItem(const PageDescriptor& page, HWND window, PageContext* context, const DRAWITEMSTRUCT* item) {
   if (page.drawItem && page.drawItem(window, context, item)) return TRUE;
+  if (item->CtlID && static_cast<int>(item->CtlID) == GetViewControlForPage(page.pageId)) {
+    // Document pages draw the snapshot while one of their pop-ups runs; printer pages never.
+    const bool printerPage = page.kind == PageKind::DeviceOption || page.kind == PageKind::Settings;
+    const DWORD source = !printerPage && IsPopupActive(context) ? kPreviewFromSnapshot : 0;
+    PaintPreviewPane(page.pageId, window, item->hDC, &item->rcItem, context, source);
+    return TRUE;
+  }
   if (item->CtlID == IDC_HINT_IMAGE) {
     DrawHintIcon(item);
     return TRUE;
@@ -263,14 +275,6 @@ INT_PTR RunPagePopup(HWND window, PageContext* context, INT_PTR (*launcher)(HWND
 
 void ShowControlHelp(HWND control, UINT command, const HelpContextRow* help) {
   ShowDriverHelp(control, command, reinterpret_cast<ULONG_PTR>(help));
-}
-
-void MarkEasySetChanged(HWND window, DocDMode* block) {
-  const PageContext* context = GetPagePropSheetPage(window);
-  SheetUiState* ui = GetSheetUiState(context);
-  if (!block || !ui || !ui->pEasySetStore) return;
-  block->CurrentEasySetKind = 3;
-  std::memset(block->CurrentEasySetName, 0, sizeof block->CurrentEasySetName);
 }
 
 INT_PTR RunPageProcedure(const PageDescriptor& page, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

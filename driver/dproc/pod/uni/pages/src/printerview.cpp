@@ -27,6 +27,16 @@ void MarkInsertTray(PrinterViewRequest* r, BOOL on, int tray) {
   if (on && tray >= 1001 && tray <= 1005) r->insertTray[tray - 1001] = 1;
 }
 
+// A field's value, or the override the page holds for it while its change awaits the
+// constraint check (the slot's value read at the field's own width).
+template <typename T>
+LONG Shown(const SheetUiState* ui, PrinterViewOverride slot, T field) {
+  if (!ui || !ui->view.printerViewOverrides[slot].bSet) return static_cast<LONG>(field);
+  T value{};
+  std::memcpy(&value, ui->view.printerViewOverrides[slot].value, sizeof value < 4 ? sizeof value : 4);
+  return static_cast<LONG>(value);
+}
+
 }  // namespace
 
 void BuildPrinterViewRequest(const PageContext* context, const FeatureRecord* record, const DeviceOptionRow* options,
@@ -38,19 +48,25 @@ void BuildPrinterViewRequest(const PageContext* context, const FeatureRecord* re
   request->pDevOption = GetDevOption(context);
   const DocDMode* doc = documentSettings ? GetDocDMode(context) : nullptr;
   if (!doc) return;
+  const SheetUiState* ui = GetSheetUiState(context);
+  const LONG source = Shown(ui, PRINTER_VIEW_OVERRIDE_SOURCE, doc->nDefaultSource);
   if (record && record->InTrayList)
     for (const OptionRowS256* row = record->InTrayList; row->head.key[0]; ++row)
-      if (row->head.value == doc->nDefaultSource) {
+      if (row->head.value == source) {
         std::memcpy(request->szPaperSourceKey, row->head.key, sizeof request->szPaperSourceKey);
         request->szPaperSourceKey[31] = 0;
         break;
       }
+  const LONG bin = Shown(ui, PRINTER_VIEW_OVERRIDE_OUT_BIN, doc->nOutBin);
   for (int i = 0; i < 13; ++i)
-    if (doc->nOutBin == kOutputBins[i][0] || doc->nOutBin == kOutputBins[i][1]) request->outputBin[i] = 1;
-  request->bCenterStapleFold = doc->bCenterStapleFold ? 1 : 0;
-  MarkInsertTray(request, doc->CoverMFP_bPIFCover, doc->CoverMFP_nPIFCoverTray);
-  MarkInsertTray(request, doc->CoverMFP_bPIBCover, doc->CoverMFP_nPIBCoverTray);
+    if (bin == kOutputBins[i][0] || bin == kOutputBins[i][1]) request->outputBin[i] = 1;
+  request->bCenterStapleFold = Shown(ui, PRINTER_VIEW_OVERRIDE_CENTER_STAPLE_FOLD, doc->bCenterStapleFold) ? 1 : 0;
+  MarkInsertTray(request, Shown(ui, PRINTER_VIEW_OVERRIDE_FRONT_COVER, doc->CoverMFP_bPIFCover),
+                 Shown(ui, PRINTER_VIEW_OVERRIDE_FRONT_COVER_TRAY, doc->CoverMFP_nPIFCoverTray));
+  MarkInsertTray(request, Shown(ui, PRINTER_VIEW_OVERRIDE_BACK_COVER, doc->CoverMFP_bPIBCover),
+                 Shown(ui, PRINTER_VIEW_OVERRIDE_BACK_COVER_TRAY, doc->CoverMFP_nPIBCoverTray));
   request->bTrim = doc->bTrim ? 1 : 0;
-  request->bFolding = doc->bFolding ? 1 : 0;
-  if (doc->bFolding) MarkFolding(request, doc->nFoldingMode);
+  const LONG folding = Shown(ui, PRINTER_VIEW_OVERRIDE_FOLDING_ON, doc->bFolding);
+  request->bFolding = folding ? 1 : 0;
+  if (folding) MarkFolding(request, Shown(ui, PRINTER_VIEW_OVERRIDE_FOLDING_MODE, doc->nFoldingMode));
 }

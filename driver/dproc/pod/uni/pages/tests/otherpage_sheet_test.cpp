@@ -2,6 +2,7 @@
 // by qxvui scripts: what the user clicks and what the DEVMODE the sheet leaves holds.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -118,6 +119,80 @@ TEST(OtherPageSheet, ARefusedAddressKeepsThePageWithItsMessage) {
       EXPECT_TRUE(Has(r.out, "control 1880 (not found)")) << "the Basic page is shown: " << r.out;
     }
   }
+}
+
+
+// The pane of the Other page over the default settings and over a landscape 2-in-1 DEVMODE the
+// ticket converter made: the picture follows the settings, and a read-only sheet greys the
+// page's locked controls.
+TEST(OtherPageSheet, ThePaneFollowsTheDevmodeAndAReadOnlySheetIsLocked) {
+  InstallDemoPrinter();
+  const std::string ticket = WriteRootFile(
+      "twoup.xml",
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
+      "xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" "
+      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+      "version=\"1\">\n"
+      "<psf:Feature name=\"psk:PageOrientation\"><psf:Option name=\"psk:Landscape\"/></psf:Feature>\n"
+      "<psf:Feature name=\"psk:JobNUpAllDocumentsContiguously\"><psf:Option><psf:ScoredProperty "
+      "name=\"psk:PagesPerSheet\"><psf:Value xsi:type=\"xsd:integer\">2</psf:Value></psf:ScoredProperty>"
+      "</psf:Option></psf:Feature>\n"
+      "</psf:PrintTicket>\n");
+  const std::string devmode = QxvRootDir() + "/twoup.dm";
+  ToolRun made = RunTool("qxvticket", "to-devmode --printer 'QXV Demo' --ticket " + ticket + " -o " + devmode);
+  ASSERT_EQ(made.code, 0) << made.out;
+  const std::string plainDir = QxvRootDir() + "/pane-plain", twoUpDir = QxvRootDir() + "/pane-2up";
+  const std::string script = "sheet\n  page 206\n  state 1235\n  press cancel\n";
+  ToolRun plain = RunSheet("pane.txt", script, plainDir);
+  ASSERT_EQ(plain.code, 0) << plain.out;
+  ToolRun twoUp = RunTool("qxvui", "sheet --printer 'QXV Demo' --devmode " + devmode + " --script " +
+                                       WriteRootFile("pane2.txt", script) + " --png " + twoUpDir);
+  ASSERT_EQ(twoUp.code, 0) << twoUp.out;
+  // Both pictures read as PNG; the pane is where they differ, and it differs.
+  auto pixels = [](const std::string& png) {
+    const std::string pnm = png + ".pnm";
+    ToolRun m = RunCommandLine("mutool draw -q -F pnm -c rgb -o " + pnm + " " + png + " 2>&1");
+    EXPECT_EQ(m.code, 0) << m.out;
+    std::ifstream in(pnm, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string a = pixels(plainDir + "/page-206.png"), b = pixels(twoUpDir + "/page-206.png");
+  ASSERT_FALSE(a.empty());
+  ASSERT_EQ(a.size(), b.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < a.size(); ++i) differing += a[i] != b[i];
+  EXPECT_GT(differing, 300u) << "the 2-in-1 picture shows another sheet and content";
+  // No icon at the page's top-left corner: without a hint the hint icon is not drawn. The
+  // information icons are blue; the corner holds only the page's grey.
+  int width = 0, height = 0, depth = 0, offset = 0;
+  ASSERT_EQ(std::sscanf(a.c_str(), "P6 %d %d %d%n", &width, &height, &depth, &offset), 3);
+  ++offset;
+  int blue = 0;
+  for (int y = 48; y < 80; ++y)
+    for (int x = 0; x < 24; ++x) {
+      const unsigned char* p = reinterpret_cast<const unsigned char*>(a.data()) + offset + (y * width + x) * 3;
+      if (p[2] > 150 && p[0] < 80) ++blue;
+    }
+  EXPECT_EQ(blue, 0) << "a blue icon at the page's corner";
+
+  ToolRun locked = RunTool("qxvui", "sheet --printer 'QXV Demo' --read-only --script " +
+                                        WriteRootFile("locked.txt", "sheet\n  page 206\n  state 2261\n  state 1218\n"
+                                                                    "  state 1865\n  state 1132\n  press ok\n"));
+  EXPECT_EQ(locked.code, 0) << locked.out;
+  EXPECT_TRUE(Has(locked.out, "control 2261 Button")) << locked.out;
+  for (const char* id : {"2261", "1218"}) {
+    const size_t at = locked.out.find(std::string("control ") + id + " ");
+    ASSERT_NE(at, std::string::npos) << id;
+    const std::string line = locked.out.substr(at, locked.out.find('\n', at) - at);
+    EXPECT_TRUE(Has(line, "disabled")) << line;
+  }
+  // The easy-set group lists the printer's presets (none here) and stands on "Untitled".
+  EXPECT_TRUE(Has(locked.out, "control 1132 ComboBox \"Untitled\" items 1 selected 0")) << locked.out;
+  // The version button is not on the locked list.
+  const size_t version = locked.out.find("control 1865 ");
+  ASSERT_NE(version, std::string::npos);
+  EXPECT_FALSE(Has(locked.out.substr(version, locked.out.find('\n', version) - version), "disabled")) << locked.out;
 }
 
 }  // namespace

@@ -1,0 +1,184 @@
+// The pages' combo fillers over the option tables and a document block, and their wrappers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "combofillers.h"
+#include "commctrl.h"
+#include "optiondisplay.h"
+#include "pagecontext.h"
+#include "sheetcorerecords.h"
+#include "winuser.h"
+
+namespace {
+
+INT_PTR CALLBACK KeepContext(HWND d, UINT m, WPARAM, LPARAM l) {
+  if (m == WM_INITDIALOG) SetWindowLongPtrW(d, DWLP_USER, l);
+  return m == WM_INITDIALOG;
+}
+
+struct Page {
+  std::unique_ptr<SheetDataDocument> sheet = std::make_unique<SheetDataDocument>();
+  std::unique_ptr<DocDMode> block = std::make_unique<DocDMode>();
+  sheetcore::UIPSParam param{};
+  PROPSHEETPAGEW context{};
+  HWND window = nullptr;
+  Page() {
+    std::memset(sheet.get(), 0, sizeof *sheet);
+    std::memset(block.get(), 0, sizeof *block);
+    sheet->bBuilt = 1;
+    sheet->bKind = kSheetKindDocument;
+    param.pOEMDM = block.get();
+    sheet->pOemUIPSParam = reinterpret_cast<_OEMUIPSPARAM*>(&param);
+    context.lParam = reinterpret_cast<LPARAM>(sheet.get());
+    std::vector<WORD> t(sizeof(DLGTEMPLATE) / 2 + 3, 0);
+    auto* head = reinterpret_cast<DLGTEMPLATE*>(t.data());
+    head->style = WS_POPUP | WS_VISIBLE;
+    head->cx = 200;
+    head->cy = 120;
+    window = CreateDialogIndirectParamW(nullptr, head, nullptr, KeepContext, reinterpret_cast<LPARAM>(&context));
+    for (int id : {2129, 2155, 2356, 1307, 3000})
+      CreateWindowExW(0, u"COMBOBOX", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_HASSTRINGS, 0, 0, 100, 80,
+                      window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+    CreateWindowExW(0, u"LISTBOX", u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 80, window, reinterpret_cast<HMENU>(3001),
+                    nullptr, nullptr);
+    CreateWindowExW(0, UPDOWN_CLASSW, u"", WS_CHILD | WS_VISIBLE, 0, 0, 16, 20, window, reinterpret_cast<HMENU>(3002),
+                    nullptr, nullptr);
+  }
+  ~Page() { DestroyWindow(window); }
+  std::vector<std::u16string> Entries(int id) {
+    std::vector<std::u16string> out;
+    const LRESULT n = SendDlgItemMessageW(window, id, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+      WCHAR text[64] = {};
+      SendDlgItemMessageW(window, id, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+      out.push_back(text);
+    }
+    return out;
+  }
+  LRESULT Selection(int id) { return SendDlgItemMessageW(window, id, CB_GETCURSEL, 0, 0); }
+};
+
+// Names the rows of a table as the data file would, and marks machine stamps as registered.
+void Name(const char* tableName, std::initializer_list<std::pair<const char*, const char16_t*>> names) {
+  const OptionDisplayTable* table = FindOptionDisplayTable(tableName);
+  ASSERT_NE(table, nullptr) << tableName;
+  for (const auto& n : names) {
+    OptionEntry* row = FindOptionTableRow(*table, n.first);
+    ASSERT_NE(row, nullptr) << n.first;
+    lstrcpynW(OptionRowName(row), n.second, OPTION_NAME_CHARS);
+  }
+}
+void Register(const char* tableName, const char* key) {
+  OptionEntry* row = FindOptionTableRow(*FindOptionDisplayTable(tableName), key);
+  ASSERT_NE(row, nullptr);
+  reinterpret_cast<BYTE*>(row)[OPTION_FLAG_OFFSET + 1] = 1;
+}
+
+TEST(ComboFillers, CopyProtectStampsSkipUnnamedMachineStampsAndStoreTheirKind) {
+  ResetOptionDisplayTables();
+  Name("CPE_String", {{"CPE_InvalidCopy", u"Invalid Copy"}, {"CPE_COPY", u"COPY"}, {"CPE_MachineSetting1", u""},
+                      {"CPE_MachineSetting2", u"Stamp B"}, {"CPE_MachineSetting3", u"Stamp C"}});
+  Register("CPE_String", "CPE_MachineSetting1");
+  Register("CPE_String", "CPE_MachineSetting2");
+  Page page;
+  ASSERT_NE(page.window, nullptr);
+  FillInvalidCopyCombo(page.window, &page.context);
+  const auto entries = page.Entries(2129);
+  // Registered without a name: missing; registered with one: marked; the rest as they are.
+  ASSERT_EQ(entries.size(), 15u);
+  EXPECT_EQ(entries[0], u"Invalid Copy");
+  EXPECT_EQ(entries[8], u"*Stamp B");
+  EXPECT_EQ(entries[9], u"Stamp C");
+
+  struct Case {
+    BYTE stampType, fixed, record;
+    LRESULT selected;
+  } cases[] = {{0, 2, 5, 1}, {1, 2, 2, 8}, {1, 2, 3, 9}, {1, 2, 1, -1} /* the missing machine stamp */};
+  for (const Case& c : cases) {
+    page.block->nStampType = c.stampType;
+    page.block->nFixedStamp = c.fixed;
+    page.block->nRecordStamp = c.record;
+    SelectInvalidCopyComboEntry(page.window, &page.context);
+    EXPECT_EQ(page.Selection(2129), c.selected) << int(c.stampType) << "/" << int(c.record);
+  }
+  // Machine stamp 3: the machine kind and its number; the driver's stamp is kept.
+  page.block->nFixedStamp = 6;
+  SendDlgItemMessageW(page.window, 2129, CB_SETCURSEL, 9, 0);
+  EXPECT_EQ(StoreInvalidCopyComboSelection(page.window, &page.context), 1);
+  EXPECT_EQ(page.block->nStampType, 1);
+  EXPECT_EQ(page.block->nRecordStamp, 3);
+  EXPECT_EQ(page.block->nFixedStamp, 6);
+  SendDlgItemMessageW(page.window, 2129, CB_SETCURSEL, 1, 0);
+  StoreInvalidCopyComboSelection(page.window, &page.context);
+  EXPECT_EQ(page.block->nStampType, 0);
+  EXPECT_EQ(page.block->nFixedStamp, 2);
+  SendDlgItemMessageW(page.window, 2129, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  EXPECT_EQ(StoreInvalidCopyComboSelection(page.window, &page.context), 0);
+  ResetOptionDisplayTables();
+}
+
+TEST(ComboFillers, PlainListsSelectAndStoreTheirCodes) {
+  ResetOptionDisplayTables();
+  Page page;
+  FillPrintBlackCombo(page.window, &page.context);
+  FillColorPatternCombo(page.window, &page.context);
+  FillCopyGuardCombo(page.window, &page.context, 3000);
+  EXPECT_EQ(page.Entries(2356).size(), 3u);
+  EXPECT_EQ(page.Entries(1307).size(), 2u);
+  EXPECT_EQ(page.Entries(3000).size(), 4u);
+  // The print-with-black list is ordered Text (2), Text and Graphics (0), All (1).
+  page.block->nPrintBlack = 1;
+  SelectPrintBlackComboEntry(page.window, &page.context);
+  EXPECT_EQ(page.Selection(2356), 2);
+  SendDlgItemMessageW(page.window, 2356, CB_SETCURSEL, 0, 0);
+  StorePrintBlackComboSelection(page.window, &page.context);
+  EXPECT_EQ(page.block->nPrintBlack, 2);
+  page.block->nCSE_CopyProtectOp = 4;
+  SelectCopyGuardComboEntry(page.window, &page.context, 3000);
+  EXPECT_EQ(page.Selection(3000), 3);
+  page.block->nCSE_CopyProtectOp = 9;  // no such option: nothing selected
+  SelectCopyGuardComboEntry(page.window, &page.context, 3000);
+  EXPECT_EQ(page.Selection(3000), -1);
+  // A control the page does not have: nothing happens, the store answers 1.
+  EXPECT_EQ(StoreResolutionComboSelection(page.window, &page.context), 1);
+  EXPECT_EQ(StoreTonerSaveCheck(page.window, &page.context), 1);
+  // Copy-guard icons: by code, four further when restricted, the first for other codes.
+  EXPECT_EQ(CopyGuardIconIndex(2, TRUE), 5);
+  EXPECT_EQ(CopyGuardIconIndex(4, FALSE), 3);
+  EXPECT_EQ(CopyGuardIconIndex(7, FALSE), 0);
+}
+
+TEST(ComboFillers, AStoredPasswordFillingItsBytesIsWidenedWhole) {
+  Page page;
+  const BYTE stored[8] = {'s', 'e', 'c', 'r', 'e', 't', '4', '2'};
+  WCHAR out[10];
+  for (WCHAR& c : out) c = u'#';
+  DecryptStoredPasswordToWide(&page.context, stored, 0, 8, out);
+  EXPECT_EQ(std::u16string(out, 8), u"secret42");
+  EXPECT_EQ(out[8], u'#') << "nothing written past the n characters";
+}
+
+TEST(ComboFillers, ListBoxAndUpDownWrappersAnswerTheControl) {
+  Page page;
+  EXPECT_EQ(SendListBoxAddString(page.window, 3001, u"b"), 0);
+  EXPECT_EQ(SendListBoxInsertString(page.window, 3001, 0, u"a"), 0);
+  EXPECT_EQ(SendListBoxGetCount(page.window, 3001), 2);
+  WCHAR text[8] = {};
+  EXPECT_EQ(SendListBoxGetText(page.window, 3001, 1, text), 1);
+  EXPECT_EQ(std::u16string(text), u"b");
+  SendListBoxSetItemData(page.window, 3001, 1, 77);
+  EXPECT_EQ(SendDlgItemMessageW(page.window, 3001, LB_GETITEMDATA, 1, 0), 77);
+  SendListBoxSetCurSel(page.window, 3001, 1);
+  EXPECT_EQ(SendDlgItemMessageW(page.window, 3001, LB_GETCURSEL, 0, 0), 1);
+  SendListBoxResetContent(page.window, 3001);
+  EXPECT_EQ(SendListBoxGetCount(page.window, 3001), 0);
+  SetUpDownRange32(page.window, 3002, 5, 50);
+  SetUpDownPos32(page.window, 3002, 70);
+  EXPECT_EQ(SendDlgItemMessageW(page.window, 3002, UDM_GETPOS32, 0, 0), 50) << "held to the range";
+}
+
+}  // namespace

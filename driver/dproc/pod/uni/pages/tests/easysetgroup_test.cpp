@@ -1,0 +1,138 @@
+// The easy-set group on a page: the presets listed in store order, the "Untitled" entry for
+// changed settings, and the Save button held to the store's limits.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "easysetgroup.h"
+#include "easysetstore.h"
+#include "pageframe.h"
+#include "pagecontext.h"
+#include "winuser.h"
+
+namespace {
+
+PresetNode* Preset(const char16_t* name) {
+  SettingsRecordHeader header{};
+  std::memcpy(header.tag, "ZVES", 4);
+  header.versionNum = 1;
+  std::u16string(name).copy(header.name, 31);
+  const char16_t text[] = u"[x]";
+  return NewPresetNode(header, text, sizeof text);
+}
+
+INT_PTR CALLBACK KeepContext(HWND d, UINT m, WPARAM, LPARAM l) {
+  if (m == WM_INITDIALOG) SetWindowLongPtrW(d, DWLP_USER, l);
+  return m == WM_INITDIALOG;
+}
+
+std::vector<WORD> EmptyPage() {
+  std::vector<WORD> t(sizeof(DLGTEMPLATE) / 2 + 3, 0);
+  auto* head = reinterpret_cast<DLGTEMPLATE*>(t.data());
+  head->style = WS_POPUP | WS_VISIBLE;
+  head->cx = 200;
+  head->cy = 120;
+  return t;
+}
+
+struct Page {
+  std::unique_ptr<SheetDataDocument> sheet = std::make_unique<SheetDataDocument>();
+  std::unique_ptr<DocDMode> block = std::make_unique<DocDMode>();
+  PROPSHEETPAGEW context{};
+  EasySetStore* store = CreateEmptyEasySetStore();
+  HWND window = nullptr;
+  Page() {
+    std::memset(sheet.get(), 0, sizeof *sheet);
+    std::memset(block.get(), 0, sizeof *block);
+    sheet->bBuilt = 1;
+    sheet->bKind = kSheetKindDocument;
+    context.lParam = reinterpret_cast<LPARAM>(sheet.get());
+    sheet->uiState.state.pEasySetStore = store;
+    const std::vector<WORD> t = EmptyPage();
+    window = CreateDialogIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(t.data()), nullptr, KeepContext,
+                                        reinterpret_cast<LPARAM>(&context));
+    CreateWindowExW(0, u"COMBOBOX", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_HASSTRINGS, 4, 4, 120, 80, window,
+                    reinterpret_cast<HMENU>(1132), nullptr, nullptr);
+    CreateWindowExW(0, u"BUTTON", u"Save", WS_CHILD | WS_VISIBLE, 4, 30, 50, 14, window, reinterpret_cast<HMENU>(1133),
+                    nullptr, nullptr);
+    CreateWindowExW(0, u"BUTTON", u"Edit", WS_CHILD | WS_VISIBLE, 60, 30, 50, 14, window, reinterpret_cast<HMENU>(1134),
+                    nullptr, nullptr);
+  }
+  ~Page() {
+    DestroyWindow(window);
+    FreeEasySetStore(store);
+  }
+  std::u16string Shown() {
+    const LRESULT i = SendDlgItemMessageW(window, 1132, CB_GETCURSEL, 0, 0);
+    WCHAR text[64] = {};
+    if (i >= 0) SendDlgItemMessageW(window, 1132, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+    return text;
+  }
+  bool SaveEnabled() { return IsWindowEnabled(GetDlgItem(window, 1133)) != FALSE; }
+};
+
+TEST(EasySetGroup, ListsThePresetsAndTurnsAChangeIntoUntitled) {
+  Page page;
+  ASSERT_NE(page.window, nullptr);
+  PresetNode* office = Preset(u"Office");
+  PresetNode* draft = Preset(u"Draft");
+  ASSERT_TRUE(AddEasySet(page.store, office, 0));
+  ASSERT_TRUE(AddEasySet(page.store, draft, 1));
+  ASSERT_TRUE(SelectEasySet(page.store, draft));
+  FillEasySetCombo(page.window, &page.context);
+  SelectEasySetComboEntry(page.window, &page.context);
+  UpdateEasySetButtons(page.window, &page.context);
+  EXPECT_EQ(SendDlgItemMessageW(page.window, 1132, CB_GETCOUNT, 0, 0), 2);
+  EXPECT_EQ(page.Shown(), u"Draft");
+  EXPECT_EQ(reinterpret_cast<PresetNode*>(SendDlgItemMessageW(page.window, 1132, CB_GETITEMDATA, 1, 0)), draft);
+  EXPECT_FALSE(page.SaveEnabled()) << "a preset is selected: nothing new to save";
+
+  // Any change: the block names no preset, "Untitled" is appended and selected, Save opens.
+  page.block->CurrentEasySetKind = 2;
+  page.block->CurrentEasySetName[0] = u'D';
+  MarkEasySetChanged(page.window, page.block.get());
+  EXPECT_EQ(page.block->CurrentEasySetKind, 3);
+  EXPECT_EQ(page.block->CurrentEasySetName[0], 0);
+  EXPECT_EQ(GetSelectedEasySet(page.store), nullptr);
+  EXPECT_EQ(SendDlgItemMessageW(page.window, 1132, CB_GETCOUNT, 0, 0), 3);
+  EXPECT_EQ(page.Shown(), u"Untitled");
+  EXPECT_TRUE(page.SaveEnabled());
+  // Marked again: still one "Untitled" entry.
+  MarkEasySetChanged(page.window, page.block.get());
+  EXPECT_EQ(SendDlgItemMessageW(page.window, 1132, CB_GETCOUNT, 0, 0), 3);
+
+  // A sheet without a store marks nothing.
+  page.sheet->uiState.state.pEasySetStore = nullptr;
+  page.block->CurrentEasySetKind = 1;
+  MarkEasySetChanged(page.window, page.block.get());
+  EXPECT_EQ(page.block->CurrentEasySetKind, 1);
+  page.sheet->uiState.state.pEasySetStore = page.store;
+}
+
+TEST(EasySetGroup, SaveRoomByUser) {
+  struct Case {
+    int shared, privates;
+    BOOL administrator;
+    bool room;
+  } cases[] = {
+      {0, 19, FALSE, true},  {0, 20, FALSE, false}, {30, 19, FALSE, true},
+      {30, 19, TRUE, true},  {30, 20, TRUE, false},  {0, 20, TRUE, true},
+  };
+  for (const Case& c : cases) {
+    EasySetStore* store = CreateEmptyEasySetStore();
+    for (int i = 0; i < c.shared + c.privates; ++i) {
+      const std::u16string name = u"P" + std::u16string(1, static_cast<char16_t>(u'A' + i / 26)) +
+                                  std::u16string(1, static_cast<char16_t>(u'a' + i % 26));
+      ASSERT_TRUE(AddEasySet(store, Preset(name.c_str()), i < c.shared ? 0 : 1));
+    }
+    EXPECT_EQ(EasySetHasRoom(store, c.administrator) != FALSE, c.room)
+        << c.shared << " shared, " << c.privates << " private, administrator " << c.administrator;
+    FreeEasySetStore(store);
+  }
+  EXPECT_FALSE(EasySetHasRoom(nullptr, TRUE));
+}
+
+}  // namespace
