@@ -66,12 +66,13 @@ void ShowWindowEnabled(HWND window, BOOL show) {
 
 void ShowDlgItem(HWND dialog, int id, BOOL show) { ShowWindowEnabled(GetDlgItem(dialog, id), show); }
 
+// "Shown" is the control's own visible style, not the visibility of its window chain: while a
+// dialog's WM_INITDIALOG runs the dialog itself is not shown yet, and its shown controls must
+// still be enabled there. A hidden control is only ever disabled.
 void EnableWindowIfShown(HWND window, BOOL enable) {
   if (!window) return;
-  if (enable)
-    EnableWindow(window, IsWindowVisible(window) ? TRUE : FALSE);
-  else
-    EnableWindow(window, FALSE);
+  const bool shown = (GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) != 0;
+  EnableWindow(window, enable && shown ? TRUE : FALSE);
 }
 
 void EnableDlgItemIfShown(HWND dialog, int id, BOOL enable) { EnableWindowIfShown(GetDlgItem(dialog, id), enable); }

@@ -104,6 +104,15 @@ TEST(ShowEnable, HiddenControlStaysHiddenAndDisabled) {
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 1020)));
   ShowDlgItem(d, 9999, TRUE);  // a missing control is ignored
   EXPECT_FALSE(DlgItemExists(d, 9999));
+  // While the dialog itself is not shown (as during its WM_INITDIALOG), a control it shows is
+  // still enabled and a hidden one still is not.
+  ShowWindow(d, SW_HIDE);
+  HWND shown = GetDlgItem(d, 1021);
+  EnableWindow(shown, FALSE);
+  EnableDlgItemIfShown(d, 1021, TRUE);
+  EXPECT_TRUE(IsWindowEnabled(shown));
+  EnableDlgItemIfShown(d, 1701, TRUE);
+  EXPECT_FALSE(IsWindowEnabled(hidden));
   DestroyWindow(d);
 }
 

@@ -5,6 +5,7 @@
 
 #include "commctrl.h"
 #include "dispstrings.h"
+#include "dlgcontrols.h"
 #include "dlglaunch.h"
 #include "messageboxes.h"
 #include "offsetsetting.h"
@@ -79,18 +80,9 @@ const int kBySheets[] = {IDC_Offset_SortOnSheets_EDIT, IDC_Offset_SortOnSheets_P
 const int kOffSheets[] = {IDC_Offset_SortOffSheets_EDIT, IDC_Offset_SortOffSheets_PARTNER2,
                           IDC_Offset_SortOffCopiesUnit, IDC_Offset_SortOffCopiesRange};
 
-// Enables a control the dialog shows (its own visible style: while WM_INITDIALOG runs the
-// dialog itself is not shown yet); a hidden control is only ever disabled.
-void EnableIfShown(HWND dialog, int id, BOOL on) {
-  HWND control = GetDlgItem(dialog, id);
-  if (!control) return;
-  const bool shown = (GetWindowLongPtrW(control, GWL_STYLE) & WS_VISIBLE) != 0;
-  EnableWindow(control, on && shown);
-}
-
 template <size_t N>
 void EnableAll(HWND dialog, const int (&ids)[N], BOOL on) {
-  for (int id : ids) EnableIfShown(dialog, id, on);
+  for (int id : ids) EnableDlgItemIfShown(dialog, id, on);
 }
 
 void ShowChoices(HWND dialog, PageContext* context, LONG) {
@@ -115,24 +107,24 @@ void Enable(HWND dialog, PageContext* context) {
   if (!doc) return;
   if (doc->bCollate) {
     const BOOL byCopies = IsDlgButtonChecked(dialog, IDC_Offset_SortOnCopies) == BST_CHECKED;
-    EnableIfShown(dialog, IDC_Offset_SortOnCopies, TRUE);
-    EnableIfShown(dialog, IDC_Offset_SortOnSheets, TRUE);
+    EnableDlgItemIfShown(dialog, IDC_Offset_SortOnCopies, TRUE);
+    EnableDlgItemIfShown(dialog, IDC_Offset_SortOnSheets, TRUE);
     EnableAll(dialog, kByCopies, byCopies);
     EnableAll(dialog, kBySheets, !byCopies);
-    EnableIfShown(dialog, IDC_Offset_SortOffSheets, FALSE);
+    EnableDlgItemIfShown(dialog, IDC_Offset_SortOffSheets, FALSE);
     EnableAll(dialog, kOffSheets, FALSE);
-    EnableIfShown(dialog, IDC_Offset_SortOffCopiesRelay, FALSE);
+    EnableDlgItemIfShown(dialog, IDC_Offset_SortOffCopiesRelay, FALSE);
   } else {
-    EnableIfShown(dialog, IDC_Offset_SortOnCopies, FALSE);
-    EnableIfShown(dialog, IDC_Offset_SortOnSheets, FALSE);
+    EnableDlgItemIfShown(dialog, IDC_Offset_SortOnCopies, FALSE);
+    EnableDlgItemIfShown(dialog, IDC_Offset_SortOnSheets, FALSE);
     EnableAll(dialog, kByCopies, FALSE);
     EnableAll(dialog, kBySheets, FALSE);
-    EnableIfShown(dialog, IDC_Offset_SortOffSheets, TRUE);
-    EnableIfShown(dialog, IDC_Offset_SortOffCopiesRelay, TRUE);
+    EnableDlgItemIfShown(dialog, IDC_Offset_SortOffSheets, TRUE);
+    EnableDlgItemIfShown(dialog, IDC_Offset_SortOffCopiesRelay, TRUE);
     EnableAll(dialog, kOffSheets, !doc->bOffset_SortOffCopiesRelay);
   }
   if (!CanChangeDocSettings(context))
-    for (const int* id = kLocked; *id; ++id) EnableIfShown(dialog, *id, FALSE);
+    for (const int* id = kLocked; *id; ++id) EnableDlgItemIfShown(dialog, *id, FALSE);
 }
 
 void StoreSortOn(HWND dialog, PageContext* context, LONG) {
