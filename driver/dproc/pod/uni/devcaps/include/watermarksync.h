@@ -3,6 +3,7 @@
 // position names.
 #pragma once
 
+#include "pagecontext.h"
 #include "privatedevmode.h"
 #include "watermarklists.h"
 #include "windows.h"
@@ -20,3 +21,5 @@ struct SheetWatermarkLists {
 // 1 when the block's watermark was found in the lists; 0 when it was replaced (or the order is
 // empty and nothing changed).
 BOOL SyncDModeWatermarkWithLists(const SheetWatermarkLists& lists, DocDMode* doc);
+// The same over the sheet's own lists (SheetUiState); FALSE without a sheet.
+BOOL SyncDModeWatermark(const PageContext* context, DocDMode* doc);

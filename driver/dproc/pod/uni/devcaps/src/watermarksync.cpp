@@ -79,3 +79,11 @@ BOOL SyncDModeWatermarkWithLists(const SheetWatermarkLists& lists, DocDMode* doc
   doc->wWmkListPos = static_cast<uint16_t>(position);
   return FALSE;
 }
+
+BOOL SyncDModeWatermark(const PageContext* context, DocDMode* doc) {
+  const SheetUiState* ui = GetSheetUiState(context);
+  if (!ui || !doc) return FALSE;
+  const SheetWatermarkLists lists{ui->nPrinterWatermarks, ui->pPrinterWatermarks, ui->nUserWatermarks,
+                                  ui->pUserWatermarks,    ui->nWatermarkOrder,    ui->pWatermarkOrder};
+  return SyncDModeWatermarkWithLists(lists, doc);
+}

@@ -187,8 +187,9 @@ TEST(OtherPageSheet, ThePaneFollowsTheDevmodeAndAReadOnlySheetIsLocked) {
     const std::string line = locked.out.substr(at, locked.out.find('\n', at) - at);
     EXPECT_TRUE(Has(line, "disabled")) << line;
   }
-  // The easy-set group lists the printer's presets (none here) and stands on "Untitled".
-  EXPECT_TRUE(Has(locked.out, "control 1132 ComboBox \"Untitled\" items 1 selected 0")) << locked.out;
+  // The easy-set group lists the printer's presets (the default entry only here) and stands on
+  // it: the sheet's settings are the defaults.
+  EXPECT_TRUE(Has(locked.out, "control 1132 ComboBox \"Default\" items 1 selected 0")) << locked.out;
   // The version button is not on the locked list.
   const size_t version = locked.out.find("control 1865 ");
   ASSERT_NE(version, std::string::npos);

@@ -91,7 +91,7 @@ SettingsFormEntry* BuildSettingsFormEntries(const FeatureRecord* record, void* f
                                             DWORD* count) {
   *count = 0;
   if (!formStore || !record) return nullptr;
-  bool host = record->Overlay_DlgType == 1 || record->Overlay_DlgType == 2;
+  const bool host = ModelUsesFormFiles(record);
   DWORD n = 0;
   if (host) {
     auto* list = static_cast<FormFileList*>(formStore);
@@ -272,14 +272,19 @@ BOOL LoadPresetIntoDevMode(HANDLE printer, const PresetNode* node, DEVMODEW* dev
   SettingsRecord* record = LoadPresetRecord(printer, node, block);
   if (!record) return FALSE;
   FreeSettingsRecord(record);
-  block->CurrentEasySetKind = static_cast<uint8_t>(node->isDefaultEntry ? 0 : node->isPrivate ? 2 : 1);
-  memset(block->CurrentEasySetName, 0, sizeof block->CurrentEasySetName);
-  if (!node->isDefaultEntry) CopyPackedWide(block->CurrentEasySetName, 32, node->header.name);
+  SetCurrentEasySetFromNode(block, node);
   WCHAR printerName[MAX_PATH] = {};
   if (printer) GetPrinterNameOfHandle(printer, printerName, MAX_PATH);
   UpdateCmnDModeArea(DialogRecord(), devMode, block, nullptr, nullptr, printerName[0] ? printerName : nullptr);
   UpdateDModeChecksum(block);
   return TRUE;
+}
+
+void SetCurrentEasySetFromNode(DocDMode* block, const PresetNode* node) {
+  if (!block || !node) return;
+  block->CurrentEasySetKind = node->isDefaultEntry ? EASYSET_DEFAULT_ENTRY : node->isPrivate ? EASYSET_PRIVATE : EASYSET_SHARED;
+  memset(block->CurrentEasySetName, 0, sizeof block->CurrentEasySetName);
+  if (!node->isDefaultEntry) CopyPackedWide(block->CurrentEasySetName, 32, node->header.name);
 }
 
 DWORD GetPresetIconCount() {
