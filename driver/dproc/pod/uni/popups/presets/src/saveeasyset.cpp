@@ -123,24 +123,28 @@ void ShowHelp(const DWORD* table, UINT message, WPARAM wParam, LPARAM lParam) {
 
 // ---- the save dialog ----
 
+// The dialog services read the sheet from the dialog's DWL_USER, so the dialog keeps its page
+// context there and the rest of its state here (the dialog is modal: one at a time).
 struct SaveState {
   const PageContext* context;
   LONG templateId;
   HWND tooltip;
 };
+SaveState g_save{};
 
 EasySetStore* StoreOf(const PageContext* context) {
   SheetUiState* ui = GetSheetUiState(context);
   return ui ? static_cast<EasySetStore*>(ui->pEasySetStore) : nullptr;
 }
 
-SaveState* StateOf(HWND dialog) { return reinterpret_cast<SaveState*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
+SaveState* StateOf(HWND dialog) { return GetWindowLongPtrW(dialog, DWLP_USER) ? &g_save : nullptr; }
 
 LONG TemplateOf(HWND dialog) { return GetDlgItem(dialog, IDC_SaveEasy2_Paper) ? IDD_SAVE_EASY_SET2 : IDD_SAVE_EASY_SET; }
 
 void InitSave(HWND dialog, const PageContext* context) {
-  auto* state = new SaveState{context, TemplateOf(dialog), nullptr};
-  SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
+  SaveState* state = &g_save;
+  *state = SaveState{context, TemplateOf(dialog), nullptr};
+  SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(context));
   const bool second = state->templateId == IDD_SAVE_EASY_SET2;
   ReplaceDlgDispStringCmnItem(dialog, g_Disp_Property_0, nullptr, nullptr);
   ReplaceDlgDispString(dialog, second ? g_Disp_Dlg_SaveEasySet2 : g_Disp_Dlg_SaveEasySet);
@@ -261,8 +265,8 @@ INT_PTR CALLBACK SaveEasySetDlgProc(HWND dialog, UINT message, WPARAM wParam, LP
   const BOOL administrator = HasAdministerAccess(state->context);
   switch (message) {
     case WM_DESTROY:
-      SetWindowLongPtrW(dialog, DWLP_USER, 0);
-      delete state;
+      if (state->tooltip) DestroyWindow(state->tooltip);
+      g_save = SaveState{};
       return FALSE;
     case WM_HELP:
     case WM_CONTEXTMENU:
