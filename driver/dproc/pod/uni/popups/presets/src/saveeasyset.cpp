@@ -100,6 +100,19 @@ void SelectAllFlags(HWND dialog, BOOL administrator) {
   ShowFlags(dialog, kAll, administrator);
 }
 
+// The buttons of the recalled groups both dialogs have; false for any other button.
+bool HandleFlagButton(HWND dialog, int id, BOOL administrator) {
+  switch (id) {
+    case IDC_SaveEasy2_WMList: EnableSharedWatermarks(dialog, administrator); return true;
+    case IDC_SaveEasy2_SelectAll: SelectAllFlags(dialog, administrator); return true;
+    case IDC_DEFAULT:
+      SetFocus(GetDlgItem(dialog, IDC_DEFAULT));
+      ShowFlags(dialog, kDefaultFlags, administrator);
+      return true;
+    default: return false;
+  }
+}
+
 // The groups a model lacks are not offered.
 void HideMissingGroups(HWND dialog) {
   const FeatureRecord* record = DialogRecord();
@@ -287,15 +300,10 @@ INT_PTR CALLBACK SaveEasySetDlgProc(HWND dialog, UINT message, WPARAM wParam, LP
         return TRUE;
       }
       if (code != BN_CLICKED) return FALSE;
+      if (HandleFlagButton(dialog, id, administrator)) return TRUE;
       switch (id) {
         case IDC_SaveEasy_Icon:
           EnableWindow(GetDlgItem(dialog, IDC_EditEasy_IconCombo), Checked(dialog, IDC_SaveEasy_Icon));
-          return TRUE;
-        case IDC_SaveEasy2_WMList: EnableSharedWatermarks(dialog, administrator); return TRUE;
-        case IDC_SaveEasy2_SelectAll: SelectAllFlags(dialog, administrator); return TRUE;
-        case IDC_DEFAULT:
-          SetFocus(GetDlgItem(dialog, IDC_DEFAULT));
-          ShowFlags(dialog, kDefaultFlags, administrator);
           return TRUE;
         case IDHELP:
           ShowDriverHelp(dialog, HELP_CONTEXT, state->templateId == IDD_SAVE_EASY_SET2 ? 9596 : 9595);
@@ -337,13 +345,8 @@ INT_PTR CALLBACK EasySetOptDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
     }
     case WM_COMMAND:
       if (HIWORD(wParam) != BN_CLICKED) return FALSE;
+      if (HandleFlagButton(dialog, LOWORD(wParam), administrator)) return TRUE;
       switch (LOWORD(wParam)) {
-        case IDC_SaveEasy2_WMList: EnableSharedWatermarks(dialog, administrator); return TRUE;
-        case IDC_SaveEasy2_SelectAll: SelectAllFlags(dialog, administrator); return TRUE;
-        case IDC_DEFAULT:
-          SetFocus(GetDlgItem(dialog, IDC_DEFAULT));
-          ShowFlags(dialog, kDefaultFlags, administrator);
-          return TRUE;
         case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, 9845); return TRUE;
         case IDOK:
           if (record->flags) ReadFlags(dialog, record->flags, administrator);

@@ -30,15 +30,7 @@ size_t Count(const std::string& out, const std::string& what) {
   return n;
 }
 
-void InstallDemoPrinter() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  QxvStoreClose();
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(QxvRootDir(), ec)) fs::remove_all(e.path(), ec);
-  InstallUiPrinter(kPrinter);
-}
+void InstallDemoPrinter() { InstallUiPrinterInFreshRoot(kPrinter); }
 
 ToolRun Sheet(const std::string& script, const std::string& extra = "") {
   return RunTool("qxvui", std::string("sheet --printer '") + kPrinter + "' " + extra + " --script " +
