@@ -13,6 +13,9 @@
 #include "messagetables.h"
 #include "presetdialogs.h"
 #include "qxvlibws_ids.h"
+#include "qxvroot.h"
+#include "qxvtestroot.h"
+#include "qxvtesttool.h"
 #include "qxvtestprinter.h"
 #include "qxvui.h"
 #include "wstr.h"
@@ -25,22 +28,32 @@ constexpr char16_t kDriver[] = u"QX-C9500 Series PS";
 struct PresetFile {
   std::string model = Utf16ToUtf8(kDriver);
   std::string version = "1.2.6";
-  std::string system;  // empty: this printer's environment
+  std::string system;    // empty: this printer's environment
+  std::string language;  // empty: the driver's language
   std::string name = "Draft";
   std::string comment = "Two-sided drafts";
 };
 
+// The file as an independent writer makes it: Python's configparser, UTF-8 with its mark.
 void Write(const std::u16string& path, const PresetFile& f, HANDLE printer) {
   const std::string system = f.system.empty() ? Utf16ToUtf8(GetDriverEnvironment(printer)) : f.system;
-  const std::string text = "\xEF\xBB\xBF[DriverInfo]\r\nmodel=\"" + f.model + "\"\r\nversion=\"" + f.version +
-                           "\"\r\nversionnum=1\r\nsystem=\"" + system + "\"\r\nlanguage=\"" +
-                           Utf16ToUtf8(GetDriverLanguageText()) + "\"\r\n\r\n[EasySetName]\r\nname=\"" + f.name +
-                           "\"\r\ncomment=\"" + f.comment + "\"\r\n\r\n[OEMDEV]\r\nnDuplex=2\r\n";
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(h);
+  const std::string language = f.language.empty() ? Utf16ToUtf8(GetDriverLanguageText()) : f.language;
+  const std::string script = WriteRootFile("writepreset.py",
+                                           "import configparser, sys\n"
+                                           "p = configparser.ConfigParser()\n"
+                                           "q = lambda v: '\"' + v + '\"'\n"
+                                           "a = sys.argv\n"
+                                           "p['DriverInfo'] = {'model': q(a[2]), 'version': q(a[3]), 'versionnum': '1',\n"
+                                           "                   'system': q(a[4]), 'language': q(a[5])}\n"
+                                           "p['EasySetName'] = {'name': q(a[6]), 'comment': q(a[7])}\n"
+                                           "p['OEMDEV'] = {'nDuplex': '2'}\n"
+                                           "with open(a[1], 'w', encoding='utf-8-sig', newline='\\r\\n') as out:\n"
+                                           "    p.write(out, space_around_delimiters=False)\n");
+  std::string args;
+  for (const std::string& a : {QxvHostPath(path.c_str()), f.model, f.version, system, language, f.name, f.comment})
+    args += " '" + a + "'";
+  ToolRun r = RunCommandLine("python3 " + script + args + " 2>&1");
+  ASSERT_EQ(r.code, 0) << r.out;
 }
 
 class PresetImportDialog : public testing::Test {
@@ -102,13 +115,15 @@ TEST_F(PresetImportDialog, EachFileThatFailsACheckIsRefusedUntilOnePasses) {
   std::vector<Case> cases = {
       {u"C:\\Presets\\model.QES", {}, false},
       {u"C:\\Presets\\system.QES", {}, false},
+      {u"C:\\Presets\\language.QES", {}, false},
       {u"C:\\Presets\\unnamed.QES", {}, false},
       {u"C:\\Presets\\missing.QES", {}, false},  // never written: no header to read
       {u"C:\\Presets\\good.QES", {}, true},
   };
   cases[0].file.model = "QX-M100 PS";
   cases[1].file.system = "Windows x64";
-  cases[2].file.name = "";
+  cases[2].file.language = "XX";
+  cases[3].file.name = "";
   for (const Case& c : cases)
     if (c.path != std::u16string(u"C:\\Presets\\missing.QES")) Write(c.path, c.file, printer_);
 

@@ -2,7 +2,9 @@
 // save dialog, the easy-set group that lists, picks and re-saves presets, and the automatic
 // apply of imported settings, which only the imported block may trigger.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -109,6 +111,15 @@ TEST(PresetsOnTheSheet, ASavedPresetIsListedPickedAndLeftForUntitledWhenChanged)
   EXPECT_TRUE(Has(group.out, "CurrentEasySetName:  -> Office\n")) << group.out;
   EXPECT_TRUE(Has(group.out, "bPPTRmvWhiteBkg: 1 -> 0\n")) << group.out;
   EXPECT_TRUE(Has(Presets(), "shared protect=0 icon=1/56 flags=00000000 \"Office\"")) << Presets();
+
+  // The user's order is kept under his key and brought back on the next sheet: the private
+  // preset saved first stays before the shared one saved after it.
+  const std::string registry = RunTool("qxvadmin", "export").out;
+  for (const char* value : {"\"EasySetOrder01\"=\"0,Default\"", "\"EasySetOrder02\"=\"1,Two-up draft\"",
+                            "\"EasySetOrder03\"=\"0,Office\"", "\"EasySetOrderCnt\"=dword:00000003"})
+    EXPECT_TRUE(Has(registry, value)) << value;
+  ToolRun reopened = Sheet("sheet\n  page 206\n  choose 1132 1\n  state 1132\n  press cancel\n");
+  EXPECT_TRUE(Has(reopened.out, "control 1132 ComboBox \"Two-up draft\" items 3 selected 1 enabled\n")) << reopened.out;
 }
 
 TEST(PresetsOnTheSheet, TheSaveDialogRefusesAMissingOrTakenNameAndStaysOpen) {
@@ -140,6 +151,44 @@ TEST(PresetsOnTheSheet, TheSaveDialogRefusesAMissingOrTakenNameAndStaysOpen) {
   }
   EXPECT_EQ(Presets(), before);
   EXPECT_EQ(Count(before, "\"Duplex\""), 1u) << before;
+}
+
+// The recalled groups of a preset saved with "Select All": an administrator's preset is shared and
+// recalls the printer's watermarks; an ordinary user's is his own and cannot.
+TEST(PresetsOnTheSheet, TheSharedWatermarksAndSharingAreForAnAdministratorOnly) {
+  InstallDemoPrinter();
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to start a process as another user";
+  const std::string user = "setpriv --reuid=65534 --regid=65534 --clear-groups --";
+  if (system((user + " test -r '" + QxvStorePath() + "'").c_str()) != 0)
+    GTEST_SKIP() << "an ordinary user cannot reach " << QxvStorePath();
+  struct Case {
+    const char* who;
+    std::string prefix;
+    const char* boxes;  // the Sharing and shared-watermark boxes after Select All
+    const char* listed;
+  } cases[] = {
+      {"administrator", "",
+       "control 1904 Button \"Sharing\" checked enabled\ncontrol 1926 Button \"Watermark Pub\" checked enabled\n",
+       "shared protect=0 icon=1/56 flags=11111110 \"All administrator\""},
+      {"user", user + " env QXV_ROOT='" + QxvRootDir() + "' HOME=/tmp",
+       "control 1904 Button \"Sharing\" unchecked disabled\ncontrol 1926 Button \"Watermark Pub\" unchecked disabled\n",
+       "private protect=0 icon=1/56 flags=11111100 \"All user\""},
+  };
+  const std::string bin = std::string(getenv("QXV_BIN_DIR")) + "/";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.who);
+    const std::string script = WriteRootFile(std::string("all-") + c.who + ".txt",
+                                             std::string("dialog 220\n  type 1901 \"All ") + c.who +
+                                                 "\"\n  click 1034\n  state 1904\n  state 1926\n  ok\n");
+    ToolRun r = RunCommandLine(c.prefix + " '" + bin + "qxvui' dialog --printer '" + kPrinter +
+                               "' --page 206 --id 220 --script " + script + " 2>&1 </dev/null");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_TRUE(Has(r.out, c.boxes)) << r.out;
+    EXPECT_TRUE(Has(r.out, "result IDOK\n")) << r.out;
+    ToolRun list = RunCommandLine(c.prefix + " '" + bin + "qxvsettings' preset list --printer '" + kPrinter +
+                                  "' 2>&1 </dev/null");
+    EXPECT_TRUE(Has(list.out, c.listed)) << list.out;
+  }
 }
 
 std::string ReadFile(const std::string& path) {
