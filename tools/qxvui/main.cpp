@@ -3,7 +3,7 @@
 //   qxvui sheet --printer NAME [--printer-sheet] [--devmode FILE] [--add-page EXPORT:TEMPLATE]...
 //               [--read-only] [--script FILE] [--png DIR] [-o FILE]
 //   qxvui template ID [--script FILE] [--png FILE]
-//   qxvui dialog --printer NAME --id N [--devmode FILE] [--script FILE] [--png DIR] [-o FILE]
+//   qxvui dialog --printer NAME --id N [--page ID] [--devmode FILE] [--script FILE] [--png DIR] [-o FILE]
 //
 // Prints what the program showed (message boxes, help, shell and theme requests), the sheet's
 // pages by title, the result, the printer data the sheet wrote and, for the document sheet, each
@@ -39,7 +39,8 @@ int Usage() {
           "usage: qxvui sheet --printer NAME [--printer-sheet] [--devmode FILE] [--add-page EXPORT:TEMPLATE]...\n"
           "                   [--read-only] [--script FILE] [--png DIR] [-o FILE]\n"
           "       qxvui template ID [--script FILE] [--png FILE]\n"
-          "       qxvui dialog --printer NAME --id N [--devmode FILE] [--script FILE] [--png DIR] [-o FILE]\n");
+          "       qxvui dialog --printer NAME --id N [--page ID] [--devmode FILE] [--script FILE] [--png DIR]\n"
+          "                    [-o FILE]\n");
   return 1;
 }
 
@@ -476,6 +477,7 @@ using RunPopupFn = INT_PTR (*)(HWND owner, const PROPSHEETPAGEW* context, int te
 
 struct PopupRun {
   int templateId = 0;
+  int pageId = 0;  // the page the pop-up opens on (0: the page the sheet shows first)
   bool ran = false;
   INT_PTR result = 0;
   std::string failure;
@@ -494,6 +496,7 @@ void RunPopupOnFirstSheet(qxvui::Script* script, std::shared_ptr<PopupRun> run, 
     const PROPSHEETPAGEW* context = nullptr;
     HMODULE ui = GetModuleHandleW(u"QXVUIPRC.DLL");
     auto open = ui ? reinterpret_cast<RunPopupFn>(GetProcAddress(ui, "QxvRunPopupDialog")) : nullptr;
+    if (run->pageId) SendMessageW(sheet, PSM_SETCURSELID, 0, run->pageId);
     if (!watch->SheetPage(sheet, &page, &context)) run->failure = "the sheet shows no page to open the dialog on";
     else if (!open) run->failure = "the printer's driver uses no QXVUIPRC with pop-up launchers";
     else run->result = open(page, context, run->templateId);
@@ -503,7 +506,7 @@ void RunPopupOnFirstSheet(qxvui::Script* script, std::shared_ptr<PopupRun> run, 
 }
 
 int Sheet(int argc, char** argv, bool popup = false) {
-  std::string printer, devmodeFile, scriptFile, pngDir, outFile, extra, popupId;
+  std::string printer, devmodeFile, scriptFile, pngDir, outFile, extra, popupId, popupPage;
   std::vector<ExtraPage> extraPages;
   bool printerSheet = false;
   bool readOnly = false;  // the document sheet is shown without the right to change it
@@ -522,7 +525,8 @@ int Sheet(int argc, char** argv, bool popup = false) {
       extraPages.push_back(p);
     } else if (!((a == "--printer" && value(&printer)) || (a == "--devmode" && value(&devmodeFile)) ||
                (a == "--script" && value(&scriptFile)) || (a == "--png" && value(&pngDir)) ||
-               (a == "-o" && value(&outFile)) || (popup && a == "--id" && value(&popupId))))
+               (a == "-o" && value(&outFile)) || (popup && a == "--id" && value(&popupId)) ||
+               (popup && a == "--page" && value(&popupPage))))
       return Usage();
   }
   if (printer.empty()) return Usage();
@@ -532,6 +536,11 @@ int Sheet(int argc, char** argv, bool popup = false) {
     long id = strtol(popupId.c_str(), &end, 10);
     if (popupId.empty() || !end || *end || id <= 0 || id > 0xFFFF) return Usage();
     run->templateId = (int)id;
+    if (!popupPage.empty()) {
+      long page = strtol(popupPage.c_str(), &end, 10);
+      if (!end || *end || page <= 0 || page > 0xFFFF) return Usage();
+      run->pageId = (int)page;
+    }
   }
   qxvui::Script script;
   std::string why;

@@ -285,8 +285,8 @@ TEST(PartPictures, PicturesOfTheDialogs) {
   ExpectStrip(11104, 11105, 32, 32, 2);
   ExpectStrip(11142, 11143, 32, 32, 8);
   ExpectPairs({{11110, 11111}, {11108, 11109}});
-  // preset icons: 16-pixel squares stacked, icons 0 to 55 offered
-  ExpectStrip(480, 481, 16, 16, 56);
+  // preset icons: 16-pixel squares stacked, icons 0 to 59, so that a new preset reaches its default icon 56
+  ExpectStrip(480, 481, 16, 16, 60);
   // the state pictures: three of 15 by 15 cut from the thirds of the bitmaps
   ExpectPair(10034, 10035, 15, 45);
 }

@@ -322,15 +322,7 @@ TEST(QxvUi, AddPageAndPageStepsRefuseWhatIsNotThere) {
 // ---- the shipped model's sheet and pop-ups ----
 
 // A printer of the shipped model whose sheets attach QXVUIPRC, installed once for the suite.
-void InstallDemoPrinter() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  QxvStoreClose();
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(QxvRootDir(), ec)) fs::remove_all(e.path(), ec);
-  InstallUiPrinter("QXV Demo");
-}
+void InstallDemoPrinter() { InstallUiPrinterInFreshRoot("QXV Demo"); }
 
 TEST(QxvUiShipped, SheetStepsReportHelpTipsAndStateOfThePageShown) {
   InstallDemoPrinter();

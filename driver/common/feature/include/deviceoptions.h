@@ -45,6 +45,10 @@ LONG FindDeviceOptionRow(const DeviceOptionTable* table, LPCSTR key);
 // `valueKey`; keys compared exactly.
 BOOL IsDeviceOptionSet(const DevOption* devOption, const DeviceOptionTable* table,
                        LPCSTR optionKey, LPCSTR valueKey);
+// Middle-server authentication is in force: the model's "InterimAuthenticSetting" is on and the
+// device's user authentication ("DevUserAuthentication") is the middle server.
+BOOL IsMiddleServerAuthEnabled(const FeatureRecord* record, const DevOption* devOption,
+                               const DeviceOptionTable* table);
 // The value key an option (its key compared without case) selects in `devOption`; null when
 // the table has no such option or the block's choice lies outside the option's values.
 LPCSTR SelectedDeviceOptionValue(const DeviceOptionTable* table, const DevOption* devOption, LPCSTR optionKey);

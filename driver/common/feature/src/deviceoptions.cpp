@@ -145,6 +145,12 @@ BOOL IsDeviceOptionSet(const DevOption* devOption, const DeviceOptionTable* tabl
   return FALSE;
 }
 
+BOOL IsMiddleServerAuthEnabled(const FeatureRecord* record, const DevOption* devOption,
+                               const DeviceOptionTable* table) {
+  return record && record->InterimAuthenticSetting &&
+         IsDeviceOptionSet(devOption, table, "DevUserAuthentication", "DevUserAuthentic_InterSV");
+}
+
 LPCSTR SelectedDeviceOptionValue(const DeviceOptionTable* table, const DevOption* devOption, LPCSTR optionKey) {
   if (!devOption || !table || !optionKey) return nullptr;
   for (DWORD place = 0; table[place].key[0]; ++place) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "qxvroot.h"
+#include "qxvstore.h"
 #include "qxvtesttool.h"
 
 struct UiPrinterFiles {
@@ -47,4 +48,16 @@ inline std::string InstallUiPrinter(const std::string& printer, const UiPrinterF
   ToolRun r = RunTool("qxvadmin", args);
   EXPECT_EQ(r.code, 0) << r.out;
   return folder;
+}
+
+// The suite's one printer: the first call in the process empties the suite's system root and
+// installs the printer there; later calls leave both as they are.
+inline void InstallUiPrinterInFreshRoot(const std::string& printer) {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  QxvStoreClose();
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(QxvRootDir(), ec)) std::filesystem::remove_all(e.path(), ec);
+  InstallUiPrinter(printer);
 }

@@ -3,19 +3,10 @@
 // position names.
 #pragma once
 
+#include "pagecontext.h"
 #include "privatedevmode.h"
 #include "watermarklists.h"
 #include "windows.h"
-
-#pragma pack(push, 1)
-// One entry of the sheet's watermark order: which watermark of which list comes at a position.
-struct WatermarkOrderEntry {
-  CHAR key[32];
-  LONG printerWatermark;  // 1: of the printer's list, 0: of the user's list
-  WCHAR name[32];
-};
-#pragma pack(pop)
-static_assert(sizeof(WatermarkOrderEntry) == 100);
 
 // The sheet's watermark lists as the stamp dialogs keep them.
 struct SheetWatermarkLists {
@@ -30,3 +21,5 @@ struct SheetWatermarkLists {
 // 1 when the block's watermark was found in the lists; 0 when it was replaced (or the order is
 // empty and nothing changed).
 BOOL SyncDModeWatermarkWithLists(const SheetWatermarkLists& lists, DocDMode* doc);
+// The same over the sheet's own lists (SheetUiState); FALSE without a sheet.
+BOOL SyncDModeWatermark(const PageContext* context, DocDMode* doc);

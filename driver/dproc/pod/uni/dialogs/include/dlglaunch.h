@@ -18,6 +18,12 @@ int IsEnterKeyFree(HWND window, const PageContext* context);
 void RegisterDialogProcedure(LPCSTR name, DLGPROC proc);
 DLGPROC FindDialogProcedure(LPCSTR name);
 
+// The record RunEasySetOptDialog opens with: the sheet and the eight section flags it edits.
+struct EasySetOptRecord {
+  const PageContext* context;
+  BYTE* flags;
+};
+
 #define LAUNCHER(fn, chooser, key, proc, proc2) INT_PTR fn(HWND owner, LPARAM param);
 #include "launchers.def"
 #undef LAUNCHER

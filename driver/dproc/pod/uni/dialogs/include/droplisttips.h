@@ -27,17 +27,30 @@ void RestoreSheetComboSubclasses(const PageContext* context, HWND dialog);
 void ClearSheetComboSubclassList(const PageContext* context);
 void DestroySheetDropListToolTip(const PageContext* context);
 
-// The easy-set combo's own tips.
-struct ComboTip {
-  HWND combo;
-  HWND dialog;
-  UINT_PTR timerId;
-  HWND tip;
-  int lastSelection;
-  LPCWSTR* texts;  // one text per entry of the combo, by selection index
-  int textCount;
+// The drop-list tip state of the easy-set combo (kept in the sheet's preset store): the tips by
+// combo index, the combo, the window that owns the timer, the timer, the tip window and the
+// index whose tip shows (-1 none).
+struct ComboTipItem {
+  LONG index;
+  WCHAR* text;
+  ComboTipItem* next;
+  // the text buffer follows
 };
+struct ComboTip {
+  DWORD reserved;
+  ComboTipItem* items;
+  HWND combo;
+  HWND timerOwner;
+  UINT_PTR timerId;
+  HWND tooltip;
+  LONG current;
+  // The tip text of a combo index; null when it has none.
+  WCHAR* FindItem(LONG index) const;
+};
+// CBN_DROPDOWN starts the tips of the dropped list (a timer follows the list's selection),
+// CBN_CLOSEUP ends them.
 void HandleEasySetComboTipCommand(ComboTip* tip, HWND dialog, WPARAM wParam);
+// Kills the timer and the tip window; the items stay.
 void StopComboTip(ComboTip* tip);
 
 // The tips of the property sheet's tabs.

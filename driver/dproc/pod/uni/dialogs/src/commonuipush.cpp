@@ -25,6 +25,13 @@ constexpr BYTE kPubFormName = 9;
 constexpr BYTE kPubIcmMethod = 10;
 constexpr BYTE kPubIcmIntent = 11;
 constexpr BYTE kPubMediaType = 12;
+constexpr BYTE kPubNup = 16;
+
+// The core's one-page N-up parameter and the plug-in's N-up item of Windows NT 4.0, by their
+// string ids.
+constexpr UINT kOnePageNupString = 64865;
+constexpr UINT kNt4NupItemString = 464;
+constexpr LONG kLastCoreNupCode = 5;  // 16 pages per sheet: the core's list ends there
 
 // The core's duplex parameters, by their string ids.
 constexpr UINT kNoDuplexString = 9015;
@@ -98,6 +105,23 @@ void PushPaperSettingsToCommonUi(HWND dialog, const PageContext* context) {
   // 5. Copies and collation.
   SetCoreOptItemSel(context, kPubCopiesCollate, doc->nCopies);
   SetCoreOptItemExtChecked(context, kPubCopiesCollate, doc->bCollate != 0);
+
+  // 6. and 7. N-up: off is the core's one-page parameter; the N-up codes 1 to 5 (2 to 16 pages)
+  // are the core's further parameters in order, the poster layouts have none.
+  if (!doc->bNup) {
+    SelectCoreOptItemParam(context, kPubNup, MAKEINTRESOURCEW(kOnePageNupString));
+  } else if (const NupOptionRow* rows = GetNupOptionTable(context, FALSE)) {
+    for (const NupOptionRow* row = rows; row->key[0]; ++row) {
+      if (row->code != doc->nNup) continue;
+      if (row->name[0]) SelectCoreOptItemParam(context, kPubNup, row->name);
+      else if (row->code <= kLastCoreNupCode) SetCoreOptItemSel(context, kPubNup, row->code);
+      break;
+    }
+  }
+  if (GetOSVersionClass() == 0) {
+    const LONG nt4 = doc->bNup && doc->nNup >= 1 && doc->nNup <= kLastCoreNupCode ? doc->nNup : 0;
+    SetCoreOptItemSelByName(context, MAKEINTRESOURCEW(kNt4NupItemString), nt4);
+  }
 
   // 8. and 9. Duplex, left alone for the spreadsheet host with its job control on.
   SheetUiState* ui = GetSheetUiState(context);

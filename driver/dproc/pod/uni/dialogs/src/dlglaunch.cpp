@@ -307,9 +307,9 @@ const ChoosingLauncher kChoosingLaunchers[] = {
 // the parameter is the page context, inside the record the easy-set option dialog takes, or
 // none for the dialogs opened without a sheet. -2 when no launcher opens that template.
 extern "C" QXVUIPRC_EXPORT INT_PTR QxvRunPopupDialog(HWND owner, const PageContext* context, int templateId) {
-  struct {
-    const PageContext* context;
-  } record{context};
+  // The option dialog edits flags of its own here: the sheet's presets stay as they are.
+  BYTE flags[8] = {};
+  EasySetOptRecord record{context, flags};
   for (const ChoosingLauncher& l : kChoosingLaunchers) {
     if (l.choose().templateId != templateId) continue;
     LPARAM param = reinterpret_cast<LPARAM>(context);

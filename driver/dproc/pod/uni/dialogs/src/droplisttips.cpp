@@ -414,13 +414,20 @@ void SubclassSheetCombo(const PageContext* context, HWND dialog, int controlId) 
 
 // ---- the easy-set combo ----
 
+WCHAR* ComboTip::FindItem(LONG index) const {
+  for (ComboTipItem* item = items; item; item = item->next)
+    if (item->index == index) return item->text;
+  return nullptr;
+}
+
 void StopComboTip(ComboTip* tip) {
   if (!tip) return;
-  if (tip->timerId) KillTimer(tip->dialog, tip->timerId);
-  if (tip->tip) DestroyWindow(tip->tip);
+  if (tip->timerOwner && tip->timerId) KillTimer(tip->timerOwner, tip->timerId);
+  if (tip->tooltip) DestroyWindow(tip->tooltip);
   tip->timerId = 0;
-  tip->tip = nullptr;
-  tip->lastSelection = -1;
+  tip->timerOwner = nullptr;
+  tip->tooltip = nullptr;
+  tip->current = -1;
 }
 
 namespace {
@@ -429,46 +436,47 @@ ComboTip* g_activeComboTip = nullptr;
 void CALLBACK ComboTipTimerProc(HWND, UINT, UINT_PTR, DWORD) {
   ComboTip* t = g_activeComboTip;
   if (!t || !t->combo) return;
-  int selection = static_cast<int>(SendMessageW(t->combo, CB_GETCURSEL, 0, 0));
-  bool changed = selection != t->lastSelection;
-  t->lastSelection = selection;
+  const LONG selection = static_cast<LONG>(SendMessageW(t->combo, CB_GETCURSEL, 0, 0));
+  const bool changed = selection != t->current;
+  t->current = selection;
   TOOLINFOW ti{};
   ti.cbSize = sizeof ti;
   ti.uFlags = TTF_TRACK | TTF_ABSOLUTE;
-  ti.hwnd = t->dialog;
-  LPCWSTR text = selection >= 0 && selection < t->textCount && t->texts ? t->texts[selection] : nullptr;
+  ti.hwnd = t->timerOwner;
+  LPCWSTR text = selection >= 0 ? t->FindItem(selection) : nullptr;
   if (!text || !text[0]) {
-    if (t->tip) SendMessageW(t->tip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&ti));
+    if (t->tooltip) SendMessageW(t->tooltip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&ti));
     return;
   }
   ti.lpszText = const_cast<LPWSTR>(text);
-  if (!t->tip) {
-    t->tip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
-                             CW_USEDEFAULT, CW_USEDEFAULT, t->dialog, nullptr, nullptr, nullptr);
-    SendMessageW(t->tip, TTM_SETMAXTIPWIDTH, 0, 1024);
-    SendMessageW(t->tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+  if (!t->tooltip) {
+    t->tooltip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, t->timerOwner, nullptr, nullptr, nullptr);
+    SendMessageW(t->tooltip, TTM_SETMAXTIPWIDTH, 0, 1024);
+    SendMessageW(t->tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
   } else if (changed) {
-    SendMessageW(t->tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
+    SendMessageW(t->tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
   }
   RECT lr{};
   HWND list = ListOf(t->combo);
   if (list) GetWindowRect(list, &lr);
-  int top = static_cast<int>(SendMessageW(t->combo, CB_GETTOPINDEX, 0, 0));
-  int height = static_cast<int>(SendMessageW(t->combo, CB_GETITEMHEIGHT, 0, 0));
-  int y = lr.top + (selection - top) * height;
+  const int top = static_cast<int>(SendMessageW(t->combo, CB_GETTOPINDEX, 0, 0));
+  const int height = static_cast<int>(SendMessageW(t->combo, CB_GETITEMHEIGHT, 0, 0));
+  const int y = lr.top + (selection - top) * height;
   if (selection < top || y + height > lr.bottom) {
-    SendMessageW(t->tip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&ti));
+    SendMessageW(t->tooltip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&ti));
     return;
   }
-  SendMessageW(t->tip, TTM_TRACKPOSITION, 0, MAKELPARAM(lr.right, y));
-  SendMessageW(t->tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
+  SendMessageW(t->tooltip, TTM_TRACKPOSITION, 0, MAKELPARAM(lr.right, y));
+  SendMessageW(t->tooltip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
 }
 }  // namespace
 
 void HandleEasySetComboTipCommand(ComboTip* tip, HWND dialog, WPARAM wParam) {
   if (!tip) return;
   if (HIWORD(wParam) == CBN_DROPDOWN) {
-    tip->dialog = dialog;
+    StopComboTip(tip);
+    tip->timerOwner = dialog;
     tip->combo = GetDlgItem(dialog, LOWORD(wParam));
     tip->timerId = LOWORD(wParam) + GetTickCount();
     g_activeComboTip = tip;

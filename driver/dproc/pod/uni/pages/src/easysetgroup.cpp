@@ -5,19 +5,26 @@
 
 #include "adjusters.h"
 #include "commonpagehook.h"
+#include "commonuipush.h"
 #include "dialogmodel.h"
 #include "dispstrings.h"
 #include "dlgcontrols.h"
 #include "dlgsystem.h"
+#include "dlglaunch.h"
 #include "dlgutils.h"
+#include "droplisttips.h"
 #include "doconstraints.h"
 #include "easysetstore.h"
 #include "modules.h"
+#include "finishingavailability.h"
+#include "pageadjusters.h"
 #include "pageframe.h"
 #include "presets.h"
 #include "printerrecord.h"
 #include "prsht.h"
 #include "qxvlibws_ids.h"
+#include "sheetpresets.h"
+#include "sheetuserdata.h"
 #include "userkey.h"
 #include "wingdi.h"
 #include "winuser.h"
@@ -29,10 +36,18 @@ constexpr DWORD kMaxPresets = 50;         // an administrator's store, the defau
 constexpr DWORD kMaxPrivatePresets = 20;  // another user's own presets
 constexpr WCHAR kUntitledDefault[] = u"Untitled";
 
-// Process-wide, as the most recently initialised sheet left them: a sheet of one document on
-// a printer this computer does not hold may not save or edit presets.
-bool g_perDocument = false;
-bool g_printerKeyMissing = false;
+constexpr DWORD kTipChars = 256;
+// The My Tab record's flag while the page validates for the Save button.
+constexpr int32_t kMyTabValidatingForSave = 4;
+// What a page is sent after a pop-up so that it subclasses its combos for item tips again.
+constexpr UINT kResubclassCombos = WM_USER + 101;
+constexpr LPARAM kResubclassAfterSave = 167;
+
+// A sheet of one document on a printer this computer does not hold may not save or edit
+// presets. Asked of the sheet itself, so that two sheets open at once keep their own rules.
+bool IsRestrictedSheet(const PageContext* context) {
+  return IsPerDocumentSheet(context) && IsPrinterKeyMissing(GetSheetPrinterHandle(context));
+}
 
 EasySetStore* Store(const PageContext* context) {
   SheetUiState* ui = GetSheetUiState(context);
@@ -62,28 +77,7 @@ PrinterNames NamesOf(HANDLE printer) {
 void CreateStore(const PageContext* context) {
   SheetUiState* ui = GetSheetUiState(context);
   if (!ui || ui->pEasySetStore) return;
-  HANDLE printer = GetSheetPrinterHandle(context);
-  if (!printer || printer == reinterpret_cast<HANDLE>(-1)) return;
-  EasySetStore* store = CreateEmptyEasySetStore();
-  if (!store) return;
-  const PrinterNames names = NamesOf(printer);
-  LoadSharedEasySets(store, printer, FALSE);
-  LoadPrivateEasySets(CompanyNameText(), names.driver, names.printer, store);
-  EasySetOrderList order{};
-  LoadEasySetOrder(CompanyNameText(), names.driver, names.printer, &order);
-  ApplyEasySetOrder(&order, store);
-  // The preset the document names is the selection.
-  const DocDMode* doc = GetDocDMode(context);
-  if (doc && doc->CurrentEasySetKind != 3)
-    for (PresetNode* n = GetFirstEasySet(store); n; n = GetNextEasySet(n)) {
-      const bool kind = doc->CurrentEasySetKind == 0 ? n->isDefaultEntry != 0
-                                                     : !n->isDefaultEntry && n->isPrivate == (doc->CurrentEasySetKind == 2);
-      if (kind && (n->isDefaultEntry || std::memcmp(n->header.name, doc->CurrentEasySetName, sizeof n->header.name) == 0)) {
-        SelectEasySet(store, n);
-        break;
-      }
-    }
-  ui->pEasySetStore = store;
+  ui->pEasySetStore = CreateEasySetStore(context);
 }
 
 void DestroyStore(const PageContext* context) {
@@ -92,6 +86,8 @@ void DestroyStore(const PageContext* context) {
   FreeEasySetStore(static_cast<EasySetStore*>(ui->pEasySetStore));
   ui->pEasySetStore = nullptr;
 }
+
+void FreeSheetLists(const PageContext* context) { FreeSheetUserData(context); }
 
 void SaveOrder(HWND window, const PageContext* context) {
   EasySetStore* store = Store(context);
@@ -102,6 +98,7 @@ void SaveOrder(HWND window, const PageContext* context) {
   if (ui->hEasySetApplyPage != window) return;
   const PrinterNames names = NamesOf(GetSheetPrinterHandle(context));
   SaveEasySetOrder(store, CompanyNameText(), names.printer, names.driver);
+  SaveSheetUserData(context);
 }
 
 // Applies the chosen preset to the sheet's settings and shows them on the page.
@@ -113,16 +110,60 @@ void SelectionChanged(HWND window, const PageContext* context) {
   PresetNode* node = SelectEasySetByIndex(store, index < count ? index : -1);
   DocDMode* doc = GetDocDMode(context);
   if (node && doc) {
-    DEVMODEW* devMode = GetPublicDevMode(context);
-    if (devMode) {
-      LoadPresetIntoDevMode(GetSheetPrinterHandle(context), node, devMode, doc);
-      DoConstraints(0, window, nullptr, 0, -1, 0);
-      if (!node->header.flags[0] && doc->bScaleAuto) doc->nScale = static_cast<int16_t>(ComputeFitZoom(DialogRecord(), doc));
-      PropSheet_Changed(GetParent(window), window);
-    }
+    ApplyEasySetToSheet(node, context);
+    PushPaperSettingsToCommonUi(window, context);
+    CheckFBPostCardPaper(context);
+    DoConstraints(0, window, nullptr, 0, -1, 0);
+    if (!node->header.flags[kSectionPaper] && doc->bScaleAuto)
+      doc->nScale = static_cast<int16_t>(ComputeFitZoom(DialogRecord(), doc));
+    PropSheet_Changed(GetParent(window), window);
   }
   NMHDR header{GetParent(window), 0, PSN_SETACTIVE};
   SendMessageW(window, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
+  InvalidatePreviewPane(window);
+}
+
+void ShowStore(HWND window, const PageContext* context) {
+  FillEasySetCombo(window, context);
+  SelectEasySetComboEntry(window, context);
+  UpdateEasySetButtons(window, context);
+}
+
+// Save: the page validates first; the save dialog adds the new preset and selects it.
+void SaveAction(HWND window, const PageContext* context) {
+  SheetUiState* ui = GetSheetUiState(context);
+  MyTabContext* mytab = ui ? ui->pMyTab : nullptr;
+  if (mytab) mytab->nFlags |= kMyTabValidatingForSave;
+  NMHDR header{GetParent(window), 0, PSN_KILLACTIVE};
+  const LRESULT refused = SendMessageW(window, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
+  if (mytab) mytab->nFlags &= ~kMyTabValidatingForSave;
+  if (refused) return;
+  const bool hadSubclassedCombos = ui && ui->comboSubclass.nCount > 0;
+  SetPopupActive(context, 1);
+  const INT_PTR result = RunSaveEasySetDialog(window, reinterpret_cast<LPARAM>(context));
+  SetPopupActive(context, 0);
+  if (result == IDOK) {
+    SyncCurrentEasySet(GetDocDMode(context), window, Store(context));
+    ShowStore(window, context);
+    SetFocus(window);
+  }
+  DoConstraints(0, window, nullptr, 0, -1, 0);
+  UpdateStaplePunchPositionNames(window, context, 0);
+  if (hadSubclassedCombos) SendMessageW(window, kResubclassCombos, 0, kResubclassAfterSave);
+}
+
+// Edit: the edit dialog changes the store; the page shows what it left.
+void EditAction(HWND window, const PageContext* context) {
+  SetPopupActive(context, 1);
+  const INT_PTR result = RunEditEasySetDialog(window, reinterpret_cast<LPARAM>(context));
+  SetPopupActive(context, 0);
+  if (result == IDOK) {
+    SyncCurrentEasySet(GetDocDMode(context), window, Store(context));
+    SelectCurrentEasySet(Store(context), context, FALSE);
+    ShowStore(window, context);
+  }
+  DoConstraints(0, window, nullptr, 0, -1, 0);
+  UpdateStaplePunchPositionNames(window, context, 0);
   InvalidatePreviewPane(window);
 }
 
@@ -135,6 +176,7 @@ BOOL EasySetHasRoom(const EasySetStore* store, BOOL administrator) {
 
 void FillEasySetCombo(HWND window, const PageContext* context) {
   EasySetStore* store = Store(context);
+  if (store) ClearComboTip(GetEasySetComboTip(store));
   SendDlgItemMessageW(window, kCombo, CB_RESETCONTENT, 0, 0);
   if (!store) return;
   LONG position = 0;
@@ -142,7 +184,10 @@ void FillEasySetCombo(HWND window, const PageContext* context) {
     WCHAR name[33] = {};
     std::memcpy(name, n->header.name, sizeof n->header.name);
     const LRESULT at = SendDlgItemMessageW(window, kCombo, CB_INSERTSTRING, position, reinterpret_cast<LPARAM>(name));
-    if (at >= 0) SendDlgItemMessageW(window, kCombo, CB_SETITEMDATA, at, reinterpret_cast<LPARAM>(n));
+    if (at < 0) continue;
+    SendDlgItemMessageW(window, kCombo, CB_SETITEMDATA, at, reinterpret_cast<LPARAM>(n));
+    if (WCHAR* tip = AddComboTipItem(GetEasySetComboTip(store), static_cast<LONG>(at), kTipChars))
+      lstrcpynW(tip, n->header.comment, 256);
   }
 }
 
@@ -167,7 +212,7 @@ void UpdateEasySetButtons(HWND window, const PageContext* context) {
   EasySetStore* store = Store(context);
   const LRESULT index = SendDlgItemMessageW(window, kCombo, CB_GETCURSEL, 0, 0);
   const bool untitled = index >= 0 && !SendDlgItemMessageW(window, kCombo, CB_GETITEMDATA, index, 0);
-  const bool restricted = g_perDocument && g_printerKeyMissing;
+  const bool restricted = IsRestrictedSheet(context);
   EnableDlgItemIfShown(window, kSave, !restricted && untitled && EasySetHasRoom(store, HasAdministerAccess(context)));
   EnableDlgItemIfShown(window, kEdit, !restricted && store);
 }
@@ -230,14 +275,16 @@ void EasySetGroupProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     const PageContext* context = reinterpret_cast<const PageContext*>(lParam);
     SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(context));
+    LoadSheetUserData(context);
     CreateStore(context);
-    g_perDocument = IsPerDocumentSheet(context) != 0;
-    g_printerKeyMissing = IsPrinterKeyMissing(GetSheetPrinterHandle(context)) != 0;
     return;
   }
   const PageContext* context = GetPagePropSheetPage(window);
   switch (message) {
-    case WM_DESTROY: DestroyStore(context); return;
+    case WM_DESTROY:
+      DestroyStore(context);
+      FreeSheetLists(context);
+      return;
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
       if (item && item->CtlID == kCombo) DrawEasySetItem(window, item, 1);
@@ -247,18 +294,25 @@ void EasySetGroupProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
       if (!header) return;
       if (header->code == PSN_SETACTIVE && GetDlgItem(window, kCombo)) {
-        FillEasySetCombo(window, context);
-        SelectEasySetComboEntry(window, context);
-        UpdateEasySetButtons(window, context);
+        ShowStore(window, context);
         if (DocDMode* doc = GetDocDMode(context)) ConvertPunchPositionForSheet(DialogRecord(), doc);
       } else if (header->code == PSN_APPLY) {
         SaveOrder(window, context);
       }
       return;
     }
-    case WM_COMMAND:
-      if (LOWORD(wParam) == kCombo && HIWORD(wParam) == CBN_SELCHANGE) SelectionChanged(window, context);
+    case WM_COMMAND: {
+      const int id = LOWORD(wParam), code = HIWORD(wParam);
+      if (id == kCombo) {
+        if (EasySetStore* store = Store(context)) HandleEasySetComboTipCommand(GetEasySetComboTip(store), window, wParam);
+        if (code == CBN_SELCHANGE) SelectionChanged(window, context);
+      } else if (id == kSave && code == BN_CLICKED) {
+        SaveAction(window, context);
+      } else if (id == kEdit && code == BN_CLICKED) {
+        EditAction(window, context);
+      }
       return;
+    }
     default: return;
   }
 }

@@ -11,6 +11,9 @@
 #include "easysetstore.h"
 #include "pageframe.h"
 #include "pagecontext.h"
+#include "qxvtestprinter.h"
+#include "sheetcorerecords.h"
+#include "winspool.h"
 #include "winuser.h"
 
 namespace {
@@ -38,17 +41,25 @@ std::vector<WORD> EmptyPage() {
   return t;
 }
 
+// A page of a document sheet; with a printer, the sheet is on it with the core's sheet flags.
 struct Page {
   std::unique_ptr<SheetDataDocument> sheet = std::make_unique<SheetDataDocument>();
   std::unique_ptr<DocDMode> block = std::make_unique<DocDMode>();
+  sheetcore::UIPSParam param{};
   PROPSHEETPAGEW context{};
   EasySetStore* store = CreateEmptyEasySetStore();
   HWND window = nullptr;
-  Page() {
+  explicit Page(HANDLE printer = nullptr, DWORD sheetFlags = 0) {
     std::memset(sheet.get(), 0, sizeof *sheet);
     std::memset(block.get(), 0, sizeof *block);
     sheet->bBuilt = 1;
     sheet->bKind = kSheetKindDocument;
+    if (printer) {
+      param.hPrinter = printer;
+      param.pOEMDM = block.get();
+      param.dwFlags = sheetFlags;
+      sheet->pOemUIPSParam = reinterpret_cast<_OEMUIPSPARAM*>(&param);
+    }
     context.lParam = reinterpret_cast<LPARAM>(sheet.get());
     sheet->uiState.state.pEasySetStore = store;
     const std::vector<WORD> t = EmptyPage();
@@ -72,7 +83,25 @@ struct Page {
     return text;
   }
   bool SaveEnabled() { return IsWindowEnabled(GetDlgItem(window, 1133)) != FALSE; }
+  bool EditEnabled() { return IsWindowEnabled(GetDlgItem(window, 1134)) != FALSE; }
 };
+
+// Shares the printer and connects the user to it through the server name "localhost".
+void ConnectToSharedPrinter(const std::u16string& printer, std::u16string connection) {
+  HANDLE h = OpenTestPrinter(printer);
+  ASSERT_NE(h, nullptr);
+  DWORD need = 0;
+  GetPrinterW(h, 2, nullptr, 0, &need);
+  std::vector<BYTE> info(need);
+  ASSERT_TRUE(GetPrinterW(h, 2, info.data(), need, &need));
+  auto* i2 = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
+  std::u16string share = u"GroupShare";
+  i2->pShareName = share.data();
+  i2->Attributes |= PRINTER_ATTRIBUTE_SHARED;
+  ASSERT_TRUE(SetPrinterW(h, 2, info.data(), 0)) << GetLastError();
+  ClosePrinter(h);
+  ASSERT_TRUE(AddPrinterConnectionW(connection.data())) << GetLastError();
+}
 
 TEST(EasySetGroup, ListsThePresetsAndTurnsAChangeIntoUntitled) {
   Page page;
@@ -133,6 +162,51 @@ TEST(EasySetGroup, SaveRoomByUser) {
     FreeEasySetStore(store);
   }
   EXPECT_FALSE(EasySetHasRoom(nullptr, TRUE));
+}
+
+// A document's own settings on a printer this computer does not hold (a connection to another
+// computer's printer) may not be kept as presets; the same printer's defaults may, and so may a
+// document's settings on a printer of this computer. Each of several sheets open at once keeps
+// its own rule, whichever was opened or updated last.
+TEST(EasySetGroup, EachOfSeveralOpenSheetsKeepsItsOwnSaveAndEditRule) {
+  constexpr char16_t kLocal[] = u"Group Printer", kConnection[] = u"\\\\localhost\\Group Printer";
+  InstallTestPrinter(kLocal, u"Group Driver");
+  ConnectToSharedPrinter(kLocal, kConnection);
+  HANDLE local = OpenTestPrinter(kLocal), remote = OpenTestPrinter(kConnection);
+  ASSERT_NE(local, nullptr);
+  ASSERT_NE(remote, nullptr);
+  constexpr DWORD kUserDefault = 0x40, kAdvanced = 0x10;
+  struct Case {
+    const char* what;
+    HANDLE printer;
+    DWORD flags;
+    bool restricted;
+  } cases[] = {
+      {"a document's settings through the connection", remote, 0, true},
+      {"the defaults through the connection", remote, kUserDefault, false},
+      {"a document's settings on the local printer", local, 0, false},
+      {"the advanced settings of the defaults through the connection", remote, kUserDefault | kAdvanced, true},
+  };
+  std::vector<std::unique_ptr<Page>> pages;
+  for (const Case& c : cases) {
+    pages.push_back(std::make_unique<Page>(c.printer, c.flags));
+    Page& page = *pages.back();
+    ASSERT_NE(page.window, nullptr);
+    FillEasySetCombo(page.window, &page.context);
+    MarkEasySetChanged(page.window, page.block.get());  // "Untitled": there is something to save
+    UpdateEasySetButtons(page.window, &page.context);
+  }
+  // Asked again in the other order, after every sheet is open.
+  for (size_t i = pages.size(); i-- > 0;) {
+    UpdateEasySetButtons(pages[i]->window, &pages[i]->context);
+    EXPECT_EQ(pages[i]->SaveEnabled(), !cases[i].restricted) << cases[i].what;
+    EXPECT_EQ(pages[i]->EditEnabled(), !cases[i].restricted) << cases[i].what;
+  }
+  pages.clear();
+  ClosePrinter(local);
+  ClosePrinter(remote);
+  std::u16string connection = kConnection;
+  DeletePrinterConnectionW(connection.data());
 }
 
 }  // namespace

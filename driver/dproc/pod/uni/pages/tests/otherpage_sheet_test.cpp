@@ -19,15 +19,7 @@ namespace fs = std::filesystem;
 
 bool Has(const std::string& out, const std::string& what) { return out.find(what) != std::string::npos; }
 
-void InstallDemoPrinter() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  QxvStoreClose();
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(QxvRootDir(), ec)) fs::remove_all(e.path(), ec);
-  InstallUiPrinter("QXV Demo");
-}
+void InstallDemoPrinter() { InstallUiPrinterInFreshRoot("QXV Demo"); }
 
 ToolRun RunSheet(const std::string& name, const std::string& script, const std::string& png = "") {
   std::string args = "sheet --printer 'QXV Demo' --script " + WriteRootFile(name, script);
@@ -187,8 +179,9 @@ TEST(OtherPageSheet, ThePaneFollowsTheDevmodeAndAReadOnlySheetIsLocked) {
     const std::string line = locked.out.substr(at, locked.out.find('\n', at) - at);
     EXPECT_TRUE(Has(line, "disabled")) << line;
   }
-  // The easy-set group lists the printer's presets (none here) and stands on "Untitled".
-  EXPECT_TRUE(Has(locked.out, "control 1132 ComboBox \"Untitled\" items 1 selected 0")) << locked.out;
+  // The easy-set group lists the printer's presets (the default entry only here) and stands on
+  // it: the sheet's settings are the defaults.
+  EXPECT_TRUE(Has(locked.out, "control 1132 ComboBox \"Default\" items 1 selected 0")) << locked.out;
   // The version button is not on the locked list.
   const size_t version = locked.out.find("control 1865 ");
   ASSERT_NE(version, std::string::npos);

@@ -5,6 +5,7 @@
 // order is "EasySetOrder%02d" = "<private flag>,<name>" counted by "EasySetOrderCnt".
 #pragma once
 
+#include "droplisttips.h"
 #include "settingsrecord.h"
 #include "windows.h"
 
@@ -19,25 +20,6 @@ struct PresetNode {
   PresetNode* next;
 };
 constexpr size_t kPresetNodeBytes = sizeof(PresetNode);  // the node's leading bytes before its text
-
-// The drop-list tip state of the page group's combo box.
-struct ComboTipItem {
-  LONG index;
-  WCHAR* text;
-  ComboTipItem* next;
-  // the text buffer follows
-};
-struct ComboTip {
-  DWORD reserved;
-  ComboTipItem* items;
-  HWND combo;
-  HWND timerOwner;
-  UINT_PTR timerId;
-  HWND tooltip;
-  LONG current;
-  WCHAR* FindItem(LONG index) const;
-  void Stop(HWND window);
-};
 
 struct EasySetStore {
   PresetNode* first;

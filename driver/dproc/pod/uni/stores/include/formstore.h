@@ -26,6 +26,10 @@ int ReadFormFileHeader(LPCWSTR path, FormFileHeader* header);
 // The name a reader shows: the 8-bit name (ANSI code page) when not empty, else the UTF-16 one.
 void GetFormFileDisplayName(const FormFileHeader& header, LPWSTR name, DWORD count);
 
+// Whether the model's overlays are form files ("Overlay_DlgType" "SoftOverlay" or
+// "SoftAndPrinter2Overlay", a FormFileList) rather than forms kept in the printer (a FormList).
+BOOL ModelUsesFormFiles(const FeatureRecord* record);
+
 enum FormStoreKind : int { kFormStoreRegistry = 0, kFormStoreIni = 1 };
 
 // In memory only (native pointers).

@@ -54,4 +54,7 @@ SettingsRecord* LoadPresetRecord(HANDLE printer, const PresetNode* node, DocDMod
 // FALSE, with the reason in the last error, when the preset cannot be read (the block may then
 // hold part of it).
 BOOL LoadPresetIntoDevMode(HANDLE printer, const PresetNode* node, DEVMODEW* devMode, DocDMode* block);
+// Names the node in the block: kind 0 for the default entry (no name), 1 shared, 2 private
+// (with its name).
+void SetCurrentEasySetFromNode(DocDMode* block, const PresetNode* node);
 DWORD GetPresetIconCount();

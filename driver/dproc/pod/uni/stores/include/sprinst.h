@@ -38,9 +38,6 @@ void FreeSprinstErrorMessages();
 int CheckSettingsHeader(const SettingsRecordHeader& header, HANDLE printer);
 int ReadDevOptionOrDefault(DevOption* destination, HANDLE printer);
 int StoreDefaultDevMode(DEVMODEW* devMode, HANDLE printer, BOOL global);
-// Whether the block's overlay and watermark positions were brought into range; TRUE when the
-// watermark position was reset.
-BOOL ClampSheetListPositions(DWORD formCount, DWORD sharedWatermarks, DWORD userWatermarks, DocDMode* block);
 // A narrow text converted into a 260-character buffer; FALSE when it does not fit whole.
 BOOL SprinstWideText(LPCSTR text, LPWSTR wide);
 

@@ -129,20 +129,6 @@ void FreePresetNode(PresetNode* node) {
   if (node) LocalFree(node);
 }
 
-WCHAR* ComboTip::FindItem(LONG index) const {
-  for (ComboTipItem* item = items; item; item = item->next)
-    if (item->index == index) return item->text;
-  return nullptr;
-}
-
-void ComboTip::Stop(HWND window) {
-  if (tooltip) DestroyWindow(tooltip);
-  tooltip = nullptr;
-  if (window && timerId) KillTimer(window, timerId);
-  combo = nullptr;
-  timerOwner = nullptr;
-}
-
 void InitComboTip(ComboTip* tip) {
   if (!tip) return;
   memset(tip, 0, sizeof *tip);
@@ -156,8 +142,7 @@ void ClearComboTip(ComboTip* tip) {
     LocalFree(item);
     item = next;
   }
-  if (tip->timerOwner && tip->timerId) KillTimer(tip->timerOwner, tip->timerId);
-  if (tip->tooltip) DestroyWindow(tip->tooltip);
+  StopComboTip(tip);
   InitComboTip(tip);
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dlgutils.h"
+#include "featurerecord.h"
 #include "formstore.h"
 #include "shlwapi.h"
 #include "storekey.h"
@@ -107,4 +108,8 @@ int CheckFormFileAt(const DocDMode* block, const DevOption* devOption, HANDLE pr
   if (!path[0]) return 1;
   FormFileHeader header{};
   return ReadFormFileHeader(path, &header);
+}
+
+BOOL ModelUsesFormFiles(const FeatureRecord* record) {
+  return record && (record->Overlay_DlgType == 1 || record->Overlay_DlgType == 2);
 }

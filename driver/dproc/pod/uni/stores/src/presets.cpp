@@ -91,7 +91,7 @@ SettingsFormEntry* BuildSettingsFormEntries(const FeatureRecord* record, void* f
                                             DWORD* count) {
   *count = 0;
   if (!formStore || !record) return nullptr;
-  bool host = record->Overlay_DlgType == 1 || record->Overlay_DlgType == 2;
+  const bool host = ModelUsesFormFiles(record);
   DWORD n = 0;
   if (host) {
     auto* list = static_cast<FormFileList*>(formStore);
@@ -161,9 +161,9 @@ PresetNode* CreatePresetFromSettings(LPCWSTR name, LPCWSTR comment, DWORD flagsL
   SettingsFormEntry* forms = nullptr;
   if (lists) {
     for (size_t i = 0; i < kInterSheetLists; ++i) record->interSheet[i] = lists->interSheet[i];
-    record->sharedWatermarks = reinterpret_cast<SettingsWatermark*>(const_cast<WatermarkRecord*>(lists->sharedWatermarks));
+    record->sharedWatermarks = reinterpret_cast<WatermarkRecord*>(const_cast<WatermarkRecord*>(lists->sharedWatermarks));
     record->sharedWatermarkCount = lists->sharedWatermarkCount;
-    record->userWatermarks = reinterpret_cast<SettingsWatermark*>(const_cast<WatermarkRecord*>(lists->userWatermarks));
+    record->userWatermarks = reinterpret_cast<WatermarkRecord*>(const_cast<WatermarkRecord*>(lists->userWatermarks));
     record->userWatermarkCount = lists->userWatermarkCount;
     record->watermarkOrder = const_cast<WatermarkOrderEntry*>(lists->order);
     record->watermarkOrderCount = lists->orderCount;
@@ -182,7 +182,7 @@ PresetNode* CreatePresetFromSettings(LPCWSTR name, LPCWSTR comment, DWORD flagsL
     record->forms = forms;
     record->formCount = count;
   } else {
-    record->sharedWatermarks = reinterpret_cast<SettingsWatermark*>(const_cast<WatermarkRecord*>(BuiltInWatermarks()));
+    record->sharedWatermarks = reinterpret_cast<WatermarkRecord*>(const_cast<WatermarkRecord*>(BuiltInWatermarks()));
     record->sharedWatermarkCount = BuiltInWatermarkCount();
     PerPageEntryList** defaults = DefaultInterSheetLists();
     for (size_t i = 0; i < kInterSheetLists; ++i) record->interSheet[i] = defaults[i];
@@ -272,14 +272,19 @@ BOOL LoadPresetIntoDevMode(HANDLE printer, const PresetNode* node, DEVMODEW* dev
   SettingsRecord* record = LoadPresetRecord(printer, node, block);
   if (!record) return FALSE;
   FreeSettingsRecord(record);
-  block->CurrentEasySetKind = static_cast<uint8_t>(node->isDefaultEntry ? 0 : node->isPrivate ? 2 : 1);
-  memset(block->CurrentEasySetName, 0, sizeof block->CurrentEasySetName);
-  if (!node->isDefaultEntry) CopyPackedWide(block->CurrentEasySetName, 32, node->header.name);
+  SetCurrentEasySetFromNode(block, node);
   WCHAR printerName[MAX_PATH] = {};
   if (printer) GetPrinterNameOfHandle(printer, printerName, MAX_PATH);
   UpdateCmnDModeArea(DialogRecord(), devMode, block, nullptr, nullptr, printerName[0] ? printerName : nullptr);
   UpdateDModeChecksum(block);
   return TRUE;
+}
+
+void SetCurrentEasySetFromNode(DocDMode* block, const PresetNode* node) {
+  if (!block || !node) return;
+  block->CurrentEasySetKind = node->isDefaultEntry ? EASYSET_DEFAULT_ENTRY : node->isPrivate ? EASYSET_PRIVATE : EASYSET_SHARED;
+  memset(block->CurrentEasySetName, 0, sizeof block->CurrentEasySetName);
+  if (!node->isDefaultEntry) CopyPackedWide(block->CurrentEasySetName, 32, node->header.name);
 }
 
 DWORD GetPresetIconCount() {

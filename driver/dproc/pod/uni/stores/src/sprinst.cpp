@@ -15,6 +15,7 @@
 #include "formstore.h"
 #include "intersheetlists.h"
 #include "presets.h"
+#include "sheetpresets.h"
 #include "publicmerge.h"
 #include "sprinstcommon.h"
 #include "storekey.h"
@@ -77,19 +78,15 @@ BOOL WriteCustomPapers(HANDLE printer, const SettingsCustomPaperList* list) {
                          sizeof *list) == ERROR_SUCCESS;
 }
 
-bool HostOverlays(const FeatureRecord* record) {
-  return record && (record->Overlay_DlgType == 1 || record->Overlay_DlgType == 2);
-}
-
 // The printer's own forms (not the shared folder's) as settings entries; 6 when memory is short.
 int LoadRecordForms(const SprinstPrinter& p, SettingsRecord* record) {
   const FeatureRecord* model = DialogRecord();
-  void* store = HostOverlays(model) ? static_cast<void*>(LoadFormFileList(SprinstCompany(), p.name, p.driver))
+  void* store = ModelUsesFormFiles(model) ? static_cast<void*>(LoadFormFileList(SprinstCompany(), p.name, p.driver))
                                     : static_cast<void*>(LoadFormList(SprinstCompany(), p.name, p.driver));
   if (!store) return kSprinstOk;
   DWORD count = 0;
   SettingsFormEntry* forms = BuildSettingsFormEntries(model, store, FALSE, &count);
-  if (HostOverlays(model)) FreeFormFileList(static_cast<FormFileList*>(store));
+  if (ModelUsesFormFiles(model)) FreeFormFileList(static_cast<FormFileList*>(store));
   else FreeFormList(static_cast<FormList*>(store));
   if (count && !forms) return kSprinstNoMemory;
   record->forms = HeapCopy<SettingsFormEntry>(forms, count);
@@ -103,7 +100,7 @@ int LoadRecordForms(const SprinstPrinter& p, SettingsRecord* record) {
 DWORD StoreRecordForms(const SprinstPrinter& p, const SettingsRecord* record) {
   const FeatureRecord* model = DialogRecord();
   DWORD added = 0;
-  if (HostOverlays(model)) {
+  if (ModelUsesFormFiles(model)) {
     FormFileList* list = LoadFormFileList(SprinstCompany(), p.name, p.driver);
     if (!list) return 0;
     while (list->first) RemoveFormFileEntry(list, list->first);
@@ -154,11 +151,11 @@ int LoadRecordLists(const SprinstPrinter& p, SettingsRecord* record) {
   DWORD sharedCount = LoadPrinterWatermarks(p.handle, &shared);
   DWORD ownCount = LoadUserWatermarks(SprinstCompany(), p.name, p.driver, &own);
   DWORD orderCount = LoadWatermarkOrder(SprinstCompany(), p.name, p.driver, sharedCount, shared, ownCount, own, &order);
-  record->sharedWatermarks = HeapCopy<SettingsWatermark>(shared, sharedCount);
+  record->sharedWatermarks = HeapCopy<WatermarkRecord>(shared, sharedCount);
   record->sharedWatermarkCount = record->sharedWatermarks ? sharedCount : 0;
-  record->userWatermarks = HeapCopy<SettingsWatermark>(own, ownCount);
+  record->userWatermarks = HeapCopy<WatermarkRecord>(own, ownCount);
   record->userWatermarkCount = record->userWatermarks ? ownCount : 0;
-  record->watermarkOrder = HeapCopy<SettingsWatermarkOrder>(order, orderCount);
+  record->watermarkOrder = HeapCopy<WatermarkOrderEntry>(order, orderCount);
   record->watermarkOrderCount = record->watermarkOrder ? orderCount : 0;
   for (void* list : {static_cast<void*>(shared), static_cast<void*>(own), static_cast<void*>(order)})
     if (list) LocalFree(list);
@@ -295,22 +292,6 @@ int StoreDefaultDevMode(DEVMODEW* devMode, HANDLE printer, BOOL global) {
   PRINTER_INFO_8W machine{devMode};
   if (global && !SetPrinterW(printer, 8, reinterpret_cast<BYTE*>(&machine), 0)) return kSprinstStoreDevMode;
   return kSprinstOk;
-}
-
-BOOL ClampSheetListPositions(DWORD formCount, DWORD sharedWatermarks, DWORD userWatermarks, DocDMode* block) {
-  if (!block) return FALSE;
-  if (formCount) {
-    if (block->nFormListPos < 0 || static_cast<DWORD>(block->nFormListPos) >= formCount) block->nFormListPos = 0;
-  } else {
-    block->nFormListPos = -1;
-    block->bOverlay = 0;
-    if (block->nOverlay_Switch_op == OVERLAY_HOST_PRINT) block->nOverlay_Switch_op = 0;
-  }
-  if (block->wWmkListPos >= sharedWatermarks + userWatermarks) {
-    block->wWmkListPos = 0;
-    return TRUE;
-  }
-  return FALSE;
 }
 
 QXVUIPRC_EXPORT int SPRINST_SettingExport(LPCSTR printerName, LPCSTR path) {
