@@ -150,6 +150,20 @@ void DrawItemCenteredBitmap(void*, const DRAWITEMSTRUCT* item) {
   if (mask) DeleteObject(mask);
 }
 
+void DrawItemPicturePair(const DRAWITEMSTRUCT* item, int imageId, int maskId, BOOL centred) {
+  HBITMAP image = LoadPicture(imageId), mask = LoadPicture(maskId);
+  if (image && mask) {
+    BITMAP bm{};
+    GetObjectW(image, sizeof bm, &bm);
+    const RECT& r = item->rcItem;
+    const int x = centred ? r.left + ((r.right - r.left) - bm.bmWidth) / 2 : r.left;
+    const int y = centred ? r.top + ((r.bottom - r.top) - bm.bmHeight) / 2 : r.top;
+    BlitPair(item->hDC, x, y, bm.bmWidth, bm.bmHeight, image, mask, 0, 0, bm.bmWidth, bm.bmHeight);
+  }
+  if (image) DeleteObject(image);
+  if (mask) DeleteObject(mask);
+}
+
 void DrawMaskedBitmapInWindow(void*, const DRAWITEMSTRUCT* item, const InfoIconEntry* row) {
   if (!item || !row || !item->hwndItem) return;
   PaintPairOverClient(item->hwndItem, row->imageId, row->maskId);
