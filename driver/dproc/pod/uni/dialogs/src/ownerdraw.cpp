@@ -137,6 +137,9 @@ void DrawItemLargeBitmapAndText(const DRAWITEMSTRUCT* item, int imageId, int mas
 }
 
 void DrawItemCenteredBitmap(void*, const DRAWITEMSTRUCT* item) {
+  // A hint icon without a hint is moved out of the way at no size: centred on its empty
+  // rectangle it would land on the window's corner.
+  if (item->rcItem.right <= item->rcItem.left || item->rcItem.bottom <= item->rcItem.top) return;
   HBITMAP image = LoadPicture(410), mask = LoadPicture(411);
   if (image || mask) {
     BITMAP bm{};

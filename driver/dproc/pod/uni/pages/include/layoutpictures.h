@@ -6,6 +6,7 @@
 #include "featurerecord.h"
 #include "privatedevmode.h"
 #include "windows.h"
+#include "winuser.h"
 
 struct StripPicture {
   int image, mask;
@@ -32,3 +33,8 @@ LONG CombinationSheetOrientation(const FeatureRecord* record, const DocDMode& do
 // Combination entries: one picture pair by code, the alternate pair for a portrait sheet
 // outside mode 7 and for a landscape sheet in mode 7.
 StripPicture CombinationPicture(LONG code, LONG sheetOrientation, LONG layoutMode);
+
+// Draws one entry of such a combo: the background of its state, its picture cell, the overlay
+// pair 779/780 over a restricted entry, its text, and the focus frame; the closed combo's empty
+// field (item -1) only gets the frame.
+void DrawLayoutComboItem(const DRAWITEMSTRUCT* item, const StripPicture& picture, BOOL restricted, LPCWSTR text);

@@ -1,9 +1,11 @@
 #include "layoutpictures.h"
 
 #include "bindingrules.h"
+#include "dlgutils.h"
 #include "duplexrules.h"
 #include "finishingavailability.h"
 #include "outpaper.h"
+#include "ownerdraw.h"
 
 namespace {
 
@@ -105,4 +107,17 @@ StripPicture CombinationPicture(LONG code, LONG sheetOrientation, LONG layoutMod
       return {c.image, c.mask, 0};
     }
   return {178, 180, 0};
+}
+
+void DrawLayoutComboItem(const DRAWITEMSTRUCT* item, const StripPicture& picture, BOOL restricted, LPCWSTR text) {
+  if (static_cast<int>(item->itemID) < 0) {
+    DrawItemFocusFrame(item, 0);
+    return;
+  }
+  FillItemBackground(item, 0);
+  if (restricted)
+    DrawItemLargeBitmapAndText(item, picture.image, picture.mask, picture.cell, text, 779, 780);
+  else
+    DrawItemBitmap32AndText(item, picture.image, picture.mask, picture.cell, text);
+  if (item->itemState & ODS_FOCUS) DrawItemFocusFrame(item, 0);
 }

@@ -4,6 +4,7 @@
 #include "dlglaunch.h"
 #include "doconstraints.h"
 #include "infoicons.h"
+#include "layoutpictures.h"
 #include "layoutstyles.h"
 #include "optioncombo.h"
 #include "optiondisplay.h"
@@ -110,7 +111,7 @@ BOOL DrawItem(HWND dialog, PageContext* context, const DRAWITEMSTRUCT* item) {
   }
   if (item->CtlID != IDC_BookletBinding) return FALSE;
   auto* row = reinterpret_cast<OptionEntry*>(item->itemData);
-  if (static_cast<int>(item->itemID) >= 0 && row) DrawItemBitmap32AndText(item, 6050, 6051, 0, OptionRowName(row));
+  DrawLayoutComboItem(item, {6050, 6051, 0}, FALSE, row ? OptionRowName(row) : nullptr);
   return TRUE;
 }
 

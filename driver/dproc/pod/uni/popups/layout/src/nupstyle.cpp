@@ -226,8 +226,11 @@ BOOL DrawItem(HWND dialog, PageContext* context, const DRAWITEMSTRUCT* item) {
     return TRUE;
   }
   if (item->CtlID != IDC_Nup_op && item->CtlID != IDC_NupStyle && item->CtlID != IDC_BorderLine_op) return FALSE;
-  const auto* row = reinterpret_cast<const OptionEntry*>(item->itemData);
-  if (static_cast<int>(item->itemID) < 0 || !row) return TRUE;
+  auto* row = reinterpret_cast<OptionEntry*>(item->itemData);
+  if (static_cast<int>(item->itemID) < 0 || !row) {
+    DrawLayoutComboItem(item, {}, FALSE, nullptr);
+    return TRUE;
+  }
   const FeatureRecord* record = DialogRecord();
   StripPicture p{};
   if (item->CtlID == IDC_Nup_op)
@@ -238,7 +241,7 @@ BOOL DrawItem(HWND dialog, PageContext* context, const DRAWITEMSTRUCT* item) {
     p = {1008, 1007,
          BorderKindPictureCell(record ? GetSheetOrientationForNup(record, doc->nOrientation, doc) : SHEET_PORTRAIT,
                                row->value)};
-  DrawItemBitmap32AndText(item, p.image, p.mask, p.cell, OptionRowName(const_cast<OptionEntry*>(row)));
+  DrawLayoutComboItem(item, p, FALSE, OptionRowName(row));
   return TRUE;
 }
 
