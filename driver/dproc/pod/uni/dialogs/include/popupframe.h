@@ -64,4 +64,10 @@ LONG RunPopupChange(const PopupDescriptor& popup, HWND window, PageContext* cont
 // message formatted with the limits (the message-table texts go through the checked formatter).
 void BuildRangeWarning(int message, LONG low, LONG high, LPWSTR text, int capacity);
 // The same with up to four integers for the message (an inch range as whole and decimal parts).
-void BuildRangeWarningWith(int message, const LONG* values, int count, LPWSTR text, int capacity);
+// A message whose conversions take texts ("%s") instead gets the two limit texts, when given
+// (BuildRangeWarning gives the limits written as integers).
+void BuildRangeWarningWith(int message, const LONG* values, int count, LPWSTR text, int capacity,
+                           LPCWSTR lowText = nullptr, LPCWSTR highText = nullptr);
+// A limit counted in units of 10^-decimals as a decimal text: 9842 with 3 decimals is "9.842",
+// -500 is "-0.500".
+void FormatLimitText(LONG value, int decimals, LPWSTR text, int capacity);

@@ -203,10 +203,14 @@ void Help(const PopupDescriptor& popup, HWND window, PageContext* context) {
 
 void BuildRangeWarning(int message, LONG low, LONG high, LPWSTR text, int capacity) {
   const LONG limits[] = {low, high};
-  BuildRangeWarningWith(message, limits, 2, text, capacity);
+  WCHAR lowText[16], highText[16];
+  FormatLimitText(low, 0, lowText, 16);
+  FormatLimitText(high, 0, highText, 16);
+  BuildRangeWarningWith(message, limits, 2, text, capacity, lowText, highText);
 }
 
-void BuildRangeWarningWith(int message, const LONG* values, int count, LPWSTR text, int capacity) {
+void BuildRangeWarningWith(int message, const LONG* values, int count, LPWSTR text, int capacity, LPCWSTR lowText,
+                           LPCWSTR highText) {
   if (!text || capacity <= 0) return;
   WCHAR head[MESSAGE_BOX_TEXT_CHARS] = {}, own[MESSAGE_BOX_TEXT_CHARS] = {};
   GetMessageText(2, head, MESSAGE_BOX_TEXT_CHARS);
@@ -216,10 +220,30 @@ void BuildRangeWarningWith(int message, const LONG* values, int count, LPWSTR te
   QxvFormatArg args[4];
   const int n = count < 0 ? 0 : count > 4 ? 4 : count;
   for (int i = 0; i < n; ++i) args[i] = QxvArg(static_cast<int>(values[i]));
-  QxvCheckedFormatW(formatted, MESSAGE_BOX_TEXT_CHARS * 2, own, args, n);
+  if (QxvCheckedFormatW(formatted, MESSAGE_BOX_TEXT_CHARS * 2, own, args, n) == QXV_S_FORMAT_LITERAL && lowText &&
+      highText) {
+    const QxvFormatArg texts[] = {QxvArg(lowText), QxvArg(highText)};
+    QxvCheckedFormatW(formatted, MESSAGE_BOX_TEXT_CHARS * 2, own, texts, 2);
+  }
   std::u16string whole = std::u16string(head) + u"\n\n" + formatted;
   if (whole.size() >= static_cast<size_t>(capacity)) whole.resize(capacity - 1);
   std::memcpy(text, whole.c_str(), (whole.size() + 1) * sizeof(WCHAR));
+}
+
+void FormatLimitText(LONG value, int decimals, LPWSTR text, int capacity) {
+  if (!text || capacity <= 0) return;
+  LONGLONG magnitude = value < 0 ? -static_cast<LONGLONG>(value) : value, scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  std::u16string out = value < 0 ? u"-" : u"";
+  for (char c : std::to_string(magnitude / scale)) out += static_cast<char16_t>(c);
+  if (decimals > 0) {
+    std::string part = std::to_string(magnitude % scale);
+    out += u'.';
+    for (size_t i = part.size(); i < static_cast<size_t>(decimals); ++i) out += u'0';
+    for (char c : part) out += static_cast<char16_t>(c);
+  }
+  if (out.size() >= static_cast<size_t>(capacity)) out.resize(capacity - 1);
+  std::memcpy(text, out.c_str(), (out.size() + 1) * sizeof(WCHAR));
 }
 
 LONG RunPopupChange(const PopupDescriptor& popup, HWND window, PageContext* context, LONG control, void* field,

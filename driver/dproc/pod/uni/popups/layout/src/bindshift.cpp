@@ -171,12 +171,15 @@ void WarnMargin(HWND dialog, const Margin& m, BOOL inch) {
   LONG low = 0, high = 0;
   Limits(m, inch, &low, &high);
   WCHAR text[MESSAGE_BOX_TEXT_CHARS * 3], caption[MESSAGE_BOX_TEXT_CHARS] = {};
+  WCHAR lowText[24], highText[24];
+  FormatLimitText(low, inch ? 2 : 0, lowText, 24);
+  FormatLimitText(high, inch ? 2 : 0, highText, 24);
   if (inch) {
     const LONG values[] = {low / 100, low % 100, high / 100, high % 100};
-    BuildRangeWarningWith(41, values, 4, text, MESSAGE_BOX_TEXT_CHARS * 3);
+    BuildRangeWarningWith(41, values, 4, text, MESSAGE_BOX_TEXT_CHARS * 3, lowText, highText);
   } else {
     const LONG values[] = {low, high};
-    BuildRangeWarningWith(40, values, 2, text, MESSAGE_BOX_TEXT_CHARS * 3);
+    BuildRangeWarningWith(40, values, 2, text, MESSAGE_BOX_TEXT_CHARS * 3, lowText, highText);
   }
   GetMessageText(1, caption, MESSAGE_BOX_TEXT_CHARS);
   MessageBoxW(dialog, text, caption, MB_OK | MB_ICONWARNING);

@@ -506,13 +506,19 @@ BOOL IsShiftValueTextValid(PageContext*, HWND dialog, int controlId) {
 void BuildShiftRangeErrorText(BOOL inch, BOOL fineDecimals, LONG min, LONG max, int messageId, LPWSTR out, int cch) {
   // The message is the data file's format: a text whose placeholders do not take the limits is
   // shown as it stands.
+  // The data file's texts take the limits as texts, written as the integers would be.
+  WCHAR low[24], high[24];
   if (inch) {
     const LONG d = fineDecimals ? 10000 : 1000;
     const LONG values[] = {min / d, static_cast<LONG>(std::labs(min % d)), max / d, max % d};
-    BuildRangeWarningWith(messageId, values, 4, out, cch);
+    FormatLimitText(min, fineDecimals ? 4 : 3, low, 24);
+    FormatLimitText(max, fineDecimals ? 4 : 3, high, 24);
+    BuildRangeWarningWith(messageId, values, 4, out, cch, low, high);
   } else {
     const LONG values[] = {min / 10, max / 10};
-    BuildRangeWarningWith(messageId, values, 2, out, cch);
+    FormatLimitText(min / 10, 0, low, 24);
+    FormatLimitText(max / 10, 0, high, 24);
+    BuildRangeWarningWith(messageId, values, 2, out, cch, low, high);
   }
 }
 

@@ -373,10 +373,12 @@ const ShiftField& FrontFine() { return kPodTab2ShiftFields[0]; }
 const ShiftField& FrontOutside() { return kPodTab2ShiftFields[1]; }
 const ShiftField& BackFine() { return kPodTab2ShiftFields[2]; }
 
-// With precision on the back fine shift shows (and takes) the front's.
+// With precision on the back fine edit shows the front's pair (in its own controls: writing the
+// front's edit would run the front's change handling, which shows the back again).
 void ShowBackFine(HWND page, PageContext* context, BOOL inch) {
-  const DocDMode* doc = GetDocDMode(context);
-  ShowShiftField(page, context, ShiftFinePrecision(doc) ? FrontFine() : BackFine(), inch);
+  ShiftField shown = BackFine();
+  if (ShiftFinePrecision(GetDocDMode(context))) shown.back = FALSE;
+  ShowShiftField(page, context, shown, inch);
 }
 
 void CopyFrontInterval2ToBack(HWND page, PageContext* context, BOOL inch) {

@@ -103,8 +103,7 @@ BOOL Ok(HWND dialog, PageContext* context) {
     return TRUE;
   }
   WCHAR message[MESSAGE_BOX_TEXT_CHARS * 3], caption[MESSAGE_BOX_TEXT_CHARS] = {};
-  const LONG limits[] = {low / 10, high / 10};
-  BuildRangeWarningWith(55, limits, 2, message, MESSAGE_BOX_TEXT_CHARS * 3);
+  BuildRangeWarning(55, low / 10, high / 10, message, MESSAGE_BOX_TEXT_CHARS * 3);
   GetMessageText(1, caption, MESSAGE_BOX_TEXT_CHARS);
   MessageBoxW(dialog, message, caption, MB_OK | MB_ICONWARNING);
   SetDlgItemFocus(dialog, IDC_TABImageShiftValue);
