@@ -26,6 +26,9 @@ int IsSheetCoreOptItem419NotOne(const PageContext* context);
 // off or a poster is chosen, else the pages-per-sheet parameter of the code.
 void SelectCoreNupItems(const PageContext* context, BOOL nupOn, LONG nupCode);
 LPCWSTR GetCoreNupParamName(BOOL nupOn, LONG nupCode);
+// The N-in-1 option chosen in combo `id` of the window into nNup and byPosterPages, then the
+// core's N-up items after it; FALSE (nothing stored) without a selection.
+BOOL StoreNupOptionCombo(HWND window, int id, const PageContext* context);
 
 void SyncCoreInstallableOptions(const PageContext* context, const DevOption* dev);
 void WriteFreeMem(const PageContext* context);

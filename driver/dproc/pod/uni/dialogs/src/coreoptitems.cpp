@@ -7,6 +7,7 @@
 #include "attach.h"
 #include "bindingrules.h"
 #include "dialogmodel.h"
+#include "optioncombo.h"
 #include "optiondisplay.h"
 #include "prcomoem.h"
 #include "qxvlibws_ids.h"
@@ -311,3 +312,13 @@ int IsAuthOptionRowSelected(HWND dialog, const DeviceOptionTable* rows) {
 }
 
 void* GetNoDeviceRecord() { return nullptr; }
+
+BOOL StoreNupOptionCombo(HWND window, int id, const PageContext* context) {
+  const OptionEntry* row = GetSelectedOptionRow(window, id);
+  DocDMode* doc = GetDocDMode(context);
+  if (!row || !doc) return FALSE;
+  doc->nNup = static_cast<uint8_t>(row->value);
+  doc->byPosterPages = static_cast<uint8_t>(GetPosterFactor(doc));
+  SelectCoreNupItems(context, doc->bNup, doc->nNup);
+  return TRUE;
+}

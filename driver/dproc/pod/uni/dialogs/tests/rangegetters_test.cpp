@@ -10,6 +10,17 @@
 
 namespace {
 
+// Loads the ranges of the test's edge-case data file.
+bool LoadEdgeModelRanges() {
+  const std::string path = std::string(std::getenv("QXV_BIN_DIR") ? std::getenv("QXV_BIN_DIR") : ".") +
+                           "/uiprc_dialogs_edge.qdt";
+  DriverDataFile* file = OpenDriverDataFileW(Utf8ToUtf16(path).c_str());
+  if (!file) return false;
+  LoadRangeGlobals(file);
+  CloseDriverDataFile(file);
+  return true;
+}
+
 TEST(RangeGetters, StaticDefaultsThenTheDataFile) {
   ModelFixture model;
   ResetRangeGlobals();
@@ -18,12 +29,7 @@ TEST(RangeGetters, StaticDefaultsThenTheDataFile) {
   EXPECT_EQ(GetDivideFinishMax(), 9999);
   EXPECT_EQ(GetImgShiftMFPFrontOMax(), 500);
   EXPECT_EQ(GetImgShiftMFPBackHMax(), 2500);
-  std::string path = std::string(std::getenv("QXV_BIN_DIR") ? std::getenv("QXV_BIN_DIR") : ".") +
-                     "/uiprc_dialogs_edge.qdt";
-  DriverDataFile* file = OpenDriverDataFileW(Utf8ToUtf16(path).c_str());
-  ASSERT_NE(file, nullptr);
-  LoadRangeGlobals(file);
-  CloseDriverDataFile(file);
+  ASSERT_TRUE(LoadEdgeModelRanges());
   EXPECT_EQ(GetDivideFinishMin(), 2);
   EXPECT_EQ(GetDivideFinishMax(), 500);
   EXPECT_EQ(GetImgShiftMFPFrontOMax(), 400);  // the data file's value times ten
@@ -54,12 +60,7 @@ TEST(RangeGetters, ShiftRangesHeldToWhatTheirFieldsStore) {
     EXPECT_EQ(low, c.low) << c.key;
     EXPECT_EQ(high, c.high) << c.key;
   }
-  std::string path = std::string(std::getenv("QXV_BIN_DIR") ? std::getenv("QXV_BIN_DIR") : ".") +
-                     "/uiprc_dialogs_edge.qdt";
-  DriverDataFile* file = OpenDriverDataFileW(Utf8ToUtf16(path).c_str());
-  ASSERT_NE(file, nullptr);
-  LoadRangeGlobals(file);
-  CloseDriverDataFile(file);
+  ASSERT_TRUE(LoadEdgeModelRanges());
   for (const Case& c : cases) {
     LONG low = 1, high = 1;
     GetShiftRangeByKey(c.key, &low, &high);

@@ -186,15 +186,7 @@ void StoreNupSwitch(HWND window, PageContext* context, BOOL updateCore) {
   SelectCoreNupItems(context, doc->bNup, row ? row->value : doc->nNup);
 }
 
-BOOL StoreNupOption(HWND window, PageContext* context) {
-  const OptionEntry* row = GetSelectedOptionRow(window, IDC_Nup_op);
-  if (!row) return FALSE;
-  DocDMode* doc = GetDocDMode(context);
-  doc->nNup = static_cast<uint8_t>(row->value);
-  doc->byPosterPages = static_cast<uint8_t>(GetPosterFactor(doc));
-  SelectCoreNupItems(context, doc->bNup, doc->nNup);
-  return TRUE;
-}
+BOOL StoreNupOption(HWND window, PageContext* context) { return StoreNupOptionCombo(window, IDC_Nup_op, context); }
 
 void StoreCombinationSwitch(HWND window, PageContext* context) {
   DocDMode* doc = GetDocDMode(context);
@@ -277,16 +269,27 @@ void FullPass(HWND window) { DoConstraints(0, window, g_tooltip, 0, -1, 0); }
 
 // ---- the change handlers ----
 
+// The change protocol for one field while the sheet state keeps its value before the change and
+// marks the change running (the constraint checks read both); answers the value before.
+using StateField = int32_t LayoutPageState::*;
+uint8_t TrackedChange(HWND window, PageContext* context, LONG control, uint8_t* field, size_t bytes, StateField before,
+                      StateField changing, void (*store)(HWND, PageContext*, LONG),
+                      void (*show)(HWND, PageContext*, LONG)) {
+  LayoutPageState* state = State(context);
+  const uint8_t kept = *field;
+  if (state) {
+    state->*before = kept;
+    state->*changing = 1;
+  }
+  Change(window, context, control, field, bytes, store, show);
+  if (state) state->*changing = 0;
+  return kept;
+}
+
 void ChangeNupSwitch(HWND window, PageContext* context) {
   DocDMode* doc = GetDocDMode(context);
-  LayoutPageState* state = State(context);
-  const uint8_t before = doc->bNup;
-  if (state) {
-    state->bNupBefore = before;
-    state->bNupChanging = 1;
-  }
-  Change(window, context, IDC_Nup, &doc->bNup, 1, StoreNupSwitchChange, ShowNupAgain);
-  if (state) state->bNupChanging = 0;
+  const uint8_t before = TrackedChange(window, context, IDC_Nup, &doc->bNup, 1, &LayoutPageState::bNupBefore,
+                                       &LayoutPageState::bNupChanging, StoreNupSwitchChange, ShowNupAgain);
   if (doc->bNup != before) {
     ConvertPageBindingEdge(context);
     RefillBindingEdge(window, context);
@@ -301,16 +304,10 @@ void ChangeNupSwitch(HWND window, PageContext* context) {
 
 void ChangeNupOption(HWND window, PageContext* context) {
   DocDMode* doc = GetDocDMode(context);
-  LayoutPageState* state = State(context);
-  const uint8_t before = doc->nNup;
   static_assert(offsetof(DocDMode, nPageLayout) == offsetof(DocDMode, nNup) + 1, "kept together");
-  if (state) {
-    state->nNupBefore = before;
-    state->nPageLayoutBefore = doc->nPageLayout;
-    state->bNupKindChanging = 1;
-  }
-  Change(window, context, IDC_Nup_op, &doc->nNup, 2, StoreNupOptionChange, ShowNupAgain);
-  if (state) state->bNupKindChanging = 0;
+  if (LayoutPageState* state = State(context)) state->nPageLayoutBefore = doc->nPageLayout;
+  const uint8_t before = TrackedChange(window, context, IDC_Nup_op, &doc->nNup, 2, &LayoutPageState::nNupBefore,
+                                       &LayoutPageState::bNupKindChanging, StoreNupOptionChange, ShowNupAgain);
   doc->byPosterPages = static_cast<uint8_t>(GetPosterFactor(doc));
   if (doc->nNup != before) {
     ConvertPageBindingEdge(context);
@@ -328,14 +325,9 @@ void ChangeNupOption(HWND window, PageContext* context) {
 
 void ChangeCombinationSwitch(HWND window, PageContext* context) {
   DocDMode* doc = GetDocDMode(context);
-  LayoutPageState* state = State(context);
-  const uint8_t before = doc->bLayout;
-  if (state) {
-    state->bLayoutBefore = before;
-    state->bLayoutChanging = 1;
-  }
-  Change(window, context, IDC_Combination, &doc->bLayout, 1, StoreCombinationSwitchChange, ShowCombinationAgain);
-  if (state) state->bLayoutChanging = 0;
+  const uint8_t before =
+      TrackedChange(window, context, IDC_Combination, &doc->bLayout, 1, &LayoutPageState::bLayoutBefore,
+                    &LayoutPageState::bLayoutChanging, StoreCombinationSwitchChange, ShowCombinationAgain);
   FullPass(window);
   if (doc->bLayout != before) {
     ConvertPageLayoutMode(context);
@@ -350,27 +342,16 @@ void ChangeCombinationSwitch(HWND window, PageContext* context) {
 
 void ChangeCombinationOption(HWND window, PageContext* context) {
   DocDMode* doc = GetDocDMode(context);
-  LayoutPageState* state = State(context);
-  if (state) {
-    state->nLayoutModeBefore = doc->nLayoutMode;
-    state->bLayoutModeChanging = 1;
-  }
-  Change(window, context, IDC_Combination_op, &doc->nLayoutMode, 1, StoreCombinationOptionChange,
-         ShowCombinationAgain);
-  if (state) state->bLayoutModeChanging = 0;
+  TrackedChange(window, context, IDC_Combination_op, &doc->nLayoutMode, 1, &LayoutPageState::nLayoutModeBefore,
+                &LayoutPageState::bLayoutModeChanging, StoreCombinationOptionChange, ShowCombinationAgain);
 }
 
 void ChangeDuplex(HWND window, PageContext* context) {
   DocDMode* doc = GetDocDMode(context);
   const FeatureRecord* record = Record();
-  LayoutPageState* state = State(context);
-  const uint8_t before = doc->nDuplex;
-  if (state) {
-    state->nDuplexBefore = before;
-    state->bDuplexChanging = 1;
-  }
-  Change(window, context, IDC_DoubleSides, &doc->nDuplex, 1, StoreDuplexChange, ShowDuplexAgain);
-  if (state) state->bDuplexChanging = 0;
+  const uint8_t before = TrackedChange(window, context, IDC_DoubleSides, &doc->nDuplex, 1,
+                                       &LayoutPageState::nDuplexBefore, &LayoutPageState::bDuplexChanging,
+                                       StoreDuplexChange, ShowDuplexAgain);
   FullPass(window);
   if (doc->nDuplex != before) {
     ConvertPageBindingEdge(context);
@@ -390,14 +371,9 @@ void ChangeDuplex(HWND window, PageContext* context) {
 
 void ChangeBindingEdge(HWND window, PageContext* context) {
   DocDMode* doc = GetDocDMode(context);
-  LayoutPageState* state = State(context);
-  const uint8_t before = doc->nBinding;
-  if (state) {
-    state->nBindingBefore = before;
-    state->bBindingChanging = 1;
-  }
-  Change(window, context, IDC_BindingEdge, &doc->nBinding, 1, StoreBindingEdgeChange, ShowBindingEdgeAgain);
-  if (state) state->bBindingChanging = 0;
+  const uint8_t before = TrackedChange(window, context, IDC_BindingEdge, &doc->nBinding, 1,
+                                       &LayoutPageState::nBindingBefore, &LayoutPageState::bBindingChanging,
+                                       StoreBindingEdgeChange, ShowBindingEdgeAgain);
   if (doc->nBinding != before) {
     ConvertPageStaplePosition(context);
     ConvertPunchPositionForSheet(Record(), doc);

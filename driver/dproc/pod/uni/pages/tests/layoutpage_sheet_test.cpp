@@ -262,20 +262,25 @@ TEST(LayoutPageSheet, TheMfpBackSideFollowsTheFrontMirrored) {
       "<psf:Feature name=\"psk:JobDuplexAllDocumentsContiguously\"><psf:Option name=\"psk:TwoSidedLongEdge\"/>"
       "</psf:Feature>\n");
   ToolRun r = RunSheet(open +
-                           "dialog 136\n  state 1265\n  click 1607\n  click 1246\n  click 1248\n"
-                           "  type 1258 \"1.5\"\n  state 1251\n  state 1252\n  state 1265\n  ok\n",
+                           "dialog 136\n  state 1265\n  click 1607\n"
+                           "  click 1246\n  click 1248\n  state 1251\n  state 1252\n"
+                           "  click 1247\n  click 1249\n  state 1250\n  state 1253\n"
+                           "  type 1258 \"1.5\"\n  state 1265\n  ok\n",
                        duplex);
   EXPECT_FALSE(Has(r.out, "qxvui: ")) << r.out;
   EXPECT_EQ(ControlLine(r.out, 1265), "control 1265 Edit \"0.000\" enabled") << "editable before Auto: " << r.out;
   const size_t after = r.out.find("control 1265 ") + 1;
+  // Front left and top: back right and top; front right and bottom: back left and bottom.
   EXPECT_EQ(ControlLine(r.out, 1251), "control 1251 Button \"Right\" checked disabled") << r.out;
   EXPECT_EQ(ControlLine(r.out, 1252), "control 1252 Button \"Top\" checked disabled") << r.out;
+  EXPECT_EQ(ControlLine(r.out, 1250), "control 1250 Button \"Left\" checked disabled") << r.out;
+  EXPECT_EQ(ControlLine(r.out, 1253), "control 1253 Button \"Bottom\" checked disabled") << r.out;
   EXPECT_EQ(ControlLine(r.out, 1265, after), "control 1265 Edit \"1.500\" disabled") << r.out;
-  for (const char* change :
-       {"bImgShiftBackAuto: 0 -> 1\n", "ImgShiftFronSide.byHShift: 1 -> 0\n", "ImgShiftBackSide.byHShift: 0 -> 1\n",
-        "ImgShiftFronSide.byVShift: 1 -> 0\n", "ImgShiftBackSide.byVShift: 1 -> 0\n", "ImgShiftBackSide.nX: 0 -> 381\n",
-        "ImgShiftBackSide.nX_Inch: 0 -> 1500\n"})
+  for (const char* change : {"bImgShiftBackAuto: 0 -> 1\n", "ImgShiftFronSide.nX: 0 -> 381\n",
+                             "ImgShiftBackSide.nX: 0 -> 381\n", "ImgShiftBackSide.nX_Inch: 0 -> 1500\n"})
     EXPECT_TRUE(Has(r.out, change)) << change << r.out;
+  EXPECT_FALSE(Has(r.out, "Side.byHShift")) << "the directions are back where they were: " << r.out;
+  EXPECT_FALSE(Has(r.out, "Side.byVShift")) << r.out;
 }
 
 // The POD dialog: a tab page with a value out of range is not left, its message names the
@@ -313,6 +318,51 @@ TEST(LayoutPageSheet, ThePodTabPagesCheckTheirFieldsAndShareTheFineShift) {
        {"ImgShiftFronSide.nInterval_Inch: 0 -> 500\n", "ImgShiftFronSide.bImgShiftPOD_Precision: 0 -> 1\n",
         "ImgShiftFronSide.nInterval2_Inch: 0 -> 1234\n", "ImgShiftBackSide.nInterval2_Inch: 0 -> 1234\n"})
     EXPECT_TRUE(Has(r.out, change)) << change << r.out;
+}
+
+TEST(LayoutPageSheet, PrecisionOffAndOnAgainKeepsTheCutDigit) {
+  UseModel();
+  ToolRun r = RunSheet(
+      "sheet\n  page 201\n  click 1291\n  click 1212\n  press ok\n"
+      "dialog 3366\n  click 1240\n  tab 1\n  click 3378\n  type 3384 \"12.34\"\n"
+      "  click 3378\n  state 3384\n  click 3378\n  state 3384\n  ok\n");
+  EXPECT_FALSE(Has(r.out, "qxvui: ")) << r.out;
+  const size_t first = r.out.find("control 3384 ");
+  EXPECT_EQ(ControlLine(r.out, 3384), "control 3384 Edit \"12.3\" enabled") << r.out;
+  EXPECT_EQ(ControlLine(r.out, 3384, first + 1), "control 3384 Edit \"12.34\" enabled") << r.out;
+  // 12.34 mm is 0.4858 inch in the fine conversion; the back takes the front's.
+  for (const char* change : {"ImgShiftFronSide.nInterval2: 0 -> 1234\n", "ImgShiftFronSide.nInterval2_Inch: 0 -> 4858\n",
+                             "ImgShiftBackSide.nInterval2: 0 -> 1234\n", "byImageShiftUnit: 1 -> 0\n"})
+    EXPECT_TRUE(Has(r.out, change)) << change << r.out;
+}
+
+// Adhesive binding opens the POD dialog on its second tab page; OK then checks only the pages
+// that were shown, so an inner shift out of range on the first page is not reported.
+TEST(LayoutPageSheet, ThePodDialogChecksOnlyTheTabPagesShown) {
+  UseModel();
+  const char* binEnv = std::getenv("QXV_BIN_DIR");
+  const std::string model = std::string(binEnv ? binEnv : ".") + "/QXVDDPRC.QDT";
+  const struct {
+    const char* adhesive;
+    const char* firstTab;
+    bool refused;
+  } cases[] = {{"0", "selected 0", true}, {"1", "selected 1", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.adhesive);
+    const std::string devmode =
+        DevmodeWith(model, std::string("inner") + c.adhesive,
+                    {{"bMusenToji", c.adhesive},
+                     {"ImgShiftFronSide.nInterval", "30000"},
+                     {"ImgShiftFronSide.nInterval_Inch", "30000"}});
+    ToolRun r = RunSheet(std::string("sheet\n  page 201\n  click 1291\n  click 1212\n  press cancel\n"
+                                     "dialog 3366\n  state 3375\n  ok\n") +
+                             (c.refused ? "  cancel\nmessagebox 1\n" : ""),
+                         devmode);
+    EXPECT_FALSE(Has(r.out, "qxvui: ")) << r.out;
+    EXPECT_EQ(ControlLine(r.out, 3375), std::string("control 3375 SysTabControl32 \"\" items 2 ") + c.firstTab + " enabled")
+        << r.out;
+    EXPECT_EQ(Has(r.out, "Enter an inner shift from 0.000 to 9.842 (inch)."), c.refused) << r.out;
+  }
 }
 
 TEST(LayoutPageSheet, TheTabImageShiftIsRefusedOutsideItsRange) {

@@ -91,15 +91,7 @@ void Enable(HWND dialog, PageContext* context) {
 }
 
 // The N-in-1 choice into the document and the core's items; FALSE without a selection.
-BOOL StoreNup(HWND dialog, PageContext* context) {
-  const OptionEntry* row = GetSelectedOptionRow(dialog, IDC_Nup_op);
-  if (!row) return FALSE;
-  DocDMode* doc = GetDocDMode(context);
-  doc->nNup = static_cast<uint8_t>(row->value);
-  doc->byPosterPages = static_cast<uint8_t>(GetPosterFactor(doc));
-  SelectCoreNupItems(context, doc->bNup, doc->nNup);
-  return TRUE;
-}
+BOOL StoreNup(HWND dialog, PageContext* context) { return StoreNupOptionCombo(dialog, IDC_Nup_op, context); }
 
 BOOL StoreOrder(HWND dialog, PageContext* context) {
   const OptionEntry* row = GetSelectedOptionRow(dialog, IDC_NupStyle);
