@@ -19,5 +19,8 @@ BOOL SelectOptionComboValue(HWND dialog, int id, LONG value);
 // The row of the selected entry, or of entry `index`; null when there is none.
 const OptionEntry* GetSelectedOptionRow(HWND dialog, int id);
 const OptionEntry* GetOptionComboRow(HWND dialog, int id, LRESULT index);
+// The selected entry's value into a one-byte document field; FALSE (field untouched) without a
+// selection.
+BOOL StoreSelectedOptionValue(HWND dialog, int id, uint8_t* field);
 // The rows of a list in order, for the walks the fillers and tests share.
 const OptionEntry* NextOptionRow(const OptionEntry* row);

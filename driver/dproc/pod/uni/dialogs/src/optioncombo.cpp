@@ -44,3 +44,10 @@ BOOL SelectOptionComboValue(HWND dialog, int id, LONG value) {
   SendDlgItemMessageW(dialog, id, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
   return FALSE;
 }
+
+BOOL StoreSelectedOptionValue(HWND dialog, int id, uint8_t* field) {
+  const OptionEntry* row = GetSelectedOptionRow(dialog, id);
+  if (!row || !field) return FALSE;
+  *field = static_cast<uint8_t>(row->value);
+  return TRUE;
+}

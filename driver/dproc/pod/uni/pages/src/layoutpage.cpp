@@ -195,17 +195,12 @@ void StoreCombinationSwitch(HWND window, PageContext* context) {
 }
 
 BOOL StoreCombinationOption(HWND window, PageContext* context) {
-  const OptionEntry* row = GetSelectedOptionRow(window, IDC_Combination_op);
-  if (!row) return FALSE;
-  GetDocDMode(context)->nLayoutMode = static_cast<uint8_t>(row->value);
-  return TRUE;
+  return StoreSelectedOptionValue(window, IDC_Combination_op, &GetDocDMode(context)->nLayoutMode);
 }
 
 BOOL StoreDuplex(HWND window, PageContext* context) {
-  const OptionEntry* row = GetSelectedOptionRow(window, IDC_DoubleSides);
-  if (!row) return FALSE;
   DocDMode* doc = GetDocDMode(context);
-  doc->nDuplex = static_cast<uint8_t>(row->value);
+  if (!StoreSelectedOptionValue(window, IDC_DoubleSides, &doc->nDuplex)) return FALSE;
   PushDuplexToCommonUi(context);
   FitZoom(doc);
   return TRUE;
@@ -221,11 +216,7 @@ void StoreAdhesive(HWND window, PageContext* context) {
 // edge of its own) or the list offers no edge at all.
 BOOL StoreBindingEdge(HWND window, PageContext* context) {
   DocDMode* doc = GetDocDMode(context);
-  const OptionEntry* row = GetSelectedOptionRow(window, IDC_BindingEdge);
-  if (row) {
-    doc->nBinding = static_cast<uint8_t>(row->value);
-    return TRUE;
-  }
+  if (StoreSelectedOptionValue(window, IDC_BindingEdge, &doc->nBinding)) return TRUE;
   return IsBooklet(doc) || SendDlgItemMessageW(window, IDC_BindingEdge, CB_GETCOUNT, 0, 0) <= 0 ? TRUE : FALSE;
 }
 

@@ -43,10 +43,7 @@ void RedrawPreview(HWND dialog) { InvalidateRect(GetDlgItem(dialog, IDC_PREVIEW)
 void Enable(HWND dialog, PageContext*) { RedrawPreview(dialog); }
 
 BOOL StoreOrder(HWND dialog, PageContext* context) {
-  const OptionEntry* row = GetSelectedOptionRow(dialog, IDC_BookletBinding);
-  if (!row) return FALSE;
-  GetDocDMode(context)->nBookletOrder = static_cast<uint8_t>(row->value);
-  return TRUE;
+  return StoreSelectedOptionValue(dialog, IDC_BookletBinding, &GetDocDMode(context)->nBookletOrder);
 }
 
 void StoreBorder(HWND dialog, PageContext* context, LONG = 0) {

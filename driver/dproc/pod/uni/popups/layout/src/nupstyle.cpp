@@ -94,17 +94,11 @@ void Enable(HWND dialog, PageContext* context) {
 BOOL StoreNup(HWND dialog, PageContext* context) { return StoreNupOptionCombo(dialog, IDC_Nup_op, context); }
 
 BOOL StoreOrder(HWND dialog, PageContext* context) {
-  const OptionEntry* row = GetSelectedOptionRow(dialog, IDC_NupStyle);
-  if (!row) return FALSE;
-  GetDocDMode(context)->nPageLayout = static_cast<uint8_t>(row->value);
-  return TRUE;
+  return StoreSelectedOptionValue(dialog, IDC_NupStyle, &GetDocDMode(context)->nPageLayout);
 }
 
 BOOL StoreBorderKind(HWND dialog, PageContext* context) {
-  const OptionEntry* row = GetSelectedOptionRow(dialog, IDC_BorderLine_op);
-  if (!row) return FALSE;
-  GetDocDMode(context)->bPageBorder = static_cast<uint8_t>(row->value);
-  return TRUE;
+  return StoreSelectedOptionValue(dialog, IDC_BorderLine_op, &GetDocDMode(context)->bPageBorder);
 }
 
 // A change of the kind (1025) or the order (1405): both fields kept and shown to the engine as
