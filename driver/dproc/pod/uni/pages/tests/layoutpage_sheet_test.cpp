@@ -59,12 +59,17 @@ std::string UseVariant(const std::string& name, const std::vector<std::pair<std:
   return qdt;
 }
 
-ToolRun RunSheet(const std::string& script, const std::string& devmode = "", const std::string& png = "") {
+// qxvui over the printer's document sheet; `environment` ("NAME=value ...") stands for the system
+// or the program the sheet runs in.
+ToolRun RunSheet(const std::string& script, const std::string& devmode = "", const std::string& png = "",
+                 const std::string& environment = "") {
   std::string args =
       std::string("sheet --printer '") + kPrinter + "' --script " + WriteRootFile("layout-script.txt", script);
   if (!devmode.empty()) args += " --devmode " + devmode;
   if (!png.empty()) args += " --png " + png;
-  return RunTool("qxvui", args);
+  if (environment.empty()) return RunTool("qxvui", args);
+  const char* bin = std::getenv("QXV_BIN_DIR");
+  return RunCommandLine(environment + " " + (bin ? bin : ".") + "/qxvui " + args + " 2>&1");
 }
 
 // A DEVMODE the ticket converter makes for the printer from those print-ticket features.
@@ -362,6 +367,34 @@ TEST(LayoutPageSheet, ThePodDialogChecksOnlyTheTabPagesShown) {
     EXPECT_EQ(ControlLine(r.out, 3375), std::string("control 3375 SysTabControl32 \"\" items 2 ") + c.firstTab + " enabled")
         << r.out;
     EXPECT_EQ(Has(r.out, "Enter an inner shift from 0.000 to 9.842 (inch)."), c.refused) << r.out;
+  }
+}
+
+// Windows NT 4 offers no booklet; in the spreadsheet program, with the sheet's "ExcelJobCtrl" on
+// (its default), the double-sided choice stays in the document and the core's duplex is left.
+TEST(LayoutPageSheet, TheSystemAndTheHostProgramDecideWhatThePageOffersAndPushes) {
+  UseModel();
+  const struct {
+    const char* environment;
+    const char* duplexList;
+    bool publicDuplex;
+  } cases[] = {
+      {"QXV_OSVERSION=4.0.1381", "items 3 selected 0", true},
+      {"QXV_OSVERSION=5.1.2600.3", "items 4 selected 0", true},
+      {"QXV_HOSTPROGRAM=EXCEL.EXE", "items 4 selected 0", false},
+      {"QXV_HOSTPROGRAM=WINWORD.EXE", "items 4 selected 0", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.environment);
+    ToolRun r = RunSheet("sheet\n  page 206\n  state 2263\n  page 201\n  state 1286\n  choose 1286 1\n  press ok\n", "",
+                         "", c.environment);
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_FALSE(Has(r.out, "qxvui: ")) << r.out;
+    EXPECT_TRUE(Has(ControlLine(r.out, 2263), "\" checked")) << r.out;
+    EXPECT_EQ(ControlLine(r.out, 1286), std::string("control 1286 ComboBox \"1-Sided Print\" ") + c.duplexList + " enabled")
+        << r.out;
+    EXPECT_TRUE(Has(r.out, "nDuplex: 1 -> 2\n")) << r.out;
+    EXPECT_EQ(Has(r.out, "dmDuplex: 1 -> 2\n"), c.publicDuplex) << r.out;
   }
 }
 
