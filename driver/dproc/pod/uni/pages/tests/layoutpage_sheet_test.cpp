@@ -396,6 +396,17 @@ TEST(LayoutPageSheet, TheSystemAndTheHostProgramDecideWhatThePageOffersAndPushes
     EXPECT_TRUE(Has(r.out, "nDuplex: 1 -> 2\n")) << r.out;
     EXPECT_EQ(Has(r.out, "dmDuplex: 1 -> 2\n"), c.publicDuplex) << r.out;
   }
+  // The POD tab pages ask for the themed tab texture from Windows XP on, one request a page.
+  for (const auto& [version, requests] : {std::pair{"5.0.2195", 0}, std::pair{"5.1.2600", 2}}) {
+    ToolRun r = RunSheet("sheet\n  page 201\n  click 1291\n  click 1212\n  press cancel\ndialog 3366\n  cancel\n", "", "",
+                         std::string("QXV_OSVERSION=") + version);
+    EXPECT_TRUE(Has(r.out, "dialog 3366 \"Image Shift\"\n")) << r.out;
+    int seen = 0;
+    for (size_t at = r.out.find("theme \"Set Image Shift\" \"EnableThemeDialogTexture\""); at != std::string::npos;
+         at = r.out.find("theme ", at + 1))
+      ++seen;
+    EXPECT_EQ(seen, requests) << version << ": " << r.out;
+  }
 }
 
 TEST(LayoutPageSheet, TheTabImageShiftIsRefusedOutsideItsRange) {
