@@ -195,6 +195,20 @@ struct SheetViewState {
   SheetViewControl controls[kSheetViewControls];
 };
 
+// See SheetUiState::layout.
+struct LayoutPageState {
+  int32_t bNupChanging, bNupBefore;
+  int32_t bNupKindChanging, nNupBefore, nPageLayoutBefore;
+  int32_t bLayoutChanging, bLayoutBefore;
+  int32_t bLayoutModeChanging, nLayoutModeBefore;
+  int32_t bDuplexChanging, nDuplexBefore;
+  int32_t bBindingChanging, nBindingBefore;
+  int32_t bBookletOrAdhesive;
+  int32_t bImgShiftTab1Visited, bImgShiftTab2Visited;
+  int32_t nImgShiftFirstTab;
+  int32_t nInterval2MmBefore, nInterval2InchBefore;
+};
+
 // The per-sheet UI state. Named members are those the dialog services and the plug-in read and
 // write; the rest of the 457,402 bytes is the pages' own working area.
 struct SheetUiState {
@@ -253,6 +267,11 @@ struct SheetUiState {
   DWORD dwMiddleServerUpdateCount;    // the middle-server update count read at load
   int32_t bFixSettingsRead;
   FixSettingList fixSettings;         // printer data "DD-FixSetting" as read at load
+  // The Layout page and its image-shift dialogs: the values a change of the page had before it
+  // (each with its changing flag, set while the constraint engine runs), the booklet-or-adhesive
+  // flag and first tab of the image-shift dialog, its tab pages' visited flags and the interval
+  // the fine inside shift showed before its precision went off (99999: none).
+  LayoutPageState layout;
   BYTE reserved[1];           // the pages' working area (sized below)
 };
 constexpr size_t kSheetUiStateNamedBytes = offsetof(SheetUiState, reserved);

@@ -29,6 +29,7 @@
 #include "winspool.h"
 #include "wstr.h"
 #include "qxvtestroot.h"
+#include "qxvmodelvariant.h"
 
 namespace {
 
@@ -38,40 +39,9 @@ std::string Bin() {
   const char* b = getenv("QXV_BIN_DIR");
   return b ? b : ".";
 }
-std::string Source() {
-  const char* s = getenv("QXV_SOURCE_DIR");
-  return s ? s : ".";
-}
 
-// The shipped device data file compiled again with some of its lines replaced (key -> new line;
-// an empty line drops the entry).
 std::string CompileModel(const std::string& folder, const std::vector<std::pair<std::string, std::string>>& edits) {
-  const std::string src = QxvRootDir() + "/" + folder + "-src";
-  fs::create_directories(src);
-  std::vector<std::string> files;
-  for (const auto& e : fs::directory_iterator(Source() + "/data/model/QXVDDPRC")) files.push_back(e.path().string());
-  std::sort(files.begin(), files.end());
-  std::string list;
-  for (const std::string& f : files) {
-    std::ifstream in(f);
-    std::string out, line;
-    while (std::getline(in, line)) {
-      bool replaced = false;
-      for (const auto& [key, with] : edits)
-        if (line.rfind(key + " ", 0) == 0) {
-          if (!with.empty()) out += with + "\n";
-          replaced = true;
-        }
-      if (!replaced) out += line + "\n";
-    }
-    const std::string copy = src + "/" + fs::path(f).filename().string();
-    std::ofstream(copy) << out;
-    list += " '" + copy + "'";
-  }
-  const std::string qdt = QxvRootDir() + "/" + folder + ".QDT";
-  ToolRun r = RunTool("qdtc", "compile" + list + " -o '" + qdt + "'");
-  EXPECT_EQ(r.code, 0) << r.out;
-  return qdt;
+  return CompileShippedModel(folder, edits);
 }
 
 std::string DriverFolder(const std::string& printer);

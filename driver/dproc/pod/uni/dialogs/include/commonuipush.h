@@ -9,3 +9,8 @@
 // colour matching, font and quality settings of the sheet's private block into the core's
 // items (by their published identifiers) and the public device mode.
 void PushPaperSettingsToCommonUi(HWND dialog, const PageContext* context);
+
+// The core's duplex item and the public dmDuplex after the document's print type and binding
+// (one-sided, long edge, short edge), unless the spreadsheet host controls its jobs (the
+// sheet's "ExcelJobCtrl" on in EXCEL.EXE).
+void PushDuplexToCommonUi(const PageContext* context);

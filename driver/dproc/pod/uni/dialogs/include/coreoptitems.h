@@ -21,6 +21,14 @@ void SetCoreOptItemSelByName(const PageContext* context, LPCWSTR itemName, LONG 
 void SelectCoreOptItemLastParam(const PageContext* context, BYTE dmPubId);
 void SetCoreOptItemExtChecked(const PageContext* context, BYTE dmPubId, BOOL checked);
 int IsSheetCoreOptItem419NotOne(const PageContext* context);
+// The core's N-up item (and on Windows NT 4 its page-count item, named by string 464) after the
+// document's N-in-1: one page per sheet (the parameter named by string 64865) when N-in-1 is
+// off or a poster is chosen, else the pages-per-sheet parameter of the code.
+void SelectCoreNupItems(const PageContext* context, BOOL nupOn, LONG nupCode);
+LPCWSTR GetCoreNupParamName(BOOL nupOn, LONG nupCode);
+// The N-in-1 option chosen in combo `id` of the window into nNup and byPosterPages, then the
+// core's N-up items after it; FALSE (nothing stored) without a selection.
+BOOL StoreNupOptionCombo(HWND window, int id, const PageContext* context);
 
 void SyncCoreInstallableOptions(const PageContext* context, const DevOption* dev);
 void WriteFreeMem(const PageContext* context);

@@ -18,6 +18,9 @@ void DrawItemBitmap32AndText(const DRAWITEMSTRUCT* item, int imageId, int maskId
 void DrawItemLargeBitmapAndText(const DRAWITEMSTRUCT* item, int imageId, int maskId, int row, LPCWSTR text,
                                 int overlayImageId, int overlayMaskId);
 void DrawItemCenteredBitmap(void* ignored, const DRAWITEMSTRUCT* item);
+// A picture pair of QXVUIRES at the item's top-left corner, or centred in it; nothing unless both
+// bitmaps load.
+void DrawItemPicturePair(const DRAWITEMSTRUCT* item, int imageId, int maskId, BOOL centred);
 void DrawMaskedBitmapInWindow(void* ignored, const DRAWITEMSTRUCT* item, const InfoIconEntry* row);
 void PlaceBitmapControl(HWND dialog, int controlId, const DRAWITEMSTRUCT* item, const RECT* rect, BOOL show,
                         int imageId, int maskId);

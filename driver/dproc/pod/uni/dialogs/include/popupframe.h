@@ -43,6 +43,13 @@ struct PopupDescriptor {
   BOOL (*command)(HWND dialog, PageContext* context, WPARAM wParam, LPARAM lParam);
   BOOL (*crossCheck)(HWND dialog, PageContext* context);  // FALSE keeps the dialog open
   void (*defaults)(HWND dialog, PageContext* context, const DocDMode* defaults);
+  // What a dialog adds to the frame (each may be null):
+  BOOL (*notify)(HWND dialog, PageContext* context, const NMHDR* header);  // TRUE: handled, the
+                                                                           // answer in DWLP_MSGRESULT
+  BOOL (*drawItem)(HWND dialog, PageContext* context, const DRAWITEMSTRUCT* item);  // its pictures
+  int itemHeight;  // of its owner-drawn combos (0: 16)
+  void (*initialise)(HWND dialog, PageContext* context);  // after filling, before the enabling rules
+  BOOL quietStart;  // no constraint pass and no hints at initialisation
 };
 
 INT_PTR RunPopupProcedure(const PopupDescriptor& popup, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -56,3 +63,11 @@ LONG RunPopupChange(const PopupDescriptor& popup, HWND window, PageContext* cont
 // The range warning of OK: caption message 1, text message 2, two line feeds and the dialog's
 // message formatted with the limits (the message-table texts go through the checked formatter).
 void BuildRangeWarning(int message, LONG low, LONG high, LPWSTR text, int capacity);
+// The same with up to four integers for the message (an inch range as whole and decimal parts).
+// A message whose conversions take texts ("%s") instead gets the two limit texts, when given
+// (BuildRangeWarning gives the limits written as integers).
+void BuildRangeWarningWith(int message, const LONG* values, int count, LPWSTR text, int capacity,
+                           LPCWSTR lowText = nullptr, LPCWSTR highText = nullptr);
+// A limit counted in units of 10^-decimals as a decimal text: 9842 with 3 decimals is "9.842",
+// -500 is "-0.500".
+void FormatLimitText(LONG value, int decimals, LPWSTR text, int capacity);

@@ -8,8 +8,10 @@
 struct DriverDataFile;
 
 // Reads the ranges that start from static defaults ("BindShift_Front", "BindShift_Back",
-// "DivideFinish", "TABImageShift", "PBSpinWidth" and the eight image-shift ranges, the latter
-// times ten) from the data file; absent ranges keep their defaults.
+// "DivideFinish", "TABImageShift", "PBSpinWidth", the eight MFP image-shift ranges and the four
+// POD ones times ten, the two POD inside ranges times a hundred) from the data file; absent
+// ranges, and ranges whose ends cross, keep their defaults. An image-shift range is held to what
+// both of its stored fields can hold: +-832.2 mm, +-327.67 mm for the POD inside ranges.
 void LoadRangeGlobals(DriverDataFile* file);
 void ResetRangeGlobals();
 
@@ -28,6 +30,12 @@ RANGE_GETTERS(ImgShiftMFPBackH)
 RANGE_GETTERS(ImgShiftMFPBackV)
 RANGE_GETTERS(ImgShiftMFPBackI)
 RANGE_GETTERS(ImgShiftMFPBackO)
+RANGE_GETTERS(ImgShiftPODFrontH)
+RANGE_GETTERS(ImgShiftPODFrontV)
+RANGE_GETTERS(ImgShiftPODBackH)
+RANGE_GETTERS(ImgShiftPODBackV)
+RANGE_GETTERS(ImgShiftPODFrontI)
+RANGE_GETTERS(ImgShiftPODBackI)
 RANGE_GETTERS(ColMatchingBrightness)
 RANGE_GETTERS(ColMatchingContrast)
 RANGE_GETTERS(ColMatchingSaturation)
@@ -50,6 +58,9 @@ RANGE_GETTERS(CMOffsetY)
 RANGE_GETTERS(PerPageListPIInsert)
 RANGE_GETTERS(PerPageListCaptionSize)
 #undef RANGE_GETTERS
+// An image-shift range by its data-file key ("ImgShiftMFP_FrontH" ... "ImgShiftPOD_BackI"), in
+// its base unit; FALSE for another key.
+BOOL GetShiftRangeByKey(LPCSTR key, LONG* low, LONG* high);
 LONG GetPerPageNumberMax();
 LONG GetChapterMax();
 LONG GetColAdjBrightnessMin(LONG step);

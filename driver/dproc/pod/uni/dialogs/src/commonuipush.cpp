@@ -56,20 +56,34 @@ LPCWSTR SheetPaperName(const PageContext* context, LONG code) {
   return nullptr;
 }
 
-void SelectDuplex(const PageContext* context, const FeatureRecord* record, const DocDMode* doc) {
-  UINT id = 0;
+// The core's duplex choice for the layout: DMDUP_SIMPLEX, DMDUP_VERTICAL (long edge) or
+// DMDUP_HORIZONTAL (short edge); 0 leaves the item as it is.
+short DuplexChoice(const FeatureRecord* record, const DocDMode* doc) {
   const LONG orientation = doc->nOrientation;
-  if (doc->nDuplex == DUPLEX_ONE_SIDED) {
-    id = kNoDuplexString;
-  } else if ((record && record->BookletPrint != 1 && IsDuplexBookletKind(doc->nDuplex)) ||
-             (record && record->AdhesiveBind && doc->bMusenToji) ||
-             IsDuplexLongEdgeBinding(record, orientation, doc) || IsBookletLongEdgeBinding(record, orientation, doc)) {
-    id = kLongEdgeString;
-  } else if (IsDuplexShortEdgeBinding(record, orientation, doc) || IsBookletShortEdgeBinding(record, orientation, doc)) {
-    id = kShortEdgeString;
-  }
-  // The core's duplex parameters carry these string ids as their names.
+  if (doc->nDuplex == DUPLEX_ONE_SIDED) return DMDUP_SIMPLEX;
+  if ((record && record->BookletPrint != 1 && IsDuplexBookletKind(doc->nDuplex)) ||
+      (record && record->AdhesiveBind && doc->bMusenToji) || IsDuplexLongEdgeBinding(record, orientation, doc) ||
+      IsBookletLongEdgeBinding(record, orientation, doc))
+    return DMDUP_VERTICAL;
+  if (IsDuplexShortEdgeBinding(record, orientation, doc) || IsBookletShortEdgeBinding(record, orientation, doc))
+    return DMDUP_HORIZONTAL;
+  return 0;
+}
+
+// The core's duplex parameters carry these string ids as their names.
+short SelectDuplex(const PageContext* context, const FeatureRecord* record, const DocDMode* doc) {
+  const short choice = DuplexChoice(record, doc);
+  const UINT id = choice == DMDUP_SIMPLEX ? kNoDuplexString
+                  : choice == DMDUP_VERTICAL ? kLongEdgeString
+                  : choice == DMDUP_HORIZONTAL ? kShortEdgeString
+                                               : 0;
   if (id) SelectCoreOptItemParam(context, kPubDuplex, MAKEINTRESOURCEW(id));
+  return choice;
+}
+
+BOOL ExcelJobsControlled(const PageContext* context) {
+  SheetUiState* ui = GetSheetUiState(context);
+  return IsExcelProcess() && ui && ui->nExcelJobCtrl == 1;
 }
 
 }  // namespace
@@ -124,8 +138,7 @@ void PushPaperSettingsToCommonUi(HWND dialog, const PageContext* context) {
   }
 
   // 8. and 9. Duplex, left alone for the spreadsheet host with its job control on.
-  SheetUiState* ui = GetSheetUiState(context);
-  const BOOL excelJobs = IsExcelProcess() && ui && ui->nExcelJobCtrl == 1;
+  const BOOL excelJobs = ExcelJobsControlled(context);
   if (!excelJobs) SelectDuplex(context, record, doc);
   if (publicDm && (publicDm->dmFields & kDmDuplex) && record)
     UpdateCmnDuplexFromDoc(record, publicDm, doc, excelJobs, &BuiltinDocDMode());
@@ -135,4 +148,12 @@ void PushPaperSettingsToCommonUi(HWND dialog, const PageContext* context) {
   SetCoreOptItemSel(context, kPubIcmIntent, doc->ColorICM_nIntent - 1);
   SetCoreOptItemSel(context, kPubTrueTypeOption, doc->nTTFont ? 1 : 0);
   SetCoreOptItemSel(context, kPubPrintQuality, doc->byResolution);
+}
+
+void PushDuplexToCommonUi(const PageContext* context) {
+  const DocDMode* doc = GetDocDMode(context);
+  if (!doc || ExcelJobsControlled(context)) return;
+  const short choice = SelectDuplex(context, DialogRecord(), doc);
+  DEVMODEW* publicDm = reinterpret_cast<DEVMODEW*>(GetPublicDevMode(context));
+  if (publicDm && choice) publicDm->dmDuplex = choice;
 }

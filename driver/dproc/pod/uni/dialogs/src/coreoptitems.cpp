@@ -1,11 +1,14 @@
 // The core's option items, the plug-in's callback and the layout adjusters.
 #include "coreoptitems.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "attach.h"
 #include "bindingrules.h"
 #include "dialogmodel.h"
+#include "optioncombo.h"
+#include "optiondisplay.h"
 #include "prcomoem.h"
 #include "qxvlibws_ids.h"
 #include "userregistry.h"
@@ -147,6 +150,21 @@ void SetCoreOptItemExtChecked(const PageContext* context, BYTE id, BOOL checked)
       ById, IdKey(id));
 }
 
+LPCWSTR GetCoreNupParamName(BOOL nupOn, LONG nupCode) {
+  // The core's pages-per-sheet parameters of the codes 1 to 5; one page is its string 64865.
+  static const LPCWSTR kNames[] = {u"2 Pages per Sheet", u"4 Pages per Sheet", u"6 Pages per Sheet",
+                                   u"9 Pages per Sheet", u"16 Pages per Sheet"};
+  if (!nupOn || nupCode < 1 || nupCode > 5) return MAKEINTRESOURCEW(64865);
+  return kNames[nupCode - 1];
+}
+
+void SelectCoreNupItems(const PageContext* context, BOOL nupOn, LONG nupCode) {
+  constexpr BYTE kPubNup = 16;
+  SelectCoreOptItemParam(context, kPubNup, GetCoreNupParamName(nupOn, nupCode));
+  if (GetOSVersionClass() == 0)
+    SetCoreOptItemSelByName(context, MAKEINTRESOURCEW(464), nupOn && nupCode >= 1 && nupCode <= 5 ? nupCode : 0);
+}
+
 int IsSheetCoreOptItem419NotOne(const PageContext* context) {
   if (!context) return 0;
   if (IsStandaloneContext(context)) return 1;
@@ -265,7 +283,15 @@ int GetPosterFactor(const DocDMode* dm) {
 
 const NupOptionRow* GetNupOptionTable(const PageContext* context, BOOL withoutPosters) {
   if (!context) return nullptr;
-  return withoutPosters ? kNupWithoutPosters : kNupWithPosters;
+  if (withoutPosters) return kNupWithoutPosters;
+  // The option table named from the data file at attach, once its names are read (its rows have the
+  // shape of these: the name at byte 48).
+  static_assert(offsetof(NupOptionRow, name) == OPTION_NAME_OFFSET);
+  const OptionDisplayTable* named = FindOptionDisplayTable("Nup");
+  if (named && named->rows && named->rowSize == sizeof(NupOptionRow) && OptionTableRowCount(*named) &&
+      OptionRowName(OptionTableRow(*named, 0))[0])
+    return reinterpret_cast<const NupOptionRow*>(named->rows);
+  return kNupWithPosters;
 }
 
 int GetDModeSheetOrientationClass(const DocDMode* dm) { return GetSheetOrientationClass(dm); }
@@ -286,3 +312,13 @@ int IsAuthOptionRowSelected(HWND dialog, const DeviceOptionTable* rows) {
 }
 
 void* GetNoDeviceRecord() { return nullptr; }
+
+BOOL StoreNupOptionCombo(HWND window, int id, const PageContext* context) {
+  const OptionEntry* row = GetSelectedOptionRow(window, id);
+  DocDMode* doc = GetDocDMode(context);
+  if (!row || !doc) return FALSE;
+  doc->nNup = static_cast<uint8_t>(row->value);
+  doc->byPosterPages = static_cast<uint8_t>(GetPosterFactor(doc));
+  SelectCoreNupItems(context, doc->bNup, doc->nNup);
+  return TRUE;
+}

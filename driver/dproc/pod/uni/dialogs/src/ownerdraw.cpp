@@ -137,6 +137,9 @@ void DrawItemLargeBitmapAndText(const DRAWITEMSTRUCT* item, int imageId, int mas
 }
 
 void DrawItemCenteredBitmap(void*, const DRAWITEMSTRUCT* item) {
+  // A hint icon without a hint is moved out of the way at no size: centred on its empty
+  // rectangle it would land on the window's corner.
+  if (item->rcItem.right <= item->rcItem.left || item->rcItem.bottom <= item->rcItem.top) return;
   HBITMAP image = LoadPicture(410), mask = LoadPicture(411);
   if (image || mask) {
     BITMAP bm{};
@@ -144,6 +147,20 @@ void DrawItemCenteredBitmap(void*, const DRAWITEMSTRUCT* item) {
     const RECT& r = item->rcItem;
     int x = r.left + (r.right - r.left) / 2 - bm.bmWidth / 2;
     int y = r.top + (r.bottom - r.top) / 2 - bm.bmHeight / 2;
+    BlitPair(item->hDC, x, y, bm.bmWidth, bm.bmHeight, image, mask, 0, 0, bm.bmWidth, bm.bmHeight);
+  }
+  if (image) DeleteObject(image);
+  if (mask) DeleteObject(mask);
+}
+
+void DrawItemPicturePair(const DRAWITEMSTRUCT* item, int imageId, int maskId, BOOL centred) {
+  HBITMAP image = LoadPicture(imageId), mask = LoadPicture(maskId);
+  if (image && mask) {
+    BITMAP bm{};
+    GetObjectW(image, sizeof bm, &bm);
+    const RECT& r = item->rcItem;
+    const int x = centred ? r.left + ((r.right - r.left) - bm.bmWidth) / 2 : r.left;
+    const int y = centred ? r.top + ((r.bottom - r.top) - bm.bmHeight) / 2 : r.top;
     BlitPair(item->hDC, x, y, bm.bmWidth, bm.bmHeight, image, mask, 0, 0, bm.bmWidth, bm.bmHeight);
   }
   if (image) DeleteObject(image);

@@ -78,8 +78,10 @@ void Initialise(const PopupDescriptor& popup, HWND window, PageContext* context)
     StoreInfoIconRects(window, GetInfoIconTable());
   }
   if (popup.hide) popup.hide(window, context);
-  DoConstraints(0, window, popup.tooltip ? *popup.tooltip : nullptr, 0, -1, 0);
-  DispHintControl(window, context, popup.dialogId);
+  if (!popup.quietStart) {
+    DoConstraints(0, window, popup.tooltip ? *popup.tooltip : nullptr, 0, -1, 0);
+    DispHintControl(window, context, popup.dialogId);
+  }
   if (DocDMode* doc = GetDocDMode(context))
     if (DocDMode* backup = GetDialogBackupDMode(context)) std::memcpy(backup, doc, sizeof(DocDMode));
   EditFlags(context) &= ~kPopupSpinnerEcho;
@@ -104,6 +106,7 @@ void Initialise(const PopupDescriptor& popup, HWND window, PageContext* context)
     EditFlags(context) &= ~kPopupSpinnerEcho;
     if (n.upDown) SendDlgItemMessageW(window, n.upDown, UDM_SETPOS32, 0, n.read(window, context));
   }
+  if (popup.initialise) popup.initialise(window, context);
   if (popup.enable) popup.enable(window, context);
   if (!CanChangeDocSettings(context) && popup.locked)
     for (const int* id = popup.locked; *id; ++id) EnableDlgItemIfShown(window, *id, FALSE);
@@ -199,17 +202,48 @@ void Help(const PopupDescriptor& popup, HWND window, PageContext* context) {
 }  // namespace
 
 void BuildRangeWarning(int message, LONG low, LONG high, LPWSTR text, int capacity) {
+  const LONG limits[] = {low, high};
+  WCHAR lowText[16], highText[16];
+  FormatLimitText(low, 0, lowText, 16);
+  FormatLimitText(high, 0, highText, 16);
+  BuildRangeWarningWith(message, limits, 2, text, capacity, lowText, highText);
+}
+
+void BuildRangeWarningWith(int message, const LONG* values, int count, LPWSTR text, int capacity, LPCWSTR lowText,
+                           LPCWSTR highText) {
   if (!text || capacity <= 0) return;
   WCHAR head[MESSAGE_BOX_TEXT_CHARS] = {}, own[MESSAGE_BOX_TEXT_CHARS] = {};
   GetMessageText(2, head, MESSAGE_BOX_TEXT_CHARS);
   GetMessageText(message, own, MESSAGE_BOX_TEXT_CHARS);
   WCHAR formatted[MESSAGE_BOX_TEXT_CHARS * 2] = {};
-  // The data file's text is the format: only conversions that match the two limits are filled.
-  const QxvFormatArg limits[] = {QxvArg(static_cast<int>(low)), QxvArg(static_cast<int>(high))};
-  QxvCheckedFormatW(formatted, MESSAGE_BOX_TEXT_CHARS * 2, own, limits, 2);
+  // The data file's text is the format: only conversions that match the limits are filled.
+  QxvFormatArg args[4];
+  const int n = count < 0 ? 0 : count > 4 ? 4 : count;
+  for (int i = 0; i < n; ++i) args[i] = QxvArg(static_cast<int>(values[i]));
+  if (QxvCheckedFormatW(formatted, MESSAGE_BOX_TEXT_CHARS * 2, own, args, n) == QXV_S_FORMAT_LITERAL && lowText &&
+      highText) {
+    const QxvFormatArg texts[] = {QxvArg(lowText), QxvArg(highText)};
+    QxvCheckedFormatW(formatted, MESSAGE_BOX_TEXT_CHARS * 2, own, texts, 2);
+  }
   std::u16string whole = std::u16string(head) + u"\n\n" + formatted;
   if (whole.size() >= static_cast<size_t>(capacity)) whole.resize(capacity - 1);
   std::memcpy(text, whole.c_str(), (whole.size() + 1) * sizeof(WCHAR));
+}
+
+void FormatLimitText(LONG value, int decimals, LPWSTR text, int capacity) {
+  if (!text || capacity <= 0) return;
+  LONGLONG magnitude = value < 0 ? -static_cast<LONGLONG>(value) : value, scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  std::u16string out = value < 0 ? u"-" : u"";
+  for (char c : std::to_string(magnitude / scale)) out += static_cast<char16_t>(c);
+  if (decimals > 0) {
+    std::string part = std::to_string(magnitude % scale);
+    out += u'.';
+    for (size_t i = part.size(); i < static_cast<size_t>(decimals); ++i) out += u'0';
+    for (char c : part) out += static_cast<char16_t>(c);
+  }
+  if (out.size() >= static_cast<size_t>(capacity)) out.resize(capacity - 1);
+  std::memcpy(text, out.c_str(), (out.size() + 1) * sizeof(WCHAR));
 }
 
 LONG RunPopupChange(const PopupDescriptor& popup, HWND window, PageContext* context, LONG control, void* field,
@@ -239,6 +273,13 @@ INT_PTR RunPopupProcedure(const PopupDescriptor& popup, HWND window, UINT messag
     Initialise(popup, window, reinterpret_cast<PageContext*>(lParam));
     return FALSE;
   }
+  // Combo items are measured when the combos are made, before the dialog has its context.
+  if (message == WM_MEASUREITEM) {
+    auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+    if (!item || item->CtlType != ODT_COMBOBOX) return FALSE;
+    item->itemHeight = popup.itemHeight ? popup.itemHeight : 16;
+    return TRUE;
+  }
   PageContext* context = reinterpret_cast<PageContext*>(GetWindowLongPtrW(window, DWLP_USER));
   if (!context) return FALSE;
   switch (message) {
@@ -260,6 +301,8 @@ INT_PTR RunPopupProcedure(const PopupDescriptor& popup, HWND window, UINT messag
       }
     }
     case WM_NOTIFY:
+      if (lParam && popup.notify && popup.notify(window, context, reinterpret_cast<const NMHDR*>(lParam)))
+        return TRUE;
       if (lParam && reinterpret_cast<const NMHDR*>(lParam)->code == UDN_DELTAPOS) {
         SpinnerDelta(popup, window, context, reinterpret_cast<const NMUPDOWN*>(lParam));
         return TRUE;
@@ -267,17 +310,12 @@ INT_PTR RunPopupProcedure(const PopupDescriptor& popup, HWND window, UINT messag
       return FALSE;
     case WM_DRAWITEM: {
       auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (item && popup.drawItem && popup.drawItem(window, context, item)) return TRUE;
       if (item && FindInfoIconRow(GetInfoIconTable(), static_cast<LONG>(item->CtlID))) {
         DrawInfoIcon(window, static_cast<LONG>(item->CtlID), item, GetInfoIconTable());
         return TRUE;
       }
       return FALSE;
-    }
-    case WM_MEASUREITEM: {
-      auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-      if (!item || item->CtlType != ODT_COMBOBOX) return FALSE;
-      item->itemHeight = 16;
-      return TRUE;
     }
     case WM_HELP:
       if (auto* info = reinterpret_cast<const HELPINFO*>(lParam))

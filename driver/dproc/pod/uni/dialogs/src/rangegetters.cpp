@@ -2,6 +2,8 @@
 // over static defaults, or fixed.
 #include "rangegetters.h"
 
+#include <cstring>
+
 #include "dialogmodel.h"
 #include "driverdatafile.h"
 #include "papercatalogue.h"
@@ -14,7 +16,15 @@ struct RangeGlobal {
   LONG scale;
   LONG defaultMin, defaultMax;
   LONG min, max;
+  LONG cap;  // the largest magnitude both stored fields of the length can hold (0: none)
 };
+
+// A shift is stored twice in 16-bit fields: in 0.1 mm and in 0.001 inch, whose 32,767 ends at
+// 832.2 mm; the fine inside shift in 0.01 mm, which ends at 327.67 mm (its inch field has 32
+// bits). A range the data file gives beyond that is held to it, so no value inside the range
+// wraps when it is stored.
+constexpr LONG kShiftCap = 8322;
+constexpr LONG kFineShiftCap = 32767;
 
 // Ranges read at start-up over static defaults.
 RangeGlobal g_ranges[] = {
@@ -25,10 +35,25 @@ RangeGlobal g_ranges[] = {
     {"ImgShiftMFP_FrontO", 10, 0, 500, 0, 500},    {"ImgShiftMFP_BackH", 10, 0, 2500, 0, 2500},
     {"ImgShiftMFP_BackV", 10, 0, 2500, 0, 2500},   {"ImgShiftMFP_BackI", 10, 0, 2500, 0, 2500},
     {"ImgShiftMFP_BackO", 10, 0, 500, 0, 500},
+    {"ImgShiftPOD_FrontH", 10, -2500, 2500, -2500, 2500}, {"ImgShiftPOD_FrontV", 10, -2500, 2500, -2500, 2500},
+    {"ImgShiftPOD_BackH", 10, -2500, 2500, -2500, 2500},  {"ImgShiftPOD_BackV", 10, -2500, 2500, -2500, 2500},
+    {"ImgShiftPOD_FrontI", 100, -25000, 25000, -25000, 25000},
+    {"ImgShiftPOD_BackI", 100, -25000, 25000, -25000, 25000},
 };
 enum {
-  kBindFront, kBindBack, kDivide, kTabShift, kSpine, kFrontH, kFrontV, kFrontI, kFrontO, kBackH, kBackV, kBackI, kBackO
+  kBindFront, kBindBack, kDivide, kTabShift, kSpine, kFrontH, kFrontV, kFrontI, kFrontO, kBackH, kBackV, kBackI, kBackO,
+  kPodFrontH, kPodFrontV, kPodBackH, kPodBackV, kPodFrontI, kPodBackI, kRangeCount
 };
+
+LONG CapOf(const RangeGlobal& r) {
+  if (std::strncmp(r.section, "ImgShift", 8) != 0) return 0;
+  return r.scale == 100 ? kFineShiftCap : kShiftCap;
+}
+
+LONG Hold(LONGLONG value, LONG cap) {
+  if (!cap) return value > 0x7FFFFFFF ? 0x7FFFFFFF : value < -0x7FFFFFFF ? -0x7FFFFFFF : static_cast<LONG>(value);
+  return value > cap ? cap : value < -cap ? -cap : static_cast<LONG>(value);
+}
 
 const FeatureRecord* Record() { return DialogRecord(); }
 LONG RecordMin(RangePair FeatureRecord::*m) { return Record() ? (Record()->*m).minimum : 0; }
@@ -51,8 +76,13 @@ void LoadRangeGlobals(DriverDataFile* file) {
     DWORD section = FindDriverDataSection(file, r.section);
     RangeLimits limits{};
     if (!section || !ReadRangeRecord(file, section + 64, &limits)) continue;
-    r.min = limits.minimum * r.scale;
-    r.max = limits.maximum * r.scale;
+    const LONG cap = CapOf(r);
+    const LONG low = Hold(static_cast<LONGLONG>(limits.minimum) * r.scale, cap);
+    const LONG high = Hold(static_cast<LONGLONG>(limits.maximum) * r.scale, cap);
+    // A range whose ends cross keeps its default.
+    if (low > high) continue;
+    r.min = low;
+    r.max = high;
   }
 }
 
@@ -76,7 +106,23 @@ GLOBAL_RANGE(ImgShiftMFPBackH, kBackH)
 GLOBAL_RANGE(ImgShiftMFPBackV, kBackV)
 GLOBAL_RANGE(ImgShiftMFPBackI, kBackI)
 GLOBAL_RANGE(ImgShiftMFPBackO, kBackO)
+GLOBAL_RANGE(ImgShiftPODFrontH, kPodFrontH)
+GLOBAL_RANGE(ImgShiftPODFrontV, kPodFrontV)
+GLOBAL_RANGE(ImgShiftPODBackH, kPodBackH)
+GLOBAL_RANGE(ImgShiftPODBackV, kPodBackV)
+GLOBAL_RANGE(ImgShiftPODFrontI, kPodFrontI)
+GLOBAL_RANGE(ImgShiftPODBackI, kPodBackI)
 #undef GLOBAL_RANGE
+
+BOOL GetShiftRangeByKey(LPCSTR key, LONG* low, LONG* high) {
+  for (int i = kFrontH; i < kRangeCount; ++i)
+    if (key && std::strcmp(g_ranges[i].section, key) == 0) {
+      if (low) *low = g_ranges[i].min;
+      if (high) *high = g_ranges[i].max;
+      return TRUE;
+    }
+  return FALSE;
+}
 
 #define FIXED_RANGE(name, low, high) \
   LONG Get##name##Min() { return low; } \

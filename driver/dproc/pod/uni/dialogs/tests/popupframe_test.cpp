@@ -178,7 +178,8 @@ TEST_F(PopupFrame, AFormatFromTheDataFileIsFilledOnlyWhereItsConversionsMatch) {
     const char16_t* shown;
   } cases[] = {
       {u"From %d to %d.", u"From 1 to 99."},
-      {u"From %s to %s.", u"From %s to %s."},  // text conversions for numbers: shown as written
+      {u"From %s to %s.", u"From 1 to 99."},  // the limits as texts
+      {u"From %s to %d.", u"From %s to %d."},  // neither the integers nor the texts fit: as written
       {u"%d %d %d %n", u"%d %d %d %n"},
   };
   for (const Case& c : cases) {
@@ -187,6 +188,32 @@ TEST_F(PopupFrame, AFormatFromTheDataFileIsFilledOnlyWhereItsConversionsMatch) {
     BuildRangeWarning(40, 1, 99, text, 600);
     EXPECT_EQ(std::u16string(text), u"The value is out of range.\n\n" + std::u16string(c.shown));
   }
+  // A decimal range: the integer parts for a "%d.%03d" text, the limit texts for a "%s" one.
+  const LONG parts[] = {0, 500, 9, 842};
+  for (const Case& c : {Case{u"From %d.%03d to %d.%03d.", u"From 0.500 to 9.842."},
+                        Case{u"From %s to %s.", u"From -0.500 to 9.842."}}) {
+    SetMessageEntry(GetMessageStrTable, 40, c.message);
+    WCHAR text[600];
+    BuildRangeWarningWith(40, parts, 4, text, 600, u"-0.500", u"9.842");
+    EXPECT_EQ(std::u16string(text), u"The value is out of range.\n\n" + std::u16string(c.shown));
+  }
+}
+
+TEST(PopupLimitText, DecimalsAndSign) {
+  const struct {
+    LONG value;
+    int decimals;
+    const char16_t* text;
+  } cases[] = {{9842, 3, u"9.842"}, {-500, 3, u"-0.500"}, {-25000, 4, u"-2.5000"}, {5, 2, u"0.05"},
+               {0, 0, u"0"},        {-25, 0, u"-25"},     {2500, 1, u"250.0"}};
+  for (const auto& c : cases) {
+    WCHAR text[24] = {};
+    FormatLimitText(c.value, c.decimals, text, 24);
+    EXPECT_EQ(std::u16string(text), c.text) << c.value << "/" << c.decimals;
+  }
+  WCHAR small[4] = {};
+  FormatLimitText(-12345, 0, small, 4);
+  EXPECT_EQ(std::u16string(small), u"-12");  // cut, terminated
 }
 
 TEST_F(PopupFrame, DefaultTakesTheSheetDefaultsAndAReadOnlySheetLocksTheList) {

@@ -10,6 +10,17 @@
 
 namespace {
 
+// Loads the ranges of the test's edge-case data file.
+bool LoadEdgeModelRanges() {
+  const std::string path = std::string(std::getenv("QXV_BIN_DIR") ? std::getenv("QXV_BIN_DIR") : ".") +
+                           "/uiprc_dialogs_edge.qdt";
+  DriverDataFile* file = OpenDriverDataFileW(Utf8ToUtf16(path).c_str());
+  if (!file) return false;
+  LoadRangeGlobals(file);
+  CloseDriverDataFile(file);
+  return true;
+}
+
 TEST(RangeGetters, StaticDefaultsThenTheDataFile) {
   ModelFixture model;
   ResetRangeGlobals();
@@ -18,17 +29,46 @@ TEST(RangeGetters, StaticDefaultsThenTheDataFile) {
   EXPECT_EQ(GetDivideFinishMax(), 9999);
   EXPECT_EQ(GetImgShiftMFPFrontOMax(), 500);
   EXPECT_EQ(GetImgShiftMFPBackHMax(), 2500);
-  std::string path = std::string(std::getenv("QXV_BIN_DIR") ? std::getenv("QXV_BIN_DIR") : ".") +
-                     "/uiprc_dialogs_edge.qdt";
-  DriverDataFile* file = OpenDriverDataFileW(Utf8ToUtf16(path).c_str());
-  ASSERT_NE(file, nullptr);
-  LoadRangeGlobals(file);
-  CloseDriverDataFile(file);
+  ASSERT_TRUE(LoadEdgeModelRanges());
   EXPECT_EQ(GetDivideFinishMin(), 2);
   EXPECT_EQ(GetDivideFinishMax(), 500);
   EXPECT_EQ(GetImgShiftMFPFrontOMax(), 400);  // the data file's value times ten
   EXPECT_EQ(GetBindShiftFrontMax(), 50);  // the field's edit-rule section doubles as its range
   EXPECT_EQ(GetTABImageShiftMin(), 100);       // absent: the default stays
+  ResetRangeGlobals();
+}
+
+// A shift range beyond what its two stored fields hold would wrap on store: it is held to the
+// last value both fields keep (832.2 mm in 0.1 mm beside 0.001 inch, 327.67 mm in 0.01 mm).
+TEST(RangeGetters, ShiftRangesHeldToWhatTheirFieldsStore) {
+  ModelFixture model;
+  ResetRangeGlobals();
+  struct Case {
+    LPCSTR key;
+    LONG low, high;  // before the data file, then after it
+    LONG fileLow, fileHigh;
+  } cases[] = {
+      {"ImgShiftMFP_FrontH", 0, 2500, 0, 8322},           // 900 mm
+      {"ImgShiftPOD_FrontV", -2500, 2500, -8322, 8322},   // 5,000,000 mm, past 32 bits when scaled
+      {"ImgShiftPOD_FrontI", -25000, 25000, -32767, 30000},
+      {"ImgShiftPOD_BackH", -2500, 2500, -2500, 2500},    // ends crossed: the default stays
+      {"ImgShiftMFP_FrontO", 0, 500, 0, 400},              // inside what the fields hold: as given
+  };
+  for (const Case& c : cases) {
+    LONG low = 1, high = 1;
+    ASSERT_TRUE(GetShiftRangeByKey(c.key, &low, &high)) << c.key;
+    EXPECT_EQ(low, c.low) << c.key;
+    EXPECT_EQ(high, c.high) << c.key;
+  }
+  ASSERT_TRUE(LoadEdgeModelRanges());
+  for (const Case& c : cases) {
+    LONG low = 1, high = 1;
+    GetShiftRangeByKey(c.key, &low, &high);
+    EXPECT_EQ(low, c.fileLow) << c.key;
+    EXPECT_EQ(high, c.fileHigh) << c.key;
+  }
+  EXPECT_EQ(GetImgShiftPODFrontIMax(), 30000);
+  EXPECT_FALSE(GetShiftRangeByKey("BindShift_Front", nullptr, nullptr));
   ResetRangeGlobals();
 }
 

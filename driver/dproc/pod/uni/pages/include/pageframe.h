@@ -66,6 +66,11 @@ struct PageDescriptor {
   PageDrawHandler drawItem;    // owner-drawn items the frame does not draw itself
   int (*measureItem)(HWND page, int controlId);       // item height of an owner-drawn combo, 0 none
   BOOL (*paint)(HWND page);    // a page that paints itself (else the logo of logoKind)
+  // What a page adds to the frame's notifications (each may be null): PSN_HELP runs helpTrace
+  // first and shows the help context only when it answers FALSE; every other notification than
+  // the four the frame handles goes to otherNotify.
+  BOOL (*helpTrace)(HWND page, PageContext* context);
+  void (*otherNotify)(HWND page, PageContext* context, const NMHDR* header);
 };
 
 // The page procedure of one descriptor.

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "ansitextcut.h"
 #include "builtin_option_lists.h"
 #include "commonpagehook.h"
 #include "coreoptitems.h"
@@ -245,29 +246,7 @@ void ChangeBlankRatio(HWND window, PageContext* context) {
 // The address is held to 128 bytes in the ANSI code page (127 when the 128th would split a
 // double-byte character); every update is stored.
 void LimitEmailAddress(HWND window, PageContext* context) {
-  WCHAR text[kEmailChars + 64] = {};
-  GetDlgItemTextW(window, IDC_EmailAddress, text, kEmailChars + 64);
-  char bytes[kEmailChars * 4] = {};
-  int length = WideCharToMultiByte(CP_ACP, 0, text, -1, bytes, sizeof bytes, nullptr, nullptr);
-  length = length > 0 ? length - 1 : 0;
-  if (length > kEmailBytes) {
-    int cut = 0;
-    for (int i = 0; i < kEmailBytes;) {
-      const int step = IsDBCSLeadByte(static_cast<BYTE>(bytes[i])) ? 2 : 1;
-      if (i + step > kEmailBytes) break;
-      i += step;
-      cut = i;
-    }
-    bytes[cut] = 0;
-    WCHAR cutText[kEmailChars] = {};
-    MultiByteToWideChar(CP_ACP, 0, bytes, -1, cutText, kEmailChars);
-    DWORD start = 0, end = 0;
-    SendDlgItemMessageW(window, IDC_EmailAddress, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
-                        reinterpret_cast<LPARAM>(&end));
-    SetDlgItemTextW(window, IDC_EmailAddress, cutText);
-    SendDlgItemMessageW(window, IDC_EmailAddress, EM_SETSEL, start, end);
-    NotifyPageChanged(window, context);
-  }
+  if (CutEditTextToAnsiBytes(window, IDC_EmailAddress, kEmailBytes)) NotifyPageChanged(window, context);
   StoreEmailAddress(window, context);
 }
 

@@ -166,8 +166,12 @@ INT_PTR Notify(const PageDescriptor& page, HWND window, PageContext* context, co
         InvokeOemUICallback(context, 6);
       SetWindowLongPtrW(window, DWLP_MSGRESULT, PSNRET_NOERROR);
       return 0;
-    case PSN_HELP: ShowDriverHelp(window, HELP_CONTEXT, page.helpContext); return 0;
-    default: return 0;
+    case PSN_HELP:
+      if (!page.helpTrace || !page.helpTrace(window, context)) ShowDriverHelp(window, HELP_CONTEXT, page.helpContext);
+      return 0;
+    default:
+      if (page.otherNotify) page.otherNotify(window, context, header);
+      return 0;
   }
 }
 
