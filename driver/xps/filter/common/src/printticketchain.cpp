@@ -62,6 +62,7 @@ HRESULT CPrintTicketChain::Initialize(IPrintReadStream* userTicket, LPCWSTR prin
   m_job.Reset();
   m_document.Reset();
   m_page.Reset();
+  m_baseGeneration = ++m_lastGeneration;
   return LoadDocument(userTicket, m_base.Out());
 }
 
@@ -75,9 +76,19 @@ HRESULT CPrintTicketChain::ResetLevels(int level) {
 HRESULT CPrintTicketChain::EnsureLevel(int level) {
   if (!m_base) return E_UNEXPECTED;
   HRESULT hr = S_OK;
-  if (level <= 2 && !m_job) hr = CopyDocument(m_base.Get(), m_job.Out());
-  if (SUCCEEDED(hr) && level < 2 && !m_document) hr = CopyDocument(m_job.Get(), m_document.Out());
-  if (SUCCEEDED(hr) && level == 0 && !m_page) hr = CopyDocument(m_document.Get(), m_page.Out());
+  // A level copied from the one above holds what that one holds.
+  if (level <= 2 && !m_job) {
+    hr = CopyDocument(m_base.Get(), m_job.Out());
+    m_generation[2] = m_baseGeneration;
+  }
+  if (SUCCEEDED(hr) && level < 2 && !m_document) {
+    hr = CopyDocument(m_job.Get(), m_document.Out());
+    m_generation[1] = m_generation[2];
+  }
+  if (SUCCEEDED(hr) && level == 0 && !m_page) {
+    hr = CopyDocument(m_document.Get(), m_page.Out());
+    m_generation[0] = m_generation[1];
+  }
   return hr;
 }
 
@@ -94,6 +105,7 @@ HRESULT CPrintTicketChain::MergeLevel(int level, IXMLDOMDocument2* received) {
   hr = PrintTicketMergeDocuments(base.Get(), received, level, merged.Out());
   if (FAILED(hr)) return hr;
   (level == 0 ? m_page : level == 1 ? m_document : m_job) = merged;
+  m_generation[level] = ++m_lastGeneration;
   return S_OK;
 }
 
@@ -242,6 +254,15 @@ HRESULT CPrintTicketChain::FindFeatureInReceivedTicket(LPCWSTR feature, int leve
   if (mark >= m_highestFound && received.present && received.features.count(feature)) m_highestFound = mark;
   if (found) *found = m_highestFound > 0;
   return S_OK;
+}
+
+ULONG CPrintTicketChain::Generation(int level) const {
+  if (level < 0 || level > 2) return 0;
+  // A level not held yet is copied from the nearest one above when it is asked for.
+  const ComRef<IXMLDOMDocument2>* held[3] = {&m_page, &m_document, &m_job};
+  for (int l = level; l <= 2; ++l)
+    if (*held[l]) return m_generation[l];
+  return m_baseGeneration;
 }
 
 IXMLDOMDocument2* CPrintTicketChain::ReceivedTicket(int level) const { return level == 3 ? m_base.Get() : nullptr; }
