@@ -725,6 +725,57 @@ TEST(Dom, ElementPathsAnswerAsEvaluatedPaths) {
   }
 }
 
+// A union of element paths (the ticket code asks for an option as an Option element or as the
+// value of its OptionName property) answers as libxml2's evaluation of the same union: the nodes
+// of every branch in document order whatever the order of the branches, each node once, a bar
+// inside a literal no branch separator, any failing branch failing the whole.
+TEST(Dom, UnionsOfElementPathsAnswerAsEvaluatedUnions) {
+  ComRef<IXMLDOMDocument2> doc = LoadDocument(
+      "<r xmlns:a='urn:a'><a:F name='x' n='1'><a:O n='2'/><a:S name='OptionName' n='3'><a:V n='4'/></a:S></a:F>"
+      "<a:F name='y' n='5'><a:S name='OptionName' n='6'><a:V n='7'/></a:S></a:F>"
+      "<a:F name='x|y' n='8'><a:O n='9'/></a:F></r>");
+  ASSERT_TRUE(doc);
+  SetSelectionNamespaces(doc.Get(), u"xmlns:p='urn:a'");
+  const std::u16string optionX = u"//p:F[@name = \"x\"]/p:O", optionY = u"//p:F[@name = \"y\"]/p:O";
+  const std::u16string valueX = u"//p:F[@name = \"x\"]/p:S[@name = \"OptionName\"]/p:V";
+  const std::u16string valueY = u"//p:F[@name = \"y\"]/p:S[@name = \"OptionName\"]/p:V";
+  const struct {
+    std::vector<std::u16string> branches;
+    const char16_t* bar;
+    const char* selected;
+  } cases[] = {
+      {{optionX, valueX}, u" | ", "2,4"},
+      {{optionY, valueY}, u" | ", "7"},  // the first branch finds nothing
+      {{valueY, optionX}, u" | ", "2,7"},
+      {{u"//p:O", optionX}, u" | ", "2,9"},
+      {{u"//p:F[@name = \"x|y\"]/p:O", optionX}, u"|", "2,9"},
+      {{u"//p:F[@name = \"x|y\"]/p:O"}, u"", "9"},
+      {{u"//p:O", u"//u:O"}, u" | ", "failed"},
+  };
+  for (const auto& c : cases) {
+    std::u16string fast, slow;
+    for (size_t i = 0; i < c.branches.size(); ++i) {
+      fast += (i ? c.bar : u"") + c.branches[i];
+      slow += (i ? u" | " : u"") + EvaluatedForm(c.branches[i]);
+    }
+    EXPECT_EQ(SelectedNumbers(doc.Get(), fast, ","), c.selected) << Utf16ToUtf8(fast);
+    EXPECT_EQ(SelectedNumbers(doc.Get(), fast, ","), SelectedNumbers(doc.Get(), slow, ",")) << Utf16ToUtf8(slow);
+  }
+  // The single node of a union is the first in document order.
+  ComRef<IXMLDOMNode> first;
+  Bstr q((valueY + u" | " + optionX).c_str());
+  ASSERT_EQ(doc->selectSingleNode(q, first.Out()), S_OK);
+  ComRef<IXMLDOMElement> e;
+  ASSERT_EQ(first->QueryInterface(IID_IXMLDOMElement, e.OutVoid()), S_OK);
+  VARIANT v;
+  VariantInit(&v);
+  e->getAttribute(Bstr(u"n"), &v);
+  EXPECT_EQ(v.vt == VT_BSTR ? Utf16ToUtf8(v.bstrVal) : std::string("?"), "2");
+  VariantClear(&v);
+  Bstr empty(u"//p:O | ");
+  EXPECT_TRUE(FAILED(doc->selectSingleNode(empty, first.Out())));
+}
+
 // Selections repeated over a document that stands still answer from what was gathered for it;
 // any change made in between must be seen at once. Each case changes the document one way after
 // the selections were made twice (the second time from what was kept), and every selection made
