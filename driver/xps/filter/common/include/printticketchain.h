@@ -66,6 +66,16 @@ class CPrintTicketChain {
     std::set<std::u16string> features;
   };
   Received m_received[3];
+  // Of the last ticket each level merged: its bytes, the generation of the level above it was
+  // merged onto, an untouched copy of the result and its generation. The same bytes onto the
+  // same settings give the same result: the copy is taken instead of a parse and a merge.
+  struct Merged {
+    std::string bytes;
+    ULONG above = 0, generation = 0;
+    std::set<std::u16string> features;
+    ComRef<IXMLDOMDocument2> result;
+  };
+  Merged m_merged[3];
   ULONG m_highestFound = 0;  // 0 none, 1 page, 2 document, 3 job
   // Generation() of each level while it is held (0 page, 1 document, 2 job), and of the base.
   ULONG m_generation[3] = {0, 0, 0};
