@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "comref.h"
+#include "dombuilder.h"
 #include "objbase.h"
 #include "printticketaccessor.h"
 #include "printticketchain.h"
@@ -44,7 +45,37 @@ bool IsElement(IXMLDOMNode* n) {
   return SUCCEEDED(n->get_nodeType(&t)) && t == NODE_ELEMENT;
 }
 
+// The building interfaces of the documents a merge works on, asked first by KindOf (each answers
+// for its own document's nodes only); set for the merge on its thread.
+struct KindReaders {
+  IQxvDomBuilder* first = nullptr;
+  IQxvDomBuilder* second = nullptr;
+};
+thread_local KindReaders t_kindReaders;
+
+class KindReadersScope {
+ public:
+  KindReadersScope(IXMLDOMDocument2* a, IXMLDOMDocument2* b) : saved_(t_kindReaders) {
+    if (a && SUCCEEDED(a->QueryInterface(IID_IQxvDomBuilder, first_.OutVoid()))) t_kindReaders.first = first_.Get();
+    if (b && SUCCEEDED(b->QueryInterface(IID_IQxvDomBuilder, second_.OutVoid()))) t_kindReaders.second = second_.Get();
+  }
+  ~KindReadersScope() { t_kindReaders = saved_; }
+  KindReadersScope(const KindReadersScope&) = delete;
+  KindReadersScope& operator=(const KindReadersScope&) = delete;
+
+ private:
+  KindReaders saved_;
+  ComRef<IQxvDomBuilder> first_, second_;
+};
+
 int KindOf(IXMLDOMNode* n) {
+  for (IQxvDomBuilder* reader : {t_kindReaders.first, t_kindReaders.second}) {
+    if (!reader) continue;
+    int index = -1;
+    HRESULT hr = reader->ElementNameIndex(n, QXV_NS_PSF, kKindNames + 1, 7, &index);
+    if (hr == S_OK) return index + 1;
+    if (hr == S_FALSE) return kOther;
+  }
   if (!IsElement(n)) return kOther;
   Bstr uri, local;
   if (FAILED(n->get_namespaceURI(uri.Out())) || FAILED(n->get_baseName(local.Out()))) return kOther;
@@ -501,6 +532,7 @@ void ScopeStep(IXMLDOMDocument2* doc, int scope) {
 }
 
 HRESULT MergeDocuments(IXMLDOMDocument2* base, IXMLDOMDocument2* delta, int scope, IXMLDOMDocument2** merged) {
+  KindReadersScope readers(base, delta);
   ComRef<IXMLDOMElement> baseRoot, deltaRoot;
   HRESULT hr = FindRoot(base, &baseRoot);
   if (FAILED(hr)) return hr;
