@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../../common/tests/fakeparts.h"
 #include "colorconverter.h"
 #include "colorfilter.h"
 #include "colorsettings.h"
@@ -221,42 +222,6 @@ TEST(ConvertedPartCacheTest, LookUpsNeverMakeEntriesAndNamesStayUnique) {
   }
 }
 
-// A made part: an image part that keeps nothing.
-struct MadePart final : ComObject<IPartBase, IID_IPartBase> {
-  std::u16string uri;
-  STDMETHODIMP GetUri(BSTR* u) override { return (*u = SysAllocString(uri.c_str())) ? S_OK : E_OUTOFMEMORY; }
-  STDMETHODIMP GetStream(IPrintReadStream**) override { return E_NOTIMPL; }
-};
-
-struct CountingStream final : ComObject<IPrintWriteStream, IID_IPrintWriteStream> {
-  size_t bytes = 0;
-  STDMETHODIMP WriteBytes(const void*, ULONG n, ULONG* written) override {
-    bytes += n;
-    *written = n;
-    return S_OK;
-  }
-  STDMETHODIMP_(void) Close() override {}
-};
-
-// The pipeline's writer as far as the cache uses it: every part asked for, by name.
-struct PartMaker final : ComObject<IXpsDocumentConsumer, IID_IXpsDocumentConsumer> {
-  std::vector<std::u16string> made;
-  STDMETHODIMP SendXpsUnknown(IUnknown*) override { return S_OK; }
-  STDMETHODIMP SendXpsDocument(IXpsDocument*) override { return S_OK; }
-  STDMETHODIMP SendFixedDocumentSequence(IFixedDocumentSequence*) override { return S_OK; }
-  STDMETHODIMP SendFixedDocument(IFixedDocument*) override { return S_OK; }
-  STDMETHODIMP SendFixedPage(IFixedPage*) override { return S_OK; }
-  STDMETHODIMP CloseSender() override { return S_OK; }
-  STDMETHODIMP GetNewEmptyPart(LPCWSTR uri, REFIID, void** part, IPrintWriteStream** stream) override {
-    made.emplace_back(uri);
-    auto* p = new MadePart();
-    p->uri = uri;
-    *part = static_cast<IPartBase*>(p);
-    *stream = new CountingStream();
-    return S_OK;
-  }
-};
-
 // A conversion of `size` bytes under a key, named after it.
 struct SizedConverter final : PartConverter {
   SizedConverter(std::u16string k, size_t n) : key(std::move(k)), size(n) {}
@@ -277,12 +242,13 @@ struct SizedConverter final : PartConverter {
 // first, never one the current page uses, and a part let go is made again under the name it had.
 TEST(ConvertedPartCacheTest, HoldsMadePartsUpToItsBoundAndRemakesOnesLetGoUnderTheirName) {
   ConvertedPartCache cache(1000);
-  ComRef<PartMaker> maker(new PartMaker(), false);
+  // The parts are made as fonts: the test writer makes those, and the cache does not look.
+  ComRef<fakeparts::Writer> maker(new fakeparts::Writer(), false);
   std::vector<ComRef<Page>> pages;
   auto use = [&](Page* page, const char16_t* key) {
     SizedConverter converter(key, 400);
     PageUsage usage;
-    EXPECT_EQ(cache.AddConvertedPart(maker.Get(), page, &converter, IID_IPartImage, &usage, nullptr, nullptr), S_OK);
+    EXPECT_EQ(cache.AddConvertedPart(maker.Get(), page, &converter, IID_IPartFont, &usage, nullptr, nullptr), S_OK);
     Bstr name;
     EXPECT_EQ(cache.GetName(key, name.Out()), S_OK);
     return std::u16string(name.Get() ? name.Get() : u"");
@@ -297,23 +263,23 @@ TEST(ConvertedPartCacheTest, HoldsMadePartsUpToItsBoundAndRemakesOnesLetGoUnderT
   use(newPage(), u"c");  // over the bound: "a", used longest ago, is let go
   EXPECT_EQ(cache.HeldBytes(), 800u);
   EXPECT_FALSE(cache.Contains(u"a"));
-  EXPECT_EQ(maker->made.size(), 3u);
+  EXPECT_EQ(maker->names.size(), 3u);
   Page* fourth = newPage();
   use(fourth, u"b");  // still held: attached as it was made
-  EXPECT_EQ(maker->made.size(), 3u);
+  EXPECT_EQ(maker->names.size(), 3u);
   ASSERT_EQ(fourth->attached.size(), 1u);
   EXPECT_EQ(fourth->attached[0].Get(), pages[1]->attached[0].Get());
   EXPECT_EQ(use(newPage(), u"a"), u"/Resources/Images/a_out.wdp") << "made again under its name, not a new one";
-  EXPECT_EQ(maker->made.size(), 4u);
+  EXPECT_EQ(maker->names.size(), 4u);
   EXPECT_FALSE(cache.Contains(u"c")) << "c was used longest ago now";
 
   // What one page uses stays however much it is.
   Page* big = newPage();
   for (const char16_t* key : {u"d", u"e", u"f"}) use(big, key);
   EXPECT_EQ(cache.HeldBytes(), 1200u);
-  const size_t made = maker->made.size();
+  const size_t made = maker->names.size();
   use(big, u"d");
-  EXPECT_EQ(maker->made.size(), made);
+  EXPECT_EQ(maker->names.size(), made);
   use(newPage(), u"g");  // the next page lets go of the big page's parts down to the bound
   EXPECT_LE(cache.HeldBytes(), 1000u);
   EXPECT_TRUE(cache.Contains(u"g"));
