@@ -36,6 +36,13 @@ interface IQxvDomBuilder : public IUnknown {
   // localName: S_OK with the document element when both are the same; S_FALSE, and nothing
   // handed out, when either differs or the document has no element.
   STDMETHOD(DocumentElementNamed)(const WCHAR* uri, const WCHAR* localName, IXMLDOMElement** out) PURE;
+  // get_nodeType, get_namespaceURI and get_baseName of the node compared with an element of the
+  // namespace uri named by one of the `count` local names: S_OK with the first such name's
+  // index; S_FALSE (and -1) when the node is no element, is in another namespace or has none of
+  // the names. Readers that tell elements apart by name (a ticket's Feature, Option, Value)
+  // ask it for every node they pass.
+  STDMETHOD(ElementNameIndex)(IXMLDOMNode* node, const WCHAR* uri, const WCHAR* const* localNames, int count,
+                              int* index) PURE;
  protected:
   ~IQxvDomBuilder() = default;
 };

@@ -197,6 +197,8 @@ class Document final : public IXMLDOMDocument2, public IQxvDomNode, public IQxvD
                                   const WCHAR* nameStart, const WCHAR* nameEnd, IXMLDOMElement** out) override;
   STDMETHODIMP FindAttributeHolding(IXMLDOMElement* element, const WCHAR* value, BSTR* name) override;
   STDMETHODIMP DocumentElementNamed(const WCHAR* uri, const WCHAR* localName, IXMLDOMElement** out) override;
+  STDMETHODIMP ElementNameIndex(IXMLDOMNode* node, const WCHAR* uri, const WCHAR* const* localNames, int count,
+                                int* index) override;
 
   // For the node operations.
   xmlDocPtr Tree() const { return doc_; }

@@ -203,6 +203,25 @@ STDMETHODIMP Document::DocumentElementNamed(const WCHAR* uri, const WCHAR* local
   return WrapElement(this, root, out);
 }
 
+STDMETHODIMP Document::ElementNameIndex(IXMLDOMNode* node, const WCHAR* uri, const WCHAR* const* localNames, int count,
+                                        int* index) {
+  if (!index || (count > 0 && !localNames)) return E_POINTER;
+  *index = -1;
+  NodeRef ref;
+  Document* owner = nullptr;
+  if (!Unwrap(node, ref, owner) || owner != this) return E_NOINTERFACE;
+  if (ref.IsDeclaration() || ref.node->type != XML_ELEMENT_NODE) return S_FALSE;
+  const xmlNodePtr e = ref.node;
+  if (!SameText(uri, e->ns && e->ns->href ? C(e->ns->href) : "")) return S_FALSE;
+  const std::string_view local = e->name ? C(e->name) : "";
+  for (int i = 0; i < count; ++i)
+    if (SameText(localNames[i], local)) {
+      *index = i;
+      return S_OK;
+    }
+  return S_FALSE;
+}
+
 STDMETHODIMP Document::SetAttribute(IXMLDOMElement* element, const WCHAR* qualifiedName, const WCHAR* uri,
                                     const WCHAR* value) {
   xmlNodePtr e = ElementOf(this, element);

@@ -212,56 +212,111 @@ bool Inside(xmlNodePtr n, xmlNodePtr top) {
   return false;
 }
 
+void SortInDocumentOrder(std::vector<xmlNodePtr>& nodes) {
+  std::stable_sort(nodes.begin(), nodes.end(), [](xmlNodePtr a, xmlNodePtr b) { return xmlXPathCmpNodes(a, b) > 0; });
+  nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+}
+
+// The branches of a union ("A | B | C"), split at the bars outside literals and predicates,
+// without the blanks around them. False when a branch is empty or a literal or bracket is left
+// open: such a query is evaluated by libxml2.
+bool SplitUnion(std::u16string_view query, std::vector<std::u16string_view>& branches) {
+  branches.clear();
+  auto trimmed = [](std::u16string_view t) {
+    while (!t.empty() && t.front() == u' ') t.remove_prefix(1);
+    while (!t.empty() && t.back() == u' ') t.remove_suffix(1);
+    return t;
+  };
+  char16_t quote = 0;
+  int depth = 0;
+  size_t start = 0;
+  for (size_t i = 0; i < query.size(); ++i) {
+    const char16_t c = query[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == u'"' || c == u'\'') {
+      quote = c;
+    } else if (c == u'[' || c == u'(') {
+      ++depth;
+    } else if (c == u']' || c == u')') {
+      if (--depth < 0) return false;
+    } else if (c == u'|' && depth == 0) {
+      branches.push_back(trimmed(query.substr(start, i - start)));
+      start = i + 1;
+    }
+  }
+  if (quote || depth != 0) return false;
+  branches.push_back(trimmed(query.substr(start)));
+  for (std::u16string_view b : branches)
+    if (b.empty()) return false;
+  return true;
+}
+
 }  // namespace
 
 bool Document::SelectSimplePath(xmlNodePtr from, std::u16string_view query, std::vector<NodeRef>& found, bool kept) {
-  SimplePath path;
-  if (!ParseSimplePath(query, path)) return false;
-  std::vector<StepMatch> matches(path.steps.size());
-  for (size_t i = 0; i < path.steps.size(); ++i) {
-    const SimpleStep& step = path.steps[i];
-    const std::string* uri = BoundSelectionPrefix(step.prefix);
-    if (!uri) return false;  // an unbound prefix: the evaluation reports it
-    matches[i].local = Utf16ToUtf8(step.local);
-    matches[i].uri = *uri;
-    matches[i].hasValue = step.hasValue;
-    if (step.hasValue) matches[i].value = Utf16ToUtf8(step.value);
+  // A union of such paths ("A | B", as the ticket code asks for an option either way it may be
+  // written) is answered branch by branch; every branch must be a simple path.
+  std::vector<std::u16string_view> branches;
+  if (!SplitUnion(query, branches)) return false;
+  std::vector<SimplePath> paths(branches.size());
+  std::vector<std::vector<StepMatch>> matchesOf(branches.size());
+  for (size_t b = 0; b < branches.size(); ++b) {
+    SimplePath& path = paths[b];
+    if (!ParseSimplePath(branches[b], path)) return false;
+    std::vector<StepMatch>& matches = matchesOf[b];
+    matches.resize(path.steps.size());
+    for (size_t i = 0; i < path.steps.size(); ++i) {
+      const SimpleStep& step = path.steps[i];
+      const std::string* uri = BoundSelectionPrefix(step.prefix);
+      if (!uri) return false;  // an unbound prefix: the evaluation reports it
+      matches[i].local = Utf16ToUtf8(step.local);
+      matches[i].uri = *uri;
+      matches[i].hasValue = step.hasValue;
+      if (step.hasValue) matches[i].value = Utf16ToUtf8(step.value);
+    }
   }
   // "/" and "//" start at the document node whatever the context node.
   const xmlNodePtr top = reinterpret_cast<xmlNodePtr>(doc_);
-  std::vector<xmlNodePtr> current{path.fromDocument ? top : from}, next;
-  for (size_t i = 0; i < path.steps.size() && !current.empty(); ++i) {
-    next.clear();
-    xmlNodePtr covered = nullptr;  // the last node whose descendants were gathered
-    for (xmlNodePtr n : current) {
-      if (!HasChildren(n)) continue;
-      if (path.steps[i].descendant) {
-        // A node inside one already searched adds nothing new.
-        if (covered && Inside(n, covered)) continue;
-        const StepMatch& match = matches[i];
-        // From the document node: the elements of the name (and value) kept for the tree. The
-        // subtrees of inner elements are small, their walk cheaper than a filter of the lists.
-        if (kept && n == top) {
-          ElementsNamed(match.uri, match.local, match.hasValue ? &match.value : nullptr, next);
+  std::vector<xmlNodePtr> all;
+  for (size_t b = 0; b < branches.size(); ++b) {
+    const SimplePath& path = paths[b];
+    const std::vector<StepMatch>& matches = matchesOf[b];
+    std::vector<xmlNodePtr> current{path.fromDocument ? top : from}, next;
+    for (size_t i = 0; i < path.steps.size() && !current.empty(); ++i) {
+      next.clear();
+      xmlNodePtr covered = nullptr;  // the last node whose descendants were gathered
+      for (xmlNodePtr n : current) {
+        if (!HasChildren(n)) continue;
+        if (path.steps[i].descendant) {
+          // A node inside one already searched adds nothing new.
+          if (covered && Inside(n, covered)) continue;
+          const StepMatch& match = matches[i];
+          // From the document node: the elements of the name (and value) kept for the tree. The
+          // subtrees of inner elements are small, their walk cheaper than a filter of the lists.
+          if (kept && n == top) {
+            ElementsNamed(match.uri, match.local, match.hasValue ? &match.value : nullptr, next);
+          } else {
+            MatchDescendants(n, [&match](xmlNodePtr e) { return match.Matches(e); }, next);
+          }
+          covered = n;
         } else {
-          MatchDescendants(n, [&match](xmlNodePtr e) { return match.Matches(e); }, next);
+          for (xmlNodePtr c = n->children; c; c = c->next)
+            if (matches[i].Matches(c)) next.push_back(c);
         }
-        covered = n;
-      } else {
-        for (xmlNodePtr c = n->children; c; c = c->next)
-          if (matches[i].Matches(c)) next.push_back(c);
       }
+      // Nested context nodes can put children of an inner node before later children of an outer
+      // one: the node set is in document order, each node once.
+      if (current.size() > 1 && next.size() > 1) SortInDocumentOrder(next);
+      current.swap(next);
     }
-    // Nested context nodes can put children of an inner node before later children of an outer
-    // one: the node set is in document order, each node once.
-    if (current.size() > 1 && next.size() > 1) {
-      std::stable_sort(next.begin(), next.end(), [](xmlNodePtr a, xmlNodePtr b) { return xmlXPathCmpNodes(a, b) > 0; });
-      next.erase(std::unique(next.begin(), next.end()), next.end());
-    }
-    current.swap(next);
+    if (all.empty()) all.swap(current);
+    else all.insert(all.end(), current.begin(), current.end());
   }
-  found.reserve(found.size() + current.size());
-  for (xmlNodePtr n : current) found.push_back(NodeRef{n, nullptr});
+  // The union's nodes too are in document order, each once.
+  if (branches.size() > 1 && all.size() > 1) SortInDocumentOrder(all);
+  found.reserve(found.size() + all.size());
+  for (xmlNodePtr n : all) found.push_back(NodeRef{n, nullptr});
   return true;
 }
 

@@ -604,6 +604,70 @@ TEST(Dom, DocumentElementNamedAnswersAsItsNamesCompare) {
   EXPECT_EQ(b->DocumentElementNamed(u"urn:f", u"T", nullptr), E_INVALIDARG);
 }
 
+// Which of a list of names a node is answers as its type, namespace and local name compare, for
+// every node of a document (elements of the namespace under any prefix or as the default one,
+// of another namespace or none, a longer name, text, comments, attributes and declarations);
+// a node of another document is left to the generic calls.
+TEST(Dom, ElementNameIndexAnswersAsItsNamesCompare) {
+  ComRef<IXMLDOMDocument2> doc = LoadDocument(
+      "<p:T xmlns:p='urn:f' xmlns:q='urn:g' a='1'><p:Option/><q:Option/><Option/><p:Optional/>"
+      "<o:Value xmlns:o='urn:f'>text<!--c--></o:Value><Value xmlns='urn:f'/><p:\xc3\xa9/></p:T>");
+  ASSERT_TRUE(doc);
+  ComRef<IQxvDomBuilder> b;
+  ASSERT_EQ(doc->QueryInterface(IID_IQxvDomBuilder, b.OutVoid()), S_OK);
+  const WCHAR* const names[] = {u"Feature", u"Option", u"Value", u"\u00e9", u"T"};
+  std::vector<ComRef<IXMLDOMNode>> nodes;
+  std::vector<ComRef<IXMLDOMNode>> pending{ComRef<IXMLDOMNode>(doc.Get())};
+  while (!pending.empty()) {
+    ComRef<IXMLDOMNode> n = pending.back();
+    pending.pop_back();
+    nodes.push_back(n);
+    ComRef<IXMLDOMNamedNodeMap> attributes;
+    if (n->get_attributes(attributes.Out()) == S_OK && attributes) {
+      LONG count = 0;
+      attributes->get_length(&count);
+      for (LONG i = 0; i < count; ++i) {
+        ComRef<IXMLDOMNode> a;
+        if (attributes->get_item(i, a.Out()) == S_OK) nodes.push_back(a);
+      }
+    }
+    ComRef<IXMLDOMNode> c;
+    n->get_firstChild(c.Out());
+    while (c) {
+      pending.push_back(c);
+      ComRef<IXMLDOMNode> next;
+      c->get_nextSibling(next.Out());
+      c = next;
+    }
+  }
+  ASSERT_GT(nodes.size(), 14u);
+  int found = 0;
+  for (const auto& n : nodes) {
+    DOMNodeType type = NODE_INVALID;
+    n->get_nodeType(&type);
+    Bstr uri, local, name;
+    n->get_namespaceURI(uri.Out());
+    n->get_baseName(local.Out());
+    n->get_nodeName(name.Out());
+    int expected = -1;
+    if (type == NODE_ELEMENT && std::u16string(uri.Get() ? uri.Get() : u"") == u"urn:f")
+      for (int i = 0; i < 5; ++i)
+        if (std::u16string(local.Get() ? local.Get() : u"") == names[i]) expected = i;
+    int index = 7;
+    EXPECT_EQ(b->ElementNameIndex(n.Get(), u"urn:f", names, 5, &index), expected >= 0 ? S_OK : S_FALSE)
+        << Utf16ToUtf8(name.Get() ? name.Get() : u"");
+    EXPECT_EQ(index, expected) << Utf16ToUtf8(name.Get() ? name.Get() : u"");
+    found += expected >= 0;
+  }
+  EXPECT_EQ(found, 5);  // T, p:Option, o:Value, the default-namespace Value, p:é
+  ComRef<IXMLDOMDocument2> other = LoadDocument("<p:Option xmlns:p='urn:f'/>");
+  ComRef<IXMLDOMElement> foreign;
+  ASSERT_EQ(other->get_documentElement(foreign.Out()), S_OK);
+  int index = 0;
+  EXPECT_EQ(b->ElementNameIndex(foreign.Get(), u"urn:f", names, 5, &index), E_NOINTERFACE);
+  EXPECT_EQ(b->ElementNameIndex(foreign.Get(), u"urn:f", names, 5, nullptr), E_POINTER);
+}
+
 // A search of the whole document for the elements of one name and name attribute, answered
 // without the evaluator, finds what the evaluator finds for the same query written otherwise:
 // in document order, at any depth, from any context node (even a detached one), never an
@@ -723,6 +787,57 @@ TEST(Dom, ElementPathsAnswerAsEvaluatedPaths) {
     for (IXMLDOMNode* context : {static_cast<IXMLDOMNode*>(doc.Get()), inner.Get(), detached.Get()})
       EXPECT_EQ(numbers(context, fast), numbers(context, slow)) << Utf16ToUtf8(fast) << " / " << Utf16ToUtf8(slow);
   }
+}
+
+// A union of element paths (the ticket code asks for an option as an Option element or as the
+// value of its OptionName property) answers as libxml2's evaluation of the same union: the nodes
+// of every branch in document order whatever the order of the branches, each node once, a bar
+// inside a literal no branch separator, any failing branch failing the whole.
+TEST(Dom, UnionsOfElementPathsAnswerAsEvaluatedUnions) {
+  ComRef<IXMLDOMDocument2> doc = LoadDocument(
+      "<r xmlns:a='urn:a'><a:F name='x' n='1'><a:O n='2'/><a:S name='OptionName' n='3'><a:V n='4'/></a:S></a:F>"
+      "<a:F name='y' n='5'><a:S name='OptionName' n='6'><a:V n='7'/></a:S></a:F>"
+      "<a:F name='x|y' n='8'><a:O n='9'/></a:F></r>");
+  ASSERT_TRUE(doc);
+  SetSelectionNamespaces(doc.Get(), u"xmlns:p='urn:a'");
+  const std::u16string optionX = u"//p:F[@name = \"x\"]/p:O", optionY = u"//p:F[@name = \"y\"]/p:O";
+  const std::u16string valueX = u"//p:F[@name = \"x\"]/p:S[@name = \"OptionName\"]/p:V";
+  const std::u16string valueY = u"//p:F[@name = \"y\"]/p:S[@name = \"OptionName\"]/p:V";
+  const struct {
+    std::vector<std::u16string> branches;
+    const char16_t* bar;
+    const char* selected;
+  } cases[] = {
+      {{optionX, valueX}, u" | ", "2,4"},
+      {{optionY, valueY}, u" | ", "7"},  // the first branch finds nothing
+      {{valueY, optionX}, u" | ", "2,7"},
+      {{u"//p:O", optionX}, u" | ", "2,9"},
+      {{u"//p:F[@name = \"x|y\"]/p:O", optionX}, u"|", "2,9"},
+      {{u"//p:F[@name = \"x|y\"]/p:O"}, u"", "9"},
+      {{u"//p:O", u"//u:O"}, u" | ", "failed"},
+  };
+  for (const auto& c : cases) {
+    std::u16string fast, slow;
+    for (size_t i = 0; i < c.branches.size(); ++i) {
+      fast += (i ? c.bar : u"") + c.branches[i];
+      slow += (i ? u" | " : u"") + EvaluatedForm(c.branches[i]);
+    }
+    EXPECT_EQ(SelectedNumbers(doc.Get(), fast, ","), c.selected) << Utf16ToUtf8(fast);
+    EXPECT_EQ(SelectedNumbers(doc.Get(), fast, ","), SelectedNumbers(doc.Get(), slow, ",")) << Utf16ToUtf8(slow);
+  }
+  // The single node of a union is the first in document order.
+  ComRef<IXMLDOMNode> first;
+  Bstr q((valueY + u" | " + optionX).c_str());
+  ASSERT_EQ(doc->selectSingleNode(q, first.Out()), S_OK);
+  ComRef<IXMLDOMElement> e;
+  ASSERT_EQ(first->QueryInterface(IID_IXMLDOMElement, e.OutVoid()), S_OK);
+  VARIANT v;
+  VariantInit(&v);
+  e->getAttribute(Bstr(u"n"), &v);
+  EXPECT_EQ(v.vt == VT_BSTR ? Utf16ToUtf8(v.bstrVal) : std::string("?"), "2");
+  VariantClear(&v);
+  Bstr empty(u"//p:O | ");
+  EXPECT_TRUE(FAILED(doc->selectSingleNode(empty, first.Out())));
 }
 
 // Selections repeated over a document that stands still answer from what was gathered for it;

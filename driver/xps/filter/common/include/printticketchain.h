@@ -38,6 +38,12 @@ class CPrintTicketChain {
   // Whether the received ticket of the level, or of an earlier call's level, names the private
   // feature; the highest level found only grows. Empty name: S_OK, nothing changed.
   HRESULT FindFeatureInReceivedTicket(LPCWSTR feature, int level, BOOL* found);
+  // A number for what the effective ticket of level 0, 1 or 2 holds: it changes when a ticket
+  // received at the level or above (or a new base) changes it, and stays while parts without
+  // tickets of their own inherit it. Equal numbers of one chain mean equal tickets, so a filter
+  // may keep what it read from a ticket while the number stays (it must not change a lent
+  // ticket it does so for). 0 for another level.
+  ULONG Generation(int level) const;
 
   // The base (level 3), lent; null for any other level (their tickets are not kept whole).
   IXMLDOMDocument2* ReceivedTicket(int level) const;
@@ -60,5 +66,19 @@ class CPrintTicketChain {
     std::set<std::u16string> features;
   };
   Received m_received[3];
+  // Of the last ticket each level merged: its bytes, the generation of the level above it was
+  // merged onto, an untouched copy of the result and its generation. The same bytes onto the
+  // same settings give the same result: the copy is taken instead of a parse and a merge.
+  struct Merged {
+    std::string bytes;
+    ULONG above = 0, generation = 0;
+    std::set<std::u16string> features;
+    ComRef<IXMLDOMDocument2> result;
+  };
+  Merged m_merged[3];
   ULONG m_highestFound = 0;  // 0 none, 1 page, 2 document, 3 job
+  // Generation() of each level while it is held (0 page, 1 document, 2 job), and of the base.
+  ULONG m_generation[3] = {0, 0, 0};
+  ULONG m_baseGeneration = 0;
+  ULONG m_lastGeneration = 0;
 };

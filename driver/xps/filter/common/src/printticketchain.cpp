@@ -62,6 +62,7 @@ HRESULT CPrintTicketChain::Initialize(IPrintReadStream* userTicket, LPCWSTR prin
   m_job.Reset();
   m_document.Reset();
   m_page.Reset();
+  m_baseGeneration = ++m_lastGeneration;
   return LoadDocument(userTicket, m_base.Out());
 }
 
@@ -75,9 +76,19 @@ HRESULT CPrintTicketChain::ResetLevels(int level) {
 HRESULT CPrintTicketChain::EnsureLevel(int level) {
   if (!m_base) return E_UNEXPECTED;
   HRESULT hr = S_OK;
-  if (level <= 2 && !m_job) hr = CopyDocument(m_base.Get(), m_job.Out());
-  if (SUCCEEDED(hr) && level < 2 && !m_document) hr = CopyDocument(m_job.Get(), m_document.Out());
-  if (SUCCEEDED(hr) && level == 0 && !m_page) hr = CopyDocument(m_document.Get(), m_page.Out());
+  // A level copied from the one above holds what that one holds.
+  if (level <= 2 && !m_job) {
+    hr = CopyDocument(m_base.Get(), m_job.Out());
+    m_generation[2] = m_baseGeneration;
+  }
+  if (SUCCEEDED(hr) && level < 2 && !m_document) {
+    hr = CopyDocument(m_job.Get(), m_document.Out());
+    m_generation[1] = m_generation[2];
+  }
+  if (SUCCEEDED(hr) && level == 0 && !m_page) {
+    hr = CopyDocument(m_document.Get(), m_page.Out());
+    m_generation[0] = m_generation[1];
+  }
   return hr;
 }
 
@@ -94,6 +105,7 @@ HRESULT CPrintTicketChain::MergeLevel(int level, IXMLDOMDocument2* received) {
   hr = PrintTicketMergeDocuments(base.Get(), received, level, merged.Out());
   if (FAILED(hr)) return hr;
   (level == 0 ? m_page : level == 1 ? m_document : m_job) = merged;
+  m_generation[level] = ++m_lastGeneration;
   return S_OK;
 }
 
@@ -166,6 +178,27 @@ HRESULT PrivateFeaturesOf(IXMLDOMDocument2* document, std::set<std::u16string>* 
 
 }  // namespace
 
+namespace {
+
+// The bytes of a ticket stream from its start; false when they cannot be read.
+bool ReadAll(IPrintReadStream* stream, std::string* bytes) {
+  if (FAILED(stream->Seek(0, STREAM_SEEK_SET, nullptr))) return false;
+  return XDBoundary([&]() -> HRESULT {
+           bytes->clear();
+           char buffer[16384];
+           for (;;) {
+             ULONG read = 0;
+             BOOL end = FALSE;
+             HRESULT hr = stream->ReadBytes(buffer, sizeof buffer, &read, &end);
+             if (FAILED(hr)) return hr;
+             bytes->append(buffer, read);
+             if (end || read == 0) return S_OK;
+           }
+         }) == S_OK;
+}
+
+}  // namespace
+
 HRESULT CPrintTicketChain::SetReceivedTicket(int level, IPrintReadStream* ticket) {
   if (level < 0 || level > 2) return E_INVALIDARG;
   Received& received = m_received[level];
@@ -177,17 +210,47 @@ HRESULT CPrintTicketChain::SetReceivedTicket(int level, IPrintReadStream* ticket
     else ResetLevels(level);
     return m_base ? S_OK : E_UNEXPECTED;
   }
+  // The pages (or documents) of a job often carry tickets that are all alike: one that this level
+  // merged last, onto the same settings above, is taken from the copy of what it merged to.
+  Merged& last = m_merged[level];
+  std::string bytes;
+  const bool readable = ReadAll(ticket, &bytes);
+  HRESULT hr = EnsureLevel(level + 1 <= 2 ? level + 1 : 2);
+  if (FAILED(hr)) return hr;
+  const ULONG above = level == 2 ? m_baseGeneration : Generation(level + 1);
+  if (readable && last.result && last.above == above && last.bytes == bytes) {
+    ComRef<IXMLDOMDocument2> copy;
+    if (SUCCEEDED(CopyDocument(last.result.Get(), copy.Out()))) {
+      received.present = true;
+      received.features = last.features;
+      (level == 0 ? m_page : level == 1 ? m_document : m_job) = copy;
+      m_generation[level] = last.generation;
+      return S_OK;
+    }
+  }
   // Parsed once: what it names of the private features is noted (all that is ever asked of a
   // received ticket), and the parse itself is merged (which changes it).
+  last.result.Reset();
   ComRef<IXMLDOMDocument2> parsed;
-  HRESULT hr = LoadDocument(ticket, parsed.Out());
+  hr = LoadDocument(ticket, parsed.Out());
   if (FAILED(hr)) return E_FAIL;
   received.present = true;
   hr = PrivateFeaturesOf(parsed.Get(), &received.features);
   if (FAILED(hr)) return hr;
-  hr = EnsureLevel(level + 1 <= 2 ? level + 1 : 2);
-  if (FAILED(hr)) return hr;
-  return MergeLevel(level, parsed.Get());
+  hr = MergeLevel(level, parsed.Get());
+  if (FAILED(hr) || !readable) return hr;
+  IXMLDOMDocument2* merged = level == 0 ? m_page.Get() : level == 1 ? m_document.Get() : m_job.Get();
+  // Kept only when it can be: a failed copy costs the next such ticket a merge, nothing else.
+  if (SUCCEEDED(CopyDocument(merged, last.result.Out()))) {
+    XDBoundary([&]() -> HRESULT {
+      last.bytes = std::move(bytes);
+      last.features = received.features;
+      last.above = above;
+      last.generation = m_generation[level];
+      return S_OK;
+    });
+  }
+  return S_OK;
 }
 
 namespace {
@@ -242,6 +305,15 @@ HRESULT CPrintTicketChain::FindFeatureInReceivedTicket(LPCWSTR feature, int leve
   if (mark >= m_highestFound && received.present && received.features.count(feature)) m_highestFound = mark;
   if (found) *found = m_highestFound > 0;
   return S_OK;
+}
+
+ULONG CPrintTicketChain::Generation(int level) const {
+  if (level < 0 || level > 2) return 0;
+  // A level not held yet is copied from the nearest one above when it is asked for.
+  const ComRef<IXMLDOMDocument2>* held[3] = {&m_page, &m_document, &m_job};
+  for (int l = level; l <= 2; ++l)
+    if (*held[l]) return m_generation[l];
+  return m_baseGeneration;
 }
 
 IXMLDOMDocument2* CPrintTicketChain::ReceivedTicket(int level) const { return level == 3 ? m_base.Get() : nullptr; }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "comref.h"
+#include "dombuilder.h"
 #include "objbase.h"
 #include "printticketaccessor.h"
 #include "printticketchain.h"
@@ -44,7 +45,37 @@ bool IsElement(IXMLDOMNode* n) {
   return SUCCEEDED(n->get_nodeType(&t)) && t == NODE_ELEMENT;
 }
 
+// The building interfaces of the documents a merge works on, asked first by KindOf (each answers
+// for its own document's nodes only); set for the merge on its thread.
+struct KindReaders {
+  IQxvDomBuilder* first = nullptr;
+  IQxvDomBuilder* second = nullptr;
+};
+thread_local KindReaders t_kindReaders;
+
+class KindReadersScope {
+ public:
+  KindReadersScope(IXMLDOMDocument2* a, IXMLDOMDocument2* b) : saved_(t_kindReaders) {
+    if (a && SUCCEEDED(a->QueryInterface(IID_IQxvDomBuilder, first_.OutVoid()))) t_kindReaders.first = first_.Get();
+    if (b && SUCCEEDED(b->QueryInterface(IID_IQxvDomBuilder, second_.OutVoid()))) t_kindReaders.second = second_.Get();
+  }
+  ~KindReadersScope() { t_kindReaders = saved_; }
+  KindReadersScope(const KindReadersScope&) = delete;
+  KindReadersScope& operator=(const KindReadersScope&) = delete;
+
+ private:
+  KindReaders saved_;
+  ComRef<IQxvDomBuilder> first_, second_;
+};
+
 int KindOf(IXMLDOMNode* n) {
+  for (IQxvDomBuilder* reader : {t_kindReaders.first, t_kindReaders.second}) {
+    if (!reader) continue;
+    int index = -1;
+    HRESULT hr = reader->ElementNameIndex(n, QXV_NS_PSF, kKindNames + 1, 7, &index);
+    if (hr == S_OK) return index + 1;
+    if (hr == S_FALSE) return kOther;
+  }
   if (!IsElement(n)) return kOther;
   Bstr uri, local;
   if (FAILED(n->get_namespaceURI(uri.Out())) || FAILED(n->get_baseName(local.Out()))) return kOther;
@@ -88,7 +119,8 @@ struct Attr {
   std::u16string name, uri, local, value;
 };
 
-std::vector<Attr> Attributes(IXMLDOMNode* n) {
+// withNamespaces false: names and values only (uri and local stay empty).
+std::vector<Attr> Attributes(IXMLDOMNode* n, bool withNamespaces = true) {
   std::vector<Attr> out;
   ComRef<IXMLDOMNamedNodeMap> map;
   Check(n->get_attributes(map.Out()));
@@ -100,8 +132,10 @@ std::vector<Attr> Attributes(IXMLDOMNode* n) {
     if (map->get_item(i, a.Out()) != S_OK) continue;
     Bstr name, uri, local, text;
     Check(a->get_nodeName(name.Out()));
-    a->get_namespaceURI(uri.Out());
-    a->get_baseName(local.Out());
+    if (withNamespaces) {
+      a->get_namespaceURI(uri.Out());
+      a->get_baseName(local.Out());
+    }
     Check(a->get_text(text.Out()));
     out.push_back({Str(name.Get()), Str(uri.Get()), Str(local.Get()), Str(text.Get())});
   }
@@ -296,15 +330,6 @@ ComRef<IXMLDOMNode> ChildMatching(IXMLDOMNode* parent, const Step& step) {
   return {};
 }
 
-ComRef<IXMLDOMNode> Lookup(IXMLDOMElement* root, const Path& path) {
-  ComRef<IXMLDOMNode> at(root);
-  for (const Step& s : path) {
-    at = ChildMatching(at.Get(), s);
-    if (!at) return {};
-  }
-  return at;
-}
-
 // A copy of a delta element in the base document, under the base's framework prefix.
 ComRef<IXMLDOMNode> CopyInto(IXMLDOMDocument2* doc, const std::u16string& frameworkPrefix, IXMLDOMNode* source) {
   int kind = KindOf(source);
@@ -342,10 +367,11 @@ void Remove(IXMLDOMNode* node) {
   if (parent) Check(parent->removeChild(node, removed.Out()));
 }
 
-void AppendCopy(IXMLDOMDocument2* doc, const std::u16string& prefix, IXMLDOMNode* parent, IXMLDOMNode* source) {
+ComRef<IXMLDOMNode> AppendCopy(IXMLDOMDocument2* doc, const std::u16string& prefix, IXMLDOMNode* parent, IXMLDOMNode* source) {
   ComRef<IXMLDOMNode> copy = CopyInto(doc, prefix, source);
   ComRef<IXMLDOMNode> appended;
   Check(parent->appendChild(copy.Get(), appended.Out()));
+  return appended ? appended : copy;
 }
 
 class Merge {
@@ -373,33 +399,83 @@ class Merge {
     bool hasChildren = false;
     for (const auto& c : children) hasChildren = hasChildren || KindOf(c.Get()) != kOther;
     if (!absent && (!hasChildren || kind == kValue)) {
-      ComRef<IXMLDOMNode> found = Lookup(m_root, path);
+      ComRef<IXMLDOMNode> found = Lookup(path);
       if (!found) {
         absent = true;
       } else if (kind == kValue && (TextOf(found.Get()) != TextOf(delta) || TypeOf(found.Get()) != TypeOf(delta))) {
         ComRef<IXMLDOMNode> parent;
         Check(found->get_parentNode(parent.Out()));
-        Remove(found.Get());
-        if (parent) AppendCopy(m_base, m_prefix, parent.Get(), delta);
+        RemoveChild(found.Get(), path.size() == 1);
+        if (parent) Append(parent.Get(), path.size() == 1, delta);
       }
     }
     if (!absent) return false;
-    ComRef<IXMLDOMNode> parent = parentPath.empty() ? ComRef<IXMLDOMNode>(m_root) : Lookup(m_root, parentPath);
+    ComRef<IXMLDOMNode> parent = parentPath.empty() ? ComRef<IXMLDOMNode>(m_root) : Lookup(parentPath);
     if (!parent) return true;
     if (kind == kOption || kind == kParameterRef) {
       // One Option per Feature, one ParameterRef per ScoredProperty: the delta's replaces the base's.
-      ComRef<IXMLDOMNode> sibling = ChildMatching(parent.Get(), Step{kind, std::nullopt});
+      const Step any{kind, std::nullopt};
+      ComRef<IXMLDOMNode> sibling = parentPath.empty() ? RootChild(any) : ChildMatching(parent.Get(), any);
       if (!sibling) return true;
-      Remove(sibling.Get());
+      RemoveChild(sibling.Get(), parentPath.empty());
     }
-    AppendCopy(m_base, m_prefix, parent.Get(), delta);
+    Append(parent.Get(), parentPath.empty(), delta);
     return false;
   }
 
  private:
+  // The node the keyed path names in the base, as ChildMatching step by step from the root finds it.
+  ComRef<IXMLDOMNode> Lookup(const Path& path) {
+    ComRef<IXMLDOMNode> at;
+    for (const Step& s : path) {
+      at = at ? ChildMatching(at.Get(), s) : RootChild(s);
+      if (!at) return {};
+    }
+    return at;
+  }
+
+  // ChildMatching among the root's children, from an index of them: every look-up starts there,
+  // and a whole ticket holds a hundred features, each of which a merge would otherwise pass over
+  // for every setting of the delta.
+  ComRef<IXMLDOMNode> RootChild(const Step& step) {
+    if (!m_indexed) {
+      m_firstOfKind.clear();
+      m_firstNamed.clear();
+      for (const auto& c : Children(m_root)) Index(c);
+      m_indexed = true;
+    }
+    if (!step.name) {
+      auto it = m_firstOfKind.find(step.kind);
+      return it == m_firstOfKind.end() ? ComRef<IXMLDOMNode>() : it->second;
+    }
+    auto it = m_firstNamed.find({step.kind, *step.name});
+    return it == m_firstNamed.end() ? ComRef<IXMLDOMNode>() : it->second;
+  }
+
+  // A root child in the index, behind the children of its kind and name before it.
+  void Index(const ComRef<IXMLDOMNode>& child) {
+    int kind = KindOf(child.Get());
+    if (kind == kOther) return;
+    m_firstOfKind.emplace(kind, child);
+    if (std::optional<std::u16string> name = Attribute(child.Get(), u"name")) m_firstNamed.emplace(std::make_pair(kind, *name), child);
+  }
+
+  void RemoveChild(IXMLDOMNode* node, bool ofRoot) {
+    Remove(node);
+    if (ofRoot) m_indexed = false;  // what comes after it may be the first of its kind now
+  }
+
+  void Append(IXMLDOMNode* parent, bool toRoot, IXMLDOMNode* delta) {
+    ComRef<IXMLDOMNode> appended = AppendCopy(m_base, m_prefix, parent, delta);
+    if (toRoot && m_indexed) Index(appended);
+  }
+
   IXMLDOMDocument2* m_base;
   IXMLDOMElement* m_root;
   std::u16string m_prefix;
+  bool m_indexed = false;
+  std::map<int, ComRef<IXMLDOMNode>> m_firstOfKind;
+  std::map<std::pair<int, std::u16string>, ComRef<IXMLDOMNode>> m_firstNamed;
 };
 
 bool OutOfScope(const std::u16string& value, int scope) {
@@ -414,7 +490,7 @@ void Trim(IXMLDOMNode* node, int scope) {
     int kind = KindOf(child.Get());
     if (kind == kOther) continue;
     bool removedSelf = false;
-    for (const Attr& a : Attributes(child.Get())) {
+    for (const Attr& a : Attributes(child.Get(), false)) {
       if (IsDeclaration(a.name) || !OutOfScope(a.value, scope)) continue;
       // The element the value names among the node's children of this kind.
       std::optional<std::u16string> key;
@@ -456,6 +532,7 @@ void ScopeStep(IXMLDOMDocument2* doc, int scope) {
 }
 
 HRESULT MergeDocuments(IXMLDOMDocument2* base, IXMLDOMDocument2* delta, int scope, IXMLDOMDocument2** merged) {
+  KindReadersScope readers(base, delta);
   ComRef<IXMLDOMElement> baseRoot, deltaRoot;
   HRESULT hr = FindRoot(base, &baseRoot);
   if (FAILED(hr)) return hr;

@@ -181,6 +181,108 @@ TEST(TicketChain, TheHighestFoundMarkOnlyGrows) {
   EXPECT_EQ(chain.FindFeatureInReceivedTicket(u"", 7, &found), S_OK);
 }
 
+// The generation tells a filter when what it read from a level's ticket may be kept: it stays
+// while parts without tickets inherit, and changes with every ticket that changes the level,
+// also when the level is copied from above only after the level above changed.
+TEST(TicketChain, GenerationChangesExactlyWithTheEffectiveTicket) {
+  Com com;
+  CPrintTicketChain chain;
+  auto base = StreamOf(kBase);
+  ASSERT_EQ(chain.Initialize(base.Get(), u"P"), S_OK);
+  EXPECT_EQ(chain.Generation(3), 0u);
+  EXPECT_EQ(chain.Generation(-1), 0u);
+  ASSERT_EQ(chain.SetReceivedTicket(2, nullptr), S_OK);
+  ASSERT_EQ(chain.SetReceivedTicket(1, nullptr), S_OK);
+  ASSERT_EQ(chain.SetReceivedTicket(0, nullptr), S_OK);
+  const ULONG inherited = chain.Generation(0);
+  EXPECT_NE(inherited, 0u);
+  EXPECT_EQ(inherited, chain.Generation(1));
+  IXMLDOMDocument2* d = nullptr;
+  ASSERT_EQ(chain.GetEffectiveTicket(0, &d), S_OK);
+  ASSERT_EQ(chain.SetReceivedTicket(0, nullptr), S_OK);
+  EXPECT_EQ(chain.Generation(0), inherited) << "a second page without a ticket reads as the first";
+
+  auto page = StreamOf(kOpen + Feature("psk:PageMediaSize", "psk:ISOA3") + kClose);
+  ASSERT_EQ(chain.SetReceivedTicket(0, page.Get()), S_OK);
+  const ULONG own = chain.Generation(0);
+  EXPECT_NE(own, inherited);
+  EXPECT_EQ(chain.Generation(1), inherited);
+  ASSERT_EQ(chain.SetReceivedTicket(0, nullptr), S_OK);
+  EXPECT_EQ(chain.Generation(0), inherited);
+  EXPECT_EQ(Effective(chain, u"PageMediaSize").page, "ISOA4");
+
+  // The page level was dropped before the document's ticket came: the page copied afterwards
+  // holds the new document settings, and its number says so.
+  ASSERT_EQ(chain.SetReceivedTicket(0, nullptr), S_OK);
+  auto doc = StreamOf(kOpen + Feature("psk:PageMediaSize", "psk:ISOA5") + kClose);
+  ASSERT_EQ(chain.SetReceivedTicket(1, doc.Get()), S_OK);
+  const ULONG fromDocument = chain.Generation(0);
+  EXPECT_NE(fromDocument, inherited);
+  EXPECT_NE(fromDocument, own);
+  EXPECT_EQ(Effective(chain, u"PageMediaSize").page, "ISOA5");
+  EXPECT_EQ(chain.Generation(0), fromDocument) << "copying the level does not change its number";
+
+  // A ticket that does not parse changes nothing.
+  auto bad = StreamOf("<psf:PrintTicket");
+  EXPECT_EQ(chain.SetReceivedTicket(0, bad.Get()), E_FAIL);
+  EXPECT_EQ(chain.Generation(0), fromDocument);
+  // A new base is a new job: nothing read before holds.
+  ASSERT_EQ(chain.Initialize(base.Get(), u"P"), S_OK);
+  for (int level = 0; level < 3; ++level) EXPECT_NE(chain.Generation(level), fromDocument) << level;
+}
+
+// Pages that carry the same ticket merge it once: the next one gets a copy of the result, under
+// the same generation, as long as the settings above stay; a filter that changed the ticket it
+// was lent does not change what the next page gets.
+TEST(TicketChain, TheSameTicketOntoTheSameSettingsMergesOnce) {
+  Com com;
+  CPrintTicketChain chain;
+  auto base = StreamOf(kBase);
+  ASSERT_EQ(chain.Initialize(base.Get(), u"P"), S_OK);
+  ASSERT_EQ(chain.SetReceivedTicket(2, nullptr), S_OK);
+  ASSERT_EQ(chain.SetReceivedTicket(1, nullptr), S_OK);
+  const std::string landscape = kOpen + Feature("psk:PageOrientation", "psk:Landscape") + kClose;
+  auto first = StreamOf(landscape);
+  ASSERT_EQ(chain.SetReceivedTicket(0, first.Get()), S_OK);
+  const ULONG merged = chain.Generation(0);
+  IXMLDOMDocument2* d = nullptr;
+  ASSERT_EQ(chain.GetEffectiveTicket(0, &d), S_OK);
+  EXPECT_EQ(OptionOf(d, u"PageOrientation"), "Landscape");
+  // The filter changes the ticket it was lent.
+  {
+    CPrintTicketReader r(d);
+    ComRef<IXMLDOMNodeList> features;
+    ASSERT_EQ(r.SelectNodes(u"Feature", features.Out()), S_OK);
+    ComRef<IXMLDOMNode> feature, parent, removed;
+    while (features->nextNode(feature.Out()) == S_OK && feature) {
+      feature->get_parentNode(parent.Out());
+      parent->removeChild(feature.Get(), removed.Out());
+      feature.Reset();
+    }
+  }
+  ASSERT_EQ(OptionOf(d, u"PageMediaSize"), "-");
+  ASSERT_EQ(chain.SetReceivedTicket(0, nullptr), S_OK);
+  auto again = StreamOf(landscape);
+  ASSERT_EQ(chain.SetReceivedTicket(0, again.Get()), S_OK);
+  EXPECT_EQ(chain.Generation(0), merged) << "the same ticket onto the same settings reads the same";
+  Levels l = Effective(chain, u"PageOrientation");
+  EXPECT_EQ(l.page, "Landscape");
+  EXPECT_EQ(Effective(chain, u"PageMediaSize").page, "ISOA4") << "the copy is of the merge, not of the changed ticket";
+
+  // The settings above changed: the same ticket is merged onto the new ones.
+  auto doc = StreamOf(kOpen + Feature("psk:PageMediaSize", "psk:ISOA5") + kClose);
+  ASSERT_EQ(chain.SetReceivedTicket(1, doc.Get()), S_OK);
+  auto third = StreamOf(landscape);
+  ASSERT_EQ(chain.SetReceivedTicket(0, third.Get()), S_OK);
+  EXPECT_NE(chain.Generation(0), merged);
+  EXPECT_EQ(Effective(chain, u"PageMediaSize").page, "ISOA5");
+  EXPECT_EQ(Effective(chain, u"PageOrientation").page, "Landscape");
+  // Another ticket is merged for itself.
+  auto portrait = StreamOf(kOpen + Feature("psk:PageOrientation", "psk:Portrait") + kClose);
+  ASSERT_EQ(chain.SetReceivedTicket(0, portrait.Get()), S_OK);
+  EXPECT_EQ(Effective(chain, u"PageOrientation").page, "Portrait");
+}
+
 TEST(TicketChain, StreamAdapterStat) {
   Com com;
   Stream* raw = new Stream("0123456789");

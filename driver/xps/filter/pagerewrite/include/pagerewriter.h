@@ -62,9 +62,10 @@ class CPageMarkupRewriter : public CSaxUtf8MarkupWriter {
 
  private:
   HRESULT WriteStartTag(const SaxUtf8Name& element, const SaxUtf8Attribute* attributes, int count);
-  // One attribute through the filter's rules, as UTF-16: false in *write when it is held back.
+  // One attribute through the filter's rules, as UTF-16: false in *write when it is held back,
+  // true in *changed when the value is no longer the one read.
   HRESULT RuleAttribute(std::u16string_view element, std::u16string_view name, bool dictionarySource, std::u16string* value,
-                        bool* write);
+                        bool* write, bool* changed);
 
   ComRef<IPrintWriteStream> m_target;
   std::u16string m_pageUri, m_partUri;

@@ -103,16 +103,23 @@ HRESULT CPageMarkupRewriter::RewriteDictionarySource(const std::u16string& value
 }
 
 HRESULT CPageMarkupRewriter::RuleAttribute(std::u16string_view element, std::u16string_view name, bool dictionarySource,
-                                           std::u16string* value, bool* write) {
+                                           std::u16string* value, bool* write, bool* changed) {
   *write = true;
-  if (dictionarySource) return RewriteDictionarySource(std::u16string(*value), value);
+  *changed = false;
+  if (dictionarySource) {
+    *changed = true;
+    return RewriteDictionarySource(std::u16string(*value), value);
+  }
   std::u16string replaced;
-  bool changed = false;
+  bool rewritten = false;
   // A value the rule cannot process is written as it was read, unless the rule's failures fail
   // the element.
-  HRESULT hr = RewriteAttribute(element, name, *value, &replaced, &changed);
+  HRESULT hr = RewriteAttribute(element, name, *value, &replaced, &rewritten);
   if (FAILED(hr) && m_strictRewrite) return hr;
-  if (SUCCEEDED(hr) && changed) *value = std::move(replaced);
+  if (SUCCEEDED(hr) && rewritten) {
+    *value = std::move(replaced);
+    *changed = true;
+  }
   *write = !HoldAttribute(element, name, *value);
   return S_OK;
 }
@@ -144,17 +151,24 @@ HRESULT CPageMarkupRewriter::WriteStartTag(const SaxUtf8Name& element, const Sax
     }
     const std::u16string name16 = Utf8ToUtf16(n);
     std::u16string value16 = Utf8ToUtf16(v);
+    bool resolved = false;
     if (relativeReference) {
       std::u16string absolute;
-      if (SUCCEEDED(ResolvePartUri(m_partUri, value16, &absolute))) value16 = std::move(absolute);
+      if (SUCCEEDED(ResolvePartUri(m_partUri, value16, &absolute))) {
+        value16 = std::move(absolute);
+        resolved = true;
+      }
     }
-    bool write = true;
-    HRESULT hr = RuleAttribute(element16, name16, dictionarySource, &value16, &write);
+    bool write = true, changed = false;
+    HRESULT hr = RuleAttribute(element16, name16, dictionarySource, &value16, &write, &changed);
     if (FAILED(hr)) return hr;
     if (!write) continue;
-    std::u16string escaped;
-    AppendAttributeValue(&escaped, value16);
-    text.append(" ").append(n).append("=\"").append(Utf16ToUtf8(escaped)).append("\"");
+    // A value the rules left as it was read is escaped from the bytes read (the escapes are of
+    // ASCII characters only, so escaping before or after the conversion gives the same bytes).
+    text.append(" ").append(n).append("=\"");
+    if (changed || resolved) AppendAttributeValue(&text, Utf16ToUtf8(value16));
+    else AppendAttributeValue(&text, v);
+    text.append("\"");
   }
   std::u16string trailing;
   HRESULT hr = TrailingAttributes(element16, &trailing);

@@ -20,8 +20,8 @@ struct Com {
   ~Com() { CoUninitialize(); }
 };
 
-// Turns the Fill of every Path into "#FF000000"; fails on "Stroke" to show that a failing rule
-// leaves the value.
+// Turns the Fill of every Path into "#FF000000" and every Name into a text that needs escapes;
+// fails on "Stroke" to show that a failing rule leaves the value.
 class TestRewriter final : public CPageMarkupRewriter {
  public:
   using CPageMarkupRewriter::CPageMarkupRewriter;
@@ -33,6 +33,10 @@ class TestRewriter final : public CPageMarkupRewriter {
     if (name == u"Stroke") return E_FAIL;
     if (element == u"Path" && name == u"Fill") {
       *newValue = u"#FF000000";
+      *changed = true;
+    }
+    if (name == u"Name") {
+      *newValue = u"\u00e9<&\"'\t\n>";
       *changed = true;
     }
     return S_OK;
@@ -70,10 +74,13 @@ TEST(PageRewriter, FixedPageIsNeverEmptyAndEmptyElementsClose) {
 
 TEST(PageRewriter, EveryValueIsWrittenEscaped) {
   Result r = Rewrite(std::string("<FixedPage xmlns=\"") + kXps +
-                     "\"><Glyphs UnicodeString=\"a&lt;b &amp; &quot;c&apos;\" Name=\"n\" "
+                     "\"><Glyphs UnicodeString=\"a&lt;b &amp; &quot;c&apos; \xC3\xA9\xE2\x82\xAC&#x20AC;\" Name=\"n\" "
                      "FixedPage.NavigateUri=\"http://h/?a=1&amp;b=&lt;2&gt;\" Indices=\"&#9;1&#10;\"/></FixedPage>");
   ASSERT_EQ(r.hr, S_OK);
-  EXPECT_NE(r.text.find("UnicodeString=\"a&lt;b &amp; &quot;c&apos;\""), std::string::npos) << r.text;
+  // Values the rule leaves and values it makes are escaped alike; other characters are UTF-8.
+  EXPECT_NE(r.text.find("UnicodeString=\"a&lt;b &amp; &quot;c&apos; \xC3\xA9\xE2\x82\xAC\xE2\x82\xAC\""), std::string::npos)
+      << r.text;
+  EXPECT_NE(r.text.find("Name=\"\xC3\xA9&lt;&amp;&quot;&apos;&#9;&#10;&gt;\""), std::string::npos) << r.text;
   EXPECT_NE(r.text.find("NavigateUri=\"http://h/?a=1&amp;b=&lt;2&gt;\""), std::string::npos) << r.text;
   EXPECT_NE(r.text.find("Indices=\"&#9;1&#10;\""), std::string::npos) << r.text;
   // What was written reads back as the same values.

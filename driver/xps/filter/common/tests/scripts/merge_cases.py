@@ -69,6 +69,14 @@ ZV_FRAMEWORK = ticket('<zv:Feature name="psk:PageMediaSize"><zv:Option name="psk
 HOSTILE = ticket('<psf:Feature name=\'psk:X"] | //psf:Feature[@name="psk:PageMediaSize\'>'
                  '<psf:Option name="psk:Evil"/></psf:Feature>', STD)
 
+# A feature the base lacks, named twice by the delta: the second merges into the first's copy.
+TWICE_NEW = ticket('<psf:Feature name="psk:PageOutputColor"><psf:Option name="psk:Color"/></psf:Feature>'
+                   '<psf:Feature name="psk:PageOutputColor"><psf:Option name="psk:Monochrome"/></psf:Feature>', STD)
+# A base naming a feature twice: the delta's option goes into the first, the second stays.
+TWICE_BASE = ticket('<psf:Feature name="psk:PageMediaSize"><psf:Option name="psk:ISOA4"/></psf:Feature>'
+                    '<psf:Feature name="psk:PageOrientation"><psf:Option name="psk:Portrait"/></psf:Feature>'
+                    '<psf:Feature name="psk:PageMediaSize"><psf:Option name="psk:ISOA5"/></psf:Feature>', STD)
+
 
 def run(base, delta, scope):
     with tempfile.TemporaryDirectory() as d:
@@ -204,6 +212,22 @@ def check_hostile(r):
     assert len(f) == 4 and "Evil" not in r.stdout, f
 
 
+def options_of(xml, feature):
+    """The options of every Feature of that name, in document order, one list a Feature."""
+    _, _, decls = read(xml)
+    return [[resolve(decls, o.get("name")) for o in f.findall("{%s}Option" % PSF)]
+            for f in ET.fromstring(xml).findall("{%s}Feature" % PSF) if resolve(decls, f.get("name")) == feature]
+
+
+def check_twice_new(r):
+    assert options_of(r.stdout, psk("PageOutputColor")) == [[psk("Monochrome")]], r.stdout
+
+
+def check_twice_base(r):
+    assert options_of(r.stdout, psk("PageMediaSize")) == [[psk("ISOA3")], [psk("ISOA5")]], r.stdout
+    assert options_of(r.stdout, psk("PageOrientation")) == [[psk("Portrait")]]
+
+
 def fails(code):
     def check(r):
         assert r.returncode == 2, r
@@ -227,6 +251,8 @@ CASES = [
     ("prefix renamed only at a name's start", BASE_STD, DK_DELTA, "job", check_dk),
     ("foreign zv prefix freed", ZV_TAKEN, A3_PSK, "job", check_zv_freed),
     ("hostile name in a delta", BASE_K, HOSTILE, "job", check_hostile),
+    ("new Feature named twice by the delta", BASE_K, TWICE_NEW, "job", check_twice_new),
+    ("Feature named twice by the base", TWICE_BASE, A3_PSK, "job", check_twice_base),
     ("root in another namespace", BASE_K, PRIVATE_ROOT, "job", fails("0x80004005")),
     ("framework under the prefix zv", BASE_K, ZV_FRAMEWORK, "job", check_default_namespace),
     ("base not XML", "<psf:PrintTicket", A3_K, "job", fails("0x80040003")),

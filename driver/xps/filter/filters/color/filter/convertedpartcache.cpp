@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "comunknown.h"
+
 std::u16string PartNameKey(const std::u16string& uri) {
   std::u16string key = uri;
   for (char16_t& c : key)
@@ -71,6 +73,25 @@ HRESULT ConvertedPartCache::UniqueName(IFixedPage* page, std::u16string* name) c
 }
 
 namespace {
+
+// The part's write stream, counting the bytes the converter writes through it.
+class CountingWriteStream final : public ComObject<IPrintWriteStream, IID_IPrintWriteStream> {
+ public:
+  explicit CountingWriteStream(IPrintWriteStream* inner) : inner_(inner) {}
+  STDMETHODIMP WriteBytes(const void* buffer, ULONG count, ULONG* written) override {
+    ULONG done = 0;
+    HRESULT hr = inner_->WriteBytes(buffer, count, &done);
+    if (SUCCEEDED(hr)) bytes += done;
+    if (written) *written = done;
+    return hr;
+  }
+  STDMETHODIMP_(void) Close() override { inner_->Close(); }
+  size_t bytes = 0;
+
+ private:
+  ComRef<IPrintWriteStream> inner_;
+};
+
 bool SameObject(IUnknown* a, IUnknown* b) {
   ComRef<IUnknown> x, y;
   if (!a || !b || FAILED(a->QueryInterface(IID_IUnknown, x.OutVoid())) || FAILED(b->QueryInterface(IID_IUnknown, y.OutVoid())))
@@ -96,28 +117,41 @@ HRESULT ConvertedPartCache::AddConvertedPart(IXpsDocumentConsumer* consumer, IFi
   if (FAILED(hr)) return hr;
   if (key.Empty() || newName.Empty()) return E_INVALIDARG;
   const std::u16string keyText(key.Get(), key.Length());
+  const uint64_t stamp = PageStamp(page);
 
   auto found = entries_.find(keyText);
   // A page that holds another part under the name of the converted one would lose that part to
   // it: this page gets a conversion of its own under a free name, which later pages reuse.
   if (found != entries_.end() && HoldsOtherPart(page, found->second)) {
+    heldBytes_ -= found->second.bytes;
     entries_.erase(found);
     found = entries_.end();
   }
   if (found == entries_.end()) {
     std::u16string name(newName.Get(), newName.Length());
-    hr = UniqueName(page, &name);
-    if (FAILED(hr)) return hr;
+    // A part let go is made again under the name it was written with, unless the page holds
+    // another part of that name.
+    auto gone = letGo_.find(keyText);
+    ComRef<IUnknown> holder;
+    if (gone != letGo_.end() && !(SUCCEEDED(page->GetPagePart(gone->second.c_str(), holder.Out())) && holder)) {
+      name = gone->second;
+    } else {
+      hr = UniqueName(page, &name);
+      if (FAILED(hr)) return hr;
+    }
     ComRef<IUnknown> part;
     ComRef<IPrintWriteStream> stream;
     hr = consumer->GetNewEmptyPart(name.c_str(), form, part.OutVoid(), stream.Out());
     if (FAILED(hr)) return hr;
     if (!part || !stream) return E_FAIL;
     Entry entry;
+    ComRef<CountingWriteStream> counted(new CountingWriteStream(stream.Get()), false);
     usage->BeginRecording(&entry.deps);
-    hr = converter->WritePartContent(part.Get(), stream.Get());
+    hr = converter->WritePartContent(part.Get(), counted.Get());
     usage->EndRecording();
     stream->Close();
+    entry.bytes = counted->bytes;
+    entry.lastPage = stamp;
     if (hr == kImageKeptUnconverted) {
       // The image stays as the page has it: the entry is the page's own part.
       if (!keptUri || !*keptUri) return E_INVALIDARG;
@@ -130,6 +164,7 @@ HRESULT ConvertedPartCache::AddConvertedPart(IXpsDocumentConsumer* consumer, IFi
       entry.name = keptUri;
       entry.part = ComRef<IUnknown>(image.Get());
       entry.kept = true;
+      entry.bytes = 0;  // the page's own part, not one made
     } else {
       if (FAILED(hr)) return hr;
       ComRef<IPartBase> base;
@@ -139,11 +174,15 @@ HRESULT ConvertedPartCache::AddConvertedPart(IXpsDocumentConsumer* consumer, IFi
       entry.part = ComRef<IUnknown>(base.Get());
       names_[PartNameKey(name)] = true;
     }
+    if (gone != letGo_.end()) letGo_.erase(gone);
     found = entries_.emplace(keyText, std::move(entry)).first;
+    heldBytes_ += found->second.bytes;
     hr = page->SetPagePart(found->second.part.Get());
     if (FAILED(hr)) return hr;
     usage->Attached(found->second.part.Get());
+    Evict(stamp);
   } else {
+    found->second.lastPage = stamp;
     hr = page->SetPagePart(found->second.part.Get());
     if (FAILED(hr)) return hr;
     usage->Attached(found->second.part.Get());
@@ -172,4 +211,29 @@ bool ConvertedPartCache::IsKept(const std::u16string& key) const {
 void ConvertedPartCache::Clear() {
   entries_.clear();
   names_.clear();
+  letGo_.clear();
+  heldBytes_ = 0;
+  lastPage_ = nullptr;
+}
+
+uint64_t ConvertedPartCache::PageStamp(IFixedPage* page) {
+  if (page != lastPage_ || pageStamp_ == 0) {
+    lastPage_ = page;
+    ++pageStamp_;
+  }
+  return pageStamp_;
+}
+
+void ConvertedPartCache::Evict(uint64_t currentPage) {
+  while (heldBytes_ > heldBound_) {
+    auto oldest = entries_.end();
+    for (auto it = entries_.begin(); it != entries_.end(); ++it)
+      if (it->second.lastPage < currentPage && !it->second.kept &&
+          (oldest == entries_.end() || it->second.lastPage < oldest->second.lastPage))
+        oldest = it;
+    if (oldest == entries_.end()) return;  // all that is held serves the current page
+    letGo_[oldest->first] = oldest->second.name;
+    heldBytes_ -= oldest->second.bytes;
+    entries_.erase(oldest);
+  }
 }

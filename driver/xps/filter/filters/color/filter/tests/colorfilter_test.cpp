@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../../common/tests/fakeparts.h"
 #include "colorconverter.h"
 #include "colorfilter.h"
 #include "colorsettings.h"
@@ -17,6 +18,7 @@
 #include "convertedpartcache.h"
 #include "imagecolorconverter.h"
 #include "pagegrowthbound.h"
+#include "partconverter.h"
 #include "xdexception.h"
 #include "objbase.h"
 
@@ -218,6 +220,71 @@ TEST(ConvertedPartCacheTest, LookUpsNeverMakeEntriesAndNamesStayUnique) {
     ASSERT_EQ(cache.UniqueName(page.Get(), &n), S_OK);
     EXPECT_EQ(n, c.given);
   }
+}
+
+// A conversion of `size` bytes under a key, named after it.
+struct SizedConverter final : PartConverter {
+  SizedConverter(std::u16string k, size_t n) : key(std::move(k)), size(n) {}
+  std::u16string key;
+  size_t size;
+  HRESULT WritePartContent(IUnknown*, IPrintWriteStream* stream) override {
+    std::string bytes(size, 'x');
+    ULONG written = 0;
+    return stream->WriteBytes(bytes.data(), ULONG(bytes.size()), &written);
+  }
+  HRESULT GetPartKey(BSTR* k) override { return (*k = SysAllocString(key.c_str())) ? S_OK : E_OUTOFMEMORY; }
+  HRESULT GetNewPartName(BSTR* n) override {
+    return (*n = SysAllocString((u"/Resources/Images/" + key + u"_out.wdp").c_str())) ? S_OK : E_OUTOFMEMORY;
+  }
+};
+
+// The parts a job made are held up to the cache's bound: the ones no page used for longest go
+// first, never one the current page uses, and a part let go is made again under the name it had.
+TEST(ConvertedPartCacheTest, HoldsMadePartsUpToItsBoundAndRemakesOnesLetGoUnderTheirName) {
+  ConvertedPartCache cache(1000);
+  // The parts are made as fonts: the test writer makes those, and the cache does not look.
+  ComRef<fakeparts::Writer> maker(new fakeparts::Writer(), false);
+  std::vector<ComRef<Page>> pages;
+  auto use = [&](Page* page, const char16_t* key) {
+    SizedConverter converter(key, 400);
+    PageUsage usage;
+    EXPECT_EQ(cache.AddConvertedPart(maker.Get(), page, &converter, IID_IPartFont, &usage, nullptr, nullptr), S_OK);
+    Bstr name;
+    EXPECT_EQ(cache.GetName(key, name.Out()), S_OK);
+    return std::u16string(name.Get() ? name.Get() : u"");
+  };
+  auto newPage = [&] {
+    pages.emplace_back(new Page(), false);
+    return pages.back().Get();
+  };
+  EXPECT_EQ(use(newPage(), u"a"), u"/Resources/Images/a_out.wdp");
+  use(newPage(), u"b");
+  EXPECT_EQ(cache.HeldBytes(), 800u);
+  use(newPage(), u"c");  // over the bound: "a", used longest ago, is let go
+  EXPECT_EQ(cache.HeldBytes(), 800u);
+  EXPECT_FALSE(cache.Contains(u"a"));
+  EXPECT_EQ(maker->names.size(), 3u);
+  Page* fourth = newPage();
+  use(fourth, u"b");  // still held: attached as it was made
+  EXPECT_EQ(maker->names.size(), 3u);
+  ASSERT_EQ(fourth->attached.size(), 1u);
+  EXPECT_EQ(fourth->attached[0].Get(), pages[1]->attached[0].Get());
+  EXPECT_EQ(use(newPage(), u"a"), u"/Resources/Images/a_out.wdp") << "made again under its name, not a new one";
+  EXPECT_EQ(maker->names.size(), 4u);
+  EXPECT_FALSE(cache.Contains(u"c")) << "c was used longest ago now";
+
+  // What one page uses stays however much it is.
+  Page* big = newPage();
+  for (const char16_t* key : {u"d", u"e", u"f"}) use(big, key);
+  EXPECT_EQ(cache.HeldBytes(), 1200u);
+  const size_t made = maker->names.size();
+  use(big, u"d");
+  EXPECT_EQ(maker->names.size(), made);
+  use(newPage(), u"g");  // the next page lets go of the big page's parts down to the bound
+  EXPECT_LE(cache.HeldBytes(), 1000u);
+  EXPECT_TRUE(cache.Contains(u"g"));
+  cache.Clear();
+  EXPECT_EQ(cache.HeldBytes(), 0u);
 }
 
 // What a page uses and no longer uses: a part removed by one reference and still referenced by

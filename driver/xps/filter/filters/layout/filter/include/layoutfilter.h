@@ -74,6 +74,10 @@ class CLayoutFilter : public CXpsFilterBase {
   HRESULT Context();
   bool HasLayoutKeywords(int level);
   HRESULT ReadPageLayoutSettings(IXMLDOMDocument2* ticket, LayoutSettings* s);
+  // The settings of the page level's effective ticket: read from it, or what the last read gave
+  // while the ticket is the same one (pages without tickets of their own read as their document,
+  // so a job's pages are read once, not once a page).
+  HRESULT ReadPageLevelSettings(LayoutSettings* s);
   HRESULT ReadJobOnlySettings(CPrintTicketAccessor* a, LayoutSettings* s);
   HRESULT PageSteps(IFixedPage* page, bool* restart);
   // A page without a ticket of its own: the paper and orientation its FixedPage declares (the
@@ -126,4 +130,13 @@ class CLayoutFilter : public CXpsFilterBase {
   std::unique_ptr<CombinationState> m_combination;
   PagePlacement m_placement;  // of the page composer made last
   bool m_pagePassed = false;  // the last OnFixedPage passed its page on unchanged
+  // The last page-level read: the ticket's generation, the filter state it changes (device
+  // reduction, full bleed) as it was before and after, and its outcome.
+  struct PageSettingsRead {
+    ULONG generation = 0;
+    LONG reducesBefore = 0, fullBleedBefore = 0, reducesAfter = 0, fullBleedAfter = 0;
+    HRESULT result = E_FAIL;
+    LayoutSettings settings;
+  };
+  PageSettingsRead m_lastPageRead;
 };

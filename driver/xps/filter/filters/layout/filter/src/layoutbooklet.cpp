@@ -7,7 +7,7 @@
 #include "xdexception.h"
 
 namespace {
-constexpr int kPageLevel = 0, kDocumentLevel = 1;
+constexpr int kDocumentLevel = 1;
 LONG Inverted(LONG orientation) { return orientation == kPortrait ? kLandscape : kPortrait; }
 LONG MirrorEdge(LONG edge) {
   static constexpr LONG kMirror[] = {0, 2, 1, 4, 3};
@@ -45,10 +45,8 @@ HRESULT CLayoutFilter::CollectBookletItems(std::vector<BookletItem>* items) {
       ++nextDocument;
     }
     HRESULT hr = m_ticketChain.SetPageTicket(m_pages[static_cast<size_t>(k)].Get());
-    IXMLDOMDocument2* ticket = nullptr;
-    if (SUCCEEDED(hr)) hr = m_ticketChain.GetEffectiveTicket(kPageLevel, &ticket);
     LayoutSettings s;
-    if (SUCCEEDED(hr)) hr = ReadPageLayoutSettings(ticket, &s);
+    if (SUCCEEDED(hr)) hr = ReadPageLevelSettings(&s);
     if (FAILED(hr) && hr != kTicketNotFound) return hr;
     bool cover = (k == 0 && front.on && front.mode == 1) || (k <= 1 && front.on && front.mode == 2) ||
                  (k == n - 1 && back.on && back.mode == 1) || (k >= n - 2 && back.on && back.mode == 2);

@@ -68,13 +68,10 @@ HRESULT CLayoutFilter::PageSteps(IFixedPage* page, bool* restart) {
   HRESULT hr = m_ticketChain.SetPageTicket(page);
   if (FAILED(hr)) return hr;
   if (!HasLayoutKeywords(kPageLevel)) return kTicketNotFound;
-  IXMLDOMDocument2* ticket = nullptr;
-  hr = m_ticketChain.GetEffectiveTicket(kPageLevel, &ticket);
-  if (FAILED(hr)) return hr;
   // 2. Settings and the scaled output paper. A page without a ticket of its own is on the paper
   // its FixedPage declares, in the orientation of its shape: the job's paper is the sheet's.
   LayoutSettings read;
-  hr = ReadPageLayoutSettings(ticket, &read);
+  hr = ReadPageLevelSettings(&read);
   if (FAILED(hr)) return hr;  // a page passed on unchanged leaves the settings of the page before
   bool hasTicket = false;
   {

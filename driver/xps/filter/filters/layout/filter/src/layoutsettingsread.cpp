@@ -129,3 +129,41 @@ HRESULT CLayoutFilter::ReadPageLayoutSettings(IXMLDOMDocument2* ticket, LayoutSe
     return result;
   });
 }
+
+HRESULT CLayoutFilter::ReadPageLevelSettings(LayoutSettings* s) {
+  if (!s) return E_POINTER;
+  constexpr int kPageLevel = 0;
+  const ULONG generation = m_ticketChain.Generation(kPageLevel);
+  PageSettingsRead& last = m_lastPageRead;
+  // A read changes the reduction and full-bleed state and depends on the reduction state: it is
+  // taken again only from a state it started from or left (reading again from the state it left
+  // leaves that state). The job-level settings it depends on do not change after the sequence.
+  const bool fromBefore = m_deviceReduces == last.reducesBefore && m_pageFullBleed == last.fullBleedBefore;
+  const bool fromAfter = m_deviceReduces == last.reducesAfter && m_pageFullBleed == last.fullBleedAfter;
+  if (m_sequenceSeen && generation != 0 && generation == last.generation && (fromBefore || fromAfter)) {
+    *s = last.settings;
+    m_deviceReduces = last.reducesAfter;
+    m_pageFullBleed = last.fullBleedAfter;
+    return last.result;
+  }
+  last.generation = 0;
+  IXMLDOMDocument2* ticket = nullptr;
+  HRESULT hr = m_ticketChain.GetEffectiveTicket(kPageLevel, &ticket);
+  if (FAILED(hr)) return hr;
+  const LONG reducesBefore = m_deviceReduces, fullBleedBefore = m_pageFullBleed;
+  hr = ReadPageLayoutSettings(ticket, s);
+  // Outcomes of the ticket alone are kept; a failure such as running out of memory is not.
+  if (m_sequenceSeen && (hr == S_OK || hr == S_FALSE || hr == kTicketNotFound)) {
+    return XDBoundary([&]() -> HRESULT {
+      last.settings = *s;
+      last.generation = generation;
+      last.reducesBefore = reducesBefore;
+      last.fullBleedBefore = fullBleedBefore;
+      last.reducesAfter = m_deviceReduces;
+      last.fullBleedAfter = m_pageFullBleed;
+      last.result = hr;
+      return hr;
+    });
+  }
+  return hr;
+}
