@@ -553,6 +553,9 @@ INT_PTR OpenDeviceDialog(HWND page, const PROPSHEETPAGEW* context, PopupRun* run
   if (!hook) return -2;
   if (run->trayDialog) {
     run->devOptionBefore = DevOptionBytes(context);
+    // A page without a procedure of its own (the printer sheet's Device Option page while it is
+    // shown empty) is given the context the page frame stores at WM_INITDIALOG.
+    if (!GetWindowLongPtrW(page, DWLP_USER)) SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(context));
     BOOL handled = FALSE;
     hook(kDeviceOptionPage, page, WM_COMMAND, kMediaTypeButton, 0, &handled);
     run->devOptionAfter = DevOptionBytes(context);

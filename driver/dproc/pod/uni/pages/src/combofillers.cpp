@@ -6,6 +6,7 @@
 
 #include "commctrl.h"
 #include "coreoptitems.h"
+#include "ddprocbind.h"
 #include "dialogmodel.h"
 #include "dlgcontrols.h"
 #include "dlgutils.h"
@@ -22,6 +23,10 @@ constexpr int kResolution = 1013, kTonerSave = 1009, kColorPattern = 1307, kPrin
               kPrintBlack = 2356, kInvalidCopy = 2129, kCopyProtectPattern = 2155;
 constexpr BYTE kDmPubPrintQuality = 5;
 constexpr int kNameChars = 47;  // a shown name
+// The background-pattern entries: their height, the picture's size, the largest square taken
+// from a bitmap, and the device library's two picture sets.
+constexpr int kPatternItemHeight = 32, kPatternPicture = 28, kPatternPictureSource = 84;
+constexpr int kPatternPictures = 1021, kSmallPatternPictures = 1011;
 
 // The option tables the combos list, by their data-file names.
 struct ComboList {
@@ -232,6 +237,42 @@ int StoreCopyProtectPatternComboSelection(HWND window, const PageContext* contex
   DocDMode* doc = Doc(context);
   if (doc && table && MachineFlag(*table, row)) doc->nBackPattern = static_cast<uint8_t>(row->value);
   return 1;
+}
+
+void MeasureCopyProtectPatternItem(MEASUREITEMSTRUCT* item) {
+  if (item) item->itemHeight = kPatternItemHeight;
+}
+
+void DrawCopyProtectPatternItem(const DRAWITEMSTRUCT* item) { DrawCopyProtectPatternItemFrom(item, GetDDProcInst()); }
+
+void DrawCopyProtectPatternItemFrom(const DRAWITEMSTRUCT* item, HMODULE pictures) {
+  if (!item) return;
+  if (item->itemID == static_cast<UINT>(-1)) {
+    DrawItemFocusFrame(item, 0);
+    return;
+  }
+  if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
+    FillItemBackground(item, 0);
+    auto* row = reinterpret_cast<OptionEntry*>(item->itemData);
+    if (row) {
+      // Patterns 2 to 8 have their own pictures; any other value shows the first.
+      const int offset = row->value >= 2 && row->value <= 8 ? static_cast<int>(row->value) - 1 : 0;
+      HBITMAP picture = nullptr;
+      if (pictures) {
+        picture = LoadBitmapW(pictures, MAKEINTRESOURCEW(kPatternPictures + offset));
+        if (!picture) picture = LoadBitmapW(pictures, MAKEINTRESOURCEW(kSmallPatternPictures + offset));
+      }
+      const OptionDisplayTable* table = TableFor(kCopyProtectPattern);
+      LPCWSTR name = OptionRowName(row);
+      WCHAR shown[kNameChars + 2] = {};
+      if (table && MachineFlag(*table, row) && RegisteredFlag(*table, row)) shown[0] = u'*';
+      lstrcpynW(shown + (shown[0] ? 1 : 0), name ? name : u"", kNameChars + 1);
+      DrawItemSquareBitmapAndText(item, picture, kPatternPicture, kPatternPictureSource, shown);
+      if (picture) DeleteObject(picture);
+    }
+  }
+  if (item->itemAction == ODA_FOCUS || ((item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem))
+    DrawItemFocusFrame(item, 0);
 }
 
 void FillCopyGuardCombo(HWND window, const PageContext*, int controlId) {
