@@ -231,20 +231,6 @@ void BuildHelpAndLocks(const ColorDialogDef& def, HWND window) {
   g_open.help.push_back(0);
 }
 
-void EnableIfShown(HWND window, int id, BOOL enable) {
-  if (const DialogServiceTable* s = DialogServices()) s->enableDlgItemIfShown(window, id, enable);
-  else if (HWND c = GetDlgItem(window, id)) EnableWindow(c, enable && (GetWindowLongPtrW(c, GWL_STYLE) & WS_VISIBLE));
-}
-
-void HideAndDisable(HWND window, int id) {
-  if (const DialogServiceTable* s = DialogServices()) {
-    s->showDlgItem(window, id, FALSE);
-  } else if (HWND c = GetDlgItem(window, id)) {
-    ShowWindow(c, SW_HIDE);
-    EnableWindow(c, FALSE);
-  }
-}
-
 void ForEachControl(const ColorDialogDef& def, void (*act)(const ColorDialogView&, const ColorControl&),
                     const ColorDialogView& view) {
   for (const int* id = def.controls; *id; ++id)
@@ -283,17 +269,17 @@ void Initialise(const ColorDialogDef& def, HWND window, PageContext* context) {
   FillAndShowAll(def, view);
   BuildHelpAndLocks(def, window);
   if (Contains(def.controls, IDC_Profile_Download) && DownloadManagerInstalled() == 0)
-    EnableIfShown(window, IDC_Profile_Download, FALSE);
+    EnableDlgItemIfShown(window, IDC_Profile_Download, FALSE);
   if (!CanChangeDocSettings(context))
-    for (int id : g_open.locked) EnableIfShown(window, id, FALSE);
+    for (int id : g_open.locked) EnableDlgItemIfShown(window, id, FALSE);
   if (def.id == IDD_COLOR_SETTING_6) {
     // Without the data file nothing says the printer manages profiles.
     const FeatureRecord* record = GetDDProcRecord();
     if (!record || !record->ColorSetting_MngProf) {
-      HideAndDisable(window, IDC_INFO_ManageProfile);
-      HideAndDisable(window, IDC_ManageProfile);
+      HideDlgItem(window, IDC_INFO_ManageProfile);
+      HideDlgItem(window, IDC_ManageProfile);
     }
-    for (int id : kHiddenIn2505) HideAndDisable(window, id);
+    for (int id : kHiddenIn2505) HideDlgItem(window, id);
   }
 }
 

@@ -217,24 +217,10 @@ std::u16string WeightName(const OptionRowS144* row, LONG unit) {
   return name ? name : row->name;
 }
 
-void EnableIfShown(HWND dialog, int id, BOOL enable) {
-  if (const DialogServiceTable* s = DialogServices()) s->enableDlgItemIfShown(dialog, id, enable);
-  else if (HWND c = GetDlgItem(dialog, id)) EnableWindow(c, enable && (GetWindowLongPtrW(c, GWL_STYLE) & WS_VISIBLE));
-}
-
-void Hide(HWND dialog, int id) {
-  if (const DialogServiceTable* s = DialogServices()) {
-    s->showDlgItem(dialog, id, FALSE);
-  } else if (HWND c = GetDlgItem(dialog, id)) {
-    ShowWindow(c, SW_HIDE);
-    EnableWindow(c, FALSE);
-  }
-}
-
 // The layout's own list of what a locked sheet may not change.
 void DisableControlsWithoutPermission(HWND dialog, const PageContext* context) {
   if (CanChangePrinterSettings(context)) return;
-  for (const int* id = g_tray.layout->permission; *id; ++id) EnableIfShown(dialog, *id, FALSE);
+  for (const int* id = g_tray.layout->permission; *id; ++id) EnableDlgItemIfShown(dialog, *id, FALSE);
 }
 
 // ---- the list of trays ----
@@ -510,7 +496,7 @@ void Initialise(const TrayLayout& layout, HWND dialog, PageContext* context) {
   }
   const FeatureRecord* r = Record();
   auto hide = [&](std::initializer_list<int> ids) {
-    for (int id : ids) Hide(dialog, id);
+    for (int id : ids) HideDlgItem(dialog, id);
   };
   if (layout.hidesWeight && !(r && r->MediaWeight)) hide({IDC_MediaWeight_PARTNER, IDC_MediaWeight});
   if (layout.hidesColorAndPunch && !(r && r->MediaColor)) hide({IDC_MediaColor_PARTNER, IDC_MediaColor});
@@ -520,7 +506,7 @@ void Initialise(const TrayLayout& layout, HWND dialog, PageContext* context) {
           IDC_MediaType_WeightUnitDev_NAME});
   const SheetUiState* ui = GetSheetUiState(context);
   if (layout.acquisition && Dev() && Dev()->nAutoAcquisition && ui && ui->bAcquisitionDone)
-    for (const int* id = layout.acquisition; *id; ++id) EnableIfShown(dialog, *id, FALSE);
+    for (const int* id = layout.acquisition; *id; ++id) EnableDlgItemIfShown(dialog, *id, FALSE);
   DisableControlsWithoutPermission(dialog, context);
   BuildHelp(dialog);
 }

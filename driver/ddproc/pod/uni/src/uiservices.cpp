@@ -79,3 +79,17 @@ HINSTANCE UiImageModule() {
   auto f = Find<ImageFn>("GetImgResInst");
   return f ? f() : nullptr;
 }
+
+void EnableDlgItemIfShown(HWND dialog, int id, BOOL enable) {
+  if (const DialogServiceTable* s = DialogServices()) s->enableDlgItemIfShown(dialog, id, enable);
+  else if (HWND c = GetDlgItem(dialog, id)) EnableWindow(c, enable && (GetWindowLongPtrW(c, GWL_STYLE) & WS_VISIBLE));
+}
+
+void HideDlgItem(HWND dialog, int id) {
+  if (const DialogServiceTable* s = DialogServices()) {
+    s->showDlgItem(dialog, id, FALSE);
+  } else if (HWND c = GetDlgItem(dialog, id)) {
+    ShowWindow(c, SW_HIDE);
+    EnableWindow(c, FALSE);
+  }
+}

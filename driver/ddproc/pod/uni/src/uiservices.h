@@ -49,3 +49,7 @@ int DownloadManagerInstalled();
 const DialogServiceTable* DialogServices();
 // QXVUIPRC's resource library of pictures (GetImgResInst), or null.
 HINSTANCE UiImageModule();
+// A control enabled only while it is shown, and a control hidden and disabled: through QXVUIPRC's
+// table, else with the plain calls.
+void EnableDlgItemIfShown(HWND dialog, int id, BOOL enable);
+void HideDlgItem(HWND dialog, int id);
