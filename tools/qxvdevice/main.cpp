@@ -11,6 +11,7 @@
 #include "devicerecords.h"
 #include "errortext.h"
 #include "mibrequesttables.h"
+#include "printerview.h"
 #include "privatedevmode.h"
 #include "winbase.h"
 #include "winmodule.h"
@@ -23,7 +24,8 @@ const char* kUsage =
     "usage: qxvdevice options|supplies|access|overlays|profiles --address A [--storage 0|1]\n"
     "       qxvdevice bidi --address A [--mask N]\n"
     "       qxvdevice entry-papers|paper-profiles|custom-papers|postcard|colour-config --address A\n"
-    "       qxvdevice address|usb-status --printer NAME\n";
+    "       qxvdevice address|usb-status --printer NAME\n"
+    "       qxvdevice view --printer NAME [--set OPTION=VALUE ...] [--tray KEY] [--output-tray N] -o PNG\n";
 
 const char* kStatusFeatures[] = {"OpMachine",     "OpInTrayUnit",    "OpPunchKit",      "OpSaddleKit",
                                  "OpStacker",     "OpStaplerUnit",   "OpPerfectBinder", "OpStreamPunch",
@@ -67,6 +69,7 @@ class Library {
     return reinterpret_cast<F>(module_ ? GetProcAddress(module_, name) : nullptr);
   }
   bool Loaded() const { return module_ != nullptr; }
+  HMODULE Module() const { return module_; }
 
  private:
   HMODULE module_;
@@ -295,6 +298,15 @@ int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   Args a;
   a.command = argv[1];
+  if (a.command == "view") {
+    Library lib;
+    if (!lib.Loaded()) {
+      std::fprintf(stderr, "qxvdevice: QXVDDPRC could not be loaded\n");
+      return 2;
+    }
+    const int code = RunPrinterView(argc, argv, lib.Module());
+    return code == 1 ? Usage() : code;
+  }
   for (int i = 2; i < argc; ++i) {
     std::string o = argv[i];
     if (i + 1 >= argc) return Usage();

@@ -4,12 +4,16 @@
 //               [--read-only] [--script FILE] [--png DIR] [-o FILE]
 //   qxvui template ID [--script FILE] [--png FILE]
 //   qxvui dialog --printer NAME --id N [--page ID] [--devmode FILE] [--script FILE] [--png DIR] [-o FILE]
+//                [--apply] [--controls] [--keys lctrl,lshift,lalt]
 //
 // Prints what the program showed (message boxes, help, shell and theme requests), the sheet's
 // pages by title, the result, the printer data the sheet wrote and, for the document sheet, each
 // DEVMODE field it changed; or one pop-up of the document sheet opened by its template id
 // through the launcher its pages use, its result and the fields it changed. --read-only shows
-// the document sheet without the right to change it. Exit 0 done, 1 usage, 2 failure.
+// the document sheet without the right to change it. The device library's own dialogs open as
+// QXVUIPRC opens them: a colour dialog with a procedure that offers each message to the library's
+// hook first, a tray dialog from the Device Option button on the printer sheet. Exit 0 done, 1
+// usage, 2 failure.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +26,7 @@
 
 #include "commctrl.h"
 #include "devmode.h"
+#include "pagecontext.h"
 #include "pageparameter.h"
 #include "prsht.h"
 #include "privatedevmode.h"
@@ -40,7 +45,7 @@ int Usage() {
           "                   [--read-only] [--script FILE] [--png DIR] [-o FILE]\n"
           "       qxvui template ID [--script FILE] [--png FILE]\n"
           "       qxvui dialog --printer NAME --id N [--page ID] [--devmode FILE] [--script FILE] [--png DIR]\n"
-          "                    [-o FILE]\n");
+          "                    [-o FILE] [--apply] [--controls] [--keys lctrl,lshift,lalt]\n");
   return 1;
 }
 
@@ -481,14 +486,99 @@ struct PopupRun {
   bool ran = false;
   INT_PTR result = 0;
   std::string failure;
+  bool trayDialog = false;  // opened by the Device Option page's button
+  bool apply = false;       // the printer sheet is closed with OK when the dialog answered OK
+  std::vector<BYTE> devOptionBefore, devOptionAfter;
 };
 
+// ---- the device library's own dialogs, opened as QXVUIPRC opens them ----
+
+typedef LRESULT (*DDProcHookFn)(LONG dialogId, HWND window, UINT message, WPARAM wParam, LPARAM lParam, BOOL* handled);
+typedef INT_PTR (*MyDialogBoxFn)(HINSTANCE module, HWND owner, int templateId, DLGPROC proc, LPARAM param);
+
+// The templates the Device Option page's media-type button opens, one per "Dlg_MediaType".
+constexpr int kTrayTemplates[] = {155, 165, 166, 3301};
+constexpr LONG kDeviceOptionPage = 156;
+constexpr WPARAM kMediaTypeButton = 1847;
+bool IsTrayTemplate(int id) {
+  for (int t : kTrayTemplates)
+    if (t == id) return true;
+  return false;
+}
+
+struct HostedDialog {
+  DDProcHookFn hook = nullptr;
+  LONG id = 0;
+  bool claimed = false;
+};
+HostedDialog g_hosted;
+
+// A colour dialog's procedure as QXVUIPRC's pop-ups have it: the hook first; a template the hook
+// does not claim at WM_INITDIALOG is closed at once (-2).
+INT_PTR CALLBACK HostedDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  BOOL handled = FALSE;
+  const LRESULT answer = g_hosted.hook ? g_hosted.hook(g_hosted.id, dialog, message, wParam, lParam, &handled) : 0;
+  if (message == WM_INITDIALOG) {
+    g_hosted.claimed = handled != FALSE;
+    if (!handled) EndDialog(dialog, -2);
+    return handled ? answer : FALSE;
+  }
+  if (handled) return TRUE;
+  if (message == WM_COMMAND && (wParam == IDOK || wParam == IDCANCEL)) {
+    EndDialog(dialog, static_cast<INT_PTR>(wParam));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+std::vector<BYTE> DevOptionBytes(const PROPSHEETPAGEW* context) {
+  const DevOption* dev = GetDevOption(context);
+  if (!dev) return {};
+  const BYTE* b = reinterpret_cast<const BYTE*>(dev);
+  return std::vector<BYTE>(b, b + sizeof(DevOption));
+}
+
+// The answer the last showing of a template closed with (IDCANCEL when it was not shown).
+INT_PTR ClosedWith(const qxvui::Script& script, int templateId) {
+  INT_PTR result = IDCANCEL;
+  for (const qxvui::Event& e : script.Events())
+    if (e.kind == qxvui::Event::DialogClosed && e.id == templateId) result = e.result;
+  return result;
+}
+
+// Opens a dialog of the device library on the sheet's page; -2 when the library has none.
+INT_PTR OpenDeviceDialog(HWND page, const PROPSHEETPAGEW* context, PopupRun* run, const qxvui::Script* script) {
+  HMODULE device = GetModuleHandleW(u"QXVDDPRC.DLL");
+  HMODULE ui = GetModuleHandleW(u"QXVUIPRC.DLL");
+  auto hook = device ? reinterpret_cast<DDProcHookFn>(GetProcAddress(device, "DDProc_DlgProc")) : nullptr;
+  if (!hook) return -2;
+  if (run->trayDialog) {
+    run->devOptionBefore = DevOptionBytes(context);
+    // A page without a procedure of its own (the printer sheet's Device Option page while it is
+    // shown empty) is given the context the page frame stores at WM_INITDIALOG.
+    if (!GetWindowLongPtrW(page, DWLP_USER)) SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(context));
+    BOOL handled = FALSE;
+    hook(kDeviceOptionPage, page, WM_COMMAND, kMediaTypeButton, 0, &handled);
+    run->devOptionAfter = DevOptionBytes(context);
+    bool opened = false;
+    for (const qxvui::Event& e : script->Events()) opened |= e.kind == qxvui::Event::DialogOpened && e.id == run->templateId;
+    return opened ? ClosedWith(*script, run->templateId) : -2;
+  }
+  auto open = ui ? reinterpret_cast<MyDialogBoxFn>(GetProcAddress(ui, "MyDialogBox")) : nullptr;
+  HMODULE templates = GetModuleHandleW(u"QXVLIBWS.DLL");
+  if (!open || !templates) return -2;
+  g_hosted = {hook, run->templateId, false};
+  const INT_PTR result = open(templates, page, run->templateId, HostedDialogProc, reinterpret_cast<LPARAM>(context));
+  return g_hosted.claimed ? result : -2;
+}
+
 // At the first sheet's first idle moment the pop-up opens on the page it shows, through the
-// launcher of QXVUIPRC (the library the sheet's pages use) with the page's own context; the
-// sheet is then closed with OK when the pop-up answered OK, else with Cancel.
+// launcher of QXVUIPRC (the library the sheet's pages use) with the page's own context, or as a
+// dialog of the device library; the sheet is then closed with OK when the pop-up answered OK
+// (a printer sheet only with --apply), else with Cancel.
 void RunPopupOnFirstSheet(qxvui::Script* script, std::shared_ptr<PopupRun> run, const PageParameterWatch* watch) {
   auto previous = script->sheetOpened;
-  script->sheetOpened = [previous, run, watch](HWND sheet) {
+  script->sheetOpened = [previous, run, watch, script](HWND sheet) {
     if (previous) previous(sheet);
     if (run->ran) return;
     run->ran = true;
@@ -499,16 +589,65 @@ void RunPopupOnFirstSheet(qxvui::Script* script, std::shared_ptr<PopupRun> run, 
     if (run->pageId) SendMessageW(sheet, PSM_SETCURSELID, 0, run->pageId);
     if (!watch->SheetPage(sheet, &page, &context)) run->failure = "the sheet shows no page to open the dialog on";
     else if (!open) run->failure = "the printer's driver uses no QXVUIPRC with pop-up launchers";
-    else run->result = open(page, context, run->templateId);
-    bool ok = run->failure.empty() && run->result == IDOK;
+    else {
+      run->result = run->trayDialog ? -2 : open(page, context, run->templateId);
+      if (run->result == -2) run->result = OpenDeviceDialog(page, context, run.get(), script);
+    }
+    bool ok = run->failure.empty() && run->result == IDOK && (!run->trayDialog || run->apply);
     if (IsWindow(sheet)) SendMessageW(sheet, PSM_PRESSBUTTON, ok ? PSBTN_OK : PSBTN_CANCEL, 0);
   };
 }
 
+// --controls: each control of the dialog as it opened, with its rectangle in dialog units of
+// the client (pixels), before the script's first step.
+void ListControlsWhenOpened(qxvui::Script* script, int templateId) {
+  qxvui::DialogSteps* block = nullptr;
+  for (auto& b : script->blocks)
+    if (b->templateId == templateId) {
+      block = b.get();
+      break;
+    }
+  if (!block) block = &script->WhenDialog(templateId);
+  qxvui::DialogSteps::Step step;
+  step.kind = qxvui::DialogSteps::Step::Do;
+  step.fn = [](HWND dialog) {
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+      WCHAR cls[64] = {}, text[256] = {};
+      GetClassNameW(c, cls, 64);
+      GetWindowTextW(c, text, 256);
+      RECT r{};
+      GetWindowRect(c, &r);
+      MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+      const LONG_PTR style = GetWindowLongPtrW(c, GWL_STYLE);
+      printf("control %d %s \"%s\" %ld,%ld %ldx%ld %s %s\n", GetDlgCtrlID(c), Utf16ToUtf8(cls).c_str(),
+             Utf16ToUtf8(text).c_str(), (long)r.left, (long)r.top, (long)(r.right - r.left), (long)(r.bottom - r.top),
+             (style & WS_VISIBLE) ? "shown" : "hidden", IsWindowEnabled(c) ? "enabled" : "disabled");
+    }
+  };
+  block->steps.insert(block->steps.begin(), step);
+}
+
+// --keys: the keys held down while the dialog runs.
+bool HoldKeys(const std::string& list) {
+  size_t at = 0;
+  while (at <= list.size()) {
+    const size_t end = list.find(',', at);
+    const std::string key = list.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (key == "lctrl") qxvui::SetKeyDown(VK_LCONTROL, true), qxvui::SetKeyDown(VK_CONTROL, true);
+    else if (key == "lshift") qxvui::SetKeyDown(VK_LSHIFT, true), qxvui::SetKeyDown(VK_SHIFT, true);
+    else if (key == "lalt") qxvui::SetKeyDown(VK_LMENU, true), qxvui::SetKeyDown(VK_MENU, true);
+    else return false;
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return true;
+}
+
 int Sheet(int argc, char** argv, bool popup = false) {
-  std::string printer, devmodeFile, scriptFile, pngDir, outFile, extra, popupId, popupPage;
+  std::string printer, devmodeFile, scriptFile, pngDir, outFile, extra, popupId, popupPage, keys;
   std::vector<ExtraPage> extraPages;
   bool printerSheet = false;
+  bool apply = false, listControls = false;
   bool readOnly = false;  // the document sheet is shown without the right to change it
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
@@ -518,6 +657,11 @@ int Sheet(int argc, char** argv, bool popup = false) {
       return true;
     };
     if (a == "--printer-sheet" && !popup) printerSheet = true;
+    else if (a == "--apply" && popup) apply = true;
+    else if (a == "--controls" && popup) listControls = true;
+    else if (a == "--keys" && popup) {
+      if (!value(&keys)) return Usage();
+    }
     else if (a == "--read-only" && !popup) readOnly = true;
     else if (a == "--add-page" && !popup) {
       ExtraPage p;
@@ -541,10 +685,16 @@ int Sheet(int argc, char** argv, bool popup = false) {
       if (!end || *end || page <= 0 || page > 0xFFFF) return Usage();
       run->pageId = (int)page;
     }
+    // The tray dialogs edit the device options: they open on the printer sheet.
+    run->trayDialog = IsTrayTemplate(run->templateId);
+    run->apply = apply;
+    printerSheet = run->trayDialog;
   }
+  if (!keys.empty() && !HoldKeys(keys)) return Usage();
   qxvui::Script script;
   std::string why;
   if (!LoadScript(scriptFile, pngDir, &script, &why)) return Fail(scriptFile + ": " + why);
+  if (popup && listControls) ListControlsWhenOpened(&script, run->templateId);
   if (!pngDir.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(pngDir, ec);
@@ -589,6 +739,19 @@ int Sheet(int argc, char** argv, bool popup = false) {
       for (const qxvui::Event& e : script.Events()) shown |= e.kind == qxvui::Event::DialogClosed && e.id == 0;
       if (!ok && !shown && error != ERROR_SUCCESS && error != ERROR_CANCELLED) {
         code = Fail("the printer sheet failed (error " + std::to_string(error) + ")");
+      } else if (popup && !run->ran) {
+        code = Fail("the printer sheet closed before the dialog could open");
+      } else if (popup && !run->failure.empty()) {
+        code = Fail(run->failure);
+      } else if (popup && run->result == -2) {
+        code = Fail("the Device Option button of this printer's model opens no template " +
+                    std::to_string(run->templateId));
+      } else if (popup) {
+        // The dialog's result, the device options it changed and, with --apply, what the sheet
+        // wrote to the printer data.
+        printf("result %s\n", run->result == IDOK ? "IDOK" : "IDCANCEL");
+        PrintDevOptionChanges(run->devOptionBefore, run->devOptionAfter);
+        PrintPrinterDataChanges(dataBefore, ReadPrinterData(h));
       } else {
         if (!pages->empty()) printf("%s\n", pages->c_str());
         printf("result %s\n", ok ? "IDOK" : "IDCANCEL");

@@ -530,6 +530,8 @@ typedef int(CALLBACK* PFNLVCOMPARE)(LPARAM, LPARAM, LPARAM);
 // ---- header (the list view's column header answers these) ----
 #define HDM_FIRST 0x1200
 #define HDM_GETITEMCOUNT (HDM_FIRST + 0)
+#define HDM_GETBITMAPMARGIN (HDM_FIRST + 21)  // the room left and right of a column's caption
+#define HDS_BUTTONS 0x0002
 
 // ---- tool tips ----
 #define TTF_IDISHWND 0x0001

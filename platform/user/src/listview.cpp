@@ -375,6 +375,7 @@ LRESULT CALLBACK HeaderProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     auto* s = StateOf<LvState>(lv);
     return s ? (LRESULT)s->columns.size() : 0;
   }
+  if (m == HDM_GETBITMAPMARGIN) return 3 * GetSystemMetrics(SM_CXEDGE);
   if (m == WM_PAINT) {
     PaintHeader(h);
     return 0;

@@ -4,7 +4,8 @@
 # exit codes and messages.
 set -u
 tool=$1
-agent_script=$2/driver/ddproc/pod/uni/tests/peers/snmp_agent.py
+srcdir=$2
+agent_script=$srcdir/driver/ddproc/pod/uni/tests/peers/snmp_agent.py
 bin=$(dirname "$tool")
 fail=0
 agents=""
@@ -77,4 +78,28 @@ check "address, no printer" 2 "open printer failed: no printer of that name is i
   "$tool" address --printer "No Such Printer"
 check "status, no reply" 2 "status over the print path failed: .*no status reply.* (1460)$" \
   "$tool" usb-status --printer "Device P"
+
+# The printer view of the printer's installed options as a PNG: the mask, the bitmaps in drawing
+# order and the pixels of the machine, the relay unit, the stacker and the highlighted tray.
+view=$QXV_ROOT/view.png
+rm -f "$view"
+set -- --printer "Device P" --set OpMachine=OpMachine1 --set OpStacker=OpStacker1 --set OpRelayUnit=OpRelayUnit2 \
+  --set OpStaplerUnit=DisOpStaplerUnit --tray InTray1 -o "$view"
+check "view: mask" 0 "^mask 0x200801$" "$tool" view "$@"
+check "view: bitmaps" 0 "^bitmaps 101 107 114 301 300$" "$tool" view "$@"
+if ! PYTHONPATH="$srcdir/driver/xps/filter/common/testsupport" python3 - "$view" <<'PY'
+import sys
+from pipejob import png_pixels
+w, h, rows = png_pixels(sys.argv[1])
+# Pictures are 400 x 200, centred 20 pixels right of the view's centre: (x, y) -> (x + 120, y + 100).
+want = {"machine": ((100, 70), (200, 214, 232)), "relay unit": ((165, 130), (176, 180, 188)),
+        "stacker": ((200, 100), (200, 214, 232)), "tray 1 highlighted": ((100, 106), (255, 140, 0)),
+        "tray 2 as it is": ((100, 126), (224, 226, 230)), "empty corner": ((390, 190), (255, 255, 255))}
+bad = [name for name, ((x, y), rgb) in want.items() if rows[y + 100][x + 120] != rgb]
+assert (w, h) == (600, 400) and not bad, (w, h, bad)
+PY
+then echo "FAIL view: pixels"; fail=1; else echo "ok   view: pixels"; fi
+check "view: unknown value" 1 "option OpStacker has no value OpStacker9" \
+  "$tool" view --printer "Device P" --set OpStacker=OpStacker9 -o "$view"
+check "view: output tray out of range" 1 "usage" "$tool" view --printer "Device P" --output-tray 14 -o "$view"
 exit $fail

@@ -426,6 +426,36 @@ TEST(QxvUiShipped, DialogRunsAPopupThroughTheLauncherOfItsPage) {
   }
 }
 
+TEST(QxvUiShipped, DialogRunsTheDeviceLibrarysColourAndTrayDialogs) {
+  InstallDemoPrinter();
+  UiPrinterFiles files;
+  files.companions.push_back("QXVDDPRC.so");
+  InstallUiPrinter("QXV Device", files);
+  // A colour dialog no launcher opens is run by the device library's hook, on the document sheet.
+  std::string colour = WriteRootFile("colour.txt", "dialog 122\n  choose 1330 2\n  ok\n");
+  ToolRun r = RunTool("qxvui", "dialog --printer 'QXV Device' --id 122 --controls --script " + colour);
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(Has(r.out, "result IDOK\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "control 1330 ComboBox")) << r.out;
+  EXPECT_TRUE(Has(r.out, "ColorChar_nScreen: 0 -> 2\n")) << r.out;
+
+  // The model's tray dialog opens from the Device Option button on the printer sheet; the
+  // device options change in memory, and are written only when the sheet closes with OK.
+  std::string tray = WriteRootFile("tray.txt", "dialog 155\n  listview 1844 2\n  choose 1860 3\n  ok\n");
+  ToolRun kept = RunTool("qxvui", "dialog --printer 'QXV Device' --id 155 --script " + tray);
+  EXPECT_EQ(kept.code, 0) << kept.out;
+  EXPECT_TRUE(Has(kept.out, "result IDOK\n")) << kept.out;
+  EXPECT_TRUE(Has(kept.out, "nTraySizeChosen[2]: 0 -> 1\n")) << kept.out;
+  EXPECT_FALSE(Has(kept.out, "DevOption REG_BINARY")) << kept.out;
+  ToolRun applied = RunTool("qxvui", "dialog --printer 'QXV Device' --id 155 --apply --script " + tray);
+  EXPECT_EQ(applied.code, 0) << applied.out;
+  EXPECT_TRUE(Has(applied.out, "DevOption REG_BINARY")) << applied.out;
+  // Another model's layout is not what the button opens.
+  ToolRun other = RunTool("qxvui", "dialog --printer 'QXV Device' --id 165 --script " + tray);
+  EXPECT_EQ(other.code, 2) << other.out;
+  EXPECT_TRUE(Has(other.out, "opens no template 165")) << other.out;
+}
+
 // ---- every template of the library ----
 
 // The dialog templates of QXVLIBWS as its resource data lists them (an independent reader of

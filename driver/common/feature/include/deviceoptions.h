@@ -52,6 +52,9 @@ BOOL IsMiddleServerAuthEnabled(const FeatureRecord* record, const DevOption* dev
 // The value key an option (its key compared without case) selects in `devOption`; null when
 // the table has no such option or the block's choice lies outside the option's values.
 LPCSTR SelectedDeviceOptionValue(const DeviceOptionTable* table, const DevOption* devOption, LPCSTR optionKey);
+// The value row the option at `place` of the table selects in `devOption`; null when the block's
+// choice lies outside the option's values or the option has no slot in the block.
+const OptionRowS144* SelectedDeviceOptionRowAt(const DeviceOptionTable* table, DWORD place, const DevOption* devOption);
 BOOL IsHddInstalled(const DeviceOptionTable* table, const DevOption* devOption);
 BOOL IsMemoryCardInstalled(const DeviceOptionTable* table, const DevOption* devOption);
 // Whether the "Collate" option of that code is available with the installed device options.

@@ -161,6 +161,13 @@ LPCSTR SelectedDeviceOptionValue(const DeviceOptionTable* table, const DevOption
   return nullptr;
 }
 
+const OptionRowS144* SelectedDeviceOptionRowAt(const DeviceOptionTable* table, DWORD place, const DevOption* devOption) {
+  if (!table || !devOption) return nullptr;
+  for (DWORD i = 0; i < place; ++i)
+    if (!table[i].key[0]) return nullptr;
+  return table[place].key[0] ? SelectedValue(table[place], place, devOption) : nullptr;
+}
+
 BOOL IsHddInstalled(const DeviceOptionTable* table, const DevOption* devOption) {
   return IsInstalled(table, devOption, "OpHDD", "EnaOpHDD");
 }

@@ -38,10 +38,3 @@ QXVDDPRC_EXPORT LONG DDProc_Chk_ChangeMessage_Punch(LPVOID, LPVOID, LPVOID, LPVO
 QXVDDPRC_EXPORT LONG DDProc_Chk_ChangeMessage_Staple(LPVOID, LPVOID, LPVOID, LPVOID, LPVOID) { return 1; }
 QXVDDPRC_EXPORT LONG DDProc_lGetMaxCheckValue(LPVOID, LPVOID) { return 0; }
 QXVDDPRC_EXPORT LONG SetChildInfo() { return 0; }
-
-// The dialog hook: until the device dialogs are built no dialog id is this library's, so every
-// message is left to the caller.
-QXVDDPRC_EXPORT LRESULT DDProc_DlgProc(LONG, HWND, UINT, WPARAM, LPARAM, BOOL* handled) {
-  if (handled) *handled = FALSE;
-  return 0;
-}

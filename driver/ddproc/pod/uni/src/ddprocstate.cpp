@@ -1,5 +1,6 @@
 #include "ddprocstate.h"
 
+#include "dialogtables.h"
 #include "driverdatafile.h"
 #include "snmpapi.h"
 #include "winmodule.h"
@@ -8,27 +9,20 @@ namespace {
 
 HINSTANCE g_module = nullptr;
 HMODULE g_dialogResources = nullptr;
-FeatureRecord* g_record = nullptr;
-
-// The tables the dialogs read from the device data file: the feature record first.
-void LoadDeviceDialogTables(HINSTANCE) {
+// The tables the dialogs read from the device data file beside the library.
+void LoadDeviceDialogTables() {
   std::u16string path = LibraryFilePath(u"QXVDDPRC.QDT");
   if (path.empty()) return;
   DriverDataFile* file = OpenDriverDataFileW(path.c_str());
   if (!file) return;
-  g_record = LoadFeatureRecord(file);
+  LoadDeviceDialogTablesFrom(file);
   CloseDriverDataFile(file);
-}
-
-void FreeDeviceDialogTables() {
-  FreeFeatureRecord(g_record);
-  g_record = nullptr;
 }
 
 }  // namespace
 
 HINSTANCE GetDDProcModule() { return g_module; }
-const FeatureRecord* GetDDProcRecord() { return g_record; }
+HMODULE GetDialogTemplateModule() { return g_dialogResources; }
 
 std::u16string LibraryFolder() {
   WCHAR path[MAX_PATH] = {};
@@ -57,7 +51,7 @@ void ProcessAttach(HINSTANCE instance) {
   BindSnmpApis();
   std::u16string resources = LibraryFilePath(u"QXVLIBWS.DLL");
   g_dialogResources = resources.empty() ? nullptr : LoadLibraryW(resources.c_str());
-  LoadDeviceDialogTables(instance);
+  LoadDeviceDialogTables();
 }
 
 void ProcessDetach() {

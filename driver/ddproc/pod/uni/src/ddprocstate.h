@@ -10,6 +10,8 @@ void ProcessAttach(HINSTANCE instance);
 void ProcessDetach();
 
 HINSTANCE GetDDProcModule();
+// QXVLIBWS, the library of the dialog templates (null when it could not be loaded).
+HMODULE GetDialogTemplateModule();
 // The library's own feature record (null when QXVDDPRC.QDT could not be read).
 const FeatureRecord* GetDDProcRecord();
 // The folder of the library's module as a Windows path with its trailing backslash; empty when

@@ -2,26 +2,10 @@
 // are filled from the device data file's key/text sections once, at process attach.
 #pragma once
 
+#include "dispstringrow.h"
 #include "driverdatafile.h"
 
 struct FeatureRecord;
-
-#define DISP_MAX_IDS 15
-#define DISP_TEXT_CHARS 48  // terminator included: at most 47 characters
-#define DISP_KEY_CHARS 32
-
-#pragma pack(push, 4)
-// One row: the controls that show the text (0 ends the list, -1 names no control), the text and
-// the data-file key. A table ends with a row whose first id is 0 and whose key is empty.
-struct DispStringRow {
-  LONG ids[DISP_MAX_IDS];
-  WCHAR text[DISP_TEXT_CHARS];
-  CHAR key[DISP_KEY_CHARS];
-};
-#pragma pack(pop)
-static_assert(sizeof(DispStringRow) == 188);
-static_assert(offsetof(DispStringRow, text) == 60);
-static_assert(offsetof(DispStringRow, key) == 156);
 
 // The built-in tables, one global per table of dispstringtables.def (written from the row
 // sources of the pages and dialogs, each table in the source of the dialog it fills).

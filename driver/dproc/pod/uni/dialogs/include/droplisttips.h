@@ -75,8 +75,6 @@ struct DropListTipSources {
   int (*coverPaperProfileTooltip)(HWND dialog, int controlId, int index, LPWSTR text, int count);
   int (*paperProfileTooltip)(HWND dialog, int controlId, int index, LPWSTR text, int count);
   int (*colorComboTip)(HWND dialog, int controlId, int index, LPWSTR text, int count);
-  // Whether an entry's own text is not wider than the dropped list (such entries get no tip).
-  int (*clipTestCheckDropListItem)(HWND combo, int index);
   LONG (*currentPerPageOption)();  // the constraint engine's current per-page option value
 };
 void SetDropListTipSources(const DropListTipSources& sources);

@@ -17,6 +17,10 @@ void DrawItemBitmapAndText(const DRAWITEMSTRUCT* item, int iconId, int imageId, 
 void DrawItemBitmap32AndText(const DRAWITEMSTRUCT* item, int imageId, int maskId, int row, LPCWSTR text);
 void DrawItemLargeBitmapAndText(const DRAWITEMSTRUCT* item, int imageId, int maskId, int row, LPCWSTR text,
                                 int overlayImageId, int overlayMaskId);
+// A picture before the entry's text: the top-left square of the bitmap's shorter side, at most
+// `largest` pixels, stretched to size x size, half a base unit from the entry's left edge and
+// centred on its height. A null picture leaves only the text, in its place after the picture.
+void DrawItemSquareBitmapAndText(const DRAWITEMSTRUCT* item, HBITMAP picture, int size, int largest, LPCWSTR text);
 void DrawItemCenteredBitmap(void* ignored, const DRAWITEMSTRUCT* item);
 // A picture pair of QXVUIRES at the item's top-left corner, or centred in it; nothing unless both
 // bitmaps load.

@@ -13,6 +13,7 @@
 #include "qxvlibws_ids.h"
 #include "qxvlibws_ids_dialogs.h"
 #include "sectionaccess.h"
+#include "textfit.h"
 #include "winversion.h"
 #include "wstr.h"
 
@@ -313,8 +314,8 @@ void ShowSubclassedComboTip(HWND combo, HWND listWindow, HWND tip) {
     have = g_sources.entryPaperTooltip(dialog, id, selection, text, 256);
   else if (id != IDC_IN_TRAY_PAPER_PROFILE && id != IDC_ENTRY_NAME_IN_TRAY) {
     SendMessageW(combo, CB_GETLBTEXT, selection, reinterpret_cast<LPARAM>(text));
-    bool fits = g_sources.clipTestCheckDropListItem ? g_sources.clipTestCheckDropListItem(combo, selection) != 0 : true;
-    have = !fits && text[0];
+    // Only an entry cut by the dropped list shows its whole text in the tip.
+    have = text[0] && !DropListItemFits(combo, listWindow, text);
   }
   if (!have || !text[0]) {
     SendMessageW(tip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&ti));

@@ -136,6 +136,26 @@ void DrawItemLargeBitmapAndText(const DRAWITEMSTRUCT* item, int imageId, int mas
   DrawItemText(item, r.left + base + 32, (r.top + r.bottom - FontHeight(item->hDC)) / 2, text);
 }
 
+void DrawItemSquareBitmapAndText(const DRAWITEMSTRUCT* item, HBITMAP picture, int size, int largest, LPCWSTR text) {
+  if (!item) return;
+  const RECT& r = item->rcItem;
+  const int base = BaseUnit();
+  BITMAP bm{};
+  if (picture && GetObjectW(picture, sizeof bm, &bm) && bm.bmWidth > 0 && bm.bmHeight > 0) {
+    int side = bm.bmWidth < bm.bmHeight ? bm.bmWidth : bm.bmHeight;
+    if (side > largest) side = largest;
+    HDC mem = CreateCompatibleDC(item->hDC);
+    HGDIOBJ old = SelectObject(mem, picture);
+    const int mode = SetStretchBltMode(item->hDC, COLORONCOLOR);
+    StretchBlt(item->hDC, r.left + base / 2, r.top + (r.bottom - r.top - size) / 2, size, size, mem, 0, 0, side, side,
+               SRCCOPY);
+    SetStretchBltMode(item->hDC, mode);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+  }
+  DrawItemText(item, r.left + base + size, (r.top + r.bottom - FontHeight(item->hDC)) / 2, text);
+}
+
 void DrawItemCenteredBitmap(void*, const DRAWITEMSTRUCT* item) {
   // A hint icon without a hint is moved out of the way at no size: centred on its empty
   // rectangle it would land on the window's corner.

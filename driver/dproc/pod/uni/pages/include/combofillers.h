@@ -28,6 +28,12 @@ int StoreInvalidCopyComboSelection(HWND window, const PageContext* context);
 void FillCopyProtectPatternCombo(HWND window, const PageContext* context);
 void SelectCopyProtectPatternComboEntry(HWND window, const PageContext* context);
 int StoreCopyProtectPatternComboSelection(HWND window, const PageContext* context);
+// The background-pattern entries are 32 pixels high: a 28 x 28 picture of the pattern, from the
+// device library's bitmaps 1021-1028 (else 1011-1018) by the option's value, then its name (a
+// registered machine pattern with "*"). The second form draws from the given module.
+void MeasureCopyProtectPatternItem(MEASUREITEMSTRUCT* item);
+void DrawCopyProtectPatternItem(const DRAWITEMSTRUCT* item);
+void DrawCopyProtectPatternItemFrom(const DRAWITEMSTRUCT* item, HMODULE pictures);
 void FillCopyGuardCombo(HWND window, const PageContext* context, int controlId);
 void SelectCopyGuardComboEntry(HWND window, const PageContext* context, int controlId);
 int StoreCopyGuardComboSelection(HWND window, const PageContext* context, int controlId);

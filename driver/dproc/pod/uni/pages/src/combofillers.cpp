@@ -6,6 +6,7 @@
 
 #include "commctrl.h"
 #include "coreoptitems.h"
+#include "ddprocbind.h"
 #include "dialogmodel.h"
 #include "dlgcontrols.h"
 #include "dlgutils.h"
@@ -22,6 +23,10 @@ constexpr int kResolution = 1013, kTonerSave = 1009, kColorPattern = 1307, kPrin
               kPrintBlack = 2356, kInvalidCopy = 2129, kCopyProtectPattern = 2155;
 constexpr BYTE kDmPubPrintQuality = 5;
 constexpr int kNameChars = 47;  // a shown name
+// The background-pattern entries: their height, the picture's size, the largest square taken
+// from a bitmap, and the device library's two picture sets.
+constexpr int kPatternItemHeight = 32, kPatternPicture = 28, kPatternPictureSource = 84;
+constexpr int kPatternPictures = 1021, kSmallPatternPictures = 1011;
 
 // The option tables the combos list, by their data-file names.
 struct ComboList {
@@ -96,6 +101,23 @@ const OptionEntry* Selected(HWND window, int id) {
 }
 
 DocDMode* Doc(const PageContext* context) { return GetDocDMode(context); }
+
+// An owner-drawn entry of an option row: the background, the row's own drawing, the focus frame;
+// the empty selection field gets the frame only.
+template <typename DrawRow>
+void DrawOptionRowItem(const DRAWITEMSTRUCT* item, DrawRow drawRow) {
+  if (!item) return;
+  if (item->itemID == static_cast<UINT>(-1)) {
+    DrawItemFocusFrame(item, 0);
+    return;
+  }
+  if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
+    FillItemBackground(item, 0);
+    if (auto* row = reinterpret_cast<OptionEntry*>(item->itemData)) drawRow(row);
+  }
+  if (item->itemAction == ODA_FOCUS || ((item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem))
+    DrawItemFocusFrame(item, 0);
+}
 
 }  // namespace
 
@@ -234,6 +256,31 @@ int StoreCopyProtectPatternComboSelection(HWND window, const PageContext* contex
   return 1;
 }
 
+void MeasureCopyProtectPatternItem(MEASUREITEMSTRUCT* item) {
+  if (item) item->itemHeight = kPatternItemHeight;
+}
+
+void DrawCopyProtectPatternItem(const DRAWITEMSTRUCT* item) { DrawCopyProtectPatternItemFrom(item, GetDDProcInst()); }
+
+void DrawCopyProtectPatternItemFrom(const DRAWITEMSTRUCT* item, HMODULE pictures) {
+  DrawOptionRowItem(item, [&](OptionEntry* row) {
+    // Patterns 2 to 8 have their own pictures; any other value shows the first.
+    const int offset = row->value >= 2 && row->value <= 8 ? static_cast<int>(row->value) - 1 : 0;
+    HBITMAP picture = nullptr;
+    if (pictures) {
+      picture = LoadBitmapW(pictures, MAKEINTRESOURCEW(kPatternPictures + offset));
+      if (!picture) picture = LoadBitmapW(pictures, MAKEINTRESOURCEW(kSmallPatternPictures + offset));
+    }
+    const OptionDisplayTable* table = TableFor(kCopyProtectPattern);
+    LPCWSTR name = OptionRowName(row);
+    WCHAR shown[kNameChars + 2] = {};
+    if (table && MachineFlag(*table, row) && RegisteredFlag(*table, row)) shown[0] = u'*';
+    lstrcpynW(shown + (shown[0] ? 1 : 0), name ? name : u"", kNameChars + 1);
+    DrawItemSquareBitmapAndText(item, picture, kPatternPicture, kPatternPictureSource, shown);
+    if (picture) DeleteObject(picture);
+  });
+}
+
 void FillCopyGuardCombo(HWND window, const PageContext*, int controlId) {
   const OptionDisplayTable* table = TableOf(kCopyGuardTable);
   FillFromTable(window, controlId, table, false);
@@ -259,21 +306,10 @@ int CopyGuardIconIndex(LONG code, BOOL restricted) {
 }
 
 void DrawTypedIconItem(const DRAWITEMSTRUCT* item) {
-  if (!item) return;
-  if (item->itemID == static_cast<UINT>(-1)) {
-    DrawItemFocusFrame(item, 0);
-    return;
-  }
-  if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
-    FillItemBackground(item, 0);
-    const auto* row = reinterpret_cast<OptionEntry*>(item->itemData);
-    if (row) {
-      const int index = CopyGuardIconIndex(row->value, row->iconShown ? TRUE : FALSE);
-      DrawItemBitmap32AndText(item, 11142, 11143, index, OptionRowName(const_cast<OptionEntry*>(row)));
-    }
-  }
-  if (item->itemAction == ODA_FOCUS || ((item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem))
-    DrawItemFocusFrame(item, 0);
+  DrawOptionRowItem(item, [&](OptionEntry* row) {
+    const int index = CopyGuardIconIndex(row->value, row->iconShown ? TRUE : FALSE);
+    DrawItemBitmap32AndText(item, 11142, 11143, index, OptionRowName(row));
+  });
 }
 
 void DecryptStoredPasswordToWide(const PageContext* context, const BYTE* stored, int cipherMode, int n,

@@ -11,6 +11,7 @@
 #include "optiondisplay.h"
 #include "pagecontext.h"
 #include "sheetcorerecords.h"
+#include "wingdi.h"
 #include "winuser.h"
 
 namespace {
@@ -150,6 +151,86 @@ TEST(ComboFillers, PlainListsSelectAndStoreTheirCodes) {
   EXPECT_EQ(CopyGuardIconIndex(2, TRUE), 5);
   EXPECT_EQ(CopyGuardIconIndex(4, FALSE), 3);
   EXPECT_EQ(CopyGuardIconIndex(7, FALSE), 0);
+}
+
+// A background-pattern entry drawn into a 200 x 32 surface: the pixels of its picture square
+// (28 x 28, half a base unit in, centred) and of the place its text starts.
+struct PatternDrawing {
+  std::vector<COLORREF> picture, text;
+};
+PatternDrawing DrawPatternEntry(OptionEntry* row, HMODULE pictures) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP surface = CreateCompatibleBitmap(screen, 200, 32);
+  HGDIOBJ old = SelectObject(dc, surface);
+  DRAWITEMSTRUCT item{};
+  item.CtlType = ODT_COMBOBOX;
+  item.CtlID = 2155;
+  item.itemID = 0;
+  item.itemAction = ODA_DRAWENTIRE;
+  item.hDC = dc;
+  item.rcItem = {0, 0, 200, 32};
+  item.itemData = reinterpret_cast<ULONG_PTR>(row);
+  DrawCopyProtectPatternItemFrom(&item, pictures);
+  const int left = LOWORD(GetDialogBaseUnits()) / 2;
+  PatternDrawing d;
+  for (int y = 2; y < 30; ++y)
+    for (int x = left; x < left + 28; ++x) d.picture.push_back(GetPixel(dc, x, y));
+  for (int y = 0; y < 32; ++y)
+    for (int x = left * 2 + 28; x < left * 2 + 60; ++x) d.text.push_back(GetPixel(dc, x, y));
+  SelectObject(dc, old);
+  DeleteObject(surface);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return d;
+}
+
+bool Uniform(const std::vector<COLORREF>& pixels) {
+  for (COLORREF c : pixels)
+    if (c != pixels.front()) return false;
+  return true;
+}
+
+TEST(ComboFillers, PatternEntriesShowTheDeviceLibrarysPictureOfTheirValueBeforeTheName) {
+  ResetOptionDisplayTables();
+  Name("CPE_CP_Pattern", {{"CPE_CP_Pattern1", u"Dots"}, {"CPE_CP_Pattern2", u"Rows"}, {"CPE_CP_Pattern3", u"Dots"}});
+  const OptionDisplayTable* table = FindOptionDisplayTable("CPE_CP_Pattern");
+  OptionEntry* first = FindOptionTableRow(*table, "CPE_CP_Pattern1");
+  OptionEntry* second = FindOptionTableRow(*table, "CPE_CP_Pattern2");
+  OptionEntry* third = FindOptionTableRow(*table, "CPE_CP_Pattern3");
+  // A value outside 2..8 shows pattern 1.
+  std::vector<BYTE> outside(table->rowSize);
+  std::memcpy(outside.data(), first, outside.size());
+  reinterpret_cast<OptionEntry*>(outside.data())->value = 9;
+  HMODULE device = LoadLibraryW(u"QXVDDPRC.DLL");
+  ASSERT_NE(device, nullptr);
+
+  const PatternDrawing one = DrawPatternEntry(first, device), two = DrawPatternEntry(second, device),
+                       three = DrawPatternEntry(third, device),
+                       nine = DrawPatternEntry(reinterpret_cast<OptionEntry*>(outside.data()), device);
+  EXPECT_FALSE(Uniform(one.picture)) << "pattern 1 is drawn";
+  EXPECT_NE(one.picture, two.picture);
+  EXPECT_NE(one.picture, three.picture);
+  EXPECT_NE(two.picture, three.picture);
+  EXPECT_EQ(nine.picture, one.picture);
+  EXPECT_FALSE(Uniform(one.text)) << "the name follows the picture";
+  EXPECT_EQ(one.text, three.text) << "same name, same text";
+
+  // Without the device library's pictures only the text is drawn, in its place.
+  const PatternDrawing bare = DrawPatternEntry(third, nullptr);
+  EXPECT_TRUE(Uniform(bare.picture));
+  EXPECT_EQ(bare.text, three.text);
+
+  // A registered machine pattern is named with its mark.
+  Register("CPE_CP_Pattern", "CPE_CP_Pattern3");
+  reinterpret_cast<BYTE*>(third)[OPTION_FLAG_OFFSET] = 1;
+  EXPECT_NE(DrawPatternEntry(third, device).text, one.text);
+
+  MEASUREITEMSTRUCT measure{};
+  MeasureCopyProtectPatternItem(&measure);
+  EXPECT_EQ(measure.itemHeight, 32u);
+  FreeLibrary(device);
+  ResetOptionDisplayTables();
 }
 
 TEST(ComboFillers, AStoredPasswordFillingItsBytesIsWidenedWhole) {
