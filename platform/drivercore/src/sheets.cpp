@@ -262,7 +262,8 @@ LONG QxvRunPropertySheets(QxvDriverCore* core, bool document, HWND parent, LPCWS
   // The core's items; their address is the user-interface object the plug-in hands back to
   // the core's helper calls.
   CoreOptItems items(document ? publicDM : nullptr, work.size(),
-                     document ? PrinterResolutions(core, printerName, publicDM, pluginDM) : std::vector<CoreOptItems::Resolution>());
+                     document ? PrinterResolutions(core, printerName, publicDM, pluginDM)
+                              : std::vector<CoreOptItems::Resolution>());
   // The sheet's flags are those of its property header: a document sheet's DocumentProperties
   // mode (DM_NOPERMISSION when it may not be changed), a printer sheet's DPS_NOPERMISSION.
   const DWORD documentMode = DM_IN_BUFFER | DM_OUT_BUFFER | DM_IN_PROMPT | (permission ? 0 : DM_NOPERMISSION);

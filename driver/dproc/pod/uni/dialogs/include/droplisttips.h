@@ -27,18 +27,8 @@ void RestoreSheetComboSubclasses(const PageContext* context, HWND dialog);
 void ClearSheetComboSubclassList(const PageContext* context);
 void DestroySheetDropListToolTip(const PageContext* context);
 
-// The easy-set combo's own tips.
-struct ComboTip {
-  HWND combo;
-  HWND dialog;
-  UINT_PTR timerId;
-  HWND tip;
-  int lastSelection;
-  LPCWSTR* texts;  // one text per entry of the combo, by selection index
-  int textCount;
-};
-void HandleEasySetComboTipCommand(ComboTip* tip, HWND dialog, WPARAM wParam);
-void StopComboTip(ComboTip* tip);
+// On systems before Windows 2000 the pointer follows a dropped list's selection (CBN_SELCHANGE).
+void FollowDroppedListSelection(HWND combo);
 
 // The tips of the property sheet's tabs.
 void InstallPropertyTabToolTips(HWND page, UINT message, WPARAM wParam, LPARAM lParam);

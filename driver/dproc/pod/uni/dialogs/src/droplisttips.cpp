@@ -164,17 +164,7 @@ void HandleComboDropListTips(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
       KillTimer(dialog, LOWORD(wParam));
       break;
     case CBN_SELCHANGE:
-      if (IsOldSystem(5) && SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) {
-        HWND list = ListOf(combo);
-        POINT cursor;
-        RECT lr;
-        if (list && GetCursorPos(&cursor) && GetWindowRect(list, &lr) && PtInRect(&lr, cursor)) {
-          int selection = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
-          int top = static_cast<int>(SendMessageW(combo, CB_GETTOPINDEX, 0, 0));
-          int height = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
-          SetCursorPos(cursor.x, lr.top + (selection - top) * height + height / 4);
-        }
-      }
+      FollowDroppedListSelection(combo);
       break;
     default:
       break;
@@ -228,6 +218,19 @@ BOOL CALLBACK SetExtendedUi(HWND child, LPARAM) {
 
 void SetDropListTipSources(const DropListTipSources& sources) { g_sources = sources; }
 HWND GetDropListTipWindow() { return g_tipWindow; }
+
+void FollowDroppedListSelection(HWND combo) {
+  if (!IsComboBox(combo) || !IsOldSystem(5) || !SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) return;
+  HWND list = ListOf(combo);
+  POINT cursor;
+  RECT lr;
+  if (list && GetCursorPos(&cursor) && GetWindowRect(list, &lr) && PtInRect(&lr, cursor)) {
+    int selection = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
+    int top = static_cast<int>(SendMessageW(combo, CB_GETTOPINDEX, 0, 0));
+    int height = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
+    SetCursorPos(cursor.x, lr.top + (selection - top) * height + height / 4);
+  }
+}
 
 void PreprocessDialogMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   HandleComboDropListTips(window, message, wParam, lParam);
@@ -410,73 +413,6 @@ void InitSheetComboSubclassList(const PageContext* context, HWND dialog, int cou
 
 void SubclassSheetCombo(const PageContext* context, HWND dialog, int controlId) {
   SubclassComboForItemTips(ListOfContext(context), dialog, controlId, 0);
-}
-
-// ---- the easy-set combo ----
-
-void StopComboTip(ComboTip* tip) {
-  if (!tip) return;
-  if (tip->timerId) KillTimer(tip->dialog, tip->timerId);
-  if (tip->tip) DestroyWindow(tip->tip);
-  tip->timerId = 0;
-  tip->tip = nullptr;
-  tip->lastSelection = -1;
-}
-
-namespace {
-ComboTip* g_activeComboTip = nullptr;
-
-void CALLBACK ComboTipTimerProc(HWND, UINT, UINT_PTR, DWORD) {
-  ComboTip* t = g_activeComboTip;
-  if (!t || !t->combo) return;
-  int selection = static_cast<int>(SendMessageW(t->combo, CB_GETCURSEL, 0, 0));
-  bool changed = selection != t->lastSelection;
-  t->lastSelection = selection;
-  TOOLINFOW ti{};
-  ti.cbSize = sizeof ti;
-  ti.uFlags = TTF_TRACK | TTF_ABSOLUTE;
-  ti.hwnd = t->dialog;
-  LPCWSTR text = selection >= 0 && selection < t->textCount && t->texts ? t->texts[selection] : nullptr;
-  if (!text || !text[0]) {
-    if (t->tip) SendMessageW(t->tip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&ti));
-    return;
-  }
-  ti.lpszText = const_cast<LPWSTR>(text);
-  if (!t->tip) {
-    t->tip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
-                             CW_USEDEFAULT, CW_USEDEFAULT, t->dialog, nullptr, nullptr, nullptr);
-    SendMessageW(t->tip, TTM_SETMAXTIPWIDTH, 0, 1024);
-    SendMessageW(t->tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
-  } else if (changed) {
-    SendMessageW(t->tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
-  }
-  RECT lr{};
-  HWND list = ListOf(t->combo);
-  if (list) GetWindowRect(list, &lr);
-  int top = static_cast<int>(SendMessageW(t->combo, CB_GETTOPINDEX, 0, 0));
-  int height = static_cast<int>(SendMessageW(t->combo, CB_GETITEMHEIGHT, 0, 0));
-  int y = lr.top + (selection - top) * height;
-  if (selection < top || y + height > lr.bottom) {
-    SendMessageW(t->tip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&ti));
-    return;
-  }
-  SendMessageW(t->tip, TTM_TRACKPOSITION, 0, MAKELPARAM(lr.right, y));
-  SendMessageW(t->tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
-}
-}  // namespace
-
-void HandleEasySetComboTipCommand(ComboTip* tip, HWND dialog, WPARAM wParam) {
-  if (!tip) return;
-  if (HIWORD(wParam) == CBN_DROPDOWN) {
-    tip->dialog = dialog;
-    tip->combo = GetDlgItem(dialog, LOWORD(wParam));
-    tip->timerId = LOWORD(wParam) + GetTickCount();
-    g_activeComboTip = tip;
-    SetTimer(dialog, tip->timerId, 100, ComboTipTimerProc);
-  } else if (HIWORD(wParam) == CBN_CLOSEUP) {
-    StopComboTip(tip);
-    if (g_activeComboTip == tip) g_activeComboTip = nullptr;
-  }
 }
 
 // ---- the property tabs' tips ----

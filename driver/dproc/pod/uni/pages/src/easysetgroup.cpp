@@ -135,6 +135,7 @@ BOOL EasySetHasRoom(const EasySetStore* store, BOOL administrator) {
 
 void FillEasySetCombo(HWND window, const PageContext* context) {
   EasySetStore* store = Store(context);
+  ClearComboTip(GetEasySetComboTip(store));
   SendDlgItemMessageW(window, kCombo, CB_RESETCONTENT, 0, 0);
   if (!store) return;
   LONG position = 0;
@@ -142,7 +143,12 @@ void FillEasySetCombo(HWND window, const PageContext* context) {
     WCHAR name[33] = {};
     std::memcpy(name, n->header.name, sizeof n->header.name);
     const LRESULT at = SendDlgItemMessageW(window, kCombo, CB_INSERTSTRING, position, reinterpret_cast<LPARAM>(name));
-    if (at >= 0) SendDlgItemMessageW(window, kCombo, CB_SETITEMDATA, at, reinterpret_cast<LPARAM>(n));
+    if (at < 0) continue;
+    SendDlgItemMessageW(window, kCombo, CB_SETITEMDATA, at, reinterpret_cast<LPARAM>(n));
+    // The entry's drop-list tip is the preset's comment.
+    constexpr DWORD kCommentChars = sizeof n->header.comment / sizeof(WCHAR);
+    if (WCHAR* tip = AddComboTipItem(GetEasySetComboTip(store), static_cast<LONG>(at), kCommentChars))
+      std::memcpy(tip, n->header.comment, sizeof n->header.comment);
   }
 }
 
@@ -257,7 +263,9 @@ void EasySetGroupProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return;
     }
     case WM_COMMAND:
-      if (LOWORD(wParam) == kCombo && HIWORD(wParam) == CBN_SELCHANGE) SelectionChanged(window, context);
+      if (LOWORD(wParam) != kCombo) return;
+      HandleEasySetComboTipCommand(GetEasySetComboTip(Store(context)), window, wParam, lParam);
+      if (HIWORD(wParam) == CBN_SELCHANGE) SelectionChanged(window, context);
       return;
     default: return;
   }

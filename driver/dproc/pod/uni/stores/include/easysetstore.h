@@ -5,6 +5,7 @@
 // order is "EasySetOrder%02d" = "<private flag>,<name>" counted by "EasySetOrderCnt".
 #pragma once
 
+#include "combotip.h"
 #include "settingsrecord.h"
 #include "windows.h"
 
@@ -20,30 +21,11 @@ struct PresetNode {
 };
 constexpr size_t kPresetNodeBytes = sizeof(PresetNode);  // the node's leading bytes before its text
 
-// The drop-list tip state of the page group's combo box.
-struct ComboTipItem {
-  LONG index;
-  WCHAR* text;
-  ComboTipItem* next;
-  // the text buffer follows
-};
-struct ComboTip {
-  DWORD reserved;
-  ComboTipItem* items;
-  HWND combo;
-  HWND timerOwner;
-  UINT_PTR timerId;
-  HWND tooltip;
-  LONG current;
-  WCHAR* FindItem(LONG index) const;
-  void Stop(HWND window);
-};
-
 struct EasySetStore {
   PresetNode* first;
   PresetNode* last;
   PresetNode* selected;
-  ComboTip tip;
+  ComboTip tip;  // the drop-list tips of the page group's combo box: each preset's comment
 };
 
 constexpr DWORD kEasySetChunkBytes = 16384;
@@ -91,6 +73,3 @@ void ClearEasySets(EasySetStore* store);
 PresetNode* RebuildPresetText(PresetNode* node);
 BOOL ReadPresetFileHeader(LPCWSTR path, SettingsRecordHeader* header);
 ComboTip* GetEasySetComboTip(EasySetStore* store);
-void InitComboTip(ComboTip* tip);
-void ClearComboTip(ComboTip* tip);
-WCHAR* AddComboTipItem(ComboTip* tip, LONG index, DWORD chars);
