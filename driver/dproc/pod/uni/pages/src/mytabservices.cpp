@@ -6,6 +6,7 @@
 #include "ddprocbind.h"
 #include "dialogmodel.h"
 #include "doconstraints.h"
+#include "droplisttips.h"
 #include "featurerecord.h"
 #include "infoicons.h"
 #include "mytabservices.h"
@@ -121,6 +122,17 @@ int RevalidatePage(HWND window, PageContext* context, LONG hintId, BOOL showHint
     DispHintControl(window, context, hintId);
   }
   return 1;
+}
+
+int InstallPageComboTips(HWND window, const PageContext* context) {
+  static constexpr int kCombosWithTips[] = {1138, 3339, 3014, 1286, 1053, 1179, 1144, 1305, 1314};
+  int present = 0;
+  for (int id : kCombosWithTips) present += GetDlgItem(window, id) ? 1 : 0;
+  if (!present) return 0;
+  InitSheetComboSubclassList(context, window, present);
+  for (int id : kCombosWithTips)
+    if (GetDlgItem(window, id)) SubclassSheetCombo(context, window, id);
+  return present;
 }
 
 int PaintLogoImage(HWND window, LONG kind) {

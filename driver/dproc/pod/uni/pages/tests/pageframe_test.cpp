@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commonpagehook.h"
+#include "droplisttips.h"
 #include "mytabservices.h"
 #include "otherpage.h"
 #include "picturetext.h"
@@ -184,6 +185,41 @@ TEST(ViewControls, APageThatGoesLeavesTheTableAndEveryNewPageStillScrolls) {
     EXPECT_EQ(view.nControls, 0) << "round " << round;
     EXPECT_EQ(view.controls[0].control, nullptr);
   }
+}
+
+// The drop-list item tips go on the page's combos that have them, and only on those; a window
+// with none of them leaves the sheet's list as it was.
+TEST(MyTabServices, ComboTipsGoOnTheCombosWithTipsOnly) {
+  auto doc = std::make_unique<SheetDataDocument>();
+  std::memset(doc.get(), 0, sizeof *doc);
+  doc->bBuilt = 1;
+  doc->bKind = kSheetKindDocument;
+  PROPSHEETPAGEW context{};
+  context.lParam = reinterpret_cast<LPARAM>(doc.get());
+  HWND page = CreateWindowExW(0, u"STATIC", u"page", WS_OVERLAPPED, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+  HWND other = CreateWindowExW(0, u"STATIC", u"other", WS_OVERLAPPED, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+  for (int id : {1138, 1286, 1290})
+    CreateWindowExW(0, u"COMBOBOX", u"", WS_CHILD | CBS_DROPDOWNLIST, 0, 0, 100, 80, page,
+                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+  CreateWindowExW(0, u"COMBOBOX", u"", WS_CHILD | CBS_DROPDOWNLIST, 0, 0, 100, 80, other,
+                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(1290)), nullptr, nullptr);
+  auto procOf = [&](int id) { return GetWindowLongPtrW(GetDlgItem(page, id), GWLP_WNDPROC); };
+  const LONG_PTR before[] = {procOf(1138), procOf(1286), procOf(1290)};
+  EXPECT_EQ(InstallPageComboTips(page, &context), 2);
+  EXPECT_NE(procOf(1138), before[0]);
+  EXPECT_NE(procOf(1286), before[1]);
+  EXPECT_EQ(procOf(1290), before[2]) << "a combo without item tips keeps its procedure";
+  const ComboSubclassList& list = doc->uiState.state.comboSubclass;
+  EXPECT_EQ(list.nCount, 2);
+  EXPECT_EQ(InstallPageComboTips(other, &context), 0);
+  EXPECT_EQ(list.nCount, 2) << "the page's list stays";
+  EXPECT_EQ(InstallPageComboTips(page, &context), 2) << "installed again, not twice over";
+  RestoreSheetComboSubclasses(&context, page);
+  EXPECT_EQ(procOf(1138), before[0]);
+  EXPECT_EQ(procOf(1286), before[1]);
+  ClearSheetComboSubclassList(&context);
+  DestroyWindow(page);
+  DestroyWindow(other);
 }
 
 }  // namespace
