@@ -2,13 +2,16 @@
 // of the Other page, the version list, and the sheet's table of view controls.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "commonpagehook.h"
+#include "ddprocbind.h"
 #include "droplisttips.h"
 #include "mytabservices.h"
 #include "otherpage.h"
@@ -22,6 +25,7 @@
 #include "prsht.h"
 #include "qxvres.h"
 #include "winuser.h"
+#include "wstr.h"
 
 namespace {
 
@@ -185,6 +189,47 @@ TEST(ViewControls, APageThatGoesLeavesTheTableAndEveryNewPageStillScrolls) {
     EXPECT_EQ(view.nControls, 0) << "round " << round;
     EXPECT_EQ(view.controls[0].control, nullptr);
   }
+}
+
+// The device library's dialog hook runs before the page: a message it claims gets its answer
+// and the page does nothing with it (the stand-in library claims a click of 2261 on page 187).
+TEST(PageFrame, AMessageTheDeviceLibraryClaimsNeverReachesThePage) {
+  namespace fs = std::filesystem;
+  const char* root = std::getenv("QXV_ROOT");
+  const char* bin = std::getenv("QXV_BIN_DIR");
+  const fs::path dir = fs::path(root ? root : "/tmp") / "claiming-device-library";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(fs::path(bin ? bin : ".") / "uiprc_standin_ddproc.so", dir / "QXVDDPRC.so");
+  fs::copy_file(fs::path(bin ? bin : ".") / "uiprc_standin_ddproc.so", dir / "anchor.so");
+  HMODULE anchor = LoadLibraryW(Utf8ToUtf16((dir / "anchor.dll").string()).c_str());
+  ASSERT_NE(anchor, nullptr);
+  BindDDProcLibrary(anchor);
+  ASSERT_NE(DDProc().DDProc_DlgProc, nullptr);
+
+  auto doc = std::make_unique<SheetDataDocument>();
+  std::memset(doc.get(), 0, sizeof *doc);
+  auto block = std::make_unique<DocDMode>();
+  std::memset(block.get(), 0, sizeof *block);
+  block->bPPTRmvWhiteBkg = 1;
+  sheetcore::UIPSParam param{};
+  param.pOEMDM = block.get();
+  doc->bBuilt = 1;
+  doc->bKind = kSheetKindDocument;
+  doc->pOemUIPSParam = reinterpret_cast<_OEMUIPSPARAM*>(&param);
+  PROPSHEETPAGEW context{};
+  context.lParam = reinterpret_cast<LPARAM>(doc.get());
+  HWND page = CreateWindowExW(0, u"STATIC", u"page", WS_OVERLAPPED, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+  HWND check = CreateWindowExW(0, u"BUTTON", u"Overlay", WS_CHILD | BS_AUTOCHECKBOX, 0, 0, 100, 20, page,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(2261)), nullptr, nullptr);
+  SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(&context));
+  const INT_PTR answer =
+      Prc_DocOtherProc(page, WM_COMMAND, MAKEWPARAM(2261, BN_CLICKED), reinterpret_cast<LPARAM>(check));
+  EXPECT_EQ(answer, 14) << "the device library's answer";
+  EXPECT_EQ(block->bPPTRmvWhiteBkg, 1) << "the page did not store the unticked check";
+  DestroyWindow(page);
+  UnbindDDProcLibrary();
+  FreeLibrary(anchor);
 }
 
 // The drop-list item tips go on the page's combos that have them, and only on those; a window
