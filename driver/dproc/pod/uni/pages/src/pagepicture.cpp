@@ -204,7 +204,7 @@ void DrawBackground(HDC dc, const RECT& area, const DocDMode& doc, const Picture
     SelectObject(source, old);
     DeleteDC(source);
   }
-  if (doc.nColorMode != 2) return;
+  if (doc.nColorMode != COLOR_MODE_TWO_COLOR) return;
   const int pair = TwoColourPicture(doc.nSelectTwoColors);
   if (!pair) return;
   const bool half = IsHalfSheetLayout(doc) != FALSE;
