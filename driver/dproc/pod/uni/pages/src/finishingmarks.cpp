@@ -276,7 +276,7 @@ void PlanStapleMarks(const DocDMode& doc, const FeatureRecord* record, const REC
 
 void PlanBindingArrow(const DocDMode& doc, const FeatureRecord* record, const RECT& P, int landscape,
                       const PictureSizes& sizes, PicturePlan* plan) {
-  if (doc.nDuplex != 2 && !IsBooklet(doc)) return;
+  if (doc.nDuplex != DUPLEX_TWO_SIDED && !IsBooklet(doc)) return;
   const LONG e = Edge(doc, record);
   LONG r = doc.nBinding;
   for (const ArrowEdgeRow& row : kArrowEdges)

@@ -72,7 +72,9 @@ const SheetPictureRow* PlainSheet(bool landscapeSheet) { return &kSheets[landsca
 
 }  // namespace
 
-BOOL IsBooklet(const DocDMode& doc) { return doc.nDuplex == 3 || doc.nDuplex == 4; }
+BOOL IsBooklet(const DocDMode& doc) {
+  return doc.nDuplex == DUPLEX_BOOKLET || doc.nDuplex == DUPLEX_BOOKLET_NO_REDUCTION;
+}
 BOOL IsDriverBooklet(const DocDMode& doc, const FeatureRecord* record) {
   return IsBooklet(doc) && record && record->BookletPrint == 1;
 }
@@ -102,8 +104,8 @@ const SheetPictureRow* ChooseSheetPicture(const DocDMode& doc) {
     if (o == 2) return PlainSheet(odd);
     return nullptr;
   }
-  if (doc.bNup && doc.nNup >= 7 && doc.nNup <= 9) {
-    const int kind = doc.nNup - 7;
+  if (doc.bNup && doc.nNup >= NUP_POSTER_2X2 && doc.nNup <= NUP_POSTER_4X4) {
+    const int kind = doc.nNup - NUP_POSTER_2X2;
     const int lines = doc.nPosterMarginLine ? 0 : 2;
     return &kSheets[kPoster + kind * 4 + lines + (o == 2 ? 1 : 0)];
   }
@@ -158,7 +160,7 @@ int ContentZoomVariant(const DocDMode& doc, const FeatureRecord* record, const D
 }
 
 int ChooseContentPicture(const DocDMode& doc, const FeatureRecord* record, int landscape, int variant, DWORD* rop) {
-  if (rop) *rop = (doc.bNup && doc.nNup >= 7 && doc.nNup <= 9) ? SRCAND : SRCCOPY;
+  if (rop) *rop = (doc.bNup && doc.nNup >= NUP_POSTER_2X2 && doc.nNup <= NUP_POSTER_4X4) ? SRCAND : SRCCOPY;
   const bool colour = record && record->ColorDevice &&
                       (doc.nColorMode == COLOR_MODE_FULL_COLOR || doc.nColorMode == COLOR_MODE_TWO_COLOR ||
                        doc.nColorMode == COLOR_MODE_FORCED_FULL_COLOR || doc.nColorMode == COLOR_MODE_AUTO_COLOR);
