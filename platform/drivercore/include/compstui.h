@@ -87,12 +87,14 @@ typedef struct _OEMUIPSPARAM {
   PDEVMODEW pPublicDM;
   PVOID pOEMDM;
   PVOID pOEMUserData;
-  DWORD dwFlags;
+  DWORD dwFlags;  // the sheet's property header flags: a document sheet's DocumentProperties mode
+                  // (DM_NOPERMISSION: the settings may be looked at, not changed), a printer
+                  // sheet's DPS_NOPERMISSION
   PVOID pOemEntry;
 } OEMUIPSPARAM, *POEMUIPSPARAM;
 
-#define OEMUI_DOCPROP 0x00000001
-#define OEMUI_NOPERMISSION 0x00000002  // the user may look at the settings but not change them
+// A printer sheet whose user may not administer the printer: shown, its settings not changed.
+#define DPS_NOPERMISSION 0x00000001
 
 // The core's option items: one OPTITEM per setting, its choices in an OPTTYPE of OPTPARAMs. A
 // choice's pData is its name, a text or a string resource id (below 0x10000).

@@ -19,6 +19,7 @@ const Choice kOrientations[] = {{u"Portrait", DMORIENT_PORTRAIT}, {u"Landscape",
 const Choice kBins[] = {{u"Automatically Select", DMBIN_AUTO}, {u"Upper Tray", DMBIN_UPPER},
                         {u"Lower Tray", DMBIN_LOWER},           {u"Manual Feed", DMBIN_MANUAL},
                         {u"Cassette", DMBIN_CASSETTE}};
+// The core's own resolutions, for a plug-in that names none.
 const Choice kQualities[] = {{u"300 x 300 dots per inch", 300},
                              {u"600 x 600 dots per inch", 600},
                              {u"1200 x 1200 dots per inch", 1200}};
@@ -67,7 +68,6 @@ LONG Read(BYTE pub, DEVMODEW* dm, size_t size) {
     case DMPUB_ORIENTATION: return dm->dmOrientation;
     case DMPUB_COPIES_COLLATE: return dm->dmCopies;
     case DMPUB_DEFSOURCE: return dm->dmDefaultSource;
-    case DMPUB_PRINTQUALITY: return dm->dmPrintQuality;
     case DMPUB_DUPLEX: return dm->dmDuplex;
     case DMPUB_TTOPTION: return dm->dmTTOption;
     case DMPUB_FORMNAME: return dm->dmPaperSize;
@@ -90,10 +90,6 @@ void Write(BYTE pub, LONG value, bool collate, DEVMODEW* dm, size_t size) {
       dm->dmFields |= DM_COPIES | DM_COLLATE;
       break;
     case DMPUB_DEFSOURCE: dm->dmDefaultSource = (short)value; dm->dmFields |= DM_DEFAULTSOURCE; break;
-    case DMPUB_PRINTQUALITY:
-      dm->dmPrintQuality = dm->dmYResolution = (short)value;
-      dm->dmFields |= DM_PRINTQUALITY | DM_YRESOLUTION;
-      break;
     case DMPUB_DUPLEX: dm->dmDuplex = (short)value; dm->dmFields |= DM_DUPLEX; break;
     case DMPUB_TTOPTION: dm->dmTTOption = (short)value; dm->dmFields |= DM_TTOPTION; break;
     case DMPUB_FORMNAME:
@@ -122,13 +118,23 @@ std::vector<CoreOptItems*> g_live;
 
 }  // namespace
 
-CoreOptItems::CoreOptItems(DEVMODEW* devMode, size_t size) : devMode_(devMode), size_(size) {
+CoreOptItems::CoreOptItems(DEVMODEW* devMode, size_t size, const std::vector<Resolution>& resolutions)
+    : devMode_(devMode), size_(size) {
   {
     std::lock_guard<std::mutex> lock(g_liveLock);
     g_live.push_back(this);
   }
   if (!devMode_ || size_ < sizeof(DEVMODEW)) return;
   const size_t n = std::size(kItems);
+  // The printer's resolutions, or the core's own list; each named as the core names them.
+  for (const Resolution& r : resolutions)
+    if (r.x > 0 && r.y > 0) qualities_.push_back(r);
+  if (qualities_.empty())
+    for (const Choice& c : kQualities) qualities_.push_back({c.value, c.value});
+  for (const Resolution& r : qualities_) {
+    const std::string text = std::to_string(r.x) + " x " + std::to_string(r.y) + " dots per inch";
+    names_.emplace_back(text.begin(), text.end());
+  }
   items_.assign(n, OPTITEM{});
   types_.assign(n, OPTTYPE{});
   params_.resize(n);
@@ -137,6 +143,11 @@ CoreOptItems::CoreOptItems(DEVMODEW* devMode, size_t size) : devMode_(devMode), 
   for (size_t i = 0; i < n; ++i) {
     const ItemDef& def = kItems[i];
     std::vector<Choice> choices(def.choices, def.choices + def.count);
+    if (def.pub == DMPUB_PRINTQUALITY) {
+      // A choice's value is its index in the printer's list.
+      choices.clear();
+      for (size_t q = 0; q < qualities_.size(); ++q) choices.push_back({names_[q].c_str(), (LONG)q});
+    }
     if (def.pub == DMPUB_FORMNAME) {
       for (const auto& m : corepapers::kMediaSizes) choices.push_back({m.form, m.paper});
       choices.push_back({kUserSize, DMPAPER_USER});
@@ -145,7 +156,15 @@ CoreOptItems::CoreOptItems(DEVMODEW* devMode, size_t size) : devMode_(devMode), 
     OPTTYPE& type = types_[i];
     type.cbSize = sizeof type;
     type.Type = def.type;
-    const LONG current = Read(def.pub, devMode_, size_);
+    LONG current = Read(def.pub, devMode_, size_);
+    if (def.pub == DMPUB_PRINTQUALITY) {
+      LONG found = -1;
+      for (size_t q = 0; q < qualities_.size() && found < 0; ++q)
+        if (qualities_[q].x == devMode_->dmPrintQuality &&
+            (qualities_[q].y == devMode_->dmYResolution || devMode_->dmYResolution <= 0))
+          found = (LONG)q;
+      current = found;
+    }
     if (def.type == TVOT_UDARROW) {
       // Up-down: the unit, then the range (lower bound as IconID, upper as lParam).
       params_[i].assign(2, OPTPARAM{sizeof(OPTPARAM), 0, 0, nullptr, 0, 0, {}});
@@ -205,6 +224,13 @@ void CoreOptItems::WriteChanged() {
     } else {
       if (item.Sel < 0 || (size_t)item.Sel >= values_[i].size()) continue;
       value = values_[i][(size_t)item.Sel];
+    }
+    if (item.DMPubID == DMPUB_PRINTQUALITY) {
+      const Resolution& r = qualities_[(size_t)value];
+      devMode_->dmPrintQuality = (short)r.x;
+      devMode_->dmYResolution = (short)r.y;
+      devMode_->dmFields |= DM_PRINTQUALITY | DM_YRESOLUTION;
+      continue;
     }
     Write(item.DMPubID, value, (item.Flags & OPTIF_ECB_CHECKED) != 0, devMode_, size_);
   }

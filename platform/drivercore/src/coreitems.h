@@ -2,18 +2,24 @@
 // input bin, print quality, duplex, TrueType option, form, media type and pages per sheet, each
 // an OPTITEM with its DMPUB id. They start from the sheet's DEVMODE; a plug-in changes them and
 // reports each change through DrvUpdateUISetting; at OK the changed ones are written back into
-// the DEVMODE.
+// the DEVMODE. The print-quality choices are the printer's resolutions in the printer's order (a
+// plug-in selects them by index), or the core's own list when the plug-in names none.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "compstui.h"
 
 class CoreOptItems {
  public:
+  // A resolution of the printer, horizontal and vertical dots per inch.
+  struct Resolution {
+    LONG x, y;
+  };
   // Items over the sheet's working DEVMODE (a DEVMODE of the core's layout, `size` bytes), which
   // must outlive them. With no DEVMODE (the printer sheet) there are no items.
-  CoreOptItems(DEVMODEW* devMode, size_t size);
+  CoreOptItems(DEVMODEW* devMode, size_t size, const std::vector<Resolution>& resolutions = {});
   ~CoreOptItems();
   CoreOptItems(const CoreOptItems&) = delete;
   CoreOptItems& operator=(const CoreOptItems&) = delete;
@@ -38,6 +44,8 @@ class CoreOptItems {
   std::vector<OPTTYPE> types_;
   std::vector<std::vector<OPTPARAM>> params_;
   std::vector<std::vector<LONG>> values_;  // each choice's DEVMODE value
+  std::vector<Resolution> qualities_;      // the print-quality choices
+  std::vector<std::u16string> names_;      // their texts
   std::vector<bool> reported_;
   DWORD updates_ = 0;
 };

@@ -101,7 +101,13 @@ BOOL PrinterProperties(HWND parent, HANDLE printer) {
     SetLastError(HRESULT_CODE(hr) ? HRESULT_CODE(hr) : ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  LONG answer = QxvRunPropertySheets(core.get(), false, parent, core->PrinterName(), nullptr, true);
+  // The printer's settings may be changed only by a user who may administer the printer; others
+  // see the sheet without that right.
+  PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};
+  HANDLE check = nullptr;
+  const bool permission = OpenPrinterW(const_cast<LPWSTR>(core->PrinterName()), &check, &administer) != FALSE;
+  if (check) ClosePrinter(check);
+  LONG answer = QxvRunPropertySheets(core.get(), false, parent, core->PrinterName(), nullptr, permission);
   DWORD error = GetLastError();
   core.reset();
   if (answer < 0) SetLastError(error);

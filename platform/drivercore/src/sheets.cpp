@@ -229,6 +229,27 @@ LONG_PTR CALLBACK SheetFunction(HANDLE sheet, UINT function, LPARAM a, LPARAM b)
   return 0;
 }
 
+// The printer's resolutions as its plug-in answers DeviceCapabilities (DC_ENUMRESOLUTIONS, 13:
+// pairs of 32-bit dots per inch), in the plug-in's order; empty when it answers none. A plug-in
+// asked without a buffer answers the core's own count, so it is asked once with room for far
+// more resolutions than a printer has.
+std::vector<CoreOptItems::Resolution> PrinterResolutions(QxvDriverCore* core, LPCWSTR printerName, PDEVMODEW publicDM,
+                                                          PVOID pluginDM) {
+  constexpr WORD kEnumResolutions = 13;
+  constexpr DWORD kRoom = 4096;
+  std::vector<CoreOptItems::Resolution> list;
+  if (!core || !core->UI() || !publicDM) return list;
+  std::u16string device = printerName ? printerName : u"";
+  std::vector<LONG> pairs(2 * (size_t)kRoom, 0);
+  DWORD written = 0;
+  if (FAILED(core->UI()->DeviceCapabilities(nullptr, core->Printer(), device.data(), kEnumResolutions, pairs.data(),
+                                            publicDM, pluginDM, 0, &written)) ||
+      written == (DWORD)-1)
+    return list;
+  for (DWORD i = 0; i < written && i < kRoom; ++i) list.push_back({pairs[2 * i], pairs[2 * i + 1]});
+  return list;
+}
+
 }  // namespace
 
 LONG QxvRunPropertySheets(QxvDriverCore* core, bool document, HWND parent, LPCWSTR printerName,
@@ -240,8 +261,13 @@ LONG QxvRunPropertySheets(QxvDriverCore* core, bool document, HWND parent, LPCWS
   PVOID pluginDM = publicDM ? QxvDriverCore::PluginBlock(publicDM, work.size()) : nullptr;
   // The core's items; their address is the user-interface object the plug-in hands back to
   // the core's helper calls.
-  CoreOptItems items(document ? publicDM : nullptr, work.size());
-  const DWORD noPermission = permission ? 0 : OEMUI_NOPERMISSION;
+  CoreOptItems items(document ? publicDM : nullptr, work.size(),
+                     document ? PrinterResolutions(core, printerName, publicDM, pluginDM)
+                              : std::vector<CoreOptItems::Resolution>());
+  // The sheet's flags are those of its property header: a document sheet's DocumentProperties
+  // mode (DM_NOPERMISSION when it may not be changed), a printer sheet's DPS_NOPERMISSION.
+  const DWORD documentMode = DM_IN_BUFFER | DM_OUT_BUFFER | DM_IN_PROMPT | (permission ? 0 : DM_NOPERMISSION);
+  const DWORD sheetFlags = document ? documentMode : (permission ? 0 : DPS_NOPERMISSION);
   // The sheet's heap: what the plug-in allocates from it lives as long as the sheet.
   struct SheetHeap {
     HANDLE handle = HeapCreate(0, 0, 0);
@@ -258,7 +284,7 @@ LONG QxvRunPropertySheets(QxvDriverCore* core, bool document, HWND parent, LPCWS
   common.hOEMHeap = heap.handle;
   common.pPublicDM = publicDM;
   common.pOEMDM = pluginDM;
-  common.dwFlags = noPermission;
+  common.dwFlags = sheetFlags;
   common.pDrvOptItems = items.Items();
   common.cDrvOptItems = items.Count();
   const DWORD commonMode = document ? OEMCUIP_DOCPROP : OEMCUIP_PRNPROP;
@@ -285,9 +311,7 @@ LONG QxvRunPropertySheets(QxvDriverCore* core, bool document, HWND parent, LPCWS
   param.hOEMHeap = heap.handle;
   param.pPublicDM = publicDM;
   param.pOEMDM = pluginDM;
-  // The pages read a document sheet's lock as the mode's DM_NOPERMISSION bit, the plug-in as
-  // OEMUI_NOPERMISSION: a read-only document sheet carries both.
-  param.dwFlags = (document ? OEMUI_DOCPROP : 0) | noPermission | (document && !permission ? DM_NOPERMISSION : 0);
+  param.dwFlags = sheetFlags;
   PROPSHEETUI_INFO info{};
   info.cbSize = sizeof info;
   info.Version = 0x0100;
@@ -306,7 +330,7 @@ LONG QxvRunPropertySheets(QxvDriverCore* core, bool document, HWND parent, LPCWS
   request.pdmIn = publicDM;
   request.pdmOut = publicDM;
   request.cbOut = (DWORD)work.size();
-  request.fMode = DM_IN_BUFFER | DM_OUT_BUFFER | DM_IN_PROMPT | (permission ? 0 : DM_NOPERMISSION);
+  request.fMode = documentMode;
   const LPARAM initParam = document ? (LPARAM)&request : (LPARAM)&param;
   if (FAILED(call(PROPSHEETUI_REASON_INIT, initParam)) || ShownCount(&host, host.pages.size()) == 0) {
     call(PROPSHEETUI_REASON_DESTROY, 0);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,19 @@ TEST_F(CoreSheets, PrinterPropertiesRunsThePrinterSheet) {
   EXPECT_FALSE(PrinterPropertiesW(nullptr, nullptr));
 }
 
+// A user who may not administer the printer gets its sheet without the right to change it.
+TEST_F(CoreSheets, APrinterSheetOfANonAdministratorIsReadOnly) {
+  const std::string setting = QxvRootDir() + "/security.ini";
+  std::ofstream(setting) << "[Administrators]\nUsers=\nGroup=\n";
+  fs::permissions(setting, fs::perms(0644));
+  qxvui::Script script;
+  script.WhenDialogTitled(u"QXV Sheet Test Properties").Ok();
+  qxvui::ScopedScript use(script);
+  EXPECT_TRUE(PrinterPropertiesW(nullptr, printer_));
+  fs::remove(setting);
+  EXPECT_EQ(Log().rfind("cuip2 items 0 init read-only header", 0), 0u) << Log();
+}
+
 // The page's "Tag" choices on the core's items, as the public DEVMODE must show them after OK.
 TEST_F(CoreSheets, CoreItemsReachThePublicDevModeAtOk) {
   qxvui::Script script;
@@ -149,8 +163,9 @@ TEST_F(CoreSheets, CoreItemsReachThePublicDevModeAtOk) {
       {"dmCopies", dm->dmCopies, 3},
       {"dmCollate", dm->dmCollate, DMCOLLATE_TRUE},
       {"dmDefaultSource", dm->dmDefaultSource, DMBIN_MANUAL},
+      // The print-quality choices are the plug-in's own resolutions, vertical one included.
       {"dmPrintQuality", dm->dmPrintQuality, 1200},
-      {"dmYResolution", dm->dmYResolution, 1200},
+      {"dmYResolution", dm->dmYResolution, 2400},
       {"dmDuplex", dm->dmDuplex, DMDUP_VERTICAL},
       {"dmTTOption", dm->dmTTOption, DMTT_SUBDEV},
       {"dmMediaType", (long)dm->dmMediaType, DMMEDIA_GLOSSY},

@@ -736,7 +736,8 @@ int GetSystemMetrics(int nIndex);
 #define COLOR_3DHILIGHT COLOR_BTNHIGHLIGHT
 #define COLOR_BTNHILIGHT COLOR_BTNHIGHLIGHT
 DWORD GetSysColor(int nIndex);
-HBRUSH GetSysColorBrush(int nIndex);
+// C linkage: the drawing layer finds it by name to paint a system-colour brush.
+extern "C" HBRUSH GetSysColorBrush(int nIndex);
 BOOL SetSysColors(int cElements, const INT* lpaElements, const COLORREF* lpaRgbValues);
 
 #define SPI_GETWORKAREA 0x0030
@@ -808,7 +809,8 @@ typedef struct _ICONINFO {
 HICON LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName);
 HCURSOR LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName);
 HICON CreateIconIndirect(PICONINFO piconinfo);
-BOOL GetIconInfo(HICON hIcon, PICONINFO piconinfo);
+// C linkage: the drawing layer finds it by name to draw an icon (DrawIconEx).
+extern "C" BOOL GetIconInfo(HICON hIcon, PICONINFO piconinfo);
 HICON CopyIcon(HICON hIcon);
 BOOL DestroyIcon(HICON hIcon);
 BOOL DestroyCursor(HCURSOR hCursor);

@@ -3,8 +3,10 @@
 #include "paint_internal.h"
 #include "qxvroot.h"
 #include "resfile.h"
+#include "wingdi.h"
 #include "winbase.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -118,6 +120,67 @@ HICON FromGroup(HINSTANCE inst, LPCWSTR name, bool cursor, int cx, int cy) {
   return Keep(std::move(d));
 }
 
+// The picture of a system icon, 32 x 32, as an icon image (a 32-bit image over its AND mask):
+// 32513 a red disc with a white cross, 32514 a blue disc with a white question mark, 32515 a
+// yellow triangle with a black exclamation mark, 32516 a blue disc with a white "i", the others
+// a window with a blue caption.
+std::vector<BYTE> SystemIconImage(WORD id) {
+  constexpr int n = 32;
+  auto disc = [](int x, int y) { return (x - 15.5) * (x - 15.5) + (y - 15.5) * (y - 15.5) <= 15.0 * 15.0; };
+  auto colourAt = [&](int x, int y, bool* opaque) -> uint32_t {
+    *opaque = true;
+    const uint32_t white = 0xFFFFFF, black = 0x000000, red = 0xD02020, blue = 0x2060D0, yellow = 0xF0C000;
+    switch (id) {
+      case 32513:
+        if (!disc(x, y)) break;
+        return (std::abs(x - y) <= 2 || std::abs(x + y - 31) <= 2) && x > 7 && x < 24 ? white : red;
+      case 32514:
+        if (!disc(x, y)) break;
+        if ((y >= 7 && y <= 9 && x >= 11 && x <= 20) || (x >= 19 && x <= 21 && y >= 8 && y <= 14) ||
+            (y >= 14 && y <= 16 && x >= 14 && x <= 20) || (x >= 14 && x <= 16 && y >= 15 && y <= 19) ||
+            (x >= 14 && x <= 16 && y >= 22 && y <= 24))
+          return white;
+        return blue;
+      case 32515: {
+        const int half = y * 15 / 30;  // the triangle widens downward from the apex
+        if (y < 1 || y > 30 || x < 15 - half || x > 16 + half) break;
+        if ((x >= 14 && x <= 17 && y >= 9 && y <= 21) || (x >= 14 && x <= 17 && y >= 24 && y <= 27)) return black;
+        return x == 15 - half || x == 16 + half || y == 30 ? black : yellow;
+      }
+      case 32516:
+        if (!disc(x, y)) break;
+        return (x >= 14 && x <= 17 && ((y >= 6 && y <= 9) || (y >= 12 && y <= 25))) ? white : blue;
+      default:
+        if (x < 2 || x > 29 || y < 4 || y > 27) break;
+        if (x == 2 || x == 29 || y == 4 || y == 27) return black;
+        return y < 10 ? blue : white;
+    }
+    *opaque = false;
+    return 0;
+  };
+  BITMAPINFOHEADER head{};
+  head.biSize = sizeof head;
+  head.biWidth = n;
+  head.biHeight = 2 * n;
+  head.biPlanes = 1;
+  head.biBitCount = 32;
+  const size_t maskStride = 4;  // 32 bits a row
+  std::vector<BYTE> image(sizeof head + (size_t)n * n * 4 + maskStride * n, 0);
+  std::memcpy(image.data(), &head, sizeof head);
+  BYTE* pixels = image.data() + sizeof head;
+  BYTE* mask = pixels + (size_t)n * n * 4;
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      bool opaque = false;
+      const uint32_t c = colourAt(x, y, &opaque);
+      const int row = n - 1 - y;  // bottom-up
+      BYTE* p = pixels + ((size_t)row * n + x) * 4;
+      p[0] = BYTE(c), p[1] = BYTE(c >> 8), p[2] = BYTE(c >> 16), p[3] = opaque ? 0xFF : 0;
+      if (!opaque) mask[(size_t)row * maskStride + x / 8] |= BYTE(0x80 >> (x % 8));
+    }
+  return image;
+}
+
 HICON System(WORD id, bool cursor) {
   auto key = std::make_pair(uintptr_t(0), Utf8ToUtf16((cursor ? "cursor/" : "icon/") + std::to_string(id)));
   auto it = SharedIcons().find(key);
@@ -127,6 +190,10 @@ HICON System(WORD id, bool cursor) {
   d->systemId = id;
   d->fIcon = !cursor;
   d->w = d->h = cursor ? GetSystemMetrics(SM_CXCURSOR) : GetSystemMetrics(SM_CXICON);
+  if (!cursor) {
+    const std::vector<BYTE> image = SystemIconImage(id);
+    IconBitmapsFromImage(image.data(), image.size(), &d->colour, &d->mask, &d->w, &d->h);
+  }
   HICON h = Keep(std::move(d));
   SharedIcons()[key] = h;
   return h;

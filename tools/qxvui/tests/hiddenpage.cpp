@@ -100,10 +100,11 @@ std::u16string SheetDataText(HWND page) {
   const auto* data = psp ? reinterpret_cast<const OEMUIPSPARAM*>(psp->lParam) : nullptr;
   if (!data || data->cbSize != sizeof(OEMUIPSPARAM)) return u"hidden page active without the sheet's data";
   std::u16string text = u"hidden page active on the ";
-  text += (data->dwFlags & OEMUI_DOCPROP) ? u"document" : u"printer";
+  // Only a document sheet edits a DEVMODE.
+  text += data->pPublicDM ? u"document" : u"printer";
   text += u" sheet of ";
   text += data->pPrinterName ? data->pPrinterName : u"(no printer)";
-  if ((data->dwFlags & OEMUI_DOCPROP) && data->pPublicDM)
+  if (data->pPublicDM)
     text += u" (copies " + Utf8ToUtf16(std::to_string(data->pPublicDM->dmCopies)) + u")";
   return text;
 }

@@ -5,6 +5,7 @@
 
 #include "devicemodelcore.h"
 #include "inputtrays.h"
+#include "privatedevmode.h"
 #include "sectionaccess.h"
 
 namespace {
@@ -93,8 +94,8 @@ HRESULT CDeviceModelCore::LoadValueKeyList(LPCSTR section, std::vector<ValueKey>
     if (at && ReadEntryNode(dataFile_, at, &node)) key = ReadText(node.key);
     LONG value = 0;
     if (coverSizes) {
-      if (key == "PBCoverSizeNoSet") value = 0;
-      else if (key == "PBCoverSizeUserPaper") value = 510;
+      if (key == "PBCoverSizeNoSet") value = PPF_INDEX_NONE;
+      else if (key == "PBCoverSizeUserPaper") value = PPF_INDEX_PB_COVER_USER_PAPER;
       else continue;
     } else if (key == "PPSOutPaperSizeNoSet") {
       value = 0;

@@ -4,6 +4,7 @@
 #include "featureswitches.h"
 #include "inputtrays.h"
 #include "mediatypes.h"
+#include "privatedevmode.h"
 #include "sectionaccess.h"
 #include "recordlayout.h"
 #include "sectionreaders.h"
@@ -242,8 +243,8 @@ void ReadPbCoverSizes(DriverDataFile* file, FeatureRecord* record, const Section
     CHAR key[32];
     feature::ReadKeyText(file, node.key, key, sizeof(key));
     LONG value;
-    if (KeyEqualsNoCase(key, "PBCoverSizeNoSet")) value = 0;
-    else if (KeyEqualsNoCase(key, "PBCoverSizeUserPaper")) value = 510;
+    if (KeyEqualsNoCase(key, "PBCoverSizeNoSet")) value = PPF_INDEX_NONE;
+    else if (KeyEqualsNoCase(key, "PBCoverSizeUserPaper")) value = PPF_INDEX_PB_COVER_USER_PAPER;
     else continue;
     PBCoverSizeRow& out = rows[filled++];
     out.head.rowSize = sizeof(PBCoverSizeRow);

@@ -51,7 +51,7 @@ LONG GetEffectiveOrientation(const FeatureRecord* record, LONG orientation, cons
   if (n >= 6) return orientation;
   LONG result = TurnsSheet(n) ? r : Normal(orientation);
   if (IsPoster(RawNup(doc))) return result;
-  if (doc->bLayout && doc->nLayoutMode != 7) return Other(result);
+  if (doc->bLayout && doc->nLayoutMode != LAYOUT_REPEAT_4_IN_1) return Other(result);
   return result;
 }
 
@@ -93,7 +93,7 @@ LONG GetFeedBindingEdge(const FeatureRecord* record, LONG feedFlag, LONG sheetOr
     bool top = (feedFlag && sheetOrientation == SHEET_PORTRAIT) || (!feedFlag && sheetOrientation != SHEET_PORTRAIT);
     return top ? BINDING_TOP : BINDING_LEFT;
   }
-  LONG direction = (doc->nOutPaperSize == OUT_PAPER_PROFILE && doc->InTrayPPFValue.nPPFIndex != 0)
+  LONG direction = (doc->nOutPaperSize == OUT_PAPER_PROFILE && doc->InTrayPPFValue.nPPFIndex != PPF_INDEX_NONE)
                        ? doc->InTrayPPFValue.nPPFFeedDirection
                        : doc->nFeedDirection;
   bool longFeed = direction == 0 || direction == 2;

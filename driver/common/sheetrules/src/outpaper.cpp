@@ -115,7 +115,7 @@ BOOL GetLayoutOutPaperRecord(const FeatureRecord* record, const DocDMode* doc,
                              LayoutPaperRecord* paper) {
   std::memset(paper, 0, sizeof(*paper));
   bool needsPagePaper = (IsDuplexBookletKind(doc->nDuplex) && !record->BookletPrint) ||
-                        (doc->bLayout && doc->nLayoutMode != 7) || doc->bMusenToji;
+                        (doc->bLayout && doc->nLayoutMode != LAYOUT_REPEAT_4_IN_1) || doc->bMusenToji;
   if (!needsPagePaper) return FALSE;
   LONG code = GetEffectiveOutPaperCode(record, doc);
   LONG out = doc->nOutPaperSize;

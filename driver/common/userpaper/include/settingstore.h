@@ -29,6 +29,23 @@ constexpr size_t kEntryPaperNameListSize = 94580;
 
 constexpr size_t kInterSheetPageSize = 1232;
 constexpr size_t kTabSettingSize = 36;
+// One of a per-page list's tab settings as stored: the tab paper, its size in 0.1 mm, the
+// horizontal tab offset, the number of tab positions, the spaces above and below the tabs, the
+// gap between them and the text position.
+#pragma pack(push, 1)
+struct StoredTabSetting {
+  int32_t nPaperSize;
+  int32_t sizPaper_cx;
+  int32_t sizPaper_cy;
+  int32_t ofsHorzTab;
+  int32_t nNumberOfTab;
+  int32_t nSpaceAbove;
+  int32_t nSpaceBelow;
+  int32_t nGap;
+  int32_t nTextPosition;
+};
+#pragma pack(pop)
+static_assert(sizeof(StoredTabSetting) == kTabSettingSize);
 constexpr size_t kFormPathBytes = 520;
 constexpr size_t kResidentProfileSize = 172;
 constexpr size_t kWatermarkRecordSize = 449;

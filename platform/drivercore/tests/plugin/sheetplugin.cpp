@@ -50,7 +50,7 @@ struct CoreChoice {
 };
 const CoreChoice kTagChoices[] = {
     {DMPUB_ORIENTATION, u"Landscape"},         {DMPUB_FORMNAME, u"A5"},
-    {DMPUB_DEFSOURCE, u"Manual Feed"},         {DMPUB_PRINTQUALITY, u"1200 x 1200 dots per inch"},
+    {DMPUB_DEFSOURCE, u"Manual Feed"},         {DMPUB_PRINTQUALITY, u"1200 x 2400 dots per inch"},
     {DMPUB_DUPLEX, MAKEINTRESOURCEW(9016)},    {DMPUB_MEDIATYPE, u"Glossy"},
     {DMPUB_NUP, u"4 Pages per Sheet"},         {DMPUB_TTOPTION, u"Substitute with Device Font"},
 };
@@ -99,7 +99,7 @@ INT_PTR CALLBACK CopiesProc(HWND h, UINT m, WPARAM, LPARAM lp) {
   auto* param = reinterpret_cast<POEMUIPSPARAM>(GetWindowLongPtrW(h, DWLP_USER));
   if (m == WM_NOTIFY && param && reinterpret_cast<NMHDR*>(lp)->code == PSN_APPLY) {
     Note("apply");
-    if (param->pPublicDM && !(param->dwFlags & OEMUI_NOPERMISSION)) {
+    if (param->pPublicDM && !(param->dwFlags & DM_NOPERMISSION)) {
       UINT copies = GetDlgItemInt(h, 310, nullptr, FALSE);
       param->pPublicDM->dmCopies = (short)copies;
       if (param->pOEMDM) static_cast<Block*>(param->pOEMDM)->number = copies * 10;
@@ -148,6 +148,7 @@ HRESULT Sheets(PPROPSHEETUI_INFO info, LPARAM lp, bool document) {
   auto* param = reinterpret_cast<POEMUIPSPARAM>(info->lParamInit);
   switch (info->Reason) {
     case PROPSHEETUI_REASON_INIT: {
+      if (!document && param && (param->dwFlags & DPS_NOPERMISSION)) Note("read-only");
       CopiesPage page{};
       page.psp.dwSize = sizeof page;
       page.psp.hInstance = g_module;
@@ -246,8 +247,14 @@ class TestUI : public ComObject<IPrintOemUI2, IID_IPrintOemUI, IID_IPrintOemUI2>
   STDMETHODIMP DocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM lp) override { return Sheets(info, lp, true); }
   STDMETHODIMP DevicePropertySheets(PPROPSHEETUI_INFO info, LPARAM lp) override { return Sheets(info, lp, false); }
   STDMETHODIMP DevQueryPrintEx(POEMUIOBJ, PDEVQUERYPRINT_INFO, PDEVMODEW, PVOID) override { return E_NOTIMPL; }
-  STDMETHODIMP DeviceCapabilities(POEMUIOBJ, HANDLE, PWSTR, WORD, PVOID, PDEVMODEW, PVOID, DWORD, DWORD*) override {
-    return E_NOTIMPL;
+  // The printer's resolutions (DC_ENUMRESOLUTIONS), the second with its own vertical resolution.
+  STDMETHODIMP DeviceCapabilities(POEMUIOBJ, HANDLE, PWSTR, WORD capability, PVOID output, PDEVMODEW, PVOID, DWORD old,
+                                  DWORD* result) override {
+    if (capability != 13 || !result) return E_NOTIMPL;
+    static const LONG kResolutions[] = {600, 600, 1200, 2400};
+    if (output) std::memcpy(output, kResolutions, sizeof kResolutions);
+    *result = output ? 2 : old;
+    return S_OK;
   }
   STDMETHODIMP UpgradePrinter(DWORD, PBYTE) override { return E_NOTIMPL; }
   STDMETHODIMP PrinterEvent(PWSTR, INT, DWORD, LPARAM) override { return E_NOTIMPL; }

@@ -137,21 +137,21 @@ void Cover(JobCommandCall& c, const CoverSide& side) {
   const PPFValue& profile = side.front ? d->FCoverPPFValue : d->BCoverPPFValue;
   if (c.Switches().EntryPaperType == 2) {
     LONG profileSwitch = side.front ? c.Switches().FCover_PaperProfile : c.Switches().BCover_PaperProfile;
-    if (profileSwitch && profile.nPPFIndex != 0) c.Key(side.profileKey);
+    if (profileSwitch && profile.nPPFIndex != PPF_INDEX_NONE) c.Key(side.profileKey);
   } else if (c.Switches().EntryPaperName) {
     c.Key(side.userMediaKey);
   }
   c.Key(side.coverKey);
   LONG size, feed;
   const PPFValue& input = d->InTrayPPFValue;
-  if (profile.nPPFIndex != 0) {
+  if (profile.nPPFIndex != PPF_INDEX_NONE) {
     size = profile.nPPFPaper;
     feed = profile.nPPFFeedDirection;
   } else {
     feed = d->nFeedDirection;
     if (d->nOutPaperSize == OUT_PAPER_USE_PAPER_SIZE) {
       size = d->nPaperSize;
-    } else if (input.nPPFIndex != 0) {
+    } else if (input.nPPFIndex != PPF_INDEX_NONE) {
       size = input.nPPFPaper;
       feed = input.nPPFFeedDirection;
     } else {
@@ -219,8 +219,8 @@ void PerfectBindMode(JobCommandCall& c) {
   }
   c.Key(d->nCoverMode == 3 || d->nCoverMode == 4 ? "PBMode_ON" : "PBMode_ExceptNin1");
   if (c.Switches().EntryPaperType == 2) {
-    if (c.Switches().PBCoverSize && d->PBCoverPPFValue.nPPFIndex != 0) {
-      if (d->PBCoverPPFValue.nPPFIndex != 510) c.Key("PBPaperProfile");
+    if (c.Switches().PBCoverSize && d->PBCoverPPFValue.nPPFIndex != PPF_INDEX_NONE) {
+      if (d->PBCoverPPFValue.nPPFIndex != PPF_INDEX_PB_COVER_USER_PAPER) c.Key("PBPaperProfile");
       c.Key("PBPaperSize");
     }
   } else if (c.Switches().EntryPaperName && d->nCoverTray >= 1 && d->nCoverTray <= 8) {

@@ -38,7 +38,7 @@ void PageOutPaper(JobCommandCall& c) {
   LONG s = d->nOutPaperSize;
   bool scaleStep = false;
   if (s == OUT_PAPER_PROFILE) {
-    if (d->InTrayPPFValue.nPPFIndex == 0) scaleStep = true;
+    if (d->InTrayPPFValue.nPPFIndex == PPF_INDEX_NONE) scaleStep = true;
     else s = d->InTrayPPFValue.nPPFPaper;
   }
   if (scaleStep || s == OUT_PAPER_USE_PAPER_SIZE) {
@@ -99,7 +99,8 @@ void MediaPrepunched(JobCommandCall& c) {
   if (!c.Switches().MediaTypeDetail) return;
   const DocDMode* d = c.doc;
   LONG punched;
-  if (c.Switches().EntryPaperType == 2 && d->InTrayPPFValue.nPPFIndex != 0) punched = d->InTrayPPFValue.nPPFHole;
+  if (c.Switches().EntryPaperType == 2 && d->InTrayPPFValue.nPPFIndex != PPF_INDEX_NONE)
+    punched = d->InTrayPPFValue.nPPFHole;
   else punched = GetTrayPrePunched(c.record, TRAY_OF_DOCUMENT, d);
   c.Key(punched ? "Punch_ON" : "Punch_OFF");
 }
@@ -130,9 +131,10 @@ void Duplex(JobCommandCall& c) {
 }
 const char* const kDuplexKeys[] = {"DuplexON", "DuplexOFF", nullptr};
 
-const ValueKey kLayoutModes[] = {{1, "LayoutRpt2in1"}, {2, "TwoRepeatR_L"},   {3, "TwoRepeatR_R"},
-                                 {4, "TwoRepeatR_U"},  {5, "TwoRepeatR_D"},   {6, "LayoutAdhesive"},
-                                 {7, "LayoutRpt4in1"}, {0, nullptr}};
+const ValueKey kLayoutModes[] = {{LAYOUT_REPEAT_2_IN_1, "LayoutRpt2in1"},   {LAYOUT_TWO_REPEAT_R_L, "TwoRepeatR_L"},
+                                 {LAYOUT_TWO_REPEAT_R_R, "TwoRepeatR_R"},  {LAYOUT_TWO_REPEAT_R_U, "TwoRepeatR_U"},
+                                 {LAYOUT_TWO_REPEAT_R_D, "TwoRepeatR_D"},  {LAYOUT_ADHESIVE, "LayoutAdhesive"},
+                                 {LAYOUT_REPEAT_4_IN_1, "LayoutRpt4in1"}, {0, nullptr}};
 void Layout(JobCommandCall& c) {
   const DocDMode* d = c.doc;
   if (d->bLayout) c.Key(Pick(kLayoutModes, d->nLayoutMode, "LayoutNormal2in1"));
@@ -233,7 +235,7 @@ const char* const kUserMediaNameKeys[] = {"UserMediaName", nullptr};
 
 void PaperProfile(JobCommandCall& c) {
   if (c.Switches().EntryPaperType == 2) {
-    if (c.doc->InTrayPPFValue.nPPFIndex != 0) c.Key("PaperProfile");
+    if (c.doc->InTrayPPFValue.nPPFIndex != PPF_INDEX_NONE) c.Key("PaperProfile");
   } else if (c.Switches().EntryPaperName) {
     c.Key("UserMediaName");
   }

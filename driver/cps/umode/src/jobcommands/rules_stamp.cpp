@@ -246,8 +246,9 @@ void Tombo(JobCommandCall& c) {
   if (d->nCM_WithImposition == 2) c.Key("CM_WithImposition_Page");
   else if (d->nCM_WithImposition == 3) c.Key("CM_WithImposition_Sheet");
   else
-    c.Key(d->bLayout && d->nLayoutMode >= 1 && d->nLayoutMode <= 5 ? "CM_WithImposition_Page"
-                                                                   : "CM_WithImposition_Sheet");
+    c.Key(d->bLayout && d->nLayoutMode >= LAYOUT_REPEAT_2_IN_1 && d->nLayoutMode <= LAYOUT_TWO_REPEAT_R_D
+              ? "CM_WithImposition_Page"
+              : "CM_WithImposition_Sheet");
   c.Key(d->bCM_WithDuplex ? "CM_WithDuplexON" : "CM_WithDuplexOFF");
 }
 const char* const kTomboKeys[] = {"TomboOFF",        "CM_Position_Center",     "CM_Position_CornerCenter",

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr SHORT kPbUserProfile = 510;
-
 int Cover(ValueCall& c) {
   if (c.api || !c.Doc()) return 0;
   const DocDMode* d = c.Doc();
@@ -112,7 +110,7 @@ int PbTray(ValueCall& c) {
     break;
   }
   SHORT index = d->PBCoverPPFValue.nPPFIndex;
-  if (m.EntryPaperType == 2 && index != 0 && index != kPbUserProfile)
+  if (m.EntryPaperType == 2 && index != PPF_INDEX_NONE && index != PPF_INDEX_PB_COVER_USER_PAPER)
     apply(d->PBCoverPPFValue.nPPFType, d->PBCoverPPFValue.nPPFWeight, d->PBCoverPPFValue.nPPFColor);
   char text[640];
   std::snprintf(text, sizeof text, "%s,%s,%s,%s", tray.c_str(), type.c_str(), weight.c_str(), colour.c_str());

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr const char kCustomMediaSize[] = "psk:CustomMediaSize";
-constexpr LONG kPerfectBindingCoverSizeFromModel = 510;
 constexpr size_t kProfileDisplayBytes = 91;
 constexpr size_t kResidentSecondTextAt = 82;
 
@@ -277,7 +276,7 @@ HRESULT CDriverContext::ListFamilyOptions(const char* keyword, OptionRecordList*
       const std::vector<ValueKey>* covers = nullptr;
       if (deviceModel_ && SUCCEEDED(deviceModel_->GetCoverSizeList(&covers)) && covers)
         for (const ValueKey& v : *covers)
-          if (v.value == kPerfectBindingCoverSizeFromModel)
+          if (v.value == PPF_INDEX_PB_COVER_USER_PAPER)
             entries->push_back(OptionRecord{ctxutil::IdName(v.value), v.key, std::string()});
     }
     return S_OK;

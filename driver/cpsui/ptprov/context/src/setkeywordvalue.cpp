@@ -65,7 +65,6 @@ constexpr ProfileRecordPlace kProfileRecords[] = {
     {"JobZVdmBackCoverPaperProfileID", DOC_FIELD(BCoverPPFValue)},
     {"JobZVdmPerfectBindingCoverSize", DOC_FIELD(PBCoverPPFValue)},
 };
-constexpr LONG kPerfectBindingCoverSizeFromModel = 510;
 
 constexpr const char* kScaledUserPaper[] = {
     "PageZVdmOrgUserPaperSettingWidth",
@@ -190,7 +189,7 @@ HRESULT CDriverContext::SetKeywordValue(const char* keyword, void* value, LONG s
     for (const ProfileRecordPlace& p : kProfileRecords) {
       if (std::strcmp(p.keyword, keyword) != 0 || size != 2) continue;
       const LONG id = Get16(value);
-      if (ctxutil::Is(keyword, "JobZVdmPerfectBindingCoverSize") && id == kPerfectBindingCoverSizeFromModel) break;
+      if (ctxutil::Is(keyword, "JobZVdmPerfectBindingCoverSize") && id == PPF_INDEX_PB_COVER_USER_PAPER) break;
       return StorePaperProfile(keyword, id, p.recordOffset);
     }
   }

@@ -1,9 +1,11 @@
 // GetListCount and GetFuncStatus as a program outside the driver calls them: through the
 // plug-in's exports, over the printer of the shipped model.
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "fixture.h"
+#include "privatedevmode.h"
 #include "queryexports.h"
 #include "winbase.h"
 #include "winmodule.h"
@@ -172,6 +174,62 @@ TEST_F(QueryExports, InterSheetPagesTranslated) {
   EXPECT_EQ(std::u16string(a.tabText), u"Chapter");
   EXPECT_EQ(std::u16string(a.tabFontName), u"Arial");
   EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, key), (LONG)ERROR_SUCCESS);
+}
+
+// The input trays are the printer's leading tray records that name a tray: a record after the
+// first unnamed one is not listed, and each listed tray shows its own value, paper size, direction and type.
+TEST_F(QueryExports, InputTraysAreTheLeadingNamedTrayRecords) {
+  // The printer data is written as an administrator; the queries read through the core's handle.
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kTestPrinter), &printer, &all));
+  std::vector<BYTE> saved(sizeof(DevOption));
+  DWORD type = 0, needed = 0;
+  const bool hadBlock = GetPrinterDataW(printer, const_cast<LPWSTR>(u"DevOption"), &type, saved.data(),
+                                        DWORD(saved.size()), &needed) == ERROR_SUCCESS;
+  if (hadBlock) saved.resize(needed);
+  auto options = std::make_unique<DevOption>();
+  std::memset(options.get(), 0, sizeof *options);
+  struct Tray {
+    const char* key;
+    int32_t value;
+    int16_t paperSize, direction, paperType;
+  };
+  const Tray trays[] = {{"InTray1", 260, 9, 2, 256}, {"InTray2", 261, 8, 1, 300}, {"", 262, 11, 2, 256},
+                        {"InTray4", 263, 12, 1, 256}};
+  for (size_t i = 0; i < std::size(trays); ++i) {
+    TrayRecord& t = options->Tray[i];
+    std::strcpy(t.szTrayKey, trays[i].key);
+    t.nTrayValue = trays[i].value;
+    t.PaperSize = trays[i].paperSize;
+    t.PaperDir = trays[i].direction;
+    t.PaperType = trays[i].paperType;
+  }
+  ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"DevOption"), REG_BINARY,
+                            reinterpret_cast<BYTE*>(options.get()), sizeof *options),
+            (DWORD)ERROR_SUCCESS);
+  EXPECT_EQ(Count(QUERY_INPUT_TRAYS), 2);
+  std::vector<TrayStatusEntry> entries(4);
+  std::memset(entries.data(), kUntouched, entries.size() * sizeof(TrayStatusEntry));
+  FuncStatusBlock block{0, 0, 0, entries.data()};
+  EXPECT_EQ(Status(&block, QUERY_INPUT_TRAYS), kQueryOk);
+  ASSERT_EQ(block.count, 2u);
+  EXPECT_EQ(block.entrySize, sizeof(TrayStatusEntry));
+  // Direction 1 is listed as 0, direction 2 as 1.
+  const int32_t directions[] = {1, 0};
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(entries[i].value, trays[i].value) << i;
+    EXPECT_EQ(entries[i].paperSize, trays[i].paperSize) << i;
+    EXPECT_EQ(entries[i].direction, directions[i]) << i;
+    EXPECT_EQ(entries[i].paperType, trays[i].paperType) << i;
+  }
+  const BYTE* after = reinterpret_cast<const BYTE*>(&entries[2]);
+  for (size_t i = 0; i < sizeof(TrayStatusEntry); ++i) ASSERT_EQ(after[i], kUntouched) << "the unnamed tray";
+  if (hadBlock)
+    SetPrinterDataW(printer, const_cast<LPWSTR>(u"DevOption"), REG_BINARY, saved.data(), DWORD(saved.size()));
+  else
+    DeletePrinterDataW(printer, const_cast<LPWSTR>(u"DevOption"));
+  ClosePrinter(printer);
 }
 
 }  // namespace

@@ -436,13 +436,13 @@ TEST_F(Sheets, DocumentInitPermissionStartPageAndTheDeviceUserRecord) {
   ASSERT_EQ(RunTool("qxvadmin", "set-data 'Sheet Printer' VexlinkDrvUserPass --hex " + hex).code, 0);
   HANDLE printer = nullptr;
   ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Sheet Printer"), &printer, nullptr));
-  for (DWORD flags : {0u, (DWORD)OEMUI_NOPERMISSION}) {
+  for (DWORD flags : {0u, (DWORD)DM_NOPERMISSION}) {
     SCOPED_TRACE(flags);
     auto session = std::make_unique<SheetSession>();
     OEMUIPSPARAM param{};
     param.cbSize = sizeof param;
     param.hPrinter = printer;
-    param.dwFlags = OEMUI_DOCPROP | flags;
+    param.dwFlags = DM_IN_PROMPT | flags;
     DOCUMENTPROPERTYHEADER request{};
     request.cbSize = sizeof request;
     request.fMode = DM_IN_PROMPT | DM_NOPERMISSION;

@@ -191,7 +191,7 @@ HRESULT RunDocumentPropertySheets(SheetSession* session, PROPSHEETUI_INFO* info,
     info->hComPropSheet = coreSheet;
     if (FAILED(hr)) return hr;
     doc.hComPropSheet = coreSheet;
-    if (group && !(param && (param->dwFlags & OEMUI_NOPERMISSION)))
+    if (group && !(param && (param->dwFlags & DM_NOPERMISSION)))
       info->pfnComPropSheet(coreSheet, CPSFUNC_SET_HSTARTPAGE, (LPARAM)group, 0);
   }
   if (info->Reason == PROPSHEETUI_REASON_DESTROY) {

@@ -5,6 +5,7 @@
 
 #include "devmodecheck.h"
 #include "drivercontext.h"
+#include "outpaper.h"
 #include "pluginmodule.h"
 #include "xdexception.h"
 
@@ -25,7 +26,8 @@ bool SettingIs(const CDeviceModel& m, LPCSTR key, LPCSTR value) {
 // Full size of the output in tenths of a millimetre, from the block's effective output paper;
 // smaller than the page when the output paper is a different, smaller size.
 bool OutputSmallerThanPage(const DocDMode& b) {
-  if (b.nOutPaperSize == 356 || b.nOutPaperSize == 357 || b.nOutPaperSize == 0) return false;
+  if (b.nOutPaperSize == OUT_PAPER_SAME || b.nOutPaperSize == OUT_PAPER_USE_PAPER_SIZE || b.nOutPaperSize == 0)
+    return false;
   LONG outArea = (LONG)b.sizOutPaper_cx * b.sizOutPaper_cy;
   LONG pageArea = (LONG)b.sizPaper_cx * b.sizPaper_cy;
   return outArea > 0 && pageArea > 0 && outArea < pageArea;

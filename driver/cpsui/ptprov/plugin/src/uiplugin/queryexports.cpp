@@ -13,6 +13,7 @@
 #include "deviceoptions.h"
 #include "drivercontext.h"
 #include "featurerecord.h"
+#include "formfileheader.h"
 #include "inputtrays.h"
 #include "mediatypes.h"
 #include "optionrows.h"
@@ -20,6 +21,7 @@
 #include "perpage.h"
 #include "pluginmodule.h"
 #include "qxvinvariant.h"
+#include "settingsrecord.h"
 #include "settingstore.h"
 #include "userpaper.h"
 #include "winfile.h"
@@ -28,10 +30,9 @@
 
 namespace {
 
-constexpr LONG kInterSheetLists = 10;
-constexpr LONG kTrayRecords = 10;
-constexpr size_t kTrayRecordSize = 564;
-constexpr size_t kFormHeaderSize = 96;
+constexpr LONG kListsOfInterSheets = LONG(kInterSheetLists);  // the settings' ten lists
+// The part of a form file's header the list shows: everything before its UTF-16 name.
+constexpr DWORD kFormHeaderListedBytes = offsetof(FormFileHeader, unicodeName);
 constexpr LONG kUserPaperValue = 256;
 constexpr WORD kSameAsBody = 0x7FFF;
 
@@ -207,16 +208,20 @@ const MediaTypeListEntry* UnknownPaperRow() {
   return RowOfValue(sizes, -1);
 }
 
-std::vector<BYTE> DevOptionOf(HANDLE printer, bool* read) {
+// The printer's DevOption block, zero past what the printer data holds.
+std::unique_ptr<DevOption> DevOptionOf(HANDLE printer, bool* read) {
   std::vector<BYTE> block;
   *read = ReadDevOption(printer, &block);
   block.resize(sizeof(DevOption), 0);
-  return block;
+  auto option = std::make_unique<DevOption>();
+  std::memcpy(option.get(), block.data(), sizeof *option);
+  return option;
 }
 
-LONG TrayCount(const std::vector<BYTE>& devOption) {
+// The leading tray records that name a tray.
+LONG TrayCount(const DevOption& option) {
   LONG n = 0;
-  while (n < kTrayRecords && devOption[size_t(n) * kTrayRecordSize] != 0) ++n;
+  while (n < LONG(std::size(option.Tray)) && option.Tray[n].szTrayKey[0] != 0) ++n;
   return n;
 }
 
@@ -237,26 +242,31 @@ LONG Watermarks(HANDLE printer, FuncStatusBlock* block) {
   store.GetReadMode(&mode);
   EntryWriter out(block, sizeof(WatermarkStatusEntry));
   for (LONG i = 0; i < n; ++i) {
-    BYTE w[kWatermarkRecordSize] = {};
-    HRESULT hr = mode == 1 ? store.ReadWatermarkOrdered(i, w) : store.ReadWatermarkUnordered(i, w);
+    SettingsWatermark w{};
+    static_assert(sizeof w == kWatermarkRecordSize);
+    BYTE* record = reinterpret_cast<BYTE*>(&w);
+    HRESULT hr = mode == 1 ? store.ReadWatermarkOrdered(i, record) : store.ReadWatermarkUnordered(i, record);
     if (FAILED(hr)) continue;
     auto* e = out.Next<WatermarkStatusEntry>();
     if (!e) break;
-    CopyWide(e->title, std::size(e->title), w + 32, 32);
-    CopyWide(e->text, std::size(e->text), w + 96, 129);
-    CopyWide(e->fontName, std::size(e->fontName), w + 354, 32);
-    Translate(kWatermarkStyle, At<SHORT>(w, 418), &e->style);
-    e->size = At<WORD>(w, 420);
-    e->color = At<uint32_t>(w, 422);
-    e->angle = At<SHORT>(w, 426);
-    e->x = At<int32_t>(w, 428);
-    e->y = At<int32_t>(w, 432);
-    Translate(kWatermarkFrame, At<SHORT>(w, 444), &e->frame);
-    e->background = w[446] ? 1 : 0;
-    e->firstPageOnly = w[447] ? 1 : 0;
-    e->multiStamp = w[448] ? 1 : 0;
-    BYTE order[kWatermarkOrderEntrySize] = {};
-    e->printerWatermark = SUCCEEDED(store.ReadOrderEntry(i, order)) && At<int32_t>(order, 32) != 0 ? 1 : 0;
+    CopyWide(e->title, std::size(e->title), record + offsetof(SettingsWatermark, szWmkTitle), std::size(w.szWmkTitle));
+    CopyWide(e->text, std::size(e->text), record + offsetof(SettingsWatermark, szWmkStr), std::size(w.szWmkStr));
+    CopyWide(e->fontName, std::size(e->fontName), record + offsetof(SettingsWatermark, szFontName),
+             std::size(w.szFontName));
+    Translate(kWatermarkStyle, w.nStyle, &e->style);
+    e->size = w.wSize;
+    e->color = uint32_t(w.crColor);
+    e->angle = w.nAngle;
+    e->x = w.ptWmkPosX;
+    e->y = w.ptWmkPosY;
+    Translate(kWatermarkFrame, SHORT(w.wFrame), &e->frame);
+    e->background = w.bBkGrnd ? 1 : 0;
+    e->firstPageOnly = w.bFstPg ? 1 : 0;
+    e->multiStamp = w.bMultiStamp ? 1 : 0;
+    SettingsWatermarkOrder order{};
+    static_assert(sizeof order == kWatermarkOrderEntrySize);
+    e->printerWatermark =
+        SUCCEEDED(store.ReadOrderEntry(i, reinterpret_cast<BYTE*>(&order))) && order.bPublic != 0 ? 1 : 0;
   }
   Finish(block, out.Written(), sizeof(WatermarkStatusEntry));
   return kQueryOk;
@@ -271,14 +281,16 @@ const PaperSizeRow* PaperOfSize(LONG width, LONG length) {
   return RowOfValue(rows, kUserPaperValue);
 }
 
-bool ReadFormHeader(const WCHAR* path, BYTE* header) {
+// The listed part of a form file's header; all zero when the file has less.
+bool ReadFormHeader(const WCHAR* path, FormFileHeader* header) {
+  std::memset(header, 0, sizeof *header);
   HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD got = 0;
-  BOOL ok = ReadFile(file, header, kFormHeaderSize, &got, nullptr);
+  BOOL ok = ReadFile(file, header, kFormHeaderListedBytes, &got, nullptr);
   CloseHandle(file);
-  if (ok && got == kFormHeaderSize) return true;
-  std::memset(header, 0, kFormHeaderSize);
+  if (ok && got == kFormHeaderListedBytes) return true;
+  std::memset(header, 0, sizeof *header);
   return false;
 }
 
@@ -298,18 +310,18 @@ LONG OverlayForms(HANDLE printer, FuncStatusBlock* block) {
     WCHAR path[kFormPathBytes / 2 + 1] = {};
     DWORD pathSize = kFormPathBytes;
     store.GetForm(LONG(i), path, &pathSize);
-    BYTE header[kFormHeaderSize] = {};
-    ReadFormHeader(path, header);
+    FormFileHeader header;
+    ReadFormHeader(path, &header);
     CopyUtf8(e->name, std::size(e->name), name, sizeof name);
-    CopyUtf8(e->overlayName, std::size(e->overlayName), reinterpret_cast<const char*>(header + 16), 64);
+    CopyUtf8(e->overlayName, std::size(e->overlayName), header.ansiName, sizeof header.ansiName);
     std::u16string full = path;
     size_t cut = full.find_last_of(u'\\');
     CopyWide(e->fileName, std::size(e->fileName), (cut == std::u16string::npos ? full : full.substr(cut + 1)).c_str());
     CopyWide(e->folder, std::size(e->folder), (cut == std::u16string::npos ? std::u16string() : full.substr(0, cut)).c_str());
-    if (const PaperSizeRow* paper = PaperOfSize(At<int32_t>(header, 80), At<int32_t>(header, 84)))
+    if (const PaperSizeRow* paper = PaperOfSize(header.paperWidth, header.paperLength))
       CopyWide(e->paperName, std::size(e->paperName), paper->name);
-    Translate(kFormOrientation, At<SHORT>(header, 90), &e->orientation);
-    Translate(kFormSides, At<SHORT>(header, 88), &e->sides);
+    Translate(kFormOrientation, SHORT(header.orientation), &e->orientation);
+    Translate(kFormSides, SHORT(header.formType), &e->sides);
     CopyWide(e->path, std::size(e->path), path);
   }
   Finish(block, out.Written(), sizeof(FormStatusEntry));
@@ -340,7 +352,7 @@ LONG InterSheetPages(HANDLE printer, FuncStatusBlock* block) {
   }
   CPTListStore store(printer, frame.Key(), frame.Vendor(), CPTListStore::INTER_SHEET_LISTS);
   EntryWriter out(block, sizeof(PageStatusEntry));
-  for (LONG list = 1; list <= kInterSheetLists; ++list) {
+  for (LONG list = 1; list <= kListsOfInterSheets; ++list) {
     DWORD pages = InterSheetPageCount(store, list);
     for (DWORD page = 1; page <= pages; ++page) {
       auto* e = out.Next<PageStatusEntry>();
@@ -376,21 +388,20 @@ LONG InterSheetPages(HANDLE printer, FuncStatusBlock* block) {
 LONG TabSettings(HANDLE printer, FuncStatusBlock* block) {
   Frame frame;
   if (!frame.Open(printer)) {
-    Finish(block, kInterSheetLists, sizeof(TabStatusEntry));
+    Finish(block, kListsOfInterSheets, sizeof(TabStatusEntry));
     return kQueryNoStore;
   }
   CPTListStore store(printer, frame.Key(), frame.Vendor(), CPTListStore::INTER_SHEET_LISTS);
   store.SetTabSettingNumber(1);
   EntryWriter out(block, sizeof(TabStatusEntry));
-  for (LONG list = 1; list <= kInterSheetLists; ++list) {
+  for (LONG list = 1; list <= kListsOfInterSheets; ++list) {
     auto* e = out.Next<TabStatusEntry>();
     if (!e) break;
-    BYTE t[kTabSettingSize] = {};
+    StoredTabSetting t{};
     DWORD size = sizeof t;
-    if (FAILED(store.GetTabSetting(list, t, &size))) std::memset(t, 0, sizeof t);
-    int32_t v[8] = {At<int32_t>(t, 0) == 1 ? 1 : 0, At<int32_t>(t, 4) * 100, At<int32_t>(t, 8) * 100,
-                    At<int32_t>(t, 16), At<int32_t>(t, 20), At<int32_t>(t, 24), At<int32_t>(t, 28),
-                    At<int32_t>(t, 32)};
+    if (FAILED(store.GetTabSetting(list, reinterpret_cast<BYTE*>(&t), &size))) std::memset(&t, 0, sizeof t);
+    int32_t v[8] = {t.nPaperSize == 1 ? 1 : 0, t.sizPaper_cx * 100, t.sizPaper_cy * 100, t.nNumberOfTab,
+                    t.nSpaceAbove, t.nSpaceBelow, t.nGap, t.nTextPosition};
     e->list = list;
     std::memcpy(e->values, v, sizeof v);
     std::memcpy(e->valuesAgain, v, sizeof v);
@@ -432,26 +443,28 @@ LONG MediaCode(LONG switchOn, const Row* rows, LONG value, LONG none, const KeyC
 
 LONG InputTrays(HANDLE printer, FuncStatusBlock* block) {
   bool read = false;
-  std::vector<BYTE> devOption = DevOptionOf(printer, &read);
+  std::unique_ptr<DevOption> devOption = DevOptionOf(printer, &read);
   const FeatureRecord* r = Record();
   EntryWriter out(block, sizeof(TrayStatusEntry));
-  LONG trays = read ? TrayCount(devOption) : 0;
+  LONG trays = read ? TrayCount(*devOption) : 0;
   for (LONG i = 0; i < trays; ++i) {
     auto* e = out.Next<TrayStatusEntry>();
     if (!e) break;
-    const BYTE* t = devOption.data() + size_t(i) * kTrayRecordSize;
-    LONG value = At<int32_t>(t, 32);
+    const TrayRecord& t = devOption->Tray[i];
+    LONG value = t.nTrayValue;
     if (const OptionRowS256* row = RowOfValue(r ? r->InTrayList : nullptr, value))
       CopyWide(e->name, std::size(e->name), row->name);
     e->value = value;
-    e->paperSize = At<SHORT>(t, 36);
-    Translate(kTrayDirection, At<SHORT>(t, 38), &e->direction);
-    e->paperType = At<SHORT>(t, 40);
-    e->weight = MediaCode(r ? r->MediaWeight : 0, r ? r->MediaWeightList : nullptr, At<SHORT>(t, 42), -1,
+    e->paperSize = t.PaperSize;
+    Translate(kTrayDirection, t.PaperDir, &e->direction);
+    e->paperType = t.PaperType;
+    e->weight = MediaCode(r ? r->MediaWeight : 0, r ? r->MediaWeightList : nullptr, t.PaperWeight, -1,
                           kMediaWeights, std::size(kMediaWeights));
-    e->color = MediaCode(r ? r->MediaColor : 0, r ? r->MediaColorList : nullptr, At<SHORT>(t, 44), -1, kMediaColors,
+    e->color = MediaCode(r ? r->MediaColor : 0, r ? r->MediaColorList : nullptr, t.PaperColor, -1, kMediaColors,
                          std::size(kMediaColors));
-    e->prePunched = MediaCode(r ? r->MediaPrePunched : 0, r ? r->MediaPrePunchedList : nullptr, LONG(t[46]), 255,
+    // The pre-punched state is listed by its low byte, 255 meaning none.
+    const LONG prePunched = LONG(BYTE(t.PaperPrePunched));
+    e->prePunched = MediaCode(r ? r->MediaPrePunched : 0, r ? r->MediaPrePunchedList : nullptr, prePunched, 255,
                               kPrePunched, std::size(kPrePunched));
   }
   Finish(block, out.Written(), sizeof(TrayStatusEntry));
@@ -461,14 +474,12 @@ LONG InputTrays(HANDLE printer, FuncStatusBlock* block) {
 LONG DeviceOptionValue(HANDLE printer, void* raw, LONG code) {
   auto* status = static_cast<DeviceOptionStatus*>(raw);
   bool read = false;
-  std::vector<BYTE> devOption = DevOptionOf(printer, &read);
+  std::unique_ptr<DevOption> devOption = DevOptionOf(printer, &read);
   std::memset(status, 0, sizeof *status);
   status->size = sizeof(DeviceOptionStatus);
   LONG row = FindDeviceOptionRow(Plugin().deviceOptions, kDeviceOptionNames[code - QUERY_FIRST_DEVICE_OPTION]);
   if (row < 0 || row >= LONG(DEVICE_OPTION_SLOTS)) return kQueryUnknownOption;
-  DevOption option;
-  std::memcpy(&option, devOption.data(), sizeof option);
-  status->value = read ? option.nDeviceOptionValue[row] : 0;
+  status->value = read ? devOption->nDeviceOptionValue[row] : 0;
   return kQueryOk;
 }
 
@@ -541,18 +552,18 @@ LONG QueryListCount(HANDLE printer, LONG code) {
         if (code == QUERY_INTER_SHEET_PAGES) {
           CPTListStore store(printer, frame.Key(), frame.Vendor(), CPTListStore::INTER_SHEET_LISTS);
           LONG sum = 0;
-          for (LONG list = 1; list <= kInterSheetLists; ++list) sum += LONG(InterSheetPageCount(store, list));
+          for (LONG list = 1; list <= kListsOfInterSheets; ++list) sum += LONG(InterSheetPageCount(store, list));
           return sum;
         }
         frame.context->EnsureUserPaperList();
         return LONG(frame.context->UserPapers().size());
       }
       case QUERY_TAB_SETTINGS:
-        return kInterSheetLists;
+        return kListsOfInterSheets;
       case QUERY_INPUT_TRAYS: {
         bool read = false;
-        std::vector<BYTE> devOption = DevOptionOf(printer, &read);
-        return read ? TrayCount(devOption) : 0;
+        std::unique_ptr<DevOption> devOption = DevOptionOf(printer, &read);
+        return read ? TrayCount(*devOption) : 0;
       }
       case QUERY_PAPER_SIZE_NAMES:
         return r ? ListRows(r->PaperSizeList) + 1 : 0;

@@ -5,6 +5,7 @@
 #include "ddprocchecks.h"
 #include "environmentchecks.h"
 #include "messagetables.h"
+#include "outpaper.h"
 #include "profilefinishing.h"
 #include "qxvlibws_ids.h"
 #include "ruleapply.h"
@@ -279,8 +280,8 @@ LONG CheckOptionAvailability(HWND dialog, UINT changedControl, LPWSTR text, int 
     BOOL large = IsLargeCustomPaperSelected(record, *doc);
     SetOptionRestricted(u"OutPaperSize", "UsePaperSize", large);
     SetOptionRestricted(u"OutPaperSize", "PaperSizeTwice", large);
-    if (large && changed == IDC_OutPaperSize && (doc->nOutPaperSize == 357 || doc->nOutPaperSize == 358) &&
-        out.HasBuffer()) {
+    if (large && changed == IDC_OutPaperSize &&
+        (doc->nOutPaperSize == OUT_PAPER_USE_PAPER_SIZE || doc->nOutPaperSize == OUT_PAPER_DOUBLE) && out.HasBuffer()) {
       out.AddEntry(2);
       out.AddEntry(146);
       result = 1;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "custompaperlimits.h"
+#include "outpaper.h"
 #include "qxvlibws_ids.h"
 #include "walkitems.h"
 #include "walkrun.h"
@@ -53,7 +54,7 @@ BOOL IsLargeCustomPaperSelected(const FeatureRecord* record, const DocDMode& doc
   if ((doc.nPaperSize & 0x1000) &&
       ClassifyCustomPaperSize(record, doc.sizServerPaper_cx, doc.sizServerPaper_cy) == CUSTOM_PAPER_LARGE)
     return TRUE;
-  return doc.nPaperSize == 256 &&
+  return doc.nPaperSize == PAPER_USER &&
          ClassifyCustomPaperSize(record, doc.sizInUserDefPaperMM_cx, doc.sizInUserDefPaperMM_cy) == CUSTOM_PAPER_LARGE;
 }
 
@@ -91,7 +92,7 @@ BOOL IsPunchUsedAnywhere(WalkSheet& sheet, const FeatureRecord* record) {
 BOOL GetSheetPaperSize(WalkSheet& sheet, SheetPaperSize* size) {
   DocDMode* doc = sheet.Doc();
   if (!doc || !size) return FALSE;
-  if (doc->nPaperSize == 256) {
+  if (doc->nPaperSize == PAPER_USER) {
     *size = SheetPaperSize{};
     size->width = doc->sizInUserDefPaperMM_cx;
     size->length = doc->sizInUserDefPaperMM_cy;
@@ -104,15 +105,16 @@ BOOL GetOutputPaperSize(WalkSheet& sheet, SheetPaperSize* size) {
   DocDMode* doc = sheet.Doc();
   if (!doc || !size) return FALSE;
   LONG code = doc->nOutPaperSize;
-  if (code == 2359 && doc->InTrayPPFValue.szPPFPaperSize_cx > 0 && doc->InTrayPPFValue.szPPFPaperSize_cy > 0) {
+  if (code == OUT_PAPER_PROFILE && doc->InTrayPPFValue.szPPFPaperSize_cx > 0 &&
+      doc->InTrayPPFValue.szPPFPaperSize_cy > 0) {
     *size = SheetPaperSize{};
     size->width = doc->InTrayPPFValue.szPPFPaperSize_cx / 100;
     size->length = doc->InTrayPPFValue.szPPFPaperSize_cy / 100;
     return TRUE;
   }
-  if (code == 357 || code == 2359) return GetSheetPaperSize(sheet, size);
-  if (code == 358) return FALSE;
-  if (code == 256) {
+  if (code == OUT_PAPER_USE_PAPER_SIZE || code == OUT_PAPER_PROFILE) return GetSheetPaperSize(sheet, size);
+  if (code == OUT_PAPER_DOUBLE) return FALSE;
+  if (code == PAPER_USER) {
     *size = SheetPaperSize{};
     size->width = doc->sizOutUserDefPaperMM_cx;
     size->length = doc->sizOutUserDefPaperMM_cy;
@@ -139,7 +141,7 @@ BOOL GetDocumentImageSize(WalkSheet& sheet, const FeatureRecord* record, BOOL pr
   SheetPaperSize paper;
   if (!doc || !size || !GetSheetPaperSize(sheet, &paper)) return FALSE;
   if (printable) {
-    if (doc->nPaperSize == 256) WithCustomMargins(record, &paper);
+    if (doc->nPaperSize == PAPER_USER) WithCustomMargins(record, &paper);
     *size = PrintableOf(paper);
     return TRUE;
   }
@@ -155,9 +157,10 @@ BOOL GetOutputPrintableSize(WalkSheet& sheet, const FeatureRecord* record, SIZE*
   SheetPaperSize paper;
   if (!doc || !size || !GetOutputPaperSize(sheet, &paper)) return FALSE;
   LONG code = doc->nOutPaperSize;
-  bool sizedProfile = code == 2359 && doc->InTrayPPFValue.szPPFPaperSize_cx > 0;
-  if (code == 256 || sizedProfile) WithCustomMargins(record, &paper);
-  else if ((code == 357 || code == 2359) && doc->nPaperSize == 256) WithCustomMargins(record, &paper);
+  bool sizedProfile = code == OUT_PAPER_PROFILE && doc->InTrayPPFValue.szPPFPaperSize_cx > 0;
+  if (code == PAPER_USER || sizedProfile) WithCustomMargins(record, &paper);
+  else if ((code == OUT_PAPER_USE_PAPER_SIZE || code == OUT_PAPER_PROFILE) && doc->nPaperSize == PAPER_USER)
+    WithCustomMargins(record, &paper);
   *size = PrintableOf(paper);
   return TRUE;
 }
@@ -325,7 +328,7 @@ BOOL CollectEnvironmentForcedChanges(HWND dialog, UINT changedControl, ForcedCha
     added |= list->AddForItem(*run.items, 2266, 0);
   // 4. A large custom paper cannot be printed at its own size: the output takes the default.
   if (record->UseLargeCustomPaper && doc && IsLargeCustomPaperSelected(record, *doc) &&
-      (doc->nOutPaperSize == 357 || doc->nOutPaperSize == 358))
+      (doc->nOutPaperSize == OUT_PAPER_USE_PAPER_SIZE || doc->nOutPaperSize == OUT_PAPER_DOUBLE))
     added |= list->AddForItem(*run.items, 1040, DefaultDocDMode().nPaperSize);
   // 5. Copy protection in black and white needs the black pattern colour.
   UINT c = LOWORD(changedControl);

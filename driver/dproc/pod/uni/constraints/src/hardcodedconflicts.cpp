@@ -4,6 +4,7 @@
 #include "ddprocchecks.h"
 #include "environmentchecks.h"
 #include "messagetables.h"
+#include "outpaper.h"
 #include "profilefinishing.h"
 #include "qxvlibws_ids.h"
 #include "walkitems.h"
@@ -305,9 +306,9 @@ LONG CollectHardCodedConflicts(HWND dialog, UINT changedControl, ForcedChangeLis
 
   // A large custom paper is printed on the default paper.
   if (changed == IDC_PaperSize && record->UseLargeCustomPaper && IsLargeCustomPaperSelected(record, *doc) &&
-      (doc->nOutPaperSize == 357 || doc->nOutPaperSize == 358)) {
+      (doc->nOutPaperSize == OUT_PAPER_USE_PAPER_SIZE || doc->nOutPaperSize == OUT_PAPER_DOUBLE)) {
     ++lines.counted;
-    lines.Append(doc->nOutPaperSize == 357 ? 170 : 171);
+    lines.Append(doc->nOutPaperSize == OUT_PAPER_USE_PAPER_SIZE ? 170 : 171);
     lines.Append(172);
     rows.AddForItem(items, IDC_OutPaperSize, DefaultDocDMode().nPaperSize);
   }
@@ -320,8 +321,8 @@ LONG CollectHardCodedConflicts(HWND dialog, UINT changedControl, ForcedChangeLis
   }
 
   // Paper profiles.
-  if (changed == IDC_OutPaperSize && record->FeedDirection && doc->InTrayPPFValue.nPPFIndex != 0 &&
-      (doc->nOutPaperSize == 357 || sheet->PaperProfileConflictsWithOutputPaper())) {
+  if (changed == IDC_OutPaperSize && record->FeedDirection && doc->InTrayPPFValue.nPPFIndex != PPF_INDEX_NONE &&
+      (doc->nOutPaperSize == OUT_PAPER_USE_PAPER_SIZE || sheet->PaperProfileConflictsWithOutputPaper())) {
     lines.Line(175);
     rows.AddDirect(IDC_IN_TRAY_PAPER_PROFILE, &doc->InTrayPPFValue, 0, 0);
   }

@@ -1,5 +1,7 @@
 #include "profilefinishing.h"
 
+#include "outpaper.h"
+
 namespace {
 
 constexpr ProfileFinishingRow kStapleRows[] = {
@@ -41,7 +43,7 @@ const ProfileFinishingRow* Match(const ProfileFinishingRow* rows, const DocDMode
 }
 
 bool ProfileOutputPaper(const DocDMode& doc, const FeatureRecord* record) {
-  return record && record->FeedDirection && doc.nOutPaperSize == 2359;
+  return record && record->FeedDirection && doc.nOutPaperSize == OUT_PAPER_PROFILE;
 }
 
 void Put(LONG* out, LONG value) {
@@ -62,7 +64,7 @@ const ProfileFinishingRow* MatchProfilePunch(const DocDMode& doc) {
 }
 
 BOOL IsPaperProfileTraySet(const FeatureRecord* record, const DocDMode& doc) {
-  return record && record->FeedDirection && doc.InTrayPPFValue.nPPFIndex != 0;
+  return record && record->FeedDirection && doc.InTrayPPFValue.nPPFIndex != PPF_INDEX_NONE;
 }
 
 BOOL CheckProfileFinishing(const DocDMode& doc, const FeatureRecord* record, LONG* stapleMessage,

@@ -38,7 +38,7 @@ BOOL ConvertFinishing(const FeatureRecord* record, const OptionRowS288* list, Do
   return Store(field, replacement);
 }
 
-bool HalfSheetLayout(const DocDMode* doc) { return doc->bLayout && doc->nLayoutMode == 7; }
+bool QuarterSheetLayout(const DocDMode* doc) { return doc->bLayout && doc->nLayoutMode == LAYOUT_REPEAT_4_IN_1; }
 
 }  // namespace
 
@@ -69,8 +69,10 @@ BOOL ConvertBookletOrderForSheet(DocDMode* doc) {
 BOOL ConvertLayoutModeForSheet(const FeatureRecord* record, DocDMode* doc) {
   LONG v = doc->nLayoutMode;
   if (GetEffectiveOrientation(record, doc->nOrientation, doc) == SHEET_PORTRAIT)
-    return Store(&doc->nLayoutMode, v == 2 ? 4 : v == 3 ? 5 : v);
-  return Store(&doc->nLayoutMode, v == 4 ? 2 : v == 5 ? 3 : v);
+    return Store(&doc->nLayoutMode, v == LAYOUT_TWO_REPEAT_R_L ? LAYOUT_TWO_REPEAT_R_U
+                                   : v == LAYOUT_TWO_REPEAT_R_R ? LAYOUT_TWO_REPEAT_R_D : v);
+  return Store(&doc->nLayoutMode, v == LAYOUT_TWO_REPEAT_R_U ? LAYOUT_TWO_REPEAT_R_L
+                                 : v == LAYOUT_TWO_REPEAT_R_D ? LAYOUT_TWO_REPEAT_R_R : v);
 }
 
 BOOL ConvertBindingEdgeForDMode(const FeatureRecord* record, DocDMode* doc) {
@@ -92,12 +94,12 @@ LONG ComputeFitZoom(const FeatureRecord* record, const DocDMode* doc) {
   LayoutPaperRecord layout;
   LONG code = doc->nOutPaperSize;
   if (code == OUT_PAPER_DOUBLE) return 100;
-  if (code == OUT_PAPER_PROFILE && doc->InTrayPPFValue.nPPFIndex != 0) {
+  if (code == OUT_PAPER_PROFILE && doc->InTrayPPFValue.nPPFIndex != PPF_INDEX_NONE) {
     LONG cx = doc->InTrayPPFValue.szPPFPaperSize_cx, cy = doc->InTrayPPFValue.szPPFPaperSize_cy;
     bool pagePaper = (!record->BookletPrint && IsDuplexBookletKind(doc->nDuplex)) ||
-                     (doc->bLayout && doc->nLayoutMode != 7) || doc->bMusenToji;
+                     (doc->bLayout && doc->nLayoutMode != LAYOUT_REPEAT_4_IN_1) || doc->bMusenToji;
     if (pagePaper) outSize[0] = cy / 200, outSize[1] = cx / 100;
-    else if (HalfSheetLayout(doc)) outSize[0] = cx / 200, outSize[1] = cy / 200;
+    else if (QuarterSheetLayout(doc)) outSize[0] = cx / 200, outSize[1] = cy / 200;
     else outSize[0] = cx / 100, outSize[1] = cy / 100;
     GetCustomPaperMargins(record, outMargins);
   } else if (GetLayoutOutPaperRecord(record, doc, &layout)) {
@@ -105,13 +107,13 @@ LONG ComputeFitZoom(const FeatureRecord* record, const DocDMode* doc) {
     outSize[1] = layout.length;
     for (int i = 0; i < 4; ++i) outMargins[i] = layout.margins[i];
   } else if (code == OUT_PAPER_SAME || code == OUT_PAPER_USE_PAPER_SIZE || code == OUT_PAPER_PROFILE) {
-    if (!HalfSheetLayout(doc)) return 100;
+    if (!QuarterSheetLayout(doc)) return 100;
     outSize[0] = docSize[0] / 2;
     outSize[1] = docSize[1] / 2;
     for (int i = 0; i < 4; ++i) outMargins[i] = docMargins[i];
   } else {
     if (!GetPaperSizeAndMarginsOf(record, doc, code, TRUE, outSize, outMargins)) return 100;
-    if (HalfSheetLayout(doc)) outSize[0] /= 2, outSize[1] /= 2;
+    if (QuarterSheetLayout(doc)) outSize[0] /= 2, outSize[1] /= 2;
   }
   return ScaleToFitPercent(outSize[0] - outMargins[0] - outMargins[2], outSize[1] - outMargins[1] - outMargins[3],
                            docSize[0] - docMargins[0] - docMargins[2], docSize[1] - docMargins[1] - docMargins[3]);

@@ -27,31 +27,8 @@ void RestoreSheetComboSubclasses(const PageContext* context, HWND dialog);
 void ClearSheetComboSubclassList(const PageContext* context);
 void DestroySheetDropListToolTip(const PageContext* context);
 
-// The drop-list tip state of the easy-set combo (kept in the sheet's preset store): the tips by
-// combo index, the combo, the window that owns the timer, the timer, the tip window and the
-// index whose tip shows (-1 none).
-struct ComboTipItem {
-  LONG index;
-  WCHAR* text;
-  ComboTipItem* next;
-  // the text buffer follows
-};
-struct ComboTip {
-  DWORD reserved;
-  ComboTipItem* items;
-  HWND combo;
-  HWND timerOwner;
-  UINT_PTR timerId;
-  HWND tooltip;
-  LONG current;
-  // The tip text of a combo index; null when it has none.
-  WCHAR* FindItem(LONG index) const;
-};
-// CBN_DROPDOWN starts the tips of the dropped list (a timer follows the list's selection),
-// CBN_CLOSEUP ends them.
-void HandleEasySetComboTipCommand(ComboTip* tip, HWND dialog, WPARAM wParam);
-// Kills the timer and the tip window; the items stay.
-void StopComboTip(ComboTip* tip);
+// On systems before Windows 2000 the pointer follows a dropped list's selection (CBN_SELCHANGE).
+void FollowDroppedListSelection(HWND combo);
 
 // The tips of the property sheet's tabs.
 void InstallPropertyTabToolTips(HWND page, UINT message, WPARAM wParam, LPARAM lParam);

@@ -165,17 +165,7 @@ void HandleComboDropListTips(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
       KillTimer(dialog, LOWORD(wParam));
       break;
     case CBN_SELCHANGE:
-      if (IsOldSystem(5) && SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) {
-        HWND list = ListOf(combo);
-        POINT cursor;
-        RECT lr;
-        if (list && GetCursorPos(&cursor) && GetWindowRect(list, &lr) && PtInRect(&lr, cursor)) {
-          int selection = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
-          int top = static_cast<int>(SendMessageW(combo, CB_GETTOPINDEX, 0, 0));
-          int height = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
-          SetCursorPos(cursor.x, lr.top + (selection - top) * height + height / 4);
-        }
-      }
+      FollowDroppedListSelection(combo);
       break;
     default:
       break;
@@ -229,6 +219,19 @@ BOOL CALLBACK SetExtendedUi(HWND child, LPARAM) {
 
 void SetDropListTipSources(const DropListTipSources& sources) { g_sources = sources; }
 HWND GetDropListTipWindow() { return g_tipWindow; }
+
+void FollowDroppedListSelection(HWND combo) {
+  if (!IsComboBox(combo) || !IsOldSystem(5) || !SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) return;
+  HWND list = ListOf(combo);
+  POINT cursor;
+  RECT lr;
+  if (list && GetCursorPos(&cursor) && GetWindowRect(list, &lr) && PtInRect(&lr, cursor)) {
+    int selection = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
+    int top = static_cast<int>(SendMessageW(combo, CB_GETTOPINDEX, 0, 0));
+    int height = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
+    SetCursorPos(cursor.x, lr.top + (selection - top) * height + height / 4);
+  }
+}
 
 void PreprocessDialogMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   HandleComboDropListTips(window, message, wParam, lParam);
@@ -411,81 +414,6 @@ void InitSheetComboSubclassList(const PageContext* context, HWND dialog, int cou
 
 void SubclassSheetCombo(const PageContext* context, HWND dialog, int controlId) {
   SubclassComboForItemTips(ListOfContext(context), dialog, controlId, 0);
-}
-
-// ---- the easy-set combo ----
-
-WCHAR* ComboTip::FindItem(LONG index) const {
-  for (ComboTipItem* item = items; item; item = item->next)
-    if (item->index == index) return item->text;
-  return nullptr;
-}
-
-void StopComboTip(ComboTip* tip) {
-  if (!tip) return;
-  if (tip->timerOwner && tip->timerId) KillTimer(tip->timerOwner, tip->timerId);
-  if (tip->tooltip) DestroyWindow(tip->tooltip);
-  tip->timerId = 0;
-  tip->timerOwner = nullptr;
-  tip->tooltip = nullptr;
-  tip->current = -1;
-}
-
-namespace {
-ComboTip* g_activeComboTip = nullptr;
-
-void CALLBACK ComboTipTimerProc(HWND, UINT, UINT_PTR, DWORD) {
-  ComboTip* t = g_activeComboTip;
-  if (!t || !t->combo) return;
-  const LONG selection = static_cast<LONG>(SendMessageW(t->combo, CB_GETCURSEL, 0, 0));
-  const bool changed = selection != t->current;
-  t->current = selection;
-  TOOLINFOW ti{};
-  ti.cbSize = sizeof ti;
-  ti.uFlags = TTF_TRACK | TTF_ABSOLUTE;
-  ti.hwnd = t->timerOwner;
-  LPCWSTR text = selection >= 0 ? t->FindItem(selection) : nullptr;
-  if (!text || !text[0]) {
-    if (t->tooltip) SendMessageW(t->tooltip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&ti));
-    return;
-  }
-  ti.lpszText = const_cast<LPWSTR>(text);
-  if (!t->tooltip) {
-    t->tooltip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
-                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, t->timerOwner, nullptr, nullptr, nullptr);
-    SendMessageW(t->tooltip, TTM_SETMAXTIPWIDTH, 0, 1024);
-    SendMessageW(t->tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
-  } else if (changed) {
-    SendMessageW(t->tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
-  }
-  RECT lr{};
-  HWND list = ListOf(t->combo);
-  if (list) GetWindowRect(list, &lr);
-  const int top = static_cast<int>(SendMessageW(t->combo, CB_GETTOPINDEX, 0, 0));
-  const int height = static_cast<int>(SendMessageW(t->combo, CB_GETITEMHEIGHT, 0, 0));
-  const int y = lr.top + (selection - top) * height;
-  if (selection < top || y + height > lr.bottom) {
-    SendMessageW(t->tooltip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&ti));
-    return;
-  }
-  SendMessageW(t->tooltip, TTM_TRACKPOSITION, 0, MAKELPARAM(lr.right, y));
-  SendMessageW(t->tooltip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
-}
-}  // namespace
-
-void HandleEasySetComboTipCommand(ComboTip* tip, HWND dialog, WPARAM wParam) {
-  if (!tip) return;
-  if (HIWORD(wParam) == CBN_DROPDOWN) {
-    StopComboTip(tip);
-    tip->timerOwner = dialog;
-    tip->combo = GetDlgItem(dialog, LOWORD(wParam));
-    tip->timerId = LOWORD(wParam) + GetTickCount();
-    g_activeComboTip = tip;
-    SetTimer(dialog, tip->timerId, 100, ComboTipTimerProc);
-  } else if (HIWORD(wParam) == CBN_CLOSEUP) {
-    StopComboTip(tip);
-    if (g_activeComboTip == tip) g_activeComboTip = nullptr;
-  }
 }
 
 // ---- the property tabs' tips ----

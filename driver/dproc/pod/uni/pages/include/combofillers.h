@@ -43,6 +43,14 @@ int StoreCopyGuardComboSelection(HWND window, const PageContext* context, int co
 int CopyGuardIconIndex(LONG code, BOOL restricted);
 void DrawTypedIconItem(const DRAWITEMSTRUCT* item);
 
+// Combo entries whose item data is an option row: the background by the entry's state, the
+// row's warning icon while the option is restricted, and its display name beside it; the focus
+// frame for a focus change, or while the entry has the focus and its combo the keyboard focus.
+// The first draws the frame alone for the empty entry (-1), and the frame for any action that
+// includes the focus change; the second the frame for an action that is the focus change alone.
+void RefreshOwnerDrawItemState(const DRAWITEMSTRUCT* item);
+void DrawOwnerDrawIconItem(const DRAWITEMSTRUCT* item);
+
 // A stored (enciphered) password of n bytes as wide text of n characters.
 void DecryptStoredPasswordToWide(const PageContext* context, const BYTE* stored, int cipherMode, int n,
                                  LPWSTR destination);

@@ -49,5 +49,10 @@ void FitControlCaptions(HWND window, const int* ids);
 BOOL FitCaptionText(LPWSTR text, int capacity, int width, int (*measure)(LPCWSTR text, int length, void* data),
                     void* data);
 
+// Installs the sheet's drop-list item tips on whichever of the combos with item tips the window
+// has (1138, 3339, 3014, 1286, 1053, 1179, 1144, 1305, 1314); a window with none of them leaves
+// the sheet's list alone. Answers the number of combos subclassed.
+int InstallPageComboTips(HWND window, const PageContext* context);
+
 // The WM_PAINT of the pages with a logo: QXVDDPRC's DrawLogoImage when bound; answers 1.
 int PaintLogoImage(HWND window, LONG kind);

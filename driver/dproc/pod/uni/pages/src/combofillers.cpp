@@ -312,6 +312,44 @@ void DrawTypedIconItem(const DRAWITEMSTRUCT* item) {
   });
 }
 
+namespace {
+
+// The row's entry: its icon while the option is restricted, then its display name.
+void DrawRowIconAndName(const DRAWITEMSTRUCT* item) {
+  auto* row = reinterpret_cast<OptionEntry*>(item->itemData);
+  if (!row || item->itemData == static_cast<ULONG_PTR>(CB_ERR)) return;
+  DrawItemIconAndText(item, row->iconShown ? static_cast<int>(row->iconId) : 0, OptionRowName(row));
+}
+
+bool ComboHasFocus(const DRAWITEMSTRUCT* item) {
+  return (item->itemState & ODS_FOCUS) && item->hwndItem && GetFocus() == item->hwndItem;
+}
+
+}  // namespace
+
+void RefreshOwnerDrawItemState(const DRAWITEMSTRUCT* item) {
+  if (!item) return;
+  if (item->itemID == static_cast<UINT>(-1)) {
+    DrawItemFocusFrame(item, 0);
+    return;
+  }
+  if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
+    FillItemBackground(item, 0);
+    DrawRowIconAndName(item);
+  }
+  if ((item->itemAction & ODA_FOCUS) || ComboHasFocus(item)) DrawItemFocusFrame(item, 0);
+}
+
+void DrawOwnerDrawIconItem(const DRAWITEMSTRUCT* item) {
+  if (!item) return;
+  const bool real = item->itemID != static_cast<UINT>(-1);
+  if (real && (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
+    FillItemBackground(item, 0);
+    DrawRowIconAndName(item);
+  }
+  if (item->itemAction == ODA_FOCUS || ComboHasFocus(item)) DrawItemFocusFrame(item, 0);
+}
+
 void DecryptStoredPasswordToWide(const PageContext* context, const BYTE* stored, int cipherMode, int n,
                                  LPWSTR destination) {
   if (!stored || !destination || n <= 0) return;

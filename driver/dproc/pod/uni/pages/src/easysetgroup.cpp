@@ -36,7 +36,6 @@ constexpr DWORD kMaxPresets = 50;         // an administrator's store, the defau
 constexpr DWORD kMaxPrivatePresets = 20;  // another user's own presets
 constexpr WCHAR kUntitledDefault[] = u"Untitled";
 
-constexpr DWORD kTipChars = 256;
 // The My Tab record's flag while the page validates for the Save button.
 constexpr int32_t kMyTabValidatingForSave = 4;
 // What a page is sent after a pop-up so that it subclasses its combos for item tips again.
@@ -186,8 +185,10 @@ void FillEasySetCombo(HWND window, const PageContext* context) {
     const LRESULT at = SendDlgItemMessageW(window, kCombo, CB_INSERTSTRING, position, reinterpret_cast<LPARAM>(name));
     if (at < 0) continue;
     SendDlgItemMessageW(window, kCombo, CB_SETITEMDATA, at, reinterpret_cast<LPARAM>(n));
-    if (WCHAR* tip = AddComboTipItem(GetEasySetComboTip(store), static_cast<LONG>(at), kTipChars))
-      lstrcpynW(tip, n->header.comment, 256);
+    // The entry's drop-list tip is the preset's comment.
+    constexpr DWORD kCommentChars = sizeof n->header.comment / sizeof(WCHAR);
+    if (WCHAR* tip = AddComboTipItem(GetEasySetComboTip(store), static_cast<LONG>(at), kCommentChars))
+      std::memcpy(tip, n->header.comment, sizeof n->header.comment);
   }
 }
 
@@ -304,7 +305,7 @@ void EasySetGroupProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND: {
       const int id = LOWORD(wParam), code = HIWORD(wParam);
       if (id == kCombo) {
-        if (EasySetStore* store = Store(context)) HandleEasySetComboTipCommand(GetEasySetComboTip(store), window, wParam);
+        if (EasySetStore* store = Store(context)) HandleEasySetComboTipCommand(GetEasySetComboTip(store), window, wParam, lParam);
         if (code == CBN_SELCHANGE) SelectionChanged(window, context);
       } else if (id == kSave && code == BN_CLICKED) {
         SaveAction(window, context);

@@ -42,8 +42,8 @@ bool FourBind(const FeatureRecord* record) { return record && record->BindingEdg
 // Where marks that follow nBinding go: the right-hand corner for a right binding; a stored code
 // of another model (outside 14-17) follows the effective edge instead of the picture's origin.
 At SideOf(const DocDMode& doc, LONG edge) {
-  if (doc.nBinding == 16) return At::TopRight;
-  if (doc.nBinding == 14 || doc.nBinding == 15 || doc.nBinding == 17) return At::TopLeft;
+  if (doc.nBinding == BINDING_RIGHT) return At::TopRight;
+  if (doc.nBinding == BINDING_AUTO || doc.nBinding == BINDING_LEFT || doc.nBinding == BINDING_TOP) return At::TopLeft;
   return edge == 16 ? At::TopRight : At::TopLeft;
 }
 
@@ -166,7 +166,8 @@ void PlanBookletPageMarks(const DocDMode& doc, const FeatureRecord* record, cons
     if (landscape) mark = doc.nBookletOrder == 2 ? OffsetMark{11014, -3, -2, true, false} : OffsetMark{11012, 0, -2, false, false};
     else mark = doc.nBookletOrder == 4 ? OffsetMark{11052, -2, -3, false, true} : OffsetMark{11016, -2, 0, false, false};
   } else if (landscape) {
-    mark = doc.nBinding == 16 ? OffsetMark{11014, -3, -2, true, false} : OffsetMark{11012, 0, -2, false, false};
+    mark = doc.nBinding == BINDING_RIGHT ? OffsetMark{11014, -3, -2, true, false}
+                                         : OffsetMark{11012, 0, -2, false, false};
   } else {
     mark = OffsetMark{11016, -2, 0, false, false};
   }
@@ -186,7 +187,7 @@ void PlanBindingMark(const DocDMode& doc, const FeatureRecord* record, const REC
     int dx, dy, image;
     if (landscape) {
       image = doc.bBinding ? 11023 : 11063;
-      const bool right = driver ? doc.nBookletOrder == 2 : doc.nBinding == 16;
+      const bool right = driver ? doc.nBookletOrder == 2 : doc.nBinding == BINDING_RIGHT;
       dx = right ? 4 : -4;
       dy = -2;
     } else {
@@ -275,7 +276,7 @@ void PlanStapleMarks(const DocDMode& doc, const FeatureRecord* record, const REC
 
 void PlanBindingArrow(const DocDMode& doc, const FeatureRecord* record, const RECT& P, int landscape,
                       const PictureSizes& sizes, PicturePlan* plan) {
-  if (doc.nDuplex != 2 && !IsBooklet(doc)) return;
+  if (doc.nDuplex != DUPLEX_TWO_SIDED && !IsBooklet(doc)) return;
   const LONG e = Edge(doc, record);
   LONG r = doc.nBinding;
   for (const ArrowEdgeRow& row : kArrowEdges)
@@ -301,7 +302,7 @@ void PlanBookletFoldSymbol(const DocDMode& doc, const FeatureRecord* record, con
   if (!IsBooklet(doc)) return;
   int column;
   if (IsDriverBooklet(doc, record)) column = landscape ? (doc.nBookletOrder == 2 ? 1 : 0) : (doc.nBookletOrder == 4 ? 3 : 2);
-  else column = landscape ? (doc.nBinding == 16 ? 1 : 0) : 2;
+  else column = landscape ? (doc.nBinding == BINDING_RIGHT ? 1 : 0) : 2;
   int row = 0;
   if ((doc.bStaple && doc.bFolding) || doc.bCenterStapleFold) row = 3;
   else if (doc.bFolding) row = 2;

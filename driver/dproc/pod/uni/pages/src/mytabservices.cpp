@@ -6,6 +6,9 @@
 #include "ddprocbind.h"
 #include "dialogmodel.h"
 #include "doconstraints.h"
+#include "droplisttips.h"
+#include "easysetstore.h"
+#include "finishingavailability.h"
 #include "featurerecord.h"
 #include "infoicons.h"
 #include "mytabservices.h"
@@ -81,6 +84,7 @@ void ClearStopMarks(Row* list) {
 struct Adjuster {
   DWORD bit;
   BOOL (*run)(const PageContext* context);
+  bool marksPresetOnlyWithPaper;  // marks the selected preset changed only when it carries paper settings
 };
 
 BOOL StaplePosition(const PageContext* context) { return ConvertPageStaplePosition(context); }
@@ -90,10 +94,19 @@ BOOL PunchPosition(const PageContext* context) {
 }
 
 constexpr Adjuster kAdjusters[] = {
-    {0x01, ResetPagePosterIfUnavailable}, {0x02, ResetPageBookletIfUnavailable}, {0x04, ConvertPageBindingEdge},
-    {0x08, ConvertPageNupLayout},         {0x10, ConvertPageBookletOrder},       {0x20, ConvertPageLayoutMode},
-    {0x40, StaplePosition},               {0x80, PunchPosition},
+    {0x01, ResetPagePosterIfUnavailable, false}, {0x02, ResetPageBookletIfUnavailable, false},
+    {0x04, ConvertPageBindingEdge, false},       {0x08, ConvertPageNupLayout, false},
+    {0x10, ConvertPageBookletOrder, false},      {0x20, ConvertPageLayoutMode, false},
+    {0x40, StaplePosition, true},                {0x80, PunchPosition, true},
 };
+
+// A staple or punch position turned for the sheet changes the selected preset only when that
+// preset holds the paper section; otherwise the preset never named a position.
+bool SelectedPresetHoldsPaper(const PageContext* context) {
+  const SheetUiState* ui = GetSheetUiState(context);
+  const PresetNode* selected = ui ? GetSelectedEasySet(static_cast<const EasySetStore*>(ui->pEasySetStore)) : nullptr;
+  return selected && selected->header.flags[kSectionPaper];
+}
 
 }  // namespace
 
@@ -101,7 +114,8 @@ void RunPageAdjusters(HWND window, PageContext* context, DWORD adjusters) {
   for (const Adjuster& a : kAdjusters) {
     if (!(adjusters & a.bit) || !a.run(context)) continue;
     SendMessageW(GetParent(window), PSM_CHANGED, reinterpret_cast<WPARAM>(window), 0);
-    MarkEasySetChanged(window, GetDocDMode(context));
+    if (!a.marksPresetOnlyWithPaper || SelectedPresetHoldsPaper(context))
+      MarkEasySetChanged(window, GetDocDMode(context));
   }
 }
 
@@ -116,11 +130,21 @@ int RevalidatePage(HWND window, PageContext* context, LONG hintId, BOOL showHint
   DoConstraints(0, window, tooltip, 0, -1, 0);
   if (showHints) DispHintControl(window, context, hintId);
   RunPageAdjusters(window, context, adjusters);
-  if (secondPass) {
-    DoConstraints(0, window, tooltip, 0, -1, 0);
-    DispHintControl(window, context, hintId);
-  }
+  if (secondPass) DoConstraints(0, window, tooltip, 0, -1, 0);
+  UpdateStaplePunchPositionNames(window, context, 0);
+  if (secondPass) DispHintControl(window, context, hintId);
   return 1;
+}
+
+int InstallPageComboTips(HWND window, const PageContext* context) {
+  static constexpr int kCombosWithTips[] = {1138, 3339, 3014, 1286, 1053, 1179, 1144, 1305, 1314};
+  int present = 0;
+  for (int id : kCombosWithTips) present += GetDlgItem(window, id) ? 1 : 0;
+  if (!present) return 0;
+  InitSheetComboSubclassList(context, window, present);
+  for (int id : kCombosWithTips)
+    if (GetDlgItem(window, id)) SubclassSheetCombo(context, window, id);
+  return present;
 }
 
 int PaintLogoImage(HWND window, LONG kind) {

@@ -7,6 +7,7 @@
 
 #include "ansitextcut.h"
 #include "builtin_option_lists.h"
+#include "combofillers.h"
 #include "commonpagehook.h"
 #include "coreoptitems.h"
 #include "dialogmodel.h"
@@ -356,26 +357,9 @@ BOOL Command(HWND window, PageContext* context, WPARAM wParam, LPARAM) {
   return FALSE;
 }
 
-BOOL DrawItem(HWND window, PageContext*, const DRAWITEMSTRUCT* item) {
+BOOL DrawItem(HWND, PageContext*, const DRAWITEMSTRUCT* item) {
   if (item->CtlID != IDC_ChkBlankRatio_op) return FALSE;
-  if (item->itemID == static_cast<UINT>(-1)) {
-    DrawItemFocusFrame(item, 0);
-    return TRUE;
-  }
-  FillItemBackground(item, 0);
-  auto* row = reinterpret_cast<OptionEntry*>(item->itemData);
-  if (row) {
-    const LPCWSTR name = reinterpret_cast<const BuiltinRow144*>(row)->name;
-    SetBkMode(item->hDC, TRANSPARENT);
-    SetTextColor(item->hDC, GetSysColor((item->itemState & ODS_SELECTED) ? COLOR_HIGHLIGHTTEXT
-                                        : (item->itemState & ODS_DISABLED) ? COLOR_GRAYTEXT
-                                                                           : COLOR_WINDOWTEXT));
-    RECT text = item->rcItem;
-    text.left += 2;
-    DrawTextW(item->hDC, name, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-  }
-  if (item->itemState & ODS_FOCUS) DrawItemFocusFrame(item, 0);
-  (void)window;
+  DrawOwnerDrawIconItem(item);
   return TRUE;
 }
 

@@ -28,6 +28,8 @@
 
 namespace {
 
+constexpr UINT kReinstallComboTips = WM_USER + 101;
+
 struct ChainRow {
   PageKind kind;
   PageHook hooks[8];
@@ -330,6 +332,11 @@ INT_PTR RunPageProcedure(const PageDescriptor& page, HWND window, UINT message, 
       return PaintLogoImage(window, page.logoKind);
     case WM_DESTROY:
       if (page.myTabCode && context) FreeMyTabGroupRects(window, context, page.myTabCode);
+      return 0;
+    case kReinstallComboTips:
+      // Sent by the easy-set dialogs after they ran: the page's drop-list combos get their item
+      // tips again; a page without such combos has nothing to do.
+      if (context) InstallPageComboTips(window, context);
       return 0;
     default:
       return 0;

@@ -235,7 +235,7 @@ void PlanPageNumbers(int landscape, const DocDMode& doc, const RECT& frame, cons
     if (PlanTwoParts(doc, n, sideBySide, true, 1, frame, sizes, plan)) return;
   } else if (IsSplitLayout(doc, landscape)) {
     if (PlanTwoParts(doc, n, sideBySide, false, GetLayoutVariant(doc), frame, sizes, plan)) return;
-  } else if (doc.bLayout && doc.nLayoutMode == 7) {
+  } else if (doc.bLayout && doc.nLayoutMode == LAYOUT_REPEAT_4_IN_1) {
     PlanQuarters(doc, n, frame, sizes, plan);
     return;
   }

@@ -204,12 +204,12 @@ void DrawBackground(HDC dc, const RECT& area, const DocDMode& doc, const Picture
     SelectObject(source, old);
     DeleteDC(source);
   }
-  if (doc.nColorMode != 2) return;
+  if (doc.nColorMode != COLOR_MODE_TWO_COLOR) return;
   const int pair = TwoColourPicture(doc.nSelectTwoColors);
   if (!pair) return;
   const bool half = IsHalfSheetLayout(doc) != FALSE;
-  if (!half && doc.nOrientation != 1 && doc.nOrientation != 2) return;
-  const bool portraitDocument = doc.nOrientation == 1;
+  if (!half && doc.nOrientation != SHEET_PORTRAIT && doc.nOrientation != SHEET_LANDSCAPE) return;
+  const bool portraitDocument = doc.nOrientation == SHEET_PORTRAIT;
   const SheetPictureRow* sheet = nullptr;
   if (portraitDocument && !IsBooklet(doc)) {
     DocDMode plain = doc;

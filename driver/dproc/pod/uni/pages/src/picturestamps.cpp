@@ -39,7 +39,7 @@ StampLayout GetStampLayout(const DocDMode& doc, const RECT& frame, int landscape
   if (IsBooklet(doc)) {
     halves = true;
     sideBySide = landscape != 0;
-  } else if (doc.bLayout && doc.nLayoutMode == 7) {
+  } else if (doc.bLayout && doc.nLayoutMode == LAYOUT_REPEAT_4_IN_1) {
     layout.partCount = 4;
     layout.parts[0] = {frame.left, frame.top, midX, midY};
     layout.parts[1] = {midX, frame.top, frame.right, midY};
@@ -47,8 +47,10 @@ StampLayout GetStampLayout(const DocDMode& doc, const RECT& frame, int landscape
     layout.parts[3] = {midX, midY, frame.right, frame.bottom};
   } else if (IsHalfSheetLayout(doc)) {
     const LONG m = doc.nLayoutMode;
-    if (landscape && m <= 3) halves = sideBySide = true;
-    else if (!landscape && (m == 0 || m == 1 || m == 4 || m == 5)) halves = true;
+    if (landscape && m <= LAYOUT_TWO_REPEAT_R_R) halves = sideBySide = true;
+    else if (!landscape && (m == LAYOUT_NORMAL_2_IN_1 || m == LAYOUT_REPEAT_2_IN_1 || m == LAYOUT_TWO_REPEAT_R_U ||
+                            m == LAYOUT_TWO_REPEAT_R_D))
+      halves = true;
   }
   if (halves) {
     layout.partCount = 2;
@@ -78,7 +80,7 @@ COLORREF GetStampColour(const DocDMode& doc, const FeatureRecord* record) {
     green = green * 5 / 10 + 125;
     blue = blue * 5 / 10 + 125;
   }
-  if (!(record && record->WatermarkColor == 1 && doc.nColorMode != 1)) {
+  if (!(record && record->WatermarkColor == 1 && doc.nColorMode != COLOR_MODE_GRAYSCALE)) {
     const int grey = (blue * 11 + green * 59 + red * 30) / 100;
     red = green = blue = grey;
   }
@@ -104,10 +106,11 @@ void DrawWatermarkStamps(HDC dc, const DocDMode& doc, const FeatureRecord* recor
   const LONG w = extent.cx / 2, h = extent.cy / 2;
   for (int p = 0; p < layout.partCount; ++p) {
     const RECT& part = layout.parts[p];
-    // The turned half of the layouts 2-5 moves its stamps the other way.
+    // The turned half of the two-repeat layouts moves its stamps the other way.
     const LONG m = doc.nLayoutMode;
     const bool reversed = IsHalfSheetLayout(doc) && layout.partCount == 2 &&
-                          (((m == 2 || m == 4) && p == 0) || ((m == 3 || m == 5) && p == 1));
+                          (((m == LAYOUT_TWO_REPEAT_R_L || m == LAYOUT_TWO_REPEAT_R_U) && p == 0) ||
+                           ((m == LAYOUT_TWO_REPEAT_R_R || m == LAYOUT_TWO_REPEAT_R_D) && p == 1));
     for (int r = 0; r < layout.rows; ++r)
       for (int c = 0; c < layout.columns; ++c) {
         const LONG pw = part.right - part.left, ph = part.bottom - part.top;

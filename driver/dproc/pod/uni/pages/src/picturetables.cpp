@@ -72,22 +72,26 @@ const SheetPictureRow* PlainSheet(bool landscapeSheet) { return &kSheets[landsca
 
 }  // namespace
 
-BOOL IsBooklet(const DocDMode& doc) { return doc.nDuplex == 3 || doc.nDuplex == 4; }
+BOOL IsBooklet(const DocDMode& doc) {
+  return doc.nDuplex == DUPLEX_BOOKLET || doc.nDuplex == DUPLEX_BOOKLET_NO_REDUCTION;
+}
 BOOL IsDriverBooklet(const DocDMode& doc, const FeatureRecord* record) {
   return IsBooklet(doc) && record && record->BookletPrint == 1;
 }
-BOOL IsHalfSheetLayout(const DocDMode& doc) { return doc.bLayout && doc.nLayoutMode <= 5; }
+BOOL IsHalfSheetLayout(const DocDMode& doc) { return doc.bLayout && doc.nLayoutMode <= LAYOUT_TWO_REPEAT_R_D; }
 BOOL IsSplitLayout(const DocDMode& doc, int landscape) {
   if (!doc.bLayout) return FALSE;
   const int m = doc.nLayoutMode;
-  return m == 0 || m == 1 || ((m == 2 || m == 3) && landscape) || ((m == 4 || m == 5) && !landscape);
+  return m == LAYOUT_NORMAL_2_IN_1 || m == LAYOUT_REPEAT_2_IN_1 ||
+         ((m == LAYOUT_TWO_REPEAT_R_L || m == LAYOUT_TWO_REPEAT_R_R) && landscape) ||
+         ((m == LAYOUT_TWO_REPEAT_R_U || m == LAYOUT_TWO_REPEAT_R_D) && !landscape);
 }
 int GetLayoutVariant(const DocDMode& doc) {
   if (!doc.bLayout) return 0;
   switch (doc.nLayoutMode) {
-    case 1: return 1;
-    case 2: case 4: return 2;
-    case 3: case 5: return 3;
+    case LAYOUT_REPEAT_2_IN_1: return 1;
+    case LAYOUT_TWO_REPEAT_R_L: case LAYOUT_TWO_REPEAT_R_U: return 2;
+    case LAYOUT_TWO_REPEAT_R_R: case LAYOUT_TWO_REPEAT_R_D: return 3;
     default: return 0;
   }
 }
@@ -100,8 +104,8 @@ const SheetPictureRow* ChooseSheetPicture(const DocDMode& doc) {
     if (o == 2) return PlainSheet(odd);
     return nullptr;
   }
-  if (doc.bNup && doc.nNup >= 7 && doc.nNup <= 9) {
-    const int kind = doc.nNup - 7;
+  if (doc.bNup && doc.nNup >= NUP_POSTER_2X2 && doc.nNup <= NUP_POSTER_4X4) {
+    const int kind = doc.nNup - NUP_POSTER_2X2;
     const int lines = doc.nPosterMarginLine ? 0 : 2;
     return &kSheets[kPoster + kind * 4 + lines + (o == 2 ? 1 : 0)];
   }
@@ -156,21 +160,22 @@ int ContentZoomVariant(const DocDMode& doc, const FeatureRecord* record, const D
 }
 
 int ChooseContentPicture(const DocDMode& doc, const FeatureRecord* record, int landscape, int variant, DWORD* rop) {
-  if (rop) *rop = (doc.bNup && doc.nNup >= 7 && doc.nNup <= 9) ? SRCAND : SRCCOPY;
+  if (rop) *rop = (doc.bNup && doc.nNup >= NUP_POSTER_2X2 && doc.nNup <= NUP_POSTER_4X4) ? SRCAND : SRCCOPY;
   const bool colour = record && record->ColorDevice &&
-                      (doc.nColorMode == 0 || doc.nColorMode == 2 || doc.nColorMode == 3 || doc.nColorMode == 4);
+                      (doc.nColorMode == COLOR_MODE_FULL_COLOR || doc.nColorMode == COLOR_MODE_TWO_COLOR ||
+                       doc.nColorMode == COLOR_MODE_FORCED_FULL_COLOR || doc.nColorMode == COLOR_MODE_AUTO_COLOR);
   LONG n = GetEffectiveNupCode(&doc);
   if (n < 0 || n > 5) n = 0;
   const ContentTable& table = (colour ? kColourContent : kMonoContent)[n];
   int row = -1;
   if (doc.bLayout) {
     switch (doc.nLayoutMode) {
-      case 0: case 1: row = landscape ? 2 : 3; break;
-      case 2: row = landscape ? 4 : -1; break;
-      case 3: row = landscape ? 5 : -1; break;
-      case 4: row = landscape ? -1 : 6; break;
-      case 5: row = landscape ? -1 : 7; break;
-      case 7: row = landscape ? 8 : 9; break;
+      case LAYOUT_NORMAL_2_IN_1: case LAYOUT_REPEAT_2_IN_1: row = landscape ? 2 : 3; break;
+      case LAYOUT_TWO_REPEAT_R_L: row = landscape ? 4 : -1; break;
+      case LAYOUT_TWO_REPEAT_R_R: row = landscape ? 5 : -1; break;
+      case LAYOUT_TWO_REPEAT_R_U: row = landscape ? -1 : 6; break;
+      case LAYOUT_TWO_REPEAT_R_D: row = landscape ? -1 : 7; break;
+      case LAYOUT_REPEAT_4_IN_1: row = landscape ? 8 : 9; break;
       default: break;
     }
   }
@@ -182,7 +187,7 @@ int ChooseContentPicture(const DocDMode& doc, const FeatureRecord* record, int l
 
 LayoutFrameChoice ChooseLayoutFrame(const DocDMode& doc, const FeatureRecord* record, int landscape) {
   LayoutFrameChoice choice{};
-  if (doc.bLayout && doc.nLayoutMode == 7) choice.kind = 3;
+  if (doc.bLayout && doc.nLayoutMode == LAYOUT_REPEAT_4_IN_1) choice.kind = 3;
   else if (IsSplitLayout(doc, landscape) || IsBooklet(doc)) choice.kind = 2;
   else choice.kind = 1;
   const int flag = landscape ? 0 : 1;

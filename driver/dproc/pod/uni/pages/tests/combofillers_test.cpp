@@ -9,6 +9,7 @@
 #include "combofillers.h"
 #include "commctrl.h"
 #include "optiondisplay.h"
+#include "optionrows.h"
 #include "pagecontext.h"
 #include "sheetcorerecords.h"
 #include "wingdi.h"
@@ -241,6 +242,84 @@ TEST(ComboFillers, AStoredPasswordFillingItsBytesIsWidenedWhole) {
   DecryptStoredPasswordToWide(&page.context, stored, 0, 8, out);
   EXPECT_EQ(std::u16string(out, 8), u"secret42");
   EXPECT_EQ(out[8], u'#') << "nothing written past the n characters";
+}
+
+// An owner-drawn combo entry over an option row, drawn into a 120 x 16 canvas that starts in a
+// colour no drawing uses: what of the background, icon column, text and focus frame came out.
+struct DrawnEntry {
+  bool filled, icon, text, frame;
+};
+DrawnEntry DrawEntry(void (*draw)(const DRAWITEMSTRUCT*), UINT itemId, UINT action, bool restricted) {
+  constexpr COLORREF kUntouched = RGB(10, 20, 30);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 120, 16);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  RECT all{0, 0, 120, 16};
+  HBRUSH start = CreateSolidBrush(kUntouched);
+  FillRect(dc, &all, start);
+  DeleteObject(start);
+  OptionRowS144 row{};
+  row.head.rowSize = sizeof row;
+  std::memcpy(row.head.key, "Ratio_5", 8);
+  row.head.iconShown = restricted ? 1 : 0;
+  row.head.iconId = OPTION_ICON_WARNING;
+  lstrcpynW(row.name, u"Five percent", 48);
+  DRAWITEMSTRUCT item{};
+  item.CtlType = ODT_COMBOBOX;
+  item.itemID = itemId;
+  item.itemAction = action;
+  item.hDC = dc;
+  item.rcItem = all;
+  item.itemData = reinterpret_cast<ULONG_PTR>(&row);
+  draw(&item);
+  const COLORREF window = GetSysColor(COLOR_WINDOW);
+  DrawnEntry out{GetPixel(dc, 60, 8) != kUntouched, false, false, false};
+  for (int x = 1; x < 119; ++x)
+    for (int y = 1; y < 15; ++y) {
+      const COLORREF c = GetPixel(dc, x, y);
+      if (c == window || c == kUntouched) continue;
+      (x < 16 ? out.icon : out.text) = true;
+    }
+  // The frame's dots along the top edge, right of the icon and the text.
+  for (int x = 100; x < 120; ++x) {
+    const COLORREF c = GetPixel(dc, x, 0);
+    out.frame = out.frame || (c != kUntouched && c != window);
+  }
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return out;
+}
+
+TEST(ComboFillers, IconEntriesDrawTheirWarningOnlyWhileRestrictedAndTheirFocusFrameByAction) {
+  constexpr UINT kEmpty = static_cast<UINT>(-1);
+  struct Case {
+    const char* what;
+    void (*draw)(const DRAWITEMSTRUCT*);
+    UINT itemId, action;
+    bool restricted;
+    DrawnEntry want;
+  } cases[] = {
+      {"restricted", DrawOwnerDrawIconItem, 0, ODA_DRAWENTIRE, true, {true, true, true, false}},
+      {"available", DrawOwnerDrawIconItem, 0, ODA_DRAWENTIRE, false, {true, false, true, false}},
+      {"selection with focus", DrawOwnerDrawIconItem, 0, ODA_SELECT | ODA_FOCUS, false, {true, false, true, false}},
+      {"focus alone", DrawOwnerDrawIconItem, 0, ODA_FOCUS, false, {false, false, false, true}},
+      {"empty entry", DrawOwnerDrawIconItem, kEmpty, ODA_DRAWENTIRE, true, {false, false, false, false}},
+      {"refresh restricted", RefreshOwnerDrawItemState, 0, ODA_DRAWENTIRE, true, {true, true, true, false}},
+      {"refresh available", RefreshOwnerDrawItemState, 0, ODA_DRAWENTIRE, false, {true, false, true, false}},
+      {"refresh selection with focus", RefreshOwnerDrawItemState, 0, ODA_SELECT | ODA_FOCUS, false, {true, false, true, true}},
+      {"refresh empty entry", RefreshOwnerDrawItemState, kEmpty, ODA_DRAWENTIRE, true, {false, false, false, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DrawnEntry got = DrawEntry(c.draw, c.itemId, c.action, c.restricted);
+    EXPECT_EQ(got.filled, c.want.filled);
+    EXPECT_EQ(got.icon, c.want.icon);
+    EXPECT_EQ(got.text, c.want.text);
+    EXPECT_EQ(got.frame, c.want.frame);
+  }
 }
 
 TEST(ComboFillers, ListBoxAndUpDownWrappersAnswerTheControl) {

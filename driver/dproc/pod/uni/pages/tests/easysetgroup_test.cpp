@@ -12,17 +12,19 @@
 #include "pageframe.h"
 #include "pagecontext.h"
 #include "qxvtestprinter.h"
+#include "qxvui.h"
 #include "sheetcorerecords.h"
 #include "winspool.h"
 #include "winuser.h"
 
 namespace {
 
-PresetNode* Preset(const char16_t* name) {
+PresetNode* Preset(const char16_t* name, const std::u16string& comment = u"") {
   SettingsRecordHeader header{};
   std::memcpy(header.tag, "ZVES", 4);
   header.versionNum = 1;
   std::u16string(name).copy(header.name, 31);
+  comment.copy(header.comment, 256);
   const char16_t text[] = u"[x]";
   return NewPresetNode(header, text, sizeof text);
 }
@@ -139,6 +141,48 @@ TEST(EasySetGroup, ListsThePresetsAndTurnsAChangeIntoUntitled) {
   MarkEasySetChanged(page.window, page.block.get());
   EXPECT_EQ(page.block->CurrentEasySetKind, 1);
   page.sheet->uiState.state.pEasySetStore = page.store;
+}
+
+// While the preset list is dropped, the highlighted preset's comment shows beside it; a comment
+// that fills its whole field keeps every character.
+TEST(EasySetGroup, APresetsCommentIsItsDropListTip) {
+  Page page;
+  ASSERT_NE(page.window, nullptr);
+  const std::u16string full(256, u'x');
+  ASSERT_TRUE(AddEasySet(page.store, Preset(u"Office", u"For the office"), 0));
+  ASSERT_TRUE(AddEasySet(page.store, Preset(u"Draft", full), 1));
+  ASSERT_TRUE(AddEasySet(page.store, Preset(u"Plain"), 1));
+  FillEasySetCombo(page.window, &page.context);
+  FillEasySetCombo(page.window, &page.context);  // filled again: the old tips go with the old entries
+  ComboTip* tip = GetEasySetComboTip(page.store);
+  int items = 0;
+  for (ComboTipItem* i = tip->items; i; i = i->next) ++items;
+  EXPECT_EQ(items, 3);
+
+  HWND combo = GetDlgItem(page.window, 1132);
+  auto command = [&](WORD code) {
+    EasySetGroupProc(page.window, WM_COMMAND, MAKEWPARAM(1132, code), reinterpret_cast<LPARAM>(combo));
+  };
+  SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  SendMessageW(combo, CB_SETCURSEL, 1, 0);
+  command(CBN_DROPDOWN);
+  EXPECT_EQ(tip->tooltip, nullptr) << "the tip waits for the timer";
+  qxvui::AdvanceClock(100);
+  ASSERT_NE(tip->tooltip, nullptr);
+  EXPECT_EQ(qxvui::ShownTip(tip->tooltip), full);
+  SendMessageW(combo, CB_SETCURSEL, 0, 0);
+  qxvui::AdvanceClock(100);
+  EXPECT_EQ(qxvui::ShownTip(tip->tooltip), u"For the office");
+  SendMessageW(combo, CB_SETCURSEL, 2, 0);  // no comment: no tip
+  qxvui::AdvanceClock(100);
+  EXPECT_EQ(qxvui::ShownTip(tip->tooltip), u"");
+  SendMessageW(combo, CB_SETCURSEL, 0, 0);
+  qxvui::AdvanceClock(100);
+  command(CBN_CLOSEUP);
+  SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+  EXPECT_EQ(tip->tooltip, nullptr);
+  qxvui::AdvanceClock(300);  // the timer went with the list
+  EXPECT_EQ(tip->tooltip, nullptr);
 }
 
 TEST(EasySetGroup, SaveRoomByUser) {

@@ -46,6 +46,10 @@ TEST(OtherPageSheet, ACheckBoxAndTheVersionDialogReachTheDevmodeAndThePictures) 
   EXPECT_TRUE(Has(r.out, "dialog 206 \"Other\"\ndialog 186 \"Version Information\"\n")) << r.out;
   EXPECT_TRUE(Has(r.out, "result IDOK\n")) << r.out;
   EXPECT_TRUE(Has(r.out, "bPPTRmvWhiteBkg: 1 -> 0\n")) << r.out;
+  // The apply hands the core its print-quality item by the model's resolution: the user's
+  // resolution stays.
+  EXPECT_FALSE(Has(r.out, "dmPrintQuality")) << r.out;
+  EXPECT_FALSE(Has(r.out, "dmYResolution")) << r.out;
   // The driver version follows the version word; the list names the three versions, each
   // after a tab.
   EXPECT_TRUE(Has(r.out, "control 1170 Static \"Version 1.2.6\"")) << r.out;

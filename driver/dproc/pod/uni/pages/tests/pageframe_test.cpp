@@ -2,13 +2,17 @@
 // of the Other page, the version list, and the sheet's table of view controls.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "commonpagehook.h"
+#include "ddprocbind.h"
+#include "droplisttips.h"
 #include "mytabservices.h"
 #include "otherpage.h"
 #include "picturetext.h"
@@ -21,6 +25,7 @@
 #include "prsht.h"
 #include "qxvres.h"
 #include "winuser.h"
+#include "wstr.h"
 
 namespace {
 
@@ -184,6 +189,82 @@ TEST(ViewControls, APageThatGoesLeavesTheTableAndEveryNewPageStillScrolls) {
     EXPECT_EQ(view.nControls, 0) << "round " << round;
     EXPECT_EQ(view.controls[0].control, nullptr);
   }
+}
+
+// The device library's dialog hook runs before the page: a message it claims gets its answer
+// and the page does nothing with it (the stand-in library claims a click of 2261 on page 187).
+TEST(PageFrame, AMessageTheDeviceLibraryClaimsNeverReachesThePage) {
+  namespace fs = std::filesystem;
+  const char* root = std::getenv("QXV_ROOT");
+  const char* bin = std::getenv("QXV_BIN_DIR");
+  const fs::path dir = fs::path(root ? root : "/tmp") / "claiming-device-library";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(fs::path(bin ? bin : ".") / "uiprc_standin_ddproc.so", dir / "QXVDDPRC.so");
+  fs::copy_file(fs::path(bin ? bin : ".") / "uiprc_standin_ddproc.so", dir / "anchor.so");
+  HMODULE anchor = LoadLibraryW(Utf8ToUtf16((dir / "anchor.dll").string()).c_str());
+  ASSERT_NE(anchor, nullptr);
+  BindDDProcLibrary(anchor);
+  ASSERT_NE(DDProc().DDProc_DlgProc, nullptr);
+
+  auto doc = std::make_unique<SheetDataDocument>();
+  std::memset(doc.get(), 0, sizeof *doc);
+  auto block = std::make_unique<DocDMode>();
+  std::memset(block.get(), 0, sizeof *block);
+  block->bPPTRmvWhiteBkg = 1;
+  sheetcore::UIPSParam param{};
+  param.pOEMDM = block.get();
+  doc->bBuilt = 1;
+  doc->bKind = kSheetKindDocument;
+  doc->pOemUIPSParam = reinterpret_cast<_OEMUIPSPARAM*>(&param);
+  PROPSHEETPAGEW context{};
+  context.lParam = reinterpret_cast<LPARAM>(doc.get());
+  HWND page = CreateWindowExW(0, u"STATIC", u"page", WS_OVERLAPPED, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+  HWND check = CreateWindowExW(0, u"BUTTON", u"Overlay", WS_CHILD | BS_AUTOCHECKBOX, 0, 0, 100, 20, page,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(2261)), nullptr, nullptr);
+  SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(&context));
+  const INT_PTR answer =
+      Prc_DocOtherProc(page, WM_COMMAND, MAKEWPARAM(2261, BN_CLICKED), reinterpret_cast<LPARAM>(check));
+  EXPECT_EQ(answer, 14) << "the device library's answer";
+  EXPECT_EQ(block->bPPTRmvWhiteBkg, 1) << "the page did not store the unticked check";
+  DestroyWindow(page);
+  UnbindDDProcLibrary();
+  FreeLibrary(anchor);
+}
+
+// The drop-list item tips go on the page's combos that have them, and only on those; a window
+// with none of them leaves the sheet's list as it was.
+TEST(MyTabServices, ComboTipsGoOnTheCombosWithTipsOnly) {
+  auto doc = std::make_unique<SheetDataDocument>();
+  std::memset(doc.get(), 0, sizeof *doc);
+  doc->bBuilt = 1;
+  doc->bKind = kSheetKindDocument;
+  PROPSHEETPAGEW context{};
+  context.lParam = reinterpret_cast<LPARAM>(doc.get());
+  HWND page = CreateWindowExW(0, u"STATIC", u"page", WS_OVERLAPPED, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+  HWND other = CreateWindowExW(0, u"STATIC", u"other", WS_OVERLAPPED, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+  for (int id : {1138, 1286, 1290})
+    CreateWindowExW(0, u"COMBOBOX", u"", WS_CHILD | CBS_DROPDOWNLIST, 0, 0, 100, 80, page,
+                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+  CreateWindowExW(0, u"COMBOBOX", u"", WS_CHILD | CBS_DROPDOWNLIST, 0, 0, 100, 80, other,
+                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(1290)), nullptr, nullptr);
+  auto procOf = [&](int id) { return GetWindowLongPtrW(GetDlgItem(page, id), GWLP_WNDPROC); };
+  const LONG_PTR before[] = {procOf(1138), procOf(1286), procOf(1290)};
+  EXPECT_EQ(InstallPageComboTips(page, &context), 2);
+  EXPECT_NE(procOf(1138), before[0]);
+  EXPECT_NE(procOf(1286), before[1]);
+  EXPECT_EQ(procOf(1290), before[2]) << "a combo without item tips keeps its procedure";
+  const ComboSubclassList& list = doc->uiState.state.comboSubclass;
+  EXPECT_EQ(list.nCount, 2);
+  EXPECT_EQ(InstallPageComboTips(other, &context), 0);
+  EXPECT_EQ(list.nCount, 2) << "the page's list stays";
+  EXPECT_EQ(InstallPageComboTips(page, &context), 2) << "installed again, not twice over";
+  RestoreSheetComboSubclasses(&context, page);
+  EXPECT_EQ(procOf(1138), before[0]);
+  EXPECT_EQ(procOf(1286), before[1]);
+  ClearSheetComboSubclassList(&context);
+  DestroyWindow(page);
+  DestroyWindow(other);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 // order is "EasySetOrder%02d" = "<private flag>,<name>" counted by "EasySetOrderCnt".
 #pragma once
 
-#include "droplisttips.h"
+#include "combotip.h"
 #include "settingsrecord.h"
 #include "windows.h"
 
@@ -25,7 +25,7 @@ struct EasySetStore {
   PresetNode* first;
   PresetNode* last;
   PresetNode* selected;
-  ComboTip tip;
+  ComboTip tip;  // the drop-list tips of the page group's combo box: each preset's comment
 };
 
 constexpr DWORD kEasySetChunkBytes = 16384;
@@ -73,6 +73,3 @@ void ClearEasySets(EasySetStore* store);
 PresetNode* RebuildPresetText(PresetNode* node);
 BOOL ReadPresetFileHeader(LPCWSTR path, SettingsRecordHeader* header);
 ComboTip* GetEasySetComboTip(EasySetStore* store);
-void InitComboTip(ComboTip* tip);
-void ClearComboTip(ComboTip* tip);
-WCHAR* AddComboTipItem(ComboTip* tip, LONG index, DWORD chars);

@@ -129,34 +129,6 @@ void FreePresetNode(PresetNode* node) {
   if (node) LocalFree(node);
 }
 
-void InitComboTip(ComboTip* tip) {
-  if (!tip) return;
-  memset(tip, 0, sizeof *tip);
-  tip->current = -1;
-}
-
-void ClearComboTip(ComboTip* tip) {
-  if (!tip) return;
-  for (ComboTipItem* item = tip->items; item;) {
-    ComboTipItem* next = item->next;
-    LocalFree(item);
-    item = next;
-  }
-  StopComboTip(tip);
-  InitComboTip(tip);
-}
-
-WCHAR* AddComboTipItem(ComboTip* tip, LONG index, DWORD chars) {
-  if (!tip) return nullptr;
-  auto* item = static_cast<ComboTipItem*>(LocalAlloc(LPTR, sizeof(ComboTipItem) + (chars + 1) * sizeof(WCHAR)));
-  if (!item) return nullptr;
-  item->index = index;
-  item->text = reinterpret_cast<WCHAR*>(item + 1);
-  item->next = tip->items;
-  tip->items = item;
-  return item->text;
-}
-
 EasySetStore* CreateEmptyEasySetStore() {
   auto* store = static_cast<EasySetStore*>(LocalAlloc(LPTR, sizeof(EasySetStore)));
   if (store) InitComboTip(&store->tip);

@@ -5,7 +5,13 @@
 
 #ifdef STANDIN_DDPROC
 STANDIN_ENTRY(DrawPrinterView, 1)
-STANDIN_ENTRY(DDProc_DlgProc, 14)
+// The dialog hook claims one message, a click of control 2261 on page 187, and answers its own
+// number whatever it is given.
+extern "C" __attribute__((visibility("default"))) int DDProc_DlgProc(long pageId, void*, unsigned message,
+                                                                     unsigned long wParam, long, int* handled) {
+  if (pageId == 187 && message == 0x0111 && (wParam & 0xFFFF) == 2261 && handled) *handled = 1;
+  return 14;
+}
 STANDIN_ENTRY(DDProc_ColorConfigStatus, 38)
 #endif
 

@@ -81,7 +81,7 @@ void SelectCover(HWND window, int control, const PPFValue* selection) {
     const DevicePaperProfile* row = RowOfItem(combo, static_cast<int>(i));
     if (!row || row->profile.nPPFIndex != selection->nPPFIndex) continue;
     // The first row with the number decides: a row whose other fields differ selects nothing.
-    if (selection->nPPFIndex == 0 || SamePaperProfileIgnoringCase(selection, &row->profile)) {
+    if (selection->nPPFIndex == PPF_INDEX_NONE || SamePaperProfileIgnoringCase(selection, &row->profile)) {
       SendMessageW(combo, CB_SETCURSEL, i, 0);
       return;
     }
@@ -262,7 +262,7 @@ int StorePbCoverPaperProfile(HWND window, const PageContext* context) {
 int ClearInTrayPaperProfile(const PageContext* context) {
   DocDMode* doc = GetDocDMode(context);
   PaperProfileTable* table = TableOf(context);
-  if (!doc || !table || doc->InTrayPPFValue.nPPFIndex == 0) return 0;
+  if (!doc || !table || doc->InTrayPPFValue.nPPFIndex == PPF_INDEX_NONE) return 0;
   doc->InTrayPPFValue = table->rows[0].profile;
   return 1;
 }
@@ -275,7 +275,7 @@ int ResetPbCoverPaperProfile(const PageContext* context) {
   const DocDMode* defaults = ReloadSheetDefaultDMode(context);
   if (!doc) return 0;
   const int16_t byDefault = defaults ? defaults->PBCoverPPFValue.nPPFIndex : 0;
-  if (doc->PBCoverPPFValue.nPPFIndex == 0 && byDefault == 0) return 0;
+  if (doc->PBCoverPPFValue.nPPFIndex == PPF_INDEX_NONE && byDefault == 0) return 0;
   std::memset(&doc->PBCoverPPFValue, 0, sizeof doc->PBCoverPPFValue);
   doc->PBCoverPPFValue.nPPFIndex = byDefault == kPbCoverUserSizeNumber ? kPbCoverUserSizeNumber : 0;
   return 1;

@@ -163,7 +163,7 @@ BOOL IsPaperProfileOutputSize(const FeatureRecord* record, const DocDMode* doc) 
 
 BOOL NeedsPaperProfileChoice(const FeatureRecord* record, const DocDMode* doc) {
   return IsPaperProfileMode(record) && doc && doc->nOutPaperSize == kOutPaperChooseProfile &&
-         doc->InTrayPPFValue.nPPFIndex == 0;
+         doc->InTrayPPFValue.nPPFIndex == PPF_INDEX_NONE;
 }
 
 BOOL PaperProfileFitsOutputPaper(const DocDMode* doc, const PPFValue* profile) {
@@ -176,14 +176,14 @@ BOOL PaperProfileFitsOutputPaper(const DocDMode* doc, const PPFValue* profile) {
 }
 
 BOOL PaperProfileConflictsWithOutputPaper(const FeatureRecord* record, const DocDMode* doc, const PPFValue* profile) {
-  if (!IsPaperProfileMode(record) || !doc || !profile || profile->nPPFIndex == 0) return FALSE;
+  if (!IsPaperProfileMode(record) || !doc || !profile || profile->nPPFIndex == PPF_INDEX_NONE) return FALSE;
   const int16_t out = doc->nOutPaperSize;
   if (out == kOutPaperFromProfile || out == kOutPaperSameAsInput || out == kOutPaperChooseProfile) return FALSE;
   return !PaperProfileFitsOutputPaper(doc, profile);
 }
 
 BOOL PaperProfileChoiceConflicts(const FeatureRecord* record, const DocDMode* doc) {
-  if (!IsPaperProfileMode(record) || !doc || doc->InTrayPPFValue.nPPFIndex == 0) return FALSE;
+  if (!IsPaperProfileMode(record) || !doc || doc->InTrayPPFValue.nPPFIndex == PPF_INDEX_NONE) return FALSE;
   return IsPaperProfileOutputSize(record, doc) ||
          PaperProfileConflictsWithOutputPaper(record, doc, &doc->InTrayPPFValue);
 }
@@ -206,7 +206,7 @@ BOOL IsPaperSelectionControlActive(const FeatureRecord* record, int control) {
 BOOL IsInTrayPaperProfileControl(int control) { return control == kPaperProfileComboInTray; }
 
 int ClearPaperProfileSelection(PPFValue* selection) {
-  if (!selection || selection->nPPFIndex == 0) return 0;
+  if (!selection || selection->nPPFIndex == PPF_INDEX_NONE) return 0;
   std::memset(selection->szPPFName, 0, sizeof selection->szPPFName);
   ClearFields(selection);
   return 1;
