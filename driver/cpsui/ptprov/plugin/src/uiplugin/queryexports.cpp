@@ -242,16 +242,16 @@ LONG Watermarks(HANDLE printer, FuncStatusBlock* block) {
   store.GetReadMode(&mode);
   EntryWriter out(block, sizeof(WatermarkStatusEntry));
   for (LONG i = 0; i < n; ++i) {
-    SettingsWatermark w{};
+    WatermarkRecord w{};
     static_assert(sizeof w == kWatermarkRecordSize);
     BYTE* record = reinterpret_cast<BYTE*>(&w);
     HRESULT hr = mode == 1 ? store.ReadWatermarkOrdered(i, record) : store.ReadWatermarkUnordered(i, record);
     if (FAILED(hr)) continue;
     auto* e = out.Next<WatermarkStatusEntry>();
     if (!e) break;
-    CopyWide(e->title, std::size(e->title), record + offsetof(SettingsWatermark, szWmkTitle), std::size(w.szWmkTitle));
-    CopyWide(e->text, std::size(e->text), record + offsetof(SettingsWatermark, szWmkStr), std::size(w.szWmkStr));
-    CopyWide(e->fontName, std::size(e->fontName), record + offsetof(SettingsWatermark, szFontName),
+    CopyWide(e->title, std::size(e->title), record + offsetof(WatermarkRecord, szWmkTitle), std::size(w.szWmkTitle));
+    CopyWide(e->text, std::size(e->text), record + offsetof(WatermarkRecord, szWmkStr), std::size(w.szWmkStr));
+    CopyWide(e->fontName, std::size(e->fontName), record + offsetof(WatermarkRecord, szFontName),
              std::size(w.szFontName));
     Translate(kWatermarkStyle, w.nStyle, &e->style);
     e->size = w.wSize;
@@ -263,7 +263,7 @@ LONG Watermarks(HANDLE printer, FuncStatusBlock* block) {
     e->background = w.bBkGrnd ? 1 : 0;
     e->firstPageOnly = w.bFstPg ? 1 : 0;
     e->multiStamp = w.bMultiStamp ? 1 : 0;
-    SettingsWatermarkOrder order{};
+    WatermarkOrderEntry order{};
     static_assert(sizeof order == kWatermarkOrderEntrySize);
     e->printerWatermark =
         SUCCEEDED(store.ReadOrderEntry(i, reinterpret_cast<BYTE*>(&order))) && order.bPublic != 0 ? 1 : 0;
