@@ -43,6 +43,11 @@ struct PopupDescriptor {
   BOOL (*command)(HWND dialog, PageContext* context, WPARAM wParam, LPARAM lParam);
   BOOL (*crossCheck)(HWND dialog, PageContext* context);  // FALSE keeps the dialog open
   void (*defaults)(HWND dialog, PageContext* context, const DocDMode* defaults);
+  // Owner-drawn items other than info icons: TRUE when drawn.
+  BOOL (*drawItem)(HWND dialog, PageContext* context, const DRAWITEMSTRUCT* item);
+  // A dialog that other pop-ups open keeps its own copy for Cancel instead of the sheet's one
+  // backup, so an outer dialog's Cancel still restores the outer dialog's start.
+  DocDMode* ownBackup;
 };
 
 INT_PTR RunPopupProcedure(const PopupDescriptor& popup, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -56,3 +61,5 @@ LONG RunPopupChange(const PopupDescriptor& popup, HWND window, PageContext* cont
 // The range warning of OK: caption message 1, text message 2, two line feeds and the dialog's
 // message formatted with the limits (the message-table texts go through the checked formatter).
 void BuildRangeWarning(int message, LONG low, LONG high, LPWSTR text, int capacity);
+// The same with the limits given as texts (the dialog's message takes them as %s conversions).
+void BuildRangeWarningTexts(int message, LPCWSTR low, LPCWSTR high, LPWSTR text, int capacity);

@@ -69,6 +69,10 @@ BOOL ReadEditNumber(HWND window, int edit, LONG* value) {
   return TRUE;
 }
 
+DocDMode* BackupOf(const PopupDescriptor& popup, PageContext* context) {
+  return popup.ownBackup ? popup.ownBackup : GetDialogBackupDMode(context);
+}
+
 void Initialise(const PopupDescriptor& popup, HWND window, PageContext* context) {
   SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(context));
   ReplaceDlgDispStringCmnItem(window, g_Disp_Property_0, nullptr, nullptr);
@@ -81,7 +85,7 @@ void Initialise(const PopupDescriptor& popup, HWND window, PageContext* context)
   DoConstraints(0, window, popup.tooltip ? *popup.tooltip : nullptr, 0, -1, 0);
   DispHintControl(window, context, popup.dialogId);
   if (DocDMode* doc = GetDocDMode(context))
-    if (DocDMode* backup = GetDialogBackupDMode(context)) std::memcpy(backup, doc, sizeof(DocDMode));
+    if (DocDMode* backup = BackupOf(popup, context)) std::memcpy(backup, doc, sizeof(DocDMode));
   EditFlags(context) &= ~kPopupSpinnerEcho;
   for (int i = 0; i < popup.numberCount; ++i) {
     const PopupNumber& n = popup.numbers[i];
@@ -160,9 +164,9 @@ BOOL Ok(const PopupDescriptor& popup, HWND window, PageContext* context) {
   return TRUE;
 }
 
-void Cancel(HWND window, PageContext* context) {
+void Cancel(const PopupDescriptor& popup, HWND window, PageContext* context) {
   DocDMode* doc = GetDocDMode(context);
-  DocDMode* backup = GetDialogBackupDMode(context);
+  DocDMode* backup = BackupOf(popup, context);
   if (doc && backup) std::memcpy(doc, backup, sizeof(DocDMode));
   EndDialog(window, IDCANCEL);
 }
@@ -198,18 +202,29 @@ void Help(const PopupDescriptor& popup, HWND window, PageContext* context) {
 
 }  // namespace
 
-void BuildRangeWarning(int message, LONG low, LONG high, LPWSTR text, int capacity) {
+namespace {
+void BuildWarningWith(int message, const QxvFormatArg* limits, LPWSTR text, int capacity) {
   if (!text || capacity <= 0) return;
   WCHAR head[MESSAGE_BOX_TEXT_CHARS] = {}, own[MESSAGE_BOX_TEXT_CHARS] = {};
   GetMessageText(2, head, MESSAGE_BOX_TEXT_CHARS);
   GetMessageText(message, own, MESSAGE_BOX_TEXT_CHARS);
   WCHAR formatted[MESSAGE_BOX_TEXT_CHARS * 2] = {};
   // The data file's text is the format: only conversions that match the two limits are filled.
-  const QxvFormatArg limits[] = {QxvArg(static_cast<int>(low)), QxvArg(static_cast<int>(high))};
   QxvCheckedFormatW(formatted, MESSAGE_BOX_TEXT_CHARS * 2, own, limits, 2);
   std::u16string whole = std::u16string(head) + u"\n\n" + formatted;
   if (whole.size() >= static_cast<size_t>(capacity)) whole.resize(capacity - 1);
   std::memcpy(text, whole.c_str(), (whole.size() + 1) * sizeof(WCHAR));
+}
+}  // namespace
+
+void BuildRangeWarning(int message, LONG low, LONG high, LPWSTR text, int capacity) {
+  const QxvFormatArg limits[] = {QxvArg(static_cast<int>(low)), QxvArg(static_cast<int>(high))};
+  BuildWarningWith(message, limits, text, capacity);
+}
+
+void BuildRangeWarningTexts(int message, LPCWSTR low, LPCWSTR high, LPWSTR text, int capacity) {
+  const QxvFormatArg limits[] = {QxvArg(static_cast<const WCHAR*>(low ? low : u"")), QxvArg(static_cast<const WCHAR*>(high ? high : u""))};
+  BuildWarningWith(message, limits, text, capacity);
 }
 
 LONG RunPopupChange(const PopupDescriptor& popup, HWND window, PageContext* context, LONG control, void* field,
@@ -253,7 +268,7 @@ INT_PTR RunPopupProcedure(const PopupDescriptor& popup, HWND window, UINT messag
       if (code != BN_CLICKED) return FALSE;
       switch (id) {
         case IDOK: Ok(popup, window, context); return TRUE;
-        case IDCANCEL: Cancel(window, context); return TRUE;
+        case IDCANCEL: Cancel(popup, window, context); return TRUE;
         case IDC_DEFAULT: Defaults(popup, window, context); return TRUE;
         case IDHELP: Help(popup, window, context); return TRUE;
         default: return FALSE;
@@ -271,7 +286,7 @@ INT_PTR RunPopupProcedure(const PopupDescriptor& popup, HWND window, UINT messag
         DrawInfoIcon(window, static_cast<LONG>(item->CtlID), item, GetInfoIconTable());
         return TRUE;
       }
-      return FALSE;
+      return item && popup.drawItem ? popup.drawItem(window, context, item) : FALSE;
     }
     case WM_MEASUREITEM: {
       auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
