@@ -294,6 +294,7 @@ struct SheetUiState {
   DeviceOverlayListRecord deviceOverlayList;
   DeviceOverlayDisplayRow deviceOverlayRows[kDeviceOverlayEntries];
   uint16_t fittedWatermarkSizes[kSheetWatermarkFitRows];
+  WCHAR chosenFormPaths[2][260];  // the first-page and other-pages forms last chosen (shared view)
   int32_t nDateTimeTarget;
   int32_t bStampPopupBusy;
   BYTE reserved[1];           // the pages' working area (sized below)
