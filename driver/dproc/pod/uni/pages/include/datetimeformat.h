@@ -8,3 +8,5 @@
 // character of the whole dropped; at most 31 characters. A date text shorter than two
 // characters gives an empty preview. `out` holds 32 characters.
 void ComposeDateTimePreview(LPCWSTR dateText, LPCWSTR timeText, BOOL timeShown, LPWSTR out);
+
+INT_PTR CALLBACK DateTimeFormatDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

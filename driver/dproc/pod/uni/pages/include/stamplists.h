@@ -23,6 +23,9 @@ const WatermarkRecord* DocWatermark(const DocDMode* doc);
 const WatermarkRecord* FindOrderedWatermark(const SheetUiState* ui, const WatermarkOrderEntry& entry);
 // Lists the order entries in list box `control` (text: the entry's name, item data: the entry).
 void FillWatermarkList(HWND window, const PageContext* context, int control);
+// Gives every printer watermark keyed like a built-in one that record back and its order
+// entries their title; TRUE when a record changed.
+BOOL RestoreBuiltInPrinterWatermarks(SheetUiState* ui);
 
 // ---- the device's overlays ----
 

@@ -8,6 +8,7 @@
 #include "dispstrings.h"
 #include "dlgcontrols.h"
 #include "dlglaunch.h"
+#include "fontsetting.h"
 #include "optioncombo.h"
 #include "optionrowitem.h"
 #include "pagecontext.h"

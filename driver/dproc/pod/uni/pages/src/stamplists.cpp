@@ -17,6 +17,7 @@
 #include "smallutils.h"
 #include "stampsamples.h"
 #include "userkey.h"
+#include "watermarklists.h"
 #include "watermarkstore.h"
 #include "winformat.h"
 #include "wingdi.h"
@@ -255,6 +256,27 @@ void FillWatermarkList(HWND window, const PageContext* context, int control) {
     lstrcpynW(name, ui->pWatermarkOrder[i].szName, 33);
     AddRow(window, control, name, &ui->pWatermarkOrder[i]);
   }
+}
+
+BOOL RestoreBuiltInPrinterWatermarks(SheetUiState* ui) {
+  if (!ui || !ui->pPrinterWatermarks) return FALSE;
+  BOOL changed = FALSE;
+  for (int i = 0; i < ui->nPrinterWatermarks; ++i) {
+    WatermarkRecord& record = ui->pPrinterWatermarks[i];
+    for (const WatermarkRecord* b = BuiltInWatermarks(); b && b->szKey[0]; ++b) {
+      if (!record.szKey[0] || std::strncmp(b->szKey, record.szKey, sizeof b->szKey) != 0) continue;
+      if (std::memcmp(&record, b, sizeof record) != 0) {
+        record = *b;
+        changed = TRUE;
+      }
+      for (int j = 0; ui->pWatermarkOrder && j < ui->nWatermarkOrder; ++j) {
+        WatermarkOrderEntry& entry = ui->pWatermarkOrder[j];
+        if (entry.bPublic && std::strncmp(entry.szKey, b->szKey, sizeof entry.szKey) == 0)
+          lstrcpynW(entry.szName, b->szWmkTitle, 32);
+      }
+    }
+  }
+  return changed;
 }
 
 // ---- the device's overlays ----
@@ -589,7 +611,8 @@ void ComposeOverlaySummary(const PageContext* context, LPWSTR text, int chars) {
 void SetWatermarkFitCheck(WatermarkFitCheck check) { g_fitCheck = check; }
 
 void FitWatermarkTextSize(const PageContext* context) {
-  FeatureRecord* record = GetFeatureRecord();
+  // The record is read-only for everybody but its two resolution working fields.
+  FeatureRecord* record = const_cast<FeatureRecord*>(DialogRecord());
   DocDMode* doc = GetDocDMode(context);
   SheetUiState* ui = GetSheetUiState(context);
   if (record) {
@@ -601,7 +624,7 @@ void FitWatermarkTextSize(const PageContext* context) {
   for (uint16_t& size : ui->fittedWatermarkSizes) size = watermark.wSize;
   if (!doc->bWmk || !record || !record->ResolutionList) return;
   LONG paper[2] = {}, margins[4] = {};
-  if (!GetPaperSizeAndMargins(nullptr, doc, nullptr, doc->nPaperSize, FALSE, paper, margins)) return;
+  if (!GetPaperSizeAndMarginsOf(record, doc, doc->nPaperSize, FALSE, paper, margins)) return;
   LONG width = paper[0] - margins[0] - margins[2], height = paper[1] - margins[1] - margins[3];
   if (doc->nOrientation == SHEET_LANDSCAPE) {
     const LONG w = width;

@@ -205,7 +205,7 @@ void RebuildDrawInfo(const PageContext* context) {
   auto* info = ui ? static_cast<WatermarkDrawInfo*>(ui->pWatermarkDrawInfo) : nullptr;
   if (!info || !doc) return;
   LONG size[2] = {2100, 2970}, margins[4] = {};
-  GetPaperSizeAndMargins(nullptr, doc, nullptr, doc->nPaperSize, FALSE, size, margins);
+  GetPaperSizeAndMarginsOf(DialogRecord(), doc, doc->nPaperSize, FALSE, size, margins);
   SetWatermarkDrawPage(info, doc->nOrientation != SHEET_LANDSCAPE, size[0], size[1]);
   BuildWatermarkDrawInfo(info, *DocWatermark(doc));
 }
@@ -729,27 +729,6 @@ void StartDownloadManager(HWND window) {
 
 // ---- Default ----
 
-void RestoreBuiltInWatermarks(HWND window, PageContext* context, bool* changed) {
-  SheetUiState* ui = GetSheetUiState(context);
-  if (!ui || !ui->pPrinterWatermarks) return;
-  for (int i = 0; i < ui->nPrinterWatermarks; ++i) {
-    WatermarkRecord& record = ui->pPrinterWatermarks[i];
-    for (const WatermarkRecord* b = BuiltInWatermarks(); b && b->szKey[0]; ++b) {
-      if (std::strncmp(b->szKey, record.szKey, sizeof b->szKey) != 0) continue;
-      if (std::memcmp(&record, b, sizeof record) != 0) {
-        record = *b;
-        *changed = true;
-      }
-      for (int j = 0; ui->pWatermarkOrder && j < ui->nWatermarkOrder; ++j) {
-        WatermarkOrderEntry& entry = ui->pWatermarkOrder[j];
-        if (entry.bPublic && std::strncmp(entry.szKey, b->szKey, sizeof entry.szKey) == 0)
-          lstrcpynW(entry.szName, b->szWmkTitle, 32);
-      }
-    }
-  }
-  (void)window;
-}
-
 void ApplyDefaults(HWND window, PageContext* context) {
   DocDMode* doc = GetDocDMode(context);
   const DocDMode* defaults = ReloadSheetDefaultDMode(context);
@@ -787,7 +766,7 @@ void ApplyDefaults(HWND window, PageContext* context) {
   take(IDC_DateTime, offsetof(DocDMode, DateTimePageNo_bDateTime), 1);
   take(IDC_PageNumber, offsetof(DocDMode, DateTimePageNo_bPageNo), 1);
   take(IDC_CropMark, offsetof(DocDMode, bCropMark), 1);
-  RestoreBuiltInWatermarks(window, context, &changed);
+  if (RestoreBuiltInPrinterWatermarks(GetSheetUiState(context))) changed = true;
   if (changed) {
     DoConstraints(0, window, g_tooltip, 0, -1, 0);
     DispHintControl(window, context, kPageId);
