@@ -214,16 +214,23 @@ bool SameOutline(HDC dc, const LOGFONTW& a, const LOGFONTW& b) {
          ma.otmTextMetrics.tmWeight == mb.otmTextMetrics.tmWeight && ma.otmrcFontBox.right == mb.otmrcFontBox.right;
 }
 
-void BaseFont(const SheetUiState* ui, const WatermarkRecord& watermark, LOGFONTW* font) {
+// The watermark's face from the sheet's font list; a face the list does not name by itself (on
+// Linux "Arial" and "Times New Roman" are other families' aliases) as the display finds it.
+void BaseFont(HDC dc, const SheetUiState* ui, const WatermarkRecord& watermark, LOGFONTW* font) {
   *font = LOGFONTW{};
   font->lfCharSet = DEFAULT_CHARSET;
   lstrcpynW(font->lfFaceName, watermark.szFontName, LF_FACESIZE);
+  bool found = false;
   if (const auto* list = ui ? static_cast<const CFontNameList*>(ui->pFontList) : nullptr)
-    for (const FontNameEntry* e = list->Head(); e; e = e->next)
+    for (const FontNameEntry* e = list->Head(); e && !found; e = e->next)
       if (lstrcmpW(e->name, watermark.szFontName) == 0) {
         *font = e->font;
-        break;
+        found = true;
       }
+  if (!found) {
+    LOGFONTW listed{};
+    if (FindFontByFaceName(dc, nullptr, watermark.szFontName, FALSE, &listed)) *font = listed;
+  }
   font->lfItalic = 0;
   font->lfWidth = 0;
 }
@@ -634,7 +641,7 @@ void FitWatermarkTextSize(const PageContext* context) {
   const WatermarkFitCheck check = g_fitCheck ? g_fitCheck : DefaultFitCheck;
   HDC dc = GetDC(nullptr);
   LOGFONTW base{};
-  BaseFont(ui, watermark, &base);
+  BaseFont(dc, ui, watermark, &base);
   const LONG style = watermark.nStyle;
   int rows = 0;
   for (const ResolutionRow* row = record->ResolutionList; row->head.key[0] && rows < kSheetWatermarkFitRows;

@@ -6,7 +6,9 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 
+#include "bitmapdraw.h"
 #include "combofillers.h"
 #include "commonpagehook.h"
 #include "dialogmodel.h"
@@ -512,13 +514,28 @@ void ShowWatermark(HWND window, PageContext* context, LONG) {
 // The watermark fields the check box and the list change: bWmk, the list position and the record.
 size_t WatermarkBytes() { return offsetof(DocDMode, WmkInfo_bMultiStamp) + 1 - offsetof(DocDMode, bWmk); }
 
+// The change pattern over the watermark's fields, which are more than the frame's protocol keeps.
+bool RunWatermarkChange(HWND window, PageContext* context, LONG control, BYTE* field, size_t bytes,
+                        void (*store)(HWND, PageContext*, LONG)) {
+  std::vector<BYTE> kept(field, field + bytes);
+  store(window, context, control);
+  const LONG answer = DoConstraints(0, window, g_tooltip, control, -1, 0);
+  if (answer == 100 || answer == 101) {
+    std::memcpy(field, kept.data(), bytes);
+    ShowWatermark(window, context, control);
+  }
+  DispHintControl(window, context, kPageId);
+  const bool changed = std::memcmp(kept.data(), field, bytes) != 0;
+  if (changed) MarkChanged(window, context);
+  UpdateControls(window, context);
+  return changed;
+}
+
 void ChangeWatermark(HWND window, PageContext* context) {
   DocDMode* doc = GetDocDMode(context);
   if (!doc) return;
-  DocDMode before = *doc;
-  FieldChange change{&doc->bWmk, WatermarkBytes(), StoreWatermarkCheck, ShowWatermark, kPageId, TRUE, FALSE};
-  RunChangeProtocol(StampPage(), window, context, IDC_Watermark, change);
-  if (std::memcmp(&before.bWmk, &doc->bWmk, WatermarkBytes()) != 0) RebuildDrawInfo(context);
+  if (RunWatermarkChange(window, context, IDC_Watermark, &doc->bWmk, WatermarkBytes(), StoreWatermarkCheck))
+    RebuildDrawInfo(context);
   InvalidatePreviewPane(window);
 }
 
@@ -535,8 +552,8 @@ void ChangeWatermarkList(HWND window, PageContext* context) {
   DocDMode* doc = GetDocDMode(context);
   if (!doc) return;
   // The list position and the record follow bWmk in the block.
-  FieldChange change{&doc->wWmkListPos, WatermarkBytes() - 1, StoreWatermarkList, ShowWatermark, kPageId, TRUE, FALSE};
-  RunChangeProtocol(StampPage(), window, context, IDC_Watermark_op, change);
+  RunWatermarkChange(window, context, IDC_Watermark_op, reinterpret_cast<BYTE*>(&doc->wWmkListPos),
+                     WatermarkBytes() - 1, StoreWatermarkList);
   RebuildDrawInfo(context);
   if (doc->bWmk) InvalidatePreviewPane(window);
 }
@@ -798,16 +815,7 @@ void DrawListIcon(const DRAWITEMSTRUCT* item, bool upper, int x, int y) {
   HMODULE images = GetImgResInst();
   HBITMAP image = images ? LoadBitmapW(images, MAKEINTRESOURCEW(482)) : nullptr;
   HBITMAP mask = images ? LoadBitmapW(images, MAKEINTRESOURCEW(483)) : nullptr;
-  if (image && mask) {
-    HDC source = CreateCompatibleDC(item->hDC);
-    const int top = upper ? 0 : 16;
-    HGDIOBJ old = SelectObject(source, mask);
-    BitBlt(item->hDC, x, y, 16, 16, source, 0, top, SRCAND);
-    SelectObject(source, image);
-    BitBlt(item->hDC, x, y, 16, 16, source, 0, top, SRCINVERT);
-    SelectObject(source, old);
-    DeleteDC(source);
-  }
+  if (image && mask) DrawMaskedBitmap(item->hDC, x, y, image, mask, 0, upper ? 0 : 16, 16, 16);
   if (image) DeleteObject(image);
   if (mask) DeleteObject(mask);
 }

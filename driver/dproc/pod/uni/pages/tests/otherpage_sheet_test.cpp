@@ -7,33 +7,9 @@
 #include <fstream>
 #include <string>
 
-#include "qxvroot.h"
-#include "qxvstore.h"
-#include "qxvtestroot.h"
-#include "qxvtesttool.h"
-#include "qxvuiprinter.h"
+#include "sheetscripts.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-bool Has(const std::string& out, const std::string& what) { return out.find(what) != std::string::npos; }
-
-void InstallDemoPrinter() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  QxvStoreClose();
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(QxvRootDir(), ec)) fs::remove_all(e.path(), ec);
-  InstallUiPrinter("QXV Demo");
-}
-
-ToolRun RunSheet(const std::string& name, const std::string& script, const std::string& png = "") {
-  std::string args = "sheet --printer 'QXV Demo' --script " + WriteRootFile(name, script);
-  if (!png.empty()) args += " --png " + png;
-  return RunTool("qxvui", args);
-}
 
 TEST(OtherPageSheet, ACheckBoxAndTheVersionDialogReachTheDevmodeAndThePictures) {
   InstallDemoPrinter();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dialogmodel.h"
+#include "docsheet.h"
 #include "dispstrings.h"
 #include "formstore.h"
 #include "optiondisplay.h"
@@ -24,35 +25,8 @@
 
 namespace {
 
-// ---- a document sheet and a model ----
-
-struct Sheet {
-  std::unique_ptr<SheetDataDocument> data = std::make_unique<SheetDataDocument>();
-  std::unique_ptr<DocDMode> block = std::make_unique<DocDMode>();
-  sheetcore::UIPSParam param{};
-  PROPSHEETPAGEW page{};
-  Sheet() {
-    std::memset(data.get(), 0, sizeof *data);
-    std::memset(block.get(), 0, sizeof *block);
-    data->bBuilt = 1;
-    data->bKind = kSheetKindDocument;
-    param.pOEMDM = block.get();
-    data->pOemUIPSParam = reinterpret_cast<_OEMUIPSPARAM*>(&param);
-    page.lParam = reinterpret_cast<LPARAM>(data.get());
-  }
-  PageContext* context() { return &page; }
-  SheetUiState& ui() { return data->uiState.state; }
-  DocDMode& doc() { return *block; }
-};
-
-struct Model {
-  std::unique_ptr<FeatureRecord> record = std::make_unique<FeatureRecord>();
-  Model() {
-    std::memset(record.get(), 0, sizeof *record);
-    UseDialogModel(record.get(), nullptr, nullptr);
-  }
-  ~Model() { UseDialogModel(nullptr, nullptr, nullptr); }
-};
+using Sheet = DocSheet;
+using Model = DialogModelRecord;
 
 void SetText(DispStringRow* table, const char* key, const char16_t* text) {
   for (DispStringRow* row = table; row->ids[0] || row->key[0]; ++row)

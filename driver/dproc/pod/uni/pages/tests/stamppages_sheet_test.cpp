@@ -6,46 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "qxvroot.h"
-#include "qxvstore.h"
-#include "qxvtestroot.h"
-#include "qxvtesttool.h"
-#include "qxvuiprinter.h"
+#include "sheetscripts.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-bool Has(const std::string& out, const std::string& what) { return out.find(what) != std::string::npos; }
-
-// The line qxvui prints for a control.
-std::string ControlLine(const std::string& out, int id) {
-  const std::string head = "control " + std::to_string(id) + " ";
-  const size_t at = out.find(head);
-  if (at == std::string::npos) return "";
-  return out.substr(at, out.find('\n', at) - at);
-}
-
-void InstallDemoPrinter() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  QxvStoreClose();
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(QxvRootDir(), ec)) fs::remove_all(e.path(), ec);
-  InstallUiPrinter("QXV Demo");
-}
-
-ToolRun RunSheet(const std::string& name, const std::string& script, const std::string& png = "") {
-  std::string args = "sheet --printer 'QXV Demo' --script " + WriteRootFile(name, script);
-  if (!png.empty()) args += " --png " + png;
-  return RunTool("qxvui", args);
-}
-
-ToolRun RunDialog(int id, const std::string& script) {
-  return RunTool("qxvui", "dialog --printer 'QXV Demo' --id " + std::to_string(id) + " --script " +
-                              WriteRootFile("dialog" + std::to_string(id) + ".txt", script));
-}
 
 TEST(StampPagesSheet, WatermarkCropMarksResolutionAndGlossyReachTheDevmodeAndThePictures) {
   InstallDemoPrinter();

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "bitmapdraw.h"
 #include "commctrl.h"
 #include "commonpagehook.h"
 #include "dialogmodel.h"
@@ -297,15 +298,8 @@ void BlitMark(HDC dc, const CropMarkPlacement& m) {
   HBITMAP image = LoadBitmapW(GetImgResInst(), MAKEINTRESOURCEW(m.image));
   HBITMAP mask = LoadBitmapW(GetImgResInst(), MAKEINTRESOURCEW(m.mask));
   BITMAP size{};
-  if (image && GetObjectW(image, sizeof size, &size)) {
-    HDC source = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(source, mask ? mask : image);
-    if (mask) BitBlt(dc, m.x, m.y, size.bmWidth, size.bmHeight, source, 0, 0, SRCAND);
-    SelectObject(source, image);
-    BitBlt(dc, m.x, m.y, size.bmWidth, size.bmHeight, source, 0, 0, mask ? SRCINVERT : SRCCOPY);
-    SelectObject(source, old);
-    DeleteDC(source);
-  }
+  if (image && GetObjectW(image, sizeof size, &size))
+    DrawMaskedBitmap(dc, m.x, m.y, image, mask, 0, 0, size.bmWidth, size.bmHeight);
   if (image) DeleteObject(image);
   if (mask) DeleteObject(mask);
 }
@@ -318,16 +312,7 @@ void TileBackground(HDC dc, const RECT& area, int bitmapId) {
     FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     return;
   }
-  HDC source = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(source, tile);
-  for (int y = area.top; y < area.bottom; y += size.bmHeight)
-    for (int x = area.left; x < area.right; x += size.bmWidth) {
-      const int w = x + size.bmWidth > area.right ? area.right - x : size.bmWidth;
-      const int h = y + size.bmHeight > area.bottom ? area.bottom - y : size.bmHeight;
-      BitBlt(dc, x, y, w, h, source, 0, 0, SRCCOPY);
-    }
-  SelectObject(source, old);
-  DeleteDC(source);
+  TileBitmap(dc, area, tile, SIZE{size.bmWidth, size.bmHeight});
   DeleteObject(tile);
 }
 

@@ -9,10 +9,10 @@
 
 #include "cropmark.h"
 #include "datetimeformat.h"
+#include "docsheet.h"
 #include "fontsetting.h"
 #include "pagecontext.h"
 #include "qxvlibws_ids.h"
-#include "sheetcorerecords.h"
 #include "winuser.h"
 
 namespace {
@@ -97,22 +97,7 @@ TEST(CropMarkPicture, ThePositionChoosesCornersCentresOrBothAndASpreadDoublesThe
 
 // ---- Cancel ----
 
-struct Sheet {
-  std::unique_ptr<SheetDataDocument> data = std::make_unique<SheetDataDocument>();
-  std::unique_ptr<DocDMode> block = std::make_unique<DocDMode>();
-  sheetcore::UIPSParam param{};
-  PROPSHEETPAGEW page{};
-  Sheet() {
-    std::memset(data.get(), 0, sizeof *data);
-    std::memset(block.get(), 0, sizeof *block);
-    data->bBuilt = 1;
-    data->bKind = kSheetKindDocument;
-    param.pOEMDM = block.get();
-    data->pOemUIPSParam = reinterpret_cast<_OEMUIPSPARAM*>(&param);
-    page.lParam = reinterpret_cast<LPARAM>(data.get());
-  }
-  PageContext* context() { return &page; }
-};
+using Sheet = DocSheet;
 
 HWND OpenDialog(int templateId, DLGPROC proc, Sheet& sheet) {
   static HMODULE templates = LoadLibraryW(u"QXVLIBWS.DLL");
