@@ -41,24 +41,53 @@ const int kLocked[] = {IDC_DateFormat_PARTNER,  IDC_DateFormat,       IDC_TimeFo
 DocDMode g_ownBackup;
 HWND g_tooltip = nullptr;
 
-// The record the dialog edits.
-struct DateTimeFields {
-  uint16_t* dateFormat;
-  int32_t* timeShown;
-  uint16_t* timeFormat;
-};
-
 bool EditsCopyProtect(PageContext* context) {
   const SheetUiState* ui = GetSheetUiState(context);
   return ui && ui->nDateTimeTarget == kTargetCopyProtect;
 }
 
-DateTimeFields FieldsOf(PageContext* context) {
-  DocDMode* doc = GetDocDMode(context);
-  if (!doc) return {nullptr, nullptr, nullptr};
-  if (EditsCopyProtect(context))
-    return {&doc->CP_DateTime_wDateFormat, &doc->CP_DateTime_bTimeFormat, &doc->CP_DateTime_wTimeFormat};
-  return {&doc->DPE_DateTime_wDateFormat, &doc->DPE_DateTime_bTimeFormat, &doc->DPE_DateTime_wTimeFormat};
+// The record the dialog edits: the copy-protect stamp's date and time or the date/page stamp's.
+// The block is packed, so its fields are read and written as members, never through typed
+// pointers, which would not know they may stand unaligned.
+struct DateTimeValues {
+  uint16_t dateFormat;
+  int32_t timeShown;
+  uint16_t timeFormat;
+};
+
+DateTimeValues ReadValues(const DocDMode* doc, bool copyProtect) {
+  if (copyProtect) return {doc->CP_DateTime_wDateFormat, doc->CP_DateTime_bTimeFormat, doc->CP_DateTime_wTimeFormat};
+  return {doc->DPE_DateTime_wDateFormat, doc->DPE_DateTime_bTimeFormat, doc->DPE_DateTime_wTimeFormat};
+}
+
+void WriteValues(DocDMode* doc, bool copyProtect, const DateTimeValues& v) {
+  if (copyProtect) {
+    doc->CP_DateTime_wDateFormat = v.dateFormat;
+    doc->CP_DateTime_bTimeFormat = v.timeShown;
+    doc->CP_DateTime_wTimeFormat = v.timeFormat;
+  } else {
+    doc->DPE_DateTime_wDateFormat = v.dateFormat;
+    doc->DPE_DateTime_bTimeFormat = v.timeShown;
+    doc->DPE_DateTime_wTimeFormat = v.timeFormat;
+  }
+}
+
+// Where a control's field lies, for the change protocol that keeps and puts back its bytes.
+void* FieldAddressOf(DocDMode* doc, bool copyProtect, int control, size_t* bytes) {
+  switch (control) {
+    case IDC_DateFormat:
+      *bytes = sizeof(uint16_t);
+      return copyProtect ? static_cast<void*>(&doc->CP_DateTime_wDateFormat) : &doc->DPE_DateTime_wDateFormat;
+    case IDC_TimeFormat:
+      *bytes = sizeof(uint16_t);
+      return copyProtect ? static_cast<void*>(&doc->CP_DateTime_wTimeFormat) : &doc->DPE_DateTime_wTimeFormat;
+    case IDC_TimeFormat_CHECK:
+      *bytes = sizeof(int32_t);
+      return copyProtect ? static_cast<void*>(&doc->CP_DateTime_bTimeFormat) : &doc->DPE_DateTime_bTimeFormat;
+    case IDC_DateTimeFont: *bytes = 1; return &doc->DateTimePageNo_nDT_Font;
+    case IDC_DateTimeFontSize: *bytes = 1; return &doc->DateTimePageNo_nDT_FontSize;
+    default: *bytes = 0; return nullptr;
+  }
 }
 
 struct ComboBinding {
@@ -71,12 +100,12 @@ const ComboBinding kCombos[] = {{IDC_DateFormat, "DateFormat"},
                                 {IDC_DateTimeFontSize, "DateTimeFontSize"}};
 
 void ShowValues(HWND dialog, PageContext* context, LONG) {
-  const DateTimeFields f = FieldsOf(context);
   const DocDMode* doc = GetDocDMode(context);
-  if (!f.dateFormat || !doc) return;
-  SelectOptionComboValue(dialog, IDC_DateFormat, *f.dateFormat);
-  SelectOptionComboValue(dialog, IDC_TimeFormat, *f.timeFormat);
-  CheckDlgButton(dialog, IDC_TimeFormat_CHECK, *f.timeShown ? BST_CHECKED : BST_UNCHECKED);
+  if (!doc) return;
+  const DateTimeValues v = ReadValues(doc, EditsCopyProtect(context));
+  SelectOptionComboValue(dialog, IDC_DateFormat, v.dateFormat);
+  SelectOptionComboValue(dialog, IDC_TimeFormat, v.timeFormat);
+  CheckDlgButton(dialog, IDC_TimeFormat_CHECK, v.timeShown ? BST_CHECKED : BST_UNCHECKED);
   SelectOptionComboValue(dialog, IDC_DateTimeFont, doc->DateTimePageNo_nDT_Font);
   SelectOptionComboValue(dialog, IDC_DateTimeFontSize, doc->DateTimePageNo_nDT_FontSize);
 }
@@ -86,7 +115,10 @@ void Enable(HWND dialog, PageContext* context) {
   OptionEntry* date = SelectedOptionRow(dialog, IDC_DateFormat);
   OptionEntry* time = SelectedOptionRow(dialog, IDC_TimeFormat);
   const BOOL shown = IsDlgButtonChecked(dialog, IDC_TimeFormat_CHECK) == BST_CHECKED;
-  ComposeDateTimePreview(date ? OptionRowName(date) : u"", time ? OptionRowName(time) : u"", shown, preview);
+  WCHAR dateName[OPTION_NAME_CHARS], timeName[OPTION_NAME_CHARS];
+  CopyOptionRowName(date, dateName, OPTION_NAME_CHARS);
+  CopyOptionRowName(time, timeName, OPTION_NAME_CHARS);
+  ComposeDateTimePreview(dateName, timeName, shown, preview);
   SetDlgItemTextW(dialog, IDC_DateTimePreview_TEXT, preview);
   EnableDlgItemIfShown(dialog, IDC_TimeFormat, shown);
   if (!CanChangeDocSettings(context))
@@ -113,19 +145,28 @@ void Fill(HWND dialog, PageContext* context) {
 // Each store answers FALSE when its combo has no selection.
 BOOL StoreDate(HWND dialog, PageContext* context) {
   OptionEntry* row = SelectedOptionRow(dialog, IDC_DateFormat);
-  if (!row || !FieldsOf(context).dateFormat) return FALSE;
-  *FieldsOf(context).dateFormat = static_cast<uint16_t>(row->value);
+  DocDMode* doc = GetDocDMode(context);
+  if (!row || !doc) return FALSE;
+  DateTimeValues v = ReadValues(doc, EditsCopyProtect(context));
+  v.dateFormat = static_cast<uint16_t>(row->value);
+  WriteValues(doc, EditsCopyProtect(context), v);
   return TRUE;
 }
 BOOL StoreTime(HWND dialog, PageContext* context) {
   OptionEntry* row = SelectedOptionRow(dialog, IDC_TimeFormat);
-  if (!row || !FieldsOf(context).timeFormat) return FALSE;
-  *FieldsOf(context).timeFormat = static_cast<uint16_t>(row->value);
+  DocDMode* doc = GetDocDMode(context);
+  if (!row || !doc) return FALSE;
+  DateTimeValues v = ReadValues(doc, EditsCopyProtect(context));
+  v.timeFormat = static_cast<uint16_t>(row->value);
+  WriteValues(doc, EditsCopyProtect(context), v);
   return TRUE;
 }
 void StoreShown(HWND dialog, PageContext* context) {
-  if (int32_t* shown = FieldsOf(context).timeShown)
-    *shown = IsDlgButtonChecked(dialog, IDC_TimeFormat_CHECK) == BST_CHECKED ? 1 : 0;
+  DocDMode* doc = GetDocDMode(context);
+  if (!doc) return;
+  DateTimeValues v = ReadValues(doc, EditsCopyProtect(context));
+  v.timeShown = IsDlgButtonChecked(dialog, IDC_TimeFormat_CHECK) == BST_CHECKED ? 1 : 0;
+  WriteValues(doc, EditsCopyProtect(context), v);
 }
 BOOL StoreFont(HWND dialog, PageContext* context) {
   OptionEntry* row = SelectedOptionRow(dialog, IDC_DateTimeFont);
@@ -157,18 +198,10 @@ extern const PopupDescriptor kDateTimeFormat;
 
 void Change(HWND dialog, PageContext* context, LONG control) {
   DocDMode* doc = GetDocDMode(context);
-  const DateTimeFields f = FieldsOf(context);
-  if (!doc || !f.dateFormat) return;
-  void* field = nullptr;
+  if (!doc) return;
   size_t bytes = 0;
-  switch (control) {
-    case IDC_DateFormat: field = f.dateFormat, bytes = sizeof *f.dateFormat; break;
-    case IDC_TimeFormat: field = f.timeFormat, bytes = sizeof *f.timeFormat; break;
-    case IDC_TimeFormat_CHECK: field = f.timeShown, bytes = sizeof *f.timeShown; break;
-    case IDC_DateTimeFont: field = &doc->DateTimePageNo_nDT_Font, bytes = 1; break;
-    case IDC_DateTimeFontSize: field = &doc->DateTimePageNo_nDT_FontSize, bytes = 1; break;
-    default: return;
-  }
+  void* field = FieldAddressOf(doc, EditsCopyProtect(context), control, &bytes);
+  if (!field) return;
   RunPopupChange(kDateTimeFormat, dialog, context, control, field, bytes, StoreOf, ShowValues);
 }
 

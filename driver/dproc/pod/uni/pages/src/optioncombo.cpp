@@ -12,7 +12,9 @@ void FillOptionCombo(HWND dialog, int control, const void* rows, LONG rowSize) {
   for (auto* at = static_cast<const BYTE*>(rows);; at += rowSize) {
     auto* row = reinterpret_cast<OptionEntry*>(const_cast<BYTE*>(at));
     if (!row->key[0]) break;
-    const LRESULT index = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(OptionRowName(row)));
+    WCHAR name[OPTION_NAME_CHARS];
+    CopyOptionRowName(row, name, OPTION_NAME_CHARS);
+    const LRESULT index = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
     if (index >= 0) SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(row));
   }
 }

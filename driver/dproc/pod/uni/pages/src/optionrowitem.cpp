@@ -12,7 +12,9 @@ BOOL DrawOptionRowItem(const DRAWITEMSTRUCT* item) {
     FillItemBackground(item, 0);
     if (auto* row = reinterpret_cast<OptionEntry*>(item->itemData)) {
       const int icon = row->iconShown && row->iconId ? static_cast<int>(row->iconId) : 0;
-      DrawItemIconAndText(item, icon, OptionRowName(row));
+      WCHAR name[OPTION_NAME_CHARS];
+      CopyOptionRowName(row, name, OPTION_NAME_CHARS);
+      DrawItemIconAndText(item, icon, name);
     }
   }
   if (focusAction || focused) DrawItemFocusFrame(item, 0);

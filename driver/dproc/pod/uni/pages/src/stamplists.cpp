@@ -14,6 +14,7 @@
 #include "mytabservices.h"
 #include "optiondisplay.h"
 #include "pageframe.h"
+#include "sectionaccess.h"
 #include "smallutils.h"
 #include "stampsamples.h"
 #include "userkey.h"
@@ -91,7 +92,7 @@ void SetDefaultName(SheetUiState* ui, int number) {
   QxvCheckedFormatA(key, sizeof key, "DevOvlDevSetting%02d", &arg, 1);
   if (const OptionDisplayTable* table = FindOptionDisplayTable("DevOvlSurfaceSelName"))
     if (OptionEntry* option = FindOptionTableRow(*table, key))
-      if (LPCWSTR name = OptionRowName(option)) lstrcpynW(row.szName, name, kDeviceOverlayTextChars);
+      CopyOptionRowName(option, row.szName, kDeviceOverlayTextChars);
 }
 
 void SetAllTexts(DeviceOverlayDisplayRow& row, LPCSTR key) {
@@ -279,7 +280,7 @@ BOOL RestoreBuiltInPrinterWatermarks(SheetUiState* ui) {
       for (int j = 0; ui->pWatermarkOrder && j < ui->nWatermarkOrder; ++j) {
         WatermarkOrderEntry& entry = ui->pWatermarkOrder[j];
         if (entry.bPublic && std::strncmp(entry.szKey, b->szKey, sizeof entry.szKey) == 0)
-          lstrcpynW(entry.szName, b->szWmkTitle, 32);
+          feature::CopyWText(entry.szName, 32, b->szWmkTitle);  // b may stand unaligned in its table
       }
     }
   }

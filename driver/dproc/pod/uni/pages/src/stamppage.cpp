@@ -247,9 +247,15 @@ void ShowWatermarkSelection(HWND window, PageContext* context) {
   const WatermarkOrderEntry* entry = SelectedOrderEntry(window);
   const WatermarkRecord* listed = entry ? FindOrderedWatermark(ui, *entry) : nullptr;
   WatermarkRecord* own = DocWatermark(doc);
-  if (listed && (lstrcmpW(listed->szWmkTitle, own->szWmkTitle) != 0 || lstrcmpW(listed->szWmkStr, own->szWmkStr) != 0)) {
-    std::memcpy(own, listed, sizeof *listed);
-    changed = true;
+  if (listed) {
+    // The lists' records follow each other at 449 bytes, so their texts are compared in an
+    // aligned copy.
+    alignas(4) WatermarkRecord record;
+    std::memcpy(&record, listed, sizeof record);
+    if (lstrcmpW(record.szWmkTitle, own->szWmkTitle) != 0 || lstrcmpW(record.szWmkStr, own->szWmkStr) != 0) {
+      std::memcpy(own, &record, sizeof record);
+      changed = true;
+    }
   }
   if (changed) MarkChanged(window, context);
 }
@@ -853,7 +859,7 @@ void DrawStarredItem(const DRAWITEMSTRUCT* item) {
       const DWORD rowSize = static_cast<DWORD>(row->rowSize);
       WCHAR text[64] = {};
       if (rowSize > OPTION_SHOWN_OFFSET && bytes[OPTION_SHOWN_OFFSET]) text[0] = u'*';
-      lstrcpynW(text + lstrlenW(text), OptionRowName(row), 62);
+      CopyOptionRowName(row, text + lstrlenW(text), 62);
       DrawItemIconAndText(item, 0, text);
     }
   }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "sectionaccess.h"
 #include "wstr.h"
 
 namespace {
@@ -64,7 +65,7 @@ void SetWatermarkDrawStyle(WatermarkDrawInfo* info, LONG style) {
 void BuildWatermarkDrawInfo(WatermarkDrawInfo* info, const WatermarkRecord& record) {
   if (!info) return;
   std::memset(info->text, 0, sizeof info->text);
-  lstrcpynW(info->text, record.szWmkStr, 64);
+  feature::CopyWText(info->text, 64, record.szWmkStr);  // a list's record may stand unaligned
   WCHAR face[33] = {};
   std::memcpy(face, record.szFontName, sizeof record.szFontName);
   GetScreenFontLogFont(face, &info->font);

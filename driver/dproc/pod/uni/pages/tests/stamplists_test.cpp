@@ -18,6 +18,7 @@
 #include "pagecontext.h"
 #include "qualitypage.h"
 #include "qxvtestprinter.h"
+#include "sectionaccess.h"
 #include "sheetcorerecords.h"
 #include "stamplists.h"
 #include "storebytes.h"
@@ -42,7 +43,7 @@ void NameSlots() {
     OptionEntry* row = FindOptionTableRow(*table, key);
     ASSERT_NE(row, nullptr) << key;
     const std::string name = "Slot " + std::to_string(n);
-    lstrcpynW(OptionRowName(row), std::u16string(name.begin(), name.end()).c_str(), OPTION_NAME_CHARS);
+    feature::CopyWText(OptionRowName(row), OPTION_NAME_CHARS, std::u16string(name.begin(), name.end()).c_str());
   }
 }
 
@@ -299,12 +300,12 @@ TEST(OverlayForms, APositionBeyondTheListBecomesItsFirstRowOrNoneAndTellsTheShee
 TEST(BuiltInWatermarks, DefaultGivesAChangedBuiltInItsRecordBackAndRetitlesItsPrinterEntry) {
   Sheet sheet;
   SheetUiState& ui = sheet.ui();
-  WatermarkRecord printer[2] = {};
+  alignas(4) WatermarkRecord printer[2] = {};
   std::strcpy(printer[0].szKey, "WM_004");
   lstrcpynW(printer[0].szWmkTitle, u"MY COPY", 32);
   lstrcpynW(printer[0].szWmkStr, u"Mine", 129);
   printer[0].nAngle = 10;
-  lstrcpynW(printer[1].szWmkTitle, u"Own", 32);  // a printer watermark of no built-in key stays
+  feature::CopyWText(printer[1].szWmkTitle, 32, u"Own");  // a printer watermark of no built-in key stays
   printer[1].nAngle = 7;
   WatermarkOrderEntry order[2] = {};
   std::strcpy(order[0].szKey, "WM_004");
