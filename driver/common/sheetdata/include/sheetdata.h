@@ -94,6 +94,33 @@ struct DeviceHeaderFooterRecord {
 static_assert(sizeof(DeviceHeaderFooterRecord) == kDeviceHeaderFooterBytes, "device header/footer record");
 static_assert(offsetof(DeviceHeaderFooterRecord, entries) == 4, "device header/footer entries");
 
+// The device's overlay list as the device link reads it for a sheet (18,404 bytes): the entry
+// count, then 100 entries of 184 bytes {number int32 at 0, valid byte at 4, UTF-8 name (32 bytes,
+// not always terminated) at 5, size, direction and colour keys (32 bytes each) at 37, 69, 101,
+// page count int16 at 134, two 8-byte texts at 136 and 144, resolution key (32 bytes) at 152}.
+constexpr size_t kDeviceOverlayListBytes = 18404;
+constexpr int kDeviceOverlayEntries = 100;
+constexpr size_t kDeviceOverlayEntryBytes = 184;
+struct DeviceOverlayListRecord {
+  int32_t nCount;
+  BYTE entries[kDeviceOverlayEntries][kDeviceOverlayEntryBytes];
+};
+static_assert(sizeof(DeviceOverlayListRecord) == kDeviceOverlayListBytes, "device overlay list");
+// One shown row of the device's overlays (580 bytes): a valid flag, the overlay's name and its
+// size, feed direction, colour, pages and resolution texts.
+constexpr int kDeviceOverlayTextChars = 48;
+enum DeviceOverlayText : int {
+  DEVOVL_TEXT_SIZE, DEVOVL_TEXT_DIRECTION, DEVOVL_TEXT_COLOUR, DEVOVL_TEXT_PAGES, DEVOVL_TEXT_RESOLUTION,
+  DEVOVL_TEXT_COUNT
+};
+struct DeviceOverlayDisplayRow {
+  int32_t bValid;
+  WCHAR szName[kDeviceOverlayTextChars];
+  WCHAR szTexts[DEVOVL_TEXT_COUNT][kDeviceOverlayTextChars];
+};
+static_assert(sizeof(DeviceOverlayDisplayRow) == 580, "device overlay display row");
+constexpr int kSheetWatermarkFitRows = 16;  // resolution rows whose fitted watermark size the sheet keeps
+
 // The device user record of a sheet: the 76 bytes of printer data "VexlinkDrvUserPass" (their
 // text deciphered in place), the text's length and its UTF-16 copy. Wiped when the sheet closes.
 constexpr int kDeviceUserTextChars = 73;
@@ -272,6 +299,23 @@ struct SheetUiState {
   // flag and first tab of the image-shift dialog, its tab pages' visited flags and the interval
   // the fine inside shift showed before its precision went off (99999: none).
   LayoutPageState layout;
+  // The Stamp/Composition and Quality pages and their dialogs: the sheet's TrueType faces
+  // (CFontNameList), the watermark drawing description (WatermarkDrawInfo) with the number of
+  // pages using it, the 16 custom colours of the colour dialogs, the device's overlay list with
+  // its read flag and shown rows, the watermark size fitted for each row of the model's
+  // resolution list, the record the date/time dialog edits (1: copy protect) and the page's
+  // pop-up busy flag.
+  void* pFontList;
+  void* pWatermarkDrawInfo;
+  int32_t nWatermarkDrawInfoUsers;
+  COLORREF customColours[16];
+  int32_t bDeviceOverlayListValid;
+  DeviceOverlayListRecord deviceOverlayList;
+  DeviceOverlayDisplayRow deviceOverlayRows[kDeviceOverlayEntries];
+  uint16_t fittedWatermarkSizes[kSheetWatermarkFitRows];
+  WCHAR chosenFormPaths[2][260];  // the first-page and other-pages forms last chosen (shared view)
+  int32_t nDateTimeTarget;
+  int32_t bStampPopupBusy;
   BYTE reserved[1];           // the pages' working area (sized below)
 };
 constexpr size_t kSheetUiStateNamedBytes = offsetof(SheetUiState, reserved);

@@ -35,6 +35,9 @@ DWORD OptionTableRowCount(const OptionDisplayTable& table);
 // The first row whose key equals `key` (case-insensitive, whole key), or null.
 OptionEntry* FindOptionTableRow(const OptionDisplayTable& table, LPCSTR key);
 LPWSTR OptionRowName(OptionEntry* row);
+// The row's display name copied into `out` (at most room - 1 characters; empty for a null row).
+// The copy moves byte pairs, so rows of an odd stride, whose names stand unaligned, read safely.
+void CopyOptionRowName(const OptionEntry* row, LPWSTR out, int room);
 
 // A list to be named: its first row, its stride and the room of its name field (48 for the
 // built-in tables; the feature record's lists have their shapes' room).

@@ -211,6 +211,14 @@ LPWSTR OptionRowName(OptionEntry* row) {
   return reinterpret_cast<LPWSTR>(reinterpret_cast<BYTE*>(row) + OPTION_NAME_OFFSET);
 }
 
+void CopyOptionRowName(const OptionEntry* row, LPWSTR out, int room) {
+  if (!out || room <= 0) return;
+  out[0] = 0;
+  if (row)
+    feature::CopyWText(out, static_cast<DWORD>(std::min(room, OPTION_NAME_CHARS)),
+              reinterpret_cast<LPCWSTR>(reinterpret_cast<const BYTE*>(row) + OPTION_NAME_OFFSET));
+}
+
 OptionListRef ListOf(const OptionDisplayTable& table) {
   return {table.rows, table.rowSize, OPTION_NAME_CHARS, table.capacity};
 }

@@ -50,6 +50,9 @@ struct PopupDescriptor {
   int itemHeight;  // of its owner-drawn combos (0: 16)
   void (*initialise)(HWND dialog, PageContext* context);  // after filling, before the enabling rules
   BOOL quietStart;  // no constraint pass and no hints at initialisation
+  // A dialog that other pop-ups open keeps its own copy for Cancel instead of the sheet's one
+  // backup, so an outer dialog's Cancel still restores the outer dialog's start.
+  DocDMode* ownBackup;
 };
 
 INT_PTR RunPopupProcedure(const PopupDescriptor& popup, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -71,3 +74,5 @@ void BuildRangeWarningWith(int message, const LONG* values, int count, LPWSTR te
 // A limit counted in units of 10^-decimals as a decimal text: 9842 with 3 decimals is "9.842",
 // -500 is "-0.500".
 void FormatLimitText(LONG value, int decimals, LPWSTR text, int capacity);
+// The same with the limits given as texts (the dialog's message takes them as %s conversions).
+void BuildRangeWarningTexts(int message, LPCWSTR low, LPCWSTR high, LPWSTR text, int capacity);

@@ -69,6 +69,10 @@ BOOL ReadEditNumber(HWND window, int edit, LONG* value) {
   return TRUE;
 }
 
+DocDMode* BackupOf(const PopupDescriptor& popup, PageContext* context) {
+  return popup.ownBackup ? popup.ownBackup : GetDialogBackupDMode(context);
+}
+
 void Initialise(const PopupDescriptor& popup, HWND window, PageContext* context) {
   SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(context));
   ReplaceDlgDispStringCmnItem(window, g_Disp_Property_0, nullptr, nullptr);
@@ -83,7 +87,7 @@ void Initialise(const PopupDescriptor& popup, HWND window, PageContext* context)
     DispHintControl(window, context, popup.dialogId);
   }
   if (DocDMode* doc = GetDocDMode(context))
-    if (DocDMode* backup = GetDialogBackupDMode(context)) std::memcpy(backup, doc, sizeof(DocDMode));
+    if (DocDMode* backup = BackupOf(popup, context)) std::memcpy(backup, doc, sizeof(DocDMode));
   EditFlags(context) &= ~kPopupSpinnerEcho;
   for (int i = 0; i < popup.numberCount; ++i) {
     const PopupNumber& n = popup.numbers[i];
@@ -163,9 +167,9 @@ BOOL Ok(const PopupDescriptor& popup, HWND window, PageContext* context) {
   return TRUE;
 }
 
-void Cancel(HWND window, PageContext* context) {
+void Cancel(const PopupDescriptor& popup, HWND window, PageContext* context) {
   DocDMode* doc = GetDocDMode(context);
-  DocDMode* backup = GetDialogBackupDMode(context);
+  DocDMode* backup = BackupOf(popup, context);
   if (doc && backup) std::memcpy(doc, backup, sizeof(DocDMode));
   EndDialog(window, IDCANCEL);
 }
@@ -228,6 +232,10 @@ void BuildRangeWarningWith(int message, const LONG* values, int count, LPWSTR te
   std::u16string whole = std::u16string(head) + u"\n\n" + formatted;
   if (whole.size() >= static_cast<size_t>(capacity)) whole.resize(capacity - 1);
   std::memcpy(text, whole.c_str(), (whole.size() + 1) * sizeof(WCHAR));
+}
+
+void BuildRangeWarningTexts(int message, LPCWSTR low, LPCWSTR high, LPWSTR text, int capacity) {
+  BuildRangeWarningWith(message, nullptr, 0, text, capacity, low ? low : u"", high ? high : u"");
 }
 
 void FormatLimitText(LONG value, int decimals, LPWSTR text, int capacity) {
@@ -294,7 +302,7 @@ INT_PTR RunPopupProcedure(const PopupDescriptor& popup, HWND window, UINT messag
       if (code != BN_CLICKED) return FALSE;
       switch (id) {
         case IDOK: Ok(popup, window, context); return TRUE;
-        case IDCANCEL: Cancel(window, context); return TRUE;
+        case IDCANCEL: Cancel(popup, window, context); return TRUE;
         case IDC_DEFAULT: Defaults(popup, window, context); return TRUE;
         case IDHELP: Help(popup, window, context); return TRUE;
         default: return FALSE;
@@ -315,7 +323,7 @@ INT_PTR RunPopupProcedure(const PopupDescriptor& popup, HWND window, UINT messag
         DrawInfoIcon(window, static_cast<LONG>(item->CtlID), item, GetInfoIconTable());
         return TRUE;
       }
-      return FALSE;
+      return item && popup.drawItem ? popup.drawItem(window, context, item) : FALSE;
     }
     case WM_HELP:
       if (auto* info = reinterpret_cast<const HELPINFO*>(lParam))

@@ -369,6 +369,9 @@ void DecryptStoredPasswordToWide(const PageContext* context, const BYTE* stored,
   MultiByteToWideChar(1252, 0, bytes.data(), -1, wide.data(), n + 1);
   wide[static_cast<size_t>(n)] = 0;
   std::memcpy(destination, wide.data(), static_cast<size_t>(n) * sizeof(WCHAR));
+  // The working copies of the clear text go before the buffers are released.
+  SecureZeroMemory(bytes.data(), bytes.size());
+  SecureZeroMemory(wide.data(), wide.size() * sizeof(WCHAR));
 }
 
 LRESULT SendListBoxAddString(HWND window, int id, LPCWSTR text) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "bindingrules.h"
+#include "bitmapdraw.h"
 #include "commonpagehook.h"
 #include "dialogmodel.h"
 #include "finishingmarks.h"
@@ -190,20 +191,7 @@ namespace {
 
 // The background tile over the area, and the two-colour picture of two-colour printing.
 void DrawBackground(HDC dc, const RECT& area, const DocDMode& doc, const PictureBitmaps& bitmaps) {
-  HBITMAP tile = bitmaps.Bitmap(204);
-  const SIZE t = bitmaps.Size(204);
-  if (tile && t.cx > 0 && t.cy > 0) {
-    HDC source = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(source, tile);
-    for (LONG y = area.top; y < area.bottom; y += t.cy)
-      for (LONG x = area.left; x < area.right; x += t.cx) {
-        const LONG w = x + t.cx > area.right ? area.right - x : t.cx;
-        const LONG h = y + t.cy > area.bottom ? area.bottom - y : t.cy;
-        BitBlt(dc, x, y, w, h, source, 0, 0, SRCCOPY);
-      }
-    SelectObject(source, old);
-    DeleteDC(source);
-  }
+  TileBitmap(dc, area, bitmaps.Bitmap(204), bitmaps.Size(204));
   if (doc.nColorMode != COLOR_MODE_TWO_COLOR) return;
   const int pair = TwoColourPicture(doc.nSelectTwoColors);
   if (!pair) return;

@@ -7,25 +7,11 @@
 #include <fstream>
 #include <string>
 
-#include "qxvroot.h"
-#include "qxvstore.h"
-#include "qxvtestroot.h"
-#include "qxvtesttool.h"
-#include "qxvuiprinter.h"
+#include "sheetscripts.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-bool Has(const std::string& out, const std::string& what) { return out.find(what) != std::string::npos; }
-
-void InstallDemoPrinter() { InstallUiPrinterInFreshRoot("QXV Demo"); }
-
-ToolRun RunSheet(const std::string& name, const std::string& script, const std::string& png = "") {
-  std::string args = "sheet --printer 'QXV Demo' --script " + WriteRootFile(name, script);
-  if (!png.empty()) args += " --png " + png;
-  return RunTool("qxvui", args);
-}
 
 TEST(OtherPageSheet, ACheckBoxAndTheVersionDialogReachTheDevmodeAndThePictures) {
   InstallDemoPrinter();
