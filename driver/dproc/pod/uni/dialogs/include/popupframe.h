@@ -56,3 +56,5 @@ LONG RunPopupChange(const PopupDescriptor& popup, HWND window, PageContext* cont
 // The range warning of OK: caption message 1, text message 2, two line feeds and the dialog's
 // message formatted with the limits (the message-table texts go through the checked formatter).
 void BuildRangeWarning(int message, LONG low, LONG high, LPWSTR text, int capacity);
+// The same with the limits given as texts (the dialogs whose limits carry decimals).
+void BuildRangeWarningTexts(int message, LPCWSTR low, LPCWSTR high, LPWSTR text, int capacity);

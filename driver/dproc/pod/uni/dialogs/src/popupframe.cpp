@@ -212,6 +212,19 @@ void BuildRangeWarning(int message, LONG low, LONG high, LPWSTR text, int capaci
   std::memcpy(text, whole.c_str(), (whole.size() + 1) * sizeof(WCHAR));
 }
 
+void BuildRangeWarningTexts(int message, LPCWSTR low, LPCWSTR high, LPWSTR text, int capacity) {
+  if (!text || capacity <= 0) return;
+  WCHAR head[MESSAGE_BOX_TEXT_CHARS] = {}, own[MESSAGE_BOX_TEXT_CHARS] = {};
+  GetMessageText(2, head, MESSAGE_BOX_TEXT_CHARS);
+  GetMessageText(message, own, MESSAGE_BOX_TEXT_CHARS);
+  WCHAR formatted[MESSAGE_BOX_TEXT_CHARS * 2] = {};
+  const QxvFormatArg limits[] = {QxvArg(low ? low : u""), QxvArg(high ? high : u"")};
+  QxvCheckedFormatW(formatted, MESSAGE_BOX_TEXT_CHARS * 2, own, limits, 2);
+  std::u16string whole = std::u16string(head) + u"\n\n" + formatted;
+  if (whole.size() >= static_cast<size_t>(capacity)) whole.resize(capacity - 1);
+  std::memcpy(text, whole.c_str(), (whole.size() + 1) * sizeof(WCHAR));
+}
+
 LONG RunPopupChange(const PopupDescriptor& popup, HWND window, PageContext* context, LONG control, void* field,
                     size_t bytes, void (*store)(HWND, PageContext*, LONG), void (*show)(HWND, PageContext*, LONG)) {
   BYTE kept[64];
