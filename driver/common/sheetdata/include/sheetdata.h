@@ -230,6 +230,7 @@ struct SheetUiState {
   int32_t bPageValidating;    // set while a page stores its controls at PSN_KILLACTIVE
   EntryPaperTable entryPapers;      // the device's entry papers as the sheet holds them
   PaperProfileTable paperProfiles;  // the device's paper profiles as the sheet holds them
+  int32_t nDefaultMediaTypeTab;     // the tab "Dlg_DefaultMediaType" opens on: 1 the bypass tray's, 0 the trays'
   BYTE reserved[1];           // the pages' working area (sized below)
 };
 constexpr size_t kSheetUiStateNamedBytes = offsetof(SheetUiState, reserved);

@@ -18,6 +18,14 @@ void DrawItemBitmap32AndText(const DRAWITEMSTRUCT* item, int imageId, int maskId
 void DrawItemLargeBitmapAndText(const DRAWITEMSTRUCT* item, int imageId, int maskId, int row, LPCWSTR text,
                                 int overlayImageId, int overlayMaskId);
 void DrawItemCenteredBitmap(void* ignored, const DRAWITEMSTRUCT* item);
+// A picture pair on an owner-drawn static: at its natural size from the top left corner,
+// centred across and/or down the item's rectangle, or stretched over it.
+enum : UINT {
+  OWNERDRAW_PICTURE_CENTRE_X = 0x1,
+  OWNERDRAW_PICTURE_CENTRE_Y = 0x2,
+  OWNERDRAW_PICTURE_STRETCH = 0x4,
+};
+void DrawItemPicture(const DRAWITEMSTRUCT* item, int imageId, int maskId, UINT placement);
 void DrawMaskedBitmapInWindow(void* ignored, const DRAWITEMSTRUCT* item, const InfoIconEntry* row);
 void PlaceBitmapControl(HWND dialog, int controlId, const DRAWITEMSTRUCT* item, const RECT* rect, BOOL show,
                         int imageId, int maskId);
