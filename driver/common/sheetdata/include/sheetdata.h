@@ -231,6 +231,8 @@ struct SheetUiState {
   EntryPaperTable entryPapers;      // the device's entry papers as the sheet holds them
   PaperProfileTable paperProfiles;  // the device's paper profiles as the sheet holds them
   int32_t nDefaultMediaTypeTab;     // the tab "Dlg_DefaultMediaType" opens on: 1 the bypass tray's, 0 the trays'
+  int32_t bDeviceReachable;         // the printer pages may ask the device (USB, or the bidirectional library)
+  int32_t bDeviceOnUsb;             // the printer is reached over its USB port
   BYTE reserved[1];           // the pages' working area (sized below)
 };
 constexpr size_t kSheetUiStateNamedBytes = offsetof(SheetUiState, reserved);

@@ -143,8 +143,6 @@ UserSizeVerdict ValidateUserSizeDimension(const UserSizeCheck& c, LPCWSTR text, 
   if (mm < c.min10 || (c.max10 > 0 && mm > c.max10)) {
     if (!c.clamp) return UserSizeVerdict::Failed;
     mm = mm < c.min10 ? c.min10 : c.max10;
-    *pair = {mm, InchNearest(fine, mm)};
-    return UserSizeVerdict::Stored;
   }
   LONG in = InchNearest(fine, mm);
   if (in < inchMin) in = inchMin;

@@ -879,6 +879,92 @@ TEST_F(PaperLists, HowThePrinterIsReached) {
   FreeLibrary(withoutExport);
 }
 
+// A printer on a USB port: the device has no address, so the queue's state decides whether the
+// USB path may be used. The port belongs to a USB printer by the device tree's "PortName".
+TEST_F(PaperLists, AUsbPrinterIsReachedOnlyThroughAnIdleBidirectionalQueue) {
+  const std::u16string usbPrinter = u"Usb Paper Printer";
+  InstallTestPrinter(usbPrinter, u"Paper List Driver", u"USB004");
+  HKEY device = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE,
+                            u"SYSTEM\\CurrentControlSet\\Enum\\USBPRINT\\QXV_Paper\\7&1A&0&USB004\\Device Parameters",
+                            0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &device, nullptr),
+            ERROR_SUCCESS);
+  const std::u16string port = u"USB004";
+  RegSetValueExW(device, u"PortName", 0, REG_SZ, reinterpret_cast<const BYTE*>(port.c_str()),
+                 static_cast<DWORD>((port.size() + 1) * 2));
+  RegCloseKey(device);
+  HKEY parent = nullptr;
+  RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Enum\\USBPRINT\\QXV_Paper\\7&1A&0&USB004", 0,
+                  nullptr, 0, KEY_ALL_ACCESS, nullptr, &parent, nullptr);
+  const std::u16string printerClass = u"{4D36E979-E325-11CE-BFC1-08002BE10318}";
+  RegSetValueExW(parent, u"ClassGUID", 0, REG_SZ, reinterpret_cast<const BYTE*>(printerClass.c_str()),
+                 static_cast<DWORD>((printerClass.size() + 1) * 2));
+  RegCloseKey(parent);
+
+  HANDLE queue = OpenTestPrinter(usbPrinter);
+  ASSERT_NE(queue, nullptr);
+  auto setState = [&](DWORD attributes, DWORD status) {
+    DWORD needed = 0;
+    GetPrinterW(queue, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    ASSERT_TRUE(GetPrinterW(queue, 2, buffer.data(), needed, &needed));
+    auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
+    info->Attributes = attributes;
+    info->pDevMode = nullptr;
+    ASSERT_TRUE(SetPrinterW(queue, 2, buffer.data(), 0));
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                            (u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\" + usbPrinter).c_str(), 0,
+                            KEY_ALL_ACCESS, &key),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, u"Status", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&status), sizeof status);
+    RegCloseKey(key);
+  };
+  auto dev = std::make_unique<DevOption>();
+  std::memset(dev.get(), 0, sizeof *dev);
+  DeviceStandIn::Answer("");
+  struct Case {
+    const char* state;
+    DWORD attributes, status;
+    BOOL askUsb;
+    int result, usb;
+  } cases[] = {
+      {"idle, bidirectional", PRINTER_ATTRIBUTE_ENABLE_BIDI, 0, TRUE, kConnectionFound, 1},
+      {"not asked for USB", PRINTER_ATTRIBUTE_ENABLE_BIDI, 0, FALSE, kConnectionNone, 9},
+      {"one-way", 0, 0, TRUE, kConnectionUsbNoBidi, 9},
+      {"working offline", PRINTER_ATTRIBUTE_ENABLE_BIDI | PRINTER_ATTRIBUTE_WORK_OFFLINE, 0, TRUE,
+       kConnectionUsbOffline, 9},
+      {"offline", PRINTER_ATTRIBUTE_ENABLE_BIDI, PRINTER_STATUS_OFFLINE, TRUE, kConnectionUsbOffline, 9},
+      {"paused", PRINTER_ATTRIBUTE_ENABLE_BIDI, PRINTER_STATUS_PAUSED, TRUE, kConnectionUsbPaused, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    setState(c.attributes, c.status);
+    int usb = 9;
+    CHAR address[16] = "stale";
+    EXPECT_EQ(QueryPrinterConnection(c.askUsb, GetDDProcInst(), usbPrinter.c_str(), dev.get(), &usb, address, 16),
+              c.result);
+    EXPECT_EQ(usb, c.usb);
+    if (c.result == kConnectionFound) {
+      EXPECT_STREQ(address, "");
+    }
+  }
+  // A job waiting in the queue keeps the path closed.
+  setState(PRINTER_ATTRIBUTE_ENABLE_BIDI, 0);
+  DOC_INFO_1W doc{};
+  std::u16string docName = u"waiting";
+  doc.pDocName = docName.data();
+  ASSERT_NE(StartDocPrinterW(queue, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+  int usb = 9;
+  CHAR address[16] = {};
+  EXPECT_EQ(QueryPrinterConnection(TRUE, GetDDProcInst(), usbPrinter.c_str(), dev.get(), &usb, address, 16),
+            kConnectionUsbJobsQueued);
+  EndDocPrinter(queue);
+  ClosePrinter(queue);
+  // A printer on a port no USB printer names is not reached that way.
+  EXPECT_EQ(QueryPrinterConnection(TRUE, GetDDProcInst(), kPrinter, dev.get(), &usb, address, 16), kConnectionNone);
+}
+
 // The offset dialog run as the Basic page runs it, over a document whose collation chooses
 // the active group; the script works it as a user would.
 INT_PTR RunOffsetDialog(PageContext* context) {
