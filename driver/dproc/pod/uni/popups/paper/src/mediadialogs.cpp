@@ -142,8 +142,10 @@ void FillCombos(HWND dialog) {
     HWND c = GetDlgItem(dialog, combo);
     if (!c) continue;
     SendMessageW(c, CB_RESETCONTENT, 0, 0);
-    for (const OptionEntry* row = ListOf(combo); row && row->key[0] && row->rowSize > 0; row = Next(row))
-      SendMessageW(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row));
+    for (const OptionEntry* row = ListOf(combo); row && row->key[0] && row->rowSize > 0; row = Next(row)) {
+      const LRESULT at = SendMessageW(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(NameOf(combo, row)));
+      SendMessageW(c, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(row));
+    }
   }
 }
 
@@ -194,7 +196,11 @@ void DrawComboItem(const DRAWITEMSTRUCT* item) {
 }
 
 void RefreshTrayRows(HWND dialog, PageContext* context) {
+  // Refilling reselects the row: that is no choice of the user's.
+  const BOOL was = g_run.selecting;
+  g_run.selecting = TRUE;
   FillTrayMediaList(GetDlgItem(dialog, IDC_MediaTray_LIST), Record(), GetDocDMode(context), g_run.weightUnit);
+  g_run.selecting = was;
 }
 
 void ChangeCombo(const Editor& e, HWND dialog, PageContext* context, int combo) {
@@ -692,7 +698,8 @@ INT_PTR CALLBACK TabProc(HWND tab, UINT message, WPARAM wParam, LPARAM lParam, c
       if (!context || s.bypass || !header || header->idFrom != IDC_MediaTray_LIST) return FALSE;
       if (header->code == LVN_ITEMCHANGED) {
         auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
-        if ((change->uChanged & LVIF_STATE) && (change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED)) {
+        if (!g_run.selecting && (change->uChanged & LVIF_STATE) && (change->uNewState & LVIS_SELECTED) &&
+            !(change->uOldState & LVIS_SELECTED)) {
           RowChanged(s.editor, tab, context, change->iItem);
           TabShowAll(s, tab, context);
         }
