@@ -230,6 +230,16 @@ void ChangeCombo(const Editor& e, HWND dialog, PageContext* context, int combo) 
   if (e.edits == Edits::Trays) RefreshTrayRows(dialog, context);
 }
 
+// A choice in one of the four media combos; FALSE for another control.
+BOOL ChangeMediaCombo(const Editor& e, HWND dialog, PageContext* context, int id) {
+  for (int combo : kCombos)
+    if (id == combo) {
+      ChangeCombo(e, dialog, context, combo);
+      return TRUE;
+    }
+  return FALSE;
+}
+
 // ---- the tray list ----
 
 // The row the dialog starts on: the document's tray when it is an unrestricted input tray,
@@ -442,14 +452,7 @@ void TrayFill(HWND dialog, PageContext* context) {
 
 BOOL TrayCommand(HWND dialog, PageContext* context, WPARAM wParam, LPARAM) {
   const int id = LOWORD(wParam), code = HIWORD(wParam);
-  if (code == CBN_SELENDOK) {
-    for (int combo : kCombos)
-      if (id == combo) {
-        ChangeCombo(kTrayDialog, dialog, context, combo);
-        return TRUE;
-      }
-    return FALSE;
-  }
+  if (code == CBN_SELENDOK) return ChangeMediaCombo(kTrayDialog, dialog, context, id);
   if (code != BN_CLICKED) return FALSE;
   if (id == IDC_DevStatusCopy) {
     CopyDeviceStatus(dialog, context, kTrayDialog);
@@ -494,14 +497,7 @@ void BypassFill(HWND dialog, PageContext* context) {
 
 BOOL BypassCommand(HWND dialog, PageContext* context, WPARAM wParam, LPARAM) {
   const int id = LOWORD(wParam), code = HIWORD(wParam);
-  if (code == CBN_SELENDOK) {
-    for (int combo : kCombos)
-      if (id == combo) {
-        ChangeCombo(kBypassDialog, dialog, context, combo);
-        return TRUE;
-      }
-    return FALSE;
-  }
+  if (code == CBN_SELENDOK) return ChangeMediaCombo(kBypassDialog, dialog, context, id);
   if (code == BN_CLICKED && id == IDC_DEFAULT) {
     const DocDMode* defaults = ReloadSheetDefaultDMode(context);
     if (DocDMode* doc = GetDocDMode(context); doc && defaults) TakeDefaults(&doc->PTInfoAuto, defaults->PTInfoAuto);
@@ -670,14 +666,7 @@ INT_PTR CALLBACK TabProc(HWND tab, UINT message, WPARAM wParam, LPARAM lParam, c
         DispHintControl(tab, context, s.editor.dialogId);
         return TRUE;
       }
-      if (code == CBN_SELENDOK) {
-        for (int combo : kCombos)
-          if (id == combo) {
-            ChangeCombo(s.editor, tab, context, combo);
-            return TRUE;
-          }
-        return FALSE;
-      }
+      if (code == CBN_SELENDOK) return ChangeMediaCombo(s.editor, tab, context, id);
       if (code != BN_CLICKED) return FALSE;
       if (id == IDC_DevStatusCopy && !s.bypass) {
         CopyDeviceStatus(tab, context, s.editor);
