@@ -15,6 +15,7 @@
 #include "commctrl.h"
 #include "custompaperdata.h"
 #include "ddprocbind.h"
+#include "deviceinformation.h"
 #include "devicelistdialogs.h"
 #include "dialogmodel.h"
 #include "entrypapers.h"
@@ -963,6 +964,86 @@ TEST_F(PaperLists, AUsbPrinterIsReachedOnlyThroughAnIdleBidirectionalQueue) {
   ClosePrinter(queue);
   // A printer on a port no USB printer names is not reached that way.
   EXPECT_EQ(QueryPrinterConnection(TRUE, GetDDProcInst(), kPrinter, dev.get(), &usb, address, 16), kConnectionNone);
+}
+
+// The device's options and tray media asked over the network path of the stand-in: what reaches
+// the printer settings, and what each failure leaves of them.
+TEST_F(PaperLists, DeviceInformationReachesThePrinterSettingsOnlyOnSuccess) {
+  Model model(1);
+  List<OptionRowS144> finisher{{"None", 0}, {"Staple", 1}, {"Booklet", 2}};
+  DeviceOptionRow table[2] = {};
+  for (DeviceOptionRow& r : table) r.rowSize = sizeof r;
+  lstrcpynA(table[0].key, "Finisher", 32);
+  table[0].values = finisher.data();
+  List<OptionRowS144> sizes{{"A4", 9}}, orients{{"LEF", 2}}, types{{"Coated1", 300}}, weights{{"W106_176", 259}},
+      colours{{"Yellow", 260}}, holes{{"PrePunched", 1}};
+  MediaTypeLists lists{{sizes.data(), orients.data(), types.data(), weights.data(), colours.data(), holes.data()}};
+  const char kAnswers[] =
+      "option Finisher|booklet\n"
+      "media InTray2|A4|LEF|Coated1|W106_176|Yellow|PrePunched\n";
+  struct Case {
+    const char* what;
+    std::string answers;
+    const char* address;
+    int result;
+  } cases[] = {
+      {"answered", kAnswers, "192.0.2.17", kDeviceInfoDone},
+      {"no address", kAnswers, "", kDeviceInfoUnreachable},
+      {"unreachable", std::string(kAnswers) + "unreachable\n", "192.0.2.17", kDeviceInfoUnreachable},
+      {"no bidirectional library", std::string(kAnswers) + "no-bidi\n", "192.0.2.17", kDeviceInfoNoBidiLibrary},
+      {"the device refused", std::string(kAnswers) + "information 0\n", "192.0.2.17", kDeviceInfoNotSupported},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeviceStandIn::Answer(c.answers);
+    auto dev = std::make_unique<DevOption>();
+    std::memset(dev.get(), 0, sizeof *dev);
+    BOOL optionsChanged = 7, traysChanged = 7;
+    EXPECT_EQ(CollectDeviceInformation(kDeviceInfoGroups, 0, FALSE, c.address, GetDDProcInst(), kPrinter, TRUE, TRUE,
+                                       &model.record, table, &lists, dev.get(), &optionsChanged, &traysChanged, FALSE),
+              c.result);
+    if (c.result != kDeviceInfoDone) {
+      // Nothing of a failed run reaches the caller.
+      auto untouched = std::make_unique<DevOption>();
+      std::memset(untouched.get(), 0, sizeof *untouched);
+      EXPECT_EQ(std::memcmp(dev.get(), untouched.get(), sizeof *dev), 0);
+      continue;
+    }
+    EXPECT_TRUE(optionsChanged);
+    EXPECT_TRUE(traysChanged);
+    EXPECT_EQ(dev->nDeviceOptionValue[0], 2);
+    // The trays but the automatic one, in list order, keyed in the tray records.
+    EXPECT_STREQ(dev->Tray[0].szTrayKey, "InTray1");
+    EXPECT_EQ(dev->Tray[0].nTrayCode, 257);
+    EXPECT_STREQ(dev->Tray[1].szTrayKey, "InTray2");
+    EXPECT_STREQ(dev->Tray[2].szTrayKey, "InTrayManual");
+    EXPECT_EQ(dev->Tray[0].PaperType, 0);
+    const TrayRecord& t = dev->Tray[1];
+    EXPECT_EQ(t.PaperSize, 9);
+    EXPECT_EQ(t.PaperDir, 2);
+    EXPECT_EQ(t.PaperType, 300);
+    EXPECT_EQ(t.PaperWeight, 259);
+    EXPECT_EQ(t.PaperColor, 260);
+    EXPECT_EQ(t.PaperPrePunched, 1);
+  }
+  // A device library without the services, and a printer that is not there.
+  HMODULE withoutServices = LoadLibraryW(Utf8ToUtf16(std::string(std::getenv("QXV_BIN_DIR")) + "/QXVLIBWS.so").c_str());
+  auto dev = std::make_unique<DevOption>();
+  std::memset(dev.get(), 0, sizeof *dev);
+  EXPECT_EQ(CollectDeviceInformation(kDeviceInfoGroups, 0, FALSE, "192.0.2.17", withoutServices, kPrinter, TRUE, TRUE,
+                                     &model.record, table, &lists, dev.get(), nullptr, nullptr, FALSE),
+            kDeviceInfoMissingExport);
+  FreeLibrary(withoutServices);
+  EXPECT_EQ(CollectDeviceInformation(kDeviceInfoGroups, 0, FALSE, "192.0.2.17", GetDDProcInst(), u"No Such Printer", TRUE,
+                                     TRUE, &model.record, table, &lists, dev.get(), nullptr, nullptr, FALSE),
+            kDeviceInfoCannotOpen);
+  EXPECT_EQ(CollectDeviceInformation(kDeviceInfoGroups, 0, FALSE, "192.0.2.17", GetDDProcInst(), kPrinter, TRUE, TRUE,
+                                     &model.record, nullptr, &lists, dev.get(), nullptr, nullptr, FALSE),
+            kDeviceInfoMissingArgument);
+  // Over USB the stand-in has no status block for the printer.
+  EXPECT_EQ(CollectDeviceInformation(kDeviceInfoGroups, 0, TRUE, "", GetDDProcInst(), kPrinter, TRUE, TRUE,
+                                     &model.record, table, &lists, dev.get(), nullptr, nullptr, FALSE),
+            kDeviceInfoUnreachable);
 }
 
 // The offset dialog run as the Basic page runs it, over a document whose collation chooses
