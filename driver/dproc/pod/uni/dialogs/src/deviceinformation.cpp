@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "bindingrules.h"
 #include "ddprocbind.h"
 #include "devicecustompaper.h"
 #include "printerconnection.h"
@@ -27,7 +28,7 @@ using InfoMib2Fn = BOOL (*)(LONG mask, LONG skipModelCheck, LPCSTR address, DWOR
 using AccessOkFn = BOOL (*)(LPCSTR address);
 using InfinitePaperFn = BOOL (*)(LPCSTR address, LONG* count, DeviceCustomPaperItem* out);
 
-constexpr LONG kAutomaticSource = 7;
+constexpr LONG kAutomaticSource = TRAY_AUTO;
 constexpr int kKeyAnswerBytes = 64;
 
 // The twelve services, all required.

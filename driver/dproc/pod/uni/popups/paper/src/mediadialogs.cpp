@@ -37,7 +37,7 @@ constexpr LPCSTR kComboColumns[4] = {"MediaTypeList_Type", "MediaTypeList_Weight
                                      "MediaTypeList_Hole"};
 constexpr UINT kTabActivate = 33769, kTabRefresh = 33770;
 constexpr LONG kBypassTray = TRAY_AUTO;
-constexpr int kTrayControl = 1006;  // tray changes are checked as the Basic page's tray combo
+constexpr int kTrayControl = IDC_InTray;  // tray changes are checked as the Basic page's tray combo
 
 const FeatureRecord* Record() { return DialogRecord(); }
 
