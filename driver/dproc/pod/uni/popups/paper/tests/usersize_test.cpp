@@ -85,45 +85,54 @@ TEST(UserSizeTexts, LimitsInEachUnit) {
   }
 }
 
-// The shipped model's dialog, opened as the Basic page opens it, in millimetres (the locale's
-// unit) over the default A4-sized custom size; its long-length papers run from 487.8 mm with
-// widths of 210 to 330 mm.
+// The shipped model's dialogs of the document's and the cover's custom size, opened as the pages
+// open them, in millimetres (the locale's unit) over the default sizes (A4 and A3); the document's
+// long-length papers run from 487.8 mm with widths of 210 to 330 mm.
 TEST(UserSizeShipped, TheDialogStoresWhatTheUserSets) {
   RunTool("qxvadmin", "remove-printer 'Custom Size Demo'");  // left by an earlier run of the suite
   InstallUiPrinter("Custom Size Demo");
   setenv("QXV_LOCALE", "en-GB", 1);
   struct Case {
+    int dialog;
     const char* steps;
     std::vector<std::string> says;
     std::vector<std::string> never;
   } cases[] = {
-      {"  type 1336 150\n  type 1337 250\n  ok\n",
+      {151, "  type 1336 150\n  type 1337 250\n  ok\n",
        {"result IDOK\n", "sizInUserDefPaperMM_cx: 2100 -> 1500\n", "sizInUserDefPaperMM_cy: 2970 -> 2500\n"},
        {"messagebox"}},
       // A switch to inches and OK: the unit changes, the millimetres stay exact.
-      {"  click 1241\n  ok\n", {"result IDOK\n"}, {"sizInUserDefPaperMM_cx", "sizInUserDefPaperMM_cy"}},
+      {151, "  click 1241\n  ok\n", {"result IDOK\n"}, {"sizInUserDefPaperMM_cx", "sizInUserDefPaperMM_cy"}},
       // A long-length paper too narrow for its length: Yes takes the narrowest width.
-      {"  type 1336 150\n  type 1337 600\n  ok\nmessagebox 6\n",
+      {151, "  type 1336 150\n  type 1337 600\n  ok\nmessagebox 6\n",
        {"messagebox", "smaller than the long-length paper minimum", "result IDOK\n",
         "sizInUserDefPaperMM_cy: 2970 -> 6000\n"},
        {"sizInUserDefPaperMM_cx"}},
       // No keeps the dialog open; its Cancel leaves the document as it was.
-      {"  type 1336 150\n  type 1337 600\n  ok\n  cancel\nmessagebox 7\n",
+      {151, "  type 1336 150\n  type 1337 600\n  ok\n  cancel\nmessagebox 7\n",
        {"smaller than the long-length paper minimum", "result IDCANCEL\n"},
        {"sizInUserDefPaperMM"}},
+      // The cover's size, in its own fields and limits; the document's custom size stays.
+      {226, "  type 3328 300\n  type 3332 200\n  ok\n",
+       {"result IDOK\n", "sizPB_UserPaperMM_cx: 4200 -> 3000\n", "sizPB_UserPaperMM_cy: 2970 -> 2000\n"},
+       {"sizInUserDefPaperMM"}},
+      // A cover length below its minimum is refused with its range, and the dialog stays open.
+      {226, "  type 3332 100\n  ok\n  cancel\nmessagebox 1\n",
+       {"Enter a length from 148.0 to 320.0 (mm).", "result IDCANCEL\n"}, {"sizPB_UserPaperMM"}},
   };
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.steps);
+    const std::string id = std::to_string(c.dialog);
     const std::string dir = QxvRootDir() + "/usersize-png-" + std::to_string(n);
     const std::string script =
-        WriteRootFile("usersize-" + std::to_string(n++) + ".txt", std::string("dialog 151\n") + c.steps);
-    ToolRun r =
-        RunTool("qxvui", "dialog --printer 'Custom Size Demo' --id 151 --script '" + script + "' --png '" + dir + "'");
+        WriteRootFile("usersize-" + std::to_string(n++) + ".txt", "dialog " + id + "\n" + c.steps);
+    ToolRun r = RunTool("qxvui", "dialog --printer 'Custom Size Demo' --id " + id + " --script '" + script + "' --png '" +
+                                     dir + "'");
     EXPECT_EQ(r.code, 0) << r.out;
     for (const std::string& line : c.says) EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     for (const std::string& line : c.never) EXPECT_EQ(r.out.find(line), std::string::npos) << line << "\n" << r.out;
-    EXPECT_GT(fs::file_size(dir + "/dialog-151.png"), 1000u);
+    EXPECT_GT(fs::file_size(dir + "/dialog-" + id + ".png"), 1000u);
   }
   unsetenv("QXV_LOCALE");
 }
