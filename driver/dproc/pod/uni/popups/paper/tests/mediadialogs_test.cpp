@@ -1,5 +1,6 @@
 // The media-type dialogs: which columns the tray list shows per model, and the shipped model's
-// dialogs worked as a user would (a tray's media, the bypass tray's tab, the weight unit, Cancel).
+// dialogs worked as a user would (a tray's media, the bypass tray's dialog and tab, the weight
+// unit, Default, Cancel).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -57,6 +58,11 @@ TEST(MediaDialogsShipped, WhatTheUserSetsReachesTheDocument) {
       {130, "  listview 1848 2\n  choose 1086 2\n  ok\n", {"result IDOK\n", "PTInfoEach[2].nPaperWeight: 257 -> 259\n"},
        {"PTInfoEach[0]", "PTInfoEach[1]"}},
       {130, "  choose 1003 3\n  cancel\n", {"result IDCANCEL\n"}, {"PTInfoEach", "nMediaType"}},
+      // The bypass tray's dialog edits the automatic tray's record alone; its Default takes the
+      // document defaults back.
+      {164, "  choose 1003 2\n  ok\n", {"result IDOK\n", "PTInfoAuto.nPaperType2: 1 -> 2\n"},
+       {"nMediaType", "PTInfoEach"}},
+      {164, "  choose 1003 2\n  choose 1086 3\n  click 1032\n  ok\n", {"result IDOK\n"}, {"PTInfoAuto"}},
       {3151, "  listview 1848 1\n  choose 1003 4\n  ok\n", {"dialog 3154\n", "dialog 3155\n", "PTInfoEach[1].nPaperType2: 1 -> 4\n"},
        {"PTInfoAuto"}},
       // The bypass tray's tab edits the automatic tray's record, which is the document's tray.
