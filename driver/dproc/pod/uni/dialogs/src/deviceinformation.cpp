@@ -8,6 +8,7 @@
 #include "bindingrules.h"
 #include "ddprocbind.h"
 #include "devicecustompaper.h"
+#include "packedfield.h"
 #include "printerconnection.h"
 #include "sheetdata.h"
 #include "userkey.h"
@@ -231,7 +232,7 @@ BOOL ApplyTrayAnswers(const FeatureRecord* record, const MediaTypeLists* lists, 
       CHAR key[33] = {};
       CopyKey(key, f.answer, sizeof key);
       if (const MediaTypeListEntry* e = FindByKey(lists->lists[f.list], key)) {
-        *f.field = static_cast<int16_t>(e->head.value);
+        StorePackedField<int16_t>(f.field, static_cast<int16_t>(e->head.value));
         changed = TRUE;
       }
     }

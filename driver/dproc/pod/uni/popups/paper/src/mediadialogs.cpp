@@ -18,6 +18,7 @@
 #include "mediatypelist.h"
 #include "mediatypes.h"
 #include "ownerdraw.h"
+#include "packedfield.h"
 #include "popupframe.h"
 #include "qxvlibws_ids.h"
 #include "sheetdata.h"
@@ -116,6 +117,7 @@ LONG RowTray(HWND dialog, int row) {
   return static_cast<LONG>(it.lParam);
 }
 
+// The 16-bit field of a combo (packed in the document: reached whole through LoadPackedField).
 int16_t* FieldOf(PTInfo& t, int combo) {
   switch (combo) {
     case IDC_MediaType: return &t.nPaperType2;
@@ -126,13 +128,13 @@ int16_t* FieldOf(PTInfo& t, int combo) {
 }
 LONG ValueOf(const PTInfo& t, int combo) {
   if (combo == IDC_MediaPrePunched) return t.nPaperPrePunched;
-  return *FieldOf(const_cast<PTInfo&>(t), combo);
+  return LoadPackedField<int16_t>(FieldOf(const_cast<PTInfo&>(t), combo));
 }
 void SetValue(PTInfo& t, int combo, LONG value) {
   if (combo == IDC_MediaPrePunched)
     t.nPaperPrePunched = static_cast<uint8_t>(value);
   else
-    *FieldOf(t, combo) = static_cast<int16_t>(value);
+    StorePackedField<int16_t>(FieldOf(t, combo), static_cast<int16_t>(value));
 }
 
 // ---- the four combos ----

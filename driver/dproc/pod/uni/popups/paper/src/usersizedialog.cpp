@@ -22,6 +22,7 @@
 #include "ownerdraw.h"
 #include "pagecontext.h"
 #include "perpage.h"
+#include "packedfield.h"
 #include "popupframe.h"
 #include "qxvlibws_ids.h"
 #include "textfit.h"
@@ -36,23 +37,23 @@ namespace {
 constexpr DWORD kOutputSizeBits = 0x6;
 constexpr int kWidth = 0, kLength = 1;
 
-// The fields of the size a dialog edits.
+// The fields of the size a dialog edits: 16-bit or 32-bit millimetre fields, 32-bit inch fields.
 struct SizeRef {
   BYTE* unit = nullptr;
   BYTE inchUnit = 1;  // the unit byte's value for inches
-  int16_t* mm16[2] = {};
-  int32_t* mm32[2] = {};
-  int32_t* in[2] = {};
+  void* mm16[2] = {};
+  void* mm32[2] = {};
+  void* in[2] = {};
   bool Bound() const { return unit && in[0] && in[1] && ((mm16[0] && mm16[1]) || (mm32[0] && mm32[1])); }
-  LONG Mm(int d) const { return mm32[d] ? *mm32[d] : *mm16[d]; }
+  LONG Mm(int d) const { return mm32[d] ? LoadPackedField<int32_t>(mm32[d]) : LoadPackedField<int16_t>(mm16[d]); }
   void Put(int d, const UserSizePair& p) {
     if (mm32[d])
-      *mm32[d] = p.mm;
+      StorePackedField<int32_t>(mm32[d], p.mm);
     else
-      *mm16[d] = static_cast<int16_t>(p.mm);
-    *in[d] = p.in;
+      StorePackedField<int16_t>(mm16[d], static_cast<int16_t>(p.mm));
+    StorePackedField<int32_t>(in[d], p.in);
   }
-  UserSizePair Pair(int d) const { return {Mm(d), *in[d]}; }
+  UserSizePair Pair(int d) const { return {Mm(d), LoadPackedField<int32_t>(in[d])}; }
   BOOL Inch() const { return *unit != 0; }
 };
 
@@ -227,7 +228,7 @@ UserSizeUnit UnitOf(const SizeRef& s) { return {s.Inch(), FineFigures()}; }
 // The value a dimension shows in the current unit.
 LONG ShownValue(const SizeRef& s, int d) {
   const UserSizeUnit u = UnitOf(s);
-  if (u.inch) return *s.in[d];
+  if (u.inch) return s.Pair(d).in;
   return u.fine ? s.Mm(d) : (s.Mm(d) + 5) / 10;
 }
 
@@ -461,7 +462,7 @@ void Ok(const Variant& v, HWND dialog, PageContext* context) {
     }
   const FeatureRecord* r = Record();
   if (r && r->Paper_L_LargerThan_W) {
-    const bool wider = s.Inch() ? *s.in[kWidth] > *s.in[kLength] : s.Mm(kWidth) > s.Mm(kLength);
+    const bool wider = s.Inch() ? s.Pair(kWidth).in > s.Pair(kLength).in : s.Mm(kWidth) > s.Mm(kLength);
     if (wider && MessageBoxFromMessageStr(dialog, 1 * MESSAGE_TABLE_STRIDE, 220 * MESSAGE_TABLE_STRIDE, MB_ICONWARNING)) {
       SetDlgItemFocus(dialog, v.edit[kWidth]);
       return;
