@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,7 +24,10 @@
 #include "optiondisplay.h"
 #include "offsetsetting.h"
 #include "paperprofiles.h"
+#include "perpage.h"
+#include "usersize.h"
 #include "printerconnection.h"
+#include "qxvlibws_ids.h"
 #include "qxvroot.h"
 #include "qxvtestprinter.h"
 #include "qxvtestroot.h"
@@ -1048,20 +1052,74 @@ TEST_F(PaperLists, DeviceInformationReachesThePrinterSettingsOnlyOnSuccess) {
 
 // The offset dialog run as the Basic page runs it, over a document whose collation chooses
 // the active group; the script works it as a user would.
-INT_PTR RunOffsetDialog(PageContext* context) {
+INT_PTR RunTemplate(PageContext* context, int templateId, DLGPROC proc) {
   static HMODULE templates = [] {
     const char* bin = std::getenv("QXV_BIN_DIR");
     return LoadLibraryW(Utf8ToUtf16(std::string(bin ? bin : ".") + "/QXVLIBWS.so").c_str());
   }();
   UseDialogModel(DialogRecord(), nullptr, templates);
-  return DialogBoxParamW(templates, MAKEINTRESOURCEW(217), nullptr, OffsetSettingDlgProc,
-                         reinterpret_cast<LPARAM>(context));
+  return DialogBoxParamW(templates, MAKEINTRESOURCEW(templateId), nullptr, proc, reinterpret_cast<LPARAM>(context));
 }
+INT_PTR RunOffsetDialog(PageContext* context) { return RunTemplate(context, 217, OffsetSettingDlgProc); }
 
 std::u16string TextOf(HWND dialog, int id) {
   WCHAR t[64] = {};
   GetDlgItemTextW(dialog, id, t, 64);
   return t;
+}
+
+// The per-page custom size dialog over the element the per-page settings dialog publishes: it
+// edits that buffer alone, with the per-page unit byte (2 for inches), and Cancel gives it back.
+TEST_F(PaperLists, ThePerPageCustomSizeEditsThePublishedElement) {
+  Model model(1);
+  model.record.UserPaper_Width = {1000, 3300};
+  model.record.UserPaper_Length = {1480, 4318};
+  model.record.UserPaperMinWidth = model.record.UserPaperMinLength = 0;
+  model.record.UserPaperMaxWidth = model.record.UserPaperMaxLength = 99999;
+  Sheet sheet(printer);
+  auto element = std::make_unique<PerPageEntry>();
+  std::memset(element.get(), 0, sizeof *element);
+  element->nTabOutPaperSize = 256;
+  element->nTabUserPaperWidthMM = 2100;
+  element->nTabUserPaperHeightMM = 2970;
+  element->nTabUserPaperWidthInch = 827;
+  element->nTabUserPaperHeightInch = 1169;
+  const PerPageEntry before = *element;
+  SetPerPageEditBuffer(element.get());
+  struct Case {
+    const char* what;
+    std::function<void(qxvui::DialogSteps&)> steps;
+    INT_PTR result;
+    int unit;
+    LONG width, length, widthInch, lengthInch;
+  } cases[] = {
+      {"typed in millimetres",
+       [](qxvui::DialogSteps& d) { d.Type(3314, u"150").Type(3318, u"250").Ok(); }, IDOK, 0, 1500, 2500, 591, 984},
+      {"a switch to inches alone", [](qxvui::DialogSteps& d) { d.Click(3323).Ok(); }, IDOK, 2, 2100, 2970, 827, 1169},
+      {"cancelled", [](qxvui::DialogSteps& d) { d.Type(3314, u"150").Click(3323).Cancel(); }, IDCANCEL, 0, 2100, 2970,
+       827, 1169},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    *element = before;
+    qxvui::Script script;
+    c.steps(script.WhenDialog(IDD_PPS_USER_PAPER));
+    qxvui::ScopedScript running(script);
+    EXPECT_EQ(RunTemplate(sheet.context(), IDD_PPS_USER_PAPER, PPSUserPaperDlgProc), c.result);
+    EXPECT_EQ(element->byTabUserPaperSizeUnit, c.unit);
+    EXPECT_EQ(element->nTabUserPaperWidthMM, c.width);
+    EXPECT_EQ(element->nTabUserPaperHeightMM, c.length);
+    EXPECT_EQ(element->nTabUserPaperWidthInch, c.widthInch);
+    EXPECT_EQ(element->nTabUserPaperHeightInch, c.lengthInch);
+    EXPECT_EQ(element->nTabOutPaperSize, 256);
+    if (c.result == IDCANCEL) {
+      EXPECT_EQ(std::memcmp(element.get(), &before, sizeof before), 0);
+    }
+  }
+  SetPerPageEditBuffer(nullptr);
+  // The document's own custom size is not the one edited.
+  EXPECT_EQ(sheet.block->sizInUserDefPaperMM_cx, 0);
+  EXPECT_EQ(sheet.block->sizOutUserDefPaperMM_cx, 0);
 }
 
 class OffsetSetting : public testing::Test {
