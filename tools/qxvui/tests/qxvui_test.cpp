@@ -386,28 +386,43 @@ TEST(QxvUiShipped, EveryControlOfTheBasicPageIsFoundOnThePageTheSheetShows) {
   ASSERT_GE(lines.size(), 70u);
   script += "  press cancel\n";
   // On the sheet, whose My Tab page (created first, hidden) holds some of the same ids: every
-  // step finds the Basic page's own control, as it is there.
+  // step finds the Basic page's own control, of the template's class. The page's procedure sets
+  // the texts and states; it hides only what the model's switches leave out (the media-type combo
+  // of a model with detailed media settings, the entry-paper combo of a model without them).
   ToolRun r = RunTool("qxvui", "sheet --printer 'QXV Demo' --script " + WriteRootFile("basic.txt", script));
   EXPECT_EQ(r.code, 0) << r.out;
-  for (const std::string& line : lines) EXPECT_TRUE(Has(r.out, line + "\n")) << line << "\n" << r.out;
+  std::vector<std::string> hidden;
+  for (const std::string& line : lines) {
+    const std::string idAndClass = line.substr(0, line.find(' ', line.find(' ', 8) + 1) + 1);
+    const size_t at = r.out.find(idAndClass);
+    EXPECT_NE(at, std::string::npos) << line << "\n" << r.out;
+    if (at == std::string::npos) continue;
+    const std::string shown = r.out.substr(at, r.out.find('\n', at) - at);
+    if (shown.size() > 7 && shown.compare(shown.size() - 7, 7, " hidden") == 0)
+      hidden.push_back(idAndClass.substr(8, idAndClass.find(' ', 8) - 8));
+  }
   EXPECT_FALSE(Has(r.out, "(not found)")) << r.out;
-  EXPECT_FALSE(Has(r.out, " hidden")) << r.out;
+  EXPECT_EQ(hidden, (std::vector<std::string>{"1005", "1108", "1003", "3102", "3070", "3014"})) << r.out;
 }
 
 TEST(QxvUiShipped, DialogRunsAPopupThroughTheLauncherOfItsPage) {
   InstallDemoPrinter();
   std::string answer = WriteRootFile("answer.txt", "messagebox 1\n");
   std::string dir = QxvRootDir() + "/popup";
-  // No dialog procedure is built yet: the launcher tells the user so, as the pages would.
-  ToolRun r = RunTool("qxvui", "dialog --printer 'QXV Demo' --id 151 --script " + answer + " --png " + dir);
+  // A dialog with its procedure runs over the page and prints what it left.
+  ToolRun r = RunTool("qxvui", "dialog --printer 'QXV Demo' --id 151 --script " +
+                                   WriteRootFile("cancel.txt", "dialog 151\n  cancel\n") + " --png " + dir);
   EXPECT_EQ(r.code, 0) << r.out;
-  EXPECT_TRUE(Has(r.out, "messagebox \"Printer settings\" \"This dialog (Dlg_UserPaper) is not available in this "
-                         "version of the driver.\"\nresult IDCANCEL\n"))
-      << r.out;
+  EXPECT_TRUE(Has(r.out, "dialog 151 \"Custom Size\"\nresult IDCANCEL\n")) << r.out;
   EXPECT_FALSE(Has(r.out, "dmCopies")) << "nothing changed: " << r.out;
-  EXPECT_TRUE(HasCaption(Decode(dir + "/msgbox-1.png")));
-  ToolRun perPage = RunTool("qxvui", "dialog --printer 'QXV Demo' --id 2297 --script " + answer);
-  EXPECT_TRUE(Has(perPage.out, "(Dlg_PerPageSetting)")) << perPage.out;
+  EXPECT_TRUE(HasCaption(Decode(dir + "/dialog-151.png")));
+  // Without its procedure the launcher tells the user so, as the pages would.
+  const std::string notBuilt = QxvRootDir() + "/popup-missing";
+  ToolRun perPage = RunTool("qxvui", "dialog --printer 'QXV Demo' --id 2297 --script " + answer + " --png " + notBuilt);
+  EXPECT_TRUE(Has(perPage.out, "messagebox \"Printer settings\" \"This dialog (Dlg_PerPageSetting) is not available "
+                               "in this version of the driver.\"\nresult IDCANCEL\n"))
+      << perPage.out;
+  EXPECT_TRUE(HasCaption(Decode(notBuilt + "/msgbox-1.png")));
   struct Case {
     const char* args;
     int code;

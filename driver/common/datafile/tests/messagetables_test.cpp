@@ -77,7 +77,8 @@ TEST_F(MessageTables, ShippedModelFillsEveryTable) {
   for (HGLOBAL t : {GetMessageStrTable(), GetChgMessageStrTable(), GetCstMessageStrTable(), GetToolChipStrTable(),
                     GetViewTipsStrTable(), GetHintStrTable()})
     EXPECT_NE(Entry(t, 1), u"");
-  EXPECT_EQ(Entry(GetMessageStrTable(), 11), u"Enter a scale from %d to %d percent.");
+  EXPECT_EQ(Entry(GetMessageStrTable(), 10), u"Enter a scale from %d to %d percent.");
+  EXPECT_EQ(Entry(GetMessageStrTable(), 11), u"Enter a number of copies from %d to %d.");
   for (HGLOBAL b : {GetHintStrLongText(), GetToolChipStrLongText()}) {
     WCHAR* text = static_cast<WCHAR*>(GlobalLock(b));
     EXPECT_GT(std::u16string(text).size(), 290u);

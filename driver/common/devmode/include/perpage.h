@@ -91,3 +91,9 @@ void SwapPerPageEntries(PerPageEntryList* list, int i, int j);
 int HasPerPageEntries(const PerPageEntryList* list, int needText);
 PerPageEntryList* ClonePerPageEntryList(const PerPageEntryList* list);
 void FreePerPageEntryList(PerPageEntryList* list);
+
+// The element the per-page settings dialog edits (its 1,232-byte edit buffer), published by that
+// dialog while it runs so that the pop-ups it opens (the per-page user paper size dialog) edit the
+// same bytes; null while no per-page settings dialog runs. UI thread only.
+void SetPerPageEditBuffer(PerPageEntry* buffer);
+PerPageEntry* GetPerPageEditBuffer();

@@ -69,3 +69,10 @@ void FreePerPageEntryList(PerPageEntryList* list) {
   Free(list->pEntries);
   Free(list);
 }
+
+namespace {
+PerPageEntry* g_editBuffer = nullptr;
+}  // namespace
+
+void SetPerPageEditBuffer(PerPageEntry* buffer) { g_editBuffer = buffer; }
+PerPageEntry* GetPerPageEditBuffer() { return g_editBuffer; }

@@ -153,7 +153,7 @@ TEST(StoredLayout, BuiltinDefaults) {
   const DevOption& o = BuiltinDevOption();
   EXPECT_EQ(o.Tray[9].PaperSize, 9);
   EXPECT_EQ(o.Tray[0].PaperType, 256);
-  EXPECT_EQ(o.Tray[4].nTrayReserved306, -2);
+  EXPECT_EQ(o.Tray[4].nPaperProfileNumber, -2);
   EXPECT_EQ(o.nAutoAcquisition, 1);
   EXPECT_EQ(o.nDisplayConstMsg, 1);
   // The printer's My Tab management: offered, not shared, editable, with the guide.

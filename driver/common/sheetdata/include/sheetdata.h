@@ -316,6 +316,10 @@ struct SheetUiState {
   WCHAR chosenFormPaths[2][260];  // the first-page and other-pages forms last chosen (shared view)
   int32_t nDateTimeTarget;
   int32_t bStampPopupBusy;
+  // The Basic page's media-type dialogs and the printer pages' device queries.
+  int32_t nDefaultMediaTypeTab;     // the tab "Dlg_DefaultMediaType" opens on: 1 the bypass tray's, 0 the trays'
+  int32_t bDeviceReachable;         // the printer pages may ask the device (USB, or the bidirectional library)
+  int32_t bDeviceOnUsb;             // the printer is reached over its USB port
   BYTE reserved[1];           // the pages' working area (sized below)
 };
 constexpr size_t kSheetUiStateNamedBytes = offsetof(SheetUiState, reserved);

@@ -318,7 +318,7 @@ void FillTrayList(HWND dialog) {
     if (record->MediaPaperProfile) {
       WCHAR name[129] = {}, text[260] = {};
       std::memcpy(name, t.szPaperProfileName, sizeof t.szPaperProfileName);
-      FormatMediaTypeEntry(text, 260, t.nPaperProfileNo, name, t.PaperType, Lists(), PaperProfileUnknownRow()->name);
+      FormatMediaTypeEntry(text, 260, t.nPaperProfileNumber, name, t.PaperType, Lists(), PaperProfileUnknownRow()->name);
       SetCell(list, item, column++, text);
     }
     SetCell(list, item, column++, RowName(MEDIA_LIST_SIZE, t.PaperSize));

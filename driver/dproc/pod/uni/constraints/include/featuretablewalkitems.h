@@ -93,3 +93,8 @@ class FeatureTableWalkItems : public WalkItems {
   std::unique_ptr<WalkSheetQueries> queries_;
   std::unique_ptr<FeatureItemConstraints> view_;
 };
+
+// The media-type dialog open while the walk runs (MEDIA_DIALOG_*: 1 the bypass tray's, 2 the
+// trays'), which the media features follow; the media dialogs set it for their lives.
+void SetMediaTypeDialogMode(LONG mode);
+LONG GetMediaTypeDialogMode();

@@ -32,3 +32,6 @@ int ShowTableMessageBoxStr(HWND owner, int captionNumber, int textNumber, int ap
 // Caption and text given as character offsets into "MessageStr" (number x 290), shown as they
 // stand; 0 without a box when either is empty, else 1.
 int MessageBoxFromMessageStr(HWND owner, int captionOffset, int textOffset, UINT style);
+// A Yes/No question of the "ChgMessageStr" table: caption entry 0, text entry 1 followed directly
+// by entry `number`, line breaks unfolded; IDYES or IDNO, 0 (no box) when the table cannot be had.
+int AskChangeMessageQuestion(HWND owner, int number);

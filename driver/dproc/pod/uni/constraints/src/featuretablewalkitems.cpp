@@ -56,6 +56,13 @@ FeatureTableWalkItems::FeatureTableWalkItems(FeatureItemTable* table, const Feat
   view_ = std::make_unique<FeatureItemConstraints>(table_, record_, nullptr, nullptr);
 }
 
+namespace {
+LONG g_mediaTypeDialogMode = MEDIA_DIALOG_NONE;
+}  // namespace
+
+void SetMediaTypeDialogMode(LONG mode) { g_mediaTypeDialogMode = mode; }
+LONG GetMediaTypeDialogMode() { return g_mediaTypeDialogMode; }
+
 void FeatureTableWalkItems::UseSheet(WalkSheet* sheet) {
   sheet_ = sheet;
   queries_ = std::make_unique<WalkSheetQueries>(sheet, record_);
@@ -74,6 +81,7 @@ void FeatureTableWalkItems::BindToSheet(HWND dialog, UINT changedControl, LONG d
   context.changedControl = changedControl;
   context.standaloneSheet = sheet_ && sheet_->Kind() == SHEET_KIND_STANDALONE;
   context.hasUiState = sheet_ != nullptr;
+  context.mediaDialogMode = GetMediaTypeDialogMode();
   context.deviceFeatureField = reinterpret_cast<DeviceFeatureFieldFn>(DDProc().DDProc_FeatureNameValuePtr);
   BindFeatureItems(table_, context);
   // A new run starts without locks: the run recomputes them for its dialog.

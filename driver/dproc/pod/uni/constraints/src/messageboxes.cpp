@@ -1,5 +1,6 @@
 #include "messageboxes.h"
 
+#include <string>
 #include <vector>
 
 #include "messagetables.h"
@@ -119,4 +120,18 @@ int MessageBoxFromMessageStr(HWND owner, int captionOffset, int textOffset, UINT
   }
   GlobalUnlock(table);
   return shown;
+}
+
+int AskChangeMessageQuestion(HWND owner, int number) {
+  HGLOBAL table = GetChgMessageStrTable();
+  auto* base = static_cast<LPWSTR>(table ? GlobalLock(table) : nullptr);
+  if (!base) return 0;
+  std::vector<WCHAR> caption(MESSAGE_BOX_TEXT_CHARS, 0), text(MESSAGE_BOX_TEXT_CHARS * 2, 0);
+  lstrcpynW(caption.data(), GetMessageTableEntry(base, 0), MESSAGE_BOX_TEXT_CHARS);
+  std::u16string joined = std::u16string(GetMessageTableEntry(base, 1)) + GetMessageTableEntry(base, static_cast<UINT>(number));
+  GlobalUnlock(table);
+  lstrcpynW(text.data(), joined.c_str(), static_cast<int>(text.size()));
+  UnescapeNewlines(caption.data());
+  UnescapeNewlines(text.data());
+  return MessageBoxW(owner, text.data(), caption.data(), MB_ICONQUESTION | MB_YESNO);
 }

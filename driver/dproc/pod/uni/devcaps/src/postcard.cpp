@@ -12,8 +12,8 @@
 
 // The printer pages' connection query: 0 when the connection is known (the USB flag or the
 // network address filled), else a failure code.
-QXV_WEAK LONG QueryPrinterConnection(LONG kind, HMODULE ddproc, LPCWSTR printerName, DEVMODEW* devMode,
-                                     BOOL* usb, LPSTR address, LONG addressSize);
+QXV_WEAK int QueryPrinterConnection(BOOL askUsb, HMODULE ddproc, LPCWSTR printerName, const DevOption* dev, int* usb,
+                                    LPSTR address, int addressSize);
 
 namespace {
 
@@ -89,12 +89,12 @@ LONG CheckFBPostCardStatus(const PageContext* context) { return CheckFBPostCardS
 LONG CheckFBPostCardStatusWith(const FeatureRecord* record, const PageContext* context) {
   WCHAR name[260] = {};
   HANDLE printer = GetSheetPrinterHandle(context);
-  BOOL usb = FALSE;
+  int usb = 0;
   CHAR address[64] = {};
   LONG failure = 1;
   if (&QueryPrinterConnection && printer != INVALID_HANDLE_VALUE && &GetPrinterNameOfHandle &&
       GetPrinterNameOfHandle(printer, name, 260))
-    failure = QueryPrinterConnection(1, GetDDProcInst(), name, GetPublicDevMode(context), &usb, address, 64);
+    failure = QueryPrinterConnection(TRUE, GetDDProcInst(), name, GetDevOption(context), &usb, address, 64);
   if (failure != 0) return Store(context, POSTCARD_UNREACHABLE);
   address[63] = 0;
   LONG status = usb ? (UsbDeviceHasUnit(printer) ? POSTCARD_OK : POSTCARD_NO_UNIT) : NetworkDeviceStatus(address);

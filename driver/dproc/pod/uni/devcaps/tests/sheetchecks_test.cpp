@@ -20,13 +20,13 @@
 
 // Stand-ins of the pages' connection query and the dialog services' printer name, as the
 // library's other parts provide them.
-LONG QueryPrinterConnection(LONG, HMODULE, LPCWSTR, DEVMODEW*, BOOL* usb, LPSTR address, LONG size) {
-  *usb = FALSE;
+int QueryPrinterConnection(BOOL, HMODULE, LPCWSTR, const DevOption*, int* usb, LPSTR address, int size) {
+  *usb = 0;
   std::memset(address, 0, size);
   extern HANDLE g_connectionPrinter;
   uintptr_t h = reinterpret_cast<uintptr_t>(g_connectionPrinter);
   if (h >= 1 && h <= 4) {
-    *usb = TRUE;
+    *usb = 1;
     return 0;
   }
   if (h == 0x105) return 3;

@@ -22,9 +22,14 @@ void DrawItemLargeBitmapAndText(const DRAWITEMSTRUCT* item, int imageId, int mas
 // centred on its height. A null picture leaves only the text, in its place after the picture.
 void DrawItemSquareBitmapAndText(const DRAWITEMSTRUCT* item, HBITMAP picture, int size, int largest, LPCWSTR text);
 void DrawItemCenteredBitmap(void* ignored, const DRAWITEMSTRUCT* item);
-// A picture pair of QXVUIRES at the item's top-left corner, or centred in it; nothing unless both
-// bitmaps load.
-void DrawItemPicturePair(const DRAWITEMSTRUCT* item, int imageId, int maskId, BOOL centred);
+// A picture pair on an owner-drawn static: at its natural size from the top left corner,
+// centred across and/or down the item's rectangle, or stretched over it.
+enum : UINT {
+  OWNERDRAW_PICTURE_CENTRE_X = 0x1,
+  OWNERDRAW_PICTURE_CENTRE_Y = 0x2,
+  OWNERDRAW_PICTURE_STRETCH = 0x4,
+};
+void DrawItemPicture(const DRAWITEMSTRUCT* item, int imageId, int maskId, UINT placement);
 void DrawMaskedBitmapInWindow(void* ignored, const DRAWITEMSTRUCT* item, const InfoIconEntry* row);
 void PlaceBitmapControl(HWND dialog, int controlId, const DRAWITEMSTRUCT* item, const RECT* rect, BOOL show,
                         int imageId, int maskId);

@@ -23,3 +23,9 @@ enum PrinterConnectionResult {
 // empty for USB) and `usb` 1 for the USB path.
 int QueryPrinterConnection(BOOL askUsb, HMODULE ddproc, LPCWSTR printerName, const DevOption* dev, int* usb,
                            LPSTR address, int size);
+
+// A device with the enumerator "USBPRINT" has the port (its device key's "PortName").
+BOOL IsUsbPrinterPort(LPCWSTR port);
+// The queue's PRINTER_INFO_2 status and attributes and whether a job is queued; FALSE when the
+// printer information cannot be read.
+BOOL GetPrinterQueueState(HANDLE printer, DWORD* status, DWORD* attributes, BOOL* hasJobs);

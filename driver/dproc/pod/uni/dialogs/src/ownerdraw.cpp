@@ -173,15 +173,22 @@ void DrawItemCenteredBitmap(void*, const DRAWITEMSTRUCT* item) {
   if (mask) DeleteObject(mask);
 }
 
-void DrawItemPicturePair(const DRAWITEMSTRUCT* item, int imageId, int maskId, BOOL centred) {
+void DrawItemPicture(const DRAWITEMSTRUCT* item, int imageId, int maskId, UINT placement) {
+  if (!item) return;
   HBITMAP image = LoadPicture(imageId), mask = LoadPicture(maskId);
-  if (image && mask) {
+  if (image || mask) {
     BITMAP bm{};
-    GetObjectW(image, sizeof bm, &bm);
+    GetObjectW(image ? image : mask, sizeof bm, &bm);
     const RECT& r = item->rcItem;
-    const int x = centred ? r.left + ((r.right - r.left) - bm.bmWidth) / 2 : r.left;
-    const int y = centred ? r.top + ((r.bottom - r.top) - bm.bmHeight) / 2 : r.top;
-    BlitPair(item->hDC, x, y, bm.bmWidth, bm.bmHeight, image, mask, 0, 0, bm.bmWidth, bm.bmHeight);
+    int x = r.left, y = r.top, w = bm.bmWidth, h = bm.bmHeight;
+    if (placement & OWNERDRAW_PICTURE_STRETCH) {
+      w = r.right - r.left;
+      h = r.bottom - r.top;
+    } else {
+      if (placement & OWNERDRAW_PICTURE_CENTRE_X) x = r.left + (r.right - r.left - bm.bmWidth) / 2;
+      if (placement & OWNERDRAW_PICTURE_CENTRE_Y) y = r.top + (r.bottom - r.top - bm.bmHeight) / 2;
+    }
+    BlitPair(item->hDC, x, y, w, h, image, mask, 0, 0, bm.bmWidth, bm.bmHeight);
   }
   if (image) DeleteObject(image);
   if (mask) DeleteObject(mask);

@@ -351,7 +351,7 @@ BOOL DrawItem(HWND, PageContext* context, const DRAWITEMSTRUCT* item) {
     bool match = p.edges.size() == 0;
     for (LONG e : p.edges) match = match || e == edge;
     if (!match) continue;
-    DrawItemPicturePair(item, p.image, p.mask, FALSE);
+    DrawItemPicture(item, p.image, p.mask, 0);
     break;
   }
   return TRUE;

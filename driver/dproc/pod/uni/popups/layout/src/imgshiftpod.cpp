@@ -104,7 +104,7 @@ void DrawShiftDirectionArrow(const DRAWITEMSTRUCT* item, LONG value, BOOL horizo
   const int image = horizontal ? (value == 0 ? 11307 : value < 0 ? 11308 : 11309)
                                : (value == 0 ? 11312 : value < 0 ? 11305 : 11311);
   const int maskId = horizontal ? 11310 : 11306;
-  DrawItemPicturePair(item, image, maskId, TRUE);
+  DrawItemPicture(item, image, maskId, OWNERDRAW_PICTURE_CENTRE_X | OWNERDRAW_PICTURE_CENTRE_Y);
 }
 
 namespace {

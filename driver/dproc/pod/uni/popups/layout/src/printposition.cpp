@@ -111,13 +111,13 @@ BOOL DrawItem(HWND, PageContext* context, const DRAWITEMSTRUCT* item) {
     return TRUE;
   }
   if (item->CtlID == IDC_PrnPos_DIRECTION) {
-    DrawItemPicturePair(item, 471, 472, FALSE);
+    DrawItemPicture(item, 471, 472, 0);
     return TRUE;
   }
   if (item->CtlID != IDC_PrnPos_PICTURE) return FALSE;
   int image = 0, mask = 0;
   if (const DocDMode* doc = GetDocDMode(context))
-    if (GetPrintPositionPicture(doc->nPrintPosition, &image, &mask)) DrawItemPicturePair(item, image, mask, FALSE);
+    if (GetPrintPositionPicture(doc->nPrintPosition, &image, &mask)) DrawItemPicture(item, image, mask, 0);
   return TRUE;
 }
 

@@ -17,8 +17,10 @@
 #include "messageboxes.h"
 #include "optiondisplay.h"
 #include "optionlookup.h"
+#include "ownerdraw.h"
 #include "paperprofiles.h"
 #include "popupframe.h"
+#include "qxvlibws_ids.h"
 #include "sheetdata.h"
 #include "winformat.h"
 #include "winspool.h"
@@ -283,6 +285,13 @@ INT_PTR CALLBACK DeviceCustomPaperDlgProc(HWND dialog, UINT message, WPARAM wPar
   if (message == WM_NOTIFY && lParam && reinterpret_cast<const NMHDR*>(lParam)->code == LVN_ITEMCHANGED) {
     if (auto* context = reinterpret_cast<PageContext*>(GetWindowLongPtrW(dialog, DWLP_USER))) UpdateOk(dialog, context);
     return TRUE;
+  }
+  if (message == WM_DRAWITEM && lParam) {
+    const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+    if (item->CtlID == IDC_HINT_IMAGE) {
+      DrawItemCenteredBitmap(nullptr, item);
+      return TRUE;
+    }
   }
   return RunPopupProcedure(kDeviceCustomPaper, dialog, message, wParam, lParam);
 }

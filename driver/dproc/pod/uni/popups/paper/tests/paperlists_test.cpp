@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "commctrl.h"
 #include "custompaperdata.h"
 #include "ddprocbind.h"
+#include "deviceinformation.h"
 #include "devicelistdialogs.h"
 #include "dialogmodel.h"
 #include "entrypapers.h"
@@ -22,7 +24,10 @@
 #include "optiondisplay.h"
 #include "offsetsetting.h"
 #include "paperprofiles.h"
+#include "perpage.h"
+#include "usersize.h"
 #include "printerconnection.h"
+#include "qxvlibws_ids.h"
 #include "qxvroot.h"
 #include "qxvtestprinter.h"
 #include "qxvtestroot.h"
@@ -879,22 +884,242 @@ TEST_F(PaperLists, HowThePrinterIsReached) {
   FreeLibrary(withoutExport);
 }
 
+// A printer on a USB port: the device has no address, so the queue's state decides whether the
+// USB path may be used. The port belongs to a USB printer by the device tree's "PortName".
+TEST_F(PaperLists, AUsbPrinterIsReachedOnlyThroughAnIdleBidirectionalQueue) {
+  const std::u16string usbPrinter = u"Usb Paper Printer";
+  InstallTestPrinter(usbPrinter, u"Paper List Driver", u"USB004");
+  HKEY device = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE,
+                            u"SYSTEM\\CurrentControlSet\\Enum\\USBPRINT\\QXV_Paper\\7&1A&0&USB004\\Device Parameters",
+                            0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &device, nullptr),
+            ERROR_SUCCESS);
+  const std::u16string port = u"USB004";
+  RegSetValueExW(device, u"PortName", 0, REG_SZ, reinterpret_cast<const BYTE*>(port.c_str()),
+                 static_cast<DWORD>((port.size() + 1) * 2));
+  RegCloseKey(device);
+  HKEY parent = nullptr;
+  RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Enum\\USBPRINT\\QXV_Paper\\7&1A&0&USB004", 0,
+                  nullptr, 0, KEY_ALL_ACCESS, nullptr, &parent, nullptr);
+  const std::u16string printerClass = u"{4D36E979-E325-11CE-BFC1-08002BE10318}";
+  RegSetValueExW(parent, u"ClassGUID", 0, REG_SZ, reinterpret_cast<const BYTE*>(printerClass.c_str()),
+                 static_cast<DWORD>((printerClass.size() + 1) * 2));
+  RegCloseKey(parent);
+
+  HANDLE queue = OpenTestPrinter(usbPrinter);
+  ASSERT_NE(queue, nullptr);
+  auto setState = [&](DWORD attributes, DWORD status) {
+    DWORD needed = 0;
+    GetPrinterW(queue, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    ASSERT_TRUE(GetPrinterW(queue, 2, buffer.data(), needed, &needed));
+    auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
+    info->Attributes = attributes;
+    info->pDevMode = nullptr;
+    ASSERT_TRUE(SetPrinterW(queue, 2, buffer.data(), 0));
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                            (u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\" + usbPrinter).c_str(), 0,
+                            KEY_ALL_ACCESS, &key),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, u"Status", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&status), sizeof status);
+    RegCloseKey(key);
+  };
+  auto dev = std::make_unique<DevOption>();
+  std::memset(dev.get(), 0, sizeof *dev);
+  DeviceStandIn::Answer("");
+  struct Case {
+    const char* state;
+    DWORD attributes, status;
+    BOOL askUsb;
+    int result, usb;
+  } cases[] = {
+      {"idle, bidirectional", PRINTER_ATTRIBUTE_ENABLE_BIDI, 0, TRUE, kConnectionFound, 1},
+      {"not asked for USB", PRINTER_ATTRIBUTE_ENABLE_BIDI, 0, FALSE, kConnectionNone, 9},
+      {"one-way", 0, 0, TRUE, kConnectionUsbNoBidi, 9},
+      {"working offline", PRINTER_ATTRIBUTE_ENABLE_BIDI | PRINTER_ATTRIBUTE_WORK_OFFLINE, 0, TRUE,
+       kConnectionUsbOffline, 9},
+      {"offline", PRINTER_ATTRIBUTE_ENABLE_BIDI, PRINTER_STATUS_OFFLINE, TRUE, kConnectionUsbOffline, 9},
+      {"paused", PRINTER_ATTRIBUTE_ENABLE_BIDI, PRINTER_STATUS_PAUSED, TRUE, kConnectionUsbPaused, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    setState(c.attributes, c.status);
+    int usb = 9;
+    CHAR address[16] = "stale";
+    EXPECT_EQ(QueryPrinterConnection(c.askUsb, GetDDProcInst(), usbPrinter.c_str(), dev.get(), &usb, address, 16),
+              c.result);
+    EXPECT_EQ(usb, c.usb);
+    if (c.result == kConnectionFound) {
+      EXPECT_STREQ(address, "");
+    }
+  }
+  // A job waiting in the queue keeps the path closed.
+  setState(PRINTER_ATTRIBUTE_ENABLE_BIDI, 0);
+  DOC_INFO_1W doc{};
+  std::u16string docName = u"waiting";
+  doc.pDocName = docName.data();
+  ASSERT_NE(StartDocPrinterW(queue, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+  int usb = 9;
+  CHAR address[16] = {};
+  EXPECT_EQ(QueryPrinterConnection(TRUE, GetDDProcInst(), usbPrinter.c_str(), dev.get(), &usb, address, 16),
+            kConnectionUsbJobsQueued);
+  EndDocPrinter(queue);
+  ClosePrinter(queue);
+  // A printer on a port no USB printer names is not reached that way.
+  EXPECT_EQ(QueryPrinterConnection(TRUE, GetDDProcInst(), kPrinter, dev.get(), &usb, address, 16), kConnectionNone);
+}
+
+// The device's options and tray media asked over the network path of the stand-in: what reaches
+// the printer settings, and what each failure leaves of them.
+TEST_F(PaperLists, DeviceInformationReachesThePrinterSettingsOnlyOnSuccess) {
+  Model model(1);
+  List<OptionRowS144> finisher{{"None", 0}, {"Staple", 1}, {"Booklet", 2}};
+  DeviceOptionRow table[2] = {};
+  for (DeviceOptionRow& r : table) r.rowSize = sizeof r;
+  lstrcpynA(table[0].key, "Finisher", 32);
+  table[0].values = finisher.data();
+  List<OptionRowS144> sizes{{"A4", 9}}, orients{{"LEF", 2}}, types{{"Coated1", 300}}, weights{{"W106_176", 259}},
+      colours{{"Yellow", 260}}, holes{{"PrePunched", 1}};
+  MediaTypeLists lists{{sizes.data(), orients.data(), types.data(), weights.data(), colours.data(), holes.data()}};
+  const char kAnswers[] =
+      "option Finisher|booklet\n"
+      "media InTray2|A4|LEF|Coated1|W106_176|Yellow|PrePunched\n";
+  struct Case {
+    const char* what;
+    std::string answers;
+    const char* address;
+    int result;
+  } cases[] = {
+      {"answered", kAnswers, "192.0.2.17", kDeviceInfoDone},
+      {"no address", kAnswers, "", kDeviceInfoUnreachable},
+      {"unreachable", std::string(kAnswers) + "unreachable\n", "192.0.2.17", kDeviceInfoUnreachable},
+      {"no bidirectional library", std::string(kAnswers) + "no-bidi\n", "192.0.2.17", kDeviceInfoNoBidiLibrary},
+      {"the device refused", std::string(kAnswers) + "information 0\n", "192.0.2.17", kDeviceInfoNotSupported},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeviceStandIn::Answer(c.answers);
+    auto dev = std::make_unique<DevOption>();
+    std::memset(dev.get(), 0, sizeof *dev);
+    BOOL optionsChanged = 7, traysChanged = 7;
+    EXPECT_EQ(CollectDeviceInformation(kDeviceInfoGroups, 0, FALSE, c.address, GetDDProcInst(), kPrinter, TRUE, TRUE,
+                                       &model.record, table, &lists, dev.get(), &optionsChanged, &traysChanged, FALSE),
+              c.result);
+    if (c.result != kDeviceInfoDone) {
+      // Nothing of a failed run reaches the caller.
+      auto untouched = std::make_unique<DevOption>();
+      std::memset(untouched.get(), 0, sizeof *untouched);
+      EXPECT_EQ(std::memcmp(dev.get(), untouched.get(), sizeof *dev), 0);
+      continue;
+    }
+    EXPECT_TRUE(optionsChanged);
+    EXPECT_TRUE(traysChanged);
+    EXPECT_EQ(dev->nDeviceOptionValue[0], 2);
+    // The trays but the automatic one, in list order, keyed in the tray records.
+    EXPECT_STREQ(dev->Tray[0].szTrayKey, "InTray1");
+    EXPECT_EQ(dev->Tray[0].nTrayValue, 257);
+    EXPECT_STREQ(dev->Tray[1].szTrayKey, "InTray2");
+    EXPECT_STREQ(dev->Tray[2].szTrayKey, "InTrayManual");
+    EXPECT_EQ(dev->Tray[0].PaperType, 0);
+    const TrayRecord& t = dev->Tray[1];
+    EXPECT_EQ(t.PaperSize, 9);
+    EXPECT_EQ(t.PaperDir, 2);
+    EXPECT_EQ(t.PaperType, 300);
+    EXPECT_EQ(t.PaperWeight, 259);
+    EXPECT_EQ(t.PaperColor, 260);
+    EXPECT_EQ(t.PaperPrePunched, 1);
+  }
+  // A device library without the services, and a printer that is not there.
+  HMODULE withoutServices = LoadLibraryW(Utf8ToUtf16(std::string(std::getenv("QXV_BIN_DIR")) + "/QXVLIBWS.so").c_str());
+  auto dev = std::make_unique<DevOption>();
+  std::memset(dev.get(), 0, sizeof *dev);
+  EXPECT_EQ(CollectDeviceInformation(kDeviceInfoGroups, 0, FALSE, "192.0.2.17", withoutServices, kPrinter, TRUE, TRUE,
+                                     &model.record, table, &lists, dev.get(), nullptr, nullptr, FALSE),
+            kDeviceInfoMissingExport);
+  FreeLibrary(withoutServices);
+  EXPECT_EQ(CollectDeviceInformation(kDeviceInfoGroups, 0, FALSE, "192.0.2.17", GetDDProcInst(), u"No Such Printer", TRUE,
+                                     TRUE, &model.record, table, &lists, dev.get(), nullptr, nullptr, FALSE),
+            kDeviceInfoCannotOpen);
+  EXPECT_EQ(CollectDeviceInformation(kDeviceInfoGroups, 0, FALSE, "192.0.2.17", GetDDProcInst(), kPrinter, TRUE, TRUE,
+                                     &model.record, nullptr, &lists, dev.get(), nullptr, nullptr, FALSE),
+            kDeviceInfoMissingArgument);
+  // Over USB the stand-in has no status block for the printer.
+  EXPECT_EQ(CollectDeviceInformation(kDeviceInfoGroups, 0, TRUE, "", GetDDProcInst(), kPrinter, TRUE, TRUE,
+                                     &model.record, table, &lists, dev.get(), nullptr, nullptr, FALSE),
+            kDeviceInfoUnreachable);
+}
+
 // The offset dialog run as the Basic page runs it, over a document whose collation chooses
 // the active group; the script works it as a user would.
-INT_PTR RunOffsetDialog(PageContext* context) {
+INT_PTR RunTemplate(PageContext* context, int templateId, DLGPROC proc) {
   static HMODULE templates = [] {
     const char* bin = std::getenv("QXV_BIN_DIR");
     return LoadLibraryW(Utf8ToUtf16(std::string(bin ? bin : ".") + "/QXVLIBWS.so").c_str());
   }();
   UseDialogModel(DialogRecord(), nullptr, templates);
-  return DialogBoxParamW(templates, MAKEINTRESOURCEW(217), nullptr, OffsetSettingDlgProc,
-                         reinterpret_cast<LPARAM>(context));
+  return DialogBoxParamW(templates, MAKEINTRESOURCEW(templateId), nullptr, proc, reinterpret_cast<LPARAM>(context));
 }
+INT_PTR RunOffsetDialog(PageContext* context) { return RunTemplate(context, 217, OffsetSettingDlgProc); }
 
 std::u16string TextOf(HWND dialog, int id) {
   WCHAR t[64] = {};
   GetDlgItemTextW(dialog, id, t, 64);
   return t;
+}
+
+// The per-page custom size dialog over the element the per-page settings dialog publishes: it
+// edits that buffer alone, with the per-page unit byte (2 for inches), and Cancel gives it back.
+TEST_F(PaperLists, ThePerPageCustomSizeEditsThePublishedElement) {
+  Model model(1);
+  model.record.UserPaper_Width = {1000, 3300};
+  model.record.UserPaper_Length = {1480, 4318};
+  model.record.UserPaperMinWidth = model.record.UserPaperMinLength = 0;
+  model.record.UserPaperMaxWidth = model.record.UserPaperMaxLength = 99999;
+  Sheet sheet(printer);
+  auto element = std::make_unique<PerPageEntry>();
+  std::memset(element.get(), 0, sizeof *element);
+  element->nTabOutPaperSize = 256;
+  element->nTabUserPaperWidthMM = 2100;
+  element->nTabUserPaperHeightMM = 2970;
+  element->nTabUserPaperWidthInch = 827;
+  element->nTabUserPaperHeightInch = 1169;
+  const PerPageEntry before = *element;
+  SetPerPageEditBuffer(element.get());
+  struct Case {
+    const char* what;
+    std::function<void(qxvui::DialogSteps&)> steps;
+    INT_PTR result;
+    int unit;
+    LONG width, length, widthInch, lengthInch;
+  } cases[] = {
+      {"typed in millimetres",
+       [](qxvui::DialogSteps& d) { d.Type(3314, u"150").Type(3318, u"250").Ok(); }, IDOK, 0, 1500, 2500, 591, 984},
+      {"a switch to inches alone", [](qxvui::DialogSteps& d) { d.Click(3323).Ok(); }, IDOK, 2, 2100, 2970, 827, 1169},
+      {"cancelled", [](qxvui::DialogSteps& d) { d.Type(3314, u"150").Click(3323).Cancel(); }, IDCANCEL, 0, 2100, 2970,
+       827, 1169},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    *element = before;
+    qxvui::Script script;
+    c.steps(script.WhenDialog(IDD_PPS_USER_PAPER));
+    qxvui::ScopedScript running(script);
+    EXPECT_EQ(RunTemplate(sheet.context(), IDD_PPS_USER_PAPER, PPSUserPaperDlgProc), c.result);
+    EXPECT_EQ(element->byTabUserPaperSizeUnit, c.unit);
+    EXPECT_EQ(element->nTabUserPaperWidthMM, c.width);
+    EXPECT_EQ(element->nTabUserPaperHeightMM, c.length);
+    EXPECT_EQ(element->nTabUserPaperWidthInch, c.widthInch);
+    EXPECT_EQ(element->nTabUserPaperHeightInch, c.lengthInch);
+    EXPECT_EQ(element->nTabOutPaperSize, 256);
+    if (c.result == IDCANCEL) {
+      EXPECT_EQ(std::memcmp(element.get(), &before, sizeof before), 0);
+    }
+  }
+  SetPerPageEditBuffer(nullptr);
+  // The document's own custom size is not the one edited.
+  EXPECT_EQ(sheet.block->sizInUserDefPaperMM_cx, 0);
+  EXPECT_EQ(sheet.block->sizOutUserDefPaperMM_cx, 0);
 }
 
 class OffsetSetting : public testing::Test {

@@ -10,6 +10,10 @@
 //   tray TRAYKEY|ENTRY PAPER NAME       the paper loaded in a tray
 //   repeat-entries N / repeat-profiles N   the last entry or profile written N times in all
 //   stop WEIGHTCODE                     entry papers of that weight are stopped everywhere
+//   no-bidi                             the bidirectional-communication library is not usable
+//   option FEATURE|VALUE                the device's answer for an installed option
+//   media TRAYKEY|SIZE|ORIENT|TYPE|WEIGHT|COLOUR|HOLE   the media a tray reports
+// The USB services answer as for a printer on no USB port: no status, nothing supported.
 // NAME is UTF-8. The stand-in writes no more records than the room the caller gives (the count
 // it passes in) but reports as many as the file lists, as a device with a longer list would.
 #include <cstdint>
@@ -48,8 +52,8 @@ static_assert(sizeof(EntryRecord) == 400 && sizeof(ProfileRecord) == 332 && size
 struct Answers {
   std::string address;
   long information = 1;
-  bool unreachable = false, traysFail = false;
-  std::vector<std::vector<std::string>> entries, profiles, trays;
+  bool unreachable = false, traysFail = false, noBidi = false;
+  std::vector<std::vector<std::string>> entries, profiles, trays, options, media;
   long stopWeight = -1;
 };
 
@@ -82,6 +86,9 @@ Answers Read() {
     else if (word == "entry") a.entries.push_back(Split(rest));
     else if (word == "profile") a.profiles.push_back(Split(rest));
     else if (word == "tray") a.trays.push_back(Split(rest));
+    else if (word == "no-bidi") a.noBidi = true;
+    else if (word == "option") a.options.push_back(Split(rest));
+    else if (word == "media") a.media.push_back(Split(rest));
     else if (word == "stop") a.stopWeight = std::strtol(rest.c_str(), nullptr, 10);
     else if (word == "repeat-entries" && !a.entries.empty())
       for (long n = std::strtol(rest.c_str(), nullptr, 10); static_cast<long>(a.entries.size()) < n;)
@@ -181,3 +188,38 @@ STANDIN int32_t DDProc_CheckStopEntryPaper(int16_t weight, int16_t, int32_t, int
   Answers a = Read();
   return a.stopWeight >= 0 && weight == a.stopWeight;
 }
+
+struct OptionSlot {
+  char feature[32];
+  char value[32];
+};
+
+STANDIN int32_t MIB_IsAccessOK(const char* address) {
+  Answers a = Read();
+  return address && address[0] && !a.unreachable;
+}
+
+STANDIN int32_t DDProc_IsEnableBdcLib() { return !Read().noBidi; }
+
+STANDIN int32_t DDProc_GetPrinterInfo_MIB2(int32_t, int32_t, const char* address, uint32_t* found, int32_t optionCount,
+                                           OptionSlot* options, int32_t trayCount, TrayRecord* trays) {
+  Answers a = Read();
+  if (!address || a.unreachable) return 0;
+  for (int32_t i = 0; options && i < optionCount; ++i)
+    for (const auto& o : a.options)
+      if (Field(o, 0) == options[i].feature) PutKey(options[i].value, Field(o, 1));
+  for (int32_t i = 0; trays && i < trayCount; ++i)
+    for (const auto& m : a.media)
+      if (Field(m, 0) == trays[i].tray)
+        for (int k = 0; k < 6; ++k) PutKey(trays[i].fields + 32 * k, Field(m, 1 + k));
+  if (found) *found = static_cast<uint32_t>(a.information);
+  return 1;
+}
+
+STANDIN void* DDProc_GetPrinterStatus_USB(void*) { return nullptr; }
+STANDIN void DDProc_DeletePrinterStatus_USB(void*) {}
+STANDIN int32_t DDProc_IsSupportModel_USB(void*, const void*) { return 0; }
+STANDIN int32_t DDProc_OptionRequest_USB(void*, const void*, int32_t, void*) { return 0; }
+STANDIN int32_t DDProc_InputTrayStatus_USB(void*, const void*, int32_t, void*) { return 0; }
+STANDIN int32_t DDProc_InfinitePaperStatus(const char*, int32_t*, void*) { return 0; }
+STANDIN int32_t DDProc_FBPostCardStatus(const char*) { return 0; }
