@@ -14,6 +14,10 @@ BOOL AddOptionComboRow(HWND dialog, int id, const OptionEntry* row);
 // empty key) that `keep` accepts (every row when it is empty). Answers the number added.
 int FillOptionCombo(HWND dialog, int id, const OptionEntry* first,
                     const std::function<bool(const OptionEntry&)>& keep = {});
+// The same over rows of one stride `rowSize`, up to the first empty key.
+int FillOptionComboRows(HWND dialog, int id, const void* rows, LONG rowSize);
+// The same from the option display table of that name; an unknown table leaves the combo empty.
+int FillOptionComboFromTable(HWND dialog, int id, LPCSTR table);
 // Selects the first entry whose row has the value; no selection (and FALSE) when none has it.
 BOOL SelectOptionComboValue(HWND dialog, int id, LONG value);
 // The row of the selected entry, or of entry `index`; null when there is none.

@@ -1,5 +1,6 @@
 #include "optioncombo.h"
 
+#include "optiondisplay.h"
 #include "winuser.h"
 
 const OptionEntry* NextOptionRow(const OptionEntry* row) {
@@ -9,7 +10,9 @@ const OptionEntry* NextOptionRow(const OptionEntry* row) {
 
 BOOL AddOptionComboRow(HWND dialog, int id, const OptionEntry* row) {
   if (!row) return FALSE;
-  const auto* name = reinterpret_cast<LPCWSTR>(reinterpret_cast<const BYTE*>(row) + sizeof(OptionEntry));
+  // The name may stand at an odd address (rows of odd strides): it is copied before it is read.
+  WCHAR name[OPTION_NAME_CHARS];
+  CopyOptionRowName(row, name, OPTION_NAME_CHARS);
   const LRESULT at = SendDlgItemMessageW(dialog, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
   if (at < 0) return FALSE;
   SendDlgItemMessageW(dialog, id, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(row));
@@ -22,6 +25,23 @@ int FillOptionCombo(HWND dialog, int id, const OptionEntry* first, const std::fu
   for (const OptionEntry* row = first; row && row->key[0]; row = NextOptionRow(row))
     if ((!keep || keep(*row)) && AddOptionComboRow(dialog, id, row)) ++added;
   return added;
+}
+
+int FillOptionComboRows(HWND dialog, int id, const void* rows, LONG rowSize) {
+  SendDlgItemMessageW(dialog, id, CB_RESETCONTENT, 0, 0);
+  if (!rows || rowSize < static_cast<LONG>(sizeof(OptionEntry))) return 0;
+  int added = 0;
+  for (auto* at = static_cast<const BYTE*>(rows);; at += rowSize) {
+    const auto* row = reinterpret_cast<const OptionEntry*>(at);
+    if (!row->key[0]) break;
+    if (AddOptionComboRow(dialog, id, row)) ++added;
+  }
+  return added;
+}
+
+int FillOptionComboFromTable(HWND dialog, int id, LPCSTR table) {
+  const OptionDisplayTable* found = FindOptionDisplayTable(table);
+  return FillOptionComboRows(dialog, id, found ? found->rows : nullptr, found ? static_cast<LONG>(found->rowSize) : 0);
 }
 
 const OptionEntry* GetOptionComboRow(HWND dialog, int id, LRESULT index) {

@@ -134,42 +134,6 @@ LPCWSTR RowName(const OptionEntry* row) {
   return row ? reinterpret_cast<LPCWSTR>(reinterpret_cast<const BYTE*>(row) + sizeof(OptionEntry)) : u"";
 }
 
-const OptionEntry* ComboRow(HWND window, int control, LRESULT index) {
-  if (index < 0) return nullptr;
-  const LRESULT data = SendDlgItemMessageW(window, control, CB_GETITEMDATA, static_cast<WPARAM>(index), 0);
-  return data == CB_ERR ? nullptr : reinterpret_cast<const OptionEntry*>(data);
-}
-
-const OptionEntry* SelectedComboRow(HWND window, int control) {
-  return ComboRow(window, control, SendDlgItemMessageW(window, control, CB_GETCURSEL, 0, 0));
-}
-
-void FillOptionCombo(HWND window, int control, const OptionEntry* rows) {
-  HWND combo = GetDlgItem(window, control);
-  if (!combo) return;
-  SendMessageW(combo, CB_RESETCONTENT, 0, 0);
-  for (const BYTE* p = reinterpret_cast<const BYTE*>(rows); p;) {
-    auto* row = reinterpret_cast<const OptionEntry*>(p);
-    if (!row->key[0] || row->rowSize <= 0) break;
-    const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(RowName(row)));
-    SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(row));
-    p += row->rowSize;
-  }
-}
-
-BOOL SelectComboCode(HWND window, int control, LONG code) {
-  const LRESULT count = SendDlgItemMessageW(window, control, CB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < count; ++i) {
-    const OptionEntry* row = ComboRow(window, control, i);
-    if (row && row->value == code) {
-      SendDlgItemMessageW(window, control, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-      return TRUE;
-    }
-  }
-  SendDlgItemMessageW(window, control, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-  return FALSE;
-}
-
 namespace {
 template <typename Row>
 LPCWSTR NameOfCode(const Row* rows, LONG code) {

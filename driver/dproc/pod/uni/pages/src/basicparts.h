@@ -3,6 +3,7 @@
 #pragma once
 
 #include "featurerecord.h"
+#include "optioncombo.h"
 #include "optionrows.h"
 #include "pageframe.h"
 #include "pagecontext.h"
@@ -32,13 +33,9 @@ DocDMode* Doc(const PageContext* context);
 // The display name of an option row (every row shape keeps it right after its head).
 LPCWSTR RowName(const OptionEntry* row);
 // The row of a combo entry, or null.
-const OptionEntry* ComboRow(HWND window, int control, LRESULT index);
-const OptionEntry* SelectedComboRow(HWND window, int control);
 // Fills a combo from an option list (rows of `rowSize` bytes ended by an empty key), each entry
 // its display name with the row as item data.
-void FillOptionCombo(HWND window, int control, const OptionEntry* rows);
 // Selects the entry whose row has the code; none: -1 and FALSE.
-BOOL SelectComboCode(HWND window, int control, LONG code);
 
 // The driver core's items and the public DEVMODE fields of each setting.
 void SyncOrientation(const PageContext* context);

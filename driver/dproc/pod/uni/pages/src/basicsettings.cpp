@@ -363,11 +363,11 @@ void ChangeBoundCheck(HWND window, PageContext* context, int control) {
 // ---- combos bound to an option list ----
 
 void StoreFeedDirection(HWND window, PageContext* context, LONG) {
-  if (const OptionEntry* row = SelectedComboRow(window, IDC_FeedDirection))
+  if (const OptionEntry* row = GetSelectedOptionRow(window, IDC_FeedDirection))
     Doc(context)->nFeedDirection = static_cast<int16_t>(row->value);
 }
 void ShowFeedDirection(HWND window, PageContext* context, LONG) {
-  SelectComboCode(window, IDC_FeedDirection, Doc(context)->nFeedDirection);
+  SelectOptionComboValue(window, IDC_FeedDirection, Doc(context)->nFeedDirection);
 }
 
 void ChangeFeedDirection(HWND window, PageContext* context) {
@@ -379,7 +379,7 @@ void ChangeFeedDirection(HWND window, PageContext* context) {
 
 BOOL StoreMediaType(HWND window, PageContext* context) {
   if (Record().MediaTypeDetail) return TRUE;
-  const OptionEntry* row = SelectedComboRow(window, IDC_MediaType);
+  const OptionEntry* row = GetSelectedOptionRow(window, IDC_MediaType);
   if (!row) return FALSE;
   Doc(context)->nMediaType = static_cast<int16_t>(row->value);
   StoreTrayMediaType(context);
@@ -426,7 +426,7 @@ void FollowTrayMediaType(HWND window, PageContext* context) {
 }
 
 void StoreTray(HWND window, PageContext* context) {
-  if (const OptionEntry* row = SelectedComboRow(window, IDC_InTray)) {
+  if (const OptionEntry* row = GetSelectedOptionRow(window, IDC_InTray)) {
     Doc(context)->nDefaultSource = static_cast<int16_t>(row->value);
     SyncTray(context);
   }
@@ -448,7 +448,7 @@ void ChangeTray(HWND window, PageContext* context) {
   if (answer == CONSTRAINT_REFUSED || answer == CONSTRAINT_WARNED) {
     doc->nDefaultSource = keptTray;
     SyncTray(context);
-    SelectComboCode(window, IDC_InTray, keptTray);
+    SelectOptionComboValue(window, IDC_InTray, keptTray);
     if (record.PaperSourceTraySetting && keptTray == TRAY_AUTO) {
       doc->nMediaType = keptMedia;
       SyncMediaType(context);
@@ -531,11 +531,11 @@ INT_PTR RunUserSetting(HWND window, PageContext* context, DWORD reasonBit) {
 }
 
 void StoreOutputMethod(HWND window, PageContext* context, LONG) {
-  if (const OptionEntry* row = SelectedComboRow(window, IDC_OutputMethod))
+  if (const OptionEntry* row = GetSelectedOptionRow(window, IDC_OutputMethod))
     Doc(context)->nOutputMethod = static_cast<uint8_t>(row->value);
 }
 void ShowOutputMethod(HWND window, PageContext* context, LONG) {
-  SelectComboCode(window, IDC_OutputMethod, Doc(context)->nOutputMethod);
+  SelectOptionComboValue(window, IDC_OutputMethod, Doc(context)->nOutputMethod);
 }
 
 void ChangeOutputMethod(HWND window, PageContext* context) {
@@ -700,14 +700,14 @@ void ShowSettings(HWND window, PageContext* context) {
   SetEditNumber(window, IDC_ZoomValue, doc->nScale);
   SendUpDownSetPos(window, IDC_ZoomValue_PARTNER, doc->nScale);
   ShowOrientation(window, doc);
-  SelectComboCode(window, IDC_InTray, doc->nDefaultSource);
+  SelectOptionComboValue(window, IDC_InTray, doc->nDefaultSource);
   SelectMediaTypeComboEntry(window, context);
   SetEditNumber(window, IDC_Copies, doc->nCopies);
   SendUpDownSetPos(window, IDC_Copies_PARTNER, doc->nCopies);
   CheckDlgButton(window, IDC_Collate, doc->bCollate ? BST_CHECKED : BST_UNCHECKED);
   for (const CheckBinding& b : kChecks) ShowBoundCheck(window, context, b.control);
-  SelectComboCode(window, IDC_OutputMethod, doc->nOutputMethod);
-  SelectComboCode(window, IDC_FeedDirection, doc->nFeedDirection);
+  SelectOptionComboValue(window, IDC_OutputMethod, doc->nOutputMethod);
+  SelectOptionComboValue(window, IDC_FeedDirection, doc->nFeedDirection);
   if (GetDlgItem(window, kPaperProfileComboInTray)) SelectInTrayPaperProfile(window, context);
   RefreshPostCardCheck(window, context);
   if (GetDlgItem(window, kEntryPaperComboInTray)) SelectInTrayEntryPaper(window, context);
@@ -860,12 +860,12 @@ BOOL Validate(HWND window, PageContext* context) {
   }
   SyncMediaType(context);
   if (GetDlgItem(window, IDC_InTray)) {
-    if (!SelectedComboRow(window, IDC_InTray)) return Fail(window, IDC_InTray);
+    if (!GetSelectedOptionRow(window, IDC_InTray)) return Fail(window, IDC_InTray);
     StoreTray(window, context);
   }
   if (GetDlgItem(window, IDC_Copies) && !StoreCopies(window, context, TRUE)) return Fail(window, IDC_Copies);
   if (GetDlgItem(window, IDC_Collate)) StoreCollate(window, context, IDC_Collate);
-  if (GetDlgItem(window, IDC_OutputMethod) && SelectedComboRow(window, IDC_OutputMethod))
+  if (GetDlgItem(window, IDC_OutputMethod) && GetSelectedOptionRow(window, IDC_OutputMethod))
     StoreOutputMethod(window, context, IDC_OutputMethod);
   for (const CheckBinding& b : kChecks)
     if (b.control != IDC_JobOffset && GetDlgItem(window, b.control)) StoreBoundCheck(window, context, b.control);

@@ -112,8 +112,8 @@ void ShowValues(HWND dialog, PageContext* context, LONG) {
 
 void Enable(HWND dialog, PageContext* context) {
   WCHAR preview[kPreviewChars + 1] = {};
-  OptionEntry* date = SelectedOptionRow(dialog, IDC_DateFormat);
-  OptionEntry* time = SelectedOptionRow(dialog, IDC_TimeFormat);
+  const OptionEntry* date = GetSelectedOptionRow(dialog, IDC_DateFormat);
+  const OptionEntry* time = GetSelectedOptionRow(dialog, IDC_TimeFormat);
   const BOOL shown = IsDlgButtonChecked(dialog, IDC_TimeFormat_CHECK) == BST_CHECKED;
   WCHAR dateName[OPTION_NAME_CHARS], timeName[OPTION_NAME_CHARS];
   CopyOptionRowName(date, dateName, OPTION_NAME_CHARS);
@@ -144,7 +144,7 @@ void Fill(HWND dialog, PageContext* context) {
 
 // Each store answers FALSE when its combo has no selection.
 BOOL StoreDate(HWND dialog, PageContext* context) {
-  OptionEntry* row = SelectedOptionRow(dialog, IDC_DateFormat);
+  const OptionEntry* row = GetSelectedOptionRow(dialog, IDC_DateFormat);
   DocDMode* doc = GetDocDMode(context);
   if (!row || !doc) return FALSE;
   DateTimeValues v = ReadValues(doc, EditsCopyProtect(context));
@@ -153,7 +153,7 @@ BOOL StoreDate(HWND dialog, PageContext* context) {
   return TRUE;
 }
 BOOL StoreTime(HWND dialog, PageContext* context) {
-  OptionEntry* row = SelectedOptionRow(dialog, IDC_TimeFormat);
+  const OptionEntry* row = GetSelectedOptionRow(dialog, IDC_TimeFormat);
   DocDMode* doc = GetDocDMode(context);
   if (!row || !doc) return FALSE;
   DateTimeValues v = ReadValues(doc, EditsCopyProtect(context));
@@ -169,14 +169,14 @@ void StoreShown(HWND dialog, PageContext* context) {
   WriteValues(doc, EditsCopyProtect(context), v);
 }
 BOOL StoreFont(HWND dialog, PageContext* context) {
-  OptionEntry* row = SelectedOptionRow(dialog, IDC_DateTimeFont);
+  const OptionEntry* row = GetSelectedOptionRow(dialog, IDC_DateTimeFont);
   DocDMode* doc = GetDocDMode(context);
   if (!row || !doc) return FALSE;
   doc->DateTimePageNo_nDT_Font = static_cast<uint8_t>(row->value);
   return TRUE;
 }
 BOOL StoreSize(HWND dialog, PageContext* context) {
-  OptionEntry* row = SelectedOptionRow(dialog, IDC_DateTimeFontSize);
+  const OptionEntry* row = GetSelectedOptionRow(dialog, IDC_DateTimeFontSize);
   DocDMode* doc = GetDocDMode(context);
   if (!row || !doc) return FALSE;
   doc->DateTimePageNo_nDT_FontSize = static_cast<uint8_t>(row->value);

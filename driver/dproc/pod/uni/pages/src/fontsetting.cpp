@@ -93,7 +93,7 @@ void Fill(HWND dialog, PageContext* context) {
 // FALSE when the combo has no selection.
 BOOL StoreDownloadModeOf(HWND dialog, PageContext* context) {
   DocDMode* doc = Doc(context);
-  OptionEntry* row = SelectedOptionRow(dialog, IDC_FontDownload);
+  const OptionEntry* row = GetSelectedOptionRow(dialog, IDC_FontDownload);
   if (!doc || !row) return FALSE;
   const LRESULT at = SendDlgItemMessageW(dialog, IDC_FontDownload, CB_GETCURSEL, 0, 0);
   doc->nFontDownLoad = static_cast<uint8_t>(row->value);

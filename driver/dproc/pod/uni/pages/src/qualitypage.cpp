@@ -129,14 +129,14 @@ const ComboBinding* FindCombo(LONG control) {
 
 void FillCombo(HWND window, PageContext* context, const ComboBinding& b) {
   const DocDMode* doc = GetDocDMode(context);
-  FillOptionCombo(window, b.control, Record().*b.list, sizeof(OptionRowS144));
+  FillOptionComboRows(window, b.control, Record().*b.list, sizeof(OptionRowS144));
   if (doc) SelectOptionComboValue(window, b.control, reinterpret_cast<const BYTE*>(doc)[b.offset]);
 }
 
 void StoreCombo(HWND window, PageContext* context, LONG control) {
   const ComboBinding* b = FindCombo(control);
   DocDMode* doc = GetDocDMode(context);
-  const OptionEntry* row = SelectedOptionRow(window, control);
+  const OptionEntry* row = GetSelectedOptionRow(window, control);
   if (b && doc && row) reinterpret_cast<BYTE*>(doc)[b->offset] = static_cast<BYTE>(row->value);
 }
 
@@ -261,7 +261,7 @@ void ChangeCheck(HWND window, PageContext* context, LONG control) {
 void ChangeCombo(HWND window, PageContext* context, LONG control) {
   const ComboBinding* b = FindCombo(control);
   DocDMode* doc = GetDocDMode(context);
-  if (!b || !doc || !SelectedOptionRow(window, control)) return;
+  if (!b || !doc || !GetSelectedOptionRow(window, control)) return;
   FieldChange change{reinterpret_cast<BYTE*>(doc) + b->offset, 1, StoreCombo, ShowCombo, b->hintId, TRUE,
                      b->redrawPreview};
   RunChangeProtocol(kQualityPage, window, context, control, change);

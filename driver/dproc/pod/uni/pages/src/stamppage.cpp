@@ -167,7 +167,7 @@ void ShowCombo(HWND window, PageContext* context, LONG control) {
 void StoreCombo(HWND window, PageContext* context, LONG control) {
   const ComboBinding* b = FindCombo(control);
   DocDMode* doc = GetDocDMode(context);
-  const OptionEntry* row = SelectedOptionRow(window, control);
+  const OptionEntry* row = GetSelectedOptionRow(window, control);
   if (b && doc && row) WriteField(doc, b->offset, b->bytes, row->value);
 }
 
@@ -626,10 +626,10 @@ void ChangeCopyGuard(HWND window, PageContext* context) {
 void ChangeCombo(HWND window, PageContext* context, LONG control) {
   const ComboBinding* b = FindCombo(control);
   DocDMode* doc = GetDocDMode(context);
-  if (!b || !doc || !SelectedOptionRow(window, control)) return;
+  if (!b || !doc || !GetSelectedOptionRow(window, control)) return;
   if (control == IDC_Overlay_Switch) {
     SheetUiState* ui = GetSheetUiState(context);
-    const OptionEntry* row = SelectedOptionRow(window, control);
+    const OptionEntry* row = GetSelectedOptionRow(window, control);
     if (row->value == OVERLAY_DEVICE_PRINT && DialogType() == 2 && DeviceLinkOn(context) && ui &&
         !ui->bDeviceOverlayListValid) {
       HCURSOR old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));

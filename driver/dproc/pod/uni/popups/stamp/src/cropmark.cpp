@@ -218,7 +218,7 @@ void StoreChoice(HWND dialog, PageContext* context, LONG control) {
   }
   for (const ComboBinding& b : kCombos)
     if (b.control == control)
-      if (OptionEntry* row = SelectedOptionRow(dialog, control)) doc->*b.field = static_cast<int16_t>(row->value);
+      if (const OptionEntry* row = GetSelectedOptionRow(dialog, control)) doc->*b.field = static_cast<int16_t>(row->value);
 }
 
 extern const PopupDescriptor kCropMark;
@@ -256,7 +256,7 @@ BOOL Ok(HWND dialog, PageContext* context) {
   DocDMode* doc = GetDocDMode(context);
   if (!doc) return FALSE;
   for (const ComboBinding& b : kCombos) {
-    OptionEntry* row = SelectedOptionRow(dialog, b.control);
+    const OptionEntry* row = GetSelectedOptionRow(dialog, b.control);
     if (!row) return Refuse(dialog, b.control);
     doc->*b.field = static_cast<int16_t>(row->value);
   }

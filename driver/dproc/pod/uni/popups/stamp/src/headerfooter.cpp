@@ -124,7 +124,7 @@ BOOL Command(HWND dialog, PageContext* context, WPARAM wParam, LPARAM) {
   }
   if (code == CBN_SELENDOK)
     if (const ComboBinding* b = ComboOf(id)) {
-      if (OptionEntry* row = SelectedOptionRow(dialog, id)) doc->*b->field = static_cast<uint8_t>(row->value);
+      if (const OptionEntry* row = GetSelectedOptionRow(dialog, id)) doc->*b->field = static_cast<uint8_t>(row->value);
       Enable(dialog, context);
       return TRUE;
     }
@@ -173,7 +173,7 @@ BOOL Ok(HWND dialog, PageContext* context) {
   DocDMode* doc = GetDocDMode(context);
   if (!doc) return FALSE;
   for (const ComboBinding& b : kCombos) {
-    OptionEntry* row = SelectedOptionRow(dialog, b.control);
+    const OptionEntry* row = GetSelectedOptionRow(dialog, b.control);
     if (!row) {
       SetDlgItemFocus(dialog, b.control);
       return FALSE;

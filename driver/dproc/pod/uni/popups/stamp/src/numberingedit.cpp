@@ -129,7 +129,7 @@ void Fill(HWND dialog, PageContext* context) {
     if (b.table)
       FillOptionComboFromTable(dialog, b.control, b.table);
     else
-      FillOptionCombo(dialog, b.control, record ? record->NME_DensityList : nullptr, sizeof(OptionRowS144));
+      FillOptionComboRows(dialog, b.control, record ? record->NME_DensityList : nullptr, sizeof(OptionRowS144));
   }
   ShowValues(dialog, context);
   LockIfReadOnly(dialog, context);
@@ -137,7 +137,7 @@ void Fill(HWND dialog, PageContext* context) {
 
 void ChangeCombo(HWND dialog, PageContext* context, const ComboBinding& b) {
   DocDMode* doc = GetDocDMode(context);
-  OptionEntry* row = SelectedOptionRow(dialog, b.control);
+  const OptionEntry* row = GetSelectedOptionRow(dialog, b.control);
   if (!doc || !row) return;
   const uint8_t kept = doc->*b.field;
   doc->*b.field = static_cast<uint8_t>(row->value);
@@ -183,7 +183,7 @@ BOOL ReadStartNumber(HWND dialog, ULONGLONG* value) {
 
 BOOL StoreCombo(HWND dialog, DocDMode* doc, int control) {
   const ComboBinding* b = ComboOf(control);
-  OptionEntry* row = b ? SelectedOptionRow(dialog, control) : nullptr;
+  const OptionEntry* row = b ? GetSelectedOptionRow(dialog, control) : nullptr;
   if (!row) {
     SetDlgItemFocus(dialog, control);
     return FALSE;
