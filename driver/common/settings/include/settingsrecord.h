@@ -10,6 +10,7 @@
 #include "oemdevsection.h"
 #include "perpage.h"
 #include "settingsdocument.h"
+#include "watermarkrecord.h"
 
 #pragma pack(push, 1)
 // Stored byte for byte in preset records (printer data and registry).
@@ -60,33 +61,6 @@ struct SettingsFormEntry {
 static_assert(sizeof(SettingsFormEntry) == 1040);
 static_assert(offsetof(SettingsFormEntry, printer.szFormName) == 41);
 static_assert(offsetof(SettingsFormEntry, printer.dwSrcType) == 108);
-
-// A watermark of the user's or the printer's list.
-struct SettingsWatermark {
-  CHAR szKey[32];
-  WCHAR szWmkTitle[32];
-  WCHAR szWmkStr[129];
-  WCHAR szFontName[32];
-  int16_t nStyle;
-  uint16_t wSize;
-  int32_t crColor;
-  int16_t nAngle;
-  int32_t ptWmkPosX, ptWmkPosY;
-  int32_t ptStrPosX, ptStrPosY;
-  uint16_t wFrame;
-  uint8_t bBkGrnd, bFstPg, bMultiStamp;
-};
-static_assert(sizeof(SettingsWatermark) == 449);
-static_assert(offsetof(SettingsWatermark, szFontName) == 354 && offsetof(SettingsWatermark, nAngle) == 426);
-static_assert(offsetof(SettingsWatermark, wFrame) == 444 && offsetof(SettingsWatermark, bMultiStamp) == 448);
-
-// A position of the watermark order.
-struct SettingsWatermarkOrder {
-  CHAR szKey[32];
-  int32_t bPublic;
-  WCHAR szName[32];
-};
-static_assert(sizeof(SettingsWatermarkOrder) == 100);
 
 // One paper of the printer's custom paper list ("CustomPaperData").
 struct SettingsCustomPaper {
@@ -143,11 +117,11 @@ struct SettingsRecord {
   PerPageEntryList* interSheet[kInterSheetLists];
   SettingsFormEntry* forms;
   uint32_t formCount;
-  SettingsWatermark* sharedWatermarks;
+  WatermarkRecord* sharedWatermarks;
   uint32_t sharedWatermarkCount;
-  SettingsWatermark* userWatermarks;
+  WatermarkRecord* userWatermarks;
   uint32_t userWatermarkCount;
-  SettingsWatermarkOrder* watermarkOrder;
+  WatermarkOrderEntry* watermarkOrder;
   uint32_t watermarkOrderCount;
   void* profiles[3];  // printer-resident colour profiles: never carried by documents
   uint32_t profileCounts[3];

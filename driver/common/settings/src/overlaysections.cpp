@@ -14,7 +14,7 @@ const SettingsField kFormPrinter[] = {
     SETTINGS_FIELD(SettingsFormEntry, printer.dwSrcType, "dwSrcType", kInt32),
 };
 
-#define WM(member, key, kind) SETTINGS_FIELD(SettingsWatermark, member, key, kind)
+#define WM(member, key, kind) SETTINGS_FIELD(WatermarkRecord, member, key, kind)
 const SettingsField kWatermarkFields[] = {
     WM(szKey, "szKey", kChar),           WM(szWmkTitle, "szWmkTitle", kWChar),
     WM(szWmkStr, "szWmkStr", kWChar),    WM(szFontName, "szFontName", kWChar),
@@ -27,9 +27,9 @@ const SettingsField kWatermarkFields[] = {
 };
 
 const SettingsField kOrderFields[] = {
-    SETTINGS_FIELD(SettingsWatermarkOrder, szKey, "szKey", kChar),
-    SETTINGS_FIELD(SettingsWatermarkOrder, bPublic, "bPublic", kInt32),
-    SETTINGS_FIELD(SettingsWatermarkOrder, szName, "szName", kWChar),
+    SETTINGS_FIELD(WatermarkOrderEntry, szKey, "szKey", kChar),
+    SETTINGS_FIELD(WatermarkOrderEntry, bPublic, "bPublic", kInt32),
+    SETTINGS_FIELD(WatermarkOrderEntry, szName, "szName", kWChar),
 };
 
 // Reads a count key; a count above the bound fails the section (ERROR_INVALID_DATA, the key
@@ -113,7 +113,7 @@ BOOL SerializeWatermarkSection(BOOL write, SettingsDocument* doc, SettingsRecord
     return FALSE;
   }
   const WCHAR* s = shared ? u"Watermark_Public" : u"Watermark_Private";
-  SettingsWatermark*& list = shared ? record->sharedWatermarks : record->userWatermarks;
+  WatermarkRecord*& list = shared ? record->sharedWatermarks : record->userWatermarks;
   uint32_t& count = shared ? record->sharedWatermarkCount : record->userWatermarkCount;
   SectionOutcome out;
   if (write) {

@@ -63,7 +63,7 @@ TEST(SettingsRecord, HeaderOnlyDocumentReadsEmptyListsAndKeepsTheRest) {
   rec.r->devOption.nDeviceOptionCount = 3;
   rec.r->customPapers.count = 2;
   rec.r->excelJobCtrl = 77;
-  SettingsWatermarkOrder order[2] = {};
+  WatermarkOrderEntry order[2] = {};
   rec.r->watermarkOrder = order;
   rec.r->watermarkOrderCount = 2;
   DocDMode before = rec.block;
@@ -117,7 +117,7 @@ TEST(SettingsRecord, WriteAndReadBackEverySection) {
   int32_t tabs[2][9] = {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {11, 12, 13, 14, 15, 16, 17, 18, 19}};
   memcpy(list->byTabSetting, tabs, sizeof tabs);
   r.interSheet[2] = list;
-  SettingsWatermark marks[2] = {};
+  WatermarkRecord marks[2] = {};
   strcpy(marks[0].szKey, "WM1");
   wcscpy(marks[0].szWmkStr, u"CONFIDENTIAL");
   marks[0].nAngle = -45;

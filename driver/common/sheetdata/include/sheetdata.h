@@ -11,8 +11,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "authrecords.h"
 #include "devicepapertables.h"
+#include "deviceoptions.h"
 #include "privatedevmode.h"
+#include "watermarkrecord.h"
 #include "windows.h"
 
 struct _OEMCUIPPARAM;       // the driver core's common-UI parameter record
@@ -33,6 +36,9 @@ constexpr size_t kSheetHostRecordBytes = 120;    // printer data "Host" and "Cha
 constexpr size_t kSheetUiStateBytes = 457402;
 constexpr int kSheetPerPageListCount = 10;       // per-page list numbers 1 to 10
 constexpr int kSheetResidentProfileLists = 3;    // RGB source, simulation, destination
+constexpr int kSheetPrinterWatermarks = 30;      // room of the sheet's printer watermark array
+constexpr int kSheetUserWatermarks = 20;         // room of the sheet's user watermark array
+constexpr int kSheetWatermarkOrder = 50;         // room of the sheet's watermark order
 
 // First byte of every SheetData: non-zero for the records the plug-in builds, then the kind.
 constexpr BYTE kSheetDataBuilt = 1;
@@ -230,6 +236,23 @@ struct SheetUiState {
   int32_t bPageValidating;    // set while a page stores its controls at PSN_KILLACTIVE
   EntryPaperTable entryPapers;      // the device's entry papers as the sheet holds them
   PaperProfileTable paperProfiles;  // the device's paper profiles as the sheet holds them
+  // The sheet user data: the sheet's working copies of the per-printer lists kept outside the
+  // private block, loaded when the first page opens, written back on apply, freed when the sheet
+  // closes (sheetuserdata.h). Their other members: pFormList (the form list), pPerPageLists (the
+  // ten inter-sheet lists), residentProfiles (the three profile lists).
+  int32_t bFormFileList;              // pFormList is a FormFileList (1) or a FormList (0)
+  int32_t nPrinterWatermarks;
+  WatermarkRecord* pPrinterWatermarks;  // room for kSheetPrinterWatermarks; null: absent
+  int32_t nUserWatermarks;
+  WatermarkRecord* pUserWatermarks;     // room for kSheetUserWatermarks; null: absent
+  int32_t nWatermarkOrder;
+  WatermarkOrderEntry* pWatermarkOrder; // room for kSheetWatermarkOrder; null: absent
+  int32_t bPersonalInfoLoaded;        // once per sheet; stays set when the lists are freed
+  int32_t bMiddleServerLoaded;        // once per sheet; stays set when the lists are freed
+  InterimUiRecord middleServerInput;  // the sheet's copy of the middle-server input screen
+  DWORD dwMiddleServerUpdateCount;    // the middle-server update count read at load
+  int32_t bFixSettingsRead;
+  FixSettingList fixSettings;         // printer data "DD-FixSetting" as read at load
   BYTE reserved[1];           // the pages' working area (sized below)
 };
 constexpr size_t kSheetUiStateNamedBytes = offsetof(SheetUiState, reserved);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "driverdatafile.h"
+#include "watermarkrecord.h"
 #include "windows.h"
 
 struct FeatureRecord;
@@ -11,24 +12,6 @@ struct FeatureRecord;
 #define WATERMARK_FONT_COUNT 32
 #define WATERMARK_FONT_CHARS 32
 
-#pragma pack(push, 1)
-// The layout of the document block's watermark settings.
-struct WatermarkRecord {
-  CHAR szKey[32];
-  WCHAR szWmkTitle[32];
-  WCHAR szWmkStr[129];
-  WCHAR szFontName[32];
-  SHORT nStyle;
-  WORD wSize;
-  LONG crColor;
-  SHORT nAngle;
-  LONG ptWmkPosX, ptWmkPosY;
-  LONG ptStrPosX, ptStrPosY;
-  WORD wFrame;
-  BYTE bBkGrnd, bFstPg, bMultiStamp;
-};
-#pragma pack(pop)
-static_assert(sizeof(WatermarkRecord) == 449);
 
 struct WatermarkLists {
   WatermarkRecord records[WATERMARK_LIST_SIZE];  // ended by the first record with an empty key

@@ -7,16 +7,6 @@
 #include "watermarklists.h"
 #include "windows.h"
 
-#pragma pack(push, 1)
-// One entry of the sheet's watermark order: which watermark of which list comes at a position.
-struct WatermarkOrderEntry {
-  CHAR key[32];
-  LONG printerWatermark;  // 1: of the printer's list, 0: of the user's list
-  WCHAR name[32];
-};
-#pragma pack(pop)
-static_assert(sizeof(WatermarkOrderEntry) == 100);
-
 // The sheet's watermark lists as the stamp dialogs keep them.
 struct SheetWatermarkLists {
   LONG printerCount;

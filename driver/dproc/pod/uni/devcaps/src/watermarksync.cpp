@@ -21,11 +21,11 @@ void CheckFont(WatermarkRecord* record) {
 
 // An order entry names a record by its key, or, both keys empty, by its name.
 bool Names(const WatermarkOrderEntry& entry, const WatermarkRecord& record) {
-  bool entryKey = entry.key[0] != 0, recordKey = record.szKey[0] != 0;
-  if (entryKey && recordKey) return std::strncmp(entry.key, record.szKey, sizeof(entry.key)) == 0;
+  bool entryKey = entry.szKey[0] != 0, recordKey = record.szKey[0] != 0;
+  if (entryKey && recordKey) return std::strncmp(entry.szKey, record.szKey, sizeof(entry.szKey)) == 0;
   if (entryKey != recordKey) return false;
   WCHAR a[33] = {}, b[33] = {};
-  std::memcpy(a, entry.name, sizeof(entry.name));
+  std::memcpy(a, entry.szName, sizeof(entry.szName));
   std::memcpy(b, record.szWmkTitle, sizeof(record.szWmkTitle));
   return wcscmp(a, b) == 0;
 }
@@ -40,8 +40,8 @@ bool SameWatermark(const WatermarkRecord& a, const WatermarkRecord& b) {
 }
 
 const WatermarkRecord* RecordOf(const SheetWatermarkLists& lists, const WatermarkOrderEntry& entry, LONG nth) {
-  const WatermarkRecord* list = entry.printerWatermark ? lists.printer : lists.user;
-  LONG count = entry.printerWatermark ? lists.printerCount : lists.userCount;
+  const WatermarkRecord* list = entry.bPublic ? lists.printer : lists.user;
+  LONG count = entry.bPublic ? lists.printerCount : lists.userCount;
   for (LONG i = 0; list && i < count; ++i) {
     if (Names(entry, list[i]) && nth-- == 0) return &list[i];
   }

@@ -29,8 +29,8 @@ WatermarkRecord Mark(const char* key, const char16_t* text, const char16_t* font
 
 WatermarkOrderEntry Entry(const char* key, LONG printer) {
   WatermarkOrderEntry e{};
-  std::strncpy(e.key, key, sizeof(e.key) - 1);
-  e.printerWatermark = printer;
+  std::strncpy(e.szKey, key, sizeof(e.szKey) - 1);
+  e.bPublic = printer;
   return e;
 }
 

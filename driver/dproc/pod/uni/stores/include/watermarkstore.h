@@ -12,11 +12,6 @@
 #include "watermarklists.h"
 #include "windows.h"
 
-// One position of the combined list (printer and user watermarks in display order).
-using WatermarkOrderEntry = SettingsWatermarkOrder;
-static_assert(sizeof(WatermarkOrderEntry) == 100);
-static_assert(sizeof(SettingsWatermark) == sizeof(WatermarkRecord));
-
 // Counts read back from a store above this are refused before anything is allocated.
 constexpr DWORD kMaxStoredWatermarks = 1000;
 

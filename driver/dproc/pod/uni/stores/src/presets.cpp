@@ -161,9 +161,9 @@ PresetNode* CreatePresetFromSettings(LPCWSTR name, LPCWSTR comment, DWORD flagsL
   SettingsFormEntry* forms = nullptr;
   if (lists) {
     for (size_t i = 0; i < kInterSheetLists; ++i) record->interSheet[i] = lists->interSheet[i];
-    record->sharedWatermarks = reinterpret_cast<SettingsWatermark*>(const_cast<WatermarkRecord*>(lists->sharedWatermarks));
+    record->sharedWatermarks = reinterpret_cast<WatermarkRecord*>(const_cast<WatermarkRecord*>(lists->sharedWatermarks));
     record->sharedWatermarkCount = lists->sharedWatermarkCount;
-    record->userWatermarks = reinterpret_cast<SettingsWatermark*>(const_cast<WatermarkRecord*>(lists->userWatermarks));
+    record->userWatermarks = reinterpret_cast<WatermarkRecord*>(const_cast<WatermarkRecord*>(lists->userWatermarks));
     record->userWatermarkCount = lists->userWatermarkCount;
     record->watermarkOrder = const_cast<WatermarkOrderEntry*>(lists->order);
     record->watermarkOrderCount = lists->orderCount;
@@ -182,7 +182,7 @@ PresetNode* CreatePresetFromSettings(LPCWSTR name, LPCWSTR comment, DWORD flagsL
     record->forms = forms;
     record->formCount = count;
   } else {
-    record->sharedWatermarks = reinterpret_cast<SettingsWatermark*>(const_cast<WatermarkRecord*>(BuiltInWatermarks()));
+    record->sharedWatermarks = reinterpret_cast<WatermarkRecord*>(const_cast<WatermarkRecord*>(BuiltInWatermarks()));
     record->sharedWatermarkCount = BuiltInWatermarkCount();
     PerPageEntryList** defaults = DefaultInterSheetLists();
     for (size_t i = 0; i < kInterSheetLists; ++i) record->interSheet[i] = defaults[i];

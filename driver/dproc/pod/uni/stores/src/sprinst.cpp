@@ -154,11 +154,11 @@ int LoadRecordLists(const SprinstPrinter& p, SettingsRecord* record) {
   DWORD sharedCount = LoadPrinterWatermarks(p.handle, &shared);
   DWORD ownCount = LoadUserWatermarks(SprinstCompany(), p.name, p.driver, &own);
   DWORD orderCount = LoadWatermarkOrder(SprinstCompany(), p.name, p.driver, sharedCount, shared, ownCount, own, &order);
-  record->sharedWatermarks = HeapCopy<SettingsWatermark>(shared, sharedCount);
+  record->sharedWatermarks = HeapCopy<WatermarkRecord>(shared, sharedCount);
   record->sharedWatermarkCount = record->sharedWatermarks ? sharedCount : 0;
-  record->userWatermarks = HeapCopy<SettingsWatermark>(own, ownCount);
+  record->userWatermarks = HeapCopy<WatermarkRecord>(own, ownCount);
   record->userWatermarkCount = record->userWatermarks ? ownCount : 0;
-  record->watermarkOrder = HeapCopy<SettingsWatermarkOrder>(order, orderCount);
+  record->watermarkOrder = HeapCopy<WatermarkOrderEntry>(order, orderCount);
   record->watermarkOrderCount = record->watermarkOrder ? orderCount : 0;
   for (void* list : {static_cast<void*>(shared), static_cast<void*>(own), static_cast<void*>(order)})
     if (list) LocalFree(list);
