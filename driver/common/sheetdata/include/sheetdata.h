@@ -253,6 +253,11 @@ struct SheetUiState {
   DWORD dwMiddleServerUpdateCount;    // the middle-server update count read at load
   int32_t bFixSettingsRead;
   FixSettingList fixSettings;         // printer data "DD-FixSetting" as read at load
+  // The per-page settings dialog and its pop-ups: the ten working lists the dialog edits
+  // (nCurrentPerPageList and nCurrentPerPageRow say which list and row a pop-up works on), and
+  // the tab text dialog's font list (a CFontNameList, dlgutils.h) while that dialog runs.
+  PerPageEntryList* pPerPageWorkingLists[kSheetPerPageListCount];
+  void* pTabTextFontList;
   BYTE reserved[1];           // the pages' working area (sized below)
 };
 constexpr size_t kSheetUiStateNamedBytes = offsetof(SheetUiState, reserved);
