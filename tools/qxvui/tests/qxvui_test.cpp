@@ -414,8 +414,8 @@ TEST(QxvUiShipped, DialogRunsAPopupThroughTheLauncherOfItsPage) {
       << r.out;
   EXPECT_FALSE(Has(r.out, "dmCopies")) << "nothing changed: " << r.out;
   EXPECT_TRUE(HasCaption(Decode(dir + "/msgbox-1.png")));
-  ToolRun perPage = RunTool("qxvui", "dialog --printer 'QXV Demo' --id 2297 --script " + answer);
-  EXPECT_TRUE(Has(perPage.out, "(Dlg_PerPageSetting)")) << perPage.out;
+  ToolRun perPage = RunTool("qxvui", "dialog --printer 'QXV Demo' --id 3312 --script " + answer);
+  EXPECT_TRUE(Has(perPage.out, "(Dlg_PPS_UserPaper)")) << perPage.out;
   struct Case {
     const char* args;
     int code;

@@ -146,25 +146,31 @@ TEST(PerPageSheet, RowsButtonsAndTheElementCheck) {
 
 TEST(PerPageSheet, KeystrokesThatWouldSpoilThePageTextAreUndone) {
   InstallDemoPrinter();
+  const char* const tab = "  listbox 1609 1\n  choose 1610 1\n";  // the element takes tab paper 1
+  const char* const blankFront = "  choose 1610 4\n";                // a blank sheet in front of page 1
   struct Case {
-    bool tab;
+    const char* page;   // the element's page before
+    const char* setup;  // steps that make the element what it is
     const char* typed;
     const char* shown;
   } cases[] = {
       // A tab sheet goes on one page: the hyphen and the comma are taken back as typed.
-      {true, "3-4", "34"},
-      {true, "3,5", "35"},
-      {true, "12", "12"},
-      {false, "3-4", "3-4"},
-      {false, "3,5", "3,5"},
+      {"3", tab, "3-4", "34"},
+      {"3", tab, "3,5", "35"},
+      {"3", tab, "12", "12"},
+      {"3", "", "3-4", "3-4"},
+      {"3", "", "3,5", "3,5"},
       // Page 0 is refused for every element; the edit keeps the page it had.
-      {false, "0", "3"},
+      {"3", "", "0", "3"},
+      // The blank sheet in front goes before page 1 only.
+      {"1", blankFront, "1", "1"},
+      {"1", blankFront, "12", "1"},
+      {"1", blankFront, "2", "1"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.tab ? "tab " : "") + c.typed);
-    ToolRun r = RunSheet("keys.txt", OpenPerPage("cancel") + "dialog 2297\n  click 1102\n  type 1614 3\n" +
-                                         (c.tab ? "  listbox 1609 1\n  choose 1610 1\n" : "") + "  type 1614 " +
-                                         c.typed + "\n  state 1614\n  cancel\n");
+    SCOPED_TRACE(std::string(c.setup) + c.typed);
+    ToolRun r = RunSheet("keys.txt", OpenPerPage("cancel") + "dialog 2297\n  click 1102\n  type 1614 " + c.page +
+                                         "\n" + c.setup + "  type 1614 " + c.typed + "\n  state 1614\n  cancel\n");
     EXPECT_TRUE(Has(r.out, std::string("control 1614 Edit \"") + c.shown + "\" enabled\n")) << r.out;
     EXPECT_FALSE(Has(r.out, "qxvui: ")) << r.out;
   }
