@@ -12,6 +12,7 @@
 #include "dlgcontrols.h"
 #include "dlglaunch.h"
 #include "dlgutils.h"
+#include "docfieldbindings.h"
 #include "doconstraints.h"
 #include "droplisttips.h"
 #include "entrypapers.h"
@@ -61,43 +62,31 @@ constexpr HelpContextRow kHelp[] = {
     {2296, 3150},      {1074, DWORD(-1)}, {1015, DWORD(-1)}, {1016, DWORD(-1)}, {1201, 9520}, {3010, 9810},
     {0, 0}};
 
-struct CheckBinding {
-  int control;
-  size_t offset;
-};
+using CheckBinding = DocCheckBinding;
 constexpr CheckBinding kChecks[] = {
     {1148, offsetof(DocDMode, bFrontCover)},  {1150, offsetof(DocDMode, bBackCover)},
     {1214, offsetof(DocDMode, bOHP)},         {1159, offsetof(DocDMode, CoverMFP_bUsePerPageSet)},
     {1216, offsetof(DocDMode, CoverMFP_bPIFCover)}, {1157, offsetof(DocDMode, CoverMFP_bPIBCover)},
 };
 
-template <typename Row>
-OptionEntry* Head(Row* rows) {
-  return rows ? &rows->head : nullptr;
-}
 OptionEntry* TableHead(LPCSTR name) {
   const OptionDisplayTable* table = FindOptionDisplayTable(name);
   return table && OptionTableRowCount(*table) ? OptionTableRow(*table, 0) : nullptr;
 }
 
-struct ComboBinding {
-  int control;
-  size_t offset;
-  size_t bytes;
-  OptionEntry* (*list)(const FeatureRecord& record);
-};
+using ComboBinding = DocComboBinding;
 constexpr ComboBinding kCombos[] = {
     {1305, offsetof(DocDMode, nFrontCoverMode), 1,
-     [](const FeatureRecord& r) { return r.FCoverPrint ? TableHead("FrontCover") : Head(r.FCoverList); }},
+     [](const FeatureRecord& r) { return r.FCoverPrint ? TableHead("FrontCover") : OptionRowsHead(r.FCoverList); }},
     {1314, offsetof(DocDMode, nBackCoverMode), 1,
-     [](const FeatureRecord& r) { return r.BCoverPrint ? TableHead("BackCover") : Head(r.BCoverList); }},
-    {1311, offsetof(DocDMode, nFrontCoverTray), 2, [](const FeatureRecord& r) { return Head(r.FCoverTrayList); }},
-    {1316, offsetof(DocDMode, nBackCoverTray), 2, [](const FeatureRecord& r) { return Head(r.BCoverTrayList); }},
-    {1320, offsetof(DocDMode, nOHPMode), 1, [](const FeatureRecord& r) { return Head(r.OHP_InterleaveList); }},
-    {1322, offsetof(DocDMode, nOHPTray), 2, [](const FeatureRecord& r) { return Head(r.OHPIntTrayList); }},
+     [](const FeatureRecord& r) { return r.BCoverPrint ? TableHead("BackCover") : OptionRowsHead(r.BCoverList); }},
+    {1311, offsetof(DocDMode, nFrontCoverTray), 2, [](const FeatureRecord& r) { return OptionRowsHead(r.FCoverTrayList); }},
+    {1316, offsetof(DocDMode, nBackCoverTray), 2, [](const FeatureRecord& r) { return OptionRowsHead(r.BCoverTrayList); }},
+    {1320, offsetof(DocDMode, nOHPMode), 1, [](const FeatureRecord& r) { return OptionRowsHead(r.OHP_InterleaveList); }},
+    {1322, offsetof(DocDMode, nOHPTray), 2, [](const FeatureRecord& r) { return OptionRowsHead(r.OHPIntTrayList); }},
     {1222, offsetof(DocDMode, CoverMFP_nPerPageList), 2, [](const FeatureRecord&) { return TableHead("PerPageSetting"); }},
-    {1325, offsetof(DocDMode, CoverMFP_nPIFCoverTray), 2, [](const FeatureRecord& r) { return Head(r.PIFrontCoverList); }},
-    {1328, offsetof(DocDMode, CoverMFP_nPIBCoverTray), 2, [](const FeatureRecord& r) { return Head(r.PIBackCoverList); }},
+    {1325, offsetof(DocDMode, CoverMFP_nPIFCoverTray), 2, [](const FeatureRecord& r) { return OptionRowsHead(r.PIFrontCoverList); }},
+    {1328, offsetof(DocDMode, CoverMFP_nPIBCoverTray), 2, [](const FeatureRecord& r) { return OptionRowsHead(r.PIBackCoverList); }},
 };
 
 // The insert-page edits: edit, spinner, range label, check box and the field.
@@ -125,15 +114,7 @@ constexpr HeldValue kHeld[] = {{1216, PRINTER_VIEW_OVERRIDE_FRONT_COVER},
                                {1328, PRINTER_VIEW_OVERRIDE_BACK_COVER_TRAY}};
 
 // Moves a spinner without its buddy's echo coming back as a typed change.
-void SetSpinQuietly(HWND window, int spin, LONG value) {
-  static BOOL moving = FALSE;
-  if (moving) return;
-  moving = TRUE;
-  g_spinEcho = TRUE;
-  SendDlgItemMessageW(window, spin, UDM_SETPOS32, 0, value);
-  g_spinEcho = FALSE;
-  moving = FALSE;
-}
+void SetSpinQuietly(HWND window, int spin, LONG value) { SetSpinWithEcho(window, spin, value, &g_spinEcho); }
 
 const FeatureRecord& Record() {
   static const FeatureRecord none{};
@@ -141,64 +122,22 @@ const FeatureRecord& Record() {
   return record ? *record : none;
 }
 
-BYTE* Field(PageContext* context, size_t offset) {
-  DocDMode* doc = GetDocDMode(context);
-  return doc ? reinterpret_cast<BYTE*>(doc) + offset : nullptr;
-}
-LONG ReadField(const BYTE* field, size_t bytes) {
-  if (bytes == 2) {
-    int16_t v = 0;
-    std::memcpy(&v, field, 2);
-    return v;
-  }
-  return *field;
-}
-void WriteField(BYTE* field, size_t bytes, LONG value) {
-  if (bytes == 2) {
-    const int16_t v = static_cast<int16_t>(value);
-    std::memcpy(field, &v, 2);
-  } else {
-    *field = static_cast<BYTE>(value);
-  }
-}
+const CheckBinding* FindCheck(LONG control) { return FindDocBinding(kChecks, control); }
+const ComboBinding* FindCombo(LONG control) { return FindDocBinding(kCombos, control); }
 
-const CheckBinding* FindCheck(LONG control) {
-  for (const CheckBinding& c : kChecks)
-    if (c.control == control) return &c;
-  return nullptr;
-}
-const ComboBinding* FindCombo(LONG control) {
-  for (const ComboBinding& c : kCombos)
-    if (c.control == control) return &c;
-  return nullptr;
-}
-
-void ShowCheck(HWND window, PageContext* context, LONG control) {
-  if (const CheckBinding* b = FindCheck(control))
-    if (const BYTE* f = Field(context, b->offset)) ShowFieldAsCheck(window, control, f, 1);
-}
-void StoreCheck(HWND window, PageContext* context, LONG control) {
-  if (const CheckBinding* b = FindCheck(control))
-    if (BYTE* f = Field(context, b->offset)) StoreCheckToField(window, control, f, 1);
-}
+void ShowCheck(HWND window, PageContext* context, LONG control) { ShowBoundCheck(window, context, FindCheck(control)); }
+void StoreCheck(HWND window, PageContext* context, LONG control) { StoreBoundCheck(window, context, FindCheck(control)); }
 void SelectCombo(HWND window, PageContext* context, LONG control) {
-  const ComboBinding* b = FindCombo(control);
-  const BYTE* f = b ? Field(context, b->offset) : nullptr;
-  if (f) SelectOptionComboValue(window, control, ReadField(f, b->bytes));
+  SelectBoundCombo(window, context, FindCombo(control));
 }
-void StoreCombo(HWND window, PageContext* context, LONG control) {
-  const ComboBinding* b = FindCombo(control);
-  BYTE* f = b ? Field(context, b->offset) : nullptr;
-  const OptionEntry* row = f ? SelectedOptionRow(window, control) : nullptr;
-  if (row) WriteField(f, b->bytes, row->value);
-}
+void StoreCombo(HWND window, PageContext* context, LONG control) { StoreBoundCombo(window, context, FindCombo(control)); }
 
 BOOL Checked(HWND window, int id) { return IsDlgButtonChecked(window, id) == BST_CHECKED; }
 
 void FillCombo(HWND window, PageContext* context, int control) {
   const ComboBinding* b = FindCombo(control);
   if (!b) return;
-  FillOptionCombo(window, control, b->list(Record()));
+  FillBoundCombo(window, b, Record());
   if (control == 1320 && GetDlgItem(window, control)) {
     EnableDlgItemIfShown(window, control, TRUE);
     DocDMode* doc = GetDocDMode(context);
@@ -288,9 +227,9 @@ void Initialise(HWND window, PageContext* context) {
 
 void ShowInsertPages(HWND window, PageContext* context) {
   for (const InsertPage& p : kInsertPages) {
-    const BYTE* f = Field(context, p.offset);
+    const BYTE* f = DocFieldAt(context, p.offset);
     if (!f || !GetDlgItem(window, p.edit)) continue;
-    const LONG value = ReadField(f, 2);
+    const LONG value = ReadDocField(f, 2);
     g_spinEcho = TRUE;
     SetDlgItemInt(window, p.edit, static_cast<UINT>(value), TRUE);
     g_spinEcho = FALSE;
@@ -348,10 +287,10 @@ void Hold(PageContext* context, LONG control, BOOL set, LONG value) {
 }
 
 void ResetInsertPageIfUnused(HWND window, PageContext* context, const InsertPage& page) {
-  BYTE* f = Field(context, page.offset);
+  BYTE* f = DocFieldAt(context, page.offset);
   const DocDMode* defaults = ReloadSheetDefaultDMode(context);
   if (!f || !defaults || Checked(window, page.check)) return;
-  const LONG value = ReadField(f, 2);
+  const LONG value = ReadDocField(f, 2);
   if (value >= page.low() && value <= page.high()) return;
   std::memcpy(f, reinterpret_cast<const BYTE*>(defaults) + page.offset, 2);
   ShowInsertPages(window, context);
@@ -366,13 +305,13 @@ void ChangeControl(HWND window, PageContext* context, LONG control) {
   DocDMode* doc = GetDocDMode(context);
   const CheckBinding* check = FindCheck(control);
   const ComboBinding* combo = check ? nullptr : FindCombo(control);
-  BYTE* field = check ? Field(context, check->offset) : combo ? Field(context, combo->offset) : nullptr;
+  BYTE* field = check ? DocFieldAt(context, check->offset) : combo ? DocFieldAt(context, combo->offset) : nullptr;
   if (!field || !doc) return;
   const size_t bytes = check ? 1 : combo->bytes;
   BYTE kept[2];
   std::memcpy(kept, field, bytes);
   const int16_t keptBackTray = doc->nBackCoverTray;
-  Hold(context, control, TRUE, ReadField(field, bytes));
+  Hold(context, control, TRUE, ReadDocField(field, bytes));
   if (check)
     StoreCheck(window, context, control);
   else
@@ -477,7 +416,7 @@ const InsertPage* FindInsertPage(int control) {
 // Reads an insert-page number; with messages a number outside its limits is reported. FALSE
 // for a bad number (not stored).
 BOOL StoreInsertPage(HWND window, PageContext* context, const InsertPage& page, BOOL messages) {
-  BYTE* f = Field(context, page.offset);
+  BYTE* f = DocFieldAt(context, page.offset);
   HWND edit = GetDlgItem(window, page.edit);
   if (!f || !edit || !IsWindowVisible(edit)) return TRUE;
   BOOL ok = FALSE;
@@ -487,7 +426,7 @@ BOOL StoreInsertPage(HWND window, PageContext* context, const InsertPage& page, 
                         static_cast<int>(page.high()));
     return FALSE;
   }
-  if (ok) WriteField(f, 2, value);
+  if (ok) WriteDocField(f, 2, value);
   return TRUE;
 }
 
@@ -498,10 +437,10 @@ void InsertPageTyped(HWND window, PageContext* context, const InsertPage& page) 
     g_spinEcho = FALSE;
   else if (ok)
     SetSpinQuietly(window, page.spin, value);
-  const BYTE* f = Field(context, page.offset);
-  const LONG before = f ? ReadField(f, 2) : 0;
+  const BYTE* f = DocFieldAt(context, page.offset);
+  const LONG before = f ? ReadDocField(f, 2) : 0;
   StoreInsertPage(window, context, page, FALSE);
-  if (f && ReadField(f, 2) != before) {
+  if (f && ReadDocField(f, 2) != before) {
     NotifyPageChanged(window, context);
     MarkEasySetChanged(window, GetDocDMode(context));
   }

@@ -13,6 +13,7 @@
 #include "dlgcontrols.h"
 #include "dlglaunch.h"
 #include "dlgutils.h"
+#include "docfieldbindings.h"
 #include "doconstraints.h"
 #include "droplisttips.h"
 #include "adjusters.h"
@@ -67,10 +68,7 @@ constexpr int kMyTabControls[] = {1026, 1047, 2197, 1029, 1050, 2198, 1780, 2200
 constexpr int kHostedCaptions[] = {3355, 0};
 
 // The check boxes and the field each writes.
-struct CheckBinding {
-  int control;
-  size_t offset;
-};
+using CheckBinding = DocCheckBinding;
 constexpr CheckBinding kChecks[] = {
     {1026, offsetof(DocDMode, bStaple)},        {1029, offsetof(DocDMode, bPunch)},
     {1780, offsetof(DocDMode, bCenterStapleFold)}, {1781, offsetof(DocDMode, bCenterErase)},
@@ -81,23 +79,14 @@ constexpr CheckBinding kChecks[] = {
 };
 
 // The combos, the field each writes (1 or 2 bytes) and the model's option list.
-struct ComboBinding {
-  int control;
-  size_t offset;
-  size_t bytes;
-  OptionEntry* (*list)(const FeatureRecord& record);
-};
-template <typename Row>
-OptionEntry* Head(Row* rows) {
-  return rows ? &rows->head : nullptr;
-}
+using ComboBinding = DocComboBinding;
 constexpr ComboBinding kCombos[] = {
-    {1047, offsetof(DocDMode, nStapleMode), 1, [](const FeatureRecord& r) { return Head(r.StapleList); }},
-    {1050, offsetof(DocDMode, nPunchNum), 1, [](const FeatureRecord& r) { return Head(r.HolePunchList); }},
-    {1053, offsetof(DocDMode, nFoldingMode), 1, [](const FeatureRecord& r) { return Head(r.FoldingList); }},
-    {1179, offsetof(DocDMode, nOutBin), 2, [](const FeatureRecord& r) { return Head(r.OutputTrayList); }},
-    {1144, offsetof(DocDMode, nOutputMode), 1, [](const FeatureRecord& r) { return Head(r.OutputOrderList); }},
-    {2118, offsetof(DocDMode, bPaperArrangement), 1, [](const FeatureRecord& r) { return Head(r.PaperArrangementList); }},
+    {1047, offsetof(DocDMode, nStapleMode), 1, [](const FeatureRecord& r) { return OptionRowsHead(r.StapleList); }},
+    {1050, offsetof(DocDMode, nPunchNum), 1, [](const FeatureRecord& r) { return OptionRowsHead(r.HolePunchList); }},
+    {1053, offsetof(DocDMode, nFoldingMode), 1, [](const FeatureRecord& r) { return OptionRowsHead(r.FoldingList); }},
+    {1179, offsetof(DocDMode, nOutBin), 2, [](const FeatureRecord& r) { return OptionRowsHead(r.OutputTrayList); }},
+    {1144, offsetof(DocDMode, nOutputMode), 1, [](const FeatureRecord& r) { return OptionRowsHead(r.OutputOrderList); }},
+    {2118, offsetof(DocDMode, bPaperArrangement), 1, [](const FeatureRecord& r) { return OptionRowsHead(r.PaperArrangementList); }},
 };
 
 // The values the page holds on show while a change of these controls waits for its check.
@@ -124,15 +113,7 @@ constexpr FoldPicture kFoldPictures[] = {
 };
 
 // Moves a spinner without its buddy's echo coming back as a typed change.
-void SetSpinQuietly(HWND window, int spin, LONG value) {
-  static BOOL moving = FALSE;
-  if (moving) return;
-  moving = TRUE;
-  g_spinEcho = TRUE;
-  SendDlgItemMessageW(window, spin, UDM_SETPOS32, 0, value);
-  g_spinEcho = FALSE;
-  moving = FALSE;
-}
+void SetSpinQuietly(HWND window, int spin, LONG value) { SetSpinWithEcho(window, spin, value, &g_spinEcho); }
 
 const FeatureRecord& Record() {
   static const FeatureRecord none{};
@@ -141,64 +122,19 @@ const FeatureRecord& Record() {
 }
 FeatureRecord* MutableRecord() { return const_cast<FeatureRecord*>(DialogRecord()); }
 
-BYTE* Field(PageContext* context, size_t offset) {
-  DocDMode* doc = GetDocDMode(context);
-  return doc ? reinterpret_cast<BYTE*>(doc) + offset : nullptr;
-}
-LONG ReadField(const BYTE* field, size_t bytes) {
-  if (bytes == 2) {
-    int16_t v = 0;
-    std::memcpy(&v, field, 2);
-    return v;
-  }
-  return *field;
-}
-void WriteField(BYTE* field, size_t bytes, LONG value) {
-  if (bytes == 2) {
-    const int16_t v = static_cast<int16_t>(value);
-    std::memcpy(field, &v, 2);
-  } else {
-    *field = static_cast<BYTE>(value);
-  }
-}
+const CheckBinding* FindCheck(LONG control) { return FindDocBinding(kChecks, control); }
+const ComboBinding* FindCombo(LONG control) { return FindDocBinding(kCombos, control); }
 
-const CheckBinding* FindCheck(LONG control) {
-  for (const CheckBinding& c : kChecks)
-    if (c.control == control) return &c;
-  return nullptr;
-}
-const ComboBinding* FindCombo(LONG control) {
-  for (const ComboBinding& c : kCombos)
-    if (c.control == control) return &c;
-  return nullptr;
-}
+void ShowCheck(HWND window, PageContext* context, LONG control) { ShowBoundCheck(window, context, FindCheck(control)); }
+void StoreCheck(HWND window, PageContext* context, LONG control) { StoreBoundCheck(window, context, FindCheck(control)); }
 
-void ShowCheck(HWND window, PageContext* context, LONG control) {
-  if (const CheckBinding* b = FindCheck(control))
-    if (const BYTE* f = Field(context, b->offset)) ShowFieldAsCheck(window, control, f, 1);
-}
-void StoreCheck(HWND window, PageContext* context, LONG control) {
-  if (const CheckBinding* b = FindCheck(control))
-    if (BYTE* f = Field(context, b->offset)) StoreCheckToField(window, control, f, 1);
-}
-
-void FillCombo(HWND window, int control) {
-  if (const ComboBinding* b = FindCombo(control)) FillOptionCombo(window, control, b->list(Record()));
-}
+void FillCombo(HWND window, int control) { FillBoundCombo(window, FindCombo(control), Record()); }
 void SelectCombo(HWND window, PageContext* context, LONG control) {
-  const ComboBinding* b = FindCombo(control);
-  const BYTE* f = b ? Field(context, b->offset) : nullptr;
-  if (f) SelectOptionComboValue(window, control, ReadField(f, b->bytes));
+  SelectBoundCombo(window, context, FindCombo(control));
 }
 // FALSE when the combo has no selection.
 BOOL StoreCombo(HWND window, PageContext* context, LONG control) {
-  const ComboBinding* b = FindCombo(control);
-  BYTE* f = b ? Field(context, b->offset) : nullptr;
-  if (!f || !GetDlgItem(window, control)) return TRUE;
-  const OptionEntry* row = SelectedOptionRow(window, control);
-  if (!row) return FALSE;
-  WriteField(f, b->bytes, row->value);
-  return TRUE;
+  return StoreBoundCombo(window, context, FindCombo(control));
 }
 void StoreComboChange(HWND window, PageContext* context, LONG control) { StoreCombo(window, context, control); }
 
@@ -246,10 +182,10 @@ void ResetDivideCountIfUnused(HWND window, PageContext* context) {
 void ChangeControl(HWND window, PageContext* context, LONG control) {
   const CheckBinding* check = FindCheck(control);
   const ComboBinding* combo = check ? nullptr : FindCombo(control);
-  BYTE* field = check ? Field(context, check->offset) : combo ? Field(context, combo->offset) : nullptr;
+  BYTE* field = check ? DocFieldAt(context, check->offset) : combo ? DocFieldAt(context, combo->offset) : nullptr;
   if (!field) return;
   const size_t bytes = check ? 1 : combo->bytes;
-  Hold(context, control, TRUE, ReadField(field, bytes));
+  Hold(context, control, TRUE, ReadDocField(field, bytes));
   // The change protocol with the position marks of the changed control between the check and
   // the hints: the marks follow the accepted value.
   BYTE kept[2];
@@ -295,7 +231,7 @@ void ConvertPositions(HWND window, PageContext* context) {
 void ClearPositionMarks() {
   FeatureRecord* record = MutableRecord();
   if (!record) return;
-  for (OptionEntry* list : {Head(record->StapleList), Head(record->HolePunchList)})
+  for (OptionEntry* list : {OptionRowsHead(record->StapleList), OptionRowsHead(record->HolePunchList)})
     for (int i = 0; i < CountOptionRows(list); ++i) OptionRowAt(list, i)->iconShown = 0;
 }
 
