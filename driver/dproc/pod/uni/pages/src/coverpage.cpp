@@ -522,8 +522,6 @@ void DefaultMediaType(HWND window, PageContext* context) {
   const INT_PTR result = RunDefaultMediaTypeDialog(window, reinterpret_cast<LPARAM>(context));
   SetPopupActive(context, 0);
   if (result == IDOK) {
-    // The media type of the tray (the media dialogs' own helper) joins at the merge of those
-    // dialogs.
     NotifyPageChanged(window, context);
     MarkEasySetChanged(window, GetDocDMode(context));
   }

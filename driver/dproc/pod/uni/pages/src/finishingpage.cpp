@@ -447,8 +447,6 @@ void DefaultMediaType(HWND window, PageContext* context) {
   const INT_PTR result = RunDefaultMediaTypeDialog(window, reinterpret_cast<LPARAM>(context));
   SetPopupActive(context, 0);
   if (result == IDOK) {
-    // The media type from the tray (the media dialogs' own helper) joins at the merge of the
-    // media-type dialogs.
     NotifyPageChanged(window, context);
     MarkEasySetChanged(window, GetDocDMode(context));
     UpdateFinishingControlStates(window, context);
