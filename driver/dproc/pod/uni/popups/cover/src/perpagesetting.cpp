@@ -460,10 +460,6 @@ void SetUpInsertCount(HWND dialog) {
   WCHAR format[DISP_TEXT_CHARS] = {}, text[DISP_TEXT_CHARS * 2] = {};
   GetDlgItemTextW(dialog, kInsertRange, format, DISP_TEXT_CHARS);
   const QxvFormatArg limits[] = {QxvArg(static_cast<int>(low)), QxvArg(static_cast<int>(high))};
-  // A label text without conversions gets the limits after it.
-  BOOL conversions = FALSE;
-  for (const WCHAR* p = format; *p; ++p) conversions |= *p == u'%';
-  if (!conversions) lstrcpynW(format + lstrlenW(format), u" [%d...%d]", DISP_TEXT_CHARS - lstrlenW(format));
   QxvCheckedFormatW(text, DISP_TEXT_CHARS * 2, format, limits, 2);
   SetDlgItemTextW(dialog, kInsertRange, text);
   WCHAR digits[16];
