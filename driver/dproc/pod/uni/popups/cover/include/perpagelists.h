@@ -103,3 +103,7 @@ int PerPageFixedRowImage(int duplex);
 void PerPagePreviewDocument(const DocDMode& doc, const PerPageEntry& entry, DocDMode* drawn, BOOL* blank);
 // The staple mode an element's staple position draws (0 when the value names none).
 LONG PerPageStapleMode(int16_t staple);
+
+// The element's paper profile name. It lies at an odd offset of the stored element, so it is
+// read byte by byte into the caller's text.
+void GetPerPageProfileName(const PerPageEntry& entry, LPWSTR text, int chars);

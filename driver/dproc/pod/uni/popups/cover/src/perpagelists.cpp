@@ -2,6 +2,7 @@
 #include "perpagelists.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -187,7 +188,8 @@ const TabPaperSetting* PerPageTabPaperOf(const PerPageEntryList& list, const Per
 
 void NumberPerPageTabs(const PerPageEntryList& list, LONG tabSetting, int32_t* positions, int32_t* firstPages,
                        BOOL* explicitPositions) {
-  const uint32_t count = std::min<uint32_t>(list.nCount, kPerPageMaxElements);
+  const uint32_t stored = list.nCount;  // read out of the packed record before comparing
+  const uint32_t count = std::min<uint32_t>(stored, kPerPageMaxElements);
   std::vector<uint32_t> tabs;
   for (uint32_t i = 0; i < count; ++i) {
     const PerPageEntry& e = list.pEntries[i];
@@ -290,4 +292,11 @@ void PerPagePreviewDocument(const DocDMode& doc, const PerPageEntry& e, DocDMode
   if (e.nPrintType == kPerPagePrintSingle || e.nPrintType == kPerPagePrintDouble)
     drawn->nDuplex = static_cast<uint8_t>(e.nPrintType);
   if (blank) *blank = e.nPrintType == kPerPagePrintBlank || e.nPrintType == kPerPagePrintBlankFront;
+}
+
+void GetPerPageProfileName(const PerPageEntry& entry, LPWSTR text, int chars) {
+  if (!text || chars <= 0) return;
+  WCHAR name[sizeof entry.szPPFName / sizeof(WCHAR) + 1] = {};
+  std::memcpy(name, reinterpret_cast<const BYTE*>(&entry) + offsetof(PerPageEntry, szPPFName), sizeof entry.szPPFName);
+  lstrcpynW(text, name, chars);
 }

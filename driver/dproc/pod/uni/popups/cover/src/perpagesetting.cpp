@@ -443,9 +443,11 @@ void PrepareWorkingList(PerPageEntryList* list, PageContext* context) {
       e.nTabOutPaperSize = 0;
     if (r.EntryPaperType != 1 && r.PPS_PaperProfile == 1 && e.nTabPaperProfile && ui) {
       BOOL found = FALSE;
+      WCHAR name[65] = {};
+      GetPerPageProfileName(e, name, 65);
       for (int p = 1; p <= ui->paperProfiles.nCount && p < kPaperProfileRows && !found; ++p)
         found = ui->paperProfiles.rows[p].profile.nPPFIndex == e.nTabPaperProfile &&
-                lstrcmpW(ui->paperProfiles.rows[p].profile.szPPFName, e.szPPFName) == 0;
+                lstrcmpW(ui->paperProfiles.rows[p].profile.szPPFName, name) == 0;
       if (!found) {
         std::memset(e.szPPFName, 0, sizeof(PPFValue));
         e.nTabPaperProfile = 0;

@@ -131,7 +131,7 @@ void ElementCell(int row, const PerPageEntry& e, LONG kind, LPWSTR text, int cha
       }
       break;
     case kPerPageKindEntryPaper: Copy(text, chars, e.szValueEntryName); break;
-    case kPerPageKindProfile: Copy(text, chars, e.szPPFName); break;
+    case kPerPageKindProfile: GetPerPageProfileName(e, text, chars); break;
     default: break;
   }
 }
@@ -184,7 +184,7 @@ BOOL ItemLine(const PageContext* context, const PerPageEntry& e, LONG kind, LPWS
     case kPerPageKindOutPaper: if (r.PPS_OutPaperSize != 1) return FALSE; break;
     case kPerPageKindProfile:
       if (r.EntryPaperType == 1 || r.PPS_PaperProfile != 1) return FALSE;
-      Copy(value, chars, e.szPPFName);
+      GetPerPageProfileName(e, value, chars);
       return TRUE;
     case kPerPageKindGlossy: if (r.PPS_GlossyMode != 1) return FALSE; break;
     case kPerPageKindFeedDirection:

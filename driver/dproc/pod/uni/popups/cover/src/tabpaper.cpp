@@ -86,11 +86,13 @@ void Range(const TabNumber& n, const TabPaperSetting& tab, LONG* low, LONG* high
   *high = n.edit == kTextPosition.edit ? 10 : n.edit == kGap.edit ? MaxTabPaperGap(tab.nPaperSize, tab.nNumberOfTab) : 50;
 }
 
-int32_t& FieldOf(const TabNumber& n, TabPaperSetting& tab) {
-  if (n.edit == kAbove.edit) return tab.nSpaceAbove;
-  if (n.edit == kBelow.edit) return tab.nSpaceBelow;
-  if (n.edit == kGap.edit) return tab.nGap;
-  return tab.nTextPosition;
+// The record is packed into the list and may lie at any address: its fields are written by
+// value, never through a reference.
+void SetFieldOf(const TabNumber& n, TabPaperSetting& tab, LONG value) {
+  if (n.edit == kAbove.edit) tab.nSpaceAbove = value;
+  else if (n.edit == kBelow.edit) tab.nSpaceBelow = value;
+  else if (n.edit == kGap.edit) tab.nGap = value;
+  else tab.nTextPosition = value;
 }
 
 const TabNumber* NumberOfEdit(int id) {
@@ -143,7 +145,8 @@ void ShowValues(HWND dialog, PageContext* context) {
   ShowNumber(dialog, kTextPosition, tab->nTextPosition);
   // The gap is shown within its range; the record keeps its own value.
   const LONG max = MaxTabPaperGap(tab->nPaperSize, tab->nNumberOfTab);
-  ShowNumber(dialog, kGap, tab->nGap < 0 ? 0 : tab->nGap > max ? max : tab->nGap);
+  const LONG gap = tab->nGap;
+  ShowNumber(dialog, kGap, gap < 0 ? 0 : gap > max ? max : gap);
 }
 
 BOOL ReadNumber(HWND dialog, int edit, LONG* value) {
@@ -175,7 +178,8 @@ void GapEnabling(HWND dialog, PageContext* context) {
   }
   LONG low, high, value;
   Range(kGap, *tab, &low, &high);
-  const LONG shown = tab->nGap < low ? low : tab->nGap > high ? high : tab->nGap;
+  const LONG gap = tab->nGap;
+  const LONG shown = gap < low ? low : gap > high ? high : gap;
   ShowNumber(dialog, kGap, shown);
   if (ReadNumber(dialog, kGap.edit, &value) && value >= low && value <= high) tab->nGap = value;
 }
@@ -272,7 +276,7 @@ void OnEditChange(HWND dialog, PageContext* context, const TabNumber& n) {
   if (!tab || !number) return;
   LONG low, high;
   Range(n, *tab, &low, &high);
-  if (value >= low && value <= high) FieldOf(n, *tab) = value;
+  if (value >= low && value <= high) SetFieldOf(n, *tab, value);
   Repaint(dialog);
 }
 
