@@ -104,6 +104,13 @@ void PerPagePreviewDocument(const DocDMode& doc, const PerPageEntry& entry, DocD
 // The staple mode an element's staple position draws (0 when the value names none).
 LONG PerPageStapleMode(int16_t staple);
 
+// Marks, in the per-page staple list, the positions the binding edge (15 left, 16 right, 17 top)
+// rules out, by the document staple position each names; the marks accumulate.
+void MarkPerPageStaplesForEdge(FeatureRecord& record, LONG edge);
+// The blank sheet in front goes before page 1 only: its print type is marked unless the page
+// text is "1".
+void MarkPerPageBlankFront(FeatureRecord& record, LPCWSTR pageText);
+
 // The element's paper profile name. It lies at an odd offset of the stored element, so it is
 // read byte by byte into the caller's text.
 void GetPerPageProfileName(const PerPageEntry& entry, LPWSTR text, int chars);

@@ -300,3 +300,34 @@ void GetPerPageProfileName(const PerPageEntry& entry, LPWSTR text, int chars) {
   std::memcpy(name, reinterpret_cast<const BYTE*>(&entry) + offsetof(PerPageEntry, szPPFName), sizeof entry.szPPFName);
   lstrcpynW(text, name, chars);
 }
+
+namespace {
+
+// The document staple position each per-page staple option names.
+struct StapleKey {
+  LPCSTR perPage;
+  LPCSTR document;
+};
+constexpr StapleKey kStapleKeys[] = {
+    {"PPSOneStapleLTop", "OneStapleLeftTop"}, {"PPSOneStapleRTop", "OneStapleRightTop"},
+    {"PPSTwoStaplesL", "TwoStaplesLeft"},     {"PPSTwoStaplesR", "TwoStaplesRight"},
+    {"PPSTwoStaplesTop", "TwoStaplesTop"},    {"PPSTwoStaplesCenter", "TwoStaplesCenter"},
+};
+
+}  // namespace
+
+void MarkPerPageStaplesForEdge(FeatureRecord& record, LONG edge) {
+  if (edge < 15 || edge > 17) return;
+  for (OptionRowS240* row = record.PerPageListStapleList; row && row->head.key[0]; ++row)
+    for (const StapleKey& k : kStapleKeys) {
+      if (lstrcmpA(row->head.key, k.perPage) != 0) continue;
+      for (const OptionRowS288* main = record.StapleList; main && main->head.key[0]; ++main)
+        if (lstrcmpA(main->head.key, k.document) == 0) row->head.iconShown |= main->finishingPositions[(edge - 15) * 4];
+    }
+}
+
+void MarkPerPageBlankFront(FeatureRecord& record, LPCWSTR pageText) {
+  for (OptionRowS240* row = record.PerPageListPrintTypeList; row && row->head.key[0]; ++row)
+    if (lstrcmpA(row->head.key, "PPSInsertBlankFront") == 0)
+      row->head.iconShown = lstrcmpW(pageText ? pageText : u"", u"1") != 0;
+}

@@ -61,17 +61,6 @@ const PopupTraceControl kTrace[] = {{1139, 5}, {1284, 5}, {1087, 2}, {1613, 2}, 
                                     {1618, 2}, {1095, 1}, {1612, 1}, {1105, 1}, {1102, 1}, {1098, 1}, {1109, 1},
                                     {1107, 1}, {1100, 1}, {1620, 1}, {1, 1},    {2, 1},    {9, 1},    {0, 0}};
 
-// The main staple keys of the per-page staple options the binding edge may rule out.
-struct StapleKey {
-  LPCSTR perPage;
-  LPCSTR document;
-};
-constexpr StapleKey kStapleKeys[] = {
-    {"PPSOneStapleLTop", "OneStapleLeftTop"}, {"PPSOneStapleRTop", "OneStapleRightTop"},
-    {"PPSTwoStaplesL", "TwoStaplesLeft"},     {"PPSTwoStaplesR", "TwoStaplesRight"},
-    {"PPSTwoStaplesTop", "TwoStaplesTop"},    {"PPSTwoStaplesCenter", "TwoStaplesCenter"},
-};
-
 PerPageEditState& S() { return GetPerPageEditState(); }
 
 FeatureRecord& Record() {
@@ -128,20 +117,10 @@ void Publish() {
 void Restrictions(HWND dialog, PageContext* context) {
   FeatureRecord& r = Record();
   const DocDMode* doc = Doc(context);
-  if (r.PPS_Staple && doc) {
-    const LONG edge = GetEffectiveBindingEdge(&r, doc->nOrientation, doc);
-    for (OptionRowS240* row = r.PerPageListStapleList; row && row->head.key[0]; ++row)
-      for (const StapleKey& k : kStapleKeys) {
-        if (lstrcmpA(row->head.key, k.perPage) != 0) continue;
-        for (OptionRowS288* main = r.StapleList; main && main->head.key[0]; ++main)
-          if (lstrcmpA(main->head.key, k.document) == 0 && edge >= 15 && edge <= 17)
-            row->head.iconShown |= main->finishingPositions[(edge - 15) * 4];
-      }
-  }
+  if (r.PPS_Staple && doc) MarkPerPageStaplesForEdge(r, GetEffectiveBindingEdge(&r, doc->nOrientation, doc));
   WCHAR text[40] = {};
   GetDlgItemTextW(dialog, kPageText, text, 40);
-  for (OptionRowS240* row = r.PerPageListPrintTypeList; row && row->head.key[0]; ++row)
-    if (lstrcmpA(row->head.key, "PPSInsertBlankFront") == 0) row->head.iconShown = lstrcmpW(text, u"1") != 0;
+  MarkPerPageBlankFront(r, text);
 }
 
 LONG Constraints(HWND dialog, PageContext* context, LONG changed) {

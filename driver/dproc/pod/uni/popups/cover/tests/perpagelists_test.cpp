@@ -3,17 +3,23 @@
 // text places, the tab text font, the tab paper picture and gap rules, the perfect binding rules.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "dialogmodel.h"
+#include "driverdatafile.h"
+#include "featurerecord.h"
+#include "optiondisplay.h"
 #include "docdefaults.h"
 #include "pagerange.h"
 #include "perfectbinding.h"
 #include "perpagelists.h"
 #include "tabdrawing.h"
 #include "tabpaperrules.h"
+#include "wstr.h"
 
 namespace {
 
@@ -348,6 +354,67 @@ TEST(PerPageDefaults, TheBuiltInElement) {
   EXPECT_EQ(e.nTabUserPaperHeightInch, 1169);
   EXPECT_EQ(e.wConflictMark, 0);
   EXPECT_NE(e.szTabTextFontName[0], 0);
+}
+
+// The shipped model's per-page staples against the document's staple positions: each binding
+// edge marks the per-page positions the document's list rules out for it, no more. The model
+// binds on four edges, which leaves the position table out; it is put in here as a two-edge
+// model of the same lists has it.
+TEST(PerPageRestrictions, TheBindingEdgeMarksTheShippedModelsPerPageStaples) {
+  const char* bin = std::getenv("QXV_BIN_DIR");
+  const std::u16string path = Utf8ToUtf16(std::string(bin ? bin : ".") + "/QXVDDPRC.QDT");
+  DriverDataFile* file = OpenDriverDataFileW(path.c_str());
+  ASSERT_NE(file, nullptr);
+  FeatureRecord* record = LoadFeatureRecord(file);
+  CloseDriverDataFile(file);
+  ASSERT_NE(record, nullptr);
+  ApplyFinishingPositions(record);
+  for (const OptionRowS288* row = record->StapleList; row && row->head.key[0]; ++row)
+    EXPECT_EQ(row->finishingPositions[0], 0) << "four binding edges take no position table: " << row->head.key;
+  record->BindingEdge = 0;
+  ApplyFinishingPositions(record);
+  auto marked = [&] {
+    std::set<std::string> keys;
+    for (OptionRowS240* row = record->PerPageListStapleList; row && row->head.key[0]; ++row)
+      if (row->head.iconShown) keys.insert(row->head.key);
+    return keys;
+  };
+  auto clear = [&] {
+    for (OptionRowS240* row = record->PerPageListStapleList; row && row->head.key[0]; ++row) row->head.iconShown = 0;
+  };
+  struct Case {
+    LONG edge;
+    std::set<std::string> marked;
+  } cases[] = {
+      {15, {"PPSOneStapleRTop", "PPSTwoStaplesR", "PPSTwoStaplesTop"}},
+      {16, {"PPSOneStapleLTop", "PPSTwoStaplesL", "PPSTwoStaplesTop"}},
+      {17, {"PPSTwoStaplesL", "PPSTwoStaplesR"}},
+      {14, {}},  // the automatic edge is resolved before; unresolved it marks nothing
+  };
+  for (const Case& c : cases) {
+    clear();
+    MarkPerPageStaplesForEdge(*record, c.edge);
+    EXPECT_EQ(marked(), c.marked) << c.edge;
+  }
+  // The marks of one pass stay for the next.
+  clear();
+  MarkPerPageStaplesForEdge(*record, 15);
+  MarkPerPageStaplesForEdge(*record, 17);
+  EXPECT_EQ(marked(), (std::set<std::string>{"PPSOneStapleRTop", "PPSTwoStaplesL", "PPSTwoStaplesR", "PPSTwoStaplesTop"}));
+
+  // The blank sheet in front is offered for page 1 alone.
+  auto blankFrontMarked = [&] {
+    for (OptionRowS240* row = record->PerPageListPrintTypeList; row && row->head.key[0]; ++row)
+      if (std::string(row->head.key) == "PPSInsertBlankFront") return row->head.iconShown != 0;
+    ADD_FAILURE() << "no blank sheet in front";
+    return false;
+  };
+  for (const auto& [text, restricted] : std::vector<std::pair<const char16_t*, bool>>{
+           {u"1", false}, {u"12", true}, {u"1-2", true}, {u"", true}, {u"2", true}}) {
+    MarkPerPageBlankFront(*record, text);
+    EXPECT_EQ(blankFrontMarked(), restricted) << std::string(text, text + std::char_traits<char16_t>::length(text));
+  }
+  FreeFeatureRecord(record);
 }
 
 }  // namespace
