@@ -55,9 +55,14 @@ bool ReadBuddy(UpDownState* s, int* out) {
   return true;
 }
 
+// A buddy that already reads the position keeps its text, so that the caret of a user typing
+// into it stays where it is.
 void WriteBuddy(HWND h, UpDownState* s) {
-  if ((StyleOf(h) & UDS_SETBUDDYINT) && s->buddy && Find(s->buddy))
-    SetWindowTextW(s->buddy, Format(h, s, s->pos).c_str());
+  if (!(StyleOf(h) & UDS_SETBUDDYINT) || !s->buddy || !Find(s->buddy)) return;
+  const std::u16string text = Format(h, s, s->pos);
+  WCHAR shown[64] = {};
+  GetWindowTextW(s->buddy, shown, 64);
+  if (text != shown) SetWindowTextW(s->buddy, text.c_str());
 }
 
 void Attach(HWND h, UpDownState* s, HWND buddy) {

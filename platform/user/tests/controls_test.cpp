@@ -324,6 +324,20 @@ TEST_F(Controls, UpDownRangesBuddyAndVetoedDelta) {
   EXPECT_EQ(SendMessageW(ud, UDM_SETBASE, 7, 0), 0);  // only 10 and 16
   SendMessageW(ud, UDM_SETBASE, 10, 0);
 
+  // A position the buddy already shows leaves its text and caret alone, as when the page moves
+  // the spinner to the number being typed; another position rewrites it.
+  SetWindowTextW(edit, u"2");
+  SendMessageW(edit, EM_SETSEL, 1, 1);
+  SendMessageW(ud, UDM_SETPOS32, 0, 2);
+  DWORD start = 9, end = 9;
+  SendMessageW(edit, EM_GETSEL, (WPARAM)&start, (LPARAM)&end);
+  EXPECT_EQ(start, 1u);
+  EXPECT_EQ(end, 1u);
+  SendMessageW(edit, WM_CHAR, u'5', 1);
+  EXPECT_EQ(qxvui::TextOf(edit), u"25");
+  SendMessageW(ud, UDM_SETPOS32, 0, 7);
+  EXPECT_EQ(qxvui::TextOf(edit), u"7");
+
   SetWindowTextW(edit, u"41");
   g_notes.clear();
   qxvui::Spin(ud, 1);

@@ -30,8 +30,8 @@ const char kSource[] =
     "rule restriction PaperSize - PaperSize SRA3\n if InTray InTray1 eq\n if InTray InTray2 eq\n expr 0 1 or\n"
     " action 1030 37\n"
     "rule hint OutputMethod - - -\n if OutputMethod SecurePrint eq\n expr 0\n action evaluate 55\n"
-    "rule dependent PerPageListStaple - PerPageListStaple PPSStapleNoSet\n if Staple StapleOFF eq\n"
-    " if PerPageListStaple PPSStapleEnd eq\n expr 0 1 and\n action message 147\n";
+    "rule dependent PerPageListStaple - PerPageListStaple PPSStapleSameAsBody\n if Staple StapleOFF eq\n"
+    " if PerPageListStaple PPSStaple_ON eq\n expr 0 1 and\n action message 147\n";
 
 std::filesystem::path Bin() {
   const char* bin = std::getenv("QXV_BIN_DIR");

@@ -418,10 +418,10 @@ TEST(QxvUiShipped, DialogRunsAPopupThroughTheLauncherOfItsPage) {
   EXPECT_TRUE(HasCaption(Decode(dir + "/dialog-151.png")));
   // Without its procedure the launcher tells the user so, as the pages would.
   const std::string notBuilt = QxvRootDir() + "/popup-missing";
-  ToolRun perPage = RunTool("qxvui", "dialog --printer 'QXV Demo' --id 2297 --script " + answer + " --png " + notBuilt);
-  EXPECT_TRUE(Has(perPage.out, "messagebox \"Printer settings\" \"This dialog (Dlg_PerPageSetting) is not available "
+  ToolRun missing = RunTool("qxvui", "dialog --printer 'QXV Demo' --id 132 --script " + answer + " --png " + notBuilt);
+  EXPECT_TRUE(Has(missing.out, "messagebox \"Printer settings\" \"This dialog (Dlg_UserSetting) is not available "
                                "in this version of the driver.\"\nresult IDCANCEL\n"))
-      << perPage.out;
+      << missing.out;
   EXPECT_TRUE(HasCaption(Decode(notBuilt + "/msgbox-1.png")));
   struct Case {
     const char* args;

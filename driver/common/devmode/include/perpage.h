@@ -27,14 +27,23 @@ struct PerPageEntry {
   WCHAR szTabTextFontName[32];  // 708
   int32_t nTabTextFontStyle;  // 772
   int32_t nTabTextFontSize;   // 776
-  uint8_t reserved780[4];     // 780
+  union {                     // 780: the tab position the numbering gave (1 by default)
+    uint8_t reserved780[4];
+    int32_t nRealTabPos;
+  };
   int32_t nTabTextFontColor;  // 784
-  uint8_t reserved788[4];     // 788
+  union {                     // 788: the element's row in the editing list (1-based)
+    uint8_t reserved788[4];
+    int32_t nIndex;
+  };
   // 792: the inserted-page count shares its upper half with the tab entry-paper tray, so it is
   // kept as a 16-bit value; a 32-bit read of 792 sees the tray in its high word.
   int16_t nInsertPageNumber;  // 792
   int16_t nTabEntryPaperTray; // 794
-  uint8_t reserved796[256];   // 796
+  union {                     // 796: the chosen entry paper's name
+    uint8_t reserved796[256];
+    WCHAR szValueEntryName[128];
+  };
   int16_t nTabOutPaperSize;   // 1052
   uint8_t byTabUserPaperSizeUnit;    // 1054
   int32_t nTabUserPaperWidthMM;      // 1055
@@ -54,8 +63,14 @@ struct PerPageEntry {
   int16_t nPPFColor;          // 1221
   uint8_t nPPFHole;           // 1223: pre-punched
   int32_t nGlossyMode;        // 1224
-  int16_t nElement;           // 1228
-  uint8_t reserved1230[2];    // 1230
+  union {                     // 1228: set by the constraint engine when the element conflicts
+    int16_t nElement;
+    int16_t wConflictMark;
+  };
+  union {                     // 1230: set when the user declined a change of the element
+    uint8_t reserved1230[2];
+    int16_t wDeclinedMark;
+  };
 };
 
 // The list header. In memory only (the settings store keeps its members as separate values), so
@@ -80,6 +95,13 @@ static_assert(offsetof(PerPageEntry, szPPFName) == 1073 && offsetof(PerPageEntry
                   offsetof(PerPageEntry, nPPFHole) == 1223,
               "entry's paper profile");
 static_assert(offsetof(PerPageEntry, nGlossyMode) == 1224 && offsetof(PerPageEntry, nElement) == 1228, "entry");
+static_assert(offsetof(PerPageEntry, nRealTabPos) == 780 && offsetof(PerPageEntry, nIndex) == 788 &&
+                  offsetof(PerPageEntry, szValueEntryName) == 796 && offsetof(PerPageEntry, wDeclinedMark) == 1230,
+              "entry");
+// The tab text of an element: from its text to its colour, copied as one record.
+constexpr size_t kPerPageTabTextOffset = offsetof(PerPageEntry, szEntryText);
+constexpr size_t kPerPageTabTextBytes = 698;
+static_assert(offsetof(PerPageEntry, nTabTextFontColor) + 4 == kPerPageTabTextOffset + kPerPageTabTextBytes, "tab text");
 static_assert(offsetof(PerPageEntryList, nCount) == 34 && offsetof(PerPageEntryList, pEntries) == 38, "header");
 
 // A new empty list (zero-filled header), or null when memory is short.

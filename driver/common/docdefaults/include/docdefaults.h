@@ -22,7 +22,11 @@ struct DocDefaultsContext {
 // Writes the data file's defaults into ctx.image (and ctx.perPageEntry).
 void ApplyDocDModeDefaults(const DocDefaultsContext& ctx);
 
-// The default per-page entry kept for the per-page dialogs.
+// The built-in default per-page element: no page text, the document's tray, staple, hole punch
+// and glossy mode, tab text centred in 12 points, one inserted sheet, an A4 user size.
+void InitBuiltInPerPageEntry(PerPageEntry* entry);
+// The default per-page entry kept for the per-page dialogs: the built-in element with the data
+// file's list defaults once the library attached.
 PerPageEntry& DefaultPerPageEntry();
 
 // The form the library's attach calls: writes into the process's DefaultDocDMode() and

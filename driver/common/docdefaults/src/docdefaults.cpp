@@ -685,8 +685,33 @@ void ApplyDocDModeDefaults(const DocDefaultsContext& ctx) {
   loader.Run();
 }
 
+void InitBuiltInPerPageEntry(PerPageEntry* e) {
+  if (!e) return;
+  std::memset(e, 0, sizeof *e);
+  e->nPaperSource = 32767;  // the document's tray
+  e->nStaple = 255;         // as the document
+  e->nHolePunch = 255;
+  e->nTabTextPositionV = 1;
+  e->nTabTextPositionH = 1;
+  e->nTabTextFontSize = 12;
+  e->nRealTabPos = 1;
+  const char16_t face[] = u"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF";
+  std::memcpy(e->szTabTextFontName, face, sizeof face);
+  e->nIndex = 1;
+  e->nInsertPageNumber = 1;
+  e->nTabUserPaperWidthMM = 2100;
+  e->nTabUserPaperHeightMM = 2970;
+  e->nTabUserPaperWidthInch = 827;
+  e->nTabUserPaperHeightInch = 1169;
+  e->nGlossyMode = 255;
+}
+
 PerPageEntry& DefaultPerPageEntry() {
-  static PerPageEntry entry{};
+  static PerPageEntry entry = [] {
+    PerPageEntry built;
+    InitBuiltInPerPageEntry(&built);
+    return built;
+  }();
   return entry;
 }
 

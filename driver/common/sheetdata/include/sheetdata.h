@@ -320,6 +320,11 @@ struct SheetUiState {
   int32_t nDefaultMediaTypeTab;     // the tab "Dlg_DefaultMediaType" opens on: 1 the bypass tray's, 0 the trays'
   int32_t bDeviceReachable;         // the printer pages may ask the device (USB, or the bidirectional library)
   int32_t bDeviceOnUsb;             // the printer is reached over its USB port
+  // The per-page settings dialog and its pop-ups: the ten working lists the dialog edits
+  // (nCurrentPerPageList and nCurrentPerPageRow say which list and row a pop-up works on), and
+  // the tab text dialog's font list (a CFontNameList, dlgutils.h) while that dialog runs.
+  PerPageEntryList* pPerPageWorkingLists[kSheetPerPageListCount];
+  void* pTabTextFontList;
   BYTE reserved[1];           // the pages' working area (sized below)
 };
 constexpr size_t kSheetUiStateNamedBytes = offsetof(SheetUiState, reserved);

@@ -56,6 +56,11 @@ struct PopupDescriptor {
 };
 
 INT_PTR RunPopupProcedure(const PopupDescriptor& popup, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The two halves of RunPopupProcedure, for a dialog that handles messages of its own between
+// them: the device library's hook (TRUE when it claimed the message, its answer in `answer`),
+// then the frame.
+BOOL RunPopupDeviceHook(LONG dialogId, HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* answer);
+INT_PTR RunPopupFrame(const PopupDescriptor& popup, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The change protocol of a check box, radio pair or combo: the field's bytes are kept, `store`
 // writes the control's state; the engine's answers 100 and 101 put the bytes back and `show`

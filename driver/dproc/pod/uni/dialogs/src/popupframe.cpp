@@ -270,12 +270,22 @@ LONG RunPopupChange(const PopupDescriptor& popup, HWND window, PageContext* cont
   return answer;
 }
 
+BOOL RunPopupDeviceHook(LONG dialogId, HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* answer) {
+  auto proc = reinterpret_cast<DDProcDlgProcFn>(DDProc().DDProc_DlgProc);
+  if (!proc) return FALSE;
+  BOOL handled = FALSE;
+  const LRESULT result = proc(dialogId, window, message, wParam, lParam, &handled);
+  if (handled && answer) *answer = static_cast<INT_PTR>(result);
+  return handled;
+}
+
 INT_PTR RunPopupProcedure(const PopupDescriptor& popup, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (auto proc = reinterpret_cast<DDProcDlgProcFn>(DDProc().DDProc_DlgProc)) {
-    BOOL handled = FALSE;
-    const LRESULT answer = proc(popup.dialogId, window, message, wParam, lParam, &handled);
-    if (handled) return static_cast<INT_PTR>(answer);
-  }
+  INT_PTR answer = 0;
+  if (RunPopupDeviceHook(popup.dialogId, window, message, wParam, lParam, &answer)) return answer;
+  return RunPopupFrame(popup, window, message, wParam, lParam);
+}
+
+INT_PTR RunPopupFrame(const PopupDescriptor& popup, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (popup.preprocess) PreprocessDialogMessage(window, message, wParam, lParam);
   if (message == WM_INITDIALOG) {
     Initialise(popup, window, reinterpret_cast<PageContext*>(lParam));

@@ -385,8 +385,8 @@ TEST_F(ShippedView, LargeZoomTakesFullBleedOff) {
   EXPECT_FALSE(IconSays(2600, 136));
 }
 
-// The per-page re-check: taking the document's staple off adjusts a per-page entry that ends
-// a stapled set, and the user is told so.
+// The per-page re-check: taking the document's staple off adjusts a per-page entry that
+// staples, and the user is told so.
 TEST_F(ShippedView, PerPageEntriesFollowTheDocumentsStaple) {
   sheet.doc.bStaple = 1;
   sheet.doc.bCollate = 1;
@@ -394,7 +394,7 @@ TEST_F(ShippedView, PerPageEntriesFollowTheDocumentsStaple) {
   PerPageEntryList* list = CreatePerPageEntryList();
   PerPageEntry entry{};
   entry.szPageRange[0] = u'3';
-  entry.nStaple = static_cast<int16_t>(ValueOf(u"PerPageListStaple", "PPSStapleEnd"));
+  entry.nStaple = static_cast<int16_t>(ValueOf(u"PerPageListStaple", "PPSStaple_ON"));
   AppendPerPageEntry(list, &entry);
   sheet.perPage[0] = list;
   ASSERT_NE(Open(kFinishingPage), nullptr);
@@ -416,7 +416,7 @@ TEST_F(ShippedView, PerPageEntriesFollowTheDocumentsStaple) {
   ASSERT_NE(slot, nullptr);
   auto* copy = static_cast<PerPageEntry*>(GlobalLock(slot->entry));
   ASSERT_NE(copy, nullptr);
-  EXPECT_EQ(copy->nStaple, ValueOf(u"PerPageListStaple", "PPSStapleNoSet"));
+  EXPECT_EQ(copy->nStaple, ValueOf(u"PerPageListStaple", "PPSStapleSameAsBody"));
   GlobalUnlock(slot->entry);
   sheet.perPage[0] = nullptr;
   FreePerPageEntryList(list);

@@ -19,6 +19,9 @@ void UpdateEasySetButtons(HWND window, const PageContext* context);
 // record whose first member is the node.
 void DrawEasySetItem(HWND window, const DRAWITEMSTRUCT* item, int source);
 
+// Whether the sheet's selected preset has its first content flag set (FALSE without a preset).
+BOOL IsSelectedPresetFirstContentSet(const PageContext* context);
+
 // Whether Save may add a preset: an administrator while the store holds fewer than 50 presets
 // in all, another user while fewer than 20 are private.
 BOOL EasySetHasRoom(const EasySetStore* store, BOOL administrator);

@@ -9,3 +9,6 @@
 // set is 0. Only the kind and the two pointers are filled for a printer sheet.
 void BuildPrinterViewRequest(const PageContext* context, const FeatureRecord* record, const DeviceOptionRow* options,
                              BOOL documentSettings, PrinterViewRequest* request);
+
+// Sets or clears one printer-view override; the value is the field's old value.
+void SetPrinterViewOverride(const PageContext* context, PrinterViewOverride slot, BOOL set, LONG value);

@@ -168,6 +168,13 @@ void EditAction(HWND window, const PageContext* context) {
 
 }  // namespace
 
+BOOL IsSelectedPresetFirstContentSet(const PageContext* context) {
+  const SheetUiState* ui = GetSheetUiState(context);
+  const auto* store = ui ? static_cast<const EasySetStore*>(ui->pEasySetStore) : nullptr;
+  const PresetNode* preset = store ? GetSelectedEasySet(store) : nullptr;
+  return preset && preset->header.flags[0] ? TRUE : FALSE;
+}
+
 BOOL EasySetHasRoom(const EasySetStore* store, BOOL administrator) {
   if (!store) return FALSE;
   return administrator ? CountEasySets(store) < kMaxPresets : CountPrivateEasySets(store) < kMaxPrivatePresets;

@@ -39,6 +39,16 @@ LONG Shown(const SheetUiState* ui, PrinterViewOverride slot, T field) {
 
 }  // namespace
 
+void SetPrinterViewOverride(const PageContext* context, PrinterViewOverride slot, BOOL set, LONG value) {
+  SheetUiState* ui = GetSheetUiState(context);
+  if (!ui || slot < 0 || slot >= PRINTER_VIEW_OVERRIDE_COUNT) return;
+  PrinterViewOverrideSlot& s = ui->view.printerViewOverrides[slot];
+  std::memset(&s, 0, sizeof s);
+  if (!set) return;
+  s.bSet = 1;
+  std::memcpy(s.value, &value, sizeof s.value);  // little-endian: the field reads its own width
+}
+
 void BuildPrinterViewRequest(const PageContext* context, const FeatureRecord* record, const DeviceOptionRow* options,
                              BOOL documentSettings, PrinterViewRequest* request) {
   if (!request) return;
