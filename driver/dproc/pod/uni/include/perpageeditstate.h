@@ -2,7 +2,8 @@
 // and their backups for Cancel, the current list and row, the edit buffer of the current row, the
 // pending-table and marked-list copies taken at its start, the tab-position numbering arrays and
 // the flags of its handlers. One dialog runs at a time, so the state is module-wide; the pop-ups
-// the dialog opens (the per-page user paper size dialog edits the edit buffer) read it here.
+// the dialog opens read it here; the edit buffer is also published through SetPerPageEditBuffer
+// while the dialog runs, for the per-page user paper size dialog.
 #pragma once
 
 #include <cstdint>
@@ -37,5 +38,3 @@ struct PerPageEditState {
 
 // The one edit state of the process.
 PerPageEditState& GetPerPageEditState();
-// The edit buffer while the per-page dialog runs, else null.
-PerPageEntry* GetPerPageEditBuffer();

@@ -3,6 +3,7 @@
 // controls the model keeps closed, and the pictures of both pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -27,8 +28,30 @@ void InstallFinishingPrinter() {
   InstallUiPrinter("Finishing Demo");
 }
 
-// The changed fields the sheet reported, without the ones every OK rewrites.
+std::vector<std::string> ChangedLines(const std::string& out);
+
+// What a plain OK of the sheet leaves changed, with nothing clicked.
+const std::vector<std::string>& PlainOkChanges() {
+  static const std::vector<std::string> changes = [] {
+    ToolRun r = RunTool("qxvui", "sheet --printer 'Finishing Demo' --script " +
+                                     WriteRootFile("plain.txt", "sheet\n  page 202\n  press ok\n"));
+    EXPECT_EQ(r.code, 0) << r.out;
+    return ChangedLines(r.out);
+  }();
+  return changes;
+}
+
+// The changed fields the sheet reported, without the ones every OK rewrites and the ones a
+// plain OK leaves changed.
 std::vector<std::string> Changes(const std::string& out) {
+  std::vector<std::string> lines;
+  for (const std::string& line : ChangedLines(out))
+    if (std::find(PlainOkChanges().begin(), PlainOkChanges().end(), line) == PlainOkChanges().end())
+      lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> ChangedLines(const std::string& out) {
   std::vector<std::string> lines;
   for (size_t at = 0; at < out.size();) {
     const size_t end = out.find('\n', at);

@@ -458,6 +458,7 @@ void Initialise(HWND dialog, PageContext* context) {
   DocDMode* doc = Doc(context);
   s.updating = s.adding = s.reselect = s.keyDown = s.inRowChange = FALSE;
   s.open = TRUE;
+  SetPerPageEditBuffer(&s.editBuffer);  // the per-page paper size dialog edits this row
   SetPerPageOutPaperOptions(nullptr);  // no custom paper of the sheet is marked for per-page use
   // The item list's tab stop: past the widest caption.
   {
@@ -1049,6 +1050,7 @@ void Destroy(HWND dialog) {
   if (g_images) ImageList_Destroy(g_images);
   g_images = nullptr;
   s.open = FALSE;
+  SetPerPageEditBuffer(nullptr);
   PerPageDialogState& p = PerPageState();
   p.columnKind = PERPAGE_COLUMN_NONE;
   p.currentList = p.entryIndex = -1;

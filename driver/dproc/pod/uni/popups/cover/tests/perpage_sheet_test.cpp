@@ -19,18 +19,18 @@ namespace fs = std::filesystem;
 
 bool Has(const std::string& out, const std::string& what) { return out.find(what) != std::string::npos; }
 
-void InstallDemoPrinter() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  QxvStoreClose();
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(QxvRootDir(), ec)) fs::remove_all(e.path(), ec);
-  InstallUiPrinter("QXV Demo");
+// The per-page lists the user keeps are stored per printer and per user, so each test works on
+// a printer of its own and finds its lists empty whatever an earlier test kept.
+std::string g_printer;
+
+void UsePrinter(const std::string& printer) {
+  InstallUiPrinterInFreshRoot("QXV Demo");
+  if (printer != "QXV Demo") InstallUiPrinter(printer);
+  g_printer = printer;
 }
 
 ToolRun RunSheet(const std::string& name, const std::string& script, const std::string& extra = "") {
-  return RunTool("qxvui", "sheet --printer 'QXV Demo' --script " + WriteRootFile(name, script) + " " + extra);
+  return RunTool("qxvui", "sheet --printer '" + g_printer + "' --script " + WriteRootFile(name, script) + " " + extra);
 }
 
 // The Cover page with per-page printing switched on, its per-page button pressed; the sheet
@@ -56,7 +56,7 @@ std::string AddElements(int count) {
 }
 
 TEST(PerPageSheet, TheShownSettingsReachTheDevmodeAndThePicture) {
-  InstallDemoPrinter();
+  UsePrinter("QXV Demo");
   const std::string dir = QxvRootDir() + "/perpage-show";
   ToolRun r = RunSheet("show.txt",
                        "sheet\n"
@@ -86,7 +86,7 @@ TEST(PerPageSheet, TheShownSettingsReachTheDevmodeAndThePicture) {
 }
 
 TEST(PerPageSheet, RowsButtonsAndTheElementCheck) {
-  InstallDemoPrinter();
+  UsePrinter("Per-Page Rows");
   // The first element of an empty list lands between the two fixed rows; alone it moves
   // neither way. Leaving it with an empty page text is refused with a message.
   ToolRun first = RunSheet("first.txt", OpenPerPage("cancel") +
@@ -145,7 +145,7 @@ TEST(PerPageSheet, RowsButtonsAndTheElementCheck) {
 }
 
 TEST(PerPageSheet, KeystrokesThatWouldSpoilThePageTextAreUndone) {
-  InstallDemoPrinter();
+  UsePrinter("Per-Page Keys");
   const char* const tab = "  listbox 1609 1\n  choose 1610 1\n";  // the element takes tab paper 1
   const char* const blankFront = "  choose 1610 4\n";                // a blank sheet in front of page 1
   struct Case {
@@ -177,7 +177,7 @@ TEST(PerPageSheet, KeystrokesThatWouldSpoilThePageTextAreUndone) {
 }
 
 TEST(PerPageSheet, CancelPutsBackEveryListAndOkKeepsThem) {
-  InstallDemoPrinter();
+  UsePrinter("Per-Page Lists");
   // The first visit adds, deletes, renames (the rename copies the list into the sheet) and
   // adds to a second list, then cancels; the second visit renames and fills list 2 and keeps
   // it; the third looks.
@@ -233,7 +233,7 @@ TEST(PerPageSheet, CancelPutsBackEveryListAndOkKeepsThem) {
 }
 
 TEST(PerPageSheet, ThePositionPopupsCancelToWhatTheyFoundAndTheOuterCancelWins) {
-  InstallDemoPrinter();
+  UsePrinter("Per-Page Positions");
   struct Case {
     const char* popup;
     const char* outer;
@@ -256,7 +256,7 @@ TEST(PerPageSheet, ThePositionPopupsCancelToWhatTheyFoundAndTheOuterCancelWins) 
 }
 
 TEST(PerPageSheet, ANewNumberOfTabsSendsTheTabElementsBackToContinue) {
-  InstallDemoPrinter();
+  UsePrinter("Per-Page Tabs");
   struct Case {
     const char* close;
     const char* after;  // the tab position combo once the tab paper dialog closed
@@ -295,8 +295,8 @@ TEST(PerPageSheet, ANewNumberOfTabsSendsTheTabElementsBackToContinue) {
 
 // The perfect binding dialog opened on its own over the printer's document settings.
 TEST(PerfectBindingSheet, TheSpineWidthFollowsTheCoverModeAndIsCheckedAtOk) {
-  InstallDemoPrinter();
-  ToolRun r = RunTool("qxvui", "dialog --printer 'QXV Demo' --id 2309 --script " +
+  UsePrinter("QXV Demo");
+  ToolRun r = RunTool("qxvui", "dialog --printer '" + g_printer + "' --id 2309 --script " +
                                    WriteRootFile("binding.txt",
                                                  "dialog 2309\n"
                                                  "  choose 2311 1\n"
