@@ -537,15 +537,20 @@ int FindFontByFaceName(HDC dc, void*, LPCWSTR face, BOOL italic, LOGFONTW* font)
   return 0;
 }
 
+// Watermark records are 449 bytes, so in an array every other record's face stands at an odd
+// address: the face is moved in and out through an aligned copy, byte by byte.
 void EnsureFontAvailable(WCHAR* faceName32) {
   if (!faceName32) return;
-  WCHAR face[33];
-  lstrcpynW(face, faceName32, 33);
+  WCHAR face[33] = {};
+  std::memcpy(face, faceName32, 32 * sizeof(WCHAR));
+  face[32] = 0;
   HDC dc = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
   LOGFONTW found;
   int ok = dc && FindFontByFaceName(dc, nullptr, face, FALSE, &found);
   if (dc) DeleteDC(dc);
-  if (!ok) lstrcpynW(faceName32, u"Arial", 32);
+  if (ok) return;
+  static const WCHAR kFallback[] = u"Arial";
+  std::memcpy(faceName32, kFallback, sizeof kFallback);
 }
 
 int GetComboWeightUnitText(HWND dialog, int comboId, int index, LPWSTR buffer) {

@@ -2,9 +2,12 @@
 // a drop-down is abandoned, the property tabs' tip texts and the font fallback.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "driverdatafile.h"
+#include "packedfield.h"
+#include "watermarkrecord.h"
 #include "droplisttips.h"
 #include "testsupport.h"
 #include "prsht.h"
@@ -132,6 +135,21 @@ TEST(Fonts, MissingWatermarkFontBecomesArial) {
   EnsureFontAvailable(face);
   EXPECT_EQ(std::u16string(face), u"Arial");
   EXPECT_EQ(FindFontByFaceName(nullptr, nullptr, u"", FALSE, nullptr), 0);
+}
+
+// Records of 449 bytes in an array: the second record's face stands at an odd address, and a
+// face that fills all 32 characters has no terminator inside the field.
+TEST(Fonts, WatermarkFaceOfAnOddRecordIsReadInItsField) {
+  alignas(8) unsigned char records[2 * sizeof(WatermarkRecord)] = {};
+  WatermarkRecord& odd = *reinterpret_cast<WatermarkRecord*>(records + sizeof(WatermarkRecord));
+  ASSERT_EQ(reinterpret_cast<uintptr_t>(odd.szFontName) % 2, 1u);
+  for (int i = 0; i < 32; ++i) StorePackedField<WCHAR>(&odd.szFontName[i], u'Q');
+  odd.nAngle = 45;
+  EnsureFontAvailable(odd.szFontName);
+  const char16_t arial[] = u"Arial";
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(LoadPackedField<WCHAR>(&odd.szFontName[i]), arial[i]);
+  EXPECT_EQ(LoadPackedField<WCHAR>(&odd.szFontName[6]), u'Q');
+  EXPECT_EQ(odd.nAngle, 45);
 }
 
 }  // namespace
