@@ -397,6 +397,9 @@ bool SummaryObjectColourSettings() { return g_objectColourSettings; }
 // A caption used as a format of numbers: each "%d" takes the next number, "%%" is a percent
 // sign, anything else stands as it is (the text comes from a data file).
 void FormatNumbers(LPCWSTR format, const LONG* numbers, int count, LPWSTR out, int size) {
+  if (!out || size <= 0) return;
+  out[0] = 0;
+  if (!format) return;
   int n = 0, used = 0;
   for (const WCHAR* c = format; *c && n < size - 1; ++c) {
     if (c[0] == u'%' && c[1] == u'%') {

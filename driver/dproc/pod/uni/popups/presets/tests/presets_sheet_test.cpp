@@ -330,20 +330,28 @@ TEST(EditPresetsDialog, RenamingOntoAPresetOfTheSameKindIsRefused) {
   SavePrivate(printer, "Alpha");
   SavePrivate(printer, "Beta");
   const std::string before = PresetsOf(printer);
-  // The list: Default, Alpha, Beta. Beta renamed to Alpha, then another entry chosen.
-  ToolRun r = EditDialog("dialog 168\n"
-                         "  listbox 1907 2\n"
-                         "  type 1901 Alpha\n"
-                         "  listbox 1907 0\n"
-                         "  state 1907\n"
-                         "  state 1901\n"
-                         "  cancel\n"
-                         "messagebox 1\n",
-                         printer);
-  EXPECT_TRUE(Has(r.out, "messagebox \"Warning\"")) << r.out;
-  EXPECT_TRUE(Has(r.out, "Another preset of the same kind is named \"Alpha\"")) << r.out;
-  EXPECT_TRUE(Has(r.out, "selected 2")) << r.out;
-  EXPECT_TRUE(Has(r.out, "control 1901 Edit \"Alpha\" enabled\n")) << r.out;
+  // The list: Default, Alpha, Beta. Beta renamed to Alpha, then another entry chosen; on
+  // Windows NT 4 the list's selection is told by the draw that follows a selection draw too.
+  const std::string bin = std::string(std::getenv("QXV_BIN_DIR")) + "/";
+  const std::string script = WriteRootFile("rename.txt",
+                                           "dialog 168\n"
+                                           "  listbox 1907 2\n"
+                                           "  type 1901 Alpha\n"
+                                           "  listbox 1907 0\n"
+                                           "  state 1907\n"
+                                           "  state 1901\n"
+                                           "  cancel\n"
+                                           "messagebox 1\n");
+  for (const char* system : {"", "4.0.1381"}) {
+    SCOPED_TRACE(system);
+    ToolRun r = RunCommandLine(std::string(system[0] ? "QXV_OSVERSION=" : "") + system + " '" + bin +
+                               "qxvui' dialog --printer '" + printer + "' --page 206 --id 168 --script " + script +
+                               " 2>&1 </dev/null");
+    EXPECT_TRUE(Has(r.out, "messagebox \"Warning\"")) << r.out;
+    EXPECT_TRUE(Has(r.out, "Another preset of the same kind is named \"Alpha\"")) << r.out;
+    EXPECT_TRUE(Has(r.out, "items 3 selected 2")) << r.out;
+    EXPECT_TRUE(Has(r.out, "control 1901 Edit \"Alpha\" enabled\n")) << r.out;
+  }
   EXPECT_EQ(PresetsOf(printer), before);
   // Beta renamed to "Default", the name of the shared default entry: accepted.
   ToolRun shared = EditDialog("dialog 168\n  listbox 1907 2\n  type 1901 Default\n  listbox 1907 1\n  ok\n", printer);
