@@ -406,7 +406,8 @@ TEST(EditPresetsDialog, CancelKeepsTheStoreAndOkStoresTheListAsLeft) {
   EXPECT_TRUE(Has(order, "\"EasySetOrder02\"=\"0,Default\"")) << order;
 }
 
-// The presets shipped with the driver carry the header this driver writes, so each imports.
+// The presets shipped with the driver carry the header this driver writes but name no language,
+// so that they install under any; given the model's language, each imports as it is otherwise.
 TEST(EditPresetsDialog, TheShippedPresetFilesImport) {
   InstallDemoPrinter();
   const std::string printer = "Edit Series";
@@ -418,7 +419,12 @@ TEST(EditPresetsDialog, TheShippedPresetFilesImport) {
   for (const char* name : {"DRAFT.QES", "DUPLEX.QES", "GRAY.QES"}) {
     SCOPED_TRACE(name);
     const std::string path = QxvRootDir() + "/" + name;
-    fs::copy_file(bin + name, path, fs::copy_options::overwrite_existing);
+    std::string text = ReadFile(bin + name);
+    const std::string blank = "language=\"\"";
+    const size_t at = text.find(blank);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, blank.size(), "language=\"EN\"");
+    std::ofstream(path, std::ios::binary) << text;
     ToolRun r = EditDialog(std::string("dialog 168\n  click 1911\n  state 1907\n  cancel\n"
                                        "dialog 169\n  type 1901 \"") + name + "\"\nfile " + path + "\n",
                            printer);
