@@ -192,6 +192,24 @@ void Paint(HWND h, ListState* s) {
   if (Find(h)) EndPaint(h, &ps);
 }
 
+// A changed selection of an owner-drawn list box is drawn at once, item by item, with ODA_SELECT:
+// the item that lost it, then the one that has it (owners tell a selection change by it).
+void DrawSelectionChange(HWND h, ListState* s, int before, int after) {
+  if (!OwnerDraw(h) || s->combo || before == after) return;
+  HWND owner = ParentOf(h);
+  Wnd* w = Find(h);
+  if (!owner || !w) return;
+  const bool disabled = (w->style & WS_DISABLED) != 0;
+  HDC dc = GetDC(h);
+  for (int i : {before, after}) {
+    if (i < 0 || i >= (int)s->items.size() || !Find(h)) continue;
+    UINT state = (i == s->cur ? ODS_SELECTED : 0) | (s->focused && i == s->caret ? ODS_FOCUS : 0) |
+                 (disabled ? ODS_DISABLED : 0);
+    SendDrawItem(owner, h, OwnerType(s), (UINT)i, ODA_SELECT, state, ItemRect(h, s, i), s->items[i].data, dc);
+  }
+  if (Find(h)) ReleaseDC(h, dc);
+}
+
 // A selection made by the user: clicking or moving with the keys.
 void UserSelect(HWND h, ListState* s, int i) {
   if (i < 0 || i >= (int)s->items.size()) return;
@@ -202,9 +220,12 @@ void UserSelect(HWND h, ListState* s, int i) {
     Notify(h, s, LBN_SELCHANGE);
     return;
   }
-  bool changed = s->cur != i;
+  const int before = s->cur;
+  bool changed = before != i;
   s->cur = s->caret = i;
   InvalidateRect(h, nullptr, FALSE);
+  DrawSelectionChange(h, s, before, i);
+  if (!Find(h)) return;
   if (changed || s->combo) Notify(h, s, LBN_SELCHANGE);
 }
 
@@ -257,9 +278,13 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         return LB_ERR;
       }
       if (!Valid(s, wp)) return LB_ERR;
-      s->cur = s->caret = (INT)wp;
-      InvalidateRect(h, nullptr, FALSE);
-      return s->cur;
+      {
+        const int before = s->cur;
+        s->cur = s->caret = (INT)wp;
+        InvalidateRect(h, nullptr, FALSE);
+        DrawSelectionChange(h, s, before, s->cur);
+      }
+      return (INT)wp;
     case LB_GETCURSEL:
       if (MultiSel(h)) return s->items.empty() ? LB_ERR : s->caret;
       return s->cur;

@@ -169,6 +169,37 @@ TEST_F(Controls, OwnerDrawComboMeasuresAndDrawsItsSelectionField) {
   EXPECT_EQ(g_notes, (std::vector<Note>{{WM_DELETEITEM, 1286, 0, 77}}));
 }
 
+// A changed selection of an owner-drawn list box is drawn at once with ODA_SELECT: the item that
+// lost it unselected, then the one that has it selected; a selection that stays sends nothing.
+TEST_F(Controls, OwnerDrawnListBoxDrawsASelectionChangeItemByItem) {
+  HWND list = Make(u"ListBox", LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY, 1287);
+  for (const char16_t* s : {u"One", u"Two", u"Three"}) SendMessageW(list, LB_ADDSTRING, 0, (LPARAM)s);
+  auto selects = [] {
+    std::vector<std::pair<UINT, bool>> out;
+    for (const DRAWITEMSTRUCT& d : g_drawn)
+      if (d.itemAction == ODA_SELECT) out.push_back({d.itemID, (d.itemState & ODS_SELECTED) != 0});
+    return out;
+  };
+  struct Case {
+    const char* how;
+    int to;
+    std::vector<std::pair<UINT, bool>> drawn;
+  };
+  const Case cases[] = {
+      {"program", 1, {{1, true}}},
+      {"program", 2, {{1, false}, {2, true}}},
+      {"program", 2, {}},
+      {"user", 0, {{2, false}, {0, true}}},
+  };
+  for (const Case& c : cases) {
+    g_drawn.clear();
+    if (std::string(c.how) == "user") qxvui::SelectListItem(list, c.to);
+    else SendMessageW(list, LB_SETCURSEL, c.to, 0);
+    EXPECT_EQ(selects(), c.drawn) << c.how << " " << c.to;
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), c.to);
+  }
+}
+
 TEST_F(Controls, OwnerDrawnItemsAreDrawnWithTheControlsOwnFont) {
   LOGFONTW lf{};
   lf.lfHeight = -11;

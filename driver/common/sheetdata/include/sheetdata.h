@@ -325,6 +325,9 @@ struct SheetUiState {
   // the tab text dialog's font list (a CFontNameList, dlgutils.h) while that dialog runs.
   PerPageEntryList* pPerPageWorkingLists[kSheetPerPageListCount];
   void* pTabTextFontList;
+  // The edit presets dialog: the last draw action of its preset list (ODA_*), by which the list's
+  // owner-draw tells a change of selection.
+  UINT nEditEasySetDrawAction;
   BYTE reserved[1];           // the pages' working area (sized below)
 };
 constexpr size_t kSheetUiStateNamedBytes = offsetof(SheetUiState, reserved);

@@ -245,3 +245,191 @@ TEST(PresetsOnTheSheet, OnlyTheImportedBlockAppliesItselfAndOnlyOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The edit dialog opened from the Other page's easy-set group, as its Edit button opens it.
+ToolRun EditDialog(const std::string& script, const std::string& printer = kPrinter, const std::string& extra = "") {
+  return RunTool("qxvui", "dialog --printer '" + printer + "' --page 206 --id 168 " + extra + " --script " +
+                              WriteRootFile("edit.txt", script));
+}
+
+// Each case works on a printer of its own: a printer's presets are its own.
+std::string EditPrinter(const std::string& name) {
+  InstallDemoPrinter();
+  UiPrinterFiles files;
+  files.folder = QxvRootDir() + "/" + name + "-driver";
+  InstallUiPrinter(name, files);
+  return name;
+}
+
+std::string PresetsOf(const std::string& printer) {
+  return RunTool("qxvsettings", "preset list --printer '" + printer + "'").out;
+}
+
+void SavePrivate(const std::string& printer, const std::string& name) {
+  ToolRun r = RunTool("qxvui", "dialog --printer '" + printer + "' --page 206 --id 220 --script " +
+                                   WriteRootFile("save.txt", "dialog 220\n  type 1901 \"" + name +
+                                                                 "\"\n  check 1904 0\n  ok\n"));
+  ASSERT_TRUE(Has(r.out, "result IDOK\n")) << r.out;
+}
+
+// What a settings file holds, read by Python's configparser.
+std::string ConfigValue(const std::string& path, const std::string& section, const std::string& key) {
+  const std::string py = "import configparser,sys\nc=configparser.ConfigParser(interpolation=None)\n"
+                         "c.read(sys.argv[1],encoding='utf-8-sig')\nprint(c[sys.argv[2]][sys.argv[3]])\n";
+  const std::string script = WriteRootFile("readini.py", py);
+  return RunCommandLine("python3 '" + script + "' '" + path + "' '" + section + "' '" + key + "' 2>&1").out;
+}
+
+}  // namespace
+
+// The issue's own walk: a settings file imported as the private preset "Imported", the expanded
+// summary on the stamp tab, the preset exported to a file and the store saved.
+TEST(EditPresetsDialog, ASettingsFileIsImportedSummarisedExportedAndStored) {
+  const std::string printer = EditPrinter("Edit Import");
+  const std::string settings = QxvRootDir() + "/s.ini", exported = QxvRootDir() + "/imported.QES";
+  ToolRun exportRun = RunTool("qxvsettings", "export --printer '" + printer + "' " + settings);
+  ASSERT_EQ(exportRun.code, 0) << exportRun.out;
+  const std::string png = QxvRootDir() + "/edit-png";
+  fs::create_directories(png);
+  ToolRun r = EditDialog("dialog 168\n"
+                         "  click 1911\n"
+                         "  click 1914\n"
+                         "  tab 4\n"
+                         "  state 1914\n"
+                         "  state 1918\n"
+                         "  click 1912\n"
+                         "  ok\n"
+                         "dialog 169\n"
+                         "  type 1901 Imported\n"
+                         "file " + settings + "\n"
+                         "file " + exported + "\n",
+                         printer, "--png " + png);
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(Has(r.out, "dialog 168 \"Edit Settings\"\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "control 1914 Button \"Hide Setting\" enabled\n")) << r.out;
+  // Two places used of the 30 shared and 20 private ones.
+  EXPECT_TRUE(Has(r.out, "control 1918 Static \"You can add 48 more\" enabled\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "result IDOK\n")) << r.out;
+  EXPECT_FALSE(Has(r.out, "messagebox")) << r.out;
+  EXPECT_TRUE(Has(PresetsOf(printer), "private protect=0 icon=0/0 flags=00000000 \"Imported\"")) << PresetsOf(printer);
+  // The export: UTF-8 with its mark, read back by an independent reader.
+  const std::string file = ReadFile(exported);
+  ASSERT_GE(file.size(), 3u);
+  EXPECT_EQ(file.substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_EQ(ConfigValue(exported, "EasySetName", "name"), "\"Imported\"\n");
+  EXPECT_EQ(ConfigValue(exported, "DriverInfo", "system"), "\"Windows NT x86 Version-3\"\n");
+  for (const char* picture : {"dialog-168.png", "dialog-169.png"}) EXPECT_TRUE(fs::exists(png + "/" + picture)) << picture;
+}
+
+// A name taken by another preset of the same kind is refused and the entry stays current; the
+// name of a preset of the other kind may be taken.
+TEST(EditPresetsDialog, RenamingOntoAPresetOfTheSameKindIsRefused) {
+  const std::string printer = EditPrinter("Edit Rename");
+  SavePrivate(printer, "Alpha");
+  SavePrivate(printer, "Beta");
+  const std::string before = PresetsOf(printer);
+  // The list: Default, Alpha, Beta. Beta renamed to Alpha, then another entry chosen; on
+  // Windows NT 4 the list's selection is told by the draw that follows a selection draw too.
+  const std::string bin = std::string(std::getenv("QXV_BIN_DIR")) + "/";
+  const std::string script = WriteRootFile("rename.txt",
+                                           "dialog 168\n"
+                                           "  listbox 1907 2\n"
+                                           "  type 1901 Alpha\n"
+                                           "  listbox 1907 0\n"
+                                           "  state 1907\n"
+                                           "  state 1901\n"
+                                           "  cancel\n"
+                                           "messagebox 1\n");
+  for (const char* system : {"", "4.0.1381"}) {
+    SCOPED_TRACE(system);
+    ToolRun r = RunCommandLine(std::string(system[0] ? "QXV_OSVERSION=" : "") + system + " '" + bin +
+                               "qxvui' dialog --printer '" + printer + "' --page 206 --id 168 --script " + script +
+                               " 2>&1 </dev/null");
+    EXPECT_TRUE(Has(r.out, "messagebox \"Warning\"")) << r.out;
+    EXPECT_TRUE(Has(r.out, "Another preset of the same kind is named \"Alpha\"")) << r.out;
+    EXPECT_TRUE(Has(r.out, "items 3 selected 2")) << r.out;
+    EXPECT_TRUE(Has(r.out, "control 1901 Edit \"Alpha\" enabled\n")) << r.out;
+  }
+  EXPECT_EQ(PresetsOf(printer), before);
+  // Beta renamed to "Default", the name of the shared default entry: accepted.
+  ToolRun shared = EditDialog("dialog 168\n  listbox 1907 2\n  type 1901 Default\n  listbox 1907 1\n  ok\n", printer);
+  EXPECT_FALSE(Has(shared.out, "messagebox")) << shared.out;
+  EXPECT_TRUE(Has(PresetsOf(printer), "private protect=0 icon=1/56 flags=00000000 \"Default\"")) << PresetsOf(printer);
+}
+
+// Deleting asks first; Cancel after editing, deleting and importing leaves every stored value as
+// it was; OK after a delete stores the list without it, in the order the user left.
+TEST(EditPresetsDialog, CancelKeepsTheStoreAndOkStoresTheListAsLeft) {
+  const std::string printer = EditPrinter("Edit Cancel");
+  SavePrivate(printer, "One");
+  SavePrivate(printer, "Two");
+  const std::string settings = QxvRootDir() + "/cancel.ini";
+  ASSERT_EQ(RunTool("qxvsettings", "export --printer '" + printer + "' " + settings).code, 0);
+  const std::string registry = RunTool("qxvadmin", "export").out, presets = PresetsOf(printer);
+  ToolRun cancelled = EditDialog("dialog 168\n"
+                                 "  listbox 1907 1\n"
+                                 "  type 1906 \"changed\"\n"
+                                 "  click 1910\n"
+                                 "  click 1911\n"
+                                 "  cancel\n"
+                                 "messagebox 6\n"
+                                 "file " + settings + "\n",
+                                 printer);
+  EXPECT_TRUE(Has(cancelled.out, "result IDCANCEL\n")) << cancelled.out;
+  EXPECT_TRUE(Has(cancelled.out, "messagebox \"Confirm\"")) << cancelled.out;
+  EXPECT_EQ(RunTool("qxvadmin", "export").out, registry);
+  EXPECT_EQ(PresetsOf(printer), presets);
+
+  // No keeps the line; Yes removes it, and the line at its place becomes current.
+  ToolRun kept = EditDialog("dialog 168\n  listbox 1907 1\n  click 1910\n  state 1907\n  cancel\nmessagebox 7\n", printer);
+  EXPECT_TRUE(Has(kept.out, "items 3 selected 1")) << kept.out;
+  ToolRun deleted = EditDialog("dialog 168\n"
+                               "  listbox 1907 1\n"
+                               "  click 1910\n"
+                               "  state 1907\n"
+                               "  state 1901\n"
+                               "  click 1908\n"
+                               "  ok\n"
+                               "messagebox 6\n",
+                               printer);
+  EXPECT_TRUE(Has(deleted.out, "items 2 selected 1")) << deleted.out;
+  EXPECT_TRUE(Has(deleted.out, "control 1901 Edit \"Two\" enabled\n")) << deleted.out;
+  EXPECT_TRUE(Has(deleted.out, "result IDOK\n")) << deleted.out;
+  const std::string left = PresetsOf(printer);
+  EXPECT_FALSE(Has(left, "\"One\"")) << left;
+  EXPECT_TRUE(Has(left, "\"Two\"")) << left;
+  // Two moved above the default entry: the user's order says so.
+  const std::string order = RunTool("qxvadmin", "export").out;
+  EXPECT_TRUE(Has(order, "\"EasySetOrder01\"=\"1,Two\"")) << order;
+  EXPECT_TRUE(Has(order, "\"EasySetOrder02\"=\"0,Default\"")) << order;
+}
+
+// The presets shipped with the driver carry the header this driver writes but name no language,
+// so that they install under any; given the model's language, each imports as it is otherwise.
+TEST(EditPresetsDialog, TheShippedPresetFilesImport) {
+  InstallDemoPrinter();
+  const std::string printer = "Edit Series";
+  UiPrinterFiles files;
+  files.driver = "QX-C9500 Series PS";
+  files.folder = QxvRootDir() + "/series-driver";
+  InstallUiPrinter(printer, files);
+  const std::string bin = std::string(std::getenv("QXV_BIN_DIR")) + "/";
+  for (const char* name : {"DRAFT.QES", "DUPLEX.QES", "GRAY.QES"}) {
+    SCOPED_TRACE(name);
+    const std::string path = QxvRootDir() + "/" + name;
+    std::string text = ReadFile(bin + name);
+    const std::string blank = "language=\"\"";
+    const size_t at = text.find(blank);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, blank.size(), "language=\"EN\"");
+    std::ofstream(path, std::ios::binary) << text;
+    ToolRun r = EditDialog(std::string("dialog 168\n  click 1911\n  state 1907\n  cancel\n"
+                                       "dialog 169\n  type 1901 \"") + name + "\"\nfile " + path + "\n",
+                           printer);
+    EXPECT_FALSE(Has(r.out, "messagebox")) << r.out;
+    EXPECT_TRUE(Has(r.out, "file \"Import Set\" \"" + path + "\"")) << r.out;
+    EXPECT_TRUE(Has(r.out, "items 2 selected 1")) << r.out;
+  }
+}
