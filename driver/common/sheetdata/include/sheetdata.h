@@ -62,6 +62,13 @@ struct MyTabContext {
   void* pTemplateCopies[7];
   void* pHostedPages[7];
   void* pAvailableList;
+  // The arrangement: left-column leaders, -1, right-column leaders, 0, in an array of
+  // nArrangementRoom values (the available list's ids plus two).
+  int32_t* pArrangement;
+  int32_t nArrangementRoom;
+  // The sheet's management flags {open, edit, user class}, worked out once (bManagementKnown).
+  BYTE managementFlags[3];
+  BYTE bManagementKnown;
 };
 constexpr BYTE kMyTabTag[4] = {'Z', 'V', 'M', 'T'};
 
