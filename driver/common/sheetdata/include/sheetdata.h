@@ -332,6 +332,9 @@ struct SheetUiState {
   // the tab text dialog's font list (a CFontNameList, dlgutils.h) while that dialog runs.
   PerPageEntryList* pPerPageWorkingLists[kSheetPerPageListCount];
   void* pTabTextFontList;
+  // The printer Settings page: the device's own custom papers ("M-CustomPaperData") were read
+  // for this sheet.
+  int32_t bDeviceCustomPapersLoaded;
   BYTE reserved[1];           // the pages' working area (sized below)
 };
 constexpr size_t kSheetUiStateNamedBytes = offsetof(SheetUiState, reserved);
