@@ -506,6 +506,15 @@ bool IsTrayTemplate(int id) {
   return false;
 }
 
+// The pop-ups of the printer sheet's pages (consumables, custom papers, My Tab management): they
+// change printer data, so they open on the printer sheet with the rights an administrator has.
+constexpr int kPrinterSheetTemplates[] = {152, 210, 861};
+bool IsPrinterSheetTemplate(int id) {
+  for (int t : kPrinterSheetTemplates)
+    if (t == id) return true;
+  return false;
+}
+
 struct HostedDialog {
   DDProcHookFn hook = nullptr;
   LONG id = 0;
@@ -590,7 +599,10 @@ void RunPopupOnFirstSheet(qxvui::Script* script, std::shared_ptr<PopupRun> run, 
     if (!watch->SheetPage(sheet, &page, &context)) run->failure = "the sheet shows no page to open the dialog on";
     else if (!open) run->failure = "the printer's driver uses no QXVUIPRC with pop-up launchers";
     else {
+      // A pop-up of the printer sheet edits the sheet's device options: what it changed is shown.
+      if (!run->trayDialog && IsPrinterSheetTemplate(run->templateId)) run->devOptionBefore = DevOptionBytes(context);
       run->result = run->trayDialog ? -2 : open(page, context, run->templateId);
+      if (!run->trayDialog && IsPrinterSheetTemplate(run->templateId)) run->devOptionAfter = DevOptionBytes(context);
       if (run->result == -2) run->result = OpenDeviceDialog(page, context, run.get(), script);
     }
     bool ok = run->failure.empty() && run->result == IDOK && (!run->trayDialog || run->apply);
@@ -688,7 +700,7 @@ int Sheet(int argc, char** argv, bool popup = false) {
     // The tray dialogs edit the device options: they open on the printer sheet.
     run->trayDialog = IsTrayTemplate(run->templateId);
     run->apply = apply;
-    printerSheet = run->trayDialog;
+    printerSheet = run->trayDialog || IsPrinterSheetTemplate(run->templateId);
   }
   if (!keys.empty() && !HoldKeys(keys)) return Usage();
   qxvui::Script script;

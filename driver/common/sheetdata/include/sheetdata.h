@@ -62,6 +62,13 @@ struct MyTabContext {
   void* pTemplateCopies[7];
   void* pHostedPages[7];
   void* pAvailableList;
+  // The arrangement: left-column leaders, -1, right-column leaders, 0, in an array of
+  // nArrangementRoom values (the available list's ids plus two).
+  int32_t* pArrangement;
+  int32_t nArrangementRoom;
+  // The sheet's management flags {open, edit, user class}, worked out once (bManagementKnown).
+  BYTE managementFlags[3];
+  BYTE bManagementKnown;
 };
 constexpr BYTE kMyTabTag[4] = {'Z', 'V', 'M', 'T'};
 
@@ -328,6 +335,9 @@ struct SheetUiState {
   // The edit presets dialog: the last draw action of its preset list (ODA_*), by which the list's
   // owner-draw tells a change of selection.
   UINT nEditEasySetDrawAction;
+  // The printer Settings page: the device's own custom papers ("M-CustomPaperData") were read
+  // for this sheet.
+  int32_t bDeviceCustomPapersLoaded;
   BYTE reserved[1];           // the pages' working area (sized below)
 };
 constexpr size_t kSheetUiStateNamedBytes = offsetof(SheetUiState, reserved);

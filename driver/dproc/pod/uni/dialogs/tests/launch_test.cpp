@@ -127,7 +127,7 @@ TEST_F(Launching, OlderFamilyRewritesTheTemplateFontAndKeepsItsControls) {
 TEST_F(Launching, EveryLauncherIsListedAndAMissingProcedureIsNotASilentSuccess) {
   int count = 0;
   const LauncherInfo* table = LauncherTable(&count);
-  EXPECT_EQ(count, 64);
+  EXPECT_EQ(count, 65);
   qxvui::Script script;
   for (int i = 0; i < count; ++i) script.AnswerMessageBox(IDOK);
   qxvui::ScopedScript scoped(script);

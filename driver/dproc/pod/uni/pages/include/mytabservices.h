@@ -28,6 +28,13 @@ void FreeMyTabGroupRects(HWND window, const PageContext* context, int templateId
 int FindMyTabGroupControlAt(const PageContext* context, int templateId, POINT client);
 // A hostable page's index (0-6) by its template id, -1 for another page.
 int GetHostedPageIndex(int templateId);
+// The available list of the sheet's model: for each page with an offered group its template id,
+// its offered groups (leader first, each ended by -1), then -2; 0 ends it. A group is offered by
+// IsMyTabControlEnabled of its leader. LocalAlloc'd; `idCount` (may be null) gets the number of
+// control ids in it. Null when it cannot be allocated.
+int32_t* BuildMyTabControlList(const PageContext* context, int* idCount);
+// Whether `leader` leads a group of the available list.
+BOOL IsMyTabLeaderOffered(const int32_t* available, int32_t leader);
 // The leader of the group a control belongs to on a page, 0 when it is in none.
 int GetMyTabGroupLeader(int templateId, int controlId);
 // The page's WM_CONTEXTMENU: nonzero when My Tab took the click (only while My Tab is open).

@@ -1,8 +1,15 @@
 // The control groups of the pages My Tab can host, and the places of those controls on a page
 // that is shown on its own: the page's context menu finds the group under the mouse from them.
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
+#include <vector>
 
+#include "dialogmodel.h"
 #include "dlgcontrols.h"
+#include "entrypapers.h"
+#include "featurerecord.h"
 #include "mytabservices.h"
 #include "winuser.h"
 
@@ -54,7 +61,87 @@ MyTabGroupRect** Slot(const PageContext* context, int templateId) {
   return ui && index >= 0 ? &ui->pMyTabGroupRects[index] : nullptr;
 }
 
+// The control list as this model offers it: with a date/time stamp dialog other than type 3 the
+// date/time group loses its first member (2629 stands alone and is refused); without device entry
+// paper names each cover group keeps its paper-profile run and the cover paper controls form a
+// group of their own. The static list itself is never changed, so sheets of two models in one
+// process each see their own.
+std::vector<int> AdjustedControlList(const FeatureRecord* record) {
+  std::vector<int> list(std::begin(kMyTabControlList), std::end(kMyTabControlList));
+  const auto find = [&list](std::initializer_list<int> run) {
+    for (size_t i = 0; i + run.size() <= list.size(); ++i)
+      if (std::equal(run.begin(), run.end(), list.begin() + static_cast<long>(i))) return static_cast<long>(i);
+    return -1L;
+  };
+  if (!record || record->DateTimePage_DlgType != 3) {
+    const long at = find({2629, 2630});
+    if (at >= 0) list[static_cast<size_t>(at) + 1] = -1;
+  }
+  if (!IsEntryPaperNameMode(record)) {
+    struct Run {
+      std::initializer_list<int> from, to;
+    } runs[] = {{{3101, 3020, 3071, 3306, 3307, 3308}, {3306, 3307, 3308, -1, 3101, 3020}},
+                {{3100, 3023, 3072, 3309, 3310, 3311}, {3309, 3310, 3311, -1, 3100, 3023}}};
+    for (const Run& r : runs) {
+      const long at = find(r.from);
+      if (at < 0) continue;
+      list.erase(list.begin() + at, list.begin() + at + static_cast<long>(r.from.size()));
+      list.insert(list.begin() + at, r.to.begin(), r.to.end());
+    }
+  }
+  return list;
+}
+
 }  // namespace
+
+int32_t* BuildMyTabControlList(const PageContext* context, int* idCount) {
+  const std::vector<int> list = AdjustedControlList(DialogRecord());
+  std::vector<int32_t> out;
+  int ids = 0;
+  for (size_t i = 0; i < list.size() && list[i] != 0;) {
+    const int page = list[i++];
+    bool pageOpen = false;
+    while (i < list.size() && list[i] != -2) {
+      const size_t groupStart = i;
+      while (i < list.size() && list[i] != -1 && list[i] != -2) ++i;
+      const bool offered = i > groupStart && IsMyTabControlEnabled(context, list[groupStart]);
+      if (offered) {
+        if (!pageOpen) out.push_back(page), pageOpen = true;
+        out.insert(out.end(), list.begin() + static_cast<long>(groupStart), list.begin() + static_cast<long>(i));
+        out.push_back(-1);
+        ids += static_cast<int>(i - groupStart);
+      }
+      if (i < list.size() && list[i] == -1) ++i;
+    }
+    ++i;  // the page's -2
+    if (pageOpen) out.push_back(-2);
+  }
+  out.push_back(0);
+  auto* block = static_cast<int32_t*>(LocalAlloc(LPTR, out.size() * sizeof(int32_t)));
+  if (block) std::memcpy(block, out.data(), out.size() * sizeof(int32_t));
+  if (idCount) *idCount = block ? ids : 0;
+  return block;
+}
+
+BOOL IsMyTabLeaderOffered(const int32_t* available, int32_t leader) {
+  if (!available || leader <= 0) return FALSE;
+  bool atGroupStart = false;
+  for (const int32_t* p = available; *p; ++p) {
+    if (*p == -2) continue;
+    if (*p == -1) {
+      atGroupStart = true;
+      continue;
+    }
+    // A page's template id opens its first group.
+    if (p == available || p[-1] == -2) {
+      atGroupStart = true;
+      continue;
+    }
+    if (atGroupStart && *p == leader) return TRUE;
+    atGroupStart = false;
+  }
+  return FALSE;
+}
 
 int GetHostedPageIndex(int templateId) {
   for (int i = 0; i < kMyTabHostedPages; ++i)

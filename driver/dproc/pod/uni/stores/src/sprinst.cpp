@@ -14,6 +14,7 @@
 #include "featurerecord.h"
 #include "formstore.h"
 #include "intersheetlists.h"
+#include "mytabsettingshooks.h"
 #include "presets.h"
 #include "sheetpresets.h"
 #include "publicmerge.h"
@@ -294,6 +295,16 @@ int StoreDefaultDevMode(DEVMODEW* devMode, HANDLE printer, BOOL global) {
   return kSprinstOk;
 }
 
+namespace {
+MyTabSettingsExportFn g_myTabExport = nullptr;
+MyTabSettingsImportFn g_myTabImport = nullptr;
+}  // namespace
+
+void RegisterMyTabSettingsFile(MyTabSettingsExportFn exporter, MyTabSettingsImportFn importer) {
+  g_myTabExport = exporter;
+  g_myTabImport = importer;
+}
+
 QXVUIPRC_EXPORT int SPRINST_SettingExport(LPCSTR printerName, LPCSTR path) {
   ClearSettingsProblem();
   SprinstPrinter p;
@@ -316,6 +327,7 @@ QXVUIPRC_EXPORT int SPRINST_SettingExport(LPCSTR printerName, LPCSTR path) {
   if (!doc.doc) return kSprinstNoMemory;
   if (!SerializeSettingsRecord(TRUE, doc.doc, PresetSettingsModel(p.handle), record)) return kSprinstWriteFile;
   if (!WriteSettingsDocumentFile(doc.doc, file)) return kSprinstWriteFile;
+  if (g_myTabExport) g_myTabExport(p.handle, file, &record->devOption);
   return kSprinstOk;
 }
 
@@ -338,6 +350,7 @@ QXVUIPRC_EXPORT int SPRINST_SettingImport(LPCSTR printerName, LPCSTR path) {
   if (int code = ReadSettingsFile(file, p, record, &doc)) return code;
   if (int code = CheckSettingsHeader(record->header, p.handle)) return code;
   *p.block = *block;
+  if (g_myTabImport) g_myTabImport(p.handle, file, &record->devOption);
   record->docDMode = p.block;
   StoreDriverUserPass(p, record);
 
