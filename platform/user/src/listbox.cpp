@@ -192,6 +192,28 @@ void Paint(HWND h, ListState* s) {
   if (Find(h)) EndPaint(h, &ps);
 }
 
+// An owner-drawn single-selection list draws the items whose selection changed at once, with
+// the selection action: first the item that lost it, then the one that took it.
+void DrawSelectionChange(HWND h, ListState* s, int before, int after) {
+  if (!OwnerDraw(h) || MultiSel(h) || before == after) return;
+  Wnd* w = Find(h);
+  if (!w) return;
+  const bool disabled = (w->style & WS_DISABLED) != 0;
+  HWND owner = s->combo ? ParentOf(s->combo) : ParentOf(h);
+  const int height = HeightOf(w->rc);
+  HDC dc = GetDC(h);
+  for (int i : {before, after}) {
+    if (i < s->top || i >= (int)s->items.size()) continue;
+    RECT r = ItemRect(h, s, i);
+    if (r.top >= height) continue;
+    UINT state = (i == s->cur ? ODS_SELECTED : 0) | (s->focused && i == s->caret ? ODS_FOCUS : 0) |
+                 (disabled ? ODS_DISABLED : 0);
+    SendDrawItem(owner, s->combo ? s->combo : h, OwnerType(s), (UINT)i, ODA_SELECT, state, r, s->items[i].data, dc);
+    if (!Find(h)) return;
+  }
+  ReleaseDC(h, dc);
+}
+
 // A selection made by the user: clicking or moving with the keys.
 void UserSelect(HWND h, ListState* s, int i) {
   if (i < 0 || i >= (int)s->items.size()) return;
@@ -203,8 +225,11 @@ void UserSelect(HWND h, ListState* s, int i) {
     return;
   }
   bool changed = s->cur != i;
+  const int before = s->cur;
   s->cur = s->caret = i;
   InvalidateRect(h, nullptr, FALSE);
+  DrawSelectionChange(h, s, before, i);
+  if (!Find(h)) return;
   if (changed || s->combo) Notify(h, s, LBN_SELCHANGE);
 }
 
@@ -257,9 +282,13 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         return LB_ERR;
       }
       if (!Valid(s, wp)) return LB_ERR;
-      s->cur = s->caret = (INT)wp;
-      InvalidateRect(h, nullptr, FALSE);
-      return s->cur;
+      {
+        const int before = s->cur;
+        s->cur = s->caret = (INT)wp;
+        InvalidateRect(h, nullptr, FALSE);
+        DrawSelectionChange(h, s, before, s->cur);
+      }
+      return (INT)wp;
     case LB_GETCURSEL:
       if (MultiSel(h)) return s->items.empty() ? LB_ERR : s->caret;
       return s->cur;

@@ -169,6 +169,31 @@ TEST_F(Controls, OwnerDrawComboMeasuresAndDrawsItsSelectionField) {
   EXPECT_EQ(g_notes, (std::vector<Note>{{WM_DELETEITEM, 1286, 0, 77}}));
 }
 
+TEST_F(Controls, OwnerDrawnListDrawsAChangedSelectionAtOnceWithTheSelectionAction) {
+  HWND c = Make(u"ListBox", LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY, 1681, 120, 200);
+  for (const char16_t* s : {u"One", u"Two", u"Three"}) SendMessageW(c, LB_ADDSTRING, 0, (LPARAM)s);
+  SendMessageW(c, LB_SETCURSEL, 0, 0);
+  struct Step {
+    int select;
+    std::vector<std::pair<UINT, bool>> drawn;  // item and whether it was drawn selected
+  } steps[] = {
+      {2, {{0, false}, {2, true}}},
+      {2, {}},  // the same item again draws nothing
+      {1, {{2, false}, {1, true}}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.select);
+    g_drawn.clear();
+    SendMessageW(c, LB_SETCURSEL, (WPARAM)step.select, 0);
+    std::vector<std::pair<UINT, bool>> got;
+    for (const DRAWITEMSTRUCT& d : g_drawn) {
+      EXPECT_EQ(d.itemAction, (UINT)ODA_SELECT);
+      got.emplace_back(d.itemID, (d.itemState & ODS_SELECTED) != 0);
+    }
+    EXPECT_EQ(got, step.drawn);
+  }
+}
+
 TEST_F(Controls, OwnerDrawnItemsAreDrawnWithTheControlsOwnFont) {
   LOGFONTW lf{};
   lf.lfHeight = -11;
