@@ -957,10 +957,13 @@ BOOL AcceptWatermarkDialog(HWND dialog, PageContext* context) {
   DocDMode* doc = GetDocDMode(context);
   if (!doc) return FALSE;
   const uint16_t start = doc->wWmkListPos;
-  if (!ValidateEditField(dialog, context, IDC_WM_String, 0, 0, 0, GetHFImageMode(context) ? 256 : kTextChars))
-    return FALSE;
-  if (!FitCheckPasses(dialog, context)) return FALSE;
-  if (!StoreCurrentWatermark(dialog, context)) return FALSE;
+  // An empty list has no fields to check: OK only writes the lists back.
+  if (ListCount(dialog) > 0) {
+    if (!ValidateEditField(dialog, context, IDC_WM_String, 0, 0, 0, GetHFImageMode(context) ? 256 : kTextChars))
+      return FALSE;
+    if (!FitCheckPasses(dialog, context)) return FALSE;
+    if (!StoreCurrentWatermark(dialog, context)) return FALSE;
+  }
   ConstrainList(dialog, context, start);
   DispHintControl(dialog, context, kDialogId);
   WriteSheetLists(dialog, context);

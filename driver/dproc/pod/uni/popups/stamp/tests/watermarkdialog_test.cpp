@@ -329,6 +329,25 @@ TEST(WatermarkDialog, DeletingMovesToThePreviousEntryAndAnEmptyListEmptiesTheShe
   if (IsWindow(d)) DestroyWindow(d);
 }
 
+TEST(WatermarkDialog, AListEmptyFromTheStartIsAcceptedWithoutAQuestion) {
+  WatermarkSheet s;
+  s.printers[0] = Named(u"DO NOT COPY", "WM_004");
+  s.sheet.ui().nPrinterWatermarks = 1;  // a built-in the order does not list
+  qxvui::Script script;
+  qxvui::ScopedScript running(script);
+  HWND d = Open(s);
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(Listed(d).empty());
+  Click(d, IDOK);
+  int boxes = 0;
+  for (const qxvui::Event& e : script.Events()) boxes += e.kind == qxvui::Event::MessageBox;
+  EXPECT_EQ(boxes, 0);
+  EXPECT_EQ(s.sheet.ui().nWatermarkOrder, 0);
+  ASSERT_EQ(s.sheet.ui().nPrinterWatermarks, 1);
+  EXPECT_STREQ(s.printers[0].szKey, "WM_004");
+  if (IsWindow(d)) DestroyWindow(d);
+}
+
 TEST(WatermarkDialog, CancelPutsTheBlockBackAndLeavesTheSheetsLists) {
   WatermarkSheet s;
   s.Add(Named(u"Alpha"), false);
