@@ -55,6 +55,8 @@ constexpr int kTextChars = 128;
 HWND g_tooltip = nullptr;
 HWND g_pictureTips[2] = {};
 BOOL g_adding = FALSE;
+// The picture's description when the dialog opened over a sheet without one: the dialog's own.
+WatermarkDrawInfo* g_ownDrawInfo = nullptr;
 BOOL g_showing = FALSE;  // the fields are being shown: their change handlers stay quiet
 // The draw action the list box last drew an entry with (0: none remembered), by which the
 // dialog learns of a new selection.
@@ -1065,6 +1067,13 @@ void Initialise(HWND dialog, PageContext* context) {
   SheetUiState* ui = Ui(context);
   if (!doc || !ui) return;
   g_adding = FALSE;
+  if (!ui->pWatermarkDrawInfo && (g_ownDrawInfo = AllocWatermarkDrawInfo())) {
+    // The page the picture shows, as the sheet's stamp page would have described it.
+    LONG size[2] = {2100, 2970}, margins[4] = {};
+    GetPaperSizeAndMarginsOf(DialogRecord(), doc, doc->nPaperSize, FALSE, size, margins);
+    SetWatermarkDrawPage(g_ownDrawInfo, doc->nOrientation != SHEET_LANDSCAPE, size[0], size[1]);
+    ui->pWatermarkDrawInfo = g_ownDrawInfo;
+  }
   const COLORREF colour = static_cast<COLORREF>(doc->WmkInfo_crColor) & 0xFFFFFF;
   bool known = false;
   for (COLORREF c : ui->customColours) known |= c == colour;
@@ -1331,6 +1340,11 @@ INT_PTR CALLBACK WatermarkDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
     }
     case WM_DESTROY:
       FreeItems(dialog);
+      if (g_ownDrawInfo) {
+        if (SheetUiState* ui = Ui(context); ui && ui->pWatermarkDrawInfo == g_ownDrawInfo) ui->pWatermarkDrawInfo = nullptr;
+        LocalFree(g_ownDrawInfo);
+        g_ownDrawInfo = nullptr;
+      }
       if (context) RestoreSheetComboSubclasses(context, dialog);
       for (HWND& tip : g_pictureTips)
         if (tip) {

@@ -348,6 +348,32 @@ TEST(WatermarkDialog, AListEmptyFromTheStartIsAcceptedWithoutAQuestion) {
   if (IsWindow(d)) DestroyWindow(d);
 }
 
+TEST(WatermarkDialog, OverASheetWithoutAPictureDescriptionThePreviewStillShowsThePage) {
+  WatermarkSheet s;
+  s.Add(Named(u"Alpha"), false);
+  s.Current() = s.users[0];
+  s.sheet.ui().pWatermarkDrawInfo = nullptr;
+  qxvui::Script script;
+  qxvui::ScopedScript running(script);
+  HWND d = Open(s);
+  ASSERT_NE(d, nullptr);
+  EXPECT_NE(s.sheet.ui().pWatermarkDrawInfo, nullptr);
+  HWND preview = GetDlgItem(d, IDC_WM_PREVIEW);
+  ASSERT_NE(preview, nullptr);
+  ShowWindow(d, SW_SHOW);
+  UpdateWindow(d);
+  Pump();
+  RECT client{};
+  GetClientRect(preview, &client);
+  HDC dc = GetDC(preview);
+  int outline = 0;  // the page's black outline crosses the middle row
+  for (int x = 0; x < client.right; ++x) outline += (GetPixel(dc, x, client.bottom / 2) & 0xFFFFFF) == RGB(0, 0, 0);
+  ReleaseDC(preview, dc);
+  EXPECT_GE(outline, 2);
+  DestroyWindow(d);
+  EXPECT_EQ(s.sheet.ui().pWatermarkDrawInfo, nullptr);  // the dialog's own description went with it
+}
+
 TEST(WatermarkDialog, CancelPutsTheBlockBackAndLeavesTheSheetsLists) {
   WatermarkSheet s;
   s.Add(Named(u"Alpha"), false);
