@@ -81,9 +81,10 @@ BOOL WatermarkPictureShowsOverlay(const DocDMode& doc, const FeatureRecord* reco
 // ---- the picture ----
 
 // Draws the page with the watermark into the control (off screen, copied in one piece; with its
-// own palette on a 256-colour display). 0 when the control's device context cannot be had.
+// own palette on a 256-colour display): onto `target` when given (the context its owner-draw
+// message hands over), else onto the control's own. 0 when no device context can be had.
 BOOL DrawWatermarkPreview(WatermarkDrawInfo* info, HWND dialog, int control, const DocDMode* doc,
-                          PageContext* context);
+                          PageContext* context, HDC target = nullptr);
 // The watermark of the block (one text or repeated) on a context mapped in page points.
 void DrawWatermarkText(const WatermarkDrawInfo& info, const DocDMode& doc, const FeatureRecord* record, HDC dc,
                        const RECT& pagePoints);

@@ -163,14 +163,15 @@ void DrawWatermarkText(const WatermarkDrawInfo& info, const DocDMode& doc, const
   DeleteObject(handle);
 }
 
-BOOL DrawWatermarkPreview(WatermarkDrawInfo* info, HWND dialog, int control, const DocDMode* doc, PageContext*) {
+BOOL DrawWatermarkPreview(WatermarkDrawInfo* info, HWND dialog, int control, const DocDMode* doc, PageContext*,
+                          HDC target) {
   if (!info || !doc) return TRUE;
   HWND window = GetDlgItem(dialog, control);
   if (!window) return TRUE;
   RECT client{};
   GetClientRect(window, &client);
   info->picture = FitPageInPreview(*info, client);
-  HDC dc = GetDC(window);
+  HDC dc = target ? target : GetDC(window);
   if (!dc) return FALSE;
   const FeatureRecord* record = DialogRecord();
   const int width = client.right - client.left, height = client.bottom - client.top;
@@ -223,6 +224,6 @@ BOOL DrawWatermarkPreview(WatermarkDrawInfo* info, HWND dialog, int control, con
   if (oldBitmap) SelectObject(memory, oldBitmap);
   if (bitmap) DeleteObject(bitmap);
   DeleteDC(memory);
-  ReleaseDC(window, dc);
+  if (!target) ReleaseDC(window, dc);
   return TRUE;
 }

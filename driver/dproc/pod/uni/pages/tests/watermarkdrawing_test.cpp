@@ -258,6 +258,32 @@ struct Picture {
   }
 };
 
+// The context's pixels in one copy (a pixel at a time would copy the whole surface each time).
+Picture Capture(HDC dc, int width, int height) {
+  Picture p;
+  p.width = width;
+  p.height = height;
+  BITMAPINFO bits{};
+  bits.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bits.bmiHeader.biWidth = width;
+  bits.bmiHeader.biHeight = -height;
+  bits.bmiHeader.biPlanes = 1;
+  bits.bmiHeader.biBitCount = 32;
+  bits.bmiHeader.biCompression = BI_RGB;
+  void* pixels = nullptr;
+  HBITMAP copy = CreateDIBSection(dc, &bits, DIB_RGB_COLORS, &pixels, nullptr, 0);
+  HDC memory = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(memory, copy);
+  BitBlt(memory, 0, 0, width, height, dc, 0, 0, SRCCOPY);
+  GdiFlush();
+  const auto* quads = static_cast<const RGBQUAD*>(pixels);
+  for (int i = 0; quads && i < width * height; ++i) p.pixels.push_back(RGB(quads[i].rgbRed, quads[i].rgbGreen, quads[i].rgbBlue));
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  DeleteObject(copy);
+  return p;
+}
+
 class WatermarkPicture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -292,11 +318,8 @@ class WatermarkPicture : public ::testing::Test {
     EXPECT_TRUE(DrawWatermarkPreview(&info, dialog_, 1693, doc_.get(), nullptr));
     HWND control = GetDlgItem(dialog_, 1693);
     HDC dc = GetDC(control);
-    Picture p;
-    p.width = 240;
-    p.height = 320;
-    for (int y = 0; y < p.height; ++y)
-      for (int x = 0; x < p.width; ++x) p.pixels.push_back(GetPixel(dc, x, y) & 0xFFFFFF);
+    Picture p = Capture(dc, 240, 320);
+    EXPECT_EQ(p.At(10, 10), GetPixel(dc, 10, 10) & 0xFFFFFF);  // the copy is the control's picture
     if (png)
       if (const char* dir = std::getenv("QXV_TEST_PNG_DIR")) QxvWriteDCToPng(dc, (std::string(dir) + "/" + png).c_str());
     ReleaseDC(control, dc);
@@ -319,6 +342,24 @@ TEST_F(WatermarkPicture, ThePageIsOutlinedAndTheTextDrawnInItsColour) {
   EXPECT_GT(p.Count(RGB(255, 0, 0)), 20);
   // Outside the page there is only the white ground and the sunken frame.
   EXPECT_EQ(p.At(picture_.left - 3, picture_.top - 3), RGB(255, 255, 255));
+}
+
+TEST_F(WatermarkPicture, AHandedOverContextGetsTheSamePictureAsTheControl) {
+  const Picture onControl = Draw();
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 240, 320);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  ReleaseDC(nullptr, screen);
+  WatermarkDrawInfo info{};
+  SetWatermarkDrawPage(&info, TRUE, 2100, 2970);
+  BuildWatermarkDrawInfo(&info, Mark());
+  EXPECT_TRUE(DrawWatermarkPreview(&info, dialog_, 1693, doc_.get(), nullptr, memory));
+  const Picture handed = Capture(memory, 240, 320);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  EXPECT_TRUE(handed == onControl);
 }
 
 TEST_F(WatermarkPicture, AnglesPlusAndMinus180DrawTheSame) {

@@ -1187,7 +1187,7 @@ BOOL Draw(HWND dialog, PageContext* context, const DRAWITEMSTRUCT* item) {
     }
     case IDC_WM_DensitySwatch: DrawSwatch(dialog, item); return TRUE;
     case IDC_WM_PREVIEW:
-      DrawWatermarkPreview(Info(context), dialog, IDC_WM_PREVIEW, GetDocDMode(context), context);
+      DrawWatermarkPreview(Info(context), dialog, IDC_WM_PREVIEW, GetDocDMode(context), context, item->hDC);
       return TRUE;
     default: return FALSE;
   }
