@@ -114,6 +114,11 @@ std::string MapPath(const std::string& in, std::string (*resolve)(const std::str
   for (char& c : s) {
     if (c == '\\') c = '/';
   }
+  // "\\server\share\..." (a network folder): its own folder of the root, <root>/UNC/server/share.
+  if (in.size() >= 2 && in[0] == '\\' && in[1] == '\\') {
+    std::string root = QxvRootDir();
+    return resolve(root + "/UNC" + s.substr(1), root.size() + 4);
+  }
   if (s.empty() || s[0] == '/') {
     // Either a host path already, or "\Windows\..." relative to the current drive (C:).
     if (in.size() && in[0] == '\\') {
@@ -147,6 +152,13 @@ std::u16string QxvWindowsPath(const std::string& hostPath) {
   std::string root = QxvRootDir() + "/";
   if (hostPath.compare(0, root.size(), root) == 0 && hostPath.size() > root.size()) {
     std::string rest = hostPath.substr(root.size());
+    if (rest.compare(0, 4, "UNC/") == 0 && rest.size() > 4) {
+      std::string win = "\\\\" + rest.substr(4);
+      for (char& c : win) {
+        if (c == '/') c = '\\';
+      }
+      return Utf8ToUtf16(win);
+    }
     char letter = rest[0];
     if (letter >= 'A' && letter <= 'Z' && (rest.size() == 1 || rest[1] == '/')) {
       std::string win = std::string(1, letter) + ":" + (rest.size() > 1 ? rest.substr(1) : "\\");

@@ -18,6 +18,26 @@ TEST(SystemRoot, MapsDrivePathsUnderTheRoot) {
   EXPECT_EQ(QxvWindowsPath("/tmp/elsewhere"), u"/tmp/elsewhere");
 }
 
+// A network folder is a folder of the root of its own, not a folder of drive C: files written
+// there are read back through the same network path.
+TEST(SystemRoot, MapsNetworkFoldersToAFolderOfTheirOwn) {
+  namespace fs = std::filesystem;
+  const std::string root = QxvRootDir();
+  EXPECT_EQ(QxvHostPath(u"\\\\server\\share\\forms\\a.QFM"), root + "/UNC/server/share/forms/a.QFM");
+  EXPECT_EQ(QxvHostPath(u"\\\\server"), root + "/UNC/server");
+  EXPECT_NE(QxvHostPath(u"\\\\server\\share"), QxvHostPath(u"\\server\\share"));  // one backslash: drive C:
+  EXPECT_EQ(QxvWindowsPath(root + "/UNC/server/share/forms"), u"\\\\server\\share\\forms");
+  fs::create_directories(root + "/UNC/Server/Share");
+  std::ofstream(root + "/UNC/Server/Share/Form.QFM") << "x";
+  // Names are matched without regard to case, as on a drive.
+  EXPECT_EQ(QxvHostPath(u"\\\\server\\SHARE\\form.qfm"), root + "/UNC/Server/Share/Form.QFM");
+  HANDLE file = CreateFileW(u"\\\\server\\share\\form.qfm", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_NE(file, INVALID_HANDLE_VALUE);
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  fs::remove_all(root + "/UNC/Server");
+}
+
 TEST(SystemRoot, FollowsTheEnvironmentSetting) {
   std::string before = getenv("QXV_ROOT") ? getenv("QXV_ROOT") : "";
   setenv("QXV_ROOT", "/tmp/qxv-root-test-setting", 1);

@@ -1,6 +1,7 @@
 // Device contexts: creation, saved states, selected objects, attributes, coordinate mapping,
 // clipping and device capabilities.
 #include "gdi_internal.h"
+#include "qxvdisplay.h"
 
 #include "wstr.h"
 
@@ -185,13 +186,26 @@ BOOL RestoreDC(HDC dc, int saved) {
   return TRUE;
 }
 
+namespace {
+int g_displayBitsPerPixel = 32;
+}
+
+int QxvSetDisplayBitsPerPixel(int bitsPerPixel) {
+  const int before = g_displayBitsPerPixel;
+  switch (bitsPerPixel) {
+    case 1: case 4: case 8: case 16: case 24: case 32: g_displayBitsPerPixel = bitsPerPixel; break;
+    default: break;
+  }
+  return before;
+}
+
 int GetDeviceCaps(HDC dc, int index) {
   auto d = qxvgdi::GetDC(dc);
   if (!d) return 0;
   Bitmap* b = d->type == DCType::Memory ? d->Surface() : nullptr;
   int w = d->type == DCType::Memory ? b->width : kScreenWidth;
   int h = d->type == DCType::Memory ? b->height : kScreenHeight;
-  int bpp = d->type == DCType::Memory ? b->bpp : 32;
+  int bpp = d->type == DCType::Memory ? b->bpp : g_displayBitsPerPixel;
   switch (index) {
     case DRIVERVERSION: return 0x4000;
     case TECHNOLOGY: return DT_RASDISPLAY;

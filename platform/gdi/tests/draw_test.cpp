@@ -1,5 +1,6 @@
 // Raster operations, monochrome colour rules, DIB section bits, coordinate mapping, saved
 // states, clipping and the pixel rules of lines and rectangles.
+#include "qxvdisplay.h"
 #include "test_support.h"
 #include "winbase.h"
 
@@ -236,6 +237,33 @@ TEST(ObjectTest, BadHandlesAndArgumentsFailCleanly) {
   EXPECT_EQ(MulDiv(10, 96, 72), 13);
   EXPECT_EQ(MulDiv(-10, 96, 72), -13);
   EXPECT_EQ(MulDiv(1, 1, 0), -1);
+}
+
+}  // namespace
+
+namespace {
+
+struct DepthCase {
+  int set;       // the depth asked for
+  int expected;  // what the display then reports
+};
+
+TEST(DisplayDepthTest, DisplayReportsTheDepthSetWhileMemoryDcsKeepTheirBitmapsDepth) {
+  const int before = QxvSetDisplayBitsPerPixel(32);
+  const DepthCase cases[] = {{8, 8}, {16, 16}, {24, 24}, {7, 24}, {0, 24}, {1, 1}, {32, 32}};
+  for (const DepthCase& c : cases) {
+    SCOPED_TRACE(c.set);
+    QxvSetDisplayBitsPerPixel(c.set);
+    HDC display = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(GetDeviceCaps(display, BITSPIXEL), c.expected);
+    EXPECT_EQ(GetDeviceCaps(display, NUMCOLORS), c.expected <= 8 ? (1 << c.expected) : -1);
+    EXPECT_EQ((GetDeviceCaps(display, RASTERCAPS) & RC_PALETTE) != 0, c.expected <= 8);
+    DeleteDC(display);
+    Canvas canvas(2, 2, RGB(1, 2, 3));
+    EXPECT_EQ(GetDeviceCaps(canvas.dc, BITSPIXEL), 32);
+  }
+  QxvSetDisplayBitsPerPixel(before);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
-// The shell's folder browser. Headless: answered by the running script (qxvui.h). The returned
-// item list is released with ILFree.
+// The shell's folder browser. Headless: answered by the running script (qxvui.h). A caller's
+// callback gets the browser window with BFFM_INITIALIZED, then BFFM_SELCHANGED for the scripted
+// folder; the window takes a caption and (with BIF_STATUSTEXT) a status line, both recorded with
+// the choice. The returned item list is released with ILFree.
 #pragma once
 
 #include "winuser.h"
@@ -21,6 +23,7 @@ typedef int(CALLBACK* BFFCALLBACK)(HWND hwnd, UINT uMsg, LPARAM lParam, LPARAM l
 #define BFFM_INITIALIZED 1
 #define BFFM_SELCHANGED 2
 #define BFFM_SETSELECTIONW (WM_USER + 103)
+#define BFFM_SETSTATUSTEXTW (WM_USER + 104)
 typedef struct _browseinfoW {
   HWND hwndOwner;
   PCIDLIST_ABSOLUTE pidlRoot;

@@ -192,22 +192,26 @@ void Paint(HWND h, ListState* s) {
   if (Find(h)) EndPaint(h, &ps);
 }
 
-// A changed selection of an owner-drawn list box is drawn at once, item by item, with ODA_SELECT:
-// the item that lost it, then the one that has it (owners tell a selection change by it).
+// An owner-drawn single-selection list draws the items whose selection changed at once, with
+// the selection action: first the item that lost it, then the one that took it.
 void DrawSelectionChange(HWND h, ListState* s, int before, int after) {
-  if (!OwnerDraw(h) || s->combo || before == after) return;
-  HWND owner = ParentOf(h);
+  if (!OwnerDraw(h) || MultiSel(h) || before == after) return;
   Wnd* w = Find(h);
-  if (!owner || !w) return;
+  if (!w) return;
   const bool disabled = (w->style & WS_DISABLED) != 0;
+  HWND owner = s->combo ? ParentOf(s->combo) : ParentOf(h);
+  const int height = HeightOf(w->rc);
   HDC dc = GetDC(h);
   for (int i : {before, after}) {
-    if (i < 0 || i >= (int)s->items.size() || !Find(h)) continue;
+    if (i < s->top || i >= (int)s->items.size()) continue;
+    RECT r = ItemRect(h, s, i);
+    if (r.top >= height) continue;
     UINT state = (i == s->cur ? ODS_SELECTED : 0) | (s->focused && i == s->caret ? ODS_FOCUS : 0) |
                  (disabled ? ODS_DISABLED : 0);
-    SendDrawItem(owner, h, OwnerType(s), (UINT)i, ODA_SELECT, state, ItemRect(h, s, i), s->items[i].data, dc);
+    SendDrawItem(owner, s->combo ? s->combo : h, OwnerType(s), (UINT)i, ODA_SELECT, state, r, s->items[i].data, dc);
+    if (!Find(h)) return;
   }
-  if (Find(h)) ReleaseDC(h, dc);
+  ReleaseDC(h, dc);
 }
 
 // A selection made by the user: clicking or moving with the keys.
@@ -220,8 +224,8 @@ void UserSelect(HWND h, ListState* s, int i) {
     Notify(h, s, LBN_SELCHANGE);
     return;
   }
+  bool changed = s->cur != i;
   const int before = s->cur;
-  bool changed = before != i;
   s->cur = s->caret = i;
   InvalidateRect(h, nullptr, FALSE);
   DrawSelectionChange(h, s, before, i);

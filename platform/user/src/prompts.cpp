@@ -118,6 +118,50 @@ struct _ITEMIDLIST {
   WCHAR path[1];
 };
 
+namespace {
+
+PIDLIST_ABSOLUTE NewItemList(const std::u16string& path) {
+  auto* p = static_cast<PIDLIST_ABSOLUTE>(std::calloc(path.size() + 1, sizeof(WCHAR)));
+  if (p) std::memcpy(p->path, path.c_str(), path.size() * sizeof(WCHAR));
+  return p;
+}
+
+constexpr int kBrowserStatusId = 14147;  // the status line under the browser's instruction
+
+// The browser window a callback talks to: its caption, and its status line on BFFM_SETSTATUSTEXTW.
+LRESULT CALLBACK BrowserProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == BFFM_SETSTATUSTEXTW) {
+    SetDlgItemTextW(h, kBrowserStatusId, reinterpret_cast<LPCWSTR>(lp));
+    return 0;
+  }
+  if (m == BFFM_SETSELECTIONW) return TRUE;
+  return DefWindowProcW(h, m, wp, lp);
+}
+
+HWND CreateBrowserWindow(const BROWSEINFOW* bi) {
+  static const bool registered = [] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = BrowserProc;
+    wc.lpszClassName = u"QxvFolderBrowser";
+    return RegisterClassW(&wc) != 0;
+  }();
+  if (!registered) return nullptr;
+  HWND h = CreateWindowExW(0, u"QxvFolderBrowser", u"Browse for Folder", WS_POPUP | WS_CAPTION, 0, 0, 320, 400,
+                           bi->hwndOwner, nullptr, nullptr, nullptr);
+  if (h && (bi->ulFlags & BIF_STATUSTEXT))
+    CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE, 10, 40, 300, 16, h,
+                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(kBrowserStatusId)), nullptr, nullptr);
+  return h;
+}
+
+std::u16string WindowText(HWND h) {
+  WCHAR text[512] = {};
+  if (h) GetWindowTextW(h, text, 512);
+  return text;
+}
+
+}  // namespace
+
 PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW bi) {
   if (!bi) return nullptr;
   int v = 0;
@@ -129,13 +173,25 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW bi) {
   }
   Event e{Event::FolderDialog};
   e.caption = Str(bi->lpszTitle);
+  HWND browser = bi->lpfn ? CreateBrowserWindow(bi) : nullptr;
+  if (browser) {
+    bi->lpfn(browser, BFFM_INITIALIZED, 0, bi->lParam);
+    if (!cancel)
+      if (PIDLIST_ABSOLUTE chosen = NewItemList(path)) {
+        bi->lpfn(browser, BFFM_SELCHANGED, reinterpret_cast<LPARAM>(chosen), bi->lParam);
+        std::free(chosen);
+      }
+    e.caption = WindowText(browser);
+    const std::u16string status = WindowText(GetDlgItem(browser, kBrowserStatusId));
+    if (!status.empty()) e.caption += u" [" + status + u"]";
+    DestroyWindow(browser);
+  }
   e.text = cancel ? u"" : path;
   e.result = !cancel;
   RecordEvent(e);
   if (cancel) return nullptr;
-  auto* p = static_cast<PIDLIST_ABSOLUTE>(std::calloc(path.size() + 1, sizeof(WCHAR)));
+  PIDLIST_ABSOLUTE p = NewItemList(path);
   if (!p) return nullptr;
-  std::memcpy(p->path, path.c_str(), path.size() * sizeof(WCHAR));
   if (bi->pszDisplayName) {
     size_t slash = path.find_last_of(u"\\/");
     CopyTextOut(slash == std::u16string::npos ? path : path.substr(slash + 1), MAX_PATH, (LPARAM)bi->pszDisplayName);

@@ -233,4 +233,47 @@ TEST(Prompts, ColourFolderHelpAndShellRequestsAreAnsweredAndRecorded) {
   EXPECT_TRUE(script.Finished());
 }
 
+// The folder browser's callback: the browser window at its start, then the chosen folder, with
+// the caption and status line the callback gave recorded with the choice.
+struct BrowseTrace {
+  std::vector<UINT> messages;
+  std::u16string chosen;
+};
+
+int CALLBACK TraceBrowse(HWND browser, UINT message, LPARAM lParam, LPARAM data) {
+  auto* trace = reinterpret_cast<BrowseTrace*>(data);
+  trace->messages.push_back(message);
+  if (message == BFFM_INITIALIZED) SetWindowTextW(browser, u"Shared Overlay Folder");
+  if (message == BFFM_SELCHANGED) {
+    WCHAR path[MAX_PATH] = {};
+    if (SHGetPathFromIDListW(reinterpret_cast<PCIDLIST_ABSOLUTE>(lParam), path)) trace->chosen = path;
+    SendMessageW(browser, BFFM_SETSTATUSTEXTW, 0, reinterpret_cast<LPARAM>(path));
+  }
+  return 0;
+}
+
+TEST(Prompts, TheFolderBrowsersCallbackSeesItsStartAndTheChosenFolder) {
+  qxvui::Script script;
+  script.AnswerFolder(u"\\\\server\\forms").CancelFolder();
+  qxvui::ScopedScript running(script);
+  BrowseTrace trace;
+  BROWSEINFOW bi{};
+  bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT;
+  bi.lpfn = TraceBrowse;
+  bi.lParam = reinterpret_cast<LPARAM>(&trace);
+  PIDLIST_ABSOLUTE pidl = SHBrowseForFolderW(&bi);
+  ASSERT_NE(pidl, nullptr);
+  ILFree(pidl);
+  EXPECT_EQ(trace.messages, (std::vector<UINT>{BFFM_INITIALIZED, BFFM_SELCHANGED}));
+  EXPECT_EQ(trace.chosen, u"\\\\server\\forms");
+  // Cancelled: the callback sees the start only.
+  trace.messages.clear();
+  EXPECT_EQ(SHBrowseForFolderW(&bi), nullptr);
+  EXPECT_EQ(trace.messages, (std::vector<UINT>{BFFM_INITIALIZED}));
+  ASSERT_EQ(script.Events().size(), 2u);
+  EXPECT_EQ(script.Events()[0].caption, u"Shared Overlay Folder [\\\\server\\forms]");
+  EXPECT_EQ(script.Events()[0].text, u"\\\\server\\forms");
+  EXPECT_EQ(script.Events()[1].caption, u"Shared Overlay Folder");
+}
+
 }  // namespace

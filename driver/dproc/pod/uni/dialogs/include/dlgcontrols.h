@@ -26,6 +26,12 @@ LRESULT SendListBoxGetItemData(HWND dialog, int id, int index);
 LRESULT SendButtonSetCheck(HWND dialog, int id, int state);
 LRESULT SendButtonGetCheck(HWND dialog, int id);
 LRESULT SendTrackbarSetPos(HWND dialog, int id, int position);
+LRESULT SendComboGetLbText(HWND dialog, int id, int index, LPWSTR text);
+LRESULT SendListBoxDeleteString(HWND dialog, int id, int index);
+LRESULT SendTrackbarSetRange(HWND dialog, int id, int minimum, int maximum);  // 16 bits each, redrawn
+LRESULT SendTrackbarGetPos(HWND dialog, int id);
+LRESULT SendTrackbarSetPageSize(HWND dialog, int id, int size);
+LRESULT SendTrackbarSetLineSize(HWND dialog, int id, int size);
 LRESULT SendUpDownSetBuddy(HWND dialog, int id, int buddyId);
 LRESULT SendUpDownSetBase(HWND dialog, int id, int radix);  // only when the radix differs
 LRESULT SendUpDownSetRange(HWND dialog, int id, int upper, int lower);

@@ -43,6 +43,18 @@ LRESULT SendButtonGetCheck(HWND d, int id) { return SendDlgItemMessageW(d, id, B
 LRESULT SendTrackbarSetPos(HWND d, int id, int position) {
   return SendDlgItemMessageW(d, id, TBM_SETPOS, TRUE, position);
 }
+LRESULT SendComboGetLbText(HWND d, int id, int index, LPWSTR text) {
+  return SendDlgItemMessageW(d, id, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
+}
+LRESULT SendListBoxDeleteString(HWND d, int id, int index) {
+  return SendDlgItemMessageW(d, id, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
+}
+LRESULT SendTrackbarSetRange(HWND d, int id, int minimum, int maximum) {
+  return SendDlgItemMessageW(d, id, TBM_SETRANGE, TRUE, MAKELPARAM(static_cast<WORD>(minimum), static_cast<WORD>(maximum)));
+}
+LRESULT SendTrackbarGetPos(HWND d, int id) { return SendDlgItemMessageW(d, id, TBM_GETPOS, 0, 0); }
+LRESULT SendTrackbarSetPageSize(HWND d, int id, int size) { return SendDlgItemMessageW(d, id, TBM_SETPAGESIZE, 0, size); }
+LRESULT SendTrackbarSetLineSize(HWND d, int id, int size) { return SendDlgItemMessageW(d, id, TBM_SETLINESIZE, 0, size); }
 LRESULT SendUpDownSetBuddy(HWND d, int id, int buddyId) {
   return SendDlgItemMessageW(d, id, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(d, buddyId)), 0);
 }

@@ -8,10 +8,16 @@
 #include "pagecontext.h"
 #include "sheetdata.h"
 #include "watermarkrecord.h"
+#include "wingdi.h"
 #include "windows.h"
 
 struct FeatureRecord;
 struct FormFileEntry;
+class CFontNameList;
+
+// The sheet's TrueType faces, listed once per sheet: families that are no device fonts and whose
+// names begin with none of "$", "&" and "@", each full name once, in enumeration order.
+void CreateSheetFontList(HWND window, SheetUiState* ui);
 
 // The document block's copy of the chosen watermark (449 bytes from WmkInfo_szKey).
 WatermarkRecord* DocWatermark(DocDMode* doc);
@@ -85,6 +91,16 @@ typedef BOOL (*WatermarkFitCheck)(HDC dc, const WatermarkRecord& watermark, cons
                                   const RECT& area, SIZE extent);
 // Null puts the default back.
 void SetWatermarkFitCheck(WatermarkFitCheck check);
+// The check in use (the one set, else the default).
+BOOL WatermarkTextFits(HDC dc, const WatermarkRecord& watermark, const ResolutionRow& row, int size, const RECT& area,
+                       SIZE extent);
+// The watermark's face as the fit checks make it: from the sheet's font list, else as the
+// display finds it (regular, not italic).
+void GetWatermarkFitFont(HDC dc, const SheetUiState* ui, const WatermarkRecord& watermark, LOGFONTW* font);
+// Whether the face draws the same at both weights (it has no bold of its own).
+BOOL IsSameFontOutline(HDC dc, const LOGFONTW& a, const LOGFONTW& b);
+// The printable area of the block's page in a resolution row's pixels (the page's orientation).
+BOOL GetWatermarkFitArea(const FeatureRecord* record, const DocDMode* doc, const ResolutionRow& row, RECT* area);
 // The feature model's recorded resolution and size are cleared; with the watermark on each row
 // of the resolution list gets the largest size from wSize down (at least 1) at which the text
 // fits, and the first reduced row of the document's vertical resolution is recorded.

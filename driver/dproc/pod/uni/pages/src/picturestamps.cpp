@@ -5,6 +5,7 @@
 
 #include "bindingrules.h"
 #include "pagepicture.h"
+#include "watermarkdrawinfo.h"
 #include "wingdi.h"
 
 namespace {
@@ -73,18 +74,7 @@ StampLayout GetStampLayout(const DocDMode& doc, const RECT& frame, int landscape
 }
 
 COLORREF GetStampColour(const DocDMode& doc, const FeatureRecord* record) {
-  const COLORREF colour = static_cast<COLORREF>(doc.WmkInfo_crColor);
-  int red = GetRValue(colour), green = GetGValue(colour), blue = GetBValue(colour);
-  if (doc.WmkInfo_bBkGrnd) {
-    red = red * 5 / 10 + 125;
-    green = green * 5 / 10 + 125;
-    blue = blue * 5 / 10 + 125;
-  }
-  if (!(record && record->WatermarkColor == 1 && doc.nColorMode != COLOR_MODE_GRAYSCALE)) {
-    const int grey = (blue * 11 + green * 59 + red * 30) / 100;
-    red = green = blue = grey;
-  }
-  return RGB(red, green, blue);
+  return GetWatermarkPrintColour(static_cast<COLORREF>(doc.WmkInfo_crColor), doc, record);
 }
 
 void DrawWatermarkStamps(HDC dc, const DocDMode& doc, const FeatureRecord* record, const RECT& frame, int landscape) {
@@ -98,8 +88,8 @@ void DrawWatermarkStamps(HDC dc, const DocDMode& doc, const FeatureRecord* recor
   HGDIOBJ oldFont = SelectObject(dc, font);
   const int oldMode = SetBkMode(dc, TRANSPARENT);
   const COLORREF oldColour = SetTextColor(dc, GetStampColour(doc, record));
-  const double radians = static_cast<double>(doc.WmkInfo_nAngle) * 3.14159265358979323846 / 180.0;
-  const LONG s = std::lround(std::sin(radians) * 1000), k = std::lround(std::cos(radians) * 1000);
+  const WORD tenths = static_cast<WORD>(angle < 0 ? 0 : angle);
+  const LONG s = SinTenthDegree(tenths), k = CosTenthDegree(tenths);
   static const WCHAR kText[] = u"********";
   SIZE extent{};
   GetTextExtentPoint32W(dc, kText, 8, &extent);

@@ -238,6 +238,30 @@ void BaseFont(HDC dc, const SheetUiState* ui, const WatermarkRecord& watermark, 
 
 }  // namespace
 
+namespace {
+
+int CALLBACK AddTrueTypeFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM param) {
+  if (!font || !(type & TRUETYPE_FONTTYPE) || (type & DEVICE_FONTTYPE)) return 1;
+  const WCHAR first = font->lfFaceName[0];
+  if (first != u'$' && first != u'&' && first != u'@')
+    reinterpret_cast<CFontNameList*>(param)->AddUnique(font->lfFaceName, *font);
+  return 1;
+}
+
+}  // namespace
+
+void CreateSheetFontList(HWND window, SheetUiState* ui) {
+  if (!ui || ui->pFontList) return;
+  auto* list = new (std::nothrow) CFontNameList;
+  if (!list) return;
+  HDC dc = GetDC(window);
+  LOGFONTW all{};
+  all.lfCharSet = DEFAULT_CHARSET;
+  EnumFontFamiliesExW(dc, &all, AddTrueTypeFace, reinterpret_cast<LPARAM>(list), 0);
+  ReleaseDC(window, dc);
+  ui->pFontList = list;
+}
+
 WatermarkRecord* DocWatermark(DocDMode* doc) {
   return doc ? reinterpret_cast<WatermarkRecord*>(doc->WmkInfo_szKey) : nullptr;
 }
@@ -617,6 +641,32 @@ void ComposeOverlaySummary(const PageContext* context, LPWSTR text, int chars) {
 // ---- watermark fitting ----
 
 void SetWatermarkFitCheck(WatermarkFitCheck check) { g_fitCheck = check; }
+
+BOOL WatermarkTextFits(HDC dc, const WatermarkRecord& watermark, const ResolutionRow& row, int size, const RECT& area,
+                       SIZE extent) {
+  return (g_fitCheck ? g_fitCheck : DefaultFitCheck)(dc, watermark, row, size, area, extent);
+}
+
+void GetWatermarkFitFont(HDC dc, const SheetUiState* ui, const WatermarkRecord& watermark, LOGFONTW* font) {
+  if (font) BaseFont(dc, ui, watermark, font);
+}
+
+BOOL IsSameFontOutline(HDC dc, const LOGFONTW& a, const LOGFONTW& b) { return SameOutline(dc, a, b) ? TRUE : FALSE; }
+
+BOOL GetWatermarkFitArea(const FeatureRecord* record, const DocDMode* doc, const ResolutionRow& row, RECT* area) {
+  if (!record || !doc || !area) return FALSE;
+  LONG paper[2] = {}, margins[4] = {};
+  if (!GetPaperSizeAndMarginsOf(record, doc, doc->nPaperSize, FALSE, paper, margins)) return FALSE;
+  LONG width = paper[0] - margins[0] - margins[2], height = paper[1] - margins[1] - margins[3];
+  if (doc->nOrientation == SHEET_LANDSCAPE) {
+    const LONG w = width;
+    width = height;
+    height = w;
+  }
+  const LONG dpiX = row.horizontal > 0 ? row.horizontal : 600, dpiY = row.vertical > 0 ? row.vertical : 600;
+  *area = RECT{0, 0, width * dpiX / 254, height * dpiY / 254};
+  return TRUE;
+}
 
 void FitWatermarkTextSize(const PageContext* context) {
   // The record is read-only for everybody but its two resolution working fields.

@@ -173,24 +173,6 @@ void StoreCombo(HWND window, PageContext* context, LONG control) {
 
 // ---- the sheet's font list and watermark drawing description ----
 
-int CALLBACK AddTrueTypeFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM param) {
-  if (font && (type & TRUETYPE_FONTTYPE) && font->lfFaceName[0] != u'@')
-    reinterpret_cast<CFontNameList*>(param)->AddUnique(font->lfFaceName, *font);
-  return 1;
-}
-
-void CreateSheetFontList(HWND window, SheetUiState* ui) {
-  if (ui->pFontList) return;
-  auto* list = new (std::nothrow) CFontNameList;
-  if (!list) return;
-  HDC dc = GetDC(window);
-  LOGFONTW all{};
-  all.lfCharSet = DEFAULT_CHARSET;
-  EnumFontFamiliesExW(dc, &all, AddTrueTypeFace, reinterpret_cast<LPARAM>(list), 0);
-  ReleaseDC(window, dc);
-  ui->pFontList = list;
-}
-
 void ReleaseSheetDrawing(const PageContext* context) {
   SheetUiState* ui = GetSheetUiState(context);
   if (!ui || ui->nWatermarkDrawInfoUsers <= 0) return;
