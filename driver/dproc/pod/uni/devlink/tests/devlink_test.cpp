@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -601,4 +602,46 @@ TEST_F(DeviceLink, TwoThreadsInterleaveTheirCallsUnderTheLock) {
     EXPECT_EQ(CountCalls(log, "VXLKAccessInit"), kRounds) << address;
     EXPECT_EQ(CountCalls(log, "VXLKAccessEnd"), kRounds) << address;
   }
+}
+
+// The shipped middle-server sample: its input screen (a field of every kind) is read, stored and
+// turned into the answers a recipient user's login carries.
+TEST_F(DeviceLink, TheMiddleServerSampleGivesAnAnswerOfEveryKind) {
+  GetFeatureRecord()->InterimAuthenticSetting = 1;
+  const char* bin = std::getenv("QXV_BIN_DIR");
+  fs::create_directories(DevicesDir());
+  fs::copy_file(fs::path(bin ? bin : ".") / "devices" / "middle-server.ini", DevicesDir() + "/middle-server.ini",
+                fs::copy_options::overwrite_existing);
+  fs::remove(DevicesDir() + "/middle-server.log");
+  WriteMiddleServerUpdateFlag(printer_, Company(), 1);
+  DeleteControlInfo(printer_, Company());
+  DeleteMiddleServerRenewalFlag(printer_, Company());
+  DeviceSession* s = OpenDeviceSession(4.2, record_.get(), "middle-server");
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(SyncMiddleServerSetting(s, record_.get(), printer_));
+  EXPECT_EQ(VXLK_GetAuthType(s), kAuthMiddleServer);
+  auto screen = std::make_unique<InterimUiRecord>();
+  ASSERT_TRUE(ReadInterimUiTmp(printer_, Company(), screen.get()));
+  EXPECT_EQ(screen->count, 10);
+  VxlkAnswerList* list = BuildMiddleServerAnswerList(printer_, screen.get());
+  ASSERT_NE(list, nullptr);
+  std::map<std::string, std::string> answers;
+  for (int i = 0; i < list->count; ++i)
+    answers[list->entries[i].fieldId] = list->entries[i].valueCount ? list->entries[i].values[0] : "(none)";
+  EXPECT_EQ(answers["Project"], "General");
+  EXPECT_EQ(answers["Pages"], "10");
+  EXPECT_EQ(answers["Colour"], "true");
+  EXPECT_EQ(answers["Tags"], "(none)");
+  EXPECT_EQ(answers["Empty"], "(none)");
+  EXPECT_EQ(answers.count("Deadline"), 1u);
+  EXPECT_EQ(answers["CostCentre"], "A");
+  FreeMiddleServerAnswerList(list);
+  // A recipient user's ordinary login sends the answers, not a login record.
+  block_->bRecipientUser = 1;
+  EXPECT_TRUE(LoginDeviceSession(FALSE, s, printer_, block_.get(), dev_.get(), TRUE));
+  VXLK_Cleanup(s);
+  std::vector<std::string> log = CallLog("middle-server");
+  bool sent = false;
+  for (const std::string& line : log) sent = sent || line.rfind("VXLKLogin answers 10 header ", 0) == 0;
+  EXPECT_TRUE(sent);
 }
