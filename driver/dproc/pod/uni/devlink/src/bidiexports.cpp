@@ -59,19 +59,8 @@ int SheetInit(HANDLE printer, LPCWSTR name, VxlkComRecord* record, DevOption* de
       const bool headerFooter = WantsHeaderFooter(block), overlays = WantsOverlays(c.record, block);
       if (headerFooter || overlays) {
         RunFirstUseLoads(printer, state, block, dev);
-        if (driverMode || LoginDeviceSession(FALSE, s, printer, block, dev, middle)) {
-          bool ok = true;
-          if (headerFooter) {
-            ok = driverMode ? FetchDeviceHeaderFooterSettingsForDriver(s, driverPassword, &state->deviceHeaderFooter)
-                            : GetDeviceHeaderFooterSettings(s, &state->deviceHeaderFooter);
-            state->bHeaderFooterValid = ok ? 1 : 0;
-          }
-          if (ok && overlays) {
-            ok = driverMode ? FetchDeviceOverlayListForDriver(s, driverPassword, &state->deviceOverlayList)
-                            : GetDeviceOverlayList(s, &state->deviceOverlayList);
-            state->bDeviceOverlayListValid = ok ? 1 : 0;
-          }
-        }
+        if (driverMode || LoginDeviceSession(FALSE, s, printer, block, dev, middle))
+          ReadSheetLists(s, state, headerFooter, overlays, driverPassword);
       }
     } else {
       if (firstChange) *firstChange = 1;  // the capability was read

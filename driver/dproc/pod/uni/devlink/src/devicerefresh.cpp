@@ -161,18 +161,7 @@ BOOL RefreshDeviceListsForPreset(HWND owner, HANDLE printer, LPCWSTR printerName
     const bool driverMode = IsDriverPasswordMode(s);
     if (driverMode || SyncMiddleServerSetting(s, record, printer)) {
       if (driverMode || LoginDeviceSession(FALSE, s, printer, block, dev, IsMiddleServerAuthEnabled(c.record, dev, c.table))) {
-        bool ok = true;
-        if (headerFooter) {
-          ok = driverMode ? FetchDeviceHeaderFooterSettingsForDriver(s, driverPassword, &state->deviceHeaderFooter)
-                          : GetDeviceHeaderFooterSettings(s, &state->deviceHeaderFooter);
-          state->bHeaderFooterValid = ok ? 1 : 0;
-        }
-        if (ok && overlays) {
-          ok = driverMode ? FetchDeviceOverlayListForDriver(s, driverPassword, &state->deviceOverlayList)
-                          : GetDeviceOverlayList(s, &state->deviceOverlayList);
-          state->bDeviceOverlayListValid = ok ? 1 : 0;
-        }
-        result = ok ? TRUE : FALSE;
+        result = ReadSheetLists(s, state, headerFooter, overlays, driverPassword);
       } else {
         result = TRUE;  // a refused login leaves the lists empty
       }

@@ -117,3 +117,20 @@ BOOL ReadAndStorePassphrase(DeviceSession* s, HANDLE printer, const DocDMode* bl
   if (read) StorePassphraseAnswer(printer, *answer, dev);
   return read;
 }
+
+BOOL ReadSheetLists(DeviceSession* s, SheetUiState* state, bool headerFooter, bool overlays,
+                    const char* driverPassword) {
+  const bool driverMode = IsDriverPasswordMode(s);
+  bool ok = true;
+  if (headerFooter) {
+    ok = driverMode ? FetchDeviceHeaderFooterSettingsForDriver(s, driverPassword, &state->deviceHeaderFooter)
+                    : GetDeviceHeaderFooterSettings(s, &state->deviceHeaderFooter);
+    state->bHeaderFooterValid = ok ? 1 : 0;
+  }
+  if (ok && overlays) {
+    ok = driverMode ? FetchDeviceOverlayListForDriver(s, driverPassword, &state->deviceOverlayList)
+                    : GetDeviceOverlayList(s, &state->deviceOverlayList);
+    state->bDeviceOverlayListValid = ok ? 1 : 0;
+  }
+  return ok ? TRUE : FALSE;
+}

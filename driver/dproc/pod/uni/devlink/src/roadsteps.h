@@ -48,6 +48,11 @@ class InputScreenRefresh {
   DWORD resetBefore_ = 0;
 };
 
+// Reads the lists a sheet wants into its state (driver forms in driver-password mode), setting
+// each valid flag; a failed header/footer read skips the overlay read. FALSE when a read failed.
+BOOL ReadSheetLists(DeviceSession* session, SheetUiState* state, bool headerFooter, bool overlays,
+                    const char* driverPassword);
+
 // Reads the device's encryption setting and stores its passphrase: the driver form in
 // driver-password mode, else after an ordinary login. TRUE when an answer was read.
 BOOL ReadAndStorePassphrase(DeviceSession* session, HANDLE printer, const DocDMode* block, DevOption* dev,

@@ -326,18 +326,17 @@ TEST_F(DeviceLink, CapabilityTypesBecomeDeviceOptions) {
     const char* auth;
     const char* track;
     LONG interim;
-    const char* userAuth;  // the option after; the start is "DevUserAuthentic_Dis"
+    const char* userAuth;  // the options after; the start is "DevUserAuthentic_Dis" and "DevAccountTrack_Ena"
     const char* account;
     bool changed;
   } cases[] = {
-      {"None", "None", 0, "DevUserAuthentic_Dis", "DevAccountTrack_Dis", false},
+      {"None", "None", 0, "DevUserAuthentic_Dis", "DevAccountTrack_Dis", true},
       {"Server", "AccountPassword", 0, "DevUserAuthentic_GeneralSV", "DevAccountTrack_Ena", true},
       {"Device", "Password", 0, "DevUserAuthentic_Engin", "DevAccountTrack_Ena", true},
-      // The shipped model's list has no middle-server value (its switch is off): only the account
-      // track moves.
-      {"MiddleServer", "OnWithUserAuthentication", 1, "DevUserAuthentic_Dis", "DevAccountTrack_Ena", true},
-      {"MiddleServer", "None", 0, "DevUserAuthentic_Dis", "DevAccountTrack_Dis", false},
-      {"device", "Bogus", 0, "DevUserAuthentic_Dis", "DevAccountTrack_Dis", false},
+      // The shipped model's list has no middle-server value (its switch is off): nothing moves.
+      {"MiddleServer", "OnWithUserAuthentication", 1, "DevUserAuthentic_Dis", "DevAccountTrack_Ena", false},
+      {"MiddleServer", "AccountPassword", 0, "DevUserAuthentic_Dis", "DevAccountTrack_Ena", false},
+      {"device", "Bogus", 0, "DevUserAuthentic_Dis", "DevAccountTrack_Ena", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.auth);
