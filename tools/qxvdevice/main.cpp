@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "devicerecords.h"
+#include "deviceroads.h"
 #include "errortext.h"
 #include "mibrequesttables.h"
 #include "printerview.h"
@@ -25,7 +26,9 @@ const char* kUsage =
     "       qxvdevice bidi --address A [--mask N]\n"
     "       qxvdevice entry-papers|paper-profiles|custom-papers|postcard|colour-config --address A\n"
     "       qxvdevice address|usb-status --printer NAME\n"
-    "       qxvdevice view --printer NAME [--set OPTION=VALUE ...] [--tray KEY] [--output-tray N] -o PNG\n";
+    "       qxvdevice view --printer NAME [--set OPTION=VALUE ...] [--tray KEY] [--output-tray N] -o PNG\n"
+    "       qxvdevice init|sheet-init document|printer --printer NAME\n"
+    "       qxvdevice verify --printer NAME --user U --password-file F [--department D --department-password-file F]\n";
 
 const char* kStatusFeatures[] = {"OpMachine",     "OpInTrayUnit",    "OpPunchKit",      "OpSaddleKit",
                                  "OpStacker",     "OpStaplerUnit",   "OpPerfectBinder", "OpStreamPunch",
@@ -306,6 +309,14 @@ int main(int argc, char** argv) {
     }
     const int code = RunPrinterView(argc, argv, lib.Module());
     return code == 1 ? Usage() : code;
+  }
+  if (IsDeviceRoad(argv[1])) {
+    Library lib;
+    if (!lib.Loaded()) {
+      std::fprintf(stderr, "qxvdevice: QXVDDPRC could not be loaded\n");
+      return 2;
+    }
+    return RunDeviceRoad(argc, argv, lib.Module());
   }
   for (int i = 2; i < argc; ++i) {
     std::string o = argv[i];

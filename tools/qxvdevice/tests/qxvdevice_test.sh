@@ -102,4 +102,36 @@ then echo "FAIL view: pixels"; fail=1; else echo "ok   view: pixels"; fi
 check "view: unknown value" 1 "option OpStacker has no value OpStacker9" \
   "$tool" view --printer "Device P" --set OpStacker=OpStacker9 -o "$view"
 check "view: output tray out of range" 1 "usage" "$tool" view --printer "Device P" --output-tray 14 -o "$view"
+
+# The device-link roads of a printer on a network port at 127.0.0.50, whose device is the sample
+# office device (the device link and the bidirectional library answer from one description).
+cp "$srcdir/data/devices/office.ini" "$QXV_ROOT/devices/127.0.0.50.ini"
+rm -f "$QXV_ROOT/devices/127.0.0.50.log"
+"$bin/qxvadmin" remove-printer "Link P" > /dev/null 2>&1
+"$bin/qxvadmin" add-printer "Link P" --driver-dir "$QXV_ROOT/driver" --config-file QXVPSUIP.so \
+  --tcp 127.0.0.50 > /dev/null
+check "init" 0 \
+  "^result 0; address 127.0.0.50; Vexlink 4.2; auth Device; DevUserAuthentication=DevUserAuthentic_Engin; passphrase UserDefined$" \
+  "$tool" init --printer "Link P"
+log=$QXV_ROOT/devices/127.0.0.50.log
+if grep -q "VXLKGetPrinterEncryptionSettingForDriver" "$log"; then echo "ok   init: passphrase by the driver form"
+else echo "FAIL init: no driver-form passphrase query"; cat "$log"; fail=1; fi
+printf 'wonderland\n' > "$QXV_ROOT/good.pw"
+printf 'looking-glass\n' > "$QXV_ROOT/bad.pw"
+printf '1234\n' > "$QXV_ROOT/department.pw"
+check "verify accepted" 0 "^result 0; detail -$" "$tool" verify --printer "Link P" --user alice \
+  --password-file "$QXV_ROOT/good.pw" --department 1001 --department-password-file "$QXV_ROOT/department.pw"
+check "verify refused" 2 "^result 4; detail AuthIllegalPassword$" "$tool" verify --printer "Link P" --user alice \
+  --password-file "$QXV_ROOT/bad.pw"
+check "verify: no password on the command line" 1 "usage" "$tool" verify --printer "Link P" --user alice \
+  --password wonderland
+check "verify: unreadable password file" 2 "password file" "$tool" verify --printer "Link P" --user alice \
+  --password-file "$QXV_ROOT/none.pw"
+if grep -q "wonderland\|looking-glass" "$log"; then echo "FAIL log holds a password"; fail=1
+else echo "ok   log holds no password"; fi
+rm -f "$log"
+check "sheet-init document" 0 "^result 0; address 127.0.0.50; usb 0;" "$tool" sheet-init document --printer "Link P"
+check "sheet-init printer" 0 "capability read 1; passphrase 1$" "$tool" sheet-init printer --printer "Link P"
+check "sheet-init usage" 1 "usage" "$tool" sheet-init nothing --printer "Link P"
+check "sheet-init file port" 2 "^result 4;" "$tool" sheet-init document --printer "Device P"
 exit $fail

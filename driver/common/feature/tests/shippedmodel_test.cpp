@@ -61,7 +61,7 @@ TEST(ShippedModel, LoadsTheWholeRecord) {
   EXPECT_GT(record->UserPaperMaxWidth, record->UserPaperMinWidth);
   EXPECT_EQ(record->ColorKind, 1);
   EXPECT_EQ(record->MfpFigure, 1);  // "PaperSizeFigure" "FigureType" "MFP"
-  ASSERT_EQ(record->MachineCount, 4);  // three machines and the empty end entry
+  ASSERT_EQ(record->MachineCount, 6);  // three machines of the series, the two the "OpMachine" option names, the end entry
   EXPECT_STREQ(record->Machines[2].name, "QX-C9545");
   EXPECT_TRUE(ApplyMachinePrintableWidth(record.get(), "qx-c9545"));
   EXPECT_EQ(record->PrintableWidth, 3150);

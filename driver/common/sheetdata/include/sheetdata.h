@@ -338,6 +338,12 @@ struct SheetUiState {
   // The printer Settings page: the device's own custom papers ("M-CustomPaperData") were read
   // for this sheet.
   int32_t bDeviceCustomPapersLoaded;
+  // The device link: the selected machine has the driver-password interface (the acquisition
+  // settings dialog), the option acquisition was started, and the status block the acquisition
+  // fetched over the USB print path (freed by the next acquisition).
+  int32_t bDriverPasswordSupported;
+  int32_t bAcquisitionStarted;
+  void* pUsbStatusBlock;
   BYTE reserved[1];           // the pages' working area (sized below)
 };
 constexpr size_t kSheetUiStateNamedBytes = offsetof(SheetUiState, reserved);

@@ -8,6 +8,7 @@
 
 #include "featurerecord.h"
 #include "smallutils.h"
+#include "waitcursor.h"
 #include "wingdi.h"
 
 namespace {
@@ -129,3 +130,28 @@ TEST(BitmapSize, WidthLowHeightHigh) {
 }
 
 }  // namespace
+
+// The wait cursor: nested adds keep it, the last remove puts back the cursor shown before the
+// first add, and an object that goes while counting puts it back too.
+TEST(WaitCursorNesting, RestoresTheCursorShownBefore) {
+  HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+  HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
+  ASSERT_NE(arrow, wait);
+  SetCursor(arrow);
+  {
+    WaitCursor cursor;
+    cursor.Add(1);
+    cursor.Add(1);
+    EXPECT_EQ(GetCursor(), wait);
+    cursor.Add(-1);
+    EXPECT_EQ(GetCursor(), wait);
+    cursor.Add(-1);
+    EXPECT_EQ(GetCursor(), arrow);
+    cursor.Add(-1);  // below 0: stays 0
+    EXPECT_EQ(cursor.Count(), 0);
+    EXPECT_EQ(GetCursor(), arrow);
+    cursor.Add(2);
+    EXPECT_EQ(GetCursor(), wait);
+  }
+  EXPECT_EQ(GetCursor(), arrow);
+}

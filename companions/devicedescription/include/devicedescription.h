@@ -1,4 +1,4 @@
-// A device as the stand-in library describes it: the file devices/<address>.ini under the
+// A device as the stand-in device libraries describe it: the file devices/<address>.ini under the
 // system root (else in the folder devices/ beside the library), read afresh at every call.
 #pragma once
 
