@@ -9,6 +9,7 @@
 #include "windows.h"
 
 constexpr DWORD kPopupSpinnerEcho = 1;  // PopupEditFlags bit 0: the spinner writes its buddy
+constexpr DWORD kPopupEngineWroteEdit = 0x80;  // bit 7: the constraint engine wrote an edit's value back
 
 // A numeric edit with its up-down control, held to a range in the current unit.
 struct PopupNumber {
