@@ -199,21 +199,6 @@ BOOL TypeCommand(HWND page, PageContext* context, int id, int code) {
   }
 }
 
-void DrawStampTextItem(const DRAWITEMSTRUCT* item) {
-  DrawOptionRowEntry(
-      item,
-      [](const DRAWITEMSTRUCT* it, OptionEntry* row, void*) {
-        // A registered stamp named by the device shows "*" before its name.
-        const BYTE* flags = reinterpret_cast<const BYTE*>(row) + OPTION_FLAG_OFFSET;
-        WCHAR text[OPTION_NAME_CHARS + 1] = {};
-        const int star = flags[0] && flags[1] ? 1 : 0;
-        if (star) text[0] = u'*';
-        CopyOptionRowName(row, text + star, OPTION_NAME_CHARS);
-        DrawItemIconAndText(it, row->iconShown ? row->iconId : 0, text);
-      },
-      nullptr);
-}
-
 BOOL DrawInfoIconItem(HWND window, const DRAWITEMSTRUCT* item) {
   if (!FindInfoIconRow(GetInfoIconTable(), static_cast<LONG>(item->CtlID))) return FALSE;
   DrawInfoIcon(window, static_cast<LONG>(item->CtlID), item, GetInfoIconTable());

@@ -38,6 +38,9 @@ void DrawStampColorItem(const DRAWITEMSTRUCT* item, StampColours kind);
 void DrawStampPositionItem(const DRAWITEMSTRUCT* item);
 // A picture strip entry: the 32 x 32 cell `row` of the strip image/mask, then the row's text.
 void DrawStampStripItem(const DRAWITEMSTRUCT* item, int image, int mask, int (*cellOf)(LONG value));
+// An item of a stamp-text combo: its icon and name; a registered stamp named by the device shows
+// "*" before its name.
+void DrawStampTextItem(const DRAWITEMSTRUCT* item);
 // The mask with AND, then the image with XOR, at the item's top, centred across, at the image's
 // size; nothing unless both bitmaps load.
 void DrawItemBitmapPair(const DRAWITEMSTRUCT* item, int image, int mask);

@@ -185,3 +185,18 @@ BOOL CheckPrintItems(HWND page, PageContext* context, const PrintItemChecks& che
   if (refresh) refresh(page, context);
   return FALSE;
 }
+
+void DrawStampTextItem(const DRAWITEMSTRUCT* item) {
+  DrawOptionRowEntry(
+      item,
+      [](const DRAWITEMSTRUCT* it, OptionEntry* row, void*) {
+        // A registered stamp named by the device shows "*" before its name.
+        const BYTE* flags = reinterpret_cast<const BYTE*>(row) + OPTION_FLAG_OFFSET;
+        WCHAR text[OPTION_NAME_CHARS + 1] = {};
+        const int star = flags[0] && flags[1] ? 1 : 0;
+        if (star) text[0] = u'*';
+        CopyOptionRowName(row, text + star, OPTION_NAME_CHARS);
+        DrawItemIconAndText(it, row->iconShown ? row->iconId : 0, text);
+      },
+      nullptr);
+}
