@@ -69,6 +69,9 @@ INT_PTR RunPopupFrame(const PopupDescriptor& popup, HWND window, UINT message, W
 LONG RunPopupChange(const PopupDescriptor& popup, HWND window, PageContext* context, LONG control, void* field,
                     size_t bytes, void (*store)(HWND, PageContext*, LONG), void (*show)(HWND, PageContext*, LONG));
 
+// Reads an edit's text as a whole number, signed; FALSE for an empty or not numeric text.
+BOOL ReadEditNumber(HWND window, int edit, LONG* value);
+
 // The range warning of OK: caption message 1, text message 2, two line feeds and the dialog's
 // message formatted with the limits (the message-table texts go through the checked formatter).
 void BuildRangeWarning(int message, LONG low, LONG high, LPWSTR text, int capacity);

@@ -143,22 +143,6 @@ void RangeOf(const Member& m, const Slider& s, LONG* low, LONG* high) {
   }
 }
 
-BOOL ReadSigned(HWND dialog, int edit, LONG* value) {
-  WCHAR text[16] = {};
-  GetDlgItemTextW(dialog, edit, text, 16);
-  const WCHAR* p = text;
-  const bool minus = *p == u'-';
-  if (minus) ++p;
-  if (!*p) return FALSE;
-  LONG v = 0;
-  for (; *p; ++p) {
-    if (*p < u'0' || *p > u'9' || v > 100000) return FALSE;
-    v = v * 10 + (*p - u'0');
-  }
-  *value = minus ? -v : v;
-  return TRUE;
-}
-
 void SetupSlider(HWND dialog, const Member& m, const Slider& s) {
   if (!s.edit) return;
   LONG low = 0, high = 0;
@@ -254,7 +238,7 @@ BOOL Command(HWND dialog, PageContext* context, WPARAM wParam, LPARAM) {
       TrimEditToNumber(dialog, id, text, TRUE, FALSE);
       LONG low = 0, high = 0, value = 0;
       RangeOf(m, *s, &low, &high);
-      if (ReadSigned(dialog, id, &value) && value >= low && value <= high) {
+      if (ReadEditNumber(dialog, id, &value) && value >= low && value <= high) {
         Write(doc, s->offset, value);
         SendDlgItemMessageW(dialog, s->trackbar, TBM_SETPOS, TRUE, value);
       }
@@ -289,14 +273,14 @@ void Scroll(HWND dialog, PageContext* context, HWND trackbar) {
   SetDlgItemInt(dialog, s->edit, static_cast<UINT>(position), TRUE);
   LONG low = 0, high = 0, value = 0;
   RangeOf(m, *s, &low, &high);
-  if (ReadSigned(dialog, s->edit, &value) && value >= low && value <= high) Write(GetDocDMode(context), s->offset, value);
+  if (ReadEditNumber(dialog, s->edit, &value) && value >= low && value <= high) Write(GetDocDMode(context), s->offset, value);
 }
 
 // A refusal is shown only when its message has a text; the focus goes to the edit either way.
 BOOL CheckSlider(HWND dialog, const Member& m, const Slider& s, int message, DocDMode* doc) {
   LONG low = 0, high = 0, value = 0;
   RangeOf(m, s, &low, &high);
-  if (ReadSigned(dialog, s.edit, &value) && value >= low && value <= high) {
+  if (ReadEditNumber(dialog, s.edit, &value) && value >= low && value <= high) {
     Write(doc, s.offset, value);
     return TRUE;
   }

@@ -6,21 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "sheetscripts.h"
+#include "keyedprinter.h"
 
 namespace {
-
-const char kGuard[] = "QXV Density";
-
-void InstallGuardPrinter() {
-  static bool done = false;
-  InstallDemoPrinter();
-  if (done) return;
-  done = true;
-  UiPrinterFiles files;
-  files.companions.push_back("QXVKEYS.INI");
-  InstallUiPrinter(kGuard, files);
-}
 
 ToolRun RunPopup(const std::string& launcher, const std::string& name, const std::string& script) {
   return RunTool("qxvui", std::string("--printer '") + kGuard + "' --popup " + launcher + " --script " +
@@ -31,14 +19,13 @@ ToolRun RunPopup(const std::string& launcher, const std::string& name, const std
 struct Route {
   const char* launcher;
   const char* before;  // script lines that lead to the dialog
-  const char* after;   // script lines after it closed
 };
-const Route kPattern{"RunCPECPDensitySettingDialog", "", ""};
-const Route kStamp{"RunCPESSDensitySettingDialog", "", ""};
-const Route kGuardPattern{"RunCopyProtect2EditDialog", "dialog 215\n  tab 1\n  click 3201\n  ok\n", ""};
+const Route kPattern{"RunCPECPDensitySettingDialog", ""};
+const Route kStamp{"RunCPESSDensitySettingDialog", ""};
+const Route kGuardPattern{"RunCopyProtect2EditDialog", "dialog 215\n  tab 1\n  click 3201\n  ok\n"};
 
 std::string Script(const Route& route, int dialog, const std::string& lines) {
-  return std::string("messagebox 1\n") + route.before + "dialog " + std::to_string(dialog) + "\n" + lines + route.after;
+  return std::string("messagebox 1\n") + route.before + "dialog " + std::to_string(dialog) + "\n" + lines;
 }
 
 struct RangeCase {

@@ -13,24 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "sheetscripts.h"
+#include "keyedprinter.h"
 #include "uicipher.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-const char kGuard[] = "QXV Guard";
-
-void InstallGuardPrinter() {
-  static bool done = false;
-  InstallDemoPrinter();
-  if (done) return;
-  done = true;
-  UiPrinterFiles files;
-  files.companions.push_back("QXVKEYS.INI");
-  InstallUiPrinter(kGuard, files);
-}
 
 ToolRun RunGuard(const std::string& name, const std::string& script, const std::string& extra = "") {
   return RunTool("qxvui", std::string("--printer '") + kGuard + "' --popup RunCopyProtect2EditDialog --script " +
