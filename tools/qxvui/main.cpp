@@ -4,6 +4,7 @@
 //               [--read-only] [--script FILE] [--png DIR] [-o FILE]
 //   qxvui template ID [--script FILE] [--png FILE]
 //   qxvui dialog --printer NAME --id N [--page ID] [--devmode FILE] [--script FILE] [--png DIR] [-o FILE]
+//   qxvui [dialog] --printer NAME --popup LAUNCHER ... (the same, the pop-up named by its launcher)
 //                [--apply] [--controls] [--keys lctrl,lshift,lalt]
 //
 // Prints what the program showed (message boxes, help, shell and theme requests), the sheet's
@@ -44,6 +45,7 @@ int Usage() {
           "usage: qxvui sheet --printer NAME [--printer-sheet] [--devmode FILE] [--add-page EXPORT:TEMPLATE]...\n"
           "                   [--read-only] [--script FILE] [--png DIR] [-o FILE]\n"
           "       qxvui template ID [--script FILE] [--png FILE]\n"
+          "       qxvui [dialog] --printer NAME --popup LAUNCHER [--page ID] (the pop-up a page's launcher opens)\n"
           "       qxvui dialog --printer NAME --id N [--page ID] [--devmode FILE] [--script FILE] [--png DIR]\n"
           "                    [-o FILE] [--apply] [--controls] [--keys lctrl,lshift,lalt]\n");
   return 1;
@@ -483,6 +485,7 @@ using RunPopupFn = INT_PTR (*)(HWND owner, const PROPSHEETPAGEW* context, int te
 struct PopupRun {
   int templateId = 0;
   int pageId = 0;  // the page the pop-up opens on (0: the page the sheet shows first)
+  std::string launcher;  // --popup: the launcher's name, its template found when the sheet runs
   bool ran = false;
   INT_PTR result = 0;
   std::string failure;
@@ -596,7 +599,11 @@ void RunPopupOnFirstSheet(qxvui::Script* script, std::shared_ptr<PopupRun> run, 
     HMODULE ui = GetModuleHandleW(u"QXVUIPRC.DLL");
     auto open = ui ? reinterpret_cast<RunPopupFn>(GetProcAddress(ui, "QxvRunPopupDialog")) : nullptr;
     if (run->pageId) SendMessageW(sheet, PSM_SETCURSELID, 0, run->pageId);
-    if (!watch->SheetPage(sheet, &page, &context)) run->failure = "the sheet shows no page to open the dialog on";
+    auto byName = ui ? reinterpret_cast<int (*)(const char*)>(GetProcAddress(ui, "QxvPopupTemplateOf")) : nullptr;
+    if (!run->launcher.empty()) run->templateId = byName ? byName(run->launcher.c_str()) : 0;
+    if (!run->launcher.empty() && run->templateId <= 0) run->failure = "no launcher " + run->launcher;
+    if (!run->failure.empty()) (void)0;
+    else if (!watch->SheetPage(sheet, &page, &context)) run->failure = "the sheet shows no page to open the dialog on";
     else if (!open) run->failure = "the printer's driver uses no QXVUIPRC with pop-up launchers";
     else {
       // A pop-up of the printer sheet edits the sheet's device options: what it changed is shown.
@@ -656,7 +663,7 @@ bool HoldKeys(const std::string& list) {
 }
 
 int Sheet(int argc, char** argv, bool popup = false) {
-  std::string printer, devmodeFile, scriptFile, pngDir, outFile, extra, popupId, popupPage, keys;
+  std::string printer, devmodeFile, scriptFile, pngDir, outFile, extra, popupId, popupPage, keys, launcher;
   std::vector<ExtraPage> extraPages;
   bool printerSheet = false;
   bool apply = false, listControls = false;
@@ -682,7 +689,7 @@ int Sheet(int argc, char** argv, bool popup = false) {
     } else if (!((a == "--printer" && value(&printer)) || (a == "--devmode" && value(&devmodeFile)) ||
                (a == "--script" && value(&scriptFile)) || (a == "--png" && value(&pngDir)) ||
                (a == "-o" && value(&outFile)) || (popup && a == "--id" && value(&popupId)) ||
-               (popup && a == "--page" && value(&popupPage))))
+               (popup && a == "--page" && value(&popupPage)) || (popup && a == "--popup" && value(&launcher))))
       return Usage();
   }
   if (printer.empty()) return Usage();
@@ -690,7 +697,8 @@ int Sheet(int argc, char** argv, bool popup = false) {
   if (popup) {
     char* end = nullptr;
     long id = strtol(popupId.c_str(), &end, 10);
-    if (popupId.empty() || !end || *end || id <= 0 || id > 0xFFFF) return Usage();
+    if (!launcher.empty() && popupId.empty()) run->launcher = launcher, id = 0;
+    else if (popupId.empty() || !end || *end || id <= 0 || id > 0xFFFF) return Usage();
     run->templateId = (int)id;
     if (!popupPage.empty()) {
       long page = strtol(popupPage.c_str(), &end, 10);
@@ -899,5 +907,9 @@ int main(int argc, char** argv) {
   if (cmd == "sheet") return Sheet(argc, argv);
   if (cmd == "template") return Template(argc, argv);
   if (cmd == "dialog") return Sheet(argc, argv, true);
+  // "qxvui --printer NAME --popup LAUNCHER ...": the pop-up a page's launcher opens, by its name.
+  std::vector<char*> args(argv, argv + argc);
+  args.insert(args.begin() + 1, const_cast<char*>("dialog"));
+  if (cmd.rfind("--", 0) == 0) return Sheet(argc + 1, args.data(), true);
   return Usage();
 }

@@ -344,6 +344,9 @@ struct SheetUiState {
   int32_t bDriverPasswordSupported;
   int32_t bAcquisitionStarted;
   void* pUsbStatusBlock;
+  // The copy-protect and copy-guard print-item pages: the print-item check the user unchecked
+  // last (its control id, -1 none), re-checked when the page may not be left without one.
+  int32_t nLastUncheckedPrintItem;
   BYTE reserved[1];           // the pages' working area (sized below)
 };
 constexpr size_t kSheetUiStateNamedBytes = offsetof(SheetUiState, reserved);

@@ -127,6 +127,8 @@ const LoadStep kLoadOrder[] = {
     STEP("Dlg_Watermark", Dlg_Watermark),
     STEP("Dlg_DateTimeFormat", Dlg_DateTimeFormat),
     STEP("Dlg_DateTimePageEdit", Dlg_DateTimePageEdit),
+    STEP("Dlg_DateTimePageEdit", Dlg_DateTimePageEdit_1),
+    STEP("Dlg_DateTimePageEdit", Dlg_DateTimePageEdit_3),
     STEP("Dlg_NumberingEdit2", Dlg_NumberingEdit2),
     STEP("Dlg_PageNumStartNum", Dlg_PageNumStartNum),
     STEP("Dlg_CPE_CP_ColorSetting", Dlg_CPE_CP_ColorSetting),

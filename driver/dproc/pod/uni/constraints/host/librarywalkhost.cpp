@@ -14,6 +14,7 @@
 #include "entrypapers.h"
 #include "featuretablewalkitems.h"
 #include "pagecontext.h"
+#include "popupframe.h"
 #include "paperprofiles.h"
 #include "publicmerge.h"
 #include "sheetdata.h"
@@ -25,8 +26,6 @@
 
 namespace {
 
-// The UI state's edit flag that a value written into an edit control sets.
-constexpr DWORD kEditValueChanged = 0x80;
 // The state of a server-form folder that can be read and written.
 constexpr LONG kServerFormFolderReadWrite = 17;
 
@@ -70,7 +69,7 @@ class PageContextSheet : public WalkSheet {
   PerPageEntryList* PerPageList(LONG n) override { return GetSheetPerPageList(context_, n); }
   BOOL PerPageRecheckRequested() override { return FALSE; }
   void MarkEditValueChanged() override {
-    if (SheetUiState* ui = GetSheetUiState(context_)) ui->dwPopupEditFlags |= kEditValueChanged;
+    if (SheetUiState* ui = GetSheetUiState(context_)) ui->dwPopupEditFlags |= kPopupEngineWroteEdit;
   }
   BOOL PaperListsBuilt() override {
     SheetUiState* ui = GetSheetUiState(context_);

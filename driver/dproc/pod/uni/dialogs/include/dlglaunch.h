@@ -45,4 +45,7 @@ INT_PTR Popup_FaxSendToDlg(DWORD ignored);
 // Opens the pop-up of that template through the launcher the pages use for it, owned by owner
 // and working on the sheet of context; -2 when no launcher opens that template.
 INT_PTR QxvRunPopupDialog(HWND owner, const PageContext* context, int templateId);
+// The template the launcher of that name opens under the model's switches; 0 when it opens
+// nothing now, -1 when no launcher has that name.
+int QxvPopupTemplateOf(LPCSTR launcher);
 }

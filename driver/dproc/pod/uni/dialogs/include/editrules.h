@@ -51,6 +51,9 @@ int FilterEditFieldOnUpdate(HWND dialog, void* ignored, int controlId, int numer
 int ValidateEditField(HWND dialog, void* ignored, int controlId, int numericFlag, int sourceUnit, int displayUnit,
                       int maxLength);
 int ValidateImportedEditValue(LPCSTR key, LPCWSTR text, int maxLength);
+// Shows the length message of the control's rule (MessageStr 1 and 2 when it has none), puts
+// the focus on the control and answers 0: for a text the rule accepts but the driver cannot keep.
+int ShowEditFieldRuleMessage(HWND dialog, int controlId);
 
 // The character-class filter over a text: removes what the rule's classes refuse. Answers the
 // number of characters removed; the text is changed in place when `apply` is set.

@@ -9,6 +9,7 @@
 #include "windows.h"
 
 constexpr DWORD kPopupSpinnerEcho = 1;  // PopupEditFlags bit 0: the spinner writes its buddy
+constexpr DWORD kPopupEngineWroteEdit = 0x80;  // bit 7: the constraint engine wrote an edit's value back
 
 // A numeric edit with its up-down control, held to a range in the current unit.
 struct PopupNumber {
@@ -67,6 +68,9 @@ INT_PTR RunPopupFrame(const PopupDescriptor& popup, HWND window, UINT message, W
 // shows them again; then the hints and the enabling rules. Answers the engine's result.
 LONG RunPopupChange(const PopupDescriptor& popup, HWND window, PageContext* context, LONG control, void* field,
                     size_t bytes, void (*store)(HWND, PageContext*, LONG), void (*show)(HWND, PageContext*, LONG));
+
+// Reads an edit's text as a whole number, signed; FALSE for an empty or not numeric text.
+BOOL ReadEditNumber(HWND window, int edit, LONG* value);
 
 // The range warning of OK: caption message 1, text message 2, two line feeds and the dialog's
 // message formatted with the limits (the message-table texts go through the checked formatter).

@@ -320,6 +320,20 @@ extern "C" QXVUIPRC_EXPORT INT_PTR QxvRunPopupDialog(HWND owner, const PageConte
   return -2;
 }
 
+extern "C" QXVUIPRC_EXPORT int QxvPopupTemplateOf(LPCSTR launcher) {
+  static const struct {
+    LPCSTR name;
+    Choice (*choose)();
+  } kNamed[] = {
+#define LAUNCHER(fn, chooser, key, proc, proc2) {#fn, chooser},
+#include "launchers.def"
+#undef LAUNCHER
+  };
+  for (const auto& l : kNamed)
+    if (launcher && lstrcmpA(l.name, launcher) == 0) return l.choose().templateId;
+  return -1;
+}
+
 const LauncherInfo* LauncherTable(int* count) {
   static const LauncherInfo table[] = {
 #define LAUNCHER(fn, chooser, key, proc, proc2) {#fn, fn, key, proc, proc2},

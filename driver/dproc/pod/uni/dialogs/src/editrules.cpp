@@ -497,6 +497,15 @@ int ValidateEditField(HWND dialog, void*, int controlId, int numericFlag, int so
   return 1;
 }
 
+int ShowEditFieldRuleMessage(HWND dialog, int controlId) {
+  if (const EditFieldRule* rule = RuleOf(controlId)) return ShowEditLengthError(dialog, controlId, rule);
+  WCHAR caption[MESSAGE_TABLE_STRIDE], text[MESSAGE_TABLE_STRIDE];
+  MessageText(1, caption, MESSAGE_TABLE_STRIDE);
+  MessageText(2, text, MESSAGE_TABLE_STRIDE);
+  ShowBox(dialog, controlId, caption, text);
+  return 0;
+}
+
 int ValidateImportedEditValue(LPCSTR key, LPCWSTR text, int maxLength) {
   if (!key) return 1;
   const EditFieldRule* rule = nullptr;

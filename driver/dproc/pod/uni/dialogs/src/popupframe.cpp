@@ -51,24 +51,6 @@ int DigitsOf(LONG value) {
   return lstrlenW(text);
 }
 
-// Reads the edit's text as a whole number; FALSE for an empty or not numeric text.
-BOOL ReadEditNumber(HWND window, int edit, LONG* value) {
-  WCHAR text[32] = {};
-  GetDlgItemTextW(window, edit, text, 32);
-  const WCHAR* p = text;
-  const bool minus = *p == u'-';
-  if (minus) ++p;
-  if (!*p) return FALSE;
-  LONGLONG v = 0;
-  for (; *p; ++p) {
-    if (*p < u'0' || *p > u'9') return FALSE;
-    v = v * 10 + (*p - u'0');
-    if (v > 0x7FFFFFFF) return FALSE;
-  }
-  *value = static_cast<LONG>(minus ? -v : v);
-  return TRUE;
-}
-
 DocDMode* BackupOf(const PopupDescriptor& popup, PageContext* context) {
   return popup.ownBackup ? popup.ownBackup : GetDialogBackupDMode(context);
 }
@@ -204,6 +186,23 @@ void Help(const PopupDescriptor& popup, HWND window, PageContext* context) {
 }
 
 }  // namespace
+
+BOOL ReadEditNumber(HWND window, int edit, LONG* value) {
+  WCHAR text[32] = {};
+  GetDlgItemTextW(window, edit, text, 32);
+  const WCHAR* p = text;
+  const bool minus = *p == u'-';
+  if (minus) ++p;
+  if (!*p) return FALSE;
+  LONGLONG v = 0;
+  for (; *p; ++p) {
+    if (*p < u'0' || *p > u'9') return FALSE;
+    v = v * 10 + (*p - u'0');
+    if (v > 0x7FFFFFFF) return FALSE;
+  }
+  *value = static_cast<LONG>(minus ? -v : v);
+  return TRUE;
+}
 
 void BuildRangeWarning(int message, LONG low, LONG high, LPWSTR text, int capacity) {
   const LONG limits[] = {low, high};

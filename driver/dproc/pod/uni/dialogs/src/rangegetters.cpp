@@ -63,7 +63,8 @@ LONG RecordMax(RangePair FeatureRecord::*m) { return Record() ? (Record()->*m).m
 bool Present(RangePair FeatureRecord::*m) {
   return Record() && ((Record()->*m).minimum != 0 || (Record()->*m).maximum != 0);
 }
-LONG PageDefaultMax() { return Record() && Record()->DateTimePage_DlgType == 2 ? 9999 : 99999; }
+constexpr LONG kSecondTypeMax = 9999;
+LONG PageDefaultMax() { return Record() && Record()->DateTimePage_DlgType == 2 ? kSecondTypeMax : 99999; }
 
 LONG CutToStep(LONG value, LONG step) { return step ? step * (value / step) : value; }
 
@@ -156,10 +157,20 @@ RECORD_RANGE(PerPageListCaptionSize, PerPageListCaptionSizeRange)
 #define RECORD_RANGE_OR(name, member, low, high)                                              \
   LONG Get##name##Min() { return Present(&FeatureRecord::member) ? RecordMin(&FeatureRecord::member) : (low); } \
   LONG Get##name##Max() { return Present(&FeatureRecord::member) ? RecordMax(&FeatureRecord::member) : (high); }
-RECORD_RANGE_OR(DPEPageNumStartPage, DPE_PageNumStartPageRange, 1, PageDefaultMax())
-RECORD_RANGE_OR(DPEPageNumStartNum, DPE_PageNumStartNumRange, 1, PageDefaultMax())
 RECORD_RANGE_OR(DPEChapterNum, ChapterNumberRange, 1, 100)
 #undef RECORD_RANGE_OR
+
+// The start page and start number: the second date/page dialog type holds both to 9999 whatever
+// the data file's ranges say; otherwise the data file's range, 1 to 99999 without one.
+#define PAGE_RANGE(name, member)                                                                  \
+  LONG Get##name##Min() { return Present(&FeatureRecord::member) ? RecordMin(&FeatureRecord::member) : 1; } \
+  LONG Get##name##Max() {                                                                         \
+    if (PageDefaultMax() == kSecondTypeMax || !Present(&FeatureRecord::member)) return PageDefaultMax(); \
+    return RecordMax(&FeatureRecord::member);                                                     \
+  }
+PAGE_RANGE(DPEPageNumStartPage, DPE_PageNumStartPageRange)
+PAGE_RANGE(DPEPageNumStartNum, DPE_PageNumStartNumRange)
+#undef PAGE_RANGE
 
 LONG GetNMEStartNumberMin() { return Record() ? Record()->NME_StartNumber.minimum : 0; }
 LONG GetNMEStartNumberMax() { return Record() ? Record()->NME_StartNumber.maximum : 0; }

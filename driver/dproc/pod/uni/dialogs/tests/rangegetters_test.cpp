@@ -90,6 +90,10 @@ TEST(RangeGetters, FixedAndRecordRanges) {
   EXPECT_EQ(GetDPEPageNumStartNumMax(), 9999);
   model.record->DPE_PageNumStartNumRange = {500, 3};
   EXPECT_EQ(GetDPEPageNumStartNumMin(), 3);
+  // The second dialog type holds the data file's range to 9999; another type takes it whole.
+  EXPECT_EQ(GetDPEPageNumStartNumMax(), 9999);
+  model.record->DateTimePage_DlgType = 1;
+  EXPECT_EQ(GetDPEPageNumStartNumMax(), 500);
   EXPECT_EQ(GetDPEChapterNumMax(), 100);
   model.record->NME_StartNumber = {999, 1};
   EXPECT_EQ(GetNMEStartNumberMax(), 999);

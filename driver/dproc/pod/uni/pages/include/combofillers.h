@@ -4,6 +4,7 @@
 // up-down wrappers of the pages.
 #pragma once
 
+#include "optionrows.h"
 #include "pagecontext.h"
 #include "windows.h"
 
@@ -25,6 +26,8 @@ int StorePrintBlackComboSelection(HWND window, const PageContext* context);
 void FillInvalidCopyCombo(HWND window, const PageContext* context);
 void SelectInvalidCopyComboEntry(HWND window, const PageContext* context);
 int StoreInvalidCopyComboSelection(HWND window, const PageContext* context);
+// Any stamp-text list (146-byte rows) by its table name, shown as combo 2129 shows its list.
+void FillStampTextCombo(HWND window, int id, LPCSTR table);
 void FillCopyProtectPatternCombo(HWND window, const PageContext* context);
 void SelectCopyProtectPatternComboEntry(HWND window, const PageContext* context);
 int StoreCopyProtectPatternComboSelection(HWND window, const PageContext* context);
@@ -49,6 +52,10 @@ void DrawTypedIconItem(const DRAWITEMSTRUCT* item);
 // The first draws the frame alone for the empty entry (-1), and the frame for any action that
 // includes the focus change; the second the frame for an action that is the focus change alone.
 void RefreshOwnerDrawItemState(const DRAWITEMSTRUCT* item);
+// The frame of an owner-drawn option-row entry: the empty entry gets its focus frame only; a
+// drawn or selected entry its background, then `drawRow` for its row; the focus frame after.
+void DrawOptionRowEntry(const DRAWITEMSTRUCT* item, void (*drawRow)(const DRAWITEMSTRUCT*, OptionEntry*, void*),
+                        void* data);
 void DrawOwnerDrawIconItem(const DRAWITEMSTRUCT* item);
 
 // A stored (enciphered) password of n bytes as wide text of n characters.

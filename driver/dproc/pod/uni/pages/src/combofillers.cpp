@@ -237,6 +237,8 @@ int StoreInvalidCopyComboSelection(HWND window, const PageContext* context) {
   return 1;
 }
 
+void FillStampTextCombo(HWND window, int id, LPCSTR table) { FillFromTable(window, id, TableOf(table), true); }
+
 void FillCopyProtectPatternCombo(HWND window, const PageContext*) {
   FillFromTable(window, kCopyProtectPattern, TableFor(kCopyProtectPattern), true);
 }
@@ -303,6 +305,13 @@ int StoreCopyGuardComboSelection(HWND window, const PageContext* context, int co
 int CopyGuardIconIndex(LONG code, BOOL restricted) {
   const int base = code >= 1 && code <= 4 ? static_cast<int>(code) - 1 : 0;
   return base + (restricted ? 4 : 0);
+}
+
+void DrawOptionRowEntry(const DRAWITEMSTRUCT* item, void (*drawRow)(const DRAWITEMSTRUCT*, OptionEntry*, void*),
+                        void* data) {
+  DrawOptionRowItem(item, [&](OptionEntry* row) {
+    if (drawRow) drawRow(item, row, data);
+  });
 }
 
 void DrawTypedIconItem(const DRAWITEMSTRUCT* item) {

@@ -55,8 +55,11 @@ TEST(StampPagesSheet, WithoutFormsTheOverlayListStaysEnabledAndTheOverlayCheckGr
 
 TEST(StampPagesSheet, CopyGuardTwoWithAShortPasswordAsksForItAndCancelKeepsTheOldOption) {
   InstallDemoPrinter();
-  // The shipped model's password rule wants characters; no password is stored. The password
-  // dialog is not part of this driver yet: its launcher says so and answers Cancel.
+  // The shipped model's password rule wants four to eight digits; no password is stored, so
+  // choosing password copy opens the copy-guard dialog, where the user chooses it again and types
+  // one. This printer was installed without the driver's key file: the password cannot be
+  // enciphered, so OK is refused with the rule's message and nothing is stored; Cancel keeps the
+  // old option.
   ToolRun r = RunSheet("guard.txt",
                        "messagebox 1\n"
                        "sheet\n"
@@ -64,12 +67,21 @@ TEST(StampPagesSheet, CopyGuardTwoWithAShortPasswordAsksForItAndCancelKeepsTheOl
                        "  click 1164\n"
                        "  choose 3175 1\n"
                        "  state 3175\n"
-                       "  press ok\n");
+                       "  press ok\n"
+                       "dialog 215\n"
+                       "  choose 3175 1\n"
+                       "  type 3174 1234\n"
+                       "  ok\n"
+                       "  state 3174\n"
+                       "  cancel\n");
   EXPECT_EQ(r.code, 0) << r.out;
-  EXPECT_TRUE(Has(r.out, "messagebox \"Printer settings\" \"This dialog (Dlg_CopyProtect2Edit) is not available")) << r.out;
+  EXPECT_TRUE(Has(r.out, "dialog 215 \"Copy Guard\"")) << r.out;
+  EXPECT_TRUE(Has(ControlLine(r.out, 3174), "\"1234\" enabled")) << r.out;  // still open after the refusal
+  EXPECT_TRUE(Has(r.out, "messagebox \"Warning\"")) << r.out;
   EXPECT_TRUE(Has(ControlLine(r.out, 3175), "selected 0 enabled")) << r.out;
   EXPECT_TRUE(Has(r.out, "bCopyProtect: 0 -> 1\n")) << r.out;
   EXPECT_FALSE(Has(r.out, "nCSE_CopyProtectOp")) << r.out;
+  EXPECT_FALSE(Has(r.out, "byCopyPassword")) << r.out;
 }
 
 TEST(StampPagesSheet, TheOutlineButtonTakesThePlaceOfSmoothingAndThinning) {
