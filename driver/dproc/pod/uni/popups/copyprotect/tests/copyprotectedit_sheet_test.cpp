@@ -28,13 +28,20 @@ std::string VariantPrinter(const std::string& base, const std::vector<std::pair<
   return name;
 }
 
+// A model with the copy-protect edit dialog names its two tabs in the dialog's section.
+const std::pair<std::string, std::string> kTabTexts = {
+    "section Dlg_CopyProtectEdit",
+    "section Dlg_CopyProtectEdit keytext\nCPE_PrintItem \"Print Item\"\nCPE_CompositeMethod \"Composite Method\""};
+
 std::string TypeOnePrinter() {
   return VariantPrinter("QXV CPE One", {{"CopyProtect", "CopyProtect \"Enable\""},
-                                        {"CopyProtect_DlgType", "CopyProtect_DlgType \"TYPE1\""}});
+                                        {"CopyProtect_DlgType", "CopyProtect_DlgType \"TYPE1\""},
+                                        kTabTexts});
 }
 std::string TypeTwoPrinter() {
   return VariantPrinter("QXV CPE Two", {{"CopyProtect", "CopyProtect \"Enable\""},
-                                        {"CopyProtect_DlgType", "CopyProtect_DlgType \"TYPE2\""}});
+                                        {"CopyProtect_DlgType", "CopyProtect_DlgType \"TYPE2\""},
+                                        kTabTexts});
 }
 std::string DriverPrinter() {
   return VariantPrinter("QXV CPE Driver", {{"CopyProtect", "CopyProtect \"Driver\""},
@@ -61,6 +68,7 @@ TEST(CopyProtectEditDialog, TheFirstTypeStoresThePrintItemsAtOnceAndTheComposite
   const std::string dir = QxvRootDir() + "/cpe-one";
   ToolRun r = RunEdit(printer, "cpe1.txt",
                       "dialog 2124\n"
+                      "  state 2125\n"
                       "  state 2128\n"
                       "  state 2129\n"
                       "  state 2131\n"
@@ -106,6 +114,7 @@ TEST(CopyProtectEditDialog, TheSecondTypeUsesTheReducedPageAndPrintsNoNumbers) {
   const std::string printer = TypeTwoPrinter();
   ToolRun r = RunEdit(printer, "cpe2.txt",
                       "dialog 2124\n"
+                      "  state 2125\n"
                       "  state 2134\n"
                       "  state 2135\n"
                       "  state 2138\n"
