@@ -164,6 +164,25 @@ TEST(CopyProtectEditDialog, ThePrintItemPageIsNotLeftWithoutAnItemAndReChecksThe
   }
 }
 
+TEST(CopyProtectEditDialog, ARefreshThatCannotReachTheDeviceSaysSoAndKeepsTheDataFileNames) {
+  const std::string printer = TypeOnePrinter();
+  // The printer prints to a file: the device cannot be asked.
+  ToolRun r = RunEdit(printer, "cperefresh.txt",
+                      "messagebox 1\n"
+                      "dialog 2124\n"
+                      "  click 2581\n"
+                      "  state 2129\n"
+                      "  tab 1\n"
+                      "  click 2581\n"
+                      "  ok\n");
+  EXPECT_EQ(r.code, 0) << r.out;
+  const size_t first = r.out.find("messagebox \"Printer Driver\" \"The information");
+  EXPECT_NE(first, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("messagebox \"Printer Driver\" \"The information", first + 1), std::string::npos) << r.out;
+  EXPECT_TRUE(Has(ControlLine(r.out, 2129), "\"Invalid Copy\" items 16 selected 0 enabled")) << r.out;
+  EXPECT_TRUE(Has(r.out, "result IDOK\n")) << r.out;
+}
+
 TEST(CopyProtectEditDialog, CancelGivesBackEveryByteAlsoAfterPagesWereLeftAndSubDialogsEndedWithOk) {
   const std::string printer = TypeOnePrinter();
   const std::string base = QxvRootDir() + "/cpe-base.dm", after = QxvRootDir() + "/cpe-cancel.dm";
