@@ -69,13 +69,21 @@ struct VxlkEncryptionSetting {
 };
 static_assert(sizeof(VxlkEncryptionSetting) == 64);
 
-// The device's file list as the file query fills it (388 bytes): the count, then up to eight
-// 48-byte entries, each a UTF-8 name.
+// The device's file list as the file query fills it (388 bytes): the count, two bytes of
+// padding, then up to eight 48-byte entries: the stamp number, a valid byte and the UTF-8 name
+// (43 bytes, zero-terminated when shorter).
 constexpr int kVxlkFileEntries = 8;
-constexpr size_t kVxlkFileNameBytes = 48;
+constexpr size_t kVxlkFileNameBytes = 43;
+struct VxlkFileInfoEntry {
+  int32_t number;
+  uint8_t valid;
+  char name[kVxlkFileNameBytes];
+};
+static_assert(sizeof(VxlkFileInfoEntry) == 48);
 struct VxlkFileInfoList {
-  int32_t count;
-  char names[kVxlkFileEntries][kVxlkFileNameBytes];
+  int16_t count;
+  uint8_t padding[2];
+  VxlkFileInfoEntry entries[kVxlkFileEntries];
 };
 static_assert(sizeof(VxlkFileInfoList) == 388);
 #pragma pack(pop)

@@ -125,6 +125,9 @@ void FillOverlays(const DeviceDescription& d, const VxlkRangeRequest* range, voi
   list->nCount = n;
 }
 
+// Rows "number|name|valid" (valid 1 when left out). A name is copied up to the field's 43
+// bytes, without a terminator when it fills them; [Vexlink] FileCount= writes another count
+// than the rows given, as a device may report one.
 void FillFiles(const DeviceDescription& d, const VxlkRangeRequest* range, void* out) {
   auto* list = static_cast<VxlkFileInfoList*>(out);
   std::memset(list, 0, sizeof *list);
@@ -132,9 +135,15 @@ void FillFiles(const DeviceDescription& d, const VxlkRangeRequest* range, void* 
   int n = 0;
   for (const Row& r : d.Rows("Files")) {
     if (n == room) break;
-    CopyText(list->names[n++], kVxlkFileNameBytes, Field(r, 0));
+    VxlkFileInfoEntry& e = list->entries[n++];
+    e.number = static_cast<int32_t>(ToNumber(Field(r, 0)));
+    const std::string valid = Field(r, 2);
+    e.valid = valid.empty() || ToNumber(valid) != 0 ? 1 : 0;
+    const std::string name = Field(r, 1);
+    std::memcpy(e.name, name.data(), name.size() < kVxlkFileNameBytes ? name.size() : kVxlkFileNameBytes);
   }
-  list->count = n;
+  const std::string count = d.Text("Vexlink", "FileCount");
+  list->count = static_cast<int16_t>(count.empty() ? n : ToNumber(count));
 }
 
 // Middle-server field rows: id|kind|label|input mode|values by kind (1, 5, 9, 10: text;

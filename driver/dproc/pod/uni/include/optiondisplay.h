@@ -94,3 +94,17 @@ const OptionDisplayTable* HeaderFooterDeviceTable();
 void KeepHeaderFooterDeviceRows();
 // Puts the kept texts and flags back (the built-in rows when nothing was kept yet).
 void RestoreHeaderFooterDeviceRows();
+
+// The stamp-text lists of copy protect ("CPE_String" 0, "CSE_String" 1): 146-byte rows whose
+// registered flag (+144) marks a stamp registered on the device and whose from-device flag
+// (+145) marks a row named by the device. The attach keeps their names and from-device flags
+// (stamptextrows.cpp); a device refresh puts them back before it names rows again.
+constexpr int kStampTextTableCount = 2;
+constexpr DWORD kStampTextRows = 17;  // the end row included
+constexpr DWORD kStampTextRowBytes = 146;
+#define OPTION_FROM_DEVICE_OFFSET 145
+const OptionDisplayTable* StampTextTable(int which);
+void KeepStampTextRows();
+// The kept names and flags back into the list (the current ones are kept first when the attach
+// kept nothing).
+void RestoreStampTextRows(int which);

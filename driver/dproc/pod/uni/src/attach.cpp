@@ -60,6 +60,7 @@ void LoadDeviceDataFrom(DriverDataFile* file) {
   LoadDispStringTables(file, g_record);
   LoadOptionNameTables(file, g_record);
   KeepHeaderFooterDeviceRows();
+  KeepStampTextRows();
   LoadRangeLimitPairs(file, "BindShift_Front", "PIBInsertPage");
   g_deviceOptions = LoadDeviceOptionTable(file, g_record, &DefaultDevOption());
   LoadVersionInfoTexts(file);
@@ -120,6 +121,7 @@ void FreeDeviceDataTables() {
   ResetDispPickups();
   ResetOptionDisplayTables();
   KeepHeaderFooterDeviceRows();
+  KeepStampTextRows();
   ResetWatermarkLists();
   ResetDeviceDataValues();
 }

@@ -159,11 +159,16 @@ HRESULT CKeywordGroup::RegisterKeywords(const KeywordGroupRow* rows, size_t rowC
         ClearKeywords();
         return hr;
       }
-      CKeywordNode* parent = c.parent.empty() ? &root_ : nodeOf[index.find(c.parent)->second];
-      node->parent = parent;
-      parent->children.push_back(node);
       nodeOf[i] = node;
       keywords_.push_back(node);
+    }
+    // Linked once every kept node exists: a row may name a parent that comes after it.
+    for (size_t i = 0; i < candidates.size(); ++i) {
+      if (keep[i] != 1) continue;
+      const Candidate& c = candidates[i];
+      CKeywordNode* parent = c.parent.empty() ? &root_ : nodeOf[index.find(c.parent)->second];
+      nodeOf[i]->parent = parent;
+      parent->children.push_back(nodeOf[i]);
     }
     return S_OK;
   } catch (...) {

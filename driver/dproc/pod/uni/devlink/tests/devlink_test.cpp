@@ -535,7 +535,7 @@ TEST_F(DeviceLink, PassphraseKeepsTwentyBytesAndItsType) {
 TEST_F(DeviceLink, QueriesFillTheSheetRecords) {
   std::string text = Device("None", "None", 0,
                             "[HeaderFooter]\n1=Company Header\n[Overlays]\n"
-                            "1=7|Letterhead|A4|Portrait|Color|1|600dpi\n[Files]\n1=Contract.pdf\n");
+                            "1=7|Letterhead|A4|Portrait|Color|1|600dpi\n[Files]\n1=3|Contract.pdf\n");
   text.replace(text.find("DriverPassword=0\n"), 17, "DriverPassword=0\nDriverUserPassword=drv\n");
   WriteDevice("link-lists", text);
   DeviceSession* s = OpenDeviceSession(4.2, record_.get(), "link-lists");
@@ -552,7 +552,9 @@ TEST_F(DeviceLink, QueriesFillTheSheetRecords) {
   EXPECT_EQ(std::memcmp(overlays->entries[0] + 5, "Letterhead", 10), 0);
   EXPECT_TRUE(GetDeviceFileInfoList(s, &files));
   EXPECT_EQ(files.count, 1);
-  EXPECT_STREQ(files.names[0], "Contract.pdf");
+  EXPECT_EQ(files.entries[0].number, 3);
+  EXPECT_EQ(files.entries[0].valid, 1);
+  EXPECT_STREQ(files.entries[0].name, "Contract.pdf");
   EXPECT_TRUE(GetDeviceOverlayListForDriver(s, "drv", overlays.get()));
   EXPECT_FALSE(GetDeviceHeaderFooterSettingsForDriver(s, "nope", hf.get()));
   EXPECT_EQ(s->lastResult, 4);
@@ -575,8 +577,8 @@ TEST_F(DeviceLink, LoginCheckWithoutAConnectionAnswersNoSession) {
 // Two threads run whole sessions against two devices at once; every call is taken under the
 // one lock, and each device's log holds exactly its own session's calls.
 TEST_F(DeviceLink, TwoThreadsInterleaveTheirCallsUnderTheLock) {
-  WriteDevice("link-thread-a", Device("None", "None", 0, "[Files]\n1=a.pdf\n"));
-  WriteDevice("link-thread-b", Device("None", "None", 0, "[Files]\n1=b.pdf\n"));
+  WriteDevice("link-thread-a", Device("None", "None", 0, "[Files]\n1=1|a.pdf\n"));
+  WriteDevice("link-thread-b", Device("None", "None", 0, "[Files]\n1=1|b.pdf\n"));
   constexpr int kRounds = 40;
   auto run = [](const char* address, const char* file, int* good) {
     for (int i = 0; i < kRounds; ++i) {
@@ -584,7 +586,7 @@ TEST_F(DeviceLink, TwoThreadsInterleaveTheirCallsUnderTheLock) {
       if (!s) continue;
       VxlkFileInfoList files = {};
       if (OpenDeviceAccess(s) && GetAuthCapabilityCached(nullptr, s) && GetDeviceFileInfoList(s, &files) &&
-          std::strcmp(files.names[0], file) == 0)
+          std::strcmp(files.entries[0].name, file) == 0)
         ++*good;
       VXLK_Cleanup(s);
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "combofillers.h"
+#include "cppages.h"
 #include "commctrl.h"
 #include "commonpagehook.h"
 #include "dialogmodel.h"
@@ -27,11 +28,14 @@
 #include "qxvlibws_ids.h"
 #include "ruleapply.h"
 #include "stampfamily.h"
+#include "stampnames.h"
 #include "tabpages.h"
 #include "uicipher.h"
 #include "userregistry.h"
 #include "winformat.h"
 #include "winuser.h"
+
+using namespace cppages;
 
 namespace {
 
@@ -45,26 +49,6 @@ constexpr int32_t kDateTimeTargetCopyProtect = 1;
 HWND g_frameTooltip = nullptr;
 HWND g_typeTooltip = nullptr;
 HWND g_detailTooltip = nullptr;
-
-PageContext* ContextOf(HWND window) { return reinterpret_cast<PageContext*>(GetWindowLongPtrW(window, DWLP_USER)); }
-
-BOOL DeviceHook(LONG id, HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* answer) {
-  return RunPopupDeviceHook(id, window, message, wParam, lParam, answer);
-}
-
-bool ReadOnly(PageContext* context) { return !CanChangeDocSettings(context); }
-bool Mono(PageContext* context) { return IsMonoDriver(GetSheetPrinterHandle(context), nullptr) != FALSE; }
-
-void Disable(HWND window, std::initializer_list<int> ids) {
-  for (int id : ids) EnableDlgItemIfShown(window, id, FALSE);
-}
-
-void SetWide(HWND window, int id, int value, bool eightDigits) {
-  WCHAR text[16] = {};
-  const QxvFormatArg arg = QxvArg(value);
-  QxvCheckedFormatW(text, 16, eightDigits ? u"%08d" : u"%d", &arg, 1);
-  SetDlgItemTextW(window, id, text);
-}
 
 // ---- page 213: what is printed ----
 
@@ -101,7 +85,7 @@ void ShowTypeValues(HWND page, PageContext* context) {
   SelectOptionComboValue(page, IDC_CSE_String_op, doc->nFixedStamp);
   ShowDateTimeSample(page, IDC_CSE_DateTimeFormat_SAMPLE, doc->CP_DateTime_wDateFormat, doc->CP_DateTime_bTimeFormat,
                      doc->CP_DateTime_wTimeFormat);
-  SetWide(page, IDC_CSE_DistributionNumber_SAMPLE, doc->dwStartNumber, doc->bDigit == 0);
+  ShowNumber(page, IDC_CSE_DistributionNumber_SAMPLE, doc->dwStartNumber, doc->bDigit == 0);
 }
 
 void RefreshType(HWND page, PageContext* context, LPARAM keep) {
@@ -127,9 +111,8 @@ void OpenType(HWND page, PageContext* context) {
   if (SheetUiState* ui = GetSheetUiState(context)) ui->nLastUncheckedPrintItem = -1;
   RefreshType(page, context, 0);
   DispHintControl(page, context, IDD_COPY_PROTECT2_TYPE);
-  // The device's open-API version comes with the device link; without it the version reads 0
-  // and the refresh button is not offered.
-  ShowDlgItem(page, IDC_CSE_RefreshOption, FALSE);
+  // Without the device's open API (version 0) the refresh button is not offered.
+  if (!DeviceOffersStampRefresh(context)) ShowDlgItem(page, IDC_CSE_RefreshOption, FALSE);
 }
 
 void StoreTypeCheck(HWND page, LONG control, void* data) {
@@ -194,35 +177,13 @@ BOOL TypeCommand(HWND page, PageContext* context, int id, int code) {
     case IDC_CSE_DistributionNumEdit:
       if (RunDistributionNumEditDialog(page, reinterpret_cast<LPARAM>(context)) == IDOK) ShowTypeValues(page, context);
       return TRUE;
+    case IDC_CSE_RefreshOption:
+      if (RefreshDeviceStampNames(page, context, TRUE)) RefreshType(page, context, 0);
+      return TRUE;
     case IDC_DEFAULT: TypeDefaults(page, context); return TRUE;
     default: return FALSE;
   }
 }
-
-BOOL DrawInfoIconItem(HWND window, const DRAWITEMSTRUCT* item) {
-  if (!FindInfoIconRow(GetInfoIconTable(), static_cast<LONG>(item->CtlID))) return FALSE;
-  DrawInfoIcon(window, static_cast<LONG>(item->CtlID), item, GetInfoIconTable());
-  return TRUE;
-}
-
-BOOL Measure(LPARAM lParam, int (*heightOf)(UINT id)) {
-  auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-  if (!item || item->CtlType != ODT_COMBOBOX) return FALSE;
-  item->itemHeight = static_cast<UINT>(heightOf(item->CtlID));
-  return TRUE;
-}
-
-BOOL Help(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const DWORD* table) {
-  if (message == WM_HELP) {
-    if (auto* info = reinterpret_cast<const HELPINFO*>(lParam))
-      ShowDriverHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(table));
-    return TRUE;
-  }
-  ShowDriverHelp(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(table));
-  return TRUE;
-}
-
-void Answer(HWND page, LRESULT value) { SetWindowLongPtrW(page, DWLP_MSGRESULT, value); }
 
 }  // namespace
 
@@ -287,24 +248,6 @@ const DetailCombo* DetailComboOf(int control) {
     if (c.control == control) return &c;
   return nullptr;
 }
-
-LONG ReadField(const void* field, size_t bytes) {
-  if (bytes == 1) return *static_cast<const uint8_t*>(field);
-  int16_t v;
-  std::memcpy(&v, field, sizeof v);
-  return v;
-}
-void WriteField(void* field, size_t bytes, LONG value) {
-  if (bytes == 1) {
-    *static_cast<uint8_t*>(field) = static_cast<uint8_t>(value);
-    return;
-  }
-  const int16_t v = static_cast<int16_t>(value);
-  std::memcpy(field, &v, sizeof v);
-}
-
-// The background patterns offer registered rows only.
-bool Registered(const OptionEntry* row) { return reinterpret_cast<const BYTE*>(row)[OPTION_FLAG_OFFSET] != 0; }
 
 void SelectDetail(HWND page, DocDMode* doc, const DetailCombo& c) {
   size_t bytes = 0;
@@ -522,6 +465,7 @@ void UpdateCopyGuardPasswordControls(HWND dialog, PageContext* context) {
 
 void OpenFrame(HWND dialog, PageContext* context) {
   SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(context));
+  RefreshDeviceStampNamesAtOpening(dialog, context);
   DocDMode* doc = GetDocDMode(context);
   if (DocDMode* backup = GetDialogBackupDMode(context))
     if (doc) std::memcpy(backup, doc, sizeof(DocDMode));
