@@ -68,8 +68,23 @@ Queue& QueueOfThread(DWORD thread) {
   return *slot;
 }
 
+// A thread's queue (with its wake event) goes when the thread ends.
+struct QueueOwner {
+  DWORD thread = 0;
+  ~QueueOwner() {
+    if (!thread) return;
+    ManagerGuard guard;
+    Queues().erase(thread);
+  }
+};
+thread_local QueueOwner t_queueOwner;
+
 // The calling thread's queue.
-Queue& Q() { return QueueOfThread(GetCurrentThreadId()); }
+Queue& Q() {
+  const DWORD thread = GetCurrentThreadId();
+  t_queueOwner.thread = thread;
+  return QueueOfThread(thread);
+}
 
 // The queue a message for h goes to: its window's thread, the caller's for no window.
 Queue& QueueFor(HWND h) {
