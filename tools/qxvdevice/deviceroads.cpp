@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "deviceinformation.h"
 #include "driverdatafile.h"
 #include "deviceoptions.h"
 #include "featurerecord.h"
 #include "privatedevmode.h"
+#include "qxvdlink.h"
+#include "qxvui.h"
 #include "sheetdata.h"
 #include "uicipher.h"
 #include "vxlkversion.h"
@@ -31,6 +34,12 @@ typedef int (*IsCommunicateFn)(HANDLE, DevOption*, void*, LPCSTR, WORD*);
 typedef int (*VerifyFn)(HANDLE, LPCSTR, void*, DocDMode*, DevOption*, LPSTR, int, BOOL);
 typedef int (*DocumentInitFn)(HANDLE, LPCWSTR, void*, DevOption*, SheetUiState*, DocDMode*);
 typedef int (*PrinterInitFn)(HANDLE, LPCWSTR, void*, DevOption*, SheetUiState*, DocDMode*, DWORD*, DWORD*, DWORD*);
+typedef BOOL (*RefreshAuthFn)(HWND, HANDLE, void*, DevOption*, SheetUiState*, DocDMode*);
+typedef BOOL (*RefreshFilesFn)(HWND, HANDLE, void*, DevOption*, DocDMode*, SheetUiState*, void*);
+typedef BOOL (*RefreshListFn)(HWND, HANDLE, void*, DevOption*, DocDMode*, SheetUiState*);
+typedef BOOL (*AcquireFn)(HWND, HANDLE, void*, DevOption*, DocDMode*, SheetUiState*, OptionRequestBlock*);
+typedef BOOL (*AcquireTraysFn)(HWND, HANDLE, void*, DevOption*, DocDMode*, SheetUiState*, OptionRequestBlock*, BOOL*,
+                               BOOL*, BOOL*);
 
 const char* const kAuthNames[] = {"unknown", "None", "Server", "Device", "MiddleServer"};
 
@@ -51,6 +60,10 @@ bool Parse(int argc, char** argv, Options* o) {
       continue;
     }
     if (a == "--password" || a == "--department-password") return false;  // never on the command line
+    if (a == "--messages" || a == "--trays") {
+      o->values[a.substr(2)] = "1";
+      continue;
+    }
     if (i + 1 >= argc) return false;
     o->values[a.substr(2)] = argv[++i];
   }
@@ -152,7 +165,10 @@ int Usage() {
   std::fputs("usage: qxvdevice init --printer NAME\n"
              "       qxvdevice verify --printer NAME --user U --password-file F [--department D "
              "--department-password-file F]\n"
-             "       qxvdevice sheet-init document|printer --printer NAME\n",
+             "       qxvdevice sheet-init document|printer --printer NAME [--script FILE]\n"
+             "       qxvdevice refresh auth-type|header-footer|overlays|files --printer NAME [--messages] "
+             "[--script FILE]\n"
+             "       qxvdevice acquire --printer NAME [--trays] [--script FILE]\n",
              stderr);
   return 1;
 }
@@ -162,11 +178,82 @@ int Fail(const char* what) {
   return 2;
 }
 
+// The refresh roads of the pages: one thing asked, the result and what the sheet state got.
+int RunRefresh(const Ui& ui, const Model& model, const std::string& what, bool messages, HANDLE printer, void* link,
+               DevOption* dev, DocDMode* block, SheetUiState* s) {
+  BOOL result = FALSE;
+  if (what == "auth-type") {
+    result = ui.Get<RefreshAuthFn>("RefreshAuthTypeFromDevice")(nullptr, printer, link, dev, s, block);
+    std::printf("result %d; address %s; DevUserAuthentication=%s; DevAccountTrack=%s\n", result,
+                s->szPrinterAddress[0] ? s->szPrinterAddress : "-",
+                Selected(model, dev, "DevUserAuthentication").c_str(), Selected(model, dev, "DevAccountTrack").c_str());
+  } else if (what == "files") {
+    VxlkFileInfoList files = {};
+    result = ui.Get<RefreshFilesFn>(messages ? "RefreshFileInfoListFromDeviceWithMessages"
+                                             : "RefreshFileInfoListFromDevice")(nullptr, printer, link, dev, block, s,
+                                                                                 &files);
+    std::printf("result %d; files %s", result, result ? std::to_string(files.count).c_str() : "-");
+    for (int i = 0; result && i < files.count && i < kVxlkFileEntries; ++i)
+      std::printf("%s%.*s", i ? ", " : ": ", static_cast<int>(kVxlkFileNameBytes), files.names[i]);
+    std::printf("\n");
+  } else {
+    const bool headerFooter = what == "header-footer";
+    const char* name = headerFooter ? (messages ? "RefreshHeaderFooterListFromDeviceWithMessages"
+                                                : "RefreshHeaderFooterListFromDevice")
+                                    : (messages ? "RefreshOverlayListFromDeviceWithMessages"
+                                                : "RefreshOverlayListFromDevice");
+    result = ui.Get<RefreshListFn>(name)(nullptr, printer, link, dev, block, s);
+    const bool valid = headerFooter ? s->bHeaderFooterValid : s->bDeviceOverlayListValid;
+    const long count = headerFooter ? s->deviceHeaderFooter.nCount : s->deviceOverlayList.nCount;
+    std::printf("result %d; %s %s\n", result, headerFooter ? "header/footer" : "overlays",
+                valid ? std::to_string(count).c_str() : "-");
+  }
+  return result ? 0 : 2;
+}
+
+// The Device Option page's acquisition: the options (and with --trays the trays, the machine
+// check and its messages) the device answers.
+int RunAcquire(const Ui& ui, bool trays, HANDLE printer, void* link, DevOption* dev, DocDMode* block,
+               SheetUiState* s) {
+  OptionRequestBlock request = {};
+  BOOL cancelled = FALSE, restored = FALSE, changed = FALSE;
+  const BOOL result =
+      trays ? ui.Get<AcquireTraysFn>("AcquireDeviceOptionsAndTrays")(nullptr, printer, link, dev, block, s, &request,
+                                                                      &cancelled, &restored, &changed)
+            : ui.Get<AcquireFn>("AcquireDeviceOptions")(nullptr, printer, link, dev, block, s, &request);
+  std::printf("result %d; address %s; options read %ld; encryption answer %s\n", result,
+              s->szPrinterAddress[0] ? s->szPrinterAddress : "-", static_cast<long>(request.optionsRead),
+              request.keyAnswerLength && request.keyAnswer ? reinterpret_cast<const char*>(request.keyAnswer) : "-");
+  for (LONG i = 0; request.options && i < request.optionCount; ++i)
+    if (request.options[i].value[0])
+      std::printf("option %.32s=%.32s\n", request.options[i].feature, request.options[i].value);
+  if (trays) {
+    for (LONG i = 0; request.trays && i < request.trayCount; ++i)
+      if (request.trays[i].size[0] || request.trays[i].mediaType[0])
+        std::printf("tray %.32s: size=%.32s media=%.32s\n", request.trays[i].tray, request.trays[i].size,
+                    request.trays[i].mediaType);
+    std::printf("cancelled %d; defaults restored %d; options changed %d\n", cancelled, restored, changed);
+  }
+  if (request.options) GlobalFree(request.options);
+  if (request.trays) GlobalFree(request.trays);
+  if (request.keyAnswer) GlobalFree(request.keyAnswer);
+  return result ? 0 : 2;
+}
+
+// The message boxes the road showed, as the script answered them.
+void PrintMessages(const qxvui::Script& script) {
+  for (const qxvui::Event& e : script.Events())
+    if (e.kind == qxvui::Event::MessageBox)
+      std::printf("message \"%s\": \"%s\" type 0x%x -> %d\n", Utf16ToUtf8(e.caption).c_str(), Utf16ToUtf8(e.text).c_str(), e.type,
+                  static_cast<int>(e.result));
+}
+
 }  // namespace
 
 bool IsDeviceRoad(const char* command) {
   return std::strcmp(command, "init") == 0 || std::strcmp(command, "verify") == 0 ||
-         std::strcmp(command, "sheet-init") == 0;
+         std::strcmp(command, "sheet-init") == 0 || std::strcmp(command, "refresh") == 0 ||
+         std::strcmp(command, "acquire") == 0;
 }
 
 int RunDeviceRoad(int argc, char** argv, HMODULE services) {
@@ -177,6 +264,17 @@ int RunDeviceRoad(int argc, char** argv, HMODULE services) {
                                   (o.positional[0] != "document" && o.positional[0] != "printer")))
     return Usage();
   if (command == "verify" && (o.Get("user").empty() || o.Get("password-file").empty())) return Usage();
+  if (command == "refresh" &&
+      (o.positional.size() != 1 || (o.positional[0] != "auth-type" && o.positional[0] != "header-footer" &&
+                                    o.positional[0] != "overlays" && o.positional[0] != "files")))
+    return Usage();
+  if (command == "acquire" && !o.positional.empty()) return Usage();
+  // Message boxes are answered by the script (none: each is noted and answered as unscripted).
+  qxvui::Script script;
+  std::string scriptError;
+  if (!o.Get("script").empty() && !script.LoadFile(o.Get("script"), &scriptError))
+    return Fail(("the script cannot be read: " + scriptError).c_str());
+  qxvui::ScopedScript scripted(script);
   Ui ui;
   auto create = ui.Get<CreateFn>("VXLKCom_Create");
   auto destroy = ui.Get<DeleteFn>("VXLKCom_Delete");
@@ -235,6 +333,13 @@ int RunDeviceRoad(int argc, char** argv, HMODULE services) {
     std::printf("result %d; detail %s\n", result, detail[0] ? detail : "-");
     code = result == 0 ? 0 : 2;
     WipeSecret(block.get(), sizeof(DocDMode));
+  } else if (command == "refresh" || command == "acquire") {
+    auto state = std::make_unique<SheetUiStateBlock>();
+    std::memset(state.get(), 0, sizeof *state);
+    code = command == "refresh"
+               ? RunRefresh(ui, model, o.positional[0], !o.Get("messages").empty(), printer, link, dev.get(),
+                            block.get(), &state->state)
+               : RunAcquire(ui, !o.Get("trays").empty(), printer, link, dev.get(), block.get(), &state->state);
   } else {
     auto state = std::make_unique<SheetUiStateBlock>();
     std::memset(state.get(), 0, sizeof *state);
@@ -254,6 +359,7 @@ int RunDeviceRoad(int argc, char** argv, HMODULE services) {
                 static_cast<unsigned long>(flags[0]), static_cast<unsigned long>(flags[2]));
     code = result == 0 ? 0 : 2;
   }
+  PrintMessages(script);
   destroy(link);
   ClosePrinter(printer);
   return code;

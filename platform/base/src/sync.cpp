@@ -1,9 +1,12 @@
 // Critical sections, events, mutexes and the waits on kernel objects.
 #include "kobject.h"
+#include "qxvwaithooks.h"
 #include "wstr.h"
 
+#include <atomic>
 #include <chrono>
 #include <fcntl.h>
+#include <optional>
 #include <pthread.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -339,6 +342,29 @@ BOOL ReleaseMutex(HANDLE h) {
 
 // ---- waits -------------------------------------------------------------------------------
 
+namespace {
+std::atomic<QxvReleaseForWait> g_releaseForWait{nullptr};
+std::atomic<QxvRetakeAfterWait> g_retakeAfterWait{nullptr};
+}  // namespace
+
+void QxvSetWaitHooks(QxvReleaseForWait release, QxvRetakeAfterWait retake) {
+  g_retakeAfterWait = retake;
+  g_releaseForWait = release;
+}
+
+namespace qxv {
+WaitWithoutLayerLock::WaitWithoutLayerLock() {
+  if (QxvReleaseForWait release = g_releaseForWait.load()) {
+    token_ = release();
+    released_ = true;
+  }
+}
+WaitWithoutLayerLock::~WaitWithoutLayerLock() {
+  if (!released_) return;
+  if (QxvRetakeAfterWait retake = g_retakeAfterWait.load()) retake(token_);
+}
+}  // namespace qxv
+
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD ms) {
   if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !handles) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -363,6 +389,9 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
   }
   DWORD tid = CurrentThreadId();
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  // A wait that may block lets go of the window manager's lock first (taken back on return).
+  std::optional<WaitWithoutLayerLock> unlocked;
+  if (ms != 0) unlocked.emplace();
   std::unique_lock<std::mutex> lock(KernelLock());
   for (;;) {
     if (waitAll) {

@@ -1,5 +1,6 @@
 // Threads, suspension, exit codes, thread-local storage and sleeping.
 #include "kobject.h"
+#include "qxvwaithooks.h"
 
 #include <atomic>
 #include <csignal>
@@ -253,6 +254,7 @@ void Sleep(DWORD ms) {
     sched_yield();
     return;
   }
+  WaitWithoutLayerLock unlocked;  // a sleeping thread holds no window manager lock
   if (ms == INFINITE) {
     for (;;) pause();
   }

@@ -1,6 +1,7 @@
 // Combo box control: simple, drop-down and drop-down list combos over a list box of class
 // "ComboLBox", with owner-drawn fixed or variable items, item data, the extended keyboard
 // interface, and CBN_* notifications in the order Windows sends them.
+#include "managerlock.h"
 #include "dialog_internal.h"
 #include "look.h"
 
@@ -420,7 +421,7 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 
 }  // namespace qxvu
 
-BOOL GetComboBoxInfo(HWND h, PCOMBOBOXINFO ci) {
+BOOL GetComboBoxInfo(HWND h, PCOMBOBOXINFO ci) { QXVU_LOCKED;
   if (!qxvu::ClassIs(h, u"ComboBox")) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;

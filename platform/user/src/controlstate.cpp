@@ -1,5 +1,6 @@
 // A control described as a user would read it off the screen: id, class, text, what it holds
 // or shows selected, whether it is enabled and shown; and whether its caption fitted.
+#include "managerlock.h"
 #include "qxvui.h"
 
 #include "dialog_internal.h"
@@ -53,7 +54,7 @@ std::string StateOf(HWND c, DWORD style) {
 
 namespace qxvui {
 
-std::string DescribeControl(HWND c) {
+std::string DescribeControl(HWND c) { QXVU_LOCKED;
   if (!IsWindow(c)) return "control (gone)";
   WCHAR cls[64] = {};
   GetClassNameW(c, cls, 64);
@@ -67,7 +68,7 @@ std::string DescribeControl(HWND c) {
   return line;
 }
 
-bool CaptionFits(HWND c, int* need, int* have) {
+bool CaptionFits(HWND c, int* need, int* have) { QXVU_LOCKED;
   qxvu::Wnd* w = qxvu::Find(c);
   if (!w || w->captionNeed < 0) {
     if (need) *need = 0;

@@ -1,5 +1,6 @@
 // The dialog manager: dialogs created from templates, the dialog procedure protocol of
 // DefDlgProcW, modal loops that nest, keyboard navigation and the dialog item helpers.
+#include "managerlock.h"
 #include "dialog_internal.h"
 #include "wingdi.h"
 #include "winbase.h"
@@ -227,14 +228,14 @@ INT_PTR RunModalLoop(HWND dlg, HWND owner) {
 
 using namespace qxvu;
 
-int qxvu::MulDiv16(int v, int mul, int div) {
+int qxvu::MulDiv16(int v, int mul, int div) { QXVU_LOCKED;
   long long p = (long long)v * mul;
   return (int)(p >= 0 ? (p + div / 2) / div : -((-p + div / 2) / div));
 }
 
 // A template given in memory has no size of its own: it is measured by reading it, so that the
 // search for the library template it copies compares no byte past its end.
-static WORD IdentifyTemplateInMemory(const void* tmpl, size_t* size) {
+static WORD IdentifyTemplateInMemory(const void* tmpl, size_t* size) { QXVU_LOCKED;
   DialogTemplate t;
   size_t used = 0;
   *size = 0;
@@ -242,7 +243,7 @@ static WORD IdentifyTemplateInMemory(const void* tmpl, size_t* size) {
   return IdentifyDialogTemplate(tmpl, size, used);
 }
 
-INT_PTR DialogBoxIndirectParamW(HINSTANCE inst, LPCDLGTEMPLATEW tmpl, HWND owner, DLGPROC proc, LPARAM param) {
+INT_PTR DialogBoxIndirectParamW(HINSTANCE inst, LPCDLGTEMPLATEW tmpl, HWND owner, DLGPROC proc, LPARAM param) { QXVU_LOCKED;
   if (!tmpl) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
@@ -254,7 +255,7 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE inst, LPCDLGTEMPLATEW tmpl, HWND owner
   return RunModalLoop(dlg, owner);
 }
 
-static const void* FindDialogResource(HINSTANCE inst, LPCWSTR name, size_t* size) {
+static const void* FindDialogResource(HINSTANCE inst, LPCWSTR name, size_t* size) { QXVU_LOCKED;
   HRSRC r = FindResourceW(inst, name, RT_DIALOG);
   if (!r) return nullptr;
   HGLOBAL g = LoadResource(inst, r);
@@ -262,7 +263,7 @@ static const void* FindDialogResource(HINSTANCE inst, LPCWSTR name, size_t* size
   return g ? LockResource(g) : nullptr;
 }
 
-INT_PTR DialogBoxParamW(HINSTANCE inst, LPCWSTR name, HWND owner, DLGPROC proc, LPARAM param) {
+INT_PTR DialogBoxParamW(HINSTANCE inst, LPCWSTR name, HWND owner, DLGPROC proc, LPARAM param) { QXVU_LOCKED;
   size_t size = 0;
   const void* t = FindDialogResource(inst, name, &size);
   if (!t) {
@@ -277,7 +278,7 @@ INT_PTR DialogBoxParamW(HINSTANCE inst, LPCWSTR name, HWND owner, DLGPROC proc, 
   return RunModalLoop(dlg, owner);
 }
 
-HWND CreateDialogParamW(HINSTANCE inst, LPCWSTR name, HWND owner, DLGPROC proc, LPARAM param) {
+HWND CreateDialogParamW(HINSTANCE inst, LPCWSTR name, HWND owner, DLGPROC proc, LPARAM param) { QXVU_LOCKED;
   size_t size = 0;
   const void* t = FindDialogResource(inst, name, &size);
   if (!t) return nullptr;
@@ -286,7 +287,7 @@ HWND CreateDialogParamW(HINSTANCE inst, LPCWSTR name, HWND owner, DLGPROC proc, 
                                   IS_INTRESOURCE(name) ? u"" : name);
 }
 
-HWND CreateDialogIndirectParamW(HINSTANCE inst, LPCDLGTEMPLATEW tmpl, HWND owner, DLGPROC proc, LPARAM param) {
+HWND CreateDialogIndirectParamW(HINSTANCE inst, LPCDLGTEMPLATEW tmpl, HWND owner, DLGPROC proc, LPARAM param) { QXVU_LOCKED;
   if (!tmpl) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -296,7 +297,7 @@ HWND CreateDialogIndirectParamW(HINSTANCE inst, LPCDLGTEMPLATEW tmpl, HWND owner
   return CreateDialogFromTemplate(inst, tmpl, size ? size : (1u << 20), owner, proc, param, false, id, u"");
 }
 
-BOOL EndDialog(HWND h, INT_PTR result) {
+BOOL EndDialog(HWND h, INT_PTR result) { QXVU_LOCKED;
   DialogData* d = DialogOf(h);
   if (!d) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -308,12 +309,12 @@ BOOL EndDialog(HWND h, INT_PTR result) {
   return TRUE;
 }
 
-static bool ReturnsDirectly(UINT m) {
+static bool ReturnsDirectly(UINT m) { QXVU_LOCKED;
   return (m >= WM_CTLCOLORMSGBOX && m <= WM_CTLCOLORSTATIC) || m == WM_COMPAREITEM || m == WM_VKEYTOITEM ||
          m == WM_CHARTOITEM || m == 0x0037 /*WM_QUERYDRAGICON*/ || m == WM_INITDIALOG;
 }
 
-static void SetDefaultButton(HWND dlg, WORD id) {
+static void SetDefaultButton(HWND dlg, WORD id) { QXVU_LOCKED;
   DialogData* d = DialogOf(dlg);
   if (!d) return;
   HWND old = GetDlgItem(dlg, d->defId);
@@ -325,7 +326,7 @@ static void SetDefaultButton(HWND dlg, WORD id) {
     SendMessageW(now, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
 }
 
-LRESULT DefDlgProcW(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+LRESULT DefDlgProcW(HWND h, UINT m, WPARAM wp, LPARAM lp) { QXVU_LOCKED;
   Wnd* w = Find(h);
   if (!w) return 0;
   if (w->extra.size() < DWLP_USER + sizeof(LONG_PTR)) w->extra.resize(DWLP_USER + sizeof(LONG_PTR), 0);
@@ -395,7 +396,7 @@ LRESULT DefDlgProcW(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(h, m, wp, lp);
 }
 
-HWND GetDlgItem(HWND dlg, int id) {
+HWND GetDlgItem(HWND dlg, int id) { QXVU_LOCKED;
   Wnd* w = FindOrSetError(dlg);
   if (!w) return nullptr;
   for (HWND c : w->children) {
@@ -406,28 +407,28 @@ HWND GetDlgItem(HWND dlg, int id) {
   return nullptr;
 }
 
-LRESULT SendDlgItemMessageW(HWND dlg, int id, UINT m, WPARAM wp, LPARAM lp) {
+LRESULT SendDlgItemMessageW(HWND dlg, int id, UINT m, WPARAM wp, LPARAM lp) { QXVU_LOCKED;
   HWND c = GetDlgItem(dlg, id);
   return c ? SendMessageW(c, m, wp, lp) : 0;
 }
 
-BOOL SetDlgItemTextW(HWND dlg, int id, LPCWSTR s) {
+BOOL SetDlgItemTextW(HWND dlg, int id, LPCWSTR s) { QXVU_LOCKED;
   HWND c = GetDlgItem(dlg, id);
   return c ? SetWindowTextW(c, s) : FALSE;
 }
 
-UINT GetDlgItemTextW(HWND dlg, int id, LPWSTR buf, int cch) {
+UINT GetDlgItemTextW(HWND dlg, int id, LPWSTR buf, int cch) { QXVU_LOCKED;
   if (buf && cch > 0) buf[0] = 0;
   HWND c = GetDlgItem(dlg, id);
   return c ? (UINT)GetWindowTextW(c, buf, cch) : 0;
 }
 
-BOOL SetDlgItemInt(HWND dlg, int id, UINT v, BOOL sign) {
+BOOL SetDlgItemInt(HWND dlg, int id, UINT v, BOOL sign) { QXVU_LOCKED;
   std::string s = sign ? std::to_string((int)v) : std::to_string(v);
   return SetDlgItemTextW(dlg, id, Utf8ToUtf16(s).c_str());
 }
 
-UINT GetDlgItemInt(HWND dlg, int id, BOOL* ok, BOOL sign) {
+UINT GetDlgItemInt(HWND dlg, int id, BOOL* ok, BOOL sign) { QXVU_LOCKED;
   if (ok) *ok = FALSE;
   WCHAR buf[64];
   if (!GetDlgItem(dlg, id)) return 0;
@@ -458,19 +459,19 @@ UINT GetDlgItemInt(HWND dlg, int id, BOOL* ok, BOOL sign) {
   return (UINT)v;
 }
 
-BOOL CheckDlgButton(HWND dlg, int id, UINT check) {
+BOOL CheckDlgButton(HWND dlg, int id, UINT check) { QXVU_LOCKED;
   HWND c = GetDlgItem(dlg, id);
   if (!c) return FALSE;
   SendMessageW(c, BM_SETCHECK, check, 0);
   return TRUE;
 }
 
-UINT IsDlgButtonChecked(HWND dlg, int id) {
+UINT IsDlgButtonChecked(HWND dlg, int id) { QXVU_LOCKED;
   HWND c = GetDlgItem(dlg, id);
   return c ? (UINT)SendMessageW(c, BM_GETCHECK, 0, 0) : 0;
 }
 
-BOOL CheckRadioButton(HWND dlg, int first, int last, int check) {
+BOOL CheckRadioButton(HWND dlg, int first, int last, int check) { QXVU_LOCKED;
   if (!Find(dlg)) return FALSE;
   for (int id = first; id <= last; ++id) {
     HWND c = GetDlgItem(dlg, id);
@@ -479,7 +480,7 @@ BOOL CheckRadioButton(HWND dlg, int first, int last, int check) {
   return TRUE;
 }
 
-HWND GetNextDlgTabItem(HWND dlg, HWND ctl, BOOL previous) {
+HWND GetNextDlgTabItem(HWND dlg, HWND ctl, BOOL previous) { QXVU_LOCKED;
   std::vector<HWND> all;
   CollectControls(dlg, &all);
   std::vector<HWND> tabs;
@@ -496,7 +497,7 @@ HWND GetNextDlgTabItem(HWND dlg, HWND ctl, BOOL previous) {
   return ctl;
 }
 
-HWND GetNextDlgGroupItem(HWND dlg, HWND ctl, BOOL previous) {
+HWND GetNextDlgGroupItem(HWND dlg, HWND ctl, BOOL previous) { QXVU_LOCKED;
   Wnd* c = Find(ctl);
   if (!c) return GetNextDlgTabItem(dlg, nullptr, previous);
   Wnd* p = Find(c->parent);
@@ -519,7 +520,7 @@ HWND GetNextDlgGroupItem(HWND dlg, HWND ctl, BOOL previous) {
   return ctl;
 }
 
-BOOL MapDialogRect(HWND dlg, LPRECT r) {
+BOOL MapDialogRect(HWND dlg, LPRECT r) { QXVU_LOCKED;
   DialogData* d = DialogOf(dlg);
   if (!d || !r) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -532,9 +533,9 @@ BOOL MapDialogRect(HWND dlg, LPRECT r) {
   return TRUE;
 }
 
-LONG GetDialogBaseUnits() { return MAKELONG(8, 16); }
+LONG GetDialogBaseUnits() { QXVU_LOCKED; return MAKELONG(8, 16); }
 
-BOOL IsDialogMessageW(HWND dlg, LPMSG m) {
+BOOL IsDialogMessageW(HWND dlg, LPMSG m) { QXVU_LOCKED;
   if (!m || !Find(dlg)) return FALSE;
   if (m->hwnd != dlg && !IsChild(dlg, m->hwnd)) return FALSE;
   if (m->message == WM_KEYDOWN) {

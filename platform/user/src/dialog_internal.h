@@ -84,7 +84,8 @@ bool FireNextTimer(DWORD target);
 bool NextTimerDue(DWORD* due);
 void AdvanceClockBy(DWORD ms);
 bool DeliverOnePaint();
-HWND NextWindowToPaint(HWND within);
+HWND NextWindowToPaint(HWND within);  // of the calling thread
+bool HasQueuedInput();  // posted messages, WM_QUIT or a paint waiting for the calling thread
 
 // The WH_CALLWNDPROC hooks of the current thread, for a message about to be sent (hooks.cpp).
 void RunCallWndProcHooks(HWND h, UINT m, WPARAM wp, LPARAM lp);

@@ -5,6 +5,7 @@
 // structure), CDN_INITDONE, and for each answer CDN_SELCHANGE, then the script's block for the
 // child template runs, then CDN_FILEOK; a hook that refuses it (DWLP_MSGRESULT nonzero) makes the
 // dialog take the next answer.
+#include "managerlock.h"
 #include "commdlg.h"
 #include "dialog_internal.h"
 #include "dlgs.h"
@@ -325,5 +326,5 @@ BOOL AnswerFileDialog(LPOPENFILENAMEW ofn, bool save) {
 
 }  // namespace
 
-BOOL GetOpenFileNameW(LPOPENFILENAMEW ofn) { return AnswerFileDialog(ofn, false); }
-BOOL GetSaveFileNameW(LPOPENFILENAMEW ofn) { return AnswerFileDialog(ofn, true); }
+BOOL GetOpenFileNameW(LPOPENFILENAMEW ofn) { QXVU_LOCKED; return AnswerFileDialog(ofn, false); }
+BOOL GetSaveFileNameW(LPOPENFILENAMEW ofn) { QXVU_LOCKED; return AnswerFileDialog(ofn, true); }

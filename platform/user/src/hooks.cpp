@@ -1,6 +1,7 @@
 // Window-procedure hooks: a chain of WH_CALLWNDPROC procedures, newest first, each for one
 // thread or (installed with a module) for every thread of the process. SendMessageW runs the
 // chain before the window's own procedure.
+#include "managerlock.h"
 #include "dialog_internal.h"
 #include "winbase.h"
 #include "winsync.h"
@@ -79,7 +80,7 @@ void RunCallWndProcHooks(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 
 using namespace qxvu;
 
-HHOOK SetWindowsHookExW(int idHook, HOOKPROC lpfn, HINSTANCE hmod, DWORD dwThreadId) {
+HHOOK SetWindowsHookExW(int idHook, HOOKPROC lpfn, HINSTANCE hmod, DWORD dwThreadId) { QXVU_LOCKED;
   if (idHook != WH_CALLWNDPROC) {
     SetLastError(ERROR_INVALID_HOOK_FILTER);
     return nullptr;
@@ -100,7 +101,7 @@ HHOOK SetWindowsHookExW(int idHook, HOOKPROC lpfn, HINSTANCE hmod, DWORD dwThrea
   return handle;
 }
 
-BOOL UnhookWindowsHookEx(HHOOK hhk) {
+BOOL UnhookWindowsHookEx(HHOOK hhk) { QXVU_LOCKED;
   Hooks& h = H();
   std::lock_guard<std::mutex> hold(h.lock);
   auto it = std::find_if(h.chain.begin(), h.chain.end(), [&](const Hook& k) { return k.handle == hhk; });
@@ -113,7 +114,7 @@ BOOL UnhookWindowsHookEx(HHOOK hhk) {
   return TRUE;
 }
 
-LRESULT CallNextHookEx(HHOOK hhk, int nCode, WPARAM wParam, LPARAM lParam) {
+LRESULT CallNextHookEx(HHOOK hhk, int nCode, WPARAM wParam, LPARAM lParam) { QXVU_LOCKED;
   HHOOK from = t_running ? t_running : hhk;
   Hook next;
   if (!from || !NextHook(from, &next)) return 0;

@@ -1,5 +1,6 @@
 // Icons, cursors and bitmaps from resources: LoadIconW, LoadCursorW, LoadBitmapW, LoadImageW,
 // and the icon objects (an image bitmap and a mask bitmap) behind HICON and HCURSOR.
+#include "managerlock.h"
 #include "paint_internal.h"
 #include "qxvroot.h"
 #include "resfile.h"
@@ -209,7 +210,7 @@ bool KnownSystemCursor(WORD id) {
 
 using namespace qxvu;
 
-HICON LoadIconW(HINSTANCE inst, LPCWSTR name) {
+HICON LoadIconW(HINSTANCE inst, LPCWSTR name) { QXVU_LOCKED;
   if (!name) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -229,7 +230,7 @@ HICON LoadIconW(HINSTANCE inst, LPCWSTR name) {
   return h;
 }
 
-HCURSOR LoadCursorW(HINSTANCE inst, LPCWSTR name) {
+HCURSOR LoadCursorW(HINSTANCE inst, LPCWSTR name) { QXVU_LOCKED;
   if (!name) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -249,7 +250,7 @@ HCURSOR LoadCursorW(HINSTANCE inst, LPCWSTR name) {
   return h;
 }
 
-HICON CreateIconIndirect(PICONINFO ii) {
+HICON CreateIconIndirect(PICONINFO ii) { QXVU_LOCKED;
   if (!ii || (!ii->hbmMask && !ii->hbmColor)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -269,7 +270,7 @@ HICON CreateIconIndirect(PICONINFO ii) {
   return Keep(std::move(d));
 }
 
-BOOL GetIconInfo(HICON icon, PICONINFO ii) {
+BOOL GetIconInfo(HICON icon, PICONINFO ii) { QXVU_LOCKED;
   IconData* d = Get(icon);
   if (!d || !ii) {
     SetLastError(ERROR_INVALID_ICON_HANDLE);
@@ -286,7 +287,7 @@ BOOL GetIconInfo(HICON icon, PICONINFO ii) {
   return TRUE;
 }
 
-HICON CopyIcon(HICON icon) {
+HICON CopyIcon(HICON icon) { QXVU_LOCKED;
   IconData* d = Get(icon);
   if (!d) {
     SetLastError(ERROR_INVALID_ICON_HANDLE);
@@ -301,7 +302,7 @@ HICON CopyIcon(HICON icon) {
   return Keep(std::move(c));
 }
 
-BOOL DestroyIcon(HICON icon) {
+BOOL DestroyIcon(HICON icon) { QXVU_LOCKED;
   IconData* d = Get(icon);
   if (!d) {
     SetLastError(ERROR_INVALID_ICON_HANDLE);
@@ -314,9 +315,9 @@ BOOL DestroyIcon(HICON icon) {
   return TRUE;
 }
 
-BOOL DestroyCursor(HCURSOR c) { return DestroyIcon(c); }
+BOOL DestroyCursor(HCURSOR c) { QXVU_LOCKED; return DestroyIcon(c); }
 
-HBITMAP LoadBitmapW(HINSTANCE inst, LPCWSTR name) {
+HBITMAP LoadBitmapW(HINSTANCE inst, LPCWSTR name) { QXVU_LOCKED;
   if (!inst || !name) {
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
@@ -329,7 +330,7 @@ HBITMAP LoadBitmapW(HINSTANCE inst, LPCWSTR name) {
   return b;
 }
 
-HANDLE LoadImageW(HINSTANCE inst, LPCWSTR name, UINT type, int cx, int cy, UINT flags) {
+HANDLE LoadImageW(HINSTANCE inst, LPCWSTR name, UINT type, int cx, int cy, UINT flags) { QXVU_LOCKED;
   if (flags & LR_LOADFROMFILE) {
     if (type != IMAGE_BITMAP || !name || IS_INTRESOURCE(name)) {
       SetLastError(ERROR_INVALID_PARAMETER);

@@ -1,5 +1,6 @@
 // Image lists: fixed-size images (an image and a mask each), added from bitmap strips or
 // icons. The pixels are copied into the list through the drawing layer when it is present.
+#include "managerlock.h"
 #include "dialog_internal.h"
 #include "paint_internal.h"
 
@@ -61,7 +62,7 @@ int AddStrip(ImageListData* l, HBITMAP image, HBITMAP mask, COLORREF maskColour,
 
 using namespace qxvu;
 
-HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int initial, int grow) {
+HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int initial, int grow) { QXVU_LOCKED;
   if (cx <= 0 || cy <= 0) return nullptr;
   auto l = std::make_unique<ImageListData>();
   l->cx = cx;
@@ -74,7 +75,7 @@ HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int initial, int grow) {
   return h;
 }
 
-BOOL ImageList_Destroy(HIMAGELIST h) {
+BOOL ImageList_Destroy(HIMAGELIST h) { QXVU_LOCKED;
   auto& v = Lists();
   for (auto it = v.begin(); it != v.end(); ++it) {
     if (reinterpret_cast<HIMAGELIST>(it->get()) != h) continue;
@@ -85,12 +86,12 @@ BOOL ImageList_Destroy(HIMAGELIST h) {
   return FALSE;
 }
 
-int ImageList_GetImageCount(HIMAGELIST h) {
+int ImageList_GetImageCount(HIMAGELIST h) { QXVU_LOCKED;
   ImageListData* l = Get(h);
   return l ? (int)l->images.size() : 0;
 }
 
-BOOL ImageList_SetImageCount(HIMAGELIST h, UINT n) {
+BOOL ImageList_SetImageCount(HIMAGELIST h, UINT n) { QXVU_LOCKED;
   ImageListData* l = Get(h);
   if (!l) return FALSE;
   while (l->images.size() > n) {
@@ -101,19 +102,19 @@ BOOL ImageList_SetImageCount(HIMAGELIST h, UINT n) {
   return TRUE;
 }
 
-int ImageList_Add(HIMAGELIST h, HBITMAP image, HBITMAP mask) {
+int ImageList_Add(HIMAGELIST h, HBITMAP image, HBITMAP mask) { QXVU_LOCKED;
   ImageListData* l = Get(h);
   if (!l || !image) return -1;
   return AddStrip(l, image, (l->flags & ILC_MASK) ? mask : nullptr, 0, false);
 }
 
-int ImageList_AddMasked(HIMAGELIST h, HBITMAP image, COLORREF colour) {
+int ImageList_AddMasked(HIMAGELIST h, HBITMAP image, COLORREF colour) { QXVU_LOCKED;
   ImageListData* l = Get(h);
   if (!l || !image) return -1;
   return AddStrip(l, image, nullptr, colour, (l->flags & ILC_MASK) != 0);
 }
 
-int ImageList_ReplaceIcon(HIMAGELIST h, int i, HICON icon) {
+int ImageList_ReplaceIcon(HIMAGELIST h, int i, HICON icon) { QXVU_LOCKED;
   ImageListData* l = Get(h);
   if (!l || !icon) return -1;
   ICONINFO ii{};
@@ -134,7 +135,7 @@ int ImageList_ReplaceIcon(HIMAGELIST h, int i, HICON icon) {
   return i;
 }
 
-BOOL ImageList_Replace(HIMAGELIST h, int i, HBITMAP image, HBITMAP mask) {
+BOOL ImageList_Replace(HIMAGELIST h, int i, HBITMAP image, HBITMAP mask) { QXVU_LOCKED;
   ImageListData* l = Get(h);
   if (!l || i < 0 || i >= (int)l->images.size()) return FALSE;
   Free(l->images[i]);
@@ -143,7 +144,7 @@ BOOL ImageList_Replace(HIMAGELIST h, int i, HBITMAP image, HBITMAP mask) {
   return TRUE;
 }
 
-BOOL ImageList_Remove(HIMAGELIST h, int i) {
+BOOL ImageList_Remove(HIMAGELIST h, int i) { QXVU_LOCKED;
   ImageListData* l = Get(h);
   if (!l) return FALSE;
   if (i == -1) {
@@ -157,7 +158,7 @@ BOOL ImageList_Remove(HIMAGELIST h, int i) {
   return TRUE;
 }
 
-BOOL ImageList_GetIconSize(HIMAGELIST h, int* cx, int* cy) {
+BOOL ImageList_GetIconSize(HIMAGELIST h, int* cx, int* cy) { QXVU_LOCKED;
   ImageListData* l = Get(h);
   if (!l) return FALSE;
   if (cx) *cx = l->cx;
@@ -165,7 +166,7 @@ BOOL ImageList_GetIconSize(HIMAGELIST h, int* cx, int* cy) {
   return TRUE;
 }
 
-BOOL ImageList_SetIconSize(HIMAGELIST h, int cx, int cy) {
+BOOL ImageList_SetIconSize(HIMAGELIST h, int cx, int cy) { QXVU_LOCKED;
   ImageListData* l = Get(h);
   if (!l || cx <= 0 || cy <= 0) return FALSE;
   for (auto& im : l->images) Free(im);
@@ -175,7 +176,7 @@ BOOL ImageList_SetIconSize(HIMAGELIST h, int cx, int cy) {
   return TRUE;
 }
 
-BOOL ImageList_GetImageInfo(HIMAGELIST h, int i, IMAGEINFO* info) {
+BOOL ImageList_GetImageInfo(HIMAGELIST h, int i, IMAGEINFO* info) { QXVU_LOCKED;
   ImageListData* l = Get(h);
   if (!l || !info || i < 0 || i >= (int)l->images.size()) return FALSE;
   info->hbmImage = l->images[i].image;
@@ -184,7 +185,7 @@ BOOL ImageList_GetImageInfo(HIMAGELIST h, int i, IMAGEINFO* info) {
   return TRUE;
 }
 
-COLORREF ImageList_SetBkColor(HIMAGELIST h, COLORREF c) {
+COLORREF ImageList_SetBkColor(HIMAGELIST h, COLORREF c) { QXVU_LOCKED;
   ImageListData* l = Get(h);
   if (!l) return CLR_NONE;
   COLORREF old = l->bk;
@@ -192,26 +193,26 @@ COLORREF ImageList_SetBkColor(HIMAGELIST h, COLORREF c) {
   return old;
 }
 
-COLORREF ImageList_GetBkColor(HIMAGELIST h) {
+COLORREF ImageList_GetBkColor(HIMAGELIST h) { QXVU_LOCKED;
   ImageListData* l = Get(h);
   return l ? l->bk : CLR_NONE;
 }
 
-HICON ImageList_GetIcon(HIMAGELIST h, int i, UINT) {
+HICON ImageList_GetIcon(HIMAGELIST h, int i, UINT) { QXVU_LOCKED;
   ImageListData* l = Get(h);
   if (!l || i < 0 || i >= (int)l->images.size()) return nullptr;
   ICONINFO ii{TRUE, 0, 0, l->images[i].mask, l->images[i].image};
   return CreateIconIndirect(&ii);
 }
 
-BOOL ImageList_SetOverlayImage(HIMAGELIST h, int image, int overlay) {
+BOOL ImageList_SetOverlayImage(HIMAGELIST h, int image, int overlay) { QXVU_LOCKED;
   ImageListData* l = Get(h);
   if (!l || overlay < 1 || overlay > 15) return FALSE;
   l->overlays[overlay] = image;
   return TRUE;
 }
 
-BOOL ImageList_DrawEx(HIMAGELIST h, int i, HDC dc, int x, int y, int dx, int dy, COLORREF, COLORREF, UINT style) {
+BOOL ImageList_DrawEx(HIMAGELIST h, int i, HDC dc, int x, int y, int dx, int dy, COLORREF, COLORREF, UINT style) { QXVU_LOCKED;
   ImageListData* l = Get(h);
   if (!l || i < 0 || i >= (int)l->images.size() || !dc) return FALSE;
   const Image& im = l->images[i];
@@ -220,11 +221,11 @@ BOOL ImageList_DrawEx(HIMAGELIST h, int i, HDC dc, int x, int y, int dx, int dy,
   return DrawMaskedPair(dc, x, y, w, hgt, (style & ILD_MASK) ? nullptr : im.image, masked ? im.mask : nullptr);
 }
 
-BOOL ImageList_Draw(HIMAGELIST h, int i, HDC dc, int x, int y, UINT style) {
+BOOL ImageList_Draw(HIMAGELIST h, int i, HDC dc, int x, int y, UINT style) { QXVU_LOCKED;
   return ImageList_DrawEx(h, i, dc, x, y, 0, 0, CLR_DEFAULT, CLR_DEFAULT, style);
 }
 
-HIMAGELIST ImageList_Duplicate(HIMAGELIST h) {
+HIMAGELIST ImageList_Duplicate(HIMAGELIST h) { QXVU_LOCKED;
   ImageListData* l = Get(h);
   if (!l) return nullptr;
   HIMAGELIST copy = ImageList_Create(l->cx, l->cy, l->flags, (int)l->images.size(), l->grow);
@@ -235,7 +236,7 @@ HIMAGELIST ImageList_Duplicate(HIMAGELIST h) {
   return copy;
 }
 
-HIMAGELIST ImageList_LoadImageW(HINSTANCE inst, LPCWSTR name, int cx, int grow, COLORREF mask, UINT type, UINT flags) {
+HIMAGELIST ImageList_LoadImageW(HINSTANCE inst, LPCWSTR name, int cx, int grow, COLORREF mask, UINT type, UINT flags) { QXVU_LOCKED;
   if (type != IMAGE_BITMAP) return nullptr;
   HBITMAP bmp = (HBITMAP)LoadImageW(inst, name, IMAGE_BITMAP, 0, 0, flags);
   if (!bmp) return nullptr;

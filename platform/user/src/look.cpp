@@ -1,5 +1,6 @@
 // Edges, frame controls (check boxes, radio buttons, push buttons, scroll arrows), focus frames
 // and control text on the drawing family's DCs.
+#include "managerlock.h"
 #include "look.h"
 
 #include <algorithm>
@@ -260,7 +261,7 @@ BOOL DrawScrollFrame(HDC dc, RECT r, UINT state) {
 
 }  // namespace
 
-BOOL DrawEdge(HDC dc, LPRECT rc, UINT edge, UINT flags) {
+BOOL DrawEdge(HDC dc, LPRECT rc, UINT edge, UINT flags) { QXVU_LOCKED;
   if (!dc || !rc) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -279,7 +280,7 @@ BOOL DrawEdge(HDC dc, LPRECT rc, UINT edge, UINT flags) {
   return TRUE;
 }
 
-BOOL DrawFrameControl(HDC dc, LPRECT rc, UINT type, UINT state) {
+BOOL DrawFrameControl(HDC dc, LPRECT rc, UINT type, UINT state) { QXVU_LOCKED;
   if (!dc || !rc) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;

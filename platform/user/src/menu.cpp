@@ -1,5 +1,6 @@
 // Menus: menu objects, MENU and MENUEX templates read by LoadMenuW, the item functions, and
 // TrackPopupMenu answered by the running script.
+#include "managerlock.h"
 #include "dialog_internal.h"
 #include "winbase.h"
 
@@ -185,17 +186,17 @@ HMENU ReadMenuTemplate(const void* data, size_t size) {
 
 using namespace qxvu;
 
-HMENU LoadMenuW(HINSTANCE inst, LPCWSTR name) {
+HMENU LoadMenuW(HINSTANCE inst, LPCWSTR name) { QXVU_LOCKED;
   HRSRC r = FindResourceW(inst, name, RT_MENU);
   if (!r) return nullptr;
   return ReadMenuTemplate(LockResource(LoadResource(inst, r)), SizeofResource(inst, r));
 }
 
-HMENU LoadMenuIndirectW(const void* t) { return t ? ReadMenuTemplate(t, 1u << 20) : nullptr; }
-HMENU CreateMenu() { return New(false); }
-HMENU CreatePopupMenu() { return New(true); }
+HMENU LoadMenuIndirectW(const void* t) { QXVU_LOCKED; return t ? ReadMenuTemplate(t, 1u << 20) : nullptr; }
+HMENU CreateMenu() { QXVU_LOCKED; return New(false); }
+HMENU CreatePopupMenu() { QXVU_LOCKED; return New(true); }
 
-BOOL DestroyMenu(HMENU h) {
+BOOL DestroyMenu(HMENU h) { QXVU_LOCKED;
   MenuData* d = Get(h);
   if (!d) return FALSE;
   std::vector<HMENU> subs;
@@ -206,7 +207,7 @@ BOOL DestroyMenu(HMENU h) {
   return TRUE;
 }
 
-BOOL InsertMenuW(HMENU h, UINT pos, UINT flags, UINT_PTR id, LPCWSTR text) {
+BOOL InsertMenuW(HMENU h, UINT pos, UINT flags, UINT_PTR id, LPCWSTR text) { QXVU_LOCKED;
   MenuData* d = Get(h);
   if (!d) return FALSE;
   MenuItem it = FromFlags(flags, id, text);
@@ -225,11 +226,11 @@ BOOL InsertMenuW(HMENU h, UINT pos, UINT flags, UINT_PTR id, LPCWSTR text) {
   return TRUE;
 }
 
-BOOL AppendMenuW(HMENU h, UINT flags, UINT_PTR id, LPCWSTR text) {
+BOOL AppendMenuW(HMENU h, UINT flags, UINT_PTR id, LPCWSTR text) { QXVU_LOCKED;
   return InsertMenuW(h, (UINT)-1, flags | MF_BYPOSITION, id, text);
 }
 
-BOOL InsertMenuItemW(HMENU h, UINT item, BOOL byPos, LPCMENUITEMINFOW mi) {
+BOOL InsertMenuItemW(HMENU h, UINT item, BOOL byPos, LPCMENUITEMINFOW mi) { QXVU_LOCKED;
   MenuData* d = Get(h);
   if (!d || !mi) return FALSE;
   MenuItem it;
@@ -252,7 +253,7 @@ BOOL InsertMenuItemW(HMENU h, UINT item, BOOL byPos, LPCMENUITEMINFOW mi) {
   return TRUE;
 }
 
-static BOOL Remove(HMENU h, UINT pos, UINT flags, bool destroySub) {
+static BOOL Remove(HMENU h, UINT pos, UINT flags, bool destroySub) { QXVU_LOCKED;
   MenuData* owner = nullptr;
   size_t index = 0;
   MenuItem* it = Locate(h, pos, flags, &owner, &index);
@@ -263,34 +264,34 @@ static BOOL Remove(HMENU h, UINT pos, UINT flags, bool destroySub) {
   return TRUE;
 }
 
-BOOL DeleteMenu(HMENU h, UINT pos, UINT flags) { return Remove(h, pos, flags, true); }
-BOOL RemoveMenu(HMENU h, UINT pos, UINT flags) { return Remove(h, pos, flags, false); }
+BOOL DeleteMenu(HMENU h, UINT pos, UINT flags) { QXVU_LOCKED; return Remove(h, pos, flags, true); }
+BOOL RemoveMenu(HMENU h, UINT pos, UINT flags) { QXVU_LOCKED; return Remove(h, pos, flags, false); }
 
-BOOL ModifyMenuW(HMENU h, UINT pos, UINT flags, UINT_PTR id, LPCWSTR text) {
+BOOL ModifyMenuW(HMENU h, UINT pos, UINT flags, UINT_PTR id, LPCWSTR text) { QXVU_LOCKED;
   MenuItem* it = Locate(h, pos, flags);
   if (!it) return FALSE;
   *it = FromFlags(flags, id, text);
   return TRUE;
 }
 
-HMENU GetSubMenu(HMENU h, int pos) {
+HMENU GetSubMenu(HMENU h, int pos) { QXVU_LOCKED;
   MenuData* d = Get(h);
   if (!d || pos < 0 || (size_t)pos >= d->items.size()) return nullptr;
   return d->items[pos].sub;
 }
 
-int GetMenuItemCount(HMENU h) {
+int GetMenuItemCount(HMENU h) { QXVU_LOCKED;
   MenuData* d = Get(h);
   return d ? (int)d->items.size() : -1;
 }
 
-UINT GetMenuItemID(HMENU h, int pos) {
+UINT GetMenuItemID(HMENU h, int pos) { QXVU_LOCKED;
   MenuData* d = Get(h);
   if (!d || pos < 0 || (size_t)pos >= d->items.size() || d->items[pos].sub) return (UINT)-1;
   return d->items[pos].id;
 }
 
-UINT GetMenuState(HMENU h, UINT id, UINT flags) {
+UINT GetMenuState(HMENU h, UINT id, UINT flags) { QXVU_LOCKED;
   MenuItem* it = Locate(h, id, flags);
   if (!it) return (UINT)-1;
   UINT r = it->state | it->type;
@@ -298,14 +299,14 @@ UINT GetMenuState(HMENU h, UINT id, UINT flags) {
   return r;
 }
 
-int GetMenuStringW(HMENU h, UINT id, LPWSTR buf, int cch, UINT flags) {
+int GetMenuStringW(HMENU h, UINT id, LPWSTR buf, int cch, UINT flags) { QXVU_LOCKED;
   MenuItem* it = Locate(h, id, flags);
   if (!it) return 0;
   if (!buf || cch <= 0) return (int)it->text.size();
   return (int)CopyTextOut(it->text, (WPARAM)cch, (LPARAM)buf);
 }
 
-BOOL GetMenuItemInfoW(HMENU h, UINT item, BOOL byPos, LPMENUITEMINFOW mi) {
+BOOL GetMenuItemInfoW(HMENU h, UINT item, BOOL byPos, LPMENUITEMINFOW mi) { QXVU_LOCKED;
   MenuItem* it = Locate(h, item, byPos ? MF_BYPOSITION : MF_BYCOMMAND);
   if (!it || !mi) return FALSE;
   if (mi->fMask & MIIM_FTYPE) mi->fType = it->type;
@@ -320,7 +321,7 @@ BOOL GetMenuItemInfoW(HMENU h, UINT item, BOOL byPos, LPMENUITEMINFOW mi) {
   return TRUE;
 }
 
-BOOL SetMenuItemInfoW(HMENU h, UINT item, BOOL byPos, LPCMENUITEMINFOW mi) {
+BOOL SetMenuItemInfoW(HMENU h, UINT item, BOOL byPos, LPCMENUITEMINFOW mi) { QXVU_LOCKED;
   MenuItem* it = Locate(h, item, byPos ? MF_BYPOSITION : MF_BYCOMMAND);
   if (!it || !mi) return FALSE;
   if (mi->fMask & MIIM_FTYPE) it->type = mi->fType;
@@ -332,7 +333,7 @@ BOOL SetMenuItemInfoW(HMENU h, UINT item, BOOL byPos, LPCMENUITEMINFOW mi) {
   return TRUE;
 }
 
-BOOL EnableMenuItem(HMENU h, UINT id, UINT enable) {
+BOOL EnableMenuItem(HMENU h, UINT id, UINT enable) { QXVU_LOCKED;
   MenuItem* it = Locate(h, id, enable & MF_BYPOSITION);
   if (!it) return (BOOL)-1;
   UINT old = it->state & (MF_GRAYED | MF_DISABLED);
@@ -340,7 +341,7 @@ BOOL EnableMenuItem(HMENU h, UINT id, UINT enable) {
   return (BOOL)old;
 }
 
-DWORD CheckMenuItem(HMENU h, UINT id, UINT check) {
+DWORD CheckMenuItem(HMENU h, UINT id, UINT check) { QXVU_LOCKED;
   MenuItem* it = Locate(h, id, check & MF_BYPOSITION);
   if (!it) return (DWORD)-1;
   DWORD old = it->state & MF_CHECKED;
@@ -348,7 +349,7 @@ DWORD CheckMenuItem(HMENU h, UINT id, UINT check) {
   return old;
 }
 
-BOOL CheckMenuRadioItem(HMENU h, UINT first, UINT last, UINT check, UINT flags) {
+BOOL CheckMenuRadioItem(HMENU h, UINT first, UINT last, UINT check, UINT flags) { QXVU_LOCKED;
   bool found = false;
   for (UINT i = first; i <= last; ++i) {
     MenuItem* it = Locate(h, i, flags);
@@ -360,7 +361,7 @@ BOOL CheckMenuRadioItem(HMENU h, UINT first, UINT last, UINT check, UINT flags) 
   return found;
 }
 
-BOOL SetMenuDefaultItem(HMENU h, UINT item, UINT byPos) {
+BOOL SetMenuDefaultItem(HMENU h, UINT item, UINT byPos) { QXVU_LOCKED;
   MenuData* d = Get(h);
   if (!d) return FALSE;
   for (auto& it : d->items) it.state &= ~MF_DEFAULT;
@@ -371,7 +372,7 @@ BOOL SetMenuDefaultItem(HMENU h, UINT item, UINT byPos) {
   return TRUE;
 }
 
-BOOL TrackPopupMenuEx(HMENU h, UINT flags, int, int, HWND owner, void*) {
+BOOL TrackPopupMenuEx(HMENU h, UINT flags, int, int, HWND owner, void*) { QXVU_LOCKED;
   if (!Get(h)) return FALSE;
   if (owner && Find(owner) && !(flags & TPM_NONOTIFY)) {
     SendMessageW(owner, WM_INITMENUPOPUP, (WPARAM)h, 0);
@@ -386,16 +387,16 @@ BOOL TrackPopupMenuEx(HMENU h, UINT flags, int, int, HWND owner, void*) {
   return TRUE;
 }
 
-BOOL TrackPopupMenu(HMENU h, UINT flags, int x, int y, int, HWND owner, const RECT*) {
+BOOL TrackPopupMenu(HMENU h, UINT flags, int x, int y, int, HWND owner, const RECT*) { QXVU_LOCKED;
   return TrackPopupMenuEx(h, flags, x, y, owner, nullptr);
 }
 
-HMENU GetMenu(HWND h) {
+HMENU GetMenu(HWND h) { QXVU_LOCKED;
   Wnd* w = FindOrSetError(h);
   return w && !(w->style & WS_CHILD) ? (HMENU)w->id : nullptr;
 }
 
-BOOL SetMenu(HWND h, HMENU menu) {
+BOOL SetMenu(HWND h, HMENU menu) { QXVU_LOCKED;
   Wnd* w = FindOrSetError(h);
   if (!w || (w->style & WS_CHILD)) return FALSE;
   w->id = (LONG_PTR)menu;

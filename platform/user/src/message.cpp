@@ -1,10 +1,13 @@
 // Messages: sending, the posted-message queue, the clock and its timers, focus and activation,
 // window geometry and the default window procedure.
+#include "managerlock.h"
 #include "dialog_internal.h"
 #include "winbase.h"
 #include "wnd.h"
+#include "msgwait.h"
 
 #include <algorithm>
+#include <map>
 
 namespace qxvu {
 namespace {
@@ -18,10 +21,25 @@ struct Timer {
   unsigned long long order;
 };
 
-struct Queue {
-  std::deque<MSG> posted;
+// What every thread shares: the clock and its timers, the registered message names.
+struct Shared {
   std::vector<Timer> timers;
   DWORD clock = 1000;
+  unsigned long long timerOrder = 0;
+  UINT_PTR nextTimerId = 0x7FFF0000;
+  std::vector<std::u16string> registered;
+};
+
+Shared& S() {
+  static Shared s;
+  return s;
+}
+
+// A thread's own queue: its posted messages, its focus, active window and capture. The wake
+// event is set whenever a message is posted to the thread, so that a thread waiting in
+// MsgWaitForMultipleObjects sleeps until input comes.
+struct Queue {
+  std::deque<MSG> posted;
   DWORD messageTime = 0;
   POINT messagePos{0, 0};
   bool quit = false;
@@ -30,30 +48,76 @@ struct Queue {
   HWND active = nullptr;
   HWND capture = nullptr;
   int sendDepth = 0;
-  unsigned long long timerOrder = 0;
-  UINT_PTR nextTimerId = 0x7FFF0000;
-  std::vector<std::u16string> registered;
+  HANDLE wake = nullptr;
+  ~Queue() {
+    if (wake) CloseHandle(wake);
+  }
 };
 
+std::map<DWORD, std::unique_ptr<Queue>>& Queues() {
+  static std::map<DWORD, std::unique_ptr<Queue>> queues;
+  return queues;
+}
+
+Queue& QueueOfThread(DWORD thread) {
+  auto& slot = Queues()[thread];
+  if (!slot) {
+    slot = std::make_unique<Queue>();
+    slot->wake = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  }
+  return *slot;
+}
+
+// A thread's queue (with its wake event) goes when the thread ends.
+struct QueueOwner {
+  DWORD thread = 0;
+  ~QueueOwner() {
+    if (!thread) return;
+    ManagerGuard guard;
+    Queues().erase(thread);
+  }
+};
+thread_local QueueOwner t_queueOwner;
+
+// The calling thread's queue.
 Queue& Q() {
-  static Queue q;
-  return q;
+  const DWORD thread = GetCurrentThreadId();
+  t_queueOwner.thread = thread;
+  return QueueOfThread(thread);
+}
+
+// The queue a message for h goes to: its window's thread, the caller's for no window.
+Queue& QueueFor(HWND h) {
+  Wnd* w = h ? Find(h) : nullptr;
+  return w && w->thread ? QueueOfThread(w->thread) : Q();
+}
+
+void Post(Queue& q, const MSG& m) {
+  q.posted.push_back(m);
+  if (q.wake) SetEvent(q.wake);
 }
 
 }  // namespace
 
-DWORD Now() { return Q().clock; }
+DWORD Now() { return S().clock; }
 void SetMessageTime(DWORD t) { Q().messageTime = t; }
 
 void ForgetWindow(HWND h) {
+  S().timers.erase(std::remove_if(S().timers.begin(), S().timers.end(), [h](const Timer& t) { return t.hwnd == h && h; }),
+                   S().timers.end());
+  for (auto& [thread, slot] : Queues()) {
+    Queue& q = *slot;
+    q.posted.erase(std::remove_if(q.posted.begin(), q.posted.end(), [h](const MSG& m) { return m.hwnd == h && h; }),
+                   q.posted.end());
+    if (q.focus == h) q.focus = nullptr;
+    if (q.active == h) q.active = nullptr;
+    if (q.capture == h) q.capture = nullptr;
+  }
+}
+
+bool HasQueuedInput() {
   Queue& q = Q();
-  q.timers.erase(std::remove_if(q.timers.begin(), q.timers.end(), [h](const Timer& t) { return t.hwnd == h && h; }),
-                 q.timers.end());
-  q.posted.erase(std::remove_if(q.posted.begin(), q.posted.end(), [h](const MSG& m) { return m.hwnd == h && h; }),
-                 q.posted.end());
-  if (q.focus == h) q.focus = nullptr;
-  if (q.active == h) q.active = nullptr;
-  if (q.capture == h) q.capture = nullptr;
+  return !q.posted.empty() || q.quit || NextWindowToPaint(nullptr);
 }
 
 void ReleaseFocusFrom(HWND h) {
@@ -87,41 +151,39 @@ void PumpUntilIdle() {
 
 // Advances the clock to the first timer due at or before target and posts its WM_TIMER.
 bool FireNextTimer(DWORD target) {
-  Queue& q = Q();
   Timer* next = nullptr;
-  for (auto& t : q.timers) {
+  for (auto& t : S().timers) {
     if ((LONG)(t.due - target) > 0) continue;
     if (!next || (LONG)(t.due - next->due) < 0 || (t.due == next->due && t.order < next->order)) next = &t;
   }
   if (!next) return false;
-  if ((LONG)(next->due - q.clock) > 0) q.clock = next->due;
-  MSG m{next->hwnd, WM_TIMER, next->id, (LPARAM)next->proc, q.clock, {0, 0}};
-  next->due = q.clock + std::max<UINT>(next->interval, 1);
-  next->order = ++q.timerOrder;
-  // A timer message is not queued twice for the same timer.
+  if ((LONG)(next->due - S().clock) > 0) S().clock = next->due;
+  MSG m{next->hwnd, WM_TIMER, next->id, (LPARAM)next->proc, S().clock, {0, 0}};
+  next->due = S().clock + std::max<UINT>(next->interval, 1);
+  next->order = ++S().timerOrder;
+  // A timer message is not queued twice for the same timer; it goes to its window's thread.
+  Queue& q = QueueFor(m.hwnd);
   bool queued = std::any_of(q.posted.begin(), q.posted.end(), [&](const MSG& p) {
     return p.message == WM_TIMER && p.hwnd == m.hwnd && p.wParam == m.wParam;
   });
-  if (!queued) q.posted.push_back(m);
+  if (!queued) Post(q, m);
   return true;
 }
 
 bool NextTimerDue(DWORD* due) {
-  Queue& q = Q();
-  if (q.timers.empty()) return false;
-  DWORD best = q.timers.front().due;
-  for (auto& t : q.timers)
+  if (S().timers.empty()) return false;
+  DWORD best = S().timers.front().due;
+  for (auto& t : S().timers)
     if ((LONG)(t.due - best) < 0) best = t.due;
   *due = best;
   return true;
 }
 
 void AdvanceClockBy(DWORD ms) {
-  Queue& q = Q();
-  DWORD target = q.clock + ms;
+  DWORD target = S().clock + ms;
   PumpUntilIdle();
   while (FireNextTimer(target)) PumpUntilIdle();
-  q.clock = target;
+  S().clock = target;
   PumpUntilIdle();
 }
 
@@ -138,7 +200,7 @@ using namespace qxvu;
 
 // ---- sending and posting ----
 
-LRESULT SendMessageW(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+LRESULT SendMessageW(HWND h, UINT m, WPARAM wp, LPARAM lp) { QXVU_LOCKED;
   if (h == HWND_BROADCAST) {
     for (HWND t : TopLevelWindows()) SendMessageW(t, m, wp, lp);
     return 0;
@@ -165,7 +227,7 @@ LRESULT SendMessageW(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   return r;
 }
 
-LRESULT SendMessageTimeoutW(HWND h, UINT m, WPARAM wp, LPARAM lp, UINT, UINT, DWORD_PTR* result) {
+LRESULT SendMessageTimeoutW(HWND h, UINT m, WPARAM wp, LPARAM lp, UINT, UINT, DWORD_PTR* result) { QXVU_LOCKED;
   if (!Find(h)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
@@ -175,7 +237,7 @@ LRESULT SendMessageTimeoutW(HWND h, UINT m, WPARAM wp, LPARAM lp, UINT, UINT, DW
   return 1;
 }
 
-BOOL SendNotifyMessageW(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+BOOL SendNotifyMessageW(HWND h, UINT m, WPARAM wp, LPARAM lp) { QXVU_LOCKED;
   if (!Find(h) && h != HWND_BROADCAST) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
@@ -184,7 +246,7 @@ BOOL SendNotifyMessageW(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   return TRUE;
 }
 
-BOOL PostMessageW(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+BOOL PostMessageW(HWND h, UINT m, WPARAM wp, LPARAM lp) { QXVU_LOCKED;
   if (h == HWND_BROADCAST) {
     for (HWND t : TopLevelWindows()) PostMessageW(t, m, wp, lp);
     return TRUE;
@@ -193,24 +255,32 @@ BOOL PostMessageW(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  Q().posted.push_back(MSG{h, m, wp, lp, Q().clock, Q().messagePos});
+  Post(QueueFor(h), MSG{h, m, wp, lp, S().clock, Q().messagePos});
   return TRUE;
 }
 
-BOOL PostThreadMessageW(DWORD, UINT m, WPARAM wp, LPARAM lp) { return PostMessageW(nullptr, m, wp, lp); }
+BOOL PostThreadMessageW(DWORD thread, UINT m, WPARAM wp, LPARAM lp) { QXVU_LOCKED;
+  if (thread == GetCurrentThreadId() || thread == 0) return PostMessageW(nullptr, m, wp, lp);
+  if (!Queues().count(thread)) {  // a thread that never used the window manager has no queue
+    SetLastError(ERROR_INVALID_THREAD_ID);
+    return FALSE;
+  }
+  Post(QueueOfThread(thread), MSG{nullptr, m, wp, lp, S().clock, Q().messagePos});
+  return TRUE;
+}
 
-void PostQuitMessage(int code) {
+void PostQuitMessage(int code) { QXVU_LOCKED;
   Q().quit = true;
   Q().quitCode = code;
 }
 
-static bool Matches(const MSG& m, HWND h, UINT lo, UINT hi) {
+static bool Matches(const MSG& m, HWND h, UINT lo, UINT hi) { QXVU_LOCKED;
   if (h && m.hwnd != h && !IsChild(h, m.hwnd)) return false;
   if (lo == 0 && hi == 0) return true;
   return m.message >= lo && m.message <= hi;
 }
 
-BOOL PeekMessageW(LPMSG out, HWND h, UINT lo, UINT hi, UINT remove) {
+BOOL PeekMessageW(LPMSG out, HWND h, UINT lo, UINT hi, UINT remove) { QXVU_LOCKED;
   Queue& q = Q();
   for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
     if (!Matches(*it, h, lo, hi)) continue;
@@ -219,48 +289,64 @@ BOOL PeekMessageW(LPMSG out, HWND h, UINT lo, UINT hi, UINT remove) {
     return TRUE;
   }
   if (q.quit && (lo == 0 && hi == 0)) {
-    if (out) *out = MSG{nullptr, WM_QUIT, (WPARAM)q.quitCode, 0, q.clock, {0, 0}};
+    if (out) *out = MSG{nullptr, WM_QUIT, (WPARAM)q.quitCode, 0, S().clock, {0, 0}};
     if (remove & PM_REMOVE) q.quit = false;
     return TRUE;
   }
   if ((lo == 0 && hi == 0) || (WM_PAINT >= lo && WM_PAINT <= hi)) {
     HWND p = NextWindowToPaint(h);
     if (p) {
-      if (out) *out = MSG{p, WM_PAINT, 0, 0, q.clock, {0, 0}};
+      if (out) *out = MSG{p, WM_PAINT, 0, 0, S().clock, {0, 0}};
       return TRUE;
     }
   }
   return FALSE;
 }
 
-BOOL GetMessageW(LPMSG out, HWND h, UINT lo, UINT hi) {
+BOOL GetMessageW(LPMSG out, HWND h, UINT lo, UINT hi) { QXVU_LOCKED;
   // Waiting for a message lets time pass up to the next timer; when nothing can arrive any
   // more (no posted message, no timer, no scripted input) the wait ends as if WM_QUIT came.
   for (int rounds = 0; rounds < 100000; ++rounds) {
     if (PeekMessageW(out, h, lo, hi, PM_REMOVE)) return out->message != WM_QUIT;
     if (RunIdleHook(nullptr)) continue;
     DWORD due;
-    if (NextTimerDue(&due) && (LONG)(due - (Q().clock + 3600000)) < 0) {
+    if (NextTimerDue(&due) && (LONG)(due - (S().clock + 3600000)) < 0) {
       FireNextTimer(due);
       continue;
     }
     break;
   }
   NoteProblem("GetMessageW waited with nothing left to arrive");
-  if (out) *out = MSG{nullptr, WM_QUIT, 0, 0, Q().clock, {0, 0}};
+  if (out) *out = MSG{nullptr, WM_QUIT, 0, 0, S().clock, {0, 0}};
   return FALSE;
 }
 
-BOOL WaitMessage() {
+BOOL WaitMessage() { QXVU_LOCKED;
   if (!Q().posted.empty()) return TRUE;
   DWORD due;
   if (NextTimerDue(&due)) return FireNextTimer(due);
   return FALSE;
 }
 
-DWORD GetQueueStatus(UINT) { return Q().posted.empty() ? 0 : (DWORD)MAKELONG(QS_ALLINPUT, QS_ALLINPUT); }
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD ms, DWORD) { QXVU_LOCKED;
+  if (count >= MAXIMUM_WAIT_OBJECTS || (count && !handles)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return WAIT_FAILED;
+  }
+  if (waitAll) return count ? WaitForMultipleObjects(count, handles, TRUE, ms) : WAIT_OBJECT_0;
+  // Input already waiting ends the wait at once; otherwise the thread sleeps (the window
+  // manager's lock given up) until an object is signalled or a message is posted to it.
+  if (HasQueuedInput()) return WAIT_OBJECT_0 + count;
+  Queue& q = Q();
+  ResetEvent(q.wake);
+  std::vector<HANDLE> all(handles, handles + count);
+  all.push_back(q.wake);
+  return WaitForMultipleObjects(count + 1, all.data(), FALSE, ms);
+}
 
-BOOL TranslateMessage(const MSG* m) {
+DWORD GetQueueStatus(UINT) { QXVU_LOCKED; return Q().posted.empty() ? 0 : (DWORD)MAKELONG(QS_ALLINPUT, QS_ALLINPUT); }
+
+BOOL TranslateMessage(const MSG* m) { QXVU_LOCKED;
   if (!m || (m->message != WM_KEYDOWN && m->message != WM_SYSKEYDOWN)) return FALSE;
   WCHAR ch = 0;
   UINT vk = (UINT)m->wParam;
@@ -278,14 +364,14 @@ BOOL TranslateMessage(const MSG* m) {
   return TRUE;
 }
 
-LRESULT DispatchMessageW(const MSG* m) {
+LRESULT DispatchMessageW(const MSG* m) { QXVU_LOCKED;
   if (!m) return 0;
   Q().messageTime = m->time;
   Q().messagePos = m->pt;
   if (m->message == WM_TIMER && m->lParam) {
     TIMERPROC proc = (TIMERPROC)m->lParam;
     // A timer killed after its message was queued does not fire.
-    bool alive = std::any_of(Q().timers.begin(), Q().timers.end(),
+    bool alive = std::any_of(S().timers.begin(), S().timers.end(),
                              [&](const Timer& t) { return t.hwnd == m->hwnd && t.id == m->wParam; });
     if (alive) proc(m->hwnd, WM_TIMER, m->wParam, m->time);
     return 0;
@@ -300,16 +386,16 @@ LRESULT DispatchMessageW(const MSG* m) {
   return SendMessageW(m->hwnd, m->message, m->wParam, m->lParam);
 }
 
-DWORD GetMessagePos() { return (DWORD)MAKELONG((SHORT)Q().messagePos.x, (SHORT)Q().messagePos.y); }
-LONG GetMessageTime() { return (LONG)Q().messageTime; }
-BOOL InSendMessage() { return FALSE; }
+DWORD GetMessagePos() { QXVU_LOCKED; return (DWORD)MAKELONG((SHORT)Q().messagePos.x, (SHORT)Q().messagePos.y); }
+LONG GetMessageTime() { QXVU_LOCKED; return (LONG)Q().messageTime; }
+BOOL InSendMessage() { QXVU_LOCKED; return FALSE; }
 
-UINT RegisterWindowMessageW(LPCWSTR name) {
+UINT RegisterWindowMessageW(LPCWSTR name) { QXVU_LOCKED;
   if (!name || !*name) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  auto& r = Q().registered;
+  auto& r = S().registered;
   for (size_t i = 0; i < r.size(); ++i)
     if (_wcsicmp(r[i].c_str(), name) == 0) return (UINT)(0xC000 + i);
   r.push_back(name);
@@ -318,50 +404,49 @@ UINT RegisterWindowMessageW(LPCWSTR name) {
 
 // ---- timers ----
 
-UINT_PTR SetTimer(HWND h, UINT_PTR id, UINT elapse, TIMERPROC proc) {
+UINT_PTR SetTimer(HWND h, UINT_PTR id, UINT elapse, TIMERPROC proc) { QXVU_LOCKED;
   if (h && !Find(h)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
-  Queue& q = Q();
   if (elapse < 10) elapse = 10;  // the system's minimum timer interval
-  if (!h) id = ++q.nextTimerId;
-  for (auto& t : q.timers) {
+  if (!h) id = ++S().nextTimerId;
+  for (auto& t : S().timers) {
     if (t.hwnd == h && t.id == id) {
       t.interval = elapse;
       t.proc = proc;
-      t.due = q.clock + elapse;
-      t.order = ++q.timerOrder;
+      t.due = S().clock + elapse;
+      t.order = ++S().timerOrder;
       return h ? 1 : id;
     }
   }
-  q.timers.push_back(Timer{h, id, elapse, proc, q.clock + elapse, ++q.timerOrder});
+  S().timers.push_back(Timer{h, id, elapse, proc, S().clock + elapse, ++S().timerOrder});
   return h ? (id ? id : 1) : id;
 }
 
-BOOL KillTimer(HWND h, UINT_PTR id) {
-  Queue& q = Q();
-  auto it = std::find_if(q.timers.begin(), q.timers.end(), [&](const Timer& t) { return t.hwnd == h && t.id == id; });
-  if (it == q.timers.end()) {
+BOOL KillTimer(HWND h, UINT_PTR id) { QXVU_LOCKED;
+  auto it = std::find_if(S().timers.begin(), S().timers.end(), [&](const Timer& t) { return t.hwnd == h && t.id == id; });
+  if (it == S().timers.end()) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  q.timers.erase(it);
-  q.posted.erase(std::remove_if(q.posted.begin(), q.posted.end(),
+  S().timers.erase(it);
+  Queue& owner = QueueFor(h);
+  owner.posted.erase(std::remove_if(owner.posted.begin(), owner.posted.end(),
                                 [&](const MSG& m) { return m.message == WM_TIMER && m.hwnd == h && m.wParam == id; }),
-                 q.posted.end());
+                 owner.posted.end());
   return TRUE;
 }
 
 // ---- focus and activation ----
 
-static HWND RootOf(HWND h) {
+static HWND RootOf(HWND h) { QXVU_LOCKED;
   Wnd* w = Find(h);
   while (w && (w->style & WS_CHILD)) w = Find(w->parent);
   return w ? w->h : nullptr;
 }
 
-HWND SetActiveWindow(HWND h) {
+HWND SetActiveWindow(HWND h) { QXVU_LOCKED;
   Queue& q = Q();
   HWND old = q.active;
   h = RootOf(h);
@@ -384,18 +469,18 @@ HWND SetActiveWindow(HWND h) {
   return old;
 }
 
-HWND GetActiveWindow() { return Q().active; }
-HWND GetForegroundWindow() { return Q().active; }
-BOOL SetForegroundWindow(HWND h) {
+HWND GetActiveWindow() { QXVU_LOCKED; return Q().active; }
+HWND GetForegroundWindow() { QXVU_LOCKED; return Q().active; }
+BOOL SetForegroundWindow(HWND h) { QXVU_LOCKED;
   if (!Find(h)) return FALSE;
   SetActiveWindow(h);
   return TRUE;
 }
-BOOL BringWindowToTop(HWND h) {
+BOOL BringWindowToTop(HWND h) { QXVU_LOCKED;
   return SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
-HWND SetFocus(HWND h) {
+HWND SetFocus(HWND h) { QXVU_LOCKED;
   Queue& q = Q();
   HWND old = q.focus;
   if (h && !Find(h)) {
@@ -419,16 +504,16 @@ HWND SetFocus(HWND h) {
   return old;
 }
 
-HWND GetFocus() { return Q().focus; }
+HWND GetFocus() { QXVU_LOCKED; return Q().focus; }
 
-HWND SetCapture(HWND h) {
+HWND SetCapture(HWND h) { QXVU_LOCKED;
   HWND old = Q().capture;
   Q().capture = h;
   if (old && old != h && Find(old)) SendMessageW(old, WM_CAPTURECHANGED, 0, (LPARAM)h);
   return old;
 }
-HWND GetCapture() { return Q().capture; }
-BOOL ReleaseCapture() {
+HWND GetCapture() { QXVU_LOCKED; return Q().capture; }
+BOOL ReleaseCapture() { QXVU_LOCKED;
   HWND old = Q().capture;
   Q().capture = nullptr;
   if (old && Find(old)) SendMessageW(old, WM_CAPTURECHANGED, 0, 0);
@@ -437,7 +522,7 @@ BOOL ReleaseCapture() {
 
 // ---- geometry ----
 
-BOOL GetWindowRect(HWND h, LPRECT r) {
+BOOL GetWindowRect(HWND h, LPRECT r) { QXVU_LOCKED;
   Wnd* w = FindOrSetError(h);
   if (!w || !r) return FALSE;
   POINT o{0, 0};
@@ -447,14 +532,14 @@ BOOL GetWindowRect(HWND h, LPRECT r) {
   return TRUE;
 }
 
-BOOL GetClientRect(HWND h, LPRECT r) {
+BOOL GetClientRect(HWND h, LPRECT r) { QXVU_LOCKED;
   Wnd* w = FindOrSetError(h);
   if (!w || !r) return FALSE;
   ClientRectOf(w, r);
   return TRUE;
 }
 
-BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) {
+BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) { QXVU_LOCKED;
   Wnd* w = FindOrSetError(h);
   if (!w) return FALSE;
   WINDOWPOS wp{h, after, x, y, cx, cy, flags};
@@ -514,11 +599,11 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) 
   return TRUE;
 }
 
-BOOL MoveWindow(HWND h, int x, int y, int cx, int cy, BOOL repaint) {
+BOOL MoveWindow(HWND h, int x, int y, int cx, int cy, BOOL repaint) { QXVU_LOCKED;
   return SetWindowPos(h, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
-BOOL ClientToScreen(HWND h, LPPOINT p) {
+BOOL ClientToScreen(HWND h, LPPOINT p) { QXVU_LOCKED;
   Wnd* w = FindOrSetError(h);
   if (!w || !p) return FALSE;
   POINT o = ClientOriginOnScreen(w);
@@ -527,7 +612,7 @@ BOOL ClientToScreen(HWND h, LPPOINT p) {
   return TRUE;
 }
 
-BOOL ScreenToClient(HWND h, LPPOINT p) {
+BOOL ScreenToClient(HWND h, LPPOINT p) { QXVU_LOCKED;
   Wnd* w = FindOrSetError(h);
   if (!w || !p) return FALSE;
   POINT o = ClientOriginOnScreen(w);
@@ -536,7 +621,7 @@ BOOL ScreenToClient(HWND h, LPPOINT p) {
   return TRUE;
 }
 
-int MapWindowPoints(HWND from, HWND to, LPPOINT pts, UINT n) {
+int MapWindowPoints(HWND from, HWND to, LPPOINT pts, UINT n) { QXVU_LOCKED;
   POINT a{0, 0}, b{0, 0};
   if (from && from != DesktopHandle()) {
     Wnd* w = FindOrSetError(from);
@@ -557,7 +642,7 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT pts, UINT n) {
   return MAKELONG((WORD)(SHORT)dx, (WORD)(SHORT)dy);
 }
 
-static HWND ChildAt(HWND parent, POINT screen, bool visibleOnly) {
+static HWND ChildAt(HWND parent, POINT screen, bool visibleOnly) { QXVU_LOCKED;
   Wnd* p = Find(parent);
   if (!p) return nullptr;
   for (HWND c : p->children) {
@@ -573,7 +658,7 @@ static HWND ChildAt(HWND parent, POINT screen, bool visibleOnly) {
   return nullptr;
 }
 
-HWND WindowFromPoint(POINT pt) {
+HWND WindowFromPoint(POINT pt) { QXVU_LOCKED;
   for (HWND t : TopLevelWindows()) {
     Wnd* w = Find(t);
     if (!w || !(w->style & WS_VISIBLE)) continue;
@@ -585,7 +670,7 @@ HWND WindowFromPoint(POINT pt) {
   return DesktopHandle();
 }
 
-HWND ChildWindowFromPoint(HWND parent, POINT pt) {
+HWND ChildWindowFromPoint(HWND parent, POINT pt) { QXVU_LOCKED;
   Wnd* p = FindOrSetError(parent);
   if (!p) return nullptr;
   RECT cr;
@@ -598,26 +683,26 @@ HWND ChildWindowFromPoint(HWND parent, POINT pt) {
   return parent;
 }
 
-BOOL AdjustWindowRectEx(LPRECT r, DWORD, BOOL, DWORD) { return r != nullptr; }
+BOOL AdjustWindowRectEx(LPRECT r, DWORD, BOOL, DWORD) { QXVU_LOCKED; return r != nullptr; }
 
 // ---- rectangles ----
 
-BOOL SetRect(LPRECT r, int l, int t, int rr, int b) {
+BOOL SetRect(LPRECT r, int l, int t, int rr, int b) { QXVU_LOCKED;
   if (!r) return FALSE;
   *r = {l, t, rr, b};
   return TRUE;
 }
-BOOL SetRectEmpty(LPRECT r) { return SetRect(r, 0, 0, 0, 0); }
-BOOL CopyRect(LPRECT d, const RECT* s) {
+BOOL SetRectEmpty(LPRECT r) { QXVU_LOCKED; return SetRect(r, 0, 0, 0, 0); }
+BOOL CopyRect(LPRECT d, const RECT* s) { QXVU_LOCKED;
   if (!d || !s) return FALSE;
   *d = *s;
   return TRUE;
 }
-BOOL IsRectEmpty(const RECT* r) { return !r || r->right <= r->left || r->bottom <= r->top; }
-BOOL PtInRect(const RECT* r, POINT p) {
+BOOL IsRectEmpty(const RECT* r) { QXVU_LOCKED; return !r || r->right <= r->left || r->bottom <= r->top; }
+BOOL PtInRect(const RECT* r, POINT p) { QXVU_LOCKED;
   return r && p.x >= r->left && p.x < r->right && p.y >= r->top && p.y < r->bottom;
 }
-BOOL OffsetRect(LPRECT r, int dx, int dy) {
+BOOL OffsetRect(LPRECT r, int dx, int dy) { QXVU_LOCKED;
   if (!r) return FALSE;
   r->left += dx;
   r->right += dx;
@@ -625,7 +710,7 @@ BOOL OffsetRect(LPRECT r, int dx, int dy) {
   r->bottom += dy;
   return TRUE;
 }
-BOOL InflateRect(LPRECT r, int dx, int dy) {
+BOOL InflateRect(LPRECT r, int dx, int dy) { QXVU_LOCKED;
   if (!r) return FALSE;
   r->left -= dx;
   r->right += dx;
@@ -633,7 +718,7 @@ BOOL InflateRect(LPRECT r, int dx, int dy) {
   r->bottom += dy;
   return TRUE;
 }
-BOOL IntersectRect(LPRECT d, const RECT* a, const RECT* b) {
+BOOL IntersectRect(LPRECT d, const RECT* a, const RECT* b) { QXVU_LOCKED;
   if (!d || !a || !b) return FALSE;
   RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
          std::min(a->bottom, b->bottom)};
@@ -644,7 +729,7 @@ BOOL IntersectRect(LPRECT d, const RECT* a, const RECT* b) {
   *d = r;
   return TRUE;
 }
-BOOL UnionRect(LPRECT d, const RECT* a, const RECT* b) {
+BOOL UnionRect(LPRECT d, const RECT* a, const RECT* b) { QXVU_LOCKED;
   if (!d || !a || !b) return FALSE;
   if (IsRectEmpty(a)) {
     if (IsRectEmpty(b)) {
@@ -662,7 +747,7 @@ BOOL UnionRect(LPRECT d, const RECT* a, const RECT* b) {
         std::max(a->bottom, b->bottom)};
   return TRUE;
 }
-BOOL SubtractRect(LPRECT d, const RECT* a, const RECT* b) {
+BOOL SubtractRect(LPRECT d, const RECT* a, const RECT* b) { QXVU_LOCKED;
   if (!d || !a || !b) return FALSE;
   RECT r = *a, i;
   if (IntersectRect(&i, a, b)) {
@@ -677,13 +762,13 @@ BOOL SubtractRect(LPRECT d, const RECT* a, const RECT* b) {
   *d = r;
   return !IsRectEmpty(d);
 }
-BOOL EqualRect(const RECT* a, const RECT* b) {
+BOOL EqualRect(const RECT* a, const RECT* b) { QXVU_LOCKED;
   return a && b && a->left == b->left && a->top == b->top && a->right == b->right && a->bottom == b->bottom;
 }
 
 // ---- default window procedure ----
 
-LRESULT DefWindowProcW(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+LRESULT DefWindowProcW(HWND h, UINT m, WPARAM wp, LPARAM lp) { QXVU_LOCKED;
   Wnd* w = Find(h);
   if (!w) return 0;
   switch (m) {

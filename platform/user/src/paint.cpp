@@ -1,6 +1,7 @@
 // Painting: invalid areas, WM_PAINT delivery when the queue is idle, BeginPaint/EndPaint and
 // window DCs. With the drawing layer present every window paints into a memory DC of its own
 // size; without it DCs are null and painting only sends the messages.
+#include "managerlock.h"
 #include "dialog_internal.h"
 #include "look.h"
 #include "paint_internal.h"
@@ -64,8 +65,13 @@ HWND FindPaintable(HWND within) {
     return nullptr;
   };
   if (within) return visit(visit, within);
-  for (HWND t : TopLevelWindows())
+  // A thread paints only its own windows.
+  const DWORD thread = GetCurrentThreadId();
+  for (HWND t : TopLevelWindows()) {
+    Wnd* w = Find(t);
+    if (w && w->thread && w->thread != thread) continue;
     if (HWND r = visit(visit, t)) return r;
+  }
   return nullptr;
 }
 
@@ -262,7 +268,7 @@ void DeleteDialogFont(HFONT f) {
 
 using namespace qxvu;
 
-BOOL InvalidateRect(HWND h, const RECT* r, BOOL erase) {
+BOOL InvalidateRect(HWND h, const RECT* r, BOOL erase) { QXVU_LOCKED;
   if (!h) {
     for (HWND t : TopLevelWindows()) InvalidateRect(t, r, erase);
     return TRUE;
@@ -279,9 +285,9 @@ BOOL InvalidateRect(HWND h, const RECT* r, BOOL erase) {
   return TRUE;
 }
 
-BOOL InvalidateRgn(HWND h, HRGN, BOOL erase) { return InvalidateRect(h, nullptr, erase); }
+BOOL InvalidateRgn(HWND h, HRGN, BOOL erase) { QXVU_LOCKED; return InvalidateRect(h, nullptr, erase); }
 
-BOOL ValidateRect(HWND h, const RECT*) {
+BOOL ValidateRect(HWND h, const RECT*) { QXVU_LOCKED;
   Wnd* w = FindOrSetError(h);
   if (!w) return FALSE;
   w->needsPaint = false;
@@ -289,14 +295,14 @@ BOOL ValidateRect(HWND h, const RECT*) {
   return TRUE;
 }
 
-BOOL GetUpdateRect(HWND h, LPRECT r, BOOL) {
+BOOL GetUpdateRect(HWND h, LPRECT r, BOOL) { QXVU_LOCKED;
   Wnd* w = FindOrSetError(h);
   if (!w) return FALSE;
   if (r) *r = w->needsPaint ? w->update : RECT{0, 0, 0, 0};
   return w->needsPaint && !IsRectEmpty(&w->update);
 }
 
-BOOL UpdateWindow(HWND h) {
+BOOL UpdateWindow(HWND h) { QXVU_LOCKED;
   Wnd* w = FindOrSetError(h);
   if (!w) return FALSE;
   if (Paintable(w)) {
@@ -309,7 +315,7 @@ BOOL UpdateWindow(HWND h) {
   return TRUE;
 }
 
-BOOL RedrawWindow(HWND h, const RECT* r, HRGN, UINT flags) {
+BOOL RedrawWindow(HWND h, const RECT* r, HRGN, UINT flags) { QXVU_LOCKED;
   if (flags & RDW_INVALIDATE) InvalidateRect(h, r, (flags & RDW_ERASE) != 0);
   if (flags & RDW_VALIDATE) ValidateRect(h, r);
   if ((flags & RDW_ALLCHILDREN) && (flags & RDW_INVALIDATE)) {
@@ -320,7 +326,7 @@ BOOL RedrawWindow(HWND h, const RECT* r, HRGN, UINT flags) {
   return Find(h) != nullptr;
 }
 
-HDC BeginPaint(HWND h, LPPAINTSTRUCT ps) {
+HDC BeginPaint(HWND h, LPPAINTSTRUCT ps) { QXVU_LOCKED;
   Wnd* w = FindOrSetError(h);
   if (!w || !ps) return nullptr;
   std::memset(ps, 0, sizeof *ps);
@@ -336,24 +342,24 @@ HDC BeginPaint(HWND h, LPPAINTSTRUCT ps) {
   return dc;
 }
 
-BOOL EndPaint(HWND, const PAINTSTRUCT*) { return TRUE; }
+BOOL EndPaint(HWND, const PAINTSTRUCT*) { QXVU_LOCKED; return TRUE; }
 
-HDC GetDC(HWND h) {
+HDC GetDC(HWND h) { QXVU_LOCKED;
   if (h && !FindOrSetError(h)) return nullptr;
   return AcquireWindowDc(h ? h : DesktopHandle());
 }
 
-HDC GetWindowDC(HWND h) { return GetDC(h); }
-HDC GetDCEx(HWND h, HRGN, DWORD) { return GetDC(h); }
-int ReleaseDC(HWND h, HDC dc) {
+HDC GetWindowDC(HWND h) { QXVU_LOCKED; return GetDC(h); }
+HDC GetDCEx(HWND h, HRGN, DWORD) { QXVU_LOCKED; return GetDC(h); }
+int ReleaseDC(HWND h, HDC dc) { QXVU_LOCKED;
   ReleaseWindowDc(h, dc);
   return 1;
 }
 
-HWND WindowFromDC(HDC dc) {
+HWND WindowFromDC(HDC dc) { QXVU_LOCKED;
   for (auto& [h, s] : Surfaces())
     if (s.dc == dc) return h;
   return nullptr;
 }
 
-BOOL LockWindowUpdate(HWND) { return TRUE; }
+BOOL LockWindowUpdate(HWND) { QXVU_LOCKED; return TRUE; }

@@ -1,6 +1,7 @@
 // Prompts that a person answers: message boxes, the colour, open, save and folder dialogs,
 // help and shell requests. Each is answered by the running script and recorded; nothing is
 // shown and nothing is started.
+#include "managerlock.h"
 #include "commdlg.h"
 #include "dialog_internal.h"
 #include "htmlhelp.h"
@@ -23,7 +24,7 @@ using qxvui::Event;
 using qxvui::Script;
 
 // The error CommDlgExtendedError reports, shared with the file dialogs (filedialog.cpp).
-DWORD& qxvu::CommonDialogError() {
+DWORD& qxvu::CommonDialogError() { QXVU_LOCKED;
   static DWORD e = 0;
   return e;
 }
@@ -48,7 +49,7 @@ std::u16string Str(LPCWSTR s) { return s ? std::u16string(s) : std::u16string();
 
 }  // namespace
 
-int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
+int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) { QXVU_LOCKED;
   std::u16string t = Str(text), c = caption ? Str(caption) : u"Error";
   std::vector<int> buttons = Buttons(type);
   size_t def = ((type & MB_DEFMASK) >> 8);
@@ -78,9 +79,9 @@ int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
   return answer;
 }
 
-int MessageBoxExW(HWND h, LPCWSTR text, LPCWSTR caption, UINT type, WORD) { return MessageBoxW(h, text, caption, type); }
+int MessageBoxExW(HWND h, LPCWSTR text, LPCWSTR caption, UINT type, WORD) { QXVU_LOCKED; return MessageBoxW(h, text, caption, type); }
 
-BOOL ChooseColorW(LPCHOOSECOLORW cc) {
+BOOL ChooseColorW(LPCHOOSECOLORW cc) { QXVU_LOCKED;
   DialogError() = 0;
   if (!cc || cc->lStructSize != sizeof(CHOOSECOLORW)) {
     DialogError() = CDERR_STRUCTSIZE;
@@ -100,9 +101,9 @@ BOOL ChooseColorW(LPCHOOSECOLORW cc) {
   return !cancel;
 }
 
-DWORD CommDlgExtendedError() { return DialogError(); }
+DWORD CommDlgExtendedError() { QXVU_LOCKED; return DialogError(); }
 
-short GetFileTitleW(LPCWSTR file, LPWSTR buf, WORD cch) {
+short GetFileTitleW(LPCWSTR file, LPWSTR buf, WORD cch) { QXVU_LOCKED;
   if (!file) return -1;
   std::u16string f = file;
   size_t slash = f.find_last_of(u"\\/:");
@@ -162,7 +163,7 @@ std::u16string WindowText(HWND h) {
 
 }  // namespace
 
-PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW bi) {
+PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW bi) { QXVU_LOCKED;
   if (!bi) return nullptr;
   int v = 0;
   bool cancel = false;
@@ -199,7 +200,7 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW bi) {
   return p;
 }
 
-BOOL SHGetPathFromIDListW(PCIDLIST_ABSOLUTE pidl, LPWSTR out) {
+BOOL SHGetPathFromIDListW(PCIDLIST_ABSOLUTE pidl, LPWSTR out) { QXVU_LOCKED;
   if (!pidl || !out) return FALSE;
   size_t n = wcslen(pidl->path);
   if (n >= MAX_PATH) return FALSE;
@@ -207,9 +208,9 @@ BOOL SHGetPathFromIDListW(PCIDLIST_ABSOLUTE pidl, LPWSTR out) {
   return TRUE;
 }
 
-void ILFree(PIDLIST_ABSOLUTE pidl) { std::free(pidl); }
+void ILFree(PIDLIST_ABSOLUTE pidl) { QXVU_LOCKED; std::free(pidl); }
 
-BOOL WinHelpW(HWND, LPCWSTR file, UINT command, ULONG_PTR data) {
+BOOL WinHelpW(HWND, LPCWSTR file, UINT command, ULONG_PTR data) { QXVU_LOCKED;
   Event e{Event::Help};
   e.text = Str(file);
   e.type = command;
@@ -219,7 +220,7 @@ BOOL WinHelpW(HWND, LPCWSTR file, UINT command, ULONG_PTR data) {
   return TRUE;
 }
 
-HWND HtmlHelpW(HWND, LPCWSTR file, UINT command, DWORD_PTR data) {
+HWND HtmlHelpW(HWND, LPCWSTR file, UINT command, DWORD_PTR data) { QXVU_LOCKED;
   Event e{Event::HtmlHelp};
   e.text = Str(file);
   e.type = command;
@@ -229,7 +230,7 @@ HWND HtmlHelpW(HWND, LPCWSTR file, UINT command, DWORD_PTR data) {
   return command == HH_INITIALIZE || command == HH_UNINITIALIZE || command == HH_CLOSE_ALL ? nullptr : GetDesktopWindow();
 }
 
-HINSTANCE ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR params, LPCWSTR, INT) {
+HINSTANCE ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR params, LPCWSTR, INT) { QXVU_LOCKED;
   int v = 42;
   bool cancel = false;
   AnswerFor(Script::Answer::Shell, u"", &v, nullptr, &cancel);
@@ -242,7 +243,7 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR params, LPCWST
   return (HINSTANCE)(INT_PTR)v;
 }
 
-BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info) {
+BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info) { QXVU_LOCKED;
   if (!info || info->cbSize != sizeof(SHELLEXECUTEINFOW)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;

@@ -2,6 +2,7 @@
 // when first shown, and the page notifications with their DWLP_MSGRESULT answers:
 // PSN_SETACTIVE, PSN_KILLACTIVE (a TRUE answer keeps the page), PSN_APPLY to every created
 // page (PSNRET_INVALID* keeps the sheet open), PSN_RESET, PSN_QUERYCANCEL and PSN_HELP.
+#include "managerlock.h"
 #include "dialog_internal.h"
 #include "prsht.h"
 #include "winbase.h"
@@ -413,7 +414,7 @@ std::vector<BYTE> FrameTemplate(const std::u16string& caption, short cx, short c
 
 using namespace qxvu;
 
-HPROPSHEETPAGE CreatePropertySheetPageW(LPCPROPSHEETPAGEW p) {
+HPROPSHEETPAGE CreatePropertySheetPageW(LPCPROPSHEETPAGEW p) { QXVU_LOCKED;
   if (!p || p->dwSize < offsetof(PROPSHEETPAGEW, pcRefParent)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -432,7 +433,7 @@ HPROPSHEETPAGE CreatePropertySheetPageW(LPCPROPSHEETPAGEW p) {
   return hp;
 }
 
-BOOL DestroyPropertySheetPage(HPROPSHEETPAGE hp) {
+BOOL DestroyPropertySheetPage(HPROPSHEETPAGE hp) { QXVU_LOCKED;
   if (!hp) return FALSE;
   PROPSHEETPAGEW* c = hp->page();
   if ((c->dwFlags & PSP_USECALLBACK) && c->pfnCallback && !hp->released) {
@@ -443,7 +444,7 @@ BOOL DestroyPropertySheetPage(HPROPSHEETPAGE hp) {
   return TRUE;
 }
 
-INT_PTR PropertySheetW(LPCPROPSHEETHEADERW hdr) {
+INT_PTR PropertySheetW(LPCPROPSHEETHEADERW hdr) { QXVU_LOCKED;
   if (!hdr || hdr->dwSize < offsetof(PROPSHEETHEADERW, pfnCallback)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return -1;

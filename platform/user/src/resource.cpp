@@ -1,6 +1,7 @@
 // Resources: the .res data a module carries under the export "QxvResourceData" (with its size
 // under "QxvResourceSize"), found and loaded as FindResourceW and its companions do, and the
 // string tables read by LoadStringW.
+#include "managerlock.h"
 #include "qxvui.h"
 #include "resfile.h"
 #include "winbase.h"
@@ -191,7 +192,7 @@ WORD IdentifyDialogTemplate(const void* tmpl, size_t* sizeOut, size_t limit) {
 
 using namespace qxvu;
 
-void qxvui::RegisterModuleResources(HMODULE module, const void* data, size_t size) {
+void qxvui::RegisterModuleResources(HMODULE module, const void* data, size_t size) { QXVU_LOCKED;
   auto& slot = R().modules[module];
   slot = std::make_unique<ModuleResources>();
   slot->known = true;
@@ -200,7 +201,7 @@ void qxvui::RegisterModuleResources(HMODULE module, const void* data, size_t siz
   if (!slot->present) NoteProblem("resource data rejected: " + why);
 }
 
-static HRSRC FindWithLanguage(HMODULE m, LPCWSTR type, LPCWSTR name, int language) {
+static HRSRC FindWithLanguage(HMODULE m, LPCWSTR type, LPCWSTR name, int language) { QXVU_LOCKED;
   const ResEntry* e = FindEntry(m, name, type, language);
   if (e && e->type.isId && e->type.id == 5 && e->name.isId) {
     auto& recent = R().recentDialogs;
@@ -210,13 +211,13 @@ static HRSRC FindWithLanguage(HMODULE m, LPCWSTR type, LPCWSTR name, int languag
   return reinterpret_cast<HRSRC>(const_cast<ResEntry*>(e));
 }
 
-HRSRC FindResourceExW(HMODULE m, LPCWSTR type, LPCWSTR name, WORD language) {
+HRSRC FindResourceExW(HMODULE m, LPCWSTR type, LPCWSTR name, WORD language) { QXVU_LOCKED;
   return FindWithLanguage(m, type, name, language);
 }
 
-HRSRC FindResourceW(HMODULE m, LPCWSTR name, LPCWSTR type) { return FindWithLanguage(m, type, name, -1); }
+HRSRC FindResourceW(HMODULE m, LPCWSTR name, LPCWSTR type) { QXVU_LOCKED; return FindWithLanguage(m, type, name, -1); }
 
-HGLOBAL LoadResource(HMODULE, HRSRC r) {
+HGLOBAL LoadResource(HMODULE, HRSRC r) { QXVU_LOCKED;
   if (!r) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
@@ -224,9 +225,9 @@ HGLOBAL LoadResource(HMODULE, HRSRC r) {
   return (HGLOBAL) reinterpret_cast<const ResEntry*>(r)->data;
 }
 
-LPVOID LockResource(HGLOBAL g) { return g; }
+LPVOID LockResource(HGLOBAL g) { QXVU_LOCKED; return g; }
 
-DWORD SizeofResource(HMODULE, HRSRC r) {
+DWORD SizeofResource(HMODULE, HRSRC r) { QXVU_LOCKED;
   if (!r) {
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;
@@ -234,9 +235,9 @@ DWORD SizeofResource(HMODULE, HRSRC r) {
   return reinterpret_cast<const ResEntry*>(r)->size;
 }
 
-BOOL FreeResource(HGLOBAL) { return FALSE; }
+BOOL FreeResource(HGLOBAL) { QXVU_LOCKED; return FALSE; }
 
-int LoadStringW(HINSTANCE inst, UINT id, LPWSTR buf, int cch) {
+int LoadStringW(HINSTANCE inst, UINT id, LPWSTR buf, int cch) { QXVU_LOCKED;
   if (!buf) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;

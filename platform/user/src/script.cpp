@@ -1,6 +1,7 @@
 // The script: scripted input for modal dialogs and property sheets, the answers of prompts,
 // the recorded events and step reports, the pictures of what was shown, and the text form of
 // a script.
+#include "managerlock.h"
 #include "qxvui.h"
 
 #include "dialog_internal.h"
@@ -244,7 +245,7 @@ void RecordEvent(const qxvui::Event& e) {
 
 }  // namespace qxvu
 
-void qxvui::NoteThemeRequest(const char16_t* call, HWND window, DWORD flags) {
+void qxvui::NoteThemeRequest(const char16_t* call, HWND window, DWORD flags) { QXVU_LOCKED;
   Event e{Event::Theme};
   e.text = call ? call : u"";
   e.id = window ? GetDlgCtrlID(window) : 0;
@@ -338,14 +339,14 @@ using namespace qxvu;
 
 namespace qxvui {
 
-void RunUntilIdle() { PumpUntilIdle(); }
-void AdvanceClock(DWORD ms) { AdvanceClockBy(ms); }
-DWORD Clock() { return Now(); }
+void RunUntilIdle() { QXVU_LOCKED; PumpUntilIdle(); }
+void AdvanceClock(DWORD ms) { QXVU_LOCKED; AdvanceClockBy(ms); }
+DWORD Clock() { QXVU_LOCKED; return Now(); }
 
-void SetScript(Script* s) { Current() = s; }
-Script* CurrentScript() { return Current(); }
+void SetScript(Script* s) { QXVU_LOCKED; Current() = s; }
+Script* CurrentScript() { QXVU_LOCKED; return Current(); }
 
-std::vector<std::string> TakeProblems() {
+std::vector<std::string> TakeProblems() { QXVU_LOCKED;
   std::vector<std::string> p;
   p.swap(LooseProblems());
   return p;
@@ -353,7 +354,7 @@ std::vector<std::string> TakeProblems() {
 
 // ---- building a script ----
 
-static DialogSteps::Step MakeStep(DialogSteps::Step::Kind k, int control = 0, int value = 0, std::u16string text = {}) {
+static DialogSteps::Step MakeStep(DialogSteps::Step::Kind k, int control = 0, int value = 0, std::u16string text = {}) { QXVU_LOCKED;
   DialogSteps::Step s{k};
   s.control = control;
   s.value = value;
@@ -361,109 +362,109 @@ static DialogSteps::Step MakeStep(DialogSteps::Step::Kind k, int control = 0, in
   return s;
 }
 
-DialogSteps& DialogSteps::Type(int c, std::u16string t) {
+DialogSteps& DialogSteps::Type(int c, std::u16string t) { QXVU_LOCKED;
   steps.push_back(MakeStep(Step::Type, c, 0, std::move(t)));
   return *this;
 }
-DialogSteps& DialogSteps::Click(int c) {
+DialogSteps& DialogSteps::Click(int c) { QXVU_LOCKED;
   steps.push_back(MakeStep(Step::Click, c));
   return *this;
 }
-DialogSteps& DialogSteps::Choose(int c, int i) {
+DialogSteps& DialogSteps::Choose(int c, int i) { QXVU_LOCKED;
   steps.push_back(MakeStep(Step::Choose, c, i));
   return *this;
 }
-DialogSteps& DialogSteps::ChooseText(int c, std::u16string t) {
+DialogSteps& DialogSteps::ChooseText(int c, std::u16string t) { QXVU_LOCKED;
   steps.push_back(MakeStep(Step::ChooseText, c, 0, std::move(t)));
   return *this;
 }
-DialogSteps& DialogSteps::Check(int c, UINT state) {
+DialogSteps& DialogSteps::Check(int c, UINT state) { QXVU_LOCKED;
   steps.push_back(MakeStep(Step::Check, c, (int)state));
   return *this;
 }
-DialogSteps& DialogSteps::Spin(int c, int n) {
+DialogSteps& DialogSteps::Spin(int c, int n) { QXVU_LOCKED;
   steps.push_back(MakeStep(Step::Spin, c, n));
   return *this;
 }
-DialogSteps& DialogSteps::Key(int vk) {
+DialogSteps& DialogSteps::Key(int vk) { QXVU_LOCKED;
   steps.push_back(MakeStep(Step::Key, 0, vk));
   return *this;
 }
-DialogSteps& DialogSteps::SelectTab(int i) {
+DialogSteps& DialogSteps::SelectTab(int i) { QXVU_LOCKED;
   steps.push_back(MakeStep(Step::SelectTab, 0, i));
   return *this;
 }
-DialogSteps& DialogSteps::Press(int b) {
+DialogSteps& DialogSteps::Press(int b) { QXVU_LOCKED;
   steps.push_back(MakeStep(Step::Press, 0, b));
   return *this;
 }
-DialogSteps& DialogSteps::Wait(DWORD ms) {
+DialogSteps& DialogSteps::Wait(DWORD ms) { QXVU_LOCKED;
   steps.push_back(MakeStep(Step::Wait, 0, (int)ms));
   return *this;
 }
-DialogSteps& DialogSteps::DoubleClick(int c) {
+DialogSteps& DialogSteps::DoubleClick(int c) { QXVU_LOCKED;
   steps.push_back(MakeStep(Step::DoubleClick, c));
   return *this;
 }
-DialogSteps& DialogSteps::ColumnClick(int c, int column) {
+DialogSteps& DialogSteps::ColumnClick(int c, int column) { QXVU_LOCKED;
   steps.push_back(MakeStep(Step::ColumnClick, c, column));
   return *this;
 }
-DialogSteps& DialogSteps::ListViewCheck(int c, int item, bool on) {
+DialogSteps& DialogSteps::ListViewCheck(int c, int item, bool on) { QXVU_LOCKED;
   steps.push_back(MakeStep(Step::ListViewCheck, c, item, on ? u"on" : u"off"));
   return *this;
 }
-DialogSteps& DialogSteps::Track(int c, int position) {
+DialogSteps& DialogSteps::Track(int c, int position) { QXVU_LOCKED;
   steps.push_back(MakeStep(Step::Track, c, position));
   return *this;
 }
-DialogSteps& DialogSteps::Wheel(int c, int delta) {
+DialogSteps& DialogSteps::Wheel(int c, int delta) { QXVU_LOCKED;
   steps.push_back(MakeStep(Step::Wheel, c, delta));
   return *this;
 }
-DialogSteps& DialogSteps::Hover(int c) {
+DialogSteps& DialogSteps::Hover(int c) { QXVU_LOCKED;
   steps.push_back(MakeStep(Step::Hover, c));
   return *this;
 }
-DialogSteps& DialogSteps::Tip(int c) {
+DialogSteps& DialogSteps::Tip(int c) { QXVU_LOCKED;
   steps.push_back(MakeStep(Step::Tip, c));
   return *this;
 }
-DialogSteps& DialogSteps::Help(int c) {
+DialogSteps& DialogSteps::Help(int c) { QXVU_LOCKED;
   steps.push_back(MakeStep(Step::Help, c));
   return *this;
 }
-DialogSteps& DialogSteps::ContextHelp(int c) {
+DialogSteps& DialogSteps::ContextHelp(int c) { QXVU_LOCKED;
   steps.push_back(MakeStep(Step::ContextHelp, c));
   return *this;
 }
-DialogSteps& DialogSteps::State(int c) {
+DialogSteps& DialogSteps::State(int c) { QXVU_LOCKED;
   steps.push_back(MakeStep(Step::State, c));
   return *this;
 }
-DialogSteps& DialogSteps::Do(std::function<void(HWND)> fn) {
+DialogSteps& DialogSteps::Do(std::function<void(HWND)> fn) { QXVU_LOCKED;
   Step s = MakeStep(Step::Do);
   s.fn = std::move(fn);
   steps.push_back(std::move(s));
   return *this;
 }
 
-DialogSteps& Script::WhenDialog(int id) {
+DialogSteps& Script::WhenDialog(int id) { QXVU_LOCKED;
   blocks.push_back(std::make_unique<DialogSteps>());
   blocks.back()->templateId = id;
   return *blocks.back();
 }
 
-DialogSteps& Script::WhenSheet() { return WhenDialog(DialogSteps::kAnySheet); }
+DialogSteps& Script::WhenSheet() { QXVU_LOCKED; return WhenDialog(DialogSteps::kAnySheet); }
 
-DialogSteps& Script::WhenDialogTitled(std::u16string caption) {
+DialogSteps& Script::WhenDialogTitled(std::u16string caption) { QXVU_LOCKED;
   blocks.push_back(std::make_unique<DialogSteps>());
   blocks.back()->templateId = -1;
   blocks.back()->caption = std::move(caption);
   return *blocks.back();
 }
 
-static Script& Add(Script& s, Script::Answer::Kind k, bool cancel, int value, std::u16string text) {
+static Script& Add(Script& s, Script::Answer::Kind k, bool cancel, int value, std::u16string text) { QXVU_LOCKED;
   Script::Answer a{k};
   a.cancel = cancel;
   a.value = value;
@@ -472,21 +473,21 @@ static Script& Add(Script& s, Script::Answer::Kind k, bool cancel, int value, st
   return s;
 }
 
-Script& Script::AnswerMessageBox(int answer, std::u16string contains) {
+Script& Script::AnswerMessageBox(int answer, std::u16string contains) { QXVU_LOCKED;
   return Add(*this, Answer::MessageBox, false, answer, std::move(contains));
 }
-Script& Script::AnswerColor(COLORREF c) { return Add(*this, Answer::Color, false, (int)c, u""); }
-Script& Script::CancelColor() { return Add(*this, Answer::Color, true, 0, u""); }
-Script& Script::AnswerFile(std::u16string path, DWORD filter) {
+Script& Script::AnswerColor(COLORREF c) { QXVU_LOCKED; return Add(*this, Answer::Color, false, (int)c, u""); }
+Script& Script::CancelColor() { QXVU_LOCKED; return Add(*this, Answer::Color, true, 0, u""); }
+Script& Script::AnswerFile(std::u16string path, DWORD filter) { QXVU_LOCKED;
   return Add(*this, Answer::File, false, (int)filter, std::move(path));
 }
-Script& Script::CancelFile() { return Add(*this, Answer::File, true, 0, u""); }
-Script& Script::AnswerFolder(std::u16string path) { return Add(*this, Answer::Folder, false, 0, std::move(path)); }
-Script& Script::CancelFolder() { return Add(*this, Answer::Folder, true, 0, u""); }
-Script& Script::AnswerMenu(UINT id) { return Add(*this, Answer::Menu, false, (int)id, u""); }
-Script& Script::AnswerShell(int r) { return Add(*this, Answer::Shell, false, r, u""); }
+Script& Script::CancelFile() { QXVU_LOCKED; return Add(*this, Answer::File, true, 0, u""); }
+Script& Script::AnswerFolder(std::u16string path) { QXVU_LOCKED; return Add(*this, Answer::Folder, false, 0, std::move(path)); }
+Script& Script::CancelFolder() { QXVU_LOCKED; return Add(*this, Answer::Folder, true, 0, u""); }
+Script& Script::AnswerMenu(UINT id) { QXVU_LOCKED; return Add(*this, Answer::Menu, false, (int)id, u""); }
+Script& Script::AnswerShell(int r) { QXVU_LOCKED; return Add(*this, Answer::Shell, false, r, u""); }
 
-bool Script::Finished() const {
+bool Script::Finished() const { QXVU_LOCKED;
   for (auto& b : blocks)
     if (!b->claimed || b->next < b->steps.size()) return false;
   for (auto& a : answers)
@@ -496,27 +497,27 @@ bool Script::Finished() const {
 
 // ---- the text form ----
 
-static std::string Trim(std::string s) {
+static std::string Trim(std::string s) { QXVU_LOCKED;
   size_t a = s.find_first_not_of(" \t\r");
   if (a == std::string::npos) return std::string();
   size_t b = s.find_last_not_of(" \t\r");
   return s.substr(a, b - a + 1);
 }
 
-static bool ToInt(const std::string& s, long long* v) {
+static bool ToInt(const std::string& s, long long* v) { QXVU_LOCKED;
   if (s.empty()) return false;
   char* end = nullptr;
   *v = strtoll(s.c_str(), &end, 0);
   return end && !*end;
 }
 
-static std::string Unquote(std::string s) {
+static std::string Unquote(std::string s) { QXVU_LOCKED;
   if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
   return s;
 }
 
 // "ITEM WORD": a number, then one word.
-static bool LastWord(const std::string& s, long long* number, std::string* word) {
+static bool LastWord(const std::string& s, long long* number, std::string* word) { QXVU_LOCKED;
   size_t sp = s.find_first_of(" \t");
   if (sp == std::string::npos) return false;
   *word = Trim(s.substr(sp));
@@ -524,7 +525,7 @@ static bool LastWord(const std::string& s, long long* number, std::string* word)
 }
 
 // The words of "press": the sheet's buttons.
-static bool PressWord(const std::string& w, long long* button) {
+static bool PressWord(const std::string& w, long long* button) { QXVU_LOCKED;
   static const std::map<std::string, int> words = {
       {"ok", PSBTN_OK}, {"apply", PSBTN_APPLYNOW}, {"cancel", PSBTN_CANCEL}, {"help", PSBTN_HELP}};
   auto it = words.find(w);
@@ -534,11 +535,11 @@ static bool PressWord(const std::string& w, long long* button) {
 }
 
 // A picture's name is a file name of the picture folder: no folder parts of its own.
-static bool PlainFileName(const std::string& n) {
+static bool PlainFileName(const std::string& n) { QXVU_LOCKED;
   return !n.empty() && n.find('/') == std::string::npos && n.find('\\') == std::string::npos && n != "." && n != "..";
 }
 
-bool Script::Parse(std::string_view text, std::string* error) {
+bool Script::Parse(std::string_view text, std::string* error) { QXVU_LOCKED;
   std::istringstream in{std::string(text)};
   std::string line;
   int number = 0;
@@ -678,7 +679,7 @@ bool Script::Parse(std::string_view text, std::string* error) {
   return true;
 }
 
-bool Script::LoadFile(const std::string& path, std::string* error) {
+bool Script::LoadFile(const std::string& path, std::string* error) { QXVU_LOCKED;
   std::ifstream f(path, std::ios::binary);
   if (!f) {
     if (error) *error = "cannot open " + path;

@@ -1,4 +1,5 @@
 // Scroll bars: the bars of a window (SB_HORZ, SB_VERT) and scroll-bar controls (SB_CTL).
+#include "managerlock.h"
 #include "dialog_internal.h"
 #include "look.h"
 
@@ -129,7 +130,7 @@ LRESULT CALLBACK ScrollBarProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 
 using namespace qxvu;
 
-int SetScrollInfo(HWND h, int bar, LPCSCROLLINFO si, BOOL redraw) {
+int SetScrollInfo(HWND h, int bar, LPCSCROLLINFO si, BOOL redraw) { QXVU_LOCKED;
   ScrollData* d = BarOf(h, bar);
   if (!d || !si) return 0;
   if (si->fMask & SIF_RANGE) {
@@ -151,7 +152,7 @@ int SetScrollInfo(HWND h, int bar, LPCSCROLLINFO si, BOOL redraw) {
   return d->pos;
 }
 
-BOOL GetScrollInfo(HWND h, int bar, LPSCROLLINFO si) {
+BOOL GetScrollInfo(HWND h, int bar, LPSCROLLINFO si) { QXVU_LOCKED;
   ScrollData* d = BarOf(h, bar);
   if (!d || !si) return FALSE;
   if (si->fMask & SIF_RANGE) {
@@ -164,7 +165,7 @@ BOOL GetScrollInfo(HWND h, int bar, LPSCROLLINFO si) {
   return TRUE;
 }
 
-int SetScrollPos(HWND h, int bar, int pos, BOOL redraw) {
+int SetScrollPos(HWND h, int bar, int pos, BOOL redraw) { QXVU_LOCKED;
   ScrollData* d = BarOf(h, bar);
   if (!d) return 0;
   int old = d->pos;
@@ -174,12 +175,12 @@ int SetScrollPos(HWND h, int bar, int pos, BOOL redraw) {
   return old;
 }
 
-int GetScrollPos(HWND h, int bar) {
+int GetScrollPos(HWND h, int bar) { QXVU_LOCKED;
   ScrollData* d = BarOf(h, bar);
   return d ? d->pos : 0;
 }
 
-BOOL SetScrollRange(HWND h, int bar, int lo, int hi, BOOL redraw) {
+BOOL SetScrollRange(HWND h, int bar, int lo, int hi, BOOL redraw) { QXVU_LOCKED;
   ScrollData* d = BarOf(h, bar);
   if (!d) return FALSE;
   d->min = lo;
@@ -189,7 +190,7 @@ BOOL SetScrollRange(HWND h, int bar, int lo, int hi, BOOL redraw) {
   return TRUE;
 }
 
-BOOL GetScrollRange(HWND h, int bar, LPINT lo, LPINT hi) {
+BOOL GetScrollRange(HWND h, int bar, LPINT lo, LPINT hi) { QXVU_LOCKED;
   ScrollData* d = BarOf(h, bar);
   if (!d) return FALSE;
   if (lo) *lo = d->min;
@@ -197,7 +198,7 @@ BOOL GetScrollRange(HWND h, int bar, LPINT lo, LPINT hi) {
   return TRUE;
 }
 
-BOOL ShowScrollBar(HWND h, int bar, BOOL show) {
+BOOL ShowScrollBar(HWND h, int bar, BOOL show) { QXVU_LOCKED;
   Wnd* w = FindOrSetError(h);
   if (!w) return FALSE;
   if (bar == SB_CTL) return ShowWindow(h, show ? SW_SHOW : SW_HIDE), TRUE;
@@ -211,7 +212,7 @@ BOOL ShowScrollBar(HWND h, int bar, BOOL show) {
   return TRUE;
 }
 
-BOOL EnableScrollBar(HWND h, UINT bar, UINT arrows) {
+BOOL EnableScrollBar(HWND h, UINT bar, UINT arrows) { QXVU_LOCKED;
   Wnd* w = FindOrSetError(h);
   if (!w) return FALSE;
   for (int b : {SB_HORZ, SB_VERT, SB_CTL}) {

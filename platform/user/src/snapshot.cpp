@@ -1,5 +1,6 @@
 // Pictures of windows as they look (QxvWriteWindowPng, QxvWriteFramedWindowPng with the frame
 // and caption the screen draws around them) and scrolling of a window's contents.
+#include "managerlock.h"
 #include "dialog_internal.h"
 #include "look.h"
 #include "paint_internal.h"
@@ -164,11 +165,11 @@ BOOL WritePicture(HWND h, const char* path, bool framed) {
 
 using namespace qxvu;
 
-BOOL QxvWriteWindowPng(HWND h, const char* path) { return qxvu::WritePicture(h, path, false); }
+BOOL QxvWriteWindowPng(HWND h, const char* path) { QXVU_LOCKED; return qxvu::WritePicture(h, path, false); }
 
-BOOL QxvWriteFramedWindowPng(HWND h, const char* path) { return qxvu::WritePicture(h, path, true); }
+BOOL QxvWriteFramedWindowPng(HWND h, const char* path) { QXVU_LOCKED; return qxvu::WritePicture(h, path, true); }
 
-int ScrollWindowEx(HWND h, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN, LPRECT update, UINT flags) {
+int ScrollWindowEx(HWND h, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN, LPRECT update, UINT flags) { QXVU_LOCKED;
   Wnd* w = FindOrSetError(h);
   if (!w) return 0;  // ERROR
   RECT area;
@@ -199,7 +200,7 @@ int ScrollWindowEx(HWND h, int dx, int dy, const RECT* scroll, const RECT* clip,
   return IsRectEmpty(&open) ? NULLREGION : SIMPLEREGION;
 }
 
-BOOL ScrollWindow(HWND h, int dx, int dy, const RECT* scroll, const RECT* clip) {
+BOOL ScrollWindow(HWND h, int dx, int dy, const RECT* scroll, const RECT* clip) { QXVU_LOCKED;
   // Without a scroll rectangle the children move too.
   return ScrollWindowEx(h, dx, dy, scroll, clip, nullptr, nullptr,
                         SW_INVALIDATE | SW_ERASE | (scroll ? 0 : SW_SCROLLCHILDREN)) != 0;

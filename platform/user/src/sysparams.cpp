@@ -1,5 +1,6 @@
 // System settings with Windows defaults: metrics, colours, keyboard state, the cursor, and the
 // common-controls start-up calls. Tests and scripts change them through qxvui.h.
+#include "managerlock.h"
 #include "paint_internal.h"
 #include "qxvui.h"
 
@@ -49,14 +50,14 @@ Settings& S() {
 
 using namespace qxvu;
 
-int GetSystemMetrics(int i) {
+int GetSystemMetrics(int i) { QXVU_LOCKED;
   auto it = S().metrics.find(i);
   return it == S().metrics.end() ? 0 : it->second;
 }
 
-DWORD GetSysColor(int i) { return i >= 0 && i < 31 ? S().colours[i] : 0; }
+DWORD GetSysColor(int i) { QXVU_LOCKED; return i >= 0 && i < 31 ? S().colours[i] : 0; }
 
-HBRUSH GetSysColorBrush(int i) {
+HBRUSH GetSysColorBrush(int i) { QXVU_LOCKED;
   if (i < 0 || i >= 31) return nullptr;
   auto it = S().brushes.find(i);
   if (it != S().brushes.end()) return it->second;
@@ -65,7 +66,7 @@ HBRUSH GetSysColorBrush(int i) {
   return b;
 }
 
-BOOL SetSysColors(int n, const INT* which, const COLORREF* values) {
+BOOL SetSysColors(int n, const INT* which, const COLORREF* values) { QXVU_LOCKED;
   if (n < 0 || (n && (!which || !values))) return FALSE;
   for (int k = 0; k < n; ++k) qxvui::SetSysColorValue(which[k], values[k]);
   for (HWND t : TopLevelWindows()) SendMessageW(t, WM_SYSCOLORCHANGE, 0, 0);
@@ -74,7 +75,7 @@ BOOL SetSysColors(int n, const INT* which, const COLORREF* values) {
 
 // The icon-title font: the face is a platform setting (QXV_ICONTITLEFACE, default "DejaVu Sans"),
 // 9 points at the display's 96 dpi, regular.
-static BOOL IconTitleLogFont(UINT size, LOGFONTW* lf) {
+static BOOL IconTitleLogFont(UINT size, LOGFONTW* lf) { QXVU_LOCKED;
   if (!lf || (size != 0 && size < sizeof(LOGFONTW))) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -92,7 +93,7 @@ static BOOL IconTitleLogFont(UINT size, LOGFONTW* lf) {
   return TRUE;
 }
 
-BOOL SystemParametersInfoW(UINT action, UINT param, PVOID p, UINT) {
+BOOL SystemParametersInfoW(UINT action, UINT param, PVOID p, UINT) { QXVU_LOCKED;
   if (action == SPI_GETICONTITLELOGFONT) return IconTitleLogFont(param, static_cast<LOGFONTW*>(p));
   if (action == SPI_GETWORKAREA && p) {
     *static_cast<RECT*>(p) = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) - 40};
@@ -102,43 +103,43 @@ BOOL SystemParametersInfoW(UINT action, UINT param, PVOID p, UINT) {
   return FALSE;
 }
 
-SHORT GetKeyState(int vk) {
+SHORT GetKeyState(int vk) { QXVU_LOCKED;
   if (vk < 0 || vk > 255) return 0;
   SHORT r = S().keys[vk] ? (SHORT)0x8000 : 0;
   if (S().toggled[vk]) r |= 1;
   return r;
 }
 
-SHORT GetAsyncKeyState(int vk) { return vk >= 0 && vk <= 255 && S().keys[vk] ? (SHORT)0x8000 : 0; }
+SHORT GetAsyncKeyState(int vk) { QXVU_LOCKED; return vk >= 0 && vk <= 255 && S().keys[vk] ? (SHORT)0x8000 : 0; }
 
-HCURSOR SetCursor(HCURSOR c) {
+HCURSOR SetCursor(HCURSOR c) { QXVU_LOCKED;
   HCURSOR old = S().cursor;
   S().cursor = c;
   return old;
 }
-HCURSOR GetCursor() { return S().cursor; }
-int ShowCursor(BOOL show) { return show ? ++S().cursorCount : --S().cursorCount; }
-BOOL GetCursorPos(LPPOINT p) {
+HCURSOR GetCursor() { QXVU_LOCKED; return S().cursor; }
+int ShowCursor(BOOL show) { QXVU_LOCKED; return show ? ++S().cursorCount : --S().cursorCount; }
+BOOL GetCursorPos(LPPOINT p) { QXVU_LOCKED;
   if (!p) return FALSE;
   *p = S().cursorPos;
   return TRUE;
 }
-BOOL SetCursorPos(int x, int y) {
+BOOL SetCursorPos(int x, int y) { QXVU_LOCKED;
   S().cursorPos = {x, y};
   return TRUE;
 }
 
-BOOL MessageBeep(UINT) { return TRUE; }
+BOOL MessageBeep(UINT) { QXVU_LOCKED; return TRUE; }
 
-void InitCommonControls() { qxvu::EnsureBuiltinClasses(); }
-BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* icc) {
+void InitCommonControls() { QXVU_LOCKED; qxvu::EnsureBuiltinClasses(); }
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* icc) { QXVU_LOCKED;
   if (!icc || icc->dwSize != sizeof(INITCOMMONCONTROLSEX)) return FALSE;
   qxvu::EnsureBuiltinClasses();
   return TRUE;
 }
 
-void qxvui::SetSystemMetric(int index, int value) { S().metrics[index] = value; }
-void qxvui::SetSysColorValue(int index, COLORREF value) {
+void qxvui::SetSystemMetric(int index, int value) { QXVU_LOCKED; S().metrics[index] = value; }
+void qxvui::SetSysColorValue(int index, COLORREF value) { QXVU_LOCKED;
   if (index < 0 || index >= 31) return;
   S().colours[index] = value;
   auto it = S().brushes.find(index);
@@ -147,7 +148,7 @@ void qxvui::SetSysColorValue(int index, COLORREF value) {
     S().brushes.erase(it);
   }
 }
-void qxvui::SetKeyDown(int vk, bool down) {
+void qxvui::SetKeyDown(int vk, bool down) { QXVU_LOCKED;
   if (vk < 0 || vk > 255) return;
   if (down && !S().keys[vk]) S().toggled[vk] = !S().toggled[vk];
   S().keys[vk] = down;

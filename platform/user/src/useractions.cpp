@@ -1,6 +1,7 @@
 // What a user does to controls, each followed by the queue running until idle: clicks, typing,
 // choices in lists, keys, the pointer resting on a control, the wheel, help by F1 and by the
 // caption's "?", and the controls a script step names found by id.
+#include "managerlock.h"
 #include "qxvui.h"
 
 #include "dialog_internal.h"
@@ -97,7 +98,7 @@ HWND SearchDialog(HWND root, int id, HWND* hidden) {
 
 }  // namespace
 
-std::u16string TextOf(HWND h) {
+std::u16string TextOf(HWND h) { QXVU_LOCKED;
   int n = GetWindowTextLengthW(h);
   std::u16string s((size_t)n + 1, u'\0');
   GetWindowTextW(h, s.data(), n + 1);
@@ -105,9 +106,9 @@ std::u16string TextOf(HWND h) {
   return s;
 }
 
-std::u16string ShownTip(HWND tip) { return IsWindowVisible(tip) ? TextOf(tip) : std::u16string(); }
+std::u16string ShownTip(HWND tip) { QXVU_LOCKED; return IsWindowVisible(tip) ? TextOf(tip) : std::u16string(); }
 
-HWND FindControl(HWND dialog, int id) {
+HWND FindControl(HWND dialog, int id) { QXVU_LOCKED;
   HWND hidden = nullptr;
   if (HWND c = SearchDialog(dialog, id, &hidden)) return c;
   // Then the pop-ups open over the dialog (modeless dialogs, dropped lists).
@@ -118,7 +119,7 @@ HWND FindControl(HWND dialog, int id) {
   return hidden;
 }
 
-void Click(HWND c) {
+void Click(HWND c) { QXVU_LOCKED;
   if (!Find(c)) return;
   if (!IsWindowEnabled(c)) {
     NoteProblem("click on a disabled control " + std::to_string(GetDlgCtrlID(c)));
@@ -133,7 +134,7 @@ void Click(HWND c) {
   PumpUntilIdle();
 }
 
-void Type(HWND e, std::u16string_view text) {
+void Type(HWND e, std::u16string_view text) { QXVU_LOCKED;
   if (ClassIs(e, u"ComboBox")) {
     COMBOBOXINFO ci{sizeof ci};
     if (GetComboBoxInfo(e, &ci) && ci.hwndItem != e) e = ci.hwndItem;
@@ -152,7 +153,7 @@ void Type(HWND e, std::u16string_view text) {
   PumpUntilIdle();
 }
 
-void Choose(HWND combo, int index) {
+void Choose(HWND combo, int index) { QXVU_LOCKED;
   if (!Find(combo) || !IsWindowEnabled(combo)) {
     NoteProblem("choice in a missing or disabled combo box");
     return;
@@ -177,7 +178,7 @@ void Choose(HWND combo, int index) {
   PumpUntilIdle();
 }
 
-bool ChooseText(HWND combo, std::u16string_view text) {
+bool ChooseText(HWND combo, std::u16string_view text) { QXVU_LOCKED;
   std::u16string t(text);
   LRESULT i = SendMessageW(combo, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)t.c_str());
   if (i == CB_ERR) return false;
@@ -185,7 +186,7 @@ bool ChooseText(HWND combo, std::u16string_view text) {
   return true;
 }
 
-void Key(HWND w, int vk) {
+void Key(HWND w, int vk) { QXVU_LOCKED;
   HWND target = w ? w : GetFocus();
   if (!target) target = GetActiveWindow();
   if (!target) return;
@@ -196,7 +197,7 @@ void Key(HWND w, int vk) {
   PumpUntilIdle();
 }
 
-void Spin(HWND ud, int steps) {
+void Spin(HWND ud, int steps) { QXVU_LOCKED;
   Wnd* w = Find(ud);
   if (!w || !IsWindowEnabled(ud)) return;
   int n = steps < 0 ? -steps : steps;
@@ -208,7 +209,7 @@ void Spin(HWND ud, int steps) {
   PumpUntilIdle();
 }
 
-void SelectTab(HWND tab, int index) {
+void SelectTab(HWND tab, int index) { QXVU_LOCKED;
   RECT r;
   if (!SendMessageW(tab, TCM_GETITEMRECT, (WPARAM)index, (LPARAM)&r)) {
     NoteProblem("tab " + std::to_string(index) + " does not exist");
@@ -218,7 +219,7 @@ void SelectTab(HWND tab, int index) {
   PumpUntilIdle();
 }
 
-void SelectListItem(HWND lb, int index) {
+void SelectListItem(HWND lb, int index) { QXVU_LOCKED;
   RECT r;
   if (SendMessageW(lb, LB_GETITEMRECT, (WPARAM)index, (LPARAM)&r) == LB_ERR) return;
   if (r.top < 0 || r.top >= HeightOf(Find(lb)->rc)) {
@@ -229,32 +230,32 @@ void SelectListItem(HWND lb, int index) {
   PumpUntilIdle();
 }
 
-static void ListViewPoint(HWND lv, int index, int x, UINT msg) {
+static void ListViewPoint(HWND lv, int index, int x, UINT msg) { QXVU_LOCKED;
   SendMessageW(lv, LVM_ENSUREVISIBLE, (WPARAM)index, FALSE);
   RECT r{LVIR_BOUNDS, 0, 0, 0};
   if (!SendMessageW(lv, LVM_GETITEMRECT, (WPARAM)index, (LPARAM)&r)) return;
   SendMessageW(lv, msg, 1, MAKELPARAM(x, r.top + 1));
 }
 
-void ClickListViewItem(HWND lv, int index, bool dbl) {
+void ClickListViewItem(HWND lv, int index, bool dbl) { QXVU_LOCKED;
   ListViewPoint(lv, index, 20, WM_LBUTTONDOWN);
   if (dbl) ListViewPoint(lv, index, 20, WM_LBUTTONDBLCLK);
   PumpUntilIdle();
 }
 
-void ToggleListViewCheck(HWND lv, int index) {
+void ToggleListViewCheck(HWND lv, int index) { QXVU_LOCKED;
   ListViewPoint(lv, index, 4, WM_LBUTTONDOWN);
   PumpUntilIdle();
 }
 
-void ClickListViewColumn(HWND lv, int column) {
+void ClickListViewColumn(HWND lv, int column) { QXVU_LOCKED;
   int x = 0;
   for (int c = 0; c < column; ++c) x += (int)SendMessageW(lv, LVM_GETCOLUMNWIDTH, (WPARAM)c, 0);
   SendMessageW(lv, WM_LBUTTONDOWN, 1, MAKELPARAM(x + 2, 2));
   PumpUntilIdle();
 }
 
-void SetTrackBar(HWND tb, int pos) {
+void SetTrackBar(HWND tb, int pos) { QXVU_LOCKED;
   RECT c;
   SendMessageW(tb, TBM_GETCHANNELRECT, 0, (LPARAM)&c);
   int lo = (int)SendMessageW(tb, TBM_GETRANGEMIN, 0, 0), hi = (int)SendMessageW(tb, TBM_GETRANGEMAX, 0, 0);
@@ -267,7 +268,7 @@ void SetTrackBar(HWND tb, int pos) {
   PumpUntilIdle();
 }
 
-void Close(HWND w) {
+void Close(HWND w) { QXVU_LOCKED;
   SendMessageW(w, WM_CLOSE, 0, 0);
   PumpUntilIdle();
 }
@@ -322,7 +323,7 @@ POINT DoubleClickPoint(HWND c) {
 
 }  // namespace
 
-void DoubleClick(HWND c) {
+void DoubleClick(HWND c) { QXVU_LOCKED;
   if (!Find(c)) return;
   if (!IsWindowEnabled(c)) {
     NoteProblem("double click on a disabled control " + std::to_string(GetDlgCtrlID(c)));
@@ -339,7 +340,7 @@ void DoubleClick(HWND c) {
   PumpUntilIdle();
 }
 
-HWND Hover(HWND control, DWORD patience) {
+HWND Hover(HWND control, DWORD patience) { QXVU_LOCKED;
   if (!Find(control)) return nullptr;
   MovePointer(ScreenCentre(control));
   PumpUntilIdle();
@@ -355,12 +356,12 @@ HWND Hover(HWND control, DWORD patience) {
   return ToolTipShownOver(control);
 }
 
-bool ToolTipTextOf(HWND control, std::u16string* text) {
+bool ToolTipTextOf(HWND control, std::u16string* text) { QXVU_LOCKED;
   text->clear();
   return Find(control) && ToolTipTextOver(control, text);
 }
 
-void Wheel(HWND control, int delta) {
+void Wheel(HWND control, int delta) { QXVU_LOCKED;
   if (!Find(control)) return;
   POINT p = ScreenCentre(control);
   HWND under = MovePointer(p);
@@ -368,14 +369,14 @@ void Wheel(HWND control, int delta) {
   PumpUntilIdle();
 }
 
-void HelpKey(HWND control) {
+void HelpKey(HWND control) { QXVU_LOCKED;
   if (!Find(control)) return;
   SetFocus(control);
   PumpUntilIdle();
   Key(nullptr, VK_F1);
 }
 
-bool ContextHelp(HWND control) {
+bool ContextHelp(HWND control) { QXVU_LOCKED;
   HWND root = control;
   while (Find(root) && (Find(root)->style & WS_CHILD) && Find(Find(root)->parent)) root = Find(root)->parent;
   if (!Find(root)) return false;

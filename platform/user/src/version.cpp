@@ -1,6 +1,7 @@
 // Version resources. The version block is the module's VERSIONINFO resource (type 16, id 1):
 // a tree of nodes {WORD length; WORD valueLength; WORD type (1 text, 0 binary); key; value;
 // children}, each part aligned to 4 bytes from the block's start.
+#include "managerlock.h"
 #include "winver.h"
 
 #include <cstring>
@@ -85,16 +86,16 @@ bool KeyEquals(const std::u16string& a, const std::u16string& b) { return _wcsic
 
 extern "C" {
 
-DWORD GetFileVersionInfoSizeExW(DWORD flags, LPCWSTR file, LPDWORD handle) {
+DWORD GetFileVersionInfoSizeExW(DWORD flags, LPCWSTR file, LPDWORD handle) { QXVU_LOCKED;
   if (handle) *handle = 0;
   std::vector<BYTE> data;
   if (!ReadVersionResource(file, &data)) return 0;
   return static_cast<DWORD>(data.size());
 }
 
-DWORD GetFileVersionInfoSizeW(LPCWSTR file, LPDWORD handle) { return GetFileVersionInfoSizeExW(0, file, handle); }
+DWORD GetFileVersionInfoSizeW(LPCWSTR file, LPDWORD handle) { QXVU_LOCKED; return GetFileVersionInfoSizeExW(0, file, handle); }
 
-BOOL GetFileVersionInfoExW(DWORD flags, LPCWSTR file, DWORD handle, DWORD len, LPVOID data) {
+BOOL GetFileVersionInfoExW(DWORD flags, LPCWSTR file, DWORD handle, DWORD len, LPVOID data) { QXVU_LOCKED;
   if (!data || !len) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -109,11 +110,11 @@ BOOL GetFileVersionInfoExW(DWORD flags, LPCWSTR file, DWORD handle, DWORD len, L
   return TRUE;
 }
 
-BOOL GetFileVersionInfoW(LPCWSTR file, DWORD handle, DWORD len, LPVOID data) {
+BOOL GetFileVersionInfoW(LPCWSTR file, DWORD handle, DWORD len, LPVOID data) { QXVU_LOCKED;
   return GetFileVersionInfoExW(0, file, handle, len, data);
 }
 
-BOOL VerQueryValueW(LPCVOID block, LPCWSTR subBlock, LPVOID* buffer, PUINT len) {
+BOOL VerQueryValueW(LPCVOID block, LPCWSTR subBlock, LPVOID* buffer, PUINT len) { QXVU_LOCKED;
   if (!block || !subBlock || !buffer) return FALSE;
   const BYTE* b = static_cast<const BYTE*>(block);
   WORD total;

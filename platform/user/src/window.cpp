@@ -1,5 +1,6 @@
 // The window table: classes, creation and destruction, styles, ids, text, parent and child
 // links, window longs and properties, visibility and enabling.
+#include "managerlock.h"
 #include "dialog_internal.h"
 #include "winbase.h"
 #include "wnd.h"
@@ -232,11 +233,11 @@ void DestroyTree(HWND h);
 
 using namespace qxvu;
 
-LRESULT CALLBACK qxvu::DesktopProc(HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(h, m, wp, lp); }
+LRESULT CALLBACK qxvu::DesktopProc(HWND h, UINT m, WPARAM wp, LPARAM lp) { QXVU_LOCKED; return DefWindowProcW(h, m, wp, lp); }
 
 // ---- classes ----
 
-ATOM RegisterClassExW(const WNDCLASSEXW* wc) {
+ATOM RegisterClassExW(const WNDCLASSEXW* wc) { QXVU_LOCKED;
   if (!wc || !wc->lpszClassName || !wc->lpfnWndProc) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -265,7 +266,7 @@ ATOM RegisterClassExW(const WNDCLASSEXW* wc) {
   return a;
 }
 
-ATOM RegisterClassW(const WNDCLASSW* wc) {
+ATOM RegisterClassW(const WNDCLASSW* wc) { QXVU_LOCKED;
   if (!wc) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -276,7 +277,7 @@ ATOM RegisterClassW(const WNDCLASSW* wc) {
   return RegisterClassExW(&ex);
 }
 
-BOOL UnregisterClassW(LPCWSTR name, HINSTANCE inst) {
+BOOL UnregisterClassW(LPCWSTR name, HINSTANCE inst) { QXVU_LOCKED;
   auto& cs = T().classes;
   for (auto it = cs.begin(); it != cs.end(); ++it) {
     WndClass* c = it->get();
@@ -294,7 +295,7 @@ BOOL UnregisterClassW(LPCWSTR name, HINSTANCE inst) {
   return FALSE;
 }
 
-BOOL GetClassInfoExW(HINSTANCE inst, LPCWSTR name, LPWNDCLASSEXW out) {
+BOOL GetClassInfoExW(HINSTANCE inst, LPCWSTR name, LPWNDCLASSEXW out) { QXVU_LOCKED;
   WndClass* c = FindClass(name, inst);
   if (!c || !out) {
     SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
@@ -314,13 +315,13 @@ BOOL GetClassInfoExW(HINSTANCE inst, LPCWSTR name, LPWNDCLASSEXW out) {
   return c->atom;
 }
 
-int GetClassNameW(HWND h, LPWSTR buf, int cch) {
+int GetClassNameW(HWND h, LPWSTR buf, int cch) { QXVU_LOCKED;
   Wnd* w = FindOrSetError(h);
   if (!w || !buf || cch <= 0) return 0;
   return (int)CopyTextOut(w->cls->name, (WPARAM)cch, (LPARAM)buf);
 }
 
-ULONG_PTR GetClassLongPtrW(HWND h, int index) {
+ULONG_PTR GetClassLongPtrW(HWND h, int index) { QXVU_LOCKED;
   Wnd* w = FindOrSetError(h);
   if (!w) return 0;
   switch (index) {
@@ -338,7 +339,7 @@ ULONG_PTR GetClassLongPtrW(HWND h, int index) {
 // ---- creation and destruction ----
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int cx,
-                     int cy, HWND parent, HMENU menu, HINSTANCE inst, LPVOID param) {
+                     int cy, HWND parent, HMENU menu, HINSTANCE inst, LPVOID param) { QXVU_LOCKED;
   WndClass* cls = FindClass(className, inst);
   if (!cls) {
     SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
@@ -354,6 +355,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   auto owned = std::make_unique<Wnd>();
   Wnd* w = owned.get();
   w->h = NewHandle();
+  w->thread = GetCurrentThreadId();
   w->cls = cls;
   w->proc = cls->proc;
   w->style = style;
@@ -441,7 +443,7 @@ void DestroyTree(HWND h) {
 
 }  // namespace qxvu
 
-BOOL DestroyWindow(HWND h) {
+BOOL DestroyWindow(HWND h) { QXVU_LOCKED;
   Wnd* w = FindOrSetError(h);
   if (!w || h == DesktopHandle()) return FALSE;
   if (w->destroying) return TRUE;
@@ -466,9 +468,9 @@ BOOL DestroyWindow(HWND h) {
   return TRUE;
 }
 
-BOOL IsWindow(HWND h) { return Find(h) ? TRUE : FALSE; }
+BOOL IsWindow(HWND h) { QXVU_LOCKED; return Find(h) ? TRUE : FALSE; }
 
-BOOL IsChild(HWND parent, HWND h) {
+BOOL IsChild(HWND parent, HWND h) { QXVU_LOCKED;
   Wnd* w = Find(h);
   while (w && (w->style & WS_CHILD)) {
     if (w->parent == parent) return TRUE;
@@ -477,7 +479,7 @@ BOOL IsChild(HWND parent, HWND h) {
   return FALSE;
 }
 
-BOOL IsWindowVisible(HWND h) {
+BOOL IsWindowVisible(HWND h) { QXVU_LOCKED;
   Wnd* w = Find(h);
   while (w) {
     if (!(w->style & WS_VISIBLE)) return FALSE;
@@ -487,12 +489,12 @@ BOOL IsWindowVisible(HWND h) {
   return FALSE;
 }
 
-BOOL IsWindowEnabled(HWND h) {
+BOOL IsWindowEnabled(HWND h) { QXVU_LOCKED;
   Wnd* w = Find(h);
   return w && !(w->style & WS_DISABLED);
 }
 
-BOOL EnableWindow(HWND h, BOOL enable) {
+BOOL EnableWindow(HWND h, BOOL enable) { QXVU_LOCKED;
   Wnd* w = FindOrSetError(h);
   if (!w) return FALSE;
   BOOL wasDisabled = (w->style & WS_DISABLED) != 0;
@@ -508,7 +510,7 @@ BOOL EnableWindow(HWND h, BOOL enable) {
   return wasDisabled;
 }
 
-BOOL ShowWindow(HWND h, int cmd) {
+BOOL ShowWindow(HWND h, int cmd) { QXVU_LOCKED;
   Wnd* w = FindOrSetError(h);
   if (!w) return FALSE;
   BOOL was = (w->style & WS_VISIBLE) != 0;
@@ -526,7 +528,7 @@ BOOL ShowWindow(HWND h, int cmd) {
   return was;
 }
 
-HWND GetParent(HWND h) {
+HWND GetParent(HWND h) { QXVU_LOCKED;
   Wnd* w = FindOrSetError(h);
   if (!w) return nullptr;
   if (w->style & WS_CHILD) return w->parent;
@@ -534,7 +536,7 @@ HWND GetParent(HWND h) {
   return nullptr;
 }
 
-HWND SetParent(HWND child, HWND newParent) {
+HWND SetParent(HWND child, HWND newParent) { QXVU_LOCKED;
   Wnd* w = FindOrSetError(child);
   if (!w) return nullptr;
   if (!newParent) newParent = DesktopHandle();
@@ -554,7 +556,7 @@ HWND SetParent(HWND child, HWND newParent) {
   return old;
 }
 
-HWND GetAncestor(HWND h, UINT flags) {
+HWND GetAncestor(HWND h, UINT flags) { QXVU_LOCKED;
   Wnd* w = Find(h);
   if (!w) return nullptr;
   switch (flags) {
@@ -574,9 +576,9 @@ HWND GetAncestor(HWND h, UINT flags) {
   return nullptr;
 }
 
-HWND GetDesktopWindow() { return DesktopHandle(); }
+HWND GetDesktopWindow() { QXVU_LOCKED; return DesktopHandle(); }
 
-static const std::vector<HWND>* SiblingsOf(Wnd* w) {
+static const std::vector<HWND>* SiblingsOf(Wnd* w) { QXVU_LOCKED;
   if (w->style & WS_CHILD) {
     Wnd* p = Find(w->parent);
     return p ? &p->children : nullptr;
@@ -584,7 +586,7 @@ static const std::vector<HWND>* SiblingsOf(Wnd* w) {
   return &T().topLevel;
 }
 
-HWND GetWindow(HWND h, UINT cmd) {
+HWND GetWindow(HWND h, UINT cmd) { QXVU_LOCKED;
   Wnd* w = FindOrSetError(h);
   if (!w) return nullptr;
   if (cmd == GW_CHILD) {
@@ -604,10 +606,10 @@ HWND GetWindow(HWND h, UINT cmd) {
   return nullptr;
 }
 
-HWND GetTopWindow(HWND h) { return GetWindow(h ? h : DesktopHandle(), GW_CHILD); }
-HWND GetNextWindow(HWND h, UINT cmd) { return GetWindow(h, cmd); }
+HWND GetTopWindow(HWND h) { QXVU_LOCKED; return GetWindow(h ? h : DesktopHandle(), GW_CHILD); }
+HWND GetNextWindow(HWND h, UINT cmd) { QXVU_LOCKED; return GetWindow(h, cmd); }
 
-static bool TextMatches(Wnd* w, LPCWSTR cls, LPCWSTR name) {
+static bool TextMatches(Wnd* w, LPCWSTR cls, LPCWSTR name) { QXVU_LOCKED;
   if (cls) {
     if (IS_INTRESOURCE(cls)) {
       if (w->cls->atom != (ATOM)(uintptr_t)cls) return false;
@@ -618,7 +620,7 @@ static bool TextMatches(Wnd* w, LPCWSTR cls, LPCWSTR name) {
   return !name || w->text == name;
 }
 
-HWND FindWindowExW(HWND parent, HWND after, LPCWSTR cls, LPCWSTR name) {
+HWND FindWindowExW(HWND parent, HWND after, LPCWSTR cls, LPCWSTR name) { QXVU_LOCKED;
   const std::vector<HWND>* list = &T().topLevel;
   if (parent && parent != DesktopHandle()) {
     Wnd* p = FindOrSetError(parent);
@@ -638,9 +640,9 @@ HWND FindWindowExW(HWND parent, HWND after, LPCWSTR cls, LPCWSTR name) {
   return nullptr;
 }
 
-HWND FindWindowW(LPCWSTR cls, LPCWSTR name) { return FindWindowExW(nullptr, nullptr, cls, name); }
+HWND FindWindowW(LPCWSTR cls, LPCWSTR name) { QXVU_LOCKED; return FindWindowExW(nullptr, nullptr, cls, name); }
 
-static bool EnumTree(HWND parent, WNDENUMPROC fn, LPARAM lp) {
+static bool EnumTree(HWND parent, WNDENUMPROC fn, LPARAM lp) { QXVU_LOCKED;
   Wnd* w = Find(parent);
   if (!w) return true;
   std::vector<HWND> kids = w->children;
@@ -652,7 +654,7 @@ static bool EnumTree(HWND parent, WNDENUMPROC fn, LPARAM lp) {
   return true;
 }
 
-BOOL EnumChildWindows(HWND parent, WNDENUMPROC fn, LPARAM lp) {
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC fn, LPARAM lp) { QXVU_LOCKED;
   if (!fn) return FALSE;
   if (!parent || parent == DesktopHandle()) {
     for (HWND h : TopLevelWindows()) {
@@ -668,7 +670,7 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC fn, LPARAM lp) {
   return EnumTree(parent, fn, lp) ? TRUE : FALSE;
 }
 
-BOOL EnumWindows(WNDENUMPROC fn, LPARAM lp) {
+BOOL EnumWindows(WNDENUMPROC fn, LPARAM lp) { QXVU_LOCKED;
   if (!fn) return FALSE;
   for (HWND h : TopLevelWindows()) {
     if (Find(h) && !fn(h, lp)) return FALSE;
@@ -676,17 +678,25 @@ BOOL EnumWindows(WNDENUMPROC fn, LPARAM lp) {
   return TRUE;
 }
 
-BOOL EnumThreadWindows(DWORD, WNDENUMPROC fn, LPARAM lp) { return EnumWindows(fn, lp); }
+BOOL EnumThreadWindows(DWORD thread, WNDENUMPROC fn, LPARAM lp) { QXVU_LOCKED;
+  if (!fn) return FALSE;
+  for (HWND h : TopLevelWindows()) {
+    Wnd* w = Find(h);
+    if (w && w->thread == thread && !fn(h, lp)) return FALSE;
+  }
+  return TRUE;
+}
 
-DWORD GetWindowThreadProcessId(HWND h, LPDWORD pid) {
-  if (!Find(h)) return 0;
-  if (pid) *pid = 1;
-  return 1;
+DWORD GetWindowThreadProcessId(HWND h, LPDWORD pid) { QXVU_LOCKED;
+  Wnd* w = Find(h);
+  if (!w) return 0;
+  if (pid) *pid = GetCurrentProcessId();
+  return w->thread ? w->thread : GetCurrentThreadId();
 }
 
 // ---- window longs ----
 
-LONG_PTR GetWindowLongPtrW(HWND h, int index) {
+LONG_PTR GetWindowLongPtrW(HWND h, int index) { QXVU_LOCKED;
   Wnd* w = FindOrSetError(h);
   if (!w) return 0;
   if (index >= 0) {
@@ -711,7 +721,7 @@ LONG_PTR GetWindowLongPtrW(HWND h, int index) {
   return 0;
 }
 
-LONG_PTR SetWindowLongPtrW(HWND h, int index, LONG_PTR value) {
+LONG_PTR SetWindowLongPtrW(HWND h, int index, LONG_PTR value) { QXVU_LOCKED;
   Wnd* w = FindOrSetError(h);
   if (!w) return 0;
   LONG_PTR old = 0;
@@ -768,15 +778,15 @@ LONG_PTR SetWindowLongPtrW(HWND h, int index, LONG_PTR value) {
   return 0;
 }
 
-LONG GetWindowLongW(HWND h, int index) { return (LONG)GetWindowLongPtrW(h, index); }
-LONG SetWindowLongW(HWND h, int index, LONG v) { return (LONG)SetWindowLongPtrW(h, index, v); }
+LONG GetWindowLongW(HWND h, int index) { QXVU_LOCKED; return (LONG)GetWindowLongPtrW(h, index); }
+LONG SetWindowLongW(HWND h, int index, LONG v) { QXVU_LOCKED; return (LONG)SetWindowLongPtrW(h, index, v); }
 
-LRESULT CallWindowProcW(WNDPROC proc, HWND h, UINT m, WPARAM wp, LPARAM lp) {
+LRESULT CallWindowProcW(WNDPROC proc, HWND h, UINT m, WPARAM wp, LPARAM lp) { QXVU_LOCKED;
   if (!proc) return 0;
   return proc(h, m, wp, lp);
 }
 
-BOOL SetPropW(HWND h, LPCWSTR name, HANDLE data) {
+BOOL SetPropW(HWND h, LPCWSTR name, HANDLE data) { QXVU_LOCKED;
   Wnd* w = FindOrSetError(h);
   if (!w || !name) return FALSE;
   std::u16string key = IS_INTRESOURCE(name) ? u"#" + Utf8ToUtf16(std::to_string((uintptr_t)name)) : name;
@@ -784,18 +794,18 @@ BOOL SetPropW(HWND h, LPCWSTR name, HANDLE data) {
   return TRUE;
 }
 
-static std::u16string PropKey(LPCWSTR name) {
+static std::u16string PropKey(LPCWSTR name) { QXVU_LOCKED;
   return IS_INTRESOURCE(name) ? u"#" + Utf8ToUtf16(std::to_string((uintptr_t)name)) : std::u16string(name);
 }
 
-HANDLE GetPropW(HWND h, LPCWSTR name) {
+HANDLE GetPropW(HWND h, LPCWSTR name) { QXVU_LOCKED;
   Wnd* w = Find(h);
   if (!w || !name) return nullptr;
   auto it = w->props.find(PropKey(name));
   return it == w->props.end() ? nullptr : it->second;
 }
 
-HANDLE RemovePropW(HWND h, LPCWSTR name) {
+HANDLE RemovePropW(HWND h, LPCWSTR name) { QXVU_LOCKED;
   Wnd* w = Find(h);
   if (!w || !name) return nullptr;
   auto it = w->props.find(PropKey(name));
@@ -805,44 +815,44 @@ HANDLE RemovePropW(HWND h, LPCWSTR name) {
   return v;
 }
 
-int GetDlgCtrlID(HWND h) {
+int GetDlgCtrlID(HWND h) { QXVU_LOCKED;
   Wnd* w = FindOrSetError(h);
   return w && (w->style & WS_CHILD) ? (int)w->id : 0;
 }
 
-BOOL SetWindowTextW(HWND h, LPCWSTR s) {
+BOOL SetWindowTextW(HWND h, LPCWSTR s) { QXVU_LOCKED;
   if (!FindOrSetError(h)) return FALSE;
   return (BOOL)SendMessageW(h, WM_SETTEXT, 0, (LPARAM)s);
 }
 
-int GetWindowTextW(HWND h, LPWSTR buf, int cch) {
+int GetWindowTextW(HWND h, LPWSTR buf, int cch) { QXVU_LOCKED;
   if (!buf || cch <= 0) return 0;
   buf[0] = 0;
   if (!FindOrSetError(h)) return 0;
   return (int)SendMessageW(h, WM_GETTEXT, (WPARAM)cch, (LPARAM)buf);
 }
 
-int GetWindowTextLengthW(HWND h) {
+int GetWindowTextLengthW(HWND h) { QXVU_LOCKED;
   if (!FindOrSetError(h)) return 0;
   return (int)SendMessageW(h, WM_GETTEXTLENGTH, 0, 0);
 }
 
 // ---- character helpers ----
 
-LPWSTR CharNextW(LPCWSTR s) {
+LPWSTR CharNextW(LPCWSTR s) { QXVU_LOCKED;
   if (!s || !*s) return const_cast<LPWSTR>(s);
   if (s[0] >= 0xD800 && s[0] < 0xDC00 && s[1] >= 0xDC00 && s[1] < 0xE000) return const_cast<LPWSTR>(s + 2);
   return const_cast<LPWSTR>(s + 1);
 }
 
-LPWSTR CharPrevW(LPCWSTR start, LPCWSTR cur) {
+LPWSTR CharPrevW(LPCWSTR start, LPCWSTR cur) { QXVU_LOCKED;
   if (!start || cur <= start) return const_cast<LPWSTR>(start);
   if (cur - 1 > start && cur[-1] >= 0xDC00 && cur[-1] < 0xE000 && cur[-2] >= 0xD800 && cur[-2] < 0xDC00)
     return const_cast<LPWSTR>(cur - 2);
   return const_cast<LPWSTR>(cur - 1);
 }
 
-BOOL IsCharUpperW(WCHAR c) { return towlower16(c) != c; }
-BOOL IsCharLowerW(WCHAR c) { return towupper16(c) != c; }
-BOOL IsCharAlphaW(WCHAR c) { return IsCharUpperW(c) || IsCharLowerW(c) || (c >= 0xAA && (c == 0xAA || c == 0xBA || c == 0xDF)); }
-BOOL IsCharAlphaNumericW(WCHAR c) { return IsCharAlphaW(c) || (c >= u'0' && c <= u'9'); }
+BOOL IsCharUpperW(WCHAR c) { QXVU_LOCKED; return towlower16(c) != c; }
+BOOL IsCharLowerW(WCHAR c) { QXVU_LOCKED; return towupper16(c) != c; }
+BOOL IsCharAlphaW(WCHAR c) { QXVU_LOCKED; return IsCharUpperW(c) || IsCharLowerW(c) || (c >= 0xAA && (c == 0xAA || c == 0xBA || c == 0xDF)); }
+BOOL IsCharAlphaNumericW(WCHAR c) { QXVU_LOCKED; return IsCharAlphaW(c) || (c >= u'0' && c <= u'9'); }

@@ -1,5 +1,6 @@
-// Private records of the window manager: classes, windows, the message queue and the clock.
-// All of it belongs to the user-interface thread; nothing is locked.
+// Private records of the window manager: classes, windows, the message queues and the clock.
+// Every window belongs to the thread that created it; the records are shared by all threads
+// and used only under the window manager's lock (managerlock.h).
 #pragma once
 
 #include "commctrl.h"
@@ -49,6 +50,7 @@ struct Wnd {
   WNDPROC proc = nullptr;
   HWND parent = nullptr;  // for WS_CHILD windows; top-level windows have none
   HWND owner = nullptr;
+  DWORD thread = 0;  // the creating thread: its queue receives the window's posted messages
   std::vector<HWND> children;  // in Z order, top first; also the tab order of a dialog
   DWORD style = 0;
   DWORD exStyle = 0;

@@ -134,4 +134,83 @@ check "sheet-init document" 0 "^result 0; address 127.0.0.50; usb 0;" "$tool" sh
 check "sheet-init printer" 0 "capability read 1; passphrase 1$" "$tool" sheet-init printer --printer "Link P"
 check "sheet-init usage" 1 "usage" "$tool" sheet-init nothing --printer "Link P"
 check "sheet-init file port" 2 "^result 4;" "$tool" sheet-init document --printer "Device P"
+
+# The pages' refresh roads against the office device: each asks one thing in the driver form
+# (the office device has the driver-password interface), in one session of its own.
+logged() { # name, call expected in the device's log
+  if grep -q -- "^$2\$" "$log"; then echo "ok   $1: $2"; else echo "FAIL $1: no '$2'"; cat "$log"; fail=1; fi
+}
+rm -f "$log"
+check "refresh auth-type" 0 "^result 1; address 127.0.0.50; DevUserAuthentication=DevUserAuthentic_Engin;" \
+  "$tool" refresh auth-type --printer "Link P"
+logged "refresh auth-type" "VXLKGetAuthCapability"
+rm -f "$log"
+check "refresh header-footer" 0 "^result 1; header/footer 2$" "$tool" refresh header-footer --printer "Link P"
+logged "refresh header-footer" "VXLKGetDevicePermanentSettingForDriver 5"
+rm -f "$log"
+check "refresh overlays" 0 "^result 1; overlays 2$" "$tool" refresh overlays --printer "Link P"
+logged "refresh overlays" "VXLKGetFileInfoForDriver 9 from 1 count 100"
+rm -f "$log"
+check "refresh files" 0 "^result 1; files 2: Contract.pdf, Price List.xlsx$" "$tool" refresh files --messages \
+  --printer "Link P"
+logged "refresh files" "VXLKGetFileInfoForDriver 6 from 1 count 8"
+if [ "$(grep -c '^VXLKAccessInit' "$log")" = 1 ] && [ "$(grep -c '^VXLKAccessEnd' "$log")" = 1 ]; then
+  echo "ok   refresh: one session"; else echo "FAIL refresh: not one session"; cat "$log"; fail=1; fi
+check "refresh usage" 1 "usage" "$tool" refresh everything --printer "Link P"
+rm -f "$log"
+check "acquire" 0 "^option OpMachine=OpMachine1$" "$tool" acquire --printer "Link P"
+logged "acquire: the device's options" "BdcGetDevOptionInfo"
+logged "acquire: the passphrase" "VXLKGetPrinterEncryptionSettingForDriver"
+check "acquire trays" 0 "^tray InTrayManual: size=OutUserPaper media=CoatedB$" "$tool" acquire --trays --printer "Link P"
+check "acquire, file port" 2 "^result 0; address -;" "$tool" acquire --trays --printer "Device P"
+
+# Messages the script answers: a wrong driver password (447), a refused login (441), a failed
+# connection (154, with-messages forms only) and another machine than the one set (438).
+printf 'messagebox 1\n' > "$QXV_ROOT/ok.script"
+sed 's/^DriverUserPassword=$/DriverUserPassword=device-only/' "$srcdir/data/devices/office.ini" \
+  > "$QXV_ROOT/devices/127.0.0.50.ini"
+check "refresh: driver password mismatch" 2 \
+  "^message \"Information\": \"The driver password does not match the printer's.\" type 0x40 -> 1$" \
+  "$tool" refresh header-footer --printer "Link P" --script "$QXV_ROOT/ok.script"
+check "refresh files: mismatch with a warning" 2 \
+  "^message \"Information\": \"The driver password does not match the printer's.\" type 0x30 -> 1$" \
+  "$tool" refresh files --messages --printer "Link P" --script "$QXV_ROOT/ok.script"
+sed 's/^DriverPassword=1$/DriverPassword=0/' "$srcdir/data/devices/office.ini" > "$QXV_ROOT/devices/127.0.0.50.ini"
+check "refresh: login refused" 2 "^message \"Information\": \"The user name or the password is not correct.\"" \
+  "$tool" refresh overlays --printer "Link P" --script "$QXV_ROOT/ok.script"
+check "refresh: no connection, with messages" 2 "^message \"Printer Driver\": .* type 0x30 -> 1$" \
+  "$tool" refresh header-footer --messages --printer "Device P" --script "$QXV_ROOT/ok.script"
+out=$("$tool" refresh header-footer --printer "Device P" 2>&1)
+if printf '%s\n' "$out" | grep -q "^message"; then echo "FAIL quiet refresh showed a message"; fail=1
+else echo "ok   quiet refresh shows no connection message"; fi
+cp "$srcdir/data/devices/office.ini" "$QXV_ROOT/devices/127.0.0.50.ini"
+# A device of another machine (its object id names machine 2) for a printer whose device
+# options have automatic acquisition off (the field's offset from the field table).
+sed 's/^ObjectId=.*/ObjectId=1.3.6.1.4.1.47152.1.2.1.2.1.69.2.1/' "$srcdir/data/devices/office.ini" \
+  > "$QXV_ROOT/devices/127.0.0.51.ini"
+"$bin/qxvadmin" remove-printer "Link Q" > /dev/null 2>&1
+"$bin/qxvadmin" add-printer "Link Q" --driver-dir "$QXV_ROOT/driver" --config-file QXVPSUIP.so \
+  --tcp 127.0.0.51 > /dev/null
+offset=$(awk -F'|' '/^\[block DevOption/{b=1} /^\[block DevDMode/{b=0}
+  b && /\(nAutoAcquisition\)/{gsub(/ /, "", $1); print $1}' "$srcdir/driver/common/devmode/devdmode_fields.txt")
+hex=$("$bin/qxvadmin" get-data "Link P" DevOption | python3 -c '
+import sys
+b = bytearray(int(w, 16) for w in sys.stdin.read().split()[1:])
+o = int(sys.argv[1])
+b[o:o + 2] = b"\0\0"
+print(b.hex())' "$offset")
+"$bin/qxvadmin" set-data "Link Q" DevOption --hex "$hex" > /dev/null
+before=$("$bin/qxvadmin" get-data "Link Q" DevOption)
+printf 'messagebox 7\n' > "$QXV_ROOT/no.script"
+printf 'messagebox 6\n' > "$QXV_ROOT/yes.script"
+check "acquire: another machine, No" 0 "^cancelled 1; defaults restored 0;" \
+  "$tool" acquire --trays --printer "Link Q" --script "$QXV_ROOT/no.script"
+check "acquire: the question" 0 "^message \"Information\": \"Do you want to restore the default settings?\" type 0x24 -> 7$" \
+  "$tool" acquire --trays --printer "Link Q" --script "$QXV_ROOT/no.script"
+check "acquire: another machine, Yes" 0 "^cancelled 0; defaults restored 1;" \
+  "$tool" acquire --trays --printer "Link Q" --script "$QXV_ROOT/yes.script"
+if [ "$("$bin/qxvadmin" get-data "Link Q" DevOption)" = "$before" ]; then echo "ok   acquire stores nothing itself"
+else echo "FAIL acquire changed the stored device options"; fail=1; fi
+check "acquire: the same machine asks nothing" 0 "^cancelled 0; defaults restored 0;" \
+  "$tool" acquire --trays --printer "Link P" --script "$QXV_ROOT/no.script"
 exit $fail

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "deviceinformation.h"
+#include "exportdecl.h"
 #include "devicesession.h"
 #include "sheetdata.h"
 
@@ -24,19 +25,19 @@ enum DeviceRoadMessage : int {
   kMsgDriverPasswordMismatch = 447,
 };
 
-BOOL RefreshAuthTypeFromDevice(HWND owner, HANDLE printer, VxlkComRecord* record, DevOption* dev,
+QXVUIPRC_EXPORT BOOL RefreshAuthTypeFromDevice(HWND owner, HANDLE printer, VxlkComRecord* record, DevOption* dev,
                                SheetUiState* state, DocDMode* block);
-BOOL RefreshFileInfoListFromDevice(HWND owner, HANDLE printer, VxlkComRecord* record, DevOption* dev,
+QXVUIPRC_EXPORT BOOL RefreshFileInfoListFromDevice(HWND owner, HANDLE printer, VxlkComRecord* record, DevOption* dev,
                                    DocDMode* block, SheetUiState* state, void* list);
-BOOL RefreshFileInfoListFromDeviceWithMessages(HWND owner, HANDLE printer, VxlkComRecord* record, DevOption* dev,
+QXVUIPRC_EXPORT BOOL RefreshFileInfoListFromDeviceWithMessages(HWND owner, HANDLE printer, VxlkComRecord* record, DevOption* dev,
                                                DocDMode* block, SheetUiState* state, void* list);
-BOOL RefreshHeaderFooterListFromDevice(HWND owner, HANDLE printer, VxlkComRecord* record, DevOption* dev,
+QXVUIPRC_EXPORT BOOL RefreshHeaderFooterListFromDevice(HWND owner, HANDLE printer, VxlkComRecord* record, DevOption* dev,
                                        DocDMode* block, SheetUiState* state);
-BOOL RefreshHeaderFooterListFromDeviceWithMessages(HWND owner, HANDLE printer, VxlkComRecord* record,
+QXVUIPRC_EXPORT BOOL RefreshHeaderFooterListFromDeviceWithMessages(HWND owner, HANDLE printer, VxlkComRecord* record,
                                                    DevOption* dev, DocDMode* block, SheetUiState* state);
-BOOL RefreshOverlayListFromDevice(HWND owner, HANDLE printer, VxlkComRecord* record, DevOption* dev,
+QXVUIPRC_EXPORT BOOL RefreshOverlayListFromDevice(HWND owner, HANDLE printer, VxlkComRecord* record, DevOption* dev,
                                   DocDMode* block, SheetUiState* state);
-BOOL RefreshOverlayListFromDeviceWithMessages(HWND owner, HANDLE printer, VxlkComRecord* record, DevOption* dev,
+QXVUIPRC_EXPORT BOOL RefreshOverlayListFromDeviceWithMessages(HWND owner, HANDLE printer, VxlkComRecord* record, DevOption* dev,
                                               DocDMode* block, SheetUiState* state);
 BOOL RefreshDeviceListsForPreset(HWND owner, HANDLE printer, LPCWSTR printerName, VxlkComRecord* record,
                                  DevOption* dev, DocDMode* block, SheetUiState* state);
@@ -44,9 +45,9 @@ BOOL RefreshDeviceListsForPreset(HWND owner, HANDLE printer, LPCWSTR printerName
 // made, also when the printer's connection cannot be found.
 int VerifyDeviceLogin(HWND owner, HANDLE printer, VxlkComRecord* record, DevOption* dev, DocDMode* block,
                       LPSTR text, int length, BOOL middleServer);
-BOOL AcquireDeviceOptions(HWND owner, HANDLE printer, VxlkComRecord* record, DevOption* dev, DocDMode* block,
+QXVUIPRC_EXPORT BOOL AcquireDeviceOptions(HWND owner, HANDLE printer, VxlkComRecord* record, DevOption* dev, DocDMode* block,
                           SheetUiState* state, OptionRequestBlock* request);
-BOOL AcquireDeviceOptionsAndTrays(HWND owner, HANDLE printer, VxlkComRecord* record, DevOption* dev,
+QXVUIPRC_EXPORT BOOL AcquireDeviceOptionsAndTrays(HWND owner, HANDLE printer, VxlkComRecord* record, DevOption* dev,
                                   DocDMode* block, SheetUiState* state, OptionRequestBlock* request,
                                   BOOL* cancelled, BOOL* defaultsRestored, BOOL* optionsChanged);
 BOOL ReacquireDeviceOptions(HWND owner, HANDLE printer, VxlkComRecord* record, DevOption* dev, DocDMode* block,

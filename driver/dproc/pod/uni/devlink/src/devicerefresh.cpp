@@ -4,6 +4,7 @@
 
 #include "attach.h"
 #include "authstore.h"
+#include "busywindow.h"
 #include "controlinfo.h"
 #include "ddprocbind.h"
 #include "messageboxes.h"
@@ -43,6 +44,7 @@ BOOL RefreshList(HWND owner, HANDLE printer, VxlkComRecord* record, DevOption* d
                  SheetUiState* state, ListKind kind, void* list, bool messages) {
   DeviceSessionContext c = CurrentSessionContext();
   PendingMessage pending;
+  BusyWindow busy(printer, kBusyWindowMessage, kBusyWindowAnimation);
   WCHAR name[260] = {};
   char address[64] = {};
   GetPrinterNameOfHandle(printer, name, 260);
@@ -52,6 +54,7 @@ BOOL RefreshList(HWND owner, HANDLE printer, VxlkComRecord* record, DevOption* d
     if (messages) ShowTableMessageBox(owner, kMsgCaptionWarning, kMsgDeviceFailed, 0, MB_OK | MB_ICONWARNING, 0, 0);
     return FALSE;
   }
+  if (road.version != 0.0) busy.Start(owner);
   void* target = list;
   size_t size = 0;
   switch (kind) {
@@ -111,6 +114,7 @@ BOOL RefreshList(HWND owner, HANDLE printer, VxlkComRecord* record, DevOption* d
   }
   VXLK_Cleanup(s);
   WipeSecret(driverPassword, sizeof driverPassword);
+  busy.Stop();
   pending.Show(owner);
   return result;
 }
@@ -180,6 +184,8 @@ BOOL RefreshAuthTypeFromDevice(HWND owner, HANDLE printer, VxlkComRecord* record
   GetPrinterNameOfHandle(printer, name, 260);
   RoadConnection road = ConnectRoad(name, dev, FALSE, address);
   if (state) std::memcpy(state->szPrinterAddress, address, sizeof address);
+  BusyWindow busy(printer, kBusyWindowMessage, kBusyWindowAnimation);
+  if (road.version != 0.0) busy.Start(owner);
   DWORD resetBefore = 0;
   if (!GetResetFlag(printer, c.company, &resetBefore)) resetBefore = 0;
   WriteMiddleServerUpdateFlag(printer, c.company, 2);
@@ -219,6 +225,7 @@ BOOL RefreshAuthTypeFromDevice(HWND owner, HANDLE printer, VxlkComRecord* record
     }
   }
   VXLK_Cleanup(s);
+  busy.Stop();
   return result;
 }
 
@@ -233,6 +240,8 @@ int VerifyDeviceLogin(HWND owner, HANDLE printer, VxlkComRecord* record, DevOpti
   // Without the printer's connection there is no session: the dialogs show a failure.
   if (road.code != kConnectionFound) return 1;
   WriteMiddleServerUpdateFlag(printer, c.company, 0);
+  BusyWindow busy(printer, kBusyWindowMessage, kBusyWindowAnimation);
+  if (road.version != 0.0) busy.Start(owner);
   DeviceSession* s = OpenDeviceSession(road.version, record, address);
   if (!s) {
     WriteMiddleServerUpdateFlag(printer, c.company, 1);
@@ -326,6 +335,8 @@ BOOL Acquire(HWND owner, HANDLE printer, VxlkComRecord* record, DevOption* dev, 
   }
   state->bAcquisitionStarted = 1;
   OptionRequestBlock::Build(request, nullptr, c.record, c.table);
+  BusyWindow busy(printer, kBusyWindowMessage, kBusyWindowAnimation);
+  busy.Start(owner);
   BOOL result = FALSE;
   DeviceSession* s = nullptr;
   do {
@@ -366,6 +377,7 @@ BOOL Acquire(HWND owner, HANDLE printer, VxlkComRecord* record, DevOption* dev, 
     request->optionsRead = 1;
     result = TRUE;
     if (withMessages && !dev->nAutoAcquisition && MachineAnswerDiffers(request, dev)) {
+      busy.Stop();  // the question is not asked under the busy window
       if (ShowTableMessageBox(owner, kMsgCaptionInformation, kMsgMachineDiffers, 0, MB_YESNO | MB_ICONQUESTION, 0, 0) !=
           IDYES) {
         cancel = TRUE;
@@ -373,6 +385,7 @@ BOOL Acquire(HWND owner, HANDLE printer, VxlkComRecord* record, DevOption* dev, 
       }
       RestoreMachineDefaults(dev);
       restored = TRUE;
+      busy.Start(owner);
     }
     if (usb) break;
     if (record) record->configurationHeld = record->capabilityHeld = 0;
@@ -406,6 +419,7 @@ BOOL Acquire(HWND owner, HANDLE printer, VxlkComRecord* record, DevOption* dev, 
         pending.Set(kMsgCaptionInformation, kMsgLoginRefused, MB_ICONINFORMATION);
     }
   } while (false);
+  busy.Stop();
   if (withMessages || pending.text == kMsgLoginRefused || pending.text == kMsgDriverPasswordMismatch) pending.Show(owner);
   if (cancelled) *cancelled = cancel;
   if (defaultsRestored) *defaultsRestored = restored;

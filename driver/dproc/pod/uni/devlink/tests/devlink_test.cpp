@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,12 +18,17 @@
 
 #include "attach.h"
 #include "authstore.h"
+#include "busywindow.h"
 #include "controlinfo.h"
 #include "devicerefresh.h"
 #include "devicesession.h"
 #include "driverdatafile.h"
 #include "interimui.h"
+#include "messageboxes.h"
+#include "messagetables.h"
 #include "modules.h"
+#include "msgwait.h"
+#include "busywindow_ids.h"
 #include "qxvroot.h"
 #include "qxvtestprinter.h"
 #include "roadsteps.h"
@@ -646,3 +652,170 @@ TEST_F(DeviceLink, TheMiddleServerSampleGivesAnAnswerOfEveryKind) {
   for (const std::string& line : log) sent = sent || line.rfind("VXLKLogin answers 10 header ", 0) == 0;
   EXPECT_TRUE(sent);
 }
+
+// ---- the busy window ----
+
+namespace {
+
+std::u16string TextOfWindow(HWND h) {
+  WCHAR text[300] = {};
+  GetWindowTextW(h, text, 300);
+  return text;
+}
+
+// Loads the resource companions from the folder of the test's anchor, or from a folder that has
+// none of them (so no template can be found) when `without` is set.
+class BusyWindowTest : public DeviceLink {
+ protected:
+  static void SetUpTestSuite() {
+    DeviceLink::SetUpTestSuite();
+    // The waiting message comes from the model's message table.
+    DriverDataFile* model = OpenDriverDataFileW(BinPath("QXVDDPRC.QDT").c_str());
+    ASSERT_NE(model, nullptr);
+    AllocateMessageTables();
+    LoadAllMessageTables(model);
+    CloseDriverDataFile(model);
+  }
+  static void TearDownTestSuite() {
+    FreeMessageTables();
+    DeviceLink::TearDownTestSuite();
+  }
+  void SetUp() override {
+    DeviceLink::SetUp();
+    LoadResourceCompanions();
+  }
+  void TearDown() override {
+    SetOwnModuleInst(anchor_);
+    LoadResourceCompanions();
+    DeviceLink::TearDown();
+  }
+  void WithoutCompanions() {
+    const char* bin = std::getenv("QXV_BIN_DIR");
+    fs::path lonely = fs::temp_directory_path() / ("busy-lonely-" + std::to_string(GetCurrentProcessId()));
+    fs::create_directories(lonely);
+    fs::copy_file(fs::path(bin ? bin : ".") / "QXVDLINK.so", lonely / "QXVDLINK.so",
+                  fs::copy_options::overwrite_existing);
+    HMODULE elsewhere = LoadLibraryW(Utf8ToUtf16((lonely / "QXVDLINK.dll").string()).c_str());
+    ASSERT_NE(elsewhere, nullptr);
+    SetOwnModuleInst(elsewhere);
+    LoadResourceCompanions();
+    ASSERT_EQ(GetDlgResInst(), nullptr);
+  }
+};
+
+TEST_F(BusyWindowTest, ShowsInItsOwnThreadAndNestedStartsOnlyCount) {
+  ASSERT_NE(GetDlgResInst(), nullptr);
+  BusyWindow busy(printer_, kBusyWindowMessage, kBusyWindowAnimation);
+  EXPECT_EQ(busy.NestingCount(), 0);
+  busy.Stop();  // without a start: nothing
+  EXPECT_EQ(busy.NestingCount(), 0);
+  busy.Start(nullptr);
+  HWND shown = busy.Window();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(IsWindowVisible(shown));
+  EXPECT_NE(GetWindowThreadProcessId(shown, nullptr), GetCurrentThreadId());
+  EXPECT_EQ(TextOfWindow(shown), u"Link Printer");
+  WCHAR expected[291] = {};
+  GetMessageText(kBusyWindowMessage, expected, 291);
+  EXPECT_NE(expected[0], 0);
+  EXPECT_EQ(TextOfWindow(GetDlgItem(shown, IDC_BusyMessage)), std::u16string(expected));
+  HWND animation = GetDlgItem(shown, IDC_BusyAnimation);
+  ASSERT_NE(animation, nullptr);
+  WCHAR cls[32] = {};
+  GetClassNameW(animation, cls, 32);
+  EXPECT_EQ(std::u16string(cls), u"SysAnimate32");
+  const LONG_PTR ex = GetWindowLongPtrW(shown, GWL_EXSTYLE);
+  EXPECT_TRUE(ex & WS_EX_TOOLWINDOW);
+  EXPECT_EQ(GetTopWindow(nullptr), shown);  // topmost
+  EXPECT_FALSE(ex & WS_EX_APPWINDOW);
+  busy.Start(nullptr);
+  EXPECT_EQ(busy.NestingCount(), 2);
+  EXPECT_EQ(busy.Window(), shown);
+  busy.Stop();
+  EXPECT_EQ(busy.NestingCount(), 1);
+  EXPECT_TRUE(IsWindow(shown));
+  busy.Stop();
+  EXPECT_EQ(busy.NestingCount(), 0);
+  EXPECT_FALSE(IsWindow(shown));
+  busy.Stop();
+  EXPECT_EQ(busy.NestingCount(), 0);
+}
+
+TEST_F(BusyWindowTest, DestroyingAStartedObjectRemovesTheWindowWhateverTheCount) {
+  HWND shown = nullptr;
+  {
+    BusyWindow busy(printer_, kBusyWindowMessage, kBusyWindowAnimation);
+    busy.Start(nullptr);
+    busy.Start(nullptr);
+    busy.Start(nullptr);
+    shown = busy.Window();
+    ASSERT_NE(shown, nullptr);
+  }
+  EXPECT_FALSE(IsWindow(shown));
+}
+
+TEST_F(BusyWindowTest, AMissingTemplateStillSignalsReadyAndShowsNothing) {
+  WithoutCompanions();
+  BusyWindow busy(printer_, kBusyWindowMessage, kBusyWindowAnimation);
+  busy.Start(nullptr);  // returns: the thread signals ready although it made no window
+  EXPECT_EQ(busy.NestingCount(), 1);
+  EXPECT_EQ(busy.Window(), nullptr);
+  busy.Stop();
+  EXPECT_EQ(busy.NestingCount(), 0);
+}
+
+// A page's handler starts the busy window from inside its window procedure (under the window
+// manager's lock); the window thread still makes its dialog, centred over the owner, and the
+// foreground comes back to the owner when it stops.
+LRESULT CALLBACK BusyOwnerProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_USER + 7) {
+    auto* seen = reinterpret_cast<std::vector<HWND>*>(lp);
+    BusyWindow busy(reinterpret_cast<HANDLE>(wp), kBusyWindowMessage, kBusyWindowAnimation);
+    busy.Start(h);
+    seen->push_back(busy.Window());
+    busy.Stop();
+    seen->push_back(GetForegroundWindow());
+    return 1;
+  }
+  return DefWindowProcW(h, m, wp, lp);
+}
+
+TEST_F(BusyWindowTest, StartsFromInsideAWindowProcedureOverItsOwner) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = BusyOwnerProc;
+  wc.lpszClassName = u"BusyOwner";
+  RegisterClassExW(&wc);
+  HWND owner = CreateWindowExW(0, u"BusyOwner", u"Owner", WS_OVERLAPPED | WS_VISIBLE, 200, 100, 600, 400, nullptr,
+                               nullptr, nullptr, nullptr);
+  ASSERT_NE(owner, nullptr);
+  std::vector<HWND> seen;
+  EXPECT_EQ(SendMessageW(owner, WM_USER + 7, (WPARAM)printer_, (LPARAM)&seen), 1);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_NE(seen[0], nullptr);
+  EXPECT_FALSE(IsWindow(seen[0]));
+  EXPECT_EQ(seen[1], owner);
+  DestroyWindow(owner);
+}
+
+// Two callers on two threads each run their own busy window, each with its own window thread.
+TEST_F(BusyWindowTest, TwoThreadsRunBusyWindowsAtOnce) {
+  std::atomic<int> shown{0};
+  auto run = [&](HANDLE printer) {
+    for (int i = 0; i < 10; ++i) {
+      BusyWindow busy(printer, kBusyWindowMessage, kBusyWindowAnimation);
+      busy.Start(nullptr);
+      if (busy.Window() && IsWindowVisible(busy.Window())) ++shown;
+      busy.Start(nullptr);
+      busy.Stop();
+      busy.Stop();
+    }
+  };
+  std::thread a(run, printer_);
+  std::thread b(run, printer_);
+  a.join();
+  b.join();
+  EXPECT_EQ(shown.load(), 20);
+}
+
+}  // namespace
