@@ -361,4 +361,37 @@ TEST(ColorDialogsWithoutServices, ChangesAreWrittenUnchecked) {
   EXPECT_EQ(sheet.block->ColorChar_nScreen, 2);
 }
 
+// A data file without a graphics RGB source leaves that list empty: showing the dialog selects
+// nothing there, and neither the showing nor OK writes the setting or its profile record.
+TEST(ColorDialogsOverAnEmptyList, AListWithNothingSelectedLeavesItsSettingAsItWas) {
+  DriverFolder folder("ddproc_colortables_edge.qdt", "ddproc_standin_uiprc");
+  g_hook = folder.Get<HookFn>("DDProc_DlgProc");
+  ASSERT_NE(g_hook, nullptr);
+  TestSheet sheet;
+  sheet.block->nGraphicsRGBColor = 129;
+  lstrcpynW(sheet.block->GraphRGBSc.szProfileName, u"Kept profile", 32);
+  const ProfileRef record = sheet.block->GraphRGBSc;
+  LRESULT count = -2, selected = -2;
+  int16_t shown = 0;
+  qxvui::Script script;
+  qxvui::SetScript(&script);
+  g_dialogId = IDD_COLOR_SETTING_5;
+  script.WhenDialog(IDD_COLOR_SETTING_5)
+      .Do([&](HWND d) {
+        count = SendDlgItemMessageW(d, IDC_Graph_RGBProf, CB_GETCOUNT, 0, 0);
+        selected = SendDlgItemMessageW(d, IDC_Graph_RGBProf, CB_GETCURSEL, 0, 0);
+        shown = sheet.block->nGraphicsRGBColor;
+      })
+      .Ok();
+  const INT_PTR result = DialogBoxParamW(folder.Templates(), MAKEINTRESOURCEW(IDD_COLOR_SETTING_5), nullptr, HostProc,
+                                         reinterpret_cast<LPARAM>(sheet.context()));
+  qxvui::SetScript(nullptr);
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(selected, CB_ERR);
+  EXPECT_EQ(shown, 129);
+  EXPECT_EQ(sheet.block->nGraphicsRGBColor, 129);
+  EXPECT_EQ(std::memcmp(&sheet.block->GraphRGBSc, &record, sizeof record), 0);
+}
+
 }  // namespace

@@ -200,6 +200,9 @@ BOOL IsCustomPaperLargerThanOutput(WalkSheet& sheet, const FeatureRecord* record
 BOOL CheckPerPageEntryCode(const FeatureRecord* record, LONG code, LONG entryType, LONG* message) {
   const PerPageDialogState& state = PerPageState();
   if (!record || !record->PerPageSetting || state.columnKind != 11 || state.entryIndex < 0) return FALSE;
+  // Only an element printed on a tab paper is held to that paper's output code; any other
+  // element may take any output paper of the list (the custom size among them).
+  if (!state.editedEntry.bEntrySet) return FALSE;
   if ((code == 2500 && entryType == 9) || (code == 2499 && entryType == 1)) return FALSE;
   if (message) *message = (code == 2500 || code == 2499) ? 161 : 157;
   return TRUE;

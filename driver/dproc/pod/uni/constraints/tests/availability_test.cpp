@@ -152,6 +152,7 @@ std::vector<AvailabilityRow> AvailabilityRows() {
          PerPageState().entryIndex = 0;
          PerPageState().selectedCode = 2500;
          PerPageState().editedEntry.nPrintType = 3;
+         PerPageState().editedEntry.bEntrySet = 1;  // printed on a tab paper
        }, 1610, P + u"\r\nOutput  does not fit.", {}},
       {"password copy through metafile spooling", [](TestSheet& s, FeatureRecord& r) {
          s.env.standalone = TRUE;

@@ -217,9 +217,11 @@ TEST_F(SheetQueries, PerPageColumnFullBleedAndPunchQueries) {
   state.columnKind = 12;
   EXPECT_FALSE(IsPerPageKind14Free(record.get()));
 
-  // An output-paper code for the edited entry: 2500 goes with type 9, 2499 with type 1.
+  // An output-paper code for the edited entry on a tab paper: 2500 goes with type 9, 2499 with
+  // type 1.
   state.columnKind = 11;
   state.entryIndex = 0;
+  state.editedEntry.bEntrySet = 1;
   struct Code {
     LONG code, type;
     BOOL bad;
@@ -231,8 +233,14 @@ TEST_F(SheetQueries, PerPageColumnFullBleedAndPunchQueries) {
     EXPECT_EQ(CheckPerPageEntryCode(record.get(), c.code, c.type, &message), c.bad) << c.code << "/" << c.type;
     EXPECT_EQ(message, c.message);
   }
+  // An element without a tab paper takes any output paper.
+  state.editedEntry.bEntrySet = 0;
+  for (LONG code : {9L, 256L, 2500L})
+    EXPECT_FALSE(CheckPerPageEntryCode(record.get(), code, 1, nullptr)) << code << " without a tab paper";
+  state.editedEntry.bEntrySet = 1;
   state.entryIndex = -1;
   EXPECT_FALSE(CheckPerPageEntryCode(record.get(), 9, 9, nullptr)) << "no entry edited";
+  state.editedEntry.bEntrySet = 0;
 
   // Full bleed: active with its switch and the setting on; allowed unless the zoom is automatic
   // at 100 %.

@@ -293,6 +293,42 @@ TEST(PerPageSheet, ANewNumberOfTabsSendsTheTabElementsBackToContinue) {
   }
 }
 
+// The output paper's custom size opens the per-page user paper size dialog: its Cancel puts the
+// element's output paper back as it was (A4), its OK keeps the custom size.
+TEST(PerPageSheet, TheCustomOutputSizeAsksForItsSizeAndCancelPutsThePaperBack) {
+  UsePrinter("Per-Page Custom Size");
+  // The output paper list as the model gives it: "Same as Document", "Custom Size", A3, A4, ...
+  const char* const outputPaper = "  listbox 1609 3\n";
+  struct Case {
+    const char* close;
+    const char* after;
+  } cases[] = {
+      {"cancel", "items 12 selected 3 enabled"},
+      {"ok", "items 12 selected 1 enabled"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.close);
+    ToolRun r = RunSheet("custom.txt", OpenPerPage("cancel") + "dialog 2297\n  click 1102\n  type 1614 3\n" + outputPaper +
+                                           "  choose 1610 3\n"
+                                           "  state 1610\n"
+                                           "  choose 1610 1\n"
+                                           "  state 1610\n"
+                                           "  cancel\n"
+                                           "dialog 3312\n"
+                                           "  type 3314 150\n"
+                                           "  " + c.close + "\n");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_TRUE(Has(r.out, "dialog 2297 \"Per-Page Settings\"\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "dialog 3312 \"Custom Size\"\n")) << r.out;
+    // The combo keeps no texts (it draws its rows from their records): its text is left out.
+    std::vector<std::string> seen = States(r.out, 1610);
+    for (std::string& line : seen) line = line.substr(line.rfind('"') + 2);
+    EXPECT_EQ(seen, (std::vector<std::string>{"items 12 selected 3 enabled", c.after})) << r.out;
+    EXPECT_FALSE(Has(r.out, "messagebox")) << r.out;
+    EXPECT_FALSE(Has(r.out, "qxvui: ")) << r.out;
+  }
+}
+
 // The perfect binding dialog opened on its own over the printer's document settings.
 TEST(PerfectBindingSheet, TheSpineWidthFollowsTheCoverModeAndIsCheckedAtOk) {
   UsePrinter("QXV Demo");
