@@ -216,4 +216,28 @@ TEST(UserAuthenticSheet, NamedUserNeedsANameAndTheStoredPasswordIsShown) {
   EXPECT_TRUE(Has(r.out, "bRecipientUser: 0 -> 1\n")) << r.out;
 }
 
+// Help opens the dialog's help context; with the printer's "ClipTest" value and the three keys
+// held it traces whether each text fits its control instead.
+TEST(UserAuthenticSheet, HelpOpensItsContextOrTracesTheTexts) {
+  InstallAuthPrinter();
+  ToolRun help = RunFromSheet("help.txt", "dialog 2171\n  click 9\n  cancel\n");
+  EXPECT_EQ(help.code, 0) << help.out;
+  EXPECT_TRUE(Has(help.out, "help ")) << help.out;
+  EXPECT_TRUE(Has(help.out, " 13002\n")) << help.out;
+
+  ToolRun data = RunTool("qxvadmin", std::string("set-data '") + kPrinter + "' ClipTest --dword 3");
+  ASSERT_EQ(data.code, 0) << data.out;
+  setenv("QXV_DEBUG_TRACE", "1", 1);
+  ToolRun trace = RunTool("qxvui", std::string("--printer '") + kPrinter +
+                                       "' --popup RunAuthenticationSettingDialog --keys lctrl,lshift,lalt --script " +
+                                       WriteRootFile("trace.txt", "dialog 2171\n  click 9\n  cancel\n"));
+  unsetenv("QXV_DEBUG_TRACE");
+  RunTool("qxvadmin", std::string("delete-data '") + kPrinter + "' ClipTest");
+  EXPECT_EQ(trace.code, 0) << trace.out;
+  EXPECT_TRUE(Has(trace.out, "User Authentication/Account Track Dialog Start")) << trace.out;
+  for (const char* text : {"\"Public User\"", "\"Department Name:\"", "\"Verify\"", "\"Help\""})
+    EXPECT_TRUE(Has(trace.out, text)) << text << trace.out;
+  EXPECT_FALSE(Has(trace.out, " 13002\n")) << trace.out;
+}
+
 }  // namespace
