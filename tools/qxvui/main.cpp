@@ -6,6 +6,9 @@
 //   qxvui dialog --printer NAME --id N [--page ID] [--devmode FILE] [--script FILE] [--png DIR] [-o FILE]
 //   qxvui [dialog] --printer NAME --popup LAUNCHER ... (the same, the pop-up named by its launcher)
 //                [--apply] [--controls] [--keys lctrl,lshift,lalt]
+//   qxvui popup user-auth|user-setting|file-name --printer NAME [--devmode IN] [-o OUT] [--script FILE]
+//               [--controls]
+//                (a print-start pop-up through its export, on the job's blocks)
 //
 // Prints what the program showed (message boxes, help, shell and theme requests), the sheet's
 // pages by title, the result, the printer data the sheet wrote and, for the document sheet, each
@@ -47,7 +50,9 @@ int Usage() {
           "       qxvui template ID [--script FILE] [--png FILE]\n"
           "       qxvui [dialog] --printer NAME --popup LAUNCHER [--page ID] (the pop-up a page's launcher opens)\n"
           "       qxvui dialog --printer NAME --id N [--page ID] [--devmode FILE] [--script FILE] [--png DIR]\n"
-          "                    [-o FILE] [--apply] [--controls] [--keys lctrl,lshift,lalt]\n");
+          "                    [-o FILE] [--apply] [--controls] [--keys lctrl,lshift,lalt]\n"
+          "       qxvui popup user-auth|user-setting|file-name --printer NAME [--devmode IN] [-o OUT]\n"
+          "                   [--script FILE] [--controls]\n");
   return 1;
 }
 
@@ -835,6 +840,134 @@ int Sheet(int argc, char** argv, bool popup = false) {
   return code;
 }
 
+// ---- print-start pop-ups of QXVUIPRC, opened through their exports ----
+
+// "qxvui popup KIND --printer NAME [--devmode IN] [-o OUT] [--script FILE] [--controls]":
+// the printer's DEVMODE (merged with IN) and device options, the device record filled from the
+// device as print start fills it, then the export's dialog on the job's blocks: what it showed,
+// its result and the DEVMODE fields it changed.
+struct PrintStartArgs {
+  DocDMode* block;
+  DevOption* devOption;
+  const HANDLE* printerHolder;
+  void* record;
+};
+// The document-name prompt takes the block and the printer record only.
+struct PrintStartNameArgs {
+  DocDMode* block;
+  const HANDLE* printerHolder;
+};
+using PrintStartPopupFn = INT_PTR (*)(const void*);
+using ComCreateFn = void* (*)();
+using ComDeleteFn = int (*)(void*);
+using IsCommunicateFn = int (*)(HANDLE, DevOption*, void*, LPCSTR, WORD*);
+using PrinterAddressFn = BOOL (*)(LPCWSTR, const DevOption*, LPSTR, DWORD, LPDWORD);
+
+struct PrintStartPopup {
+  const char* name;
+  const char* exportName;
+  int templateId;
+  bool nameArgs;  // the export takes PrintStartNameArgs
+};
+const PrintStartPopup kPrintStartPopups[] = {
+    {"user-auth", "Popup_UserAuthenticDlg", 2171, false},
+    {"user-setting", "Popup_UserSettingSecurityDlg", 199, false},
+    {"file-name", "Popup_FileNameSettingDlg", 3362, true},
+};
+
+int PopupExport(int argc, char** argv) {
+  if (argc < 3) return Usage();
+  const PrintStartPopup* popup = nullptr;
+  for (const PrintStartPopup& p : kPrintStartPopups)
+    if (std::strcmp(argv[2], p.name) == 0) popup = &p;
+  if (!popup) return Usage();
+  std::string printer, devmodeFile, scriptFile, outFile, pngDir, why;
+  bool listControls = false;
+  for (int i = 3; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](std::string* v) { return i + 1 < argc ? (*v = argv[++i], true) : false; };
+    if (a == "--controls") listControls = true;
+    else if (!((a == "--printer" && value(&printer)) || (a == "--devmode" && value(&devmodeFile)) ||
+               (a == "--script" && value(&scriptFile)) || (a == "-o" && value(&outFile)) ||
+               (a == "--png" && value(&pngDir))))
+      return Usage();
+  }
+  if (printer.empty()) return Usage();
+  qxvui::Script script;
+  if (!LoadScript(scriptFile, pngDir, &script, &why)) return Fail(why);
+  if (listControls) ListControlsWhenOpened(&script, popup->templateId);
+  std::u16string name = Utf8ToUtf16(printer);
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(name.data(), &h, nullptr)) return Fail("cannot open printer " + printer);
+  LONG size = DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);
+  std::vector<BYTE> in(size > 0 ? size : 0);
+  if (size <= 0 || DocumentPropertiesW(nullptr, h, name.data(), (PDEVMODEW)in.data(), nullptr, DM_OUT_BUFFER) < 0) {
+    ClosePrinter(h);
+    return Fail("the driver gives no DEVMODE");
+  }
+  if (!devmodeFile.empty()) {
+    std::vector<BYTE> given;
+    bool whole = ReadFile(devmodeFile, &given) && given.size() >= sizeof(DEVMODEW);
+    if (whole) {
+      const DEVMODEW* g = reinterpret_cast<const DEVMODEW*>(given.data());
+      whole = (size_t)g->dmSize + g->dmDriverExtra <= given.size();
+    }
+    if (!whole) {
+      ClosePrinter(h);
+      return Fail(devmodeFile + " is no whole DEVMODE");
+    }
+    std::vector<BYTE> merged(in.size());
+    if (DocumentPropertiesW(nullptr, h, name.data(), (PDEVMODEW)merged.data(), (PDEVMODEW)given.data(),
+                            DM_IN_BUFFER | DM_OUT_BUFFER) >= 0)
+      in = merged;
+  }
+  std::vector<BYTE> out = in;
+  DocDMode* block = FindOEMDevPtrBounded(out.data(), out.size());
+  std::vector<BYTE> devBytes = ReadDevOption(h);
+  auto dev = std::make_unique<DevOption>();
+  if (devBytes.size() == sizeof(DevOption)) std::memcpy(dev.get(), devBytes.data(), sizeof(DevOption));
+  else std::memcpy(dev.get(), &BuiltinDevOption(), sizeof(DevOption));
+  HMODULE ui = LoadLibraryW(u"QXVUIPRC.DLL");
+  auto run = ui ? reinterpret_cast<PrintStartPopupFn>(GetProcAddress(ui, popup->exportName)) : nullptr;
+  auto create = ui ? reinterpret_cast<ComCreateFn>(GetProcAddress(ui, "VXLKCom_Create")) : nullptr;
+  auto destroy = ui ? reinterpret_cast<ComDeleteFn>(GetProcAddress(ui, "VXLKCom_Delete")) : nullptr;
+  auto communicate = ui ? reinterpret_cast<IsCommunicateFn>(GetProcAddress(ui, "Bidi_PrintStart_IsCommunicate")) : nullptr;
+  int code = 0;
+  if (!block) code = Fail("the DEVMODE holds no private block");
+  else if (!run || !create || !destroy || !communicate) code = Fail(std::string("QXVUIPRC has no ") + popup->exportName);
+  if (!code) {
+    void* record = create();
+    HMODULE device = GetModuleHandleW(u"QXVDDPRC.DLL");
+    auto address = device ? reinterpret_cast<PrinterAddressFn>(GetProcAddress(device, "DDProc_GetPrinterIPAddress"))
+                          : nullptr;
+    char where[260] = {};
+    DWORD needed = 0;
+    if (address && !address(name.c_str(), dev.get(), where, sizeof where, &needed)) where[0] = 0;
+    WORD auth = 0;
+    if (where[0]) communicate(h, dev.get(), record, where, &auth);
+    const PrintStartArgs args = {block, dev.get(), &h, record};
+    const PrintStartNameArgs nameArgs = {block, &h};
+    INT_PTR result = 0;
+    {
+      qxvui::ScopedScript use(script);
+      result = popup->nameArgs ? run(&nameArgs) : run(&args);
+    }
+    PrintEvents(script);
+    printf("result %ld\n", (long)result);
+    UpdateDModeChecksum(block);  // the job's block as the document event passes it on
+    PrintChanges(in, out);
+    destroy(record);
+    if (!outFile.empty()) {
+      std::ofstream f(outFile, std::ios::binary);
+      f.write(reinterpret_cast<const char*>(out.data()), (std::streamsize)out.size());
+      if (!f) code = Fail("cannot write " + outFile);
+    }
+  }
+  if (ui) FreeLibrary(ui);
+  ClosePrinter(h);
+  return code;
+}
+
 // ---- one template with a viewing procedure ----
 
 struct View {
@@ -907,6 +1040,7 @@ int main(int argc, char** argv) {
   if (cmd == "sheet") return Sheet(argc, argv);
   if (cmd == "template") return Template(argc, argv);
   if (cmd == "dialog") return Sheet(argc, argv, true);
+  if (cmd == "popup") return PopupExport(argc, argv);  // the print-start pop-ups by their exports
   // "qxvui --printer NAME --popup LAUNCHER ...": the pop-up a page's launcher opens, by its name.
   std::vector<char*> args(argv, argv + argc);
   args.insert(args.begin() + 1, const_cast<char*>("dialog"));

@@ -21,6 +21,7 @@ struct UiPrinterFiles {
   std::string driver;    // the driver's name (empty: the one qxvadmin gives the model)
   std::string folder;    // the driver folder (empty: <root>/<printer>-driver)
   std::string port;      // the port file (empty: <root>/port.prn)
+  std::string tcp;       // a network port at this address instead of the port file
 };
 
 // Installs the printer and answers its driver folder; a refused install fails the test.
@@ -42,8 +43,9 @@ inline std::string InstallUiPrinter(const std::string& printer, const UiPrinterF
   fs::copy_file(files.dataFile.empty() ? bin + "/QXVDDPRC.QDT" : files.dataFile, folder + "/QXVDDPRC.QDT",
                 fs::copy_options::overwrite_existing, ec);
   EXPECT_FALSE(ec) << "copying the data file: " << ec.message();
-  std::string args = "add-printer '" + printer + "' --driver-dir '" + folder + "' --config-file QXVPSUIP.so --file '" +
-                     (files.port.empty() ? QxvRootDir() + "/port.prn" : files.port) + "'";
+  std::string args = "add-printer '" + printer + "' --driver-dir '" + folder + "' --config-file QXVPSUIP.so " +
+                     (files.tcp.empty() ? "--file '" + (files.port.empty() ? QxvRootDir() + "/port.prn" : files.port) + "'"
+                                        : "--tcp '" + files.tcp + "'");
   if (!files.driver.empty()) args += " --driver '" + files.driver + "'";
   ToolRun r = RunTool("qxvadmin", args);
   EXPECT_EQ(r.code, 0) << r.out;

@@ -87,12 +87,14 @@ void RewriteTemplateFont(BYTE* buffer, DWORD templateSize, DWORD bufferSize) {
 }
 
 bool SheetUntouched(int templateId) {
-  return templateId == IDD_USER_SETTING_SECURITY || templateId == IDD_AUTHENTICATION_SETTING ||
-         templateId == IDD_AUTHENTICATION_SV_SETTING || templateId == IDD_CHK_BLANK_RATIO || templateId == IDD_DOC_FILE_NAME;
+  return templateId == IDD_USER_SETTING_SECURITY || templateId == IDD_AUTHENTICATION_SV_SETTING ||
+         templateId == IDD_CHK_BLANK_RATIO || templateId == IDD_DOC_FILE_NAME;
 }
 
 const PageContext* LauncherContext(int templateId, LPARAM param) {
-  if (SheetUntouched(templateId) || !param) return nullptr;
+  // The authentication dialog runs on a page context from the Basic page and on a pop-up
+  // parameter record at print start.
+  if (SheetUntouched(templateId) || !param || CheckPopupParam(reinterpret_cast<void*>(param), 0)) return nullptr;
   if (templateId == IDD_EASY_SET_OPT) return *reinterpret_cast<const PageContext* const*>(param);
   return reinterpret_cast<const PageContext*>(param);
 }
