@@ -908,7 +908,8 @@ BOOL Notify(HWND dialog, PageContext*, const NMHDR* header) {
     } else if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
       answer = CDRF_NOTIFYSUBITEMDRAW;
     } else if (draw->nmcd.dwDrawStage == (CDDS_ITEMPREPAINT | CDDS_SUBITEM)) {
-      draw->clrTextBk = draw->iSubItem == 0 ? GetSysColor(COLOR_BTNFACE) : CLR_DEFAULT;
+      draw->clrTextBk = GetSysColor(draw->iSubItem == 0 ? COLOR_BTNFACE : COLOR_WINDOW);
+      draw->clrText = GetSysColor(COLOR_WINDOWTEXT);
     }
     SetWindowLongPtrW(dialog, DWLP_MSGRESULT, answer);
     return TRUE;
