@@ -307,3 +307,113 @@ TEST(ManagedFormName, AFormNeedsANameOfItsOwnAtItsLocationAndAShortNameWhereAske
 }
 
 }  // namespace
+
+namespace {
+
+// A printer-form list with a form only on the printer, one on the printer that the user
+// registered and one the user named by hand.
+struct PrinterFormSheet {
+  DocSheet sheet;
+  DialogModelRecord model;
+  FormList* forms = LoadFormList(CompanyNameText(), u"Overlay Forms Test", u"Overlay Driver");
+  PrinterFormSheet() {
+    if (!forms) return;
+    while (FormListEntry* e = GetFormListHead(forms)) RemoveFormListEntry(forms, e);
+    FormListEntry* device = AddFormListEntry(forms, "DEVICE.OVL", 0);
+    device->onDevice = 1;
+    FormListEntry* both = AddFormListEntry(forms, "BOTH.OVL", 0);
+    both->onDevice = 1;
+    both->registered = 1;
+    FormListEntry* hand = AddFormListEntry(forms, "HAND.OVL", 0);
+    hand->registered = 1;
+    sheet.ui().pFormList = forms;
+    sheet.ui().bFormFileList = 0;
+  }
+  ~PrinterFormSheet() { FreeFormList(forms); }
+  std::vector<std::string> Registered() const {
+    std::vector<std::string> names;
+    for (const FormListEntry* e = GetFormListHead(forms); e; e = e->next)
+      names.push_back(std::string(e->fileName) + (e->registered ? "" : " (not registered)") + (e->onDevice ? " on device" : ""));
+    return names;
+  }
+};
+
+std::vector<std::u16string> ViewFiles(HWND dialog, int id) {
+  std::vector<std::u16string> files;
+  const int n = static_cast<int>(SendDlgItemMessageW(dialog, id, LVM_GETITEMCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i) {
+    WCHAR text[64] = {};
+    LVITEMW item{};
+    item.pszText = text;
+    item.cchTextMax = 64;
+    SendDlgItemMessageW(dialog, id, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    files.push_back(text);
+  }
+  return files;
+}
+
+void SelectView(HWND dialog, int id, int index) {
+  LVITEMW state{};
+  state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  state.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendDlgItemMessageW(dialog, id, LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&state));
+}
+
+HWND OpenManage(PrinterFormSheet& s) {
+  static HMODULE templates = LoadLibraryW(u"QXVLIBWS.DLL");
+  return CreateDialogParamW(templates, MAKEINTRESOURCEW(IDD_MANAGE_OVL_FORM), nullptr, ManageOvlFormDlgProc,
+                            reinterpret_cast<LPARAM>(s.sheet.context()));
+}
+
+using Files = std::vector<std::u16string>;
+
+TEST(ManageOvlFormDialog, AddAndRemoveMoveFormsBetweenTheViewsAndOkKeepsTheRegisteredOnes) {
+  PrinterFormSheet s;
+  ASSERT_NE(s.forms, nullptr);
+  qxvui::Script script;
+  script.AnswerMessageBox(IDYES).AnswerMessageBox(IDYES);
+  qxvui::ScopedScript running(script);
+  HWND d = OpenManage(s);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(ViewFiles(d, IDC_OvlForm_AvailableView), (Files{u"DEVICE.OVL"}));
+  EXPECT_EQ(ViewFiles(d, IDC_OvlForm_DrvListView), (Files{u"BOTH.OVL", u"HAND.OVL"}));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDC_OvlForm_Add)));  // nothing chosen yet
+  SelectView(d, IDC_OvlForm_AvailableView, 0);
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDC_OvlForm_Add)));
+  Command(d, IDC_OvlForm_Add, BN_CLICKED);
+  EXPECT_EQ(ViewFiles(d, IDC_OvlForm_AvailableView), Files{});
+  EXPECT_EQ(ViewFiles(d, IDC_OvlForm_DrvListView), (Files{u"BOTH.OVL", u"HAND.OVL", u"DEVICE.OVL"}));
+  // A form made by hand is dropped; a form of the printer goes back to the printer's view.
+  SelectView(d, IDC_OvlForm_DrvListView, 1);
+  Command(d, IDC_OvlForm_Remove, BN_CLICKED);
+  SelectView(d, IDC_OvlForm_DrvListView, 0);
+  Command(d, IDC_OvlForm_Remove, BN_CLICKED);
+  EXPECT_EQ(ViewFiles(d, IDC_OvlForm_AvailableView), (Files{u"BOTH.OVL"}));
+  EXPECT_EQ(ViewFiles(d, IDC_OvlForm_DrvListView), (Files{u"DEVICE.OVL"}));
+  Command(d, IDOK, BN_CLICKED);
+  DestroyWindow(d);
+  EXPECT_EQ(s.Registered(), (std::vector<std::string>{"DEVICE.OVL on device"}));
+}
+
+TEST(ManageOvlFormDialog, ANewFormBlocksOkUntilNamedAndCancelLeavesTheListAlone) {
+  PrinterFormSheet s;
+  ASSERT_NE(s.forms, nullptr);
+  qxvui::Script script;
+  qxvui::ScopedScript running(script);
+  HWND d = OpenManage(s);
+  ASSERT_NE(d, nullptr);
+  Command(d, IDC_OvlForm_New, BN_CLICKED);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDOK)));
+  SetDlgItemTextW(d, IDC_OvlForm_FileName, u"hand.ovl");  // the same name at the same place
+  Command(d, IDC_OvlForm_FileName, EN_CHANGE);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDOK)));
+  SetDlgItemTextW(d, IDC_OvlForm_FileName, u"NEW.OVL");
+  Command(d, IDC_OvlForm_FileName, EN_CHANGE);
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDOK)));
+  EXPECT_EQ(ViewFiles(d, IDC_OvlForm_DrvListView), (Files{u"BOTH.OVL", u"HAND.OVL", u"NEW.OVL"}));
+  Command(d, IDCANCEL, BN_CLICKED);
+  DestroyWindow(d);
+  EXPECT_EQ(s.Registered(), (std::vector<std::string>{"BOTH.OVL on device", "HAND.OVL"}));
+}
+
+}  // namespace
