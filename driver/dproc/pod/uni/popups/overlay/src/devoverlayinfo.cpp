@@ -42,6 +42,8 @@ constexpr int kDetailRows = 6;
 
 HWND g_tooltip = nullptr;
 WNDPROC g_detailsProc = nullptr;
+// The block at the start, for Cancel: the overlay list dialog it opens takes the sheet's backup.
+DocDMode g_backup;
 BOOL g_showing = FALSE;  // values are being shown: the controls' notifications stay quiet
 
 // One side's controls and its four bytes (number, colour, density, placement) after the print flag.
@@ -545,8 +547,7 @@ void OverlayList(HWND dialog, PageContext* context, bool surface) {
 
 void Cancel(HWND dialog, PageContext* context) {
   DocDMode* doc = GetDocDMode(context);
-  const DocDMode* backup = GetDialogBackupDMode(context);
-  if (doc && backup) std::memcpy(doc, backup, sizeof(DocDMode));
+  if (doc) std::memcpy(doc, &g_backup, sizeof(DocDMode));
   EndDialog(dialog, IDCANCEL);
 }
 
@@ -615,7 +616,7 @@ BOOL Draw(HWND dialog, PageContext* context, const DRAWITEMSTRUCT* item) {
 
 const PopupDescriptor kDevOverlayInfo = {
     kDialogId, g_Disp_Dlg_DevOverlayInfo, kHelp, 13300, nullptr, &g_tooltip, FALSE, nullptr, nullptr, nullptr, 0,
-    nullptr, nullptr, Enable, Command, nullptr, nullptr, Notify, Draw, 16, Initialise, TRUE, nullptr,
+    nullptr, nullptr, Enable, Command, nullptr, nullptr, Notify, Draw, 16, Initialise, TRUE, &g_backup,
 };
 
 }  // namespace

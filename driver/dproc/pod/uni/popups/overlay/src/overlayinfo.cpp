@@ -46,7 +46,9 @@ constexpr int kSharedIconImage = 482, kSharedIconMask = 483;
 constexpr int kIconSize = 16;
 
 HWND g_tooltip = nullptr;
-int g_template = 0;  // the template the launcher chose: 119, 212 or 195
+int g_template = 0;
+// The block at the start, for Cancel: the form management dialog it opens takes the sheet's backup.
+DocDMode g_backup;  // the template the launcher chose: 119, 212 or 195
 
 bool Host() { return g_template != IDD_OVERLAY_INFO_PRINTER; }
 bool TwoForms() { return g_template == IDD_OVERLAY_INFO_2; }
@@ -664,7 +666,7 @@ void Ok(HWND dialog, PageContext* context) {
 
 void Cancel(HWND dialog, PageContext* context) {
   DocDMode* doc = GetDocDMode(context);
-  const DocDMode* backup = GetDialogBackupDMode(context);
+  const DocDMode* backup = &g_backup;
   SheetUiState* ui = Ui(context);
   if (doc && backup && ui && ui->bOverlayFormsChanged) {
     // The lists were saved already: only the page settings go back.
@@ -680,6 +682,8 @@ void Cancel(HWND dialog, PageContext* context) {
 
 void Manage(HWND dialog, PageContext* context) {
   if (RunManageOvlFormDialog(dialog, reinterpret_cast<LPARAM>(context)) != IDOK) return;
+  // The management rebuilds the list: the block's position names the first form again.
+  if (!FirstForm(context)) ChooseSheetOverlayForms(context);
   FillPrinterList(dialog, context);
   Select(dialog, IDC_Overlay_op, IndexOfItem(dialog, IDC_Overlay_op, FirstForm(context)));
   if (const DocDMode* doc = GetDocDMode(context)) SelectComboValue(dialog, IDC_Ovl_Pages, doc->nOverlay);
@@ -919,7 +923,7 @@ BOOL Notify(HWND dialog, PageContext*, const NMHDR* header) {
 
 const PopupDescriptor kOverlayInfo = {
     kHostDialogId, g_Disp_Dlg_OverlayInfo, kHelp, 4010, nullptr, &g_tooltip, TRUE, nullptr, nullptr, nullptr, 0,
-    nullptr, nullptr, Enable, Command, nullptr, nullptr, Notify, Draw, 16, Initialise, TRUE, nullptr,
+    nullptr, nullptr, Enable, Command, nullptr, nullptr, Notify, Draw, 16, Initialise, TRUE, &g_backup,
 };
 
 LONG TemplateOf(HWND dialog) {

@@ -304,4 +304,21 @@ TEST(DevOverlayInfoDialog, ADensityOutOfRangeCountsOnlyOnASidePrinted) {
   EXPECT_TRUE(Has(printed.out, "DevOvlInfo_DevOvlBack_nDevOvlDensity: 100 -> 40\n")) << printed.out;
 }
 
+TEST(DevOverlayInfoDialog, CancelAfterTheOverlayListGivesBackTheBlockTheDialogStartedWith) {
+  InstallDemoPrinter();
+  // The overlay list keeps its own start for its Cancel; the outer dialog's Cancel still goes
+  // back to the outer start.
+  ToolRun r = RunPopup("QXV Demo", "RunDevOverlayInfoDialog", "devovlcancel.txt",
+                       "dialog 3108\n"
+                       "  choose 3116 4\n"
+                       "  click 3117\n"
+                       "  cancel\n"
+                       "dialog 3141\n"
+                       "  cancel\n");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(Has(r.out, "dialog 3141 ")) << r.out;
+  EXPECT_TRUE(Has(r.out, "result IDCANCEL\n")) << r.out;
+  EXPECT_FALSE(Has(r.out, "DevOvlInfo_")) << r.out;
+}
+
 }  // namespace
