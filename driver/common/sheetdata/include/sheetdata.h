@@ -347,6 +347,11 @@ struct SheetUiState {
   // The copy-protect and copy-guard print-item pages: the print-item check the user unchecked
   // last (its control id, -1 none), re-checked when the page may not be left without one.
   int32_t nLastUncheckedPrintItem;
+  // The overlay information dialog: the first-page and other-pages forms chosen (entries of
+  // pFormList, null for none) and whether the dialog added, removed or managed forms.
+  void* pOverlayFirstForm;
+  void* pOverlaySecondForm;
+  int32_t bOverlayFormsChanged;
   BYTE reserved[1];           // the pages' working area (sized below)
 };
 constexpr size_t kSheetUiStateNamedBytes = offsetof(SheetUiState, reserved);

@@ -80,6 +80,10 @@ BOOL CheckStoredOverlayForm(HWND window, const PageContext* context);
 // Fills list 1326 and selects its row (notifying the sheet when the position moves).
 void FillOverlayList(HWND window, const PageContext* context, int control);
 void SelectOverlayListEntry(HWND window, const PageContext* context, int control);
+// The overlay information dialog's first and second forms from the block's positions: the
+// entries at nFormListPos and nFormListPos2p of the dialog's list (form files: shared ones, then
+// own ones; printer forms: the registered ones), null where a position names none.
+void ChooseSheetOverlayForms(const PageContext* context);
 // The summary text of 3106 (empty when the summary does not apply).
 void ComposeOverlaySummary(const PageContext* context, LPWSTR text, int chars);
 

@@ -595,6 +595,28 @@ void SelectOverlayListEntry(HWND window, const PageContext* context, int control
   if (!OverlayTwoFormView(Record(), doc)) RememberChosenPaths(context);
 }
 
+void ChooseSheetOverlayForms(const PageContext* context) {
+  SheetUiState* ui = GetSheetUiState(context);
+  const DocDMode* doc = GetDocDMode(context);
+  if (!ui || !doc) return;
+  const LONG positions[2] = {doc->nFormListPos, doc->nFormListPos2p};
+  void* chosen[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    LONG at = positions[i];
+    if (at < 0) continue;
+    if (const FormFileList* files = SheetFormFiles(ui)) {
+      const LONG shared = CountEntries(GetSharedFormFileListHead(files));
+      chosen[i] = at < shared ? NthEntry(GetSharedFormFileListHead(files), at)
+                              : NthEntry(GetFormFileListHead(files), at - shared);
+    } else if (const FormList* forms = SheetPrinterForms(ui); forms && i == 0) {
+      for (FormListEntry* e = GetFormListHead(forms); e && !chosen[0]; e = e->next)
+        if (e->registered && at-- == 0) chosen[0] = e;
+    }
+  }
+  ui->pOverlayFirstForm = chosen[0];
+  ui->pOverlaySecondForm = chosen[1];
+}
+
 void ComposeOverlaySummary(const PageContext* context, LPWSTR text, int chars) {
   if (!text || chars <= 0) return;
   text[0] = 0;

@@ -714,6 +714,7 @@ void EditOverlay(HWND window, PageContext* context) {
     if (RunPagePopup(window, context, RunDevOverlayInfoDialog) == IDOK) ShowSummary(window, context);
     return;
   }
+  ChooseSheetOverlayForms(context);
   if (RunPagePopup(window, context, RunOverlayInfoDialog) != IDOK) return;
   DoConstraints(0, window, g_tooltip, 0, -1, 0);
   DispHintControl(window, context, kPageId);
