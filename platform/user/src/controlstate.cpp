@@ -46,6 +46,7 @@ std::string StateOf(HWND c, DWORD style) {
     return Items(SendMessageW(c, TCM_GETITEMCOUNT, 0, 0), SendMessageW(c, TCM_GETCURSEL, 0, 0));
   if (ClassIs(c, u"msctls_updown32")) return " position " + std::to_string((int)SendMessageW(c, UDM_GETPOS32, 0, 0));
   if (ClassIs(c, u"msctls_trackbar32")) return " position " + std::to_string((int)SendMessageW(c, TBM_GETPOS, 0, 0));
+  if (ClassIs(c, u"msctls_progress32")) return " position " + std::to_string((int)SendMessageW(c, PBM_GETPOS, 0, 0));
   return "";
 }
 
@@ -58,8 +59,11 @@ std::string DescribeControl(HWND c) {
   WCHAR cls[64] = {};
   GetClassNameW(c, cls, 64);
   const DWORD style = (DWORD)GetWindowLongW(c, GWL_STYLE);
+  // A password edit shows its text masked, as on the screen.
+  const bool masked = ClassIs(c, u"Edit") && (style & ES_PASSWORD);
+  const std::u16string text = TextOf(c);
   std::string line = "control " + std::to_string(GetDlgCtrlID(c)) + " " + Utf16ToUtf8(cls) + " \"" +
-                     Utf16ToUtf8(TextOf(c)) + "\"" + StateOf(c, style);
+                     (masked ? std::string(text.size(), '*') : Utf16ToUtf8(text)) + "\"" + StateOf(c, style);
   line += (style & WS_DISABLED) ? " disabled" : " enabled";
   if (!(style & WS_VISIBLE)) line += " hidden";
   int need = 0, have = 0;
