@@ -178,8 +178,12 @@ def consumables_with_device(bin_dir, work):
            'supply Consumable4|3|0|0\n'
            'supply Consumable5|0|0|0\n')
     script = ('sheet\n  page 207\n  click 1101\n  press cancel\n'
-              'dialog 152\n  state\n  png consumables-device.png\n  cancel\n')
+              'dialog 152\n  state\n  png consumables-device.png\n  click 1783\n  cancel\nshell 42\n')
     out = p.printer_sheet('consumables-device', script)
+    # The shop of the model's data file is a web address of the https scheme: it is opened.
+    shells = [l for l in out.splitlines() if l.startswith('shell')]
+    check(len(shells) == 1 and 'https://supplies.example.com/order?model=QX-C9500' in shells[0],
+          'the supplies shop opens: %r' % shells)
     lines = {int(m.group(1)): l for l in out.splitlines() for m in [re.match(r'control (\d+) ', l)] if m}
     # Supply 1: a level of 37 shows the bar at 37 and "37%", no state text.
     check('position 37' in lines.get(1786, '') and 'hidden' not in lines.get(1786, ''),
@@ -198,7 +202,7 @@ def consumables_with_device(bin_dir, work):
 
     # A model the device does not support is reported with the printer's name as caption.
     answer('model-unsupported\n')
-    out = p.printer_sheet('consumables-unsupported', script.replace('  state\n  png consumables-device.png\n', '') +
+    out = p.printer_sheet('consumables-unsupported', script.replace('  state\n  png consumables-device.png\n', '').replace('  click 1783\n', '') +
                           'messagebox 1\n')
     check('messagebox "Consumables Printer" "Printer is not support."' in out, 'unsupported model: ' + out)
 
