@@ -59,11 +59,8 @@ std::string DescribeControl(HWND c) {
   WCHAR cls[64] = {};
   GetClassNameW(c, cls, 64);
   const DWORD style = (DWORD)GetWindowLongW(c, GWL_STYLE);
-  // A password edit shows its text masked, as on the screen.
-  const bool masked = ClassIs(c, u"Edit") && (style & ES_PASSWORD);
-  const std::u16string text = TextOf(c);
   std::string line = "control " + std::to_string(GetDlgCtrlID(c)) + " " + Utf16ToUtf8(cls) + " \"" +
-                     (masked ? std::string(text.size(), '*') : Utf16ToUtf8(text)) + "\"" + StateOf(c, style);
+                     Utf16ToUtf8(TextOf(c)) + "\"" + StateOf(c, style);
   line += (style & WS_DISABLED) ? " disabled" : " enabled";
   if (!(style & WS_VISIBLE)) line += " hidden";
   int need = 0, have = 0;
