@@ -29,7 +29,10 @@
 #include <vector>
 
 #include "commctrl.h"
+#include "deviceoptions.h"
 #include "devmode.h"
+#include "driverdatafile.h"
+#include "featurerecord.h"
 #include "pagecontext.h"
 #include "pageparameter.h"
 #include "prsht.h"
@@ -177,6 +180,47 @@ void PrintDevOptionChanges(const std::vector<BYTE>& before, const std::vector<BY
   else StoredFields(before.data(), kDevOptionFields, kDevOptionFieldCount, &a);
   StoredFields(after.data(), kDevOptionFields, kDevOptionFieldCount, &b);
   PrintChangedFields(a, b);
+}
+
+// The installable options whose values the sheet changed, by their keys and the keys of their
+// values ("DevOption.OpHDD: DisOpHDD -> EnaOpHDD"), read from the device data file beside the
+// printer's driver; a block written for the first time is compared with the file's defaults.
+void PrintDeviceOptionChanges(HANDLE printer, const std::vector<BYTE>& before, const std::vector<BYTE>& after) {
+  if (after.size() < sizeof(DevOption) || before == after) return;
+  DWORD needed = 0;
+  GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+  std::vector<BYTE> info(needed ? needed : 1);
+  if (!needed || !GetPrinterDriverW(printer, nullptr, 2, info.data(), needed, &needed)) return;
+  const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(info.data());
+  if (!driver->pConfigFile) return;
+  std::u16string folder(driver->pConfigFile);
+  const size_t slash = folder.find_last_of(u"\\/");
+  const std::u16string path = (slash == std::u16string::npos ? u"" : folder.substr(0, slash + 1)) + u"QXVDDPRC.QDT";
+  DriverDataFile* file = OpenDriverDataFileW(path.c_str());
+  if (!file) return;
+  FeatureRecord* record = LoadFeatureRecord(file);
+  auto defaults = std::make_unique<DevOption>(BuiltinDevOption());
+  DeviceOptionTable* table = record ? LoadDeviceOptionTable(file, record, defaults.get()) : nullptr;
+  auto a = std::make_unique<DevOption>(*defaults);
+  if (before.size() >= sizeof(DevOption)) std::memcpy(a.get(), before.data(), sizeof(DevOption));
+  auto b = std::make_unique<DevOption>();
+  std::memcpy(b.get(), after.data(), sizeof(DevOption));
+  auto valueKey = [](const DeviceOptionRow& row, int32_t position) -> std::string {
+    int32_t n = 0;
+    for (const OptionRowS144* v = row.values; v && v->head.key[0]; ++v, ++n)
+      if (n == position) return std::string(v->head.key, strnlen(v->head.key, sizeof v->head.key));
+    return std::to_string(position);
+  };
+  for (const DeviceOptionRow* row = table; row && row->key[0]; ++row) {
+    if (row->index < 0 || row->index >= DEVICE_OPTION_SLOTS) continue;
+    const int32_t was = a->nDeviceOptionValue[row->index], now = b->nDeviceOptionValue[row->index];
+    if (was == now) continue;
+    printf("DevOption.%s: %s -> %s\n", std::string(row->key, strnlen(row->key, sizeof row->key)).c_str(),
+           valueKey(*row, was).c_str(), valueKey(*row, now).c_str());
+  }
+  FreeDeviceOptionTable(table);
+  FreeFeatureRecord(record);
+  CloseDriverDataFile(file);
 }
 
 // Every plain printer-data value of the printer: type and bytes by name.
@@ -781,7 +825,9 @@ int Sheet(int argc, char** argv, bool popup = false) {
         if (!pages->empty()) printf("%s\n", pages->c_str());
         printf("result %s\n", ok ? "IDOK" : "IDCANCEL");
         PrintPrinterDataChanges(dataBefore, ReadPrinterData(h));
-        PrintDevOptionChanges(before, ReadDevOption(h));
+        const std::vector<BYTE> stored = ReadDevOption(h);
+        PrintDevOptionChanges(before, stored);
+        PrintDeviceOptionChanges(h, before, stored);
         PrintValueChanges("user values", userBefore, ReadUserValues(h, name));
         PrintFormChanges(formsBefore, ReadForms(h));
       }

@@ -47,6 +47,7 @@ std::string StateOf(HWND c, DWORD style) {
     return Items(SendMessageW(c, TCM_GETITEMCOUNT, 0, 0), SendMessageW(c, TCM_GETCURSEL, 0, 0));
   if (ClassIs(c, u"msctls_updown32")) return " position " + std::to_string((int)SendMessageW(c, UDM_GETPOS32, 0, 0));
   if (ClassIs(c, u"msctls_trackbar32")) return " position " + std::to_string((int)SendMessageW(c, TBM_GETPOS, 0, 0));
+  if (ClassIs(c, u"msctls_progress32")) return " position " + std::to_string((int)SendMessageW(c, PBM_GETPOS, 0, 0));
   return "";
 }
 

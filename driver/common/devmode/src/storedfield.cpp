@@ -1,6 +1,7 @@
 #include "storedfield.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include <cstring>
 
@@ -77,6 +78,14 @@ const StoredField* FindStoredFieldAt(const StoredField* table, size_t count, siz
 }
 
 
+namespace {
+bool NamesPassword(const char* name) {
+  std::string lower;
+  for (const char* p = name; p && *p; ++p) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(*p))));
+  return lower.find("password") != std::string::npos;
+}
+}  // namespace
+
 std::string DumpStoredBlock(const void* block, const StoredField* table, size_t count) {
   static const char kHex[] = "0123456789abcdef";
   const uint8_t* base = static_cast<const uint8_t*>(block);
@@ -114,6 +123,8 @@ std::string DumpStoredBlock(const void* block, const StoredField* table, size_t 
         value.push_back(kHex[p[k] & 15]);
       }
     }
+    // A password kept as plain text (the department password of a fixed layout) is not shown.
+    if (f.IsText() && !value.empty() && NamesPassword(f.cname())) value = "(hidden)";
     out += f.cname();
     out += '=';
     out += value;

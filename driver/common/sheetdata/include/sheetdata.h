@@ -352,6 +352,20 @@ struct SheetUiState {
   void* pOverlayFirstForm;
   void* pOverlaySecondForm;
   int32_t bOverlayFormsChanged;
+  // The Device Option page: the options were asked for at its activation, the next activation
+  // asks nothing, the device's passphrase answer (known flag, type 1 factory default or 2 user
+  // defined, its key), the passphrase as shown at activation (for change detection), the
+  // device's custom papers wait for the apply, and the middle-server authentication was chosen
+  // at activation.
+  int32_t bDeviceOptionsRead;
+  int32_t bSkipOneDeviceQuery;
+  int32_t bDeviceKeyKnown;
+  int32_t nDeviceKeyType;
+  char szDeviceKey[21];
+  char szShownPassphrase[21];
+  BYTE bShownPassphraseFlag;
+  int32_t bDeviceCustomPapersPending;
+  int32_t bInterimAuthAtActivation;
   BYTE reserved[1];           // the pages' working area (sized below)
 };
 constexpr size_t kSheetUiStateNamedBytes = offsetof(SheetUiState, reserved);

@@ -121,7 +121,7 @@ int AccessNumber(ValueCall& c) {
   if (c.api) return 0;
   char text[8] = {};
   // The stored number is taken without its last byte, which need not be a terminator.
-  if (const DocDMode* d = c.Doc()) std::memcpy(text, d->szAccessNumber, sizeof d->szAccessNumber - 1);
+  if (const DocDMode* d = c.Doc()) std::memcpy(text, d->szDeptPassword, sizeof d->szDeptPassword - 1);
   return c.Text(text);
 }
 

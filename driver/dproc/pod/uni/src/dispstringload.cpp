@@ -168,6 +168,8 @@ const LoadStep kLoadOrder[] = {
     STEP("Dlg_AcquisitionSetting", Dlg_AcquisitionSetting),
     STEP("Property_11", Property_11),
     STEP("Dlg_CustomPaper", Dlg_CustomPaper),
+    // The consumables dialog of the Device Option page.
+    STEP("Dlg_Consumables", Dlg_Consumables),
 };
 
 #undef STEP

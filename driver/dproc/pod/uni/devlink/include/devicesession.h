@@ -75,6 +75,10 @@ BOOL DeviceSessionLoginAccountOnly(DeviceSession* session, const char* accountNa
                                    uint16_t serverNumber);
 void DeviceSessionLogout(DeviceSession* session);
 
+// The type text of the device's encryption setting: 1 "FactoryDefault", 2 "UserDefined",
+// 3 "Unidentified", else 0 (case ignored).
+int ParseEncryptionSettingType(const char* type);
+
 // Queries; access must be open (the login opens it).
 BOOL GetPrinterEncryptionSetting(DeviceSession* session, VxlkEncryptionSetting* answer);
 BOOL GetDeviceHeaderFooterSettings(DeviceSession* session, void* record);

@@ -18,8 +18,6 @@ RoadConnection ConnectRoad(LPCWSTR printerName, const DevOption* dev, BOOL allow
 // The sheet's driver user password in code page 1252 (73 bytes, zero-filled); empty without a sheet.
 void SheetDriverUserPassword(const SheetUiState* state, char out[73]);
 
-// 1 "FactoryDefault", 2 "UserDefined", 3 "Unidentified", else 0 (case ignored).
-int ParseEncryptionSettingType(const char* type);
 // Enciphers at most 20 bytes of the passphrase into the DevOption's passphrase fields; the
 // user-defined flag follows the type. Answers the cipher length.
 int StoreEncryptionPassphrase(HANDLE printer, const char* passphrase, int type, DevOption* dev);

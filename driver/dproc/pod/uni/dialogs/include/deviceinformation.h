@@ -65,6 +65,11 @@ BOOL ApplyOptionAnswers(const DeviceOptionTable* table, const OptionRequestEntry
 BOOL ApplyTrayAnswers(const FeatureRecord* record, const MediaTypeLists* lists, const InputTrayRecord* answers,
                       LONG count, DevOption* dev);
 
+// The device's custom papers rebuilt from its answer (through the device library), each tray's
+// custom paper of the request's tray answers recorded against its tray number; nothing is
+// written. FALSE when the device gave no answer.
+BOOL RebuildDeviceCustomPapers(LPCSTR address, const OptionRequestBlock* block);
+
 // For the printer pages without the device link: finds how the printer is reached (USB
 // included), keeps the address and the USB flag in the sheet and sets the sheet's reachable
 // flag when the printer is on USB or the bidirectional library is usable.

@@ -20,6 +20,9 @@ int StartDLManager();
 int IsPrinterWebHost(LPCWSTR host, int length);
 // Opens an existing file named by an absolute path, or a printer's web page "http://HOST/".
 int ShellOpenFile(HWND owner, LPCWSTR file);
+// Opens a web address of the http or https scheme: a host, then an optional path and query of
+// printable characters without blanks, quotes or angle brackets. 0 for any other text.
+int ShellOpenWebAddress(HWND owner, LPCWSTR address);
 
 void JoinPath(LPWSTR out, LPCWSTR folder, LPCWSTR name);
 int FolderHasEntries(LPCWSTR folder);

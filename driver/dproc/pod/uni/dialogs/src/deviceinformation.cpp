@@ -123,16 +123,21 @@ BOOL HoldsAdministerRights(LPCWSTR printerName) {
 
 // The device's custom papers: rebuilt from its answer, each tray's paper recorded, and written
 // as printer data by a caller who may administer the printer.
-void CollectCustomPapers(const Services& s, LPCSTR address, LPCWSTR printerName, const OptionRequestBlock& block) {
+BOOL RebuildCustomPapers(InfinitePaperFn infinitePaper, LPCSTR address, const OptionRequestBlock& block) {
   DeviceCustomPaperItem items[DEVICE_CUSTOM_PAPER_COUNT] = {};
   LONG count = DEVICE_CUSTOM_PAPER_COUNT;
-  if (!s.infinitePaper(address, &count, items)) return;
+  if (!infinitePaper || !infinitePaper(address, &count, items)) return FALSE;
   BuildDeviceCustomPaperData(items);
   for (LONG i = 0; i < block.trayCount; ++i) {
     CHAR name[sizeof block.trays[i].trayText + 1] = {};
     CopyKey(name, block.trays[i].trayText, sizeof name);
     if (name[0]) AddTrayToDeviceCustomPaper(i + 1, name);
   }
+  return TRUE;
+}
+
+void CollectCustomPapers(const Services& s, LPCSTR address, LPCWSTR printerName, const OptionRequestBlock& block) {
+  if (!RebuildCustomPapers(s.infinitePaper, address, block)) return;
   if (!HoldsAdministerRights(printerName)) return;
   WCHAR own[260];
   lstrcpynW(own, printerName, 260);
@@ -313,6 +318,12 @@ int CollectDeviceInformation(LONG mode, LONG reserved, BOOL usb, LPCSTR address,
   if (traysChanged) *traysChanged = trays;
   *dev = *work;
   return kDeviceInfoDone;
+}
+
+BOOL RebuildDeviceCustomPapers(LPCSTR address, const OptionRequestBlock* block) {
+  if (!block) return FALSE;
+  return RebuildCustomPapers(reinterpret_cast<InfinitePaperFn>(DDProc().DDProc_InfinitePaperStatus),
+                             address ? address : "", *block);
 }
 
 void ProbeBidirectionalPath(const PageContext* context) {

@@ -192,6 +192,26 @@ int ShellOpenFile(HWND owner, LPCWSTR file) {
   return reinterpret_cast<INT_PTR>(r) > 32 ? 1 : 0;
 }
 
+int ShellOpenWebAddress(HWND owner, LPCWSTR address) {
+  if (!address) return 0;
+  int rest = 0;
+  for (const char16_t* scheme : {u"http://", u"https://"}) {
+    const int length = lstrlenW(scheme);
+    if (_wcsnicmp(address, scheme, static_cast<size_t>(length)) == 0) {
+      rest = length;
+      break;
+    }
+  }
+  if (!rest) return 0;
+  int host = 0;
+  for (const WCHAR* p = address + rest; *p && *p != u'/' && *p != u'?' && *p != u'#'; ++p) ++host;
+  if (!IsPrinterWebHost(address + rest, host)) return 0;
+  for (const WCHAR* p = address + rest + host; *p; ++p)
+    if (*p <= u' ' || *p == 0x7F || *p == u'"' || *p == u'\'' || *p == u'<' || *p == u'>' || *p == u'\\') return 0;
+  HINSTANCE r = ShellExecuteW(owner, u"open", address, nullptr, nullptr, SW_SHOW);
+  return reinterpret_cast<INT_PTR>(r) > 32 ? 1 : 0;
+}
+
 void JoinPath(LPWSTR out, LPCWSTR folder, LPCWSTR name) {
   if (!out || !folder || !name) return;
   lstrcpyW(out, folder);

@@ -168,6 +168,38 @@ TEST(Shell, APrintersWebPageOpensOnlyAtAPlainHost) {
                                                  u"http://[fe80::1]/"}));
 }
 
+TEST(Shell, AWebAddressOpensOnlyWithTheWebSchemesAndACleanPath) {
+  qxvui::Script script;
+  script.AnswerShell(42);
+  qxvui::ScopedScript scoped(script);
+  struct Case {
+    const char16_t* url;
+    int opened;
+  } cases[] = {
+      {u"https://supplies.example.com/order?model=QX-C9500", 1},
+      {u"HTTP://shop.example/", 1},
+      {u"http://shop.example", 1},
+      {u"https://[2001:db8::1]/cart#top", 1},
+      {u"file:///etc/passwd", 0},
+      {u"javascript:alert(1)", 0},
+      {u"C:\\Windows\\notepad.exe", 0},
+      {u"https://", 0},                        // no host
+      {u"https://shop.example/a b", 0},        // a blank would end the address
+      {u"https://shop.example/\"x\"", 0},      // quotes
+      {u"https://shop.example/<script>", 0},
+      {u"https://user@shop.example/", 0},      // no user part before the host
+      {u"https://shop..example/", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShellOpenWebAddress(nullptr, c.url), c.opened) << std::string(c.url, c.url + 12);
+  EXPECT_EQ(ShellOpenWebAddress(nullptr, nullptr), 0);
+  std::vector<std::u16string> opened;
+  for (auto& e : script.Events())
+    if (e.kind == qxvui::Event::ShellExecute) opened.push_back(e.text);
+  EXPECT_EQ(opened, (std::vector<std::u16string>{u"https://supplies.example.com/order?model=QX-C9500",
+                                                 u"HTTP://shop.example/", u"http://shop.example",
+                                                 u"https://[2001:db8::1]/cart#top"}));
+}
+
 TEST(Folders, JoinProbeAndServerFormState) {
   WCHAR out[64];
   JoinPath(out, u"C:", u"x");

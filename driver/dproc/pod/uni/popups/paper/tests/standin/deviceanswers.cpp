@@ -13,6 +13,9 @@
 //   no-bidi                             the bidirectional-communication library is not usable
 //   option FEATURE|VALUE                the device's answer for an installed option
 //   media TRAYKEY|SIZE|ORIENT|TYPE|WEIGHT|COLOUR|HOLE   the media a tray reports
+//   supply NAME|KIND|VALUE|COLOUR       the answer for one supply of the consumables request
+//   model-unsupported                   the model check fails
+//   supplies-fail                       the consumables request fails
 // The USB services answer as for a printer on no USB port: no status, nothing supported.
 // NAME is UTF-8. The stand-in writes no more records than the room the caller gives (the count
 // it passes in) but reports as many as the file lists, as a device with a longer list would.
@@ -52,8 +55,8 @@ static_assert(sizeof(EntryRecord) == 400 && sizeof(ProfileRecord) == 332 && size
 struct Answers {
   std::string address;
   long information = 1;
-  bool unreachable = false, traysFail = false, noBidi = false;
-  std::vector<std::vector<std::string>> entries, profiles, trays, options, media;
+  bool unreachable = false, traysFail = false, noBidi = false, modelUnsupported = false, suppliesFail = false;
+  std::vector<std::vector<std::string>> entries, profiles, trays, options, media, supplies;
   long stopWeight = -1;
 };
 
@@ -89,6 +92,9 @@ Answers Read() {
     else if (word == "no-bidi") a.noBidi = true;
     else if (word == "option") a.options.push_back(Split(rest));
     else if (word == "media") a.media.push_back(Split(rest));
+    else if (word == "supply") a.supplies.push_back(Split(rest));
+    else if (word == "model-unsupported") a.modelUnsupported = true;
+    else if (word == "supplies-fail") a.suppliesFail = true;
     else if (word == "stop") a.stopWeight = std::strtol(rest.c_str(), nullptr, 10);
     else if (word == "repeat-entries" && !a.entries.empty())
       for (long n = std::strtol(rest.c_str(), nullptr, 10); static_cast<long>(a.entries.size()) < n;)
@@ -223,3 +229,28 @@ STANDIN int32_t DDProc_OptionRequest_USB(void*, const void*, int32_t, void*) { r
 STANDIN int32_t DDProc_InputTrayStatus_USB(void*, const void*, int32_t, void*) { return 0; }
 STANDIN int32_t DDProc_InfinitePaperStatus(const char*, int32_t*, void*) { return 0; }
 STANDIN int32_t DDProc_FBPostCardStatus(const char*) { return 0; }
+
+struct SupplySlot {
+  char name[32];
+  int32_t kind;
+  int32_t value;
+  int32_t colour;
+};
+static_assert(sizeof(SupplySlot) == 44);
+
+STANDIN int32_t MIB_IsModelOK(const char* address) { return address && !Read().modelUnsupported; }
+
+STANDIN int32_t MIB_MrkSupRequest(const char* address, int32_t count, SupplySlot* rows) {
+  Answers a = Read();
+  if (!address || !rows || a.unreachable || a.suppliesFail) return 0;
+  for (int32_t i = 0; i < count; ++i) {
+    rows[i].kind = rows[i].value = rows[i].colour = 0;
+    for (const auto& s : a.supplies)
+      if (Field(s, 0) == std::string(rows[i].name, strnlen(rows[i].name, 32))) {
+        rows[i].kind = static_cast<int32_t>(std::strtol(Field(s, 1).c_str(), nullptr, 10));
+        rows[i].value = static_cast<int32_t>(std::strtol(Field(s, 2).c_str(), nullptr, 10));
+        rows[i].colour = static_cast<int32_t>(std::strtol(Field(s, 3).c_str(), nullptr, 0));
+      }
+  }
+  return 1;
+}
