@@ -1,5 +1,6 @@
 // Code-page conversions: UTF-8 and 1252 by table, other code pages through iconv, character by
 // character so that undefined sequences and unmappable characters are handled as Windows does.
+#include "ansitext.h"
 #include "convert.h"
 #include "winbase.h"
 #include "winnls.h"
@@ -357,3 +358,21 @@ std::string WideToAnsi(const char16_t* text, size_t length) {
 }
 UINT AcpOverride() { return g_acpOverride; }
 }  // namespace qxv
+
+std::string WideToAnsi(const WCHAR* text) {
+  if (!text) return {};
+  const size_t length = wcslen(text);
+  if (!length) return {};
+  // One pass into room for four bytes a unit, which every ANSI code page's forms fit; the text
+  // is measured first only when that does not do.
+  std::string out(length * 4, '\0');
+  int n = WideCharToMultiByte(CP_ACP, 0, text, (int)length, out.data(), (int)out.size(), nullptr, nullptr);
+  if (n <= 0) {
+    n = WideCharToMultiByte(CP_ACP, 0, text, (int)length, nullptr, 0, nullptr, nullptr);
+    if (n <= 0) return {};
+    out.assign(size_t(n), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text, (int)length, out.data(), n, nullptr, nullptr);
+  }
+  out.resize(size_t(n));
+  return out;
+}

@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "ansitext.h"
 #include "windows.h"
 
 namespace {
@@ -270,4 +271,27 @@ TEST(Locale, VersionAnswers) {
   QxvSetOsVersion(nullptr);
   plain.dwOSVersionInfoSize = 12;
   EXPECT_FALSE(GetVersionExW(&plain));
+}
+
+// The narrow text of the ANSI code page as a string: the code page's bytes, its default character
+// for what it lacks, the whole of a long text, and the text in a code page that needs more than
+// a byte a unit.
+TEST(CodePages, WideToAnsiFollowsTheAnsiCodePage) {
+  EXPECT_EQ(WideToAnsi(nullptr), "");
+  EXPECT_EQ(WideToAnsi(u""), "");
+  EXPECT_EQ(WideToAnsi(u"Caf\u00e9 \u20ac \u4e2d"), "Caf\xe9 \x80 ?");  // CP_ACP 1252
+  std::u16string longText(5000, u'x');
+  longText += u"\u00e9";
+  EXPECT_EQ(WideToAnsi(longText.c_str()), std::string(5000, 'x') + "\xe9");
+  QxvSetAnsiCodePage(932);
+  EXPECT_EQ(WideToAnsi(u"ABC\u65e5\u672c\u8a9e\uff71"), "ABC\x93\xfa\x96\x7b\x8c\xea\xb1");
+  QxvSetAnsiCodePage(CP_UTF8);
+  // Three bytes for each unit: the most a unit of the basic plane takes.
+  std::u16string han(400, u'\u4e2d');
+  std::string want;
+  for (int i = 0; i < 400; ++i) want += "\xe4\xb8\xad";
+  EXPECT_EQ(WideToAnsi(han.c_str()), want);
+  EXPECT_EQ(WideToAnsi(u"a\U0001F600"), "a\xF0\x9F\x98\x80");
+  QxvSetAnsiCodePage(0);
+  EXPECT_EQ(GetACP(), 1252u);
 }

@@ -1,6 +1,7 @@
 // Text output and measuring: TextOutW, ExtTextOutW, DrawTextW and the extent, metric and
 // character-width queries of the selected font.
 #include "gdi_internal.h"
+#include "qxvtextcapture.h"
 
 #include "wstr.h"
 
@@ -241,6 +242,26 @@ std::vector<std::u16string> WrapLines(HDC dc, const std::u16string& text, UINT f
 
 using namespace qxvgdi;
 
+namespace {
+struct TextCapture {
+  bool open = false;
+  std::vector<std::u16string> texts;
+};
+thread_local TextCapture g_capture;
+}  // namespace
+
+void QxvBeginTextCapture() {
+  g_capture.open = true;
+  g_capture.texts.clear();
+}
+
+std::vector<std::u16string> QxvEndTextCapture() {
+  std::vector<std::u16string> texts;
+  if (g_capture.open) texts.swap(g_capture.texts);
+  g_capture.open = false;
+  return texts;
+}
+
 extern "C" {
 
 BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT* dx) {
@@ -250,6 +271,7 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  if (g_capture.open && count && !(options & ETO_GLYPH_INDEX)) g_capture.texts.emplace_back(text, count);
   RECT devRect{};
   if (rect) devRect = DeviceRectOf(*d, *rect);
   if ((options & ETO_OPAQUE) && rect) {

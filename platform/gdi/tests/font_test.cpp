@@ -2,6 +2,8 @@
 // the same file, simulated styles, enumeration, raw table data of a collection face, DrawTextW.
 #include "test_support.h"
 
+#include "qxvtextcapture.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -391,6 +393,37 @@ TEST(DrawTextTest, SingleLineCentringEllipsisAndMeasuring) {
   EXPECT_EQ(shown.substr(shown.size() - 3), u"...");
   GetTextExtentPoint32W(c.dc, text, int(shown.size()), &sz);
   EXPECT_LE(sz.cx, 60);
+  SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(f);
+}
+
+// A capture keeps what was drawn as text, in order and on any DC, and only while it is open:
+// measuring, glyph-index runs and empty runs are no text.
+TEST(TextCaptureTest, KeepsTheTextsDrawnWhileOpen) {
+  Canvas c(200, 80);
+  HFONT f = MakeFont(u"Arial", -12);
+  SelectObject(c.dc, f);
+  TextOutW(c.dc, 0, 0, u"before", 6);
+  EXPECT_TRUE(QxvEndTextCapture().empty());  // none open
+  QxvBeginTextCapture();
+  TextOutW(c.dc, 0, 0, u"Custom Size", 11);
+  RECT calc{0, 0, 0, 0};
+  DrawTextW(c.dc, u"measured only", -1, &calc, DT_SINGLELINE | DT_CALCRECT);
+  RECT box{0, 20, 200, 80};
+  DrawTextW(c.dc, u"one\ntwo", -1, &box, 0);
+  const WORD glyphs[2] = {36, 37};
+  ExtTextOutW(c.dc, 0, 40, ETO_GLYPH_INDEX, nullptr, reinterpret_cast<LPCWSTR>(glyphs), 2, nullptr);
+  ExtTextOutW(c.dc, 0, 40, 0, nullptr, u"", 0, nullptr);
+  ExtTextOutW(c.dc, 0, 60, ETO_CLIPPED, &box, u"cut short", 3, nullptr);
+  EXPECT_EQ(QxvEndTextCapture(), (std::vector<std::u16string>{u"Custom Size", u"one", u"two", u"cut"}));
+  TextOutW(c.dc, 0, 0, u"after", 5);
+  EXPECT_TRUE(QxvEndTextCapture().empty());
+  // Beginning again forgets what an earlier capture kept.
+  QxvBeginTextCapture();
+  TextOutW(c.dc, 0, 0, u"first", 5);
+  QxvBeginTextCapture();
+  TextOutW(c.dc, 0, 0, u"second", 6);
+  EXPECT_EQ(QxvEndTextCapture(), (std::vector<std::u16string>{u"second"}));
   SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
   DeleteObject(f);
 }

@@ -112,13 +112,14 @@ class DialogSteps {
   DialogSteps& ContextHelp(int control);  // the caption's "?", then a click on the control
   DialogSteps& State(int control = 0);    // DescribeControl lines; 0: every control of the
                                           // dialog, or of the page a sheet shows
+  DialogSteps& Focus();                   // focus ID CLASS, or focus (none): the keyboard focus
   DialogSteps& Do(std::function<void(HWND dialog)> fn);
   DialogSteps& Ok() { return Click(IDOK); }
   DialogSteps& Cancel() { return Click(IDCANCEL); }
 
   struct Step {
     enum Kind { Type, Click, Choose, ChooseText, Check, Spin, Key, SelectTab, Press, Wait, DoubleClick, ColumnClick,
-                ListViewCheck, Track, Wheel, Hover, Tip, Help, ContextHelp, State, Do } kind;
+                ListViewCheck, Track, Wheel, Hover, Tip, Help, ContextHelp, State, Do, Focus } kind;
     int control = 0;
     int value = 0;
     std::u16string text;
@@ -161,7 +162,7 @@ class Script {
   //   page <template id> (a property sheet's page, chosen by its tab)
   //   dblclick <control> | columnclick <listview> <column> | lvcheck <listview> <item> on|off
   //   track <trackbar> <position> | wheel <control> <delta> | hover <control> | tip <control>
-  //   help <control> | contexthelp <control> | state [<control>]
+  //   help <control> | contexthelp <control> | state [<control>] | focus | drawn <control>
   // A block starts with "dialog <id>", "dialog \"caption\"" or "sheet" (the next property sheet);
   // and at the left margin: messagebox <answer> [text], color <0xBBGGRR>|cancel,
   // file <path> [filter index]|cancel, folder <path>|cancel, menu <id>, shell <result>.

@@ -6,6 +6,7 @@
 
 #include "dialog_internal.h"
 #include "prsht.h"
+#include "qxvtextcapture.h"
 
 #include <fstream>
 #include <map>
@@ -90,6 +91,33 @@ void ReportState(HWND dlg, int id) {
   if (IsSheet(dlg))
     if (HWND page = (HWND)SendMessageW(dlg, PSM_GETCURRENTPAGEHWND, 0, 0)) owner = page;
   for (HWND c = GetWindow(owner, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) Report(qxvui::DescribeControl(c));
+}
+
+// The texts a control draws when it paints again, one line each, in drawing order.
+void ReportDrawnTexts(HWND dlg, int id) {
+  const std::string head = "drawn " + std::to_string(id);
+  HWND c = qxvui::FindControl(dlg, id);
+  if (!c) {
+    Report(head + " (not found)");
+    return;
+  }
+  QxvBeginTextCapture();
+  RedrawWindow(c, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  const std::vector<std::u16string> texts = QxvEndTextCapture();
+  if (texts.empty()) Report(head + " (nothing)");
+  for (const std::u16string& t : texts) Report(head + " " + Quoted(t));
+}
+
+// Which control holds the keyboard focus, by id and class.
+void ReportFocus() {
+  HWND f = GetFocus();
+  if (!f) {
+    Report("focus (none)");
+    return;
+  }
+  WCHAR cls[64] = {};
+  GetClassNameW(f, cls, 64);
+  Report("focus " + std::to_string(GetDlgCtrlID(f)) + " " + Utf16ToUtf8(cls));
 }
 
 void RunStep(HWND dlg, qxvui::DialogSteps::Step& s) {
@@ -210,6 +238,9 @@ void RunStep(HWND dlg, qxvui::DialogSteps::Step& s) {
       break;
     case K::State:
       ReportState(dlg, s.control);
+      break;
+    case K::Focus:
+      ReportFocus();
       break;
     case K::Do:
       if (s.fn) s.fn(dlg);
@@ -442,6 +473,10 @@ DialogSteps& DialogSteps::State(int c) { QXVU_LOCKED;
   steps.push_back(MakeStep(Step::State, c));
   return *this;
 }
+DialogSteps& DialogSteps::Focus() { QXVU_LOCKED;
+  steps.push_back(MakeStep(Step::Focus));
+  return *this;
+}
 DialogSteps& DialogSteps::Do(std::function<void(HWND)> fn) { QXVU_LOCKED;
   Step s = MakeStep(Step::Do);
   s.fn = std::move(fn);
@@ -632,6 +667,11 @@ bool Script::Parse(std::string_view text, std::string* error) { QXVU_LOCKED;
       else if (cmd == "contexthelp" && ToInt(rest, &a)) block->ContextHelp((int)a);
       else if (cmd == "state" && rest.empty()) block->State(0);
       else if (cmd == "state" && ToInt(rest, &a) && a != 0) block->State((int)a);
+      else if (cmd == "focus" && rest.empty()) block->Focus();
+      else if (cmd == "drawn" && ToInt(rest, &a)) {
+        int id = (int)a;
+        block->Do([id](HWND d) { ReportDrawnTexts(d, id); });
+      }
       else return fail("unknown or incomplete step \"" + cmd + "\"");
       continue;
     }

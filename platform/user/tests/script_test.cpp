@@ -506,6 +506,47 @@ TEST(ScriptState, StateLinesAndTheListViewAndTrackBarSteps) {
   EXPECT_EQ(lines[11], "control 2 Button \"Cancel\" enabled");
 }
 
+// "focus" names the control that holds the keyboard focus when the step runs: the dialog's first
+// tab stop at the start, the control a WM_NEXTDLGCTL moved it to, nothing once it was taken away.
+TEST(ScriptState, TheFocusStepNamesTheControlHoldingTheKeyboardFocus) {
+  qxvui::Script script;
+  std::string why;
+  ASSERT_TRUE(script.Parse("dialog 153\n"
+                           "  focus\n"
+                           "  focus\n"
+                           "  focus\n"
+                           "  cancel\n",
+                           &why))
+      << why;
+  InsertDo(*script.blocks[0], 1, [](HWND d) { SendMessageW(d, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(d, 1542), TRUE); });
+  InsertDo(*script.blocks[0], 3, [](HWND) { SetFocus(nullptr); });
+  RunPanel(script);
+  EXPECT_EQ(Reports(script), (std::vector<std::string>{"focus 1014 Button", "focus 1542 Edit", "focus (none)"}));
+  EXPECT_TRUE(script.Problems().empty()) << script.Problems()[0];
+  qxvui::Script bad;
+  EXPECT_FALSE(bad.Parse("dialog 153\n  focus 1542\n", &why));
+  EXPECT_NE(why.find("line 2"), std::string::npos) << why;
+}
+
+// "drawn" paints a control again and lists the texts it drew: a check box its caption; a
+// missing control is named as such.
+TEST(ScriptState, TheDrawnStepListsTheTextsAControlPaints) {
+  qxvui::Script script;
+  std::string why;
+  ASSERT_TRUE(script.Parse("dialog 153\n"
+                           "  drawn 1014\n"
+                           "  drawn 4242\n"
+                           "  cancel\n",
+                           &why))
+      << why;
+  RunPanel(script);
+  const std::vector<std::string> lines = Reports(script);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "drawn 1014 \"Collate\"");
+  EXPECT_EQ(lines[1], "drawn 4242 (not found)");
+  EXPECT_FALSE(script.Parse("dialog 153\n  drawn\n", &why));
+}
+
 TEST(ScriptLists, DoubleClicksLandOnTheSelectedEntryAndColumnClicksOnTheirHeader) {
   qxvui::Script script;
   std::string why;

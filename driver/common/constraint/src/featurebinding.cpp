@@ -388,7 +388,7 @@ class Binder {
 
   bool BindShifts(FeatureItem& item, Key key) {
     if (key == u"BindShift_Front" || key == u"BindShift_Back") {
-      const bool mm = c_.doc->byBindingUnit == 0;
+      const bool mm = c_.doc->byBindingUnit == BINDING_UNIT_MM;
       const LONG field = key == u"BindShift_Front" ? (mm ? DOC_AT(nBindingUp) : DOC_AT(nBindingUp_Inch))
                                                   : (mm ? DOC_AT(nBindingDown) : DOC_AT(nBindingDown_Inch));
       SetDoc(item, field, FIELD_WIDTH_S16);
@@ -409,7 +409,7 @@ class Binder {
                        {u"ImgShiftMFP_BackO", DOC_AT(ImgShiftBackSide.nOffset), DOC_AT(ImgShiftBackSide.nOffset_Inch), &FeatureRecord::ImgShiftMFP_BackO}};
     for (const auto& s : kImageShift) {
       if (key != s.feature) continue;
-      if (!s.gate || Switch(record_, s.gate)) SetDoc(item, c_.doc->byImageShiftUnit == 0 ? s.mm : s.inch, FIELD_WIDTH_S16);
+      if (!s.gate || Switch(record_, s.gate)) SetDoc(item, c_.doc->byImageShiftUnit == IMAGE_SHIFT_UNIT_MM ? s.mm : s.inch, FIELD_WIDTH_S16);
       return true;
     }
     return false;

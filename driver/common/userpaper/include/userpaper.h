@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ansitext.h"
 #include "custompaperdata.h"
 #include "privatedevmode.h"
 #include "settingstore.h"
@@ -63,4 +64,3 @@ class PaperSizeTable {
 // false, with an empty buffer, when the conversion fails or an argument is missing.
 bool WideToCodePage(char* buffer, const WCHAR* wide, size_t size, UINT codePage);
 bool WideToAnsi(char* buffer, const WCHAR* wide, size_t size);
-std::string WideToAnsi(const WCHAR* wide);

@@ -39,16 +39,6 @@ bool WideToCodePage(char* buffer, const WCHAR* wide, size_t size, UINT codePage)
 
 bool WideToAnsi(char* buffer, const WCHAR* wide, size_t size) { return WideToCodePage(buffer, wide, size, CP_ACP); }
 
-std::string WideToAnsi(const WCHAR* wide) {
-  if (!wide) return std::string();
-  const int n = WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 0) return std::string();
-  std::string out(size_t(n), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide, -1, out.data(), n, nullptr, nullptr);
-  out.resize(std::strlen(out.c_str()));
-  return out;
-}
-
 std::string UserPaperOptionName(LONG paperId) {
   char text[32];
   std::snprintf(text, sizeof(text), "UserPaper%04d", int(paperId));

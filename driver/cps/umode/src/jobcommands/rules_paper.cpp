@@ -169,7 +169,7 @@ void ImageShift(JobCommandCall& c) {
     return;
   }
   if (c.Switches().ImageShift_SwitchSetup) {
-    c.Key(d->nImgShiftSetting == 1 ? "ImgShiftMFP_Printer" : "ImgShiftMFP_Driver");
+    c.Key(d->nImgShiftSetting == IMAGE_SHIFT_BY_PRINTER ? "ImgShiftMFP_Printer" : "ImgShiftMFP_Driver");
     return;
   }
   c.Key("ImgShiftMFP_Driver");

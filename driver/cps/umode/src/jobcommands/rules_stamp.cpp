@@ -237,13 +237,13 @@ void Tombo(JobCommandCall& c) {
     return;
   }
   c.Key(Pick(kCmPositions, d->nCM_Position, "CM_Position_Corner"));
-  if (d->nCM_Position == 1 || d->nCM_Position == 3) {
+  if (d->nCM_Position == CROP_MARKS_CORNERS || d->nCM_Position == CROP_MARKS_CORNERS_AND_CENTRES) {
     c.Key(Pick(kCmCorners, d->nCM_CornerType, "CM_CornerType_1"));
     c.Key("CM_CornerLength");
   }
   c.Key("CM_OffsetX");
   c.Key("CM_OffsetY");
-  if (d->nCM_WithImposition == 2) c.Key("CM_WithImposition_Page");
+  if (d->nCM_WithImposition == CROP_IMPOSITION_SPREAD) c.Key("CM_WithImposition_Page");
   else if (d->nCM_WithImposition == 3) c.Key("CM_WithImposition_Sheet");
   else
     c.Key(d->bLayout && d->nLayoutMode >= LAYOUT_REPEAT_2_IN_1 && d->nLayoutMode <= LAYOUT_TWO_REPEAT_R_D

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ansitext.h"
 #include "ddprocexport.h"
 #include "devicerecords.h"
 #include "keywords.h"
@@ -64,14 +65,6 @@ bool WaitForReply(const std::u16string& path) {
   return false;
 }
 
-std::string Narrow(const WCHAR* text) {
-  int n = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 0) return {};
-  std::vector<CHAR> out(static_cast<size_t>(n));
-  WideCharToMultiByte(CP_ACP, 0, text, -1, out.data(), n, nullptr, nullptr);
-  return out.data();
-}
-
 PrinterStatusBlock* ReadPrinterStatusFile(const std::u16string& path) {
   std::vector<WCHAR> names(128);
   for (;;) {
@@ -97,10 +90,10 @@ PrinterStatusBlock* ReadPrinterStatusFile(const std::u16string& path) {
   block->count = static_cast<LONG>(keys.size());
   for (size_t i = 0; i < keys.size(); ++i) {
     PrinterStatusEntry& e = block->entries[i];
-    lstrcpynA(e.key, Narrow(keys[i]).c_str(), sizeof e.key);
+    lstrcpynA(e.key, WideToAnsi(keys[i]).c_str(), sizeof e.key);
     WCHAR value[256] = {};
     GetPrivateProfileStringW(kSection, keys[i], u"", value, 256, path.c_str());
-    lstrcpynA(e.value, Narrow(value).c_str(), sizeof e.value);
+    lstrcpynA(e.value, WideToAnsi(value).c_str(), sizeof e.value);
   }
   return block;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "ansitext.h"
 #include "perpageelements.h"
 #include "winprocess.h"
 #include "wstr.h"
@@ -425,7 +426,7 @@ HRESULT CKeywordGroup::ReadFeatureKeyword(COptionKeyword* node, CPTDocument* doc
       selected.Empty()) {
     return S_OK;
   }
-  std::string option = Narrow(selected.Get());
+  std::string option = WideToAnsi(selected.Get());
   if (option.size() >= kOptionNameBytes) option.resize(kOptionNameBytes - 1);
   if (node->name == kFontColor && option == "Custom") {
     TicketOptionPropertyMap map;
@@ -441,7 +442,7 @@ HRESULT CKeywordGroup::ReadFeatureKeyword(COptionKeyword* node, CPTDocument* doc
         if (document->GetParameterValue(u"", name.c_str(), &kind, text.Out()) != S_OK || kind != TYPE_INTEGER) {
           return S_OK;
         }
-        LONG component = strtol(Narrow(text.Get()).c_str(), nullptr, 10) & 0xFF;
+        LONG component = strtol(WideToAnsi(text.Get()).c_str(), nullptr, 10) & 0xFF;
         if (property.key == "R") rgb[0] = component;
         if (property.key == "G") rgb[1] = component;
         if (property.key == "B") rgb[2] = component;

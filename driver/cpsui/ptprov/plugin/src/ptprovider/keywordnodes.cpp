@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ansitext.h"
 #include "objbase.h"
 #include "wstr.h"
 
@@ -45,22 +46,6 @@ std::u16string Widen(const std::string& text) {
   std::u16string out(text.size() + 1, u'\0');
   int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, out.data(), (int)out.size());
   out.resize(n > 0 ? n - 1 : 0);
-  return out;
-}
-
-std::string Narrow(const WCHAR* text) {
-  if (!text) return {};
-  // One pass into room for four bytes a unit, which every ANSI code page's forms fit; the text
-  // is measured first only when that does not do.
-  std::string out(wcslen(text) * 4 + 1, '\0');
-  int n = WideCharToMultiByte(CP_ACP, 0, text, -1, out.data(), (int)out.size(), nullptr, nullptr);
-  if (n <= 0) {
-    n = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 0) return {};
-    out.assign(size_t(n), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text, -1, out.data(), n, nullptr, nullptr);
-  }
-  out.resize(size_t(n) - 1);
   return out;
 }
 
@@ -351,7 +336,7 @@ HRESULT CParameterKeyword::ReadValue(CPTDocument* document, LONG* outType, LONG*
   if (kind == TYPE_INTEGER) {
     *outLength = 4;
     // Decimal text clamped to the 32-bit range; anything not a number reads as no value.
-    std::string digits = Narrow(text.Get());
+    std::string digits = WideToAnsi(text.Get());
     char* end = nullptr;
     long long v = strtoll(digits.c_str(), &end, 10);
     if (end == digits.c_str()) {
@@ -366,14 +351,14 @@ HRESULT CParameterKeyword::ReadValue(CPTDocument* document, LONG* outType, LONG*
   }
   if (kind == TYPE_DECIMAL) {
     *outLength = 4;
-    std::string narrow = Narrow(text.Get());
+    std::string narrow = WideToAnsi(text.Get());
     float value = strtof(narrow.c_str(), nullptr);
     if (out && capacity >= 4) std::memcpy(out, &value, 4);
     return S_OK;
   }
   if (kind == TYPE_STRING) {
     if (type == TYPE_NARROW_STRING) {
-      std::string narrow = Narrow(text.Get());
+      std::string narrow = WideToAnsi(text.Get());
       *outLength = (LONG)narrow.size();
       if (out && capacity >= *outLength) std::memcpy(out, narrow.data(), narrow.size());
     } else {

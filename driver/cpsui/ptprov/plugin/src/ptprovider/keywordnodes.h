@@ -30,7 +30,6 @@ enum : LONG {
 };
 
 std::u16string Widen(const std::string& text);
-std::string Narrow(const WCHAR* text);
 
 class CKeywordNode {
  public:

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ansitext.h"
 #include "xdexception.h"
 
 namespace {
@@ -139,7 +140,7 @@ HRESULT TicketNode(Build& b, CPTDocument* doc, const ElementKeyword& k, LONG n, 
   if (k.field == FIELD_FONT) {
     std::u16string face = ReadText(page, k.offset, 32);
     if (face.empty()) return E_FAIL;
-    std::string ansi = Narrow(face.c_str());
+    std::string ansi = WideToAnsi(face.c_str());
     b.context->EnsureFontList();
     const OptionRecord* match = nullptr;
     for (const OptionRecord& r : b.context->FontList()) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "ansitext.h"
 #include "driverdatafile.h"
 #include "jobcmdfile.h"
 #include "keywordnodes.h"
@@ -116,7 +117,7 @@ class Synchroniser {
     std::u16string w = Widen(keyword);
     Bstr out;
     if (doc_.GetSelectedOptionName(u"", w.c_str(), out.Out()) != S_OK || !out.Get()) return {};
-    return Narrow(out.Get());
+    return WideToAnsi(out.Get());
   }
 
   bool Holds(const char* keyword, const std::string& option) { return PrivateOption(keyword) == option; }
@@ -192,7 +193,7 @@ class Synchroniser {
   LONG ModelPaper(const char* uiFeature, const std::u16string& standardTemplate) {
     ModelOptionList list;
     if (FAILED(model_->GetOptionList(uiFeature, &list))) return 0;
-    std::string wanted = Narrow(standardTemplate.c_str());
+    std::string wanted = WideToAnsi(standardTemplate.c_str());
     for (const ModelOption& o : list) {
       if (o.ticketName2 == wanted) return o.value;
     }
@@ -243,7 +244,7 @@ class Synchroniser {
       LONG kind = 0;
       Bstr text;
       if (doc_.GetPublicParameterValue(u"", name.c_str(), &kind, text.Out()) != S_OK || !text.Get()) return E_FAIL;
-      LONG v = strtol(Narrow(text.Get()).c_str(), nullptr, 10);
+      LONG v = strtol(WideToAnsi(text.Get()).c_str(), nullptr, 10);
       if (e.text.find("Width") != std::string::npos) {
         w = v;
       } else if (e.text.find("Height") != std::string::npos) {
@@ -302,7 +303,7 @@ class Synchroniser {
       PropertiesOf("PageZVdmPaperSize", option);
     }
     Remove("PageZVdmPaperSize");
-    std::string standardNarrow = Narrow(standard.c_str());
+    std::string standardNarrow = WideToAnsi(standard.c_str());
     WriteFeature("PageZVdmPaperSize", option, standardNarrow);
     if (PrivateOption("PageZVdmOutputPaperSize") != "UsePaperSize") return;
 
@@ -349,7 +350,7 @@ class Synchroniser {
     if (Holds(keyword, option)) return;
     PropertiesOf(keyword, option);
     Remove(keyword);
-    WriteFeature(keyword, option, Narrow(standard.c_str()));
+    WriteFeature(keyword, option, WideToAnsi(standard.c_str()));
   }
 
   void Copies() {
@@ -366,7 +367,7 @@ class Synchroniser {
     ComRef<IXMLDOMElement> ref, init;
     HRESULT hr;
     if (kind == TYPE_INTEGER || kind == TYPE_SIGNED || kind == TYPE_UNSIGNED) {
-      LONG value = strtol(Narrow(text.Get()).c_str(), nullptr, 10);
+      LONG value = strtol(WideToAnsi(text.Get()).c_str(), nullptr, 10);
       hr = doc_.CreateParameterKeyword(u"PageZVdmCopies", TYPE_INTEGER, &value, ref.Out(), init.Out());
     } else {
       hr = doc_.CreateParameterKeyword(u"PageZVdmCopies", TYPE_STRING, text.Get(), ref.Out(), init.Out());
@@ -472,7 +473,7 @@ class Synchroniser {
         return;
       }
       if (any) joined += ",";
-      joined += Narrow(value.Get());
+      joined += WideToAnsi(value.Get());
       any = true;
     }
     if (!any) return;

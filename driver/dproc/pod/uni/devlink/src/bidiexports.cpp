@@ -22,7 +22,7 @@ constexpr int kNoDeviceSession = 15;
 // The wants of the document sheet: header/footer settings and the device's overlay list.
 bool WantsHeaderFooter(const DocDMode* block) { return block && block->bHeadFooter; }
 bool WantsOverlays(const FeatureRecord* record, const DocDMode* block) {
-  return record && block && record->Overlay_DlgType == 2 && block->nOverlay_Switch_op == 3;
+  return record && block && record->Overlay_DlgType == 2 && block->nOverlay_Switch_op == OVERLAY_DEVICE_PRINT;
 }
 
 // The sheet exports' shared part; `document` reads the lists, the printer form the passphrase.

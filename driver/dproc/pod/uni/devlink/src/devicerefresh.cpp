@@ -153,7 +153,7 @@ BOOL RefreshDeviceListsForPreset(HWND owner, HANDLE printer, LPCWSTR printerName
   state->bHeaderFooterValid = 0;
   state->bDeviceOverlayListValid = 0;
   const bool headerFooter = block && block->bHeadFooter;
-  const bool overlays = block && c.record && c.record->Overlay_DlgType == 2 && block->nOverlay_Switch_op == 3;
+  const bool overlays = block && c.record && c.record->Overlay_DlgType == 2 && block->nOverlay_Switch_op == OVERLAY_DEVICE_PRINT;
   if (!headerFooter && !overlays) return TRUE;
   RoadConnection road = ConnectRoad(printerName, dev, FALSE, state->szPrinterAddress);
   if (road.code != kConnectionFound) return FALSE;

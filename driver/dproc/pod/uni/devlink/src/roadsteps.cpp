@@ -65,9 +65,9 @@ void StorePassphraseAnswer(HANDLE printer, const VxlkEncryptionSetting& answer, 
 BOOL IsPassphraseWanted(const FeatureRecord* record, const DocDMode* block, const DevOption* dev,
                         const DeviceOptionTable* table) {
   if (!block) return FALSE;
-  if (block->nOutputMethod == 3 || IsUserAuthEnabled(record, dev, table) || IsAccountTrackEnabled(record, dev, table))
+  if (block->nOutputMethod == OUTPUT_SECURE_PRINT || IsUserAuthEnabled(record, dev, table) || IsAccountTrackEnabled(record, dev, table))
     return TRUE;
-  return record && record->CopyProtect == 2 && block->bCopyProtect == 1 && block->nCSE_CopyProtectOp == 2;
+  return record && record->CopyProtect == 2 && block->bCopyProtect == 1 && block->nCSE_CopyProtectOp == COPY_PROTECT_PASSWORD_COPY;
 }
 
 void RunFirstUseLoads(HANDLE printer, SheetUiState* state, DocDMode* block, const DevOption* dev) {

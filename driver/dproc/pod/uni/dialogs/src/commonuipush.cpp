@@ -133,7 +133,7 @@ void PushPaperSettingsToCommonUi(HWND dialog, const PageContext* context) {
     }
   }
   if (GetOSVersionClass() == 0) {
-    const LONG nt4 = doc->bNup && doc->nNup >= 1 && doc->nNup <= kLastCoreNupCode ? doc->nNup : 0;
+    const LONG nt4 = doc->bNup && doc->nNup >= NUP_2_IN_1 && doc->nNup <= kLastCoreNupCode ? doc->nNup : 0;
     SetCoreOptItemSelByName(context, MAKEINTRESOURCEW(kNt4NupItemString), nt4);
   }
 

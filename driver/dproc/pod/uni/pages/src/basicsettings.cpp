@@ -658,7 +658,7 @@ void PressAuthentication(HWND window, PageContext* context) {
 BOOL DeriveMediaTypeFromTray(PageContext* context) {
   DocDMode* doc = Doc(context);
   const FeatureRecord& record = Record();
-  if (record.EntryPaperType == 2 && doc->InTrayPPFValue.nPPFIndex != 0) {
+  if (record.EntryPaperType == 2 && doc->InTrayPPFValue.nPPFIndex != PPF_INDEX_NONE) {
     doc->nMediaType = doc->InTrayPPFValue.nPPFType;
     return TRUE;
   }
@@ -913,7 +913,7 @@ void ApplyDefaults(HWND window, PageContext* context) {
     take(doc->sizOutUserDefPaperIN_cx, defaults->sizOutUserDefPaperIN_cx);
     take(doc->sizOutUserDefPaperIN_cy, defaults->sizOutUserDefPaperIN_cy);
     if (present(IDC_OutputOrder)) take(doc->nOutBin, defaults->nOutBin);
-    if (doc->bLayout && doc->nLayoutMode == 7) take(doc->bLayout, defaults->bLayout);
+    if (doc->bLayout && doc->nLayoutMode == LAYOUT_REPEAT_4_IN_1) take(doc->bLayout, defaults->bLayout);
   }
   take(doc->byUnitInUserDefPaper, defaults->byUnitInUserDefPaper);
   take(doc->byUnitOutUserDefPaper, defaults->byUnitOutUserDefPaper);

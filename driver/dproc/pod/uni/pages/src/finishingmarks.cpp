@@ -205,16 +205,16 @@ void PlanBindingMark(const DocDMode& doc, const FeatureRecord* record, const REC
     };
     Row row{0, At::TopLeft};
     switch (doc.nBinding) {
-      case 0: row = {437, At::TopLeft}; break;
-      case 1: row = {437, At::TopRight}; break;
-      case 2: row = {433, At::TopLeft}; break;
-      case 3: row = {433, At::BottomLeft}; break;
-      case 4: row = {445, At::TopLeft}; break;
-      case 5: row = {445, At::TopRight}; break;
-      case 6: row = {441, At::TopLeft}; break;
-      case 7: row = {441, At::BottomLeft}; break;
-      case 10: row = {landscape ? 433 : 437, At::TopLeft}; break;
-      case 11: row = {landscape ? 445 : 441, At::TopLeft}; break;
+      case BINDING_LONG_EDGE_LEFT: row = {437, At::TopLeft}; break;
+      case BINDING_LONG_EDGE_RIGHT: row = {437, At::TopRight}; break;
+      case BINDING_LONG_EDGE_TOP: row = {433, At::TopLeft}; break;
+      case BINDING_LONG_EDGE_BOTTOM: row = {433, At::BottomLeft}; break;
+      case BINDING_SHORT_EDGE_LEFT: row = {445, At::TopLeft}; break;
+      case BINDING_SHORT_EDGE_RIGHT: row = {445, At::TopRight}; break;
+      case BINDING_SHORT_EDGE_TOP: row = {441, At::TopLeft}; break;
+      case BINDING_SHORT_EDGE_BOTTOM: row = {441, At::BottomLeft}; break;
+      case BINDING_LONG_EDGE: row = {landscape ? 433 : 437, At::TopLeft}; break;
+      case BINDING_SHORT_EDGE: row = {landscape ? 445 : 441, At::TopLeft}; break;
       default: return;
     }
     PairAt(row.image + plus, row.at, P1, sizes, plan);

@@ -92,7 +92,7 @@ StripPicture BindingEdgePicture(const FeatureRecord* record, const DocDMode& doc
 
 LONG CombinationSheetOrientation(const FeatureRecord* record, const DocDMode& doc) {
   const LONG sheet = GetEffectiveOrientation(record, doc.nOrientation, &doc);
-  if (doc.nLayoutMode != 7) return sheet;
+  if (doc.nLayoutMode != LAYOUT_REPEAT_4_IN_1) return sheet;
   const LONG kind = doc.bNup ? GetEffectiveNupCode(&doc) : NUP_NONE;
   if (kind == NUP_2_IN_1 || kind == NUP_6_IN_1) return doc.nOrientation;
   if (kind >= 6) return sheet;

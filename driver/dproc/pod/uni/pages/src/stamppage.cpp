@@ -579,7 +579,7 @@ BOOL PasswordLongEnough(const PageContext* context) {
 void ChangeCopyProtect(HWND window, PageContext* context) {
   DocDMode* doc = GetDocDMode(context);
   if (!doc) return;
-  if (Checked(window, IDC_CopyProtect) && doc->nCSE_CopyProtectOp == 2 && !EnsureCopyProtectPassword(window, context))
+  if (Checked(window, IDC_CopyProtect) && doc->nCSE_CopyProtectOp == COPY_PROTECT_PASSWORD_COPY && !EnsureCopyProtectPassword(window, context))
     CheckDlgButton(window, IDC_CopyProtect, BST_UNCHECKED);
   ChangeCheck(window, context, IDC_CopyProtect);
 }

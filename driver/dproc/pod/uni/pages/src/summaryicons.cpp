@@ -195,10 +195,10 @@ SummaryIcon CopyProtect(const DocDMode& doc, const FeatureRecord& record) {
   }
   if (!doc.bCopyProtect) return b.Pair(1101).Tip(245).icon;
   switch (doc.nCSE_CopyProtectOp) {
-    case 1: return b.Pair(1093).Tip(246).icon;
-    case 2: return b.Pair(1095).Tip(247).icon;
-    case 3: return b.Pair(1097).Tip(248).icon;
-    case 4: return b.Pair(1099).Tip(249).icon;
+    case COPY_PROTECT_COPY_GUARD: return b.Pair(1093).Tip(246).icon;
+    case COPY_PROTECT_PASSWORD_COPY: return b.Pair(1095).Tip(247).icon;
+    case COPY_PROTECT_COPY_PROTECT: return b.Pair(1097).Tip(248).icon;
+    case COPY_PROTECT_REPEATABLE_STAMP: return b.Pair(1099).Tip(249).icon;
     default: return b.Tip(0).icon;
   }
 }

@@ -45,6 +45,7 @@ TEST_F(BasicPageSheet, ACustomSizeLandscapeWithCopiesReachesTheDevmodeAndThePict
                        "  click 1023\n"
                        "  choosetext 1000 Custom Size\n"
                        "  type 1011 3\n"
+                       "  drawn 1235\n"
                        "  press ok\n"
                        "dialog 151\n"
                        "  type 1336 150\n"
@@ -52,6 +53,8 @@ TEST_F(BasicPageSheet, ACustomSizeLandscapeWithCopiesReachesTheDevmodeAndThePict
                        "  ok\n",
                        dir);
   EXPECT_EQ(r.code, 0) << r.out;
+  // The preview pane's caption names the accepted custom size.
+  EXPECT_TRUE(Has(r.out, "drawn 1235 \"Custom Size (150x250mm)\"\n")) << r.out;
   EXPECT_TRUE(Has(r.out, "dialog 151 \"Custom Size\"\n")) << r.out;
   EXPECT_TRUE(Has(r.out, "result IDOK\n")) << r.out;
   for (const char* change :

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +13,27 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Entry `number` of the shipped model's "MessageStr" section, read from its source (a key's first
+// run of digits is its number), so that a message box is checked against the text the model
+// gives that number.
+std::string ModelMessage(int number) {
+  const char* root = std::getenv("QXV_SOURCE_DIR");
+  std::ifstream in(std::string(root ? root : ".") + "/data/model/QXVDDPRC/messages_main.txt");
+  std::string line;
+  bool inSection = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("section ", 0) == 0) inSection = line.rfind("section MessageStr ", 0) == 0;
+    if (!inSection || line.empty() || line[0] == '#') continue;
+    const size_t digits = line.find_first_of("0123456789");
+    const size_t open = line.find('"');
+    if (digits == std::string::npos || open == std::string::npos || digits > open) continue;
+    if (std::atoi(line.c_str() + digits) != number) continue;
+    return line.substr(open + 1, line.rfind('"') - open - 1);
+  }
+  ADD_FAILURE() << "the shipped model has no message " << number;
+  return "";
+}
 
 TEST(OtherPageSheet, ACheckBoxAndTheVersionDialogReachTheDevmodeAndThePictures) {
   InstallDemoPrinter();
@@ -73,11 +95,13 @@ TEST(OtherPageSheet, ARefusedAddressKeepsThePageWithItsMessage) {
     const char* address;
     bool refused;
     const char* says;  // the message box the user sees
+    int text, append;  // its text: these entries of the message table, one after the other
   } cases[] = {
-      {"a@b@c", true, "messagebox \"Warning\"\n"},
-      {"@host", true, "messagebox \"Warning\"\n"},
-      {"", true, "messagebox \"Warning\" \"The setting is not complete."},
-      {"ops@example.com", false, nullptr},
+      {"a@b@c", true, "messagebox \"Warning\"", 221, 0},
+      {"@host", true, "messagebox \"Warning\"", 221, 0},
+      {"host@", true, "messagebox \"Warning\"", 221, 0},
+      {"", true, "messagebox \"Warning\" \"The setting is not complete.", 3, 110},
+      {"ops@example.com", false, nullptr, 0, 0},
   };
   for (const Case& c : cases) {
     ToolRun r = RunSheet("email.txt", std::string("sheet\n"
@@ -88,6 +112,7 @@ TEST(OtherPageSheet, ARefusedAddressKeepsThePageWithItsMessage) {
                                           "\"\n"
                                           "  page 200\n"
                                           "  state 1880\n"
+                                          "  focus\n"
                                           "  press cancel\n"
                                           "messagebox 1\n");
     SCOPED_TRACE(c.address);
@@ -95,7 +120,12 @@ TEST(OtherPageSheet, ARefusedAddressKeepsThePageWithItsMessage) {
     if (c.refused) {
       // The message came and the page stayed: its address edit is there to be corrected.
       EXPECT_TRUE(Has(r.out, c.says)) << r.out;
+      // Caption 1 over the entries the refusal names, and the focus on the address edit.
+      const std::string text = ModelMessage(c.text) + (c.append ? ModelMessage(c.append) : "");
+      EXPECT_FALSE(text.empty());
+      EXPECT_TRUE(Has(r.out, "messagebox \"" + ModelMessage(1) + "\" \"" + text + "\"\n")) << r.out;
       EXPECT_TRUE(Has(r.out, std::string("control 1880 Edit \"") + c.address + "\" enabled\n")) << r.out;
+      EXPECT_TRUE(Has(r.out, "control 1880 Edit \"" + std::string(c.address) + "\" enabled\nfocus 1880 Edit\n")) << r.out;
     } else {
       EXPECT_FALSE(Has(r.out, "messagebox \"Warning\"")) << r.out;
       EXPECT_TRUE(Has(r.out, "control 1880 (not found)")) << "the Basic page is shown: " << r.out;

@@ -83,7 +83,7 @@ void DocumentCell(const PageContext* context, LONG kind, LPWSTR text, int chars)
     case kPerPageKindOutPaper: OptionName(SheetOutPapers(context), doc->nOutPaperSize, text, chars); break;
     case kPerPageKindProfile:
       if (SheetUiState* ui = Ui(context))
-        if (doc->InTrayPPFValue.nPPFIndex > 0 && doc->InTrayPPFValue.nPPFIndex <= ui->paperProfiles.nCount)
+        if (doc->InTrayPPFValue.nPPFIndex > PPF_INDEX_NONE && doc->InTrayPPFValue.nPPFIndex <= ui->paperProfiles.nCount)
           Copy(text, chars, ui->paperProfiles.rows[doc->InTrayPPFValue.nPPFIndex].profile.szPPFName);
       break;
     case kPerPageKindStaple:

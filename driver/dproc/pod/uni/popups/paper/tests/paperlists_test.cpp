@@ -811,6 +811,76 @@ TEST_F(PaperLists, CustomSizeProfilesBecomeDevicePapers) {
   EXPECT_EQ(cache->nCount, 4);
 }
 
+// New device papers take the lowest free id of 521..1021 until the list holds its 500 device
+// papers; the papers after that get none and the list keeps what it had. No paper ever gets an
+// id the list would count as a user paper.
+TEST_F(PaperLists, DevicePapersFillTheirIdsAndThenGetNone) {
+  Model model(2);
+  Sheet sheet(printer);
+  auto* list = reinterpret_cast<CustomPaperData*>(sheet.ui().customPaperData);
+  DeviceStandIn::Answer(
+      "address 192.0.2.17\n"
+      "profile 2001|New A|Plain|W64_74|gsm|White|NoHole|CustomSize|100000|150000\n"
+      "profile 2002|New B|Plain|W64_74|gsm|White|NoHole|CustomSize|110000|160000\n"
+      "profile 2003|New C|Plain|W64_74|gsm|White|NoHole|CustomSize|120000|170000\n");
+  ASSERT_EQ(RefreshPaperProfilesFromDevice(nullptr, sheet.context(), FALSE), 1);
+
+  struct Case {
+    const char* what;
+    WORD first, last, hole;          // the ids the list's device papers hold (all but the hole)
+    std::vector<WORD> given;         // the ids "[2001] New A", "[2002] New B"... get, in order
+  } cases[] = {
+      {"498 taken: two fit", 521, 1018, 0, {1019, 1020}},
+      {"499 taken, one hole", 521, 1020, 600, {600}},
+      {"500 taken: the list is full", 521, 1020, 0, {}},
+      {"the lowest ids free", 523, 1021, 0, {521}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::memset(list, 0, sizeof *list);
+    list->userCount = 1;
+    list->entries[0] = Paper(u"Office", 100000, 100000, 512);
+    int devices = 0;
+    for (WORD id = c.first; id <= c.last; ++id) {
+      if (id == c.hole) continue;
+      const std::u16string name = u"[" + Utf8ToUtf16(std::to_string(id)) + u"] Device";
+      list->entries[1 + devices++] = Paper(name.c_str(), 100000 + id, 150000, id);
+    }
+    list->deviceCount = static_cast<SHORT>(devices);
+    const CustomPaperData before = *list;
+    {
+      qxvui::Script script;
+      qxvui::ScopedScript running(script);
+      PaperDialog d(sheet.context(), DeviceCustomPaperDlgProc);
+      ASSERT_NE(d.dialog, nullptr);
+      ASSERT_EQ(d.Items(), 3);
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(SendMessageW(d.List(), LVM_GETITEMSTATE, i, LVIS_SELECTED), LVIS_SELECTED);
+      d.Click(IDOK);
+      EXPECT_TRUE(script.Problems().empty()) << script.Problems()[0];
+    }
+    ASSERT_EQ(list->userCount, 1);
+    ASSERT_EQ(list->deviceCount, devices + static_cast<int>(c.given.size()));
+    ASSERT_LE(list->deviceCount, 500);
+    // What was there stays, in its order; the new papers follow by their numbers.
+    for (int i = 0; i < 1 + devices; ++i) {
+      EXPECT_EQ(std::u16string(list->entries[i].name), std::u16string(before.entries[i].name)) << i;
+      EXPECT_EQ(list->entries[i].paperId, before.entries[i].paperId) << i;
+    }
+    const char16_t* names[] = {u"[2001] New A", u"[2002] New B", u"[2003] New C"};
+    for (size_t k = 0; k < c.given.size(); ++k) {
+      const CustomPaperEntry& e = list->entries[1 + devices + k];
+      EXPECT_EQ(std::u16string(e.name), std::u16string(names[k]));
+      EXPECT_EQ(e.paperId, c.given[k]) << "new paper " << k;
+    }
+    for (int i = 1; i < 1 + list->deviceCount; ++i) {
+      EXPECT_GE(list->entries[i].paperId, 521) << i;
+      EXPECT_LE(list->entries[i].paperId, 1021) << i;
+    }
+    // Nothing beyond the device papers was written.
+    for (int i = 1 + list->deviceCount; i < CUSTOM_PAPER_ENTRIES; ++i) EXPECT_EQ(list->entries[i].paperId, 0) << i;
+  }
+}
+
 // The first page of a document sheet: an empty cache asks the device and keeps its answer; the
 // sheet's document gets the ids of the papers it may choose.
 TEST_F(PaperLists, TheFirstPageFillsAnEmptyCacheFromTheDevice) {

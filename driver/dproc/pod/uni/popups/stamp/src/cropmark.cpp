@@ -416,8 +416,8 @@ int PlanCropMarks(const DocDMode& doc, int left, int top, CropMarkPlacement* mar
   const int column = doc.nCM_CornerLength == 0 ? 0 : doc.nCM_CornerType == CROP_CORNER_TYPE_2 ? 1 : doc.nCM_CornerType == CROP_CORNER_TYPE_3 ? 2 : 3;
   if (doc.nCM_Position == CROP_MARKS_CORNERS || doc.nCM_Position == CROP_MARKS_CORNERS_AND_CENTRES) {
     const bool second = sheet.spread && (doc.nCM_WithImposition == CROP_IMPOSITION_SPREAD ||
-                                         (doc.nCM_WithImposition == CROP_IMPOSITION_ON && doc.bLayout == 1 && doc.nLayoutMode >= 1 &&
-                                          doc.nLayoutMode <= 5));
+                                         (doc.nCM_WithImposition == CROP_IMPOSITION_ON && doc.bLayout == 1 && doc.nLayoutMode >= LAYOUT_REPEAT_2_IN_1 &&
+                                          doc.nLayoutMode <= LAYOUT_TWO_REPEAT_R_D));
     for (int set = 0; set < (second ? 2 : 1); ++set) {
       const int s = set ? 109 : 21, s2 = set ? 75 : 163;
       POINT at[4];
