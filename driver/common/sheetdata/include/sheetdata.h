@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "authrecords.h"
+#include "colorresources.h"
 #include "devicepapertables.h"
 #include "deviceoptions.h"
 #include "privatedevmode.h"
@@ -347,6 +348,9 @@ struct SheetUiState {
   // The copy-protect and copy-guard print-item pages: the print-item check the user unchecked
   // last (its control id, -1 none), re-checked when the page may not be left without one.
   int32_t nLastUncheckedPrintItem;
+  // The colour dialogs: the printer's colour resources and defaults (colorresources.h), cleared
+  // when the colour adjustment dialog opens; the constraint engine reads its engine screens.
+  ColorResourceLists colorLists;
   BYTE reserved[1];           // the pages' working area (sized below)
 };
 constexpr size_t kSheetUiStateNamedBytes = offsetof(SheetUiState, reserved);
