@@ -4,7 +4,9 @@
 // cache as `qxvadmin export` shows it, read back whole and damaged in turn.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -14,15 +16,19 @@
 #include <vector>
 
 #include "colorresourcelists.h"
+#include "ddprocbind.h"
+#include "messagetables.h"
 #include "dialogmodel.h"
 #include "featurerecord.h"
 #include "qxvroot.h"
 #include "qxvtestprinter.h"
 #include "qxvtesttool.h"
+#include "qxvui.h"
 #include "sheetcorerecords.h"
 #include "sheetdata.h"
 #include "userregistry.h"
 #include "winreg.h"
+#include "winmem.h"
 #include "wstr.h"
 
 namespace {
@@ -31,10 +37,14 @@ constexpr char16_t kPrinter[] = u"Colour List Printer";
 
 std::u16string Name(const WCHAR* text) { return std::u16string(text); }
 
-// The answer the writer builds for those counts.
+std::string AnswerFile(int configs, int others, int tones) {
+  return QxvRootDir() + "/status-" + std::to_string(configs) + "-" + std::to_string(others) + "-" +
+         std::to_string(tones) + ".bin";
+}
+
+// The answer the writer builds for those counts (left in AnswerFile).
 std::unique_ptr<ColorConfigStatusRecord> Answer(int configs, int others, int tones) {
-  const std::string file = QxvRootDir() + "/status-" + std::to_string(configs) + "-" + std::to_string(others) + "-" +
-                           std::to_string(tones) + ".bin";
+  const std::string file = AnswerFile(configs, others, tones);
   ToolRun r = RunCommandLine("python3 '" + std::string(QXV_TEST_SOURCE_DIR) + "/colour_status.py' '" + file + "' " +
                              std::to_string(configs) + " " + std::to_string(others) + " " + std::to_string(tones) +
                              " 2>&1");
@@ -45,6 +55,37 @@ std::unique_ptr<ColorConfigStatusRecord> Answer(int configs, int others, int ton
   EXPECT_EQ(bytes.size(), sizeof *answer);
   std::memcpy(answer.get(), bytes.data(), bytes.size() < sizeof *answer ? bytes.size() : sizeof *answer);
   return answer;
+}
+
+// The device stand-in bound once as the library's QXVDDPRC; each test writes its answers.
+void BindDeviceStandIn() {
+  static bool bound = false;
+  if (bound) return;
+  namespace fs = std::filesystem;
+  const char* bin = std::getenv("QXV_BIN_DIR");
+  const fs::path dir = fs::path(QxvRootDir()) / "colour-device";
+  fs::create_directories(dir);
+  for (const char* as : {"QXVDDPRC.so", "anchor.so"})
+    fs::copy_file(fs::path(bin ? bin : ".") / "colour_standin_ddproc.so", dir / as, fs::copy_options::overwrite_existing);
+  HMODULE anchor = LoadLibraryW(Utf8ToUtf16((dir / "anchor.so").string()).c_str());
+  ASSERT_NE(anchor, nullptr);
+  BindDDProcLibrary(anchor);
+  ASSERT_NE(DDProc().DDProc_ColorConfigStatus, nullptr);
+  bound = true;
+}
+
+void SetMessage(int n, const std::u16string& text) {
+  if (!GetMessageStrTable()) AllocateMessageTables();
+  auto* base = static_cast<LPWSTR>(GlobalLock(GetMessageStrTable()));
+  ASSERT_NE(base, nullptr);
+  lstrcpynW(base + n * MESSAGE_TABLE_STRIDE, text.c_str(), MESSAGE_TABLE_STRIDE);
+  GlobalUnlock(GetMessageStrTable());
+}
+
+void DeviceAnswers(const std::string& lines) {
+  const std::string path = QxvRootDir() + "/colour-answers.txt";
+  std::ofstream(path) << lines;
+  setenv("QXV_COLOUR_ANSWERS", path.c_str(), 1);
 }
 
 // A model with three data-file colour configurations and both printer-list switches on.
@@ -385,6 +426,55 @@ TEST_F(ColourLists, AStoredCountIsCutToTheList) {
     Sheet sheet(printer);
     EXPECT_EQ(LoadPrinterResidentLists(sheet.context()), 1);
     EXPECT_EQ(sheet.lists().colorConfigs.nLast, c.last);
+  }
+}
+
+TEST_F(ColourLists, ARefreshReplacesTheRecordOnlyWhenThePrinterAnswers) {
+  Model model;
+  BindDeviceStandIn();
+  SetMessage(7, u"Printer Driver");
+  SetMessage(153, u"The printer did not answer.");
+  SetMessage(154, u"The printer cannot be asked.");
+  Answer(9, 60, 60);
+  const std::string status = AnswerFile(9, 60, 60);
+  struct Case {
+    const char* what;
+    std::string answers;
+    int result;
+    const char* message;  // the box a reported refresh shows, empty: none
+  };
+  const Case cases[] = {
+      {"the printer answers", "address 192.0.2.30\nstatus " + status + "\n", 1, ""},
+      {"no address", "status " + status + "\n", 0, "The printer cannot be asked."},
+      {"the printer is silent", "address 192.0.2.30\nsilent\nstatus " + status + "\n", 0,
+       "The printer did not answer."},
+      {"the status query fails", "address 192.0.2.30\n", 0, "The printer cannot be asked."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeviceAnswers(c.answers);
+    Sheet sheet(printer);
+    sheet.lists().toneCurves.nLast = 7;  // what the sheet held before
+    qxvui::Script script;
+    std::string why;
+    ASSERT_TRUE(script.Parse("messagebox 1\n", &why)) << why;
+    qxvui::ScopedScript running(script);
+    EXPECT_EQ(RefreshColorListsFromDevice(nullptr, sheet.context(), TRUE), c.result);
+    std::string shown;
+    for (const auto& e : script.Events())
+      if (e.kind == qxvui::Event::MessageBox) shown = Utf16ToUtf8(e.caption) + ": " + Utf16ToUtf8(e.text);
+    if (c.message[0]) {
+      EXPECT_EQ(shown, std::string("Printer Driver: ") + c.message);
+    }
+    if (c.result) {
+      EXPECT_EQ(sheet.lists().bListsPresent, 1);
+      EXPECT_EQ(sheet.lists().toneCurves.nLast, 50);  // 60 cut to the block
+      EXPECT_EQ(sheet.lists().colorConfigs.nLast, 3 + 8 - 1);
+      EXPECT_TRUE(shown.empty()) << shown;
+    } else {
+      EXPECT_EQ(sheet.lists().toneCurves.nLast, 7);
+      EXPECT_EQ(sheet.lists().bListsPresent, 0);
+    }
   }
 }
 
