@@ -32,37 +32,37 @@ static_assert(offsetof(ColorListEntry, nIcon) == 44);
 static_assert(offsetof(ColorListEntry, nNumber) == 48);
 static_assert(offsetof(ColorListEntry, szName) == 50);
 
-struct ColorList {
+struct ColorResourceList {
   int16_t nLast;  // the last index in use; -1 when empty
   ColorListEntry entries[kColorListEntries];
 };
 constexpr DWORD kColorListImageBytes = sizeof(ColorListEntry) * kColorListEntries;
 static_assert(kColorListImageBytes == 7446);
-static_assert(sizeof(ColorList) == 7448);
+static_assert(sizeof(ColorResourceList) == 7448);
 
 // Engine-screen availability, in the order image Dot2, Line1, Line2, Stochastic, then text and
 // graphics Dot2, Line1, Line2, Stochastic; -2 means the printer lacks the screen.
 struct ColorResourceLists {
   int32_t bListsPresent;  // filled from the printer or from the registry cache
   int16_t screens[kColorScreenCount];
-  ColorList colorConfigs;
+  ColorResourceList colorConfigs;
   WCHAR szDefaultColorConfig[kColorListNameChars];
-  ColorList toneCurves;
+  ColorResourceList toneCurves;
   WCHAR szDefaultToneCurve[kColorListNameChars];
   int16_t nDefaultRgbConversion;
-  ColorList rgbSourceProfiles;
+  ColorResourceList rgbSourceProfiles;
   WCHAR szDefaultRgbSourceProfile[kColorListNameChars];
   int16_t nDefaultRenderImage, nDefaultRenderGraphics, nDefaultRenderText;
   int16_t nDefaultDestProfileMethod;
-  ColorList destProfiles;
+  ColorResourceList destProfiles;
   WCHAR szDefaultDestProfile[kColorListNameChars];
-  ColorList devLinkImage;
-  ColorList devLinkGraphics;
-  ColorList devLinkText;
+  ColorResourceList devLinkImage;
+  ColorResourceList devLinkGraphics;
+  ColorResourceList devLinkText;
   WCHAR szDefaultDevLinkImage[kColorListNameChars];
   WCHAR szDefaultDevLinkGraphics[kColorListNameChars];
   WCHAR szDefaultDevLinkText[kColorListNameChars];
-  ColorList detailToneCurves;
+  ColorResourceList detailToneCurves;
   int16_t nDefaultReplaceColorMode;  // 1 off, 2 on
 };
 

@@ -35,7 +35,7 @@ struct CachedList {
   LPCWSTR key;
   LPCWSTR count;
   LPCWSTR entries;
-  ColorList ColorResourceLists::*list;
+  ColorResourceList ColorResourceLists::*list;
 };
 const CachedList kColorConfigs = {u"Color Configurations", u"ColorConfigNum", u"ColorConfigList",
                                   &ColorResourceLists::colorConfigs};
@@ -113,7 +113,7 @@ int16_t ClampLast(DWORD stored) {
 }
 
 bool ReadList(const PageContext* context, ColorResourceLists* lists, const CachedList& row) {
-  ColorList& list = lists->*row.list;
+  ColorResourceList& list = lists->*row.list;
   list.nLast = 0;
   HKEY key = OpenCacheKey(context, row.key, KEY_QUERY_VALUE);
   if (!key) return false;
@@ -174,7 +174,7 @@ bool ReadValues(const PageContext* context, ColorResourceLists* lists, LPCWSTR s
 bool WriteList(const PageContext* context, const ColorResourceLists* lists, const CachedList& row) {
   HKEY key = CreateCacheKey(context, row.key);
   if (!key) return false;
-  const ColorList& list = lists->*row.list;
+  const ColorResourceList& list = lists->*row.list;
   const DWORD count = static_cast<DWORD>(static_cast<int32_t>(list.nLast));
   bool ok = RegSetValueExW(key, row.count, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count) ==
             ERROR_SUCCESS;
@@ -239,7 +239,7 @@ int DataFileColorConfigs(const OptionEntry** first) {
 }
 
 // Entry 0 of a list: the fixed entry of that key in its data-file section.
-void SetFixedEntry(ColorList* list, LPCSTR section, LPCSTR key) {
+void SetFixedEntry(ColorResourceList* list, LPCSTR section, LPCSTR key) {
   ColorListEntry& entry = list->entries[0];
   const WCHAR* name = u"";
   for (const OptionEntry* row = FindBuiltinOptionList(section); row && row->key[0]; row = NextOptionRow(row))
@@ -250,13 +250,13 @@ void SetFixedEntry(ColorList* list, LPCSTR section, LPCSTR key) {
   SetEntry(&entry, kColorListFixedNumber, name, kColorListNameChars - 1);
 }
 
-void CopyList(ColorList* to, const ColorList& from, LPCSTR section, LPCSTR key) {
+void CopyList(ColorResourceList* to, const ColorResourceList& from, LPCSTR section, LPCSTR key) {
   *to = from;
   SetFixedEntry(to, section, key);
 }
 
 // The printer's profile names of one block: entry 1 + j is the j-th, numbered j.
-void ConvertNames(ColorList* list, const WCHAR (*names)[64], int32_t count, bool copy) {
+void ConvertNames(ColorResourceList* list, const WCHAR (*names)[64], int32_t count, bool copy) {
   const LONG n = CountIn(count, kStatusProfiles);
   list->nLast = static_cast<int16_t>(n);
   if (!copy) return;
@@ -271,7 +271,7 @@ bool SameName(const WCHAR* a, const WCHAR* b) {
   return true;
 }
 
-bool Listed(const ColorList& list, const NamedIndex& selection) {
+bool Listed(const ColorResourceList& list, const NamedIndex& selection) {
   const int last = list.nLast > kMaxLast ? kMaxLast : list.nLast;
   for (int i = 0; i <= last; ++i)
     if (list.entries[i].nNumber == selection.nIndex && SameName(list.entries[i].szName, selection.szName)) return true;
@@ -385,7 +385,7 @@ void ValidateColorListSelections(const PageContext* context) {
   if (!lists || !doc) return;
   struct Pair {
     NamedIndex DocDMode::*selection;
-    ColorList ColorResourceLists::*list;
+    ColorResourceList ColorResourceLists::*list;
   };
   static const Pair kPairs[] = {
       {&DocDMode::ColAdj_ColConfInfo, &ColorResourceLists::colorConfigs},

@@ -155,7 +155,7 @@ TEST(ColorConfigStatus, ThePrintersEntriesFollowTheFixedOnesAndCountsBeyondTheBl
     EXPECT_EQ(Name(config.szName), u"Configuration 07 with a long n");  // 30 characters
     EXPECT_EQ(Name(lists->colorConfigs.entries[11].szName), u"");      // nothing past the eight
     EXPECT_EQ(Name(lists->szDefaultColorConfig), u"Configuration 01 with a long n");
-    for (const ColorList* list : {&lists->toneCurves, &lists->rgbSourceProfiles, &lists->destProfiles,
+    for (const ColorResourceList* list : {&lists->toneCurves, &lists->rgbSourceProfiles, &lists->destProfiles,
                                   &lists->devLinkImage})
       EXPECT_EQ(list->nLast, 50);
     EXPECT_EQ(lists->toneCurves.entries[50].nNumber, 249);
@@ -263,12 +263,12 @@ TEST_F(ColourLists, TheFixedEntriesLeadEveryListAndTheLinkListsShareThePrintersE
   // No tone curves: the list is its fixed entry alone, in both copies.
   EXPECT_EQ(l.toneCurves.nLast, 0);
   EXPECT_EQ(l.detailToneCurves.nLast, 0);
-  for (const ColorList* list : {&l.toneCurves, &l.detailToneCurves, &l.rgbSourceProfiles, &l.destProfiles,
+  for (const ColorResourceList* list : {&l.toneCurves, &l.detailToneCurves, &l.rgbSourceProfiles, &l.destProfiles,
                                 &l.devLinkImage, &l.devLinkGraphics, &l.devLinkText}) {
     EXPECT_EQ(list->entries[0].nNumber, kColorListFixedNumber);
     EXPECT_EQ(list->entries[0].nIcon, kColorListIcon);
   }
-  for (const ColorList* list : {&l.devLinkGraphics, &l.devLinkText}) {
+  for (const ColorResourceList* list : {&l.devLinkGraphics, &l.devLinkText}) {
     EXPECT_EQ(list->nLast, l.devLinkImage.nLast);
     EXPECT_EQ(0, std::memcmp(&list->entries[1], &l.devLinkImage.entries[1], sizeof(ColorListEntry) * 50));
   }
@@ -342,7 +342,7 @@ TEST_F(ColourLists, TheCacheHoldsTheRecordAsAReaderSeesItAndLoadsBackWhole) {
   ASSERT_EQ(LoadPrinterResidentLists(again.context()), 1);
   EXPECT_EQ(again.lists().bListsPresent, 1);
   EXPECT_EQ(again.lists().colorConfigs.nLast, 4);
-  EXPECT_EQ(0, std::memcmp(&again.lists().rgbSourceProfiles, &sheet.lists().rgbSourceProfiles, sizeof(ColorList)));
+  EXPECT_EQ(0, std::memcmp(&again.lists().rgbSourceProfiles, &sheet.lists().rgbSourceProfiles, sizeof(ColorResourceList)));
   EXPECT_EQ(0, std::memcmp(again.lists().screens, sheet.lists().screens, sizeof sheet.lists().screens));
   EXPECT_EQ(Name(again.lists().szDefaultDevLinkText), u"Link for text");
   EXPECT_EQ(again.lists().nDefaultRenderGraphics, 5);
