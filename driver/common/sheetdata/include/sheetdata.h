@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "authrecords.h"
+#include "colorresources.h"
 #include "devicepapertables.h"
 #include "deviceoptions.h"
 #include "privatedevmode.h"
@@ -366,6 +367,9 @@ struct SheetUiState {
   BYTE bShownPassphraseFlag;
   int32_t bDeviceCustomPapersPending;
   int32_t bInterimAuthAtActivation;
+  // The colour dialogs: the printer's colour resources and defaults (colorresources.h), cleared
+  // when the colour adjustment dialog opens; the constraint engine reads its engine screens.
+  ColorResourceLists colorLists;
   BYTE reserved[1];           // the pages' working area (sized below)
 };
 constexpr size_t kSheetUiStateNamedBytes = offsetof(SheetUiState, reserved);

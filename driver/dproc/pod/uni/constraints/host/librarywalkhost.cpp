@@ -89,8 +89,17 @@ class PageContextSheet : public WalkSheet {
     }
     return FALSE;
   }
-  LONG DownloadedScreenState() override { return 0; }
-  LONG ScreenSlotState(LONG, LONG) override { return 0; }
+  // The engine screens of the sheet's colour resources: slots 1-4 of images, then of text and
+  // graphics.
+  LONG DownloadedScreenState() override {
+    SheetUiState* ui = GetSheetUiState(context_);
+    return ui ? ui->colorLists.bListsPresent : 0;
+  }
+  LONG ScreenSlotState(LONG slot, LONG which) override {
+    SheetUiState* ui = GetSheetUiState(context_);
+    if (!ui || slot < 1 || slot > 4 || which < 0 || which > 1) return 0;
+    return ui->colorLists.screens[which * 4 + slot - 1];
+  }
   BOOL ServerFormFolderWritable() override {
     DevOption* dev = Dev();
     return dev && dev->nServerFormFolderState == kServerFormFolderReadWrite;

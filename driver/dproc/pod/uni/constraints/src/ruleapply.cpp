@@ -1,10 +1,9 @@
 #include "ruleapply.h"
 
-#include <unordered_set>
-
 #include "builtin_option_lists.h"
 #include "custompaperlimits.h"
 #include "forcedchanges.h"
+#include "pointerlist.h"
 #include "qxvlibws_ids.h"
 #include "walkicons.h"
 #include "walkitems.h"
@@ -14,7 +13,6 @@
 
 namespace {
 
-std::unordered_set<const OptionEntry*> g_ruleRestricted;
 WalkIcons* g_icons = nullptr;
 
 WalkItems& Items() { return *CurrentRun().items; }
@@ -121,11 +119,11 @@ LONG EvaluateForLocks(HWND dialog, LONG rule, LONG n, LONG* truth) {
 void SetWalkIcons(WalkIcons* icons) { g_icons = icons; }
 WalkIcons* GetWalkIcons() { return g_icons; }
 
-void ClearRuleRestrictedEntries() { g_ruleRestricted.clear(); }
+void ClearRuleRestrictedEntries() { RuleRestrictedEntries().Clear(); }
 void AddRuleRestrictedEntry(OptionEntry* entry) {
-  if (entry) g_ruleRestricted.insert(entry);
+  if (entry) RuleRestrictedEntries().AddUnique(entry);
 }
-BOOL IsRuleRestrictedEntry(const OptionEntry* entry) { return g_ruleRestricted.count(entry) != 0; }
+BOOL IsRuleRestrictedEntry(const OptionEntry* entry) { return RuleRestrictedEntries().Find(entry) != nullptr; }
 
 void EnableDialogControl(HWND dialog, LONG control, BOOL enable, UINT changedControl) {
   if (!dialog || control <= 0) return;

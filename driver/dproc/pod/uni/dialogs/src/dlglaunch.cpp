@@ -104,12 +104,6 @@ std::map<std::string, DLGPROC>& Procedures() {
   return procedures;
 }
 
-// The blank-ratio dialog runs with the do-nothing procedure of the quality page.
-INT_PTR CALLBACK DoNothingDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-struct BuiltinProcedures {
-  BuiltinProcedures() { Procedures()["ChkBlankRatioDlgProc"] = DoNothingDlgProc; }
-} g_builtin;
-
 }  // namespace
 
 void RegisterDialogProcedure(LPCSTR name, DLGPROC proc) {
