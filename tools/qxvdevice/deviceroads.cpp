@@ -194,7 +194,7 @@ int RunRefresh(const Ui& ui, const Model& model, const std::string& what, bool m
                                                                                  &files);
     std::printf("result %d; files %s", result, result ? std::to_string(files.count).c_str() : "-");
     for (int i = 0; result && i < files.count && i < kVxlkFileEntries; ++i)
-      std::printf("%s%.*s", i ? ", " : ": ", static_cast<int>(kVxlkFileNameBytes), files.names[i]);
+      std::printf("%s%.*s", i ? ", " : ": ", static_cast<int>(kVxlkFileNameBytes), files.entries[i].name);
     std::printf("\n");
   } else {
     const bool headerFooter = what == "header-footer";

@@ -151,7 +151,7 @@ rm -f "$log"
 check "refresh overlays" 0 "^result 1; overlays 2$" "$tool" refresh overlays --printer "Link P"
 logged "refresh overlays" "VXLKGetFileInfoForDriver 9 from 1 count 100"
 rm -f "$log"
-check "refresh files" 0 "^result 1; files 2: Contract.pdf, Price List.xlsx$" "$tool" refresh files --messages \
+check "refresh files" 0 "^result 1; files 2: Contract, Price List$" "$tool" refresh files --messages \
   --printer "Link P"
 logged "refresh files" "VXLKGetFileInfoForDriver 6 from 1 count 8"
 if [ "$(grep -c '^VXLKAccessInit' "$log")" = 1 ] && [ "$(grep -c '^VXLKAccessEnd' "$log")" = 1 ]; then
