@@ -33,8 +33,9 @@ void SheetDriverUserPassword(const SheetUiState* state, char out[73]) {
 
 int ParseEncryptionSettingType(const char* type) {
   static const char* const kTypes[] = {"FactoryDefault", "UserDefined", "Unidentified"};
+  // The device's type field is 32 bytes and may lack its terminator; a caller's text may be shorter.
   char text[33] = {};
-  if (type) std::memcpy(text, type, 32);
+  for (size_t n = 0; type && n < 32 && type[n]; ++n) text[n] = type[n];
   for (int i = 0; i < 3; ++i)
     if (lstrcmpiA(text, kTypes[i]) == 0) return i + 1;
   return 0;

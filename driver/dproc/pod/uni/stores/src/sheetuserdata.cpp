@@ -234,6 +234,10 @@ void FreeSheetUserData(const PageContext* context) {
     FreeLocalBlock(list.pEntries);
     list = SheetProfileList{};
   }
+  // The font list is made by whichever stamp dialog or page needs it first; a sheet whose Stamp
+  // page never opened (a pop-up run on its own) still owns it here.
+  delete static_cast<CFontNameList*>(ui->pFontList);
+  ui->pFontList = nullptr;
 }
 
 void ReplaceSheetFormList(const PageContext* context, const SettingsFormEntry* entries, DWORD count) {

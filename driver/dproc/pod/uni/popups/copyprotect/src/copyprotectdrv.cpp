@@ -62,12 +62,19 @@ void SelectFont(HWND dialog, const DocDMode* doc) {
                       0);
 }
 
+// The combo takes the sheet's font list; a list made here only for the combo (no Stamp page made
+// one) is freed again once the combo holds its names.
 void FillFonts(HWND dialog, PageContext* context) {
   SheetUiState* ui = GetSheetUiState(context);
+  const bool madeHere = ui && !ui->pFontList;
   CreateSheetFontList(dialog, ui);
   SendComboResetContent(dialog, IDC_WM_Font);
   if (const auto* list = ui ? static_cast<const CFontNameList*>(ui->pFontList) : nullptr)
     for (const FontNameEntry* e = list->Head(); e; e = e->next) SendComboAddString(dialog, IDC_WM_Font, e->name);
+  if (madeHere) {
+    delete static_cast<CFontNameList*>(ui->pFontList);
+    ui->pFontList = nullptr;
+  }
 }
 
 void Open(HWND dialog, PageContext* context) {

@@ -31,6 +31,19 @@
 
 namespace {
 
+// The document block is packed: a 16- or 32-bit field may stand at an odd offset, so bound fields
+// are read and written through a byte copy rather than as aligned values.
+template <class T>
+T FieldValue(const DocDMode* doc, T DocDMode::*field) {
+  T value;
+  std::memcpy(&value, &(doc->*field), sizeof value);
+  return value;
+}
+template <class T>
+void SetFieldValue(DocDMode* doc, T DocDMode::*field, T value) {
+  std::memcpy(&(doc->*field), &value, sizeof value);
+}
+
 constexpr LONG kFirstLayout = 1, kThirdLayout = 3;
 constexpr LONG kStartNumberHere = 1, kStartNumberInDialog = 2;  // "PageNumberType"
 constexpr LONG kColourShown = 1;                                // "DateTimePageColor" "TypeColor"
@@ -228,7 +241,7 @@ void ShowValues(HWND dialog, PageContext* context) {
   for (const CheckBinding& b : kChecks)
     CheckDlgButton(dialog, b.control, doc->*b.field ? BST_CHECKED : BST_UNCHECKED);
   for (const ComboBinding& b : kCombos)
-    if (ComboInLayout(b.control)) SelectOptionComboValue(dialog, b.control, doc->*b.field);
+    if (ComboInLayout(b.control)) SelectOptionComboValue(dialog, b.control, FieldValue(doc, b.field));
   ShowNumber(dialog, IDC_DPE_PageNumStartPage, doc->DateTimePageNo_nPN_StartPage);
   ShowNumber(dialog, IDC_DPE_PageNumStartNum, doc->DateTimePageNo_nPN_StartNum);
   if (Layout(kFirstLayout))
@@ -299,11 +312,11 @@ void StoreCombo(HWND dialog, LONG control, void* data) {
   DocDMode* doc = GetDocDMode(static_cast<ChangeData*>(data)->context);
   const ComboBinding* b = ComboOf(control);
   if (const OptionEntry* row = b ? GetSelectedOptionRow(dialog, control) : nullptr)
-    doc->*b->field = static_cast<int16_t>(row->value);
+    SetFieldValue(doc, b->field, static_cast<int16_t>(row->value));
 }
 void ShowCombo(HWND dialog, LONG control, void* data) {
   DocDMode* doc = GetDocDMode(static_cast<ChangeData*>(data)->context);
-  if (const ComboBinding* b = ComboOf(control)) SelectOptionComboValue(dialog, control, doc->*b->field);
+  if (const ComboBinding* b = ComboOf(control)) SelectOptionComboValue(dialog, control, FieldValue(doc, b->field));
 }
 
 // The page-number switch: when it is off, a start page or number outside its range is replaced
@@ -328,8 +341,8 @@ void StorePageNumberSwitch(HWND dialog, PageContext* context) {
     if (number && typed >= low && typed <= high) continue;
     const DocDMode* defaults = ReloadSheetDefaultDMode(context);
     if (!defaults) continue;
-    doc->*e.field = defaults->*e.field;
-    ShowNumber(dialog, e.control, doc->*e.field);
+    SetFieldValue(doc, e.field, FieldValue(defaults, e.field));
+    ShowNumber(dialog, e.control, FieldValue(doc, e.field));
     DoConstraints(0, dialog, g_tooltip, 0, -1, 0);
     DispHintControl(dialog, context, TemplateId());
     MarkEasySetChanged(dialog, doc);
@@ -440,7 +453,7 @@ BOOL StoreComboAt(HWND dialog, DocDMode* doc, int control) {
     SetDlgItemFocus(dialog, control);
     return FALSE;
   }
-  doc->*b->field = static_cast<int16_t>(row->value);
+  SetFieldValue(doc, b->field, static_cast<int16_t>(row->value));
   return TRUE;
 }
 

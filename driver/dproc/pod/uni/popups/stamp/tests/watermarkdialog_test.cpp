@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dlgutils.h"
 #include "docsheet.h"
 #include "qxvlibws_ids.h"
 #include "qxvui.h"
@@ -57,7 +58,11 @@ struct WatermarkSheet {
     sheet.doc().sizInUserDefPaperMM_cx = 2100;
     sheet.doc().sizInUserDefPaperMM_cy = 2970;
   }
-  ~WatermarkSheet() { LocalFree(info); }
+  // The dialog makes the sheet's font list when it first fills its font combo; the sheet owns it.
+  ~WatermarkSheet() {
+    delete static_cast<CFontNameList*>(sheet.ui().pFontList);
+    LocalFree(info);
+  }
   void Add(const WatermarkRecord& r, bool printer) {
     SheetUiState& ui = sheet.ui();
     if (printer) printers[static_cast<size_t>(ui.nPrinterWatermarks++)] = r;
