@@ -233,6 +233,13 @@ void DrawEasySetItem(HWND window, const DRAWITEMSTRUCT* item, int source) {
   }
   const PresetNode* node = reinterpret_cast<const PresetNode*>(item->itemData);
   if (node && !source) node = *reinterpret_cast<PresetNode* const*>(item->itemData);
+  if (node && source) {
+    // A page's combo may still hold entries of a store the edit dialog has rebuilt since the
+    // combo was last filled (another page's group): only a preset the store holds is drawn.
+    const PresetNode* held = GetFirstEasySet(Store(GetPagePropSheetPage(window)));
+    while (held && held != node) held = GetNextEasySet(held);
+    if (!held) node = nullptr;
+  }
   if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
     FillItemBackground(item, 0);
     const int m = LOWORD(GetDialogBaseUnits()) / 2;
