@@ -426,7 +426,7 @@ HostedTabPage g_pages[2] = {{IDD_COPY_PROTECT2_TYPE, CopyGuardTypePageProc, null
 const DWORD kFrameHelp[] = {IDC_CopyProtect_op_PARTNER, 4702, IDC_CopyProtect_op, 4702, IDC_CSE_Password_PARTNER, 4705,
                             IDC_CSE_Password, 4705, IDC_CSE_PasswordRange_PARTNER, 4705, IDC_INFO_CSE_Password, 4705,
                             IDC_CSE_TAB, DWORD(-1), IDC_CSE_PAGE, DWORD(-1), 0, 0};
-const int kContextMenuHelp[] = {IDOK, IDCANCEL, IDHELP, IDC_INFO_CopyProtect_op, IDC_CopyProtect_op_PARTNER,
+const std::initializer_list<int> kContextMenuHelp = {IDOK, IDCANCEL, IDHELP, IDC_INFO_CopyProtect_op, IDC_CopyProtect_op_PARTNER,
                                 IDC_CopyProtect_op, IDC_INFO_CSE_Password, IDC_CSE_Password_PARTNER,
                                 IDC_CSE_Password, IDC_CSE_PasswordRange_PARTNER};
 
@@ -619,12 +619,7 @@ INT_PTR CALLBACK CopyProtect2EditDlgProc(HWND dialog, UINT message, WPARAM wPara
     case WM_NOTIFY: return CopyProtect2OnNotify(dialog, reinterpret_cast<const NMHDR*>(lParam));
     case WM_DRAWITEM: return lParam ? CopyProtect2DrawItem(dialog, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)) : FALSE;
     case WM_HELP: return Help(dialog, message, wParam, lParam, kFrameHelp);
-    case WM_CONTEXTMENU: {
-      const int over = GetDlgCtrlID(reinterpret_cast<HWND>(wParam));
-      for (int id : kContextMenuHelp)
-        if (id == over) return Help(dialog, message, wParam, lParam, kFrameHelp);
-      return TRUE;
-    }
+    case WM_CONTEXTMENU: return ContextMenuHelp(dialog, wParam, lParam, kContextMenuHelp, kFrameHelp);
     default: return FALSE;
   }
 }

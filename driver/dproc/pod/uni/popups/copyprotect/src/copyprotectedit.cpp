@@ -194,7 +194,7 @@ BOOL OnCommand(HWND dialog, PageContext* context, int id, int code) {
 }
 
 const DWORD kFrameHelp[] = {0, 0};
-const int kContextMenuHelp[] = {IDOK, IDCANCEL, IDHELP};
+const std::initializer_list<int> kContextMenuHelp = {IDOK, IDCANCEL, IDHELP};
 
 }  // namespace
 
@@ -217,12 +217,7 @@ INT_PTR CALLBACK CopyProtectEditDlgProc(HWND dialog, UINT message, WPARAM wParam
     case WM_NOTIFY: return OnNotify(dialog, reinterpret_cast<const NMHDR*>(lParam));
     case WM_DRAWITEM: return lParam ? DrawInfoIconItem(dialog, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)) : FALSE;
     case WM_HELP: return TRUE;
-    case WM_CONTEXTMENU: {
-      const int over = GetDlgCtrlID(reinterpret_cast<HWND>(wParam));
-      for (int id : kContextMenuHelp)
-        if (id == over) return Help(dialog, message, wParam, lParam, kFrameHelp);
-      return TRUE;
-    }
+    case WM_CONTEXTMENU: return ContextMenuHelp(dialog, wParam, lParam, kContextMenuHelp, kFrameHelp);
     default: return FALSE;
   }
 }

@@ -61,6 +61,14 @@ BOOL Help(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const DWORD* 
   return TRUE;
 }
 
+BOOL ContextMenuHelp(HWND window, WPARAM wParam, LPARAM lParam, std::initializer_list<int> controls,
+                     const DWORD* table) {
+  const int over = GetDlgCtrlID(reinterpret_cast<HWND>(wParam));
+  for (int id : controls)
+    if (id == over) return Help(window, WM_CONTEXTMENU, wParam, lParam, table);
+  return TRUE;
+}
+
 void Answer(HWND window, LRESULT value) { SetWindowLongPtrW(window, DWLP_MSGRESULT, value); }
 
 LONG ReadField(const void* field, size_t bytes) {

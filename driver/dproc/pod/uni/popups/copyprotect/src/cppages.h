@@ -24,6 +24,9 @@ BOOL DrawInfoIconItem(HWND window, const DRAWITEMSTRUCT* item);
 BOOL Measure(LPARAM lParam, int (*heightOf)(UINT id));
 // WM_HELP and WM_CONTEXTMENU through the control/context table.
 BOOL Help(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const DWORD* table);
+// WM_CONTEXTMENU of a frame: help only over one of the listed controls, else nothing.
+BOOL ContextMenuHelp(HWND window, WPARAM wParam, LPARAM lParam, std::initializer_list<int> controls,
+                     const DWORD* table);
 void Answer(HWND window, LRESULT value);
 LONG ReadField(const void* field, size_t bytes);
 void WriteField(void* field, size_t bytes, LONG value);
