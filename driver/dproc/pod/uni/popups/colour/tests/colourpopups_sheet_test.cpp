@@ -4,6 +4,8 @@
 // what the edits, trackbars, OK, Cancel and Default leave in the DEVMODE.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -47,7 +49,7 @@ struct Picture {
 
 Picture ReadPicture(const std::string& png) {
   Picture p;
-  const std::string pnm = png + ".pnm";
+  const std::string pnm = QxvRootDir() + "/" + std::filesystem::path(png).filename().string() + ".pnm";
   ToolRun m = RunCommandLine("mutool draw -q -F pnm -c rgb -o " + pnm + " " + png + " 2>&1");
   EXPECT_EQ(m.code, 0) << m.out;
   std::ifstream in(pnm, std::ios::binary);
@@ -98,6 +100,35 @@ TEST(ColorAdjustT1Dialog, EachTypeShrinksTheDialogByTheRowsItHides) {
   const int pitch = all.height - one.height;
   EXPECT_GT(pitch, 20) << "type 1 is one row shorter";
   EXPECT_NEAR(all.height - two.height, 2 * pitch, 1) << "type 2 is two rows shorter";
+}
+
+// Each layout drawn as the user sees it, pixel for pixel against the stored picture of that type
+// (tests/data/t1-typeN.png; QXV_WRITE_EXPECTED=1 stores the current drawing instead).
+TEST(ColorAdjustT1Dialog, EachTypeIsDrawnAsItsStoredPicture) {
+  InstallDemoPrinter();
+  for (int type : {2, 1, 4}) {
+    SCOPED_TRACE("type " + std::to_string(type));
+    const std::string tag = "g" + std::to_string(type);
+    const std::string drawn = QxvRootDir() + "/t1-" + tag + "/dialog-197.png";
+    const std::string stored = std::string(QXV_TEST_SOURCE_DIR) + "/data/t1-type" + std::to_string(type) + ".png";
+    // Each printer is drawn right after its own install: the driver folder holds one data file
+    // (type 2 is the shipped model's own).
+    const Picture now = DrawnDialog(TypedPrinter(type), tag);
+    ASSERT_GT(now.height, 0);
+    if (std::getenv("QXV_WRITE_EXPECTED")) {
+      std::ifstream in(drawn, std::ios::binary);
+      std::ofstream out(stored, std::ios::binary);
+      out << in.rdbuf();
+    }
+    const Picture want = ReadPicture(stored);
+    ASSERT_EQ(now.width, want.width);
+    ASSERT_EQ(now.height, want.height);
+    int differing = 0;
+    for (int y = 0; y < now.height; ++y)
+      for (int x = 0; x < now.width * 3; x += 3)
+        if (now.rows[y].compare(x, 3, want.rows[y], x, 3) != 0) ++differing;
+    EXPECT_EQ(differing, 0) << "see " << drawn << " against " << stored;
+  }
 }
 
 TEST(ColorAdjustT1Dialog, TheFirstTypeTrimsTypingChecksItsRowsAtOkAndCancelPutsThemBack) {
