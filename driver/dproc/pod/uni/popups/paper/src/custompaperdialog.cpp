@@ -569,6 +569,7 @@ void Refresh(HWND dialog) {
       return;
     }
     WaitCursor wait;
+    wait.Add(1);
     WCHAR printer[260] = {};
     GetPrinterNameOfHandle(GetSheetPrinterHandle(g_state.context), printer, 260);
     DevOption scratch = *GetDevOption(g_state.context);

@@ -4,19 +4,8 @@
 
 #include "devicerecords.h"
 #include "pagecontext.h"
+#include "waitcursor.h"
 #include "windows.h"
-
-// Shows the wait cursor while it lives.
-class WaitCursor {
- public:
-  WaitCursor() : previous_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
-  ~WaitCursor() { SetCursor(previous_); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  HCURSOR previous_;
-};
 
 // Finds how the sheet's printer is reached and keeps its address in the sheet's UI state;
 // TRUE when the device can be asked over the network.

@@ -68,6 +68,7 @@ int RefreshEntryPaperNamesFromDevice(HWND window, const PageContext* context, BO
   int result = 0;
   {
     WaitCursor wait;
+    wait.Add(1);
     DeviceAnswer answer;
     if (answer.Allocated() && FindSheetPrinterAddress(context) && ReadDeviceList(ui->szPrinterAddress, answer)) {
       if (!EntryPaperListsDiffer(answer.table.get(), &ui->entryPapers)) {
@@ -89,6 +90,7 @@ int RefreshEntryPaperNamesWithBusyWindow(HWND window, const PageContext* context
   int result = 0, failure = kDeviceListUnreachableText;
   {
     WaitCursor wait;
+    wait.Add(1);
     DeviceAnswer answer;
     if (answer.Allocated() && FindSheetPrinterAddress(context)) {
       DWORD offered = 0;

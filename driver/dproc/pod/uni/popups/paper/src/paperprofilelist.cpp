@@ -125,6 +125,7 @@ int RefreshPaperProfilesFromDevice(HWND window, const PageContext* context, BOOL
   int result = 0, failure = kDeviceListUnreachableText;
   {
     WaitCursor wait;
+    wait.Add(1);
     std::unique_ptr<PaperProfileTable> scratch(new (std::nothrow) PaperProfileTable());
     std::unique_ptr<PaperProfileRecord[]> records(new (std::nothrow) PaperProfileRecord[kPaperProfileMax]());
     if (scratch && records && FindSheetPrinterAddress(context)) {
