@@ -7,6 +7,7 @@
 #include "busywindow.h"
 #include "controlinfo.h"
 #include "ddprocbind.h"
+#include "ddprocentries.h"
 #include "messageboxes.h"
 #include "printerconnection.h"
 #include "roadsteps.h"
@@ -273,15 +274,6 @@ int ConnectionMessage(int code) {
   }
 }
 
-using EnableBdcFn = BOOL (*)();
-using GetStatusUsbFn = PrinterStatusBlock* (*)(HANDLE printer);
-using DeleteStatusUsbFn = void (*)(PrinterStatusBlock* block);
-using SupportModelUsbFn = BOOL (*)(LPVOID printer, const PrinterStatusBlock* block);
-using OptionRequestUsbFn = BOOL (*)(LPVOID printer, const PrinterStatusBlock* block, LONG count,
-                                    OptionRequestEntry* entries);
-using TrayStatusUsbFn = BOOL (*)(LPVOID printer, const PrinterStatusBlock* block, LONG count, InputTrayRecord* trays);
-using InfoMib2Fn = BOOL (*)(LONG mask, LONG skipModelCheck, LPCSTR address, DWORD* found, LONG optionCount,
-                            OptionRequestEntry* options, LONG trayCount, InputTrayRecord* trays);
 
 // Resets what a change of machine makes stale to the built-in defaults.
 void RestoreMachineDefaults(DevOption* dev) {

@@ -7,6 +7,7 @@
 
 #include "bindingrules.h"
 #include "ddprocbind.h"
+#include "ddprocentries.h"
 #include "devicecustompaper.h"
 #include "packedfield.h"
 #include "printerconnection.h"
@@ -17,17 +18,7 @@
 
 namespace {
 
-using GetStatusUsbFn = PrinterStatusBlock* (*)(HANDLE printer);
-using DeleteStatusUsbFn = void (*)(PrinterStatusBlock* block);
-using SupportModelUsbFn = BOOL (*)(LPVOID printer, const PrinterStatusBlock* block);
-using OptionRequestUsbFn = BOOL (*)(LPVOID printer, const PrinterStatusBlock* block, LONG count,
-                                    OptionRequestEntry* entries);
-using TrayStatusUsbFn = BOOL (*)(LPVOID printer, const PrinterStatusBlock* block, LONG count, InputTrayRecord* trays);
-using EnableBdcFn = BOOL (*)();
-using InfoMib2Fn = BOOL (*)(LONG mask, LONG skipModelCheck, LPCSTR address, DWORD* found, LONG optionCount,
-                            OptionRequestEntry* options, LONG trayCount, InputTrayRecord* trays);
 using AccessOkFn = BOOL (*)(LPCSTR address);
-using InfinitePaperFn = BOOL (*)(LPCSTR address, LONG* count, DeviceCustomPaperItem* out);
 
 constexpr LONG kAutomaticSource = TRAY_AUTO;
 constexpr int kKeyAnswerBytes = 64;

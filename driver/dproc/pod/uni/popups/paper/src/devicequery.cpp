@@ -2,6 +2,7 @@
 #include "devicequery.h"
 
 #include "ddprocbind.h"
+#include "ddprocentries.h"
 #include "entrypapers.h"
 #include "messageboxes.h"
 #include "printerconnection.h"
@@ -10,10 +11,6 @@
 
 namespace {
 
-using PrinterInfoFn = BOOL (*)(LPCSTR address, DWORD* found, LONG optionCount, OptionRequestEntry* options,
-                               LONG trayCount, InputTrayRecord* trays);
-using EntryPaperStatusFn = BOOL (*)(LPCSTR address, LONG* count, EntryPaperNameRecord* out);
-using PaperProfileStatusFn = BOOL (*)(LPCSTR address, LONG* count, PaperProfileRecord* out);
 
 template <class Fn>
 Fn Entry(FARPROC p) {
