@@ -6,7 +6,7 @@
 
 #include "middleserverrun.h"
 #include "middleservertemplate.h"
-#include "modelmessages.h"
+#include "messageboxes.h"
 #include "uicipher.h"
 #include "winformat.h"
 #include "winuser.h"
@@ -160,17 +160,17 @@ void TimeZoneTexts(LONG value, char* hours, char* minutes, int room) {
 
 void WarnInterimField(HWND dialog, const MsFieldNode* node) {
   if (node) SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, FocusControl(node))), TRUE);
-  LPCWSTR message = GetModelMessageById(kMsgRequiredItems);
-  LPCWSTR caption = GetModelMessageById(kWarningCaption);
-  WCHAR text[512] = {};
+  WCHAR message[300] = {}, caption[300] = {}, text[512] = {};
+  GetMessageText(kMsgRequiredItems, message, 300);
+  GetMessageText(kWarningCaption, caption, 300);
   if (node) {
     WCHAR label[80] = {};
     FieldLabelText(node, label, 80);
-    StringCchPrintfW(text, 512, u"%s\n[%s]", message ? message : u"", label);
+    StringCchPrintfW(text, 512, u"%s\n[%s]", message, label);
   } else {
-    StringCchPrintfW(text, 512, u"%s", message ? message : u"");
+    StringCchPrintfW(text, 512, u"%s", message);
   }
-  MessageBoxW(dialog, text, caption ? caption : u"", MB_OK | MB_ICONWARNING);
+  MessageBoxW(dialog, text, caption, MB_OK | MB_ICONWARNING);
 }
 
 BOOL CheckInterimFields(HWND dialog) {

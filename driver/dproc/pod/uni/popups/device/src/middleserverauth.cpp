@@ -22,6 +22,7 @@
 #include "middleserverlayout.h"
 #include "middleserverrun.h"
 #include "middleservertemplate.h"
+#include "messageboxes.h"
 #include "modelmessages.h"
 #include "modules.h"
 #include "optiondisplay.h"
@@ -375,9 +376,10 @@ INT_PTR ShowMiddleServerAuthDialog(PageContext* context, HWND owner, DocDMode* b
       ReadInterimUi(printer, CompanyNameText(), &ui->middleServerInput);
     }
   } else {
-    LPCWSTR caption = GetModelMessageById(kMsgPrinterDriver);
-    LPCWSTR text = GetModelMessageById(kMsgNoUserInformation);
-    MessageBoxW(owner, text ? text : u"", caption ? caption : u"", MB_OK | MB_ICONWARNING);
+    WCHAR caption[300] = {}, text[300] = {};
+    GetMessageText(kMsgPrinterDriver, caption, 300);
+    GetMessageText(kMsgNoUserInformation, text, 300);
+    MessageBoxW(owner, text, caption, MB_OK | MB_ICONWARNING);
     if (block) block->bRecipientUser = 0;
   }
   if (setting->count > kInterimEntries) return IDCANCEL;

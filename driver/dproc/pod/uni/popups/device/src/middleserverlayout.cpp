@@ -13,9 +13,20 @@ namespace {
 constexpr int kFieldX = 18, kFieldTop = 57, kRowWidth = 480, kColumnGap = 20, kHeightLimit = 600;
 constexpr int kDateReference = 800, kDateFixed = 144;
 
+void PlaceWindow(HWND control, int x, int y, int width, int height) {
+  if (control) SetWindowPos(control, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
 void Place(HWND dialog, int id, int x, int y, int width, int height) {
-  if (HWND control = GetDlgItem(dialog, id))
-    SetWindowPos(control, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  PlaceWindow(GetDlgItem(dialog, id), x, y, width, height);
+}
+
+// The separator shares its id with the group box of a seventh date field, whose label ids run
+// on from 1000: it is the last control of that id, after every field.
+HWND Separator(HWND dialog) {
+  HWND last = nullptr;
+  for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    if (GetDlgCtrlID(c) == kMsSeparator) last = c;
+  return last;
 }
 
 int HeightOf(HWND dialog, int id) {
@@ -171,7 +182,7 @@ void LayOutMiddleServerDialog(HWND dialog, const MsFieldNode* nodes, int titleHe
     ShowWindow(GetDlgItem(dialog, kMsFieldGroup), SW_HIDE);
   }
   Place(dialog, kMsVerify, W - 195, B + 10, 170, 19);
-  Place(dialog, kMsSeparator, 10, B + 39, W - 35, 1);
+  PlaceWindow(Separator(dialog), 10, B + 39, W - 35, 1);
   Place(dialog, IDOK, W - 195, B + 45, 80, 19);
   Place(dialog, IDCANCEL, W - 105, B + 45, 80, 19);
   SetWindowPos(dialog, nullptr, 0, 0, W, B + 64 + titleHeight + 12, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
