@@ -17,6 +17,7 @@
 #include "devicerefresh.h"
 #include "dispstrings.h"
 #include "dlgcontrols.h"
+#include "dlglaunch.h"
 #include "dlgutils.h"
 #include "featurerecord.h"
 #include "middleserverlayout.h"
@@ -396,6 +397,23 @@ INT_PTR ShowMiddleServerAuthDialog(PageContext* context, HWND owner, DocDMode* b
   WipeSecret(&run->docCopy, sizeof run->docCopy);
   return result;
 }
+
+namespace {
+
+// The Basic page's authentication button for a device in middle-server mode.
+INT_PTR RunFromPage(HWND owner, LPARAM param) {
+  auto* context = reinterpret_cast<PageContext*>(param);
+  SheetUiState* ui = GetSheetUiState(context);
+  return ShowMiddleServerAuthDialog(context, owner, GetDocDMode(context), GetDevOption(context),
+                                    GetSheetPrinterHandle(context),
+                                    ui ? static_cast<VxlkComRecord*>(ui->pVxlkComRecord) : nullptr, nullptr);
+}
+
+struct RegisterMiddleServer {
+  RegisterMiddleServer() { RegisterMiddleServerDialog(RunFromPage); }
+} g_registerMiddleServer;
+
+}  // namespace
 
 QXVUIPRC_EXPORT INT_PTR Popup_MiddleServerAuthenticDlg(const UserAuthenticArgs* args) {
   auto outside = std::unique_ptr<SheetUiState>(new (std::nothrow) SheetUiState());

@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "interimui.h"
+#include "qxvlibws_ids.h"
 #include "windows.h"
 
 enum MiddleServerControl {
-  kMsPublicUser = 999,
-  kMsFieldGroup = 2172,
-  kMsVerify = 2177,
-  kMsSeparator = 1069,
+  kMsPublicUser = IDC_InterimPublicUser,
+  kMsFieldGroup = 2172,  // the group box around the fields
+  kMsVerify = IDC_InterimVerify,
+  kMsSeparator = IDC_SEPARATOR_LINE,
 };
 
 // The date parts of a date field's six control ids (year, month, day, hour, minute edits, the

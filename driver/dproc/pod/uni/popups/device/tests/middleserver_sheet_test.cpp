@@ -362,4 +362,30 @@ TEST(MiddleServerExport, WithoutTheFieldListOnlyPublicUserRemains) {
   DescribeDevice();
 }
 
+// From the Basic page the authentication button opens the middle server's screen on the sheet's
+// copy of the answers: OK writes them to "InterimUITmp"; Cancel leaves the store alone.
+TEST(MiddleServerSheet, TheBasicPageOpensTheInputScreen) {
+  InstallMiddlePrinter();
+  ToolRun first = RunExport("sheet-first.txt", "dialog 0\n  cancel\n");
+  ASSERT_EQ(first.code, 0) << first.out;
+  const std::string before = Interim();
+  auto fromSheet = [](const std::string& name, const std::string& steps) {
+    return RunTool("qxvui", std::string("--printer '") + kPrinter +
+                                "' --popup RunAuthenticationSettingDialog --script " +
+                                WriteRootFile(name, "dialog \"Interim Authentic Setting\"\n" + steps));
+  };
+  ToolRun cancel = fromSheet("sheet-cancel.txt", "  click 999\n  type 1500 Dropped\n  type 5000 code\n  cancel\n");
+  EXPECT_EQ(cancel.code, 0) << cancel.out;
+  EXPECT_TRUE(Has(cancel.out, "result IDCANCEL\n")) << cancel.out;
+  EXPECT_FALSE(Has(cancel.out, "bRecipientUser:")) << cancel.out;
+  EXPECT_EQ(Interim(), before);
+
+  ToolRun ok = fromSheet("sheet-ok.txt", "  click 999\n  type 1500 FromSheet\n  type 5000 code\n  ok\n");
+  EXPECT_EQ(ok.code, 0) << ok.out;
+  EXPECT_TRUE(Has(ok.out, "result IDOK\n")) << ok.out;
+  EXPECT_TRUE(Has(ok.out, "bRecipientUser: 0 -> 1\n")) << ok.out;
+  EXPECT_TRUE(Has(Interim(), "entry 0 id \"Project\" kind 1\n  text \"FromSheet\"")) << Interim();
+  EXPECT_FALSE(Has(ok.out, "dialog 2171")) << ok.out;
+}
+
 }  // namespace
