@@ -38,7 +38,6 @@ constexpr int kDateLimits[] = {4, 2, 2, 2, 2};
 constexpr int kVerifyDetailBytes = 260;
 constexpr int kMsgPrinterDriver = 7, kMsgNoUserInformation = 439;
 constexpr int kListMatchedFlag = 72 - 36;
-constexpr int kZoneDropHeight = 240, kListDropHeight = 100;
 const WCHAR kRunProperty[] = u"QxvMiddleServerRun";
 const char* const kDateCaptionKeys[] = {"InterimDATCDateY", "InterimDATCDateM",   "InterimDATCDateD",
                                         "InterimDATCTimeH", "InterimDATCTimeM",   "InterimDATCTimeZone",
@@ -383,7 +382,6 @@ INT_PTR ShowMiddleServerAuthDialog(PageContext* context, HWND owner, DocDMode* b
     MessageBoxW(owner, text, caption, MB_OK | MB_ICONWARNING);
     if (block) block->bRecipientUser = 0;
   }
-  if (setting->count > kInterimEntries) return IDCANCEL;
   run->context = context;
   run->printer = printer;
   run->doc = block;
@@ -392,7 +390,8 @@ INT_PTR ShowMiddleServerAuthDialog(PageContext* context, HWND owner, DocDMode* b
   run->dev = dev;
   run->ui = ui;
   run->outside = context == nullptr;
-  const INT_PTR result = RunDialog(owner, run.get());
+  // More fields than the input record holds: no dialog.
+  const INT_PTR result = setting->count > kInterimEntries ? IDCANCEL : RunDialog(owner, run.get());
   if (result != IDOK && run->noSetting && block) block->bRecipientUser = userKind;
   WipeSecret(&run->docCopy, sizeof run->docCopy);
   return result;
