@@ -388,4 +388,24 @@ TEST(MiddleServerSheet, TheBasicPageOpensTheInputScreen) {
   EXPECT_FALSE(Has(ok.out, "dialog 2171")) << ok.out;
 }
 
+// Verify with no "InterimUITmp" stored (nor "InterimUI", so the sheet has none to copy): the
+// answers it wrote for the login are deleted again afterwards.
+TEST(MiddleServerSheet, VerifyLeavesNoTemporaryAnswersBehind) {
+  InstallMiddlePrinter();
+  ToolRun first = RunExport("gone-first.txt", "dialog 0\n  cancel\n");
+  ASSERT_EQ(first.code, 0) << first.out;
+  for (const char* which : {"", " --tmp"})
+    ASSERT_EQ(RunTool("qxvsecure", std::string("interim delete --printer '") + kPrinter + "'" + which).code, 0);
+  ASSERT_TRUE(Has(Interim(), "(none)")) << Interim();
+  ToolRun r = RunTool("qxvui", std::string("--printer '") + kPrinter +
+                                   "' --popup RunAuthenticationSettingDialog --script " +
+                                   WriteRootFile("gone.txt", "dialog \"Interim Authentic Setting\"\n  click 999\n"
+                                                             "  type 1500 Once\n  type 2000 5\n  choosetext 3500 B\n  type 5000 code\n  click 2177\n"
+                                                             "  cancel\nmessagebox 1\n"));
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(Has(r.out, "messagebox \"Information\" \"Authentication succeeded.\"\n")) << r.out;
+  EXPECT_TRUE(Has(ReadLog(), "answers 10 header T5300 Middle Project=1")) << ReadLog();
+  EXPECT_TRUE(Has(Interim(), "(none)")) << Interim();
+}
+
 }  // namespace
