@@ -35,6 +35,7 @@ int Usage() {
       "       qxvsecure store --printer P\n"
       "       qxvsecure interim rebuild --printer P SETTING.bin\n"
       "       qxvsecure interim show --printer P [--tmp]\n"
+      "       qxvsecure interim delete --printer P [--tmp]\n"
       "       qxvsecure controlinfo save --printer P SETTING.bin --revision N\n"
       "       qxvsecure controlinfo load --printer P [-o OUT.bin]\n"
       "       qxvsecure ini FILE SECTION KEY [--codepage 1252]\n",
@@ -320,6 +321,11 @@ int Interim(const Args& args) {
     if (!ReadSetting(args.positional[1], setting.get(), &error)) return Fail(error);
     if (!RebuildInterimUi(printer.handle, kCompany, setting.get())) return Fail("the input record was not written");
     std::printf("fields %d\n", MsSettingFieldCount(setting.get()));
+    return 0;
+  }
+  if (what == "delete" && args.positional.size() == 1) {
+    if (args.Has("--tmp")) DeleteInterimUiTmp(printer.handle, kCompany);
+    else DeleteInterimUi(printer.handle, kCompany);
     return 0;
   }
   if (what != "show" || args.positional.size() != 1) return Usage();

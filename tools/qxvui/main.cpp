@@ -6,7 +6,7 @@
 //   qxvui dialog --printer NAME --id N [--page ID] [--devmode FILE] [--script FILE] [--png DIR] [-o FILE]
 //   qxvui [dialog] --printer NAME --popup LAUNCHER ... (the same, the pop-up named by its launcher)
 //                [--apply] [--controls] [--keys lctrl,lshift,lalt]
-//   qxvui popup user-auth|user-setting|file-name --printer NAME [--devmode IN] [-o OUT] [--script FILE]
+//   qxvui popup user-auth|user-setting|file-name|middle-server --printer NAME [--devmode IN] [-o OUT] [--script FILE]
 //               [--controls]
 //                (a print-start pop-up through its export, on the job's blocks)
 //
@@ -54,7 +54,7 @@ int Usage() {
           "       qxvui [dialog] --printer NAME --popup LAUNCHER [--page ID] (the pop-up a page's launcher opens)\n"
           "       qxvui dialog --printer NAME --id N [--page ID] [--devmode FILE] [--script FILE] [--png DIR]\n"
           "                    [-o FILE] [--apply] [--controls] [--keys lctrl,lshift,lalt]\n"
-          "       qxvui popup user-auth|user-setting|file-name --printer NAME [--devmode IN] [-o OUT]\n"
+          "       qxvui popup user-auth|user-setting|file-name|middle-server --printer NAME [--devmode IN] [-o OUT]\n"
           "                   [--script FILE] [--controls]\n");
   return 1;
 }
@@ -919,6 +919,8 @@ const PrintStartPopup kPrintStartPopups[] = {
     {"user-auth", "Popup_UserAuthenticDlg", 2171, false},
     {"user-setting", "Popup_UserSettingSecurityDlg", 199, false},
     {"file-name", "Popup_FileNameSettingDlg", 3362, true},
+    // The middle-server dialog's template is built in memory: it is matched as any dialog.
+    {"middle-server", "Popup_MiddleServerAuthenticDlg", 0, false},
 };
 
 int PopupExport(int argc, char** argv) {

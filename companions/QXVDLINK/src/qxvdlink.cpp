@@ -146,9 +146,10 @@ void FillFiles(const DeviceDescription& d, const VxlkRangeRequest* range, void* 
   list->count = static_cast<int16_t>(count.empty() ? n : ToNumber(count));
 }
 
-// Middle-server field rows: id|kind|label|input mode|values by kind (1, 5, 9, 10: text;
-// 2: value, minimum, maximum; 3: value, first, second; 4: date layout; 6 and 7: value, then
-// the list's items).
+// Middle-server field rows: id|kind|label|input mode|values by kind (1: text, then the entry
+// style (1 plain when not given, 2 password), the character rule and the minimum length; 5, 9,
+// 10: text; 2: value, minimum, maximum, then the entry style (1 when not given); 3: value,
+// first, second; 4: date layout; 6 and 7: value, then the list's items).
 void FillMiddleServer(const DeviceDescription& d, const char* language, void* out) {
   auto* record = static_cast<MsSettingRecord*>(out);
   std::memset(record, 0, sizeof *record);
@@ -163,11 +164,17 @@ void FillMiddleServer(const DeviceDescription& d, const char* language, void* ou
     f.inputMode = static_cast<BYTE>(ToNumber(Field(r, 3)));
     f.displayMode = 1;
     switch (f.kind) {
-      case 1: CopyText(f.k1.text, sizeof f.k1.text, Field(r, 4)); break;
+      case 1:
+        CopyText(f.k1.text, sizeof f.k1.text, Field(r, 4));
+        f.k1.style = static_cast<BYTE>(Field(r, 5).empty() ? 1 : ToNumber(Field(r, 5)));
+        f.k1.rule = static_cast<BYTE>(ToNumber(Field(r, 6)));
+        f.k1.minLength = static_cast<BYTE>(ToNumber(Field(r, 7)));
+        break;
       case 2:
         f.k2.value = ToNumber(Field(r, 4));
         f.k2.minimum = ToNumber(Field(r, 5));
         f.k2.maximum = ToNumber(Field(r, 6));
+        f.k2.style = static_cast<BYTE>(Field(r, 7).empty() ? 1 : ToNumber(Field(r, 7)));
         break;
       case 3:
         f.k3.value = static_cast<BYTE>(ToNumber(Field(r, 4)));

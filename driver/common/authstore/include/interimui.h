@@ -8,11 +8,15 @@
 #include "windows.h"
 
 // One node per field definition, in definition order (in memory only: native pointers).
+// Ids: labels from 1000 (a date field takes ten: six captions, three separators and its group
+// box at +9; a message field two: its label and the message); controls by kind from 1500 (1),
+// 2000 (2), 2500 (3, a pair), 3000 (4, six: year to minute and the time zone), 3500 (6), 4500
+// (9), 5000 (10); 0 for kinds 7 and 8.
 struct MsFieldNode {
   BYTE kind;
-  int controlId;
+  int controlId;  // the first control (a message field: its message static)
   int labelId;
-  int groupId;
+  int groupId;    // the group box of a yes/no or date field, else 0
   const char* label;
   const MsFieldDefinition* definition;
   const void* kindBlock;  // null for kinds 7, 8 and unknown kinds

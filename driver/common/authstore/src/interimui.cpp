@@ -15,9 +15,19 @@
 
 namespace {
 
-// Control ids of a field's controls on the input screen: one band of ids per field.
-constexpr int kFieldControlBase = 3000;
-constexpr int kFieldControlStride = 10;
+// Control ids of the input screen's fields: labels (and the group boxes and captions of the
+// fields that have them) count up from one base, each kind's controls from a base of its own.
+constexpr int kLabelBase = 1000;
+struct KindIds {
+  BYTE kind;
+  int base;
+  int stride;  // ids a field of this kind takes
+  int labels;  // label ids it takes
+};
+constexpr KindIds kKindIds[] = {
+    {1, 1500, 1, 1}, {2, 2000, 1, 1}, {3, 2500, 2, 1}, {4, 3000, 6, 10},
+    {5, 0, 0, 2},    {6, 3500, 1, 1}, {9, 4500, 1, 1}, {10, 5000, 1, 1},
+};
 
 size_t FieldLength(const char* text, size_t size) { return strnlen(text, size); }
 
@@ -172,6 +182,8 @@ MsFieldNode* BuildFieldNodes(const MsSettingRecord* setting) {
   int count = MsSettingFieldCount(setting);
   MsFieldNode* first = nullptr;
   MsFieldNode** tail = &first;
+  int label = kLabelBase;
+  int used[sizeof kKindIds / sizeof kKindIds[0]] = {};
   for (int i = 0; i < count; ++i) {
     MsFieldNode* node = new (std::nothrow) MsFieldNode{};
     if (!node) {
@@ -180,9 +192,14 @@ MsFieldNode* BuildFieldNodes(const MsSettingRecord* setting) {
     }
     const MsFieldDefinition& d = setting->fields[i];
     node->kind = d.kind;
-    node->controlId = kFieldControlBase + kFieldControlStride * i;
-    node->labelId = node->controlId + 1;
-    node->groupId = node->controlId + 2;
+    for (size_t k = 0; k < sizeof kKindIds / sizeof kKindIds[0]; ++k) {
+      const KindIds& ids = kKindIds[k];
+      if (ids.kind != d.kind) continue;
+      node->labelId = label;
+      node->controlId = ids.base ? ids.base + ids.stride * used[k]++ : label + 1;
+      node->groupId = d.kind == 4 ? label + 9 : d.kind == 3 ? label : 0;
+      label += ids.labels;
+    }
     node->label = d.label;
     node->definition = &d;
     node->kindBlock = KindBlock(d);

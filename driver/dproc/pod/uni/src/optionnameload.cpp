@@ -268,6 +268,8 @@ constexpr Step kSteps[] = {
     NAME("PaperProFile_UserPaper", 20),
     NAME("MediaTypeList_PaperPrf", 20),
     NAME("Lumidex", 47),
+    // The middle-server input screen's time zones.
+    NAME("InterimDATCTZ", 20),
 };
 
 #undef NAME

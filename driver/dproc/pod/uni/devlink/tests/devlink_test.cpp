@@ -339,8 +339,8 @@ TEST_F(DeviceLink, CapabilityTypesBecomeDeviceOptions) {
       {"None", "None", 0, "DevUserAuthentic_Dis", "DevAccountTrack_Dis", true},
       {"Server", "AccountPassword", 0, "DevUserAuthentic_GeneralSV", "DevAccountTrack_Ena", true},
       {"Device", "Password", 0, "DevUserAuthentic_Engin", "DevAccountTrack_Ena", true},
-      // The shipped model's list has no middle-server value (its switch is off): nothing moves.
-      {"MiddleServer", "OnWithUserAuthentication", 1, "DevUserAuthentic_Dis", "DevAccountTrack_Ena", false},
+      // The shipped model lists the middle-server value; with the switch off it is never chosen.
+      {"MiddleServer", "OnWithUserAuthentication", 1, "DevUserAuthentic_InterSV", "DevAccountTrack_Ena", true},
       {"MiddleServer", "AccountPassword", 0, "DevUserAuthentic_Dis", "DevAccountTrack_Ena", false},
       {"device", "Bogus", 0, "DevUserAuthentic_Dis", "DevAccountTrack_Ena", false},
   };

@@ -18,6 +18,12 @@ int IsEnterKeyFree(HWND window, const PageContext* context);
 void RegisterDialogProcedure(LPCSTR name, DLGPROC proc);
 DLGPROC FindDialogProcedure(LPCSTR name);
 
+// The middle-server authentication dialog, built without a template by its own library: the
+// authentication launcher opens it in place of its template while the sheet's device is in
+// middle-server mode (the page context as param). Registered by that library.
+using MiddleServerDialogRunner = INT_PTR (*)(HWND owner, LPARAM param);
+void RegisterMiddleServerDialog(MiddleServerDialogRunner runner);
+
 // The record RunEasySetOptDialog opens with: the sheet and the eight section flags it edits.
 struct EasySetOptRecord {
   const PageContext* context;

@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include "attach.h"
+#include "deviceoptions.h"
 #include "dialogmodel.h"
 #include "dlgsystem.h"
 #include "exportdecl.h"
@@ -271,12 +273,30 @@ INT_PTR LaunchKeepingPaperSource(HWND owner, LPARAM param, Choice choice, LPCSTR
   return result;
 }
 
+namespace {
+MiddleServerDialogRunner g_middleServerDialog = nullptr;
+}  // namespace
+
+void RegisterMiddleServerDialog(MiddleServerDialogRunner runner) { g_middleServerDialog = runner; }
+
+// The authentication dialog of a device in middle-server mode is the middle server's own input
+// screen.
+INT_PTR LaunchAuthentication(HWND owner, LPARAM param, Choice choice, LPCSTR key, LPCSTR first, LPCSTR second) {
+  const PageContext* context = reinterpret_cast<const PageContext*>(param);
+  if (g_middleServerDialog && context &&
+      IsMiddleServerAuthEnabled(Model(), GetDevOption(context), GetDeviceOptionTable()))
+    return g_middleServerDialog(owner, param);
+  return Launch(owner, param, choice, key, first, second);
+}
+
 constexpr bool Same(const char* a, const char* b) { return *a == *b && (*a == 0 || Same(a + 1, b + 1)); }
 
 #define LAUNCHER(fn, chooser, key, proc, proc2)                                          \
   INT_PTR fn(HWND owner, LPARAM param) {                                                \
     if constexpr (Same(#fn, "RunDefaultMediaTypeDialog"))                               \
       return LaunchKeepingPaperSource(owner, param, chooser(), key, proc, proc2);       \
+    else if constexpr (Same(#fn, "RunAuthenticationSettingDialog"))                     \
+      return LaunchAuthentication(owner, param, chooser(), key, proc, proc2);           \
     else                                                                                \
       return Launch(owner, param, chooser(), key, proc, proc2);                         \
   }

@@ -18,6 +18,8 @@ struct UserAuthenticArgs {
 // The device's user-authentication kind: 1 the device, 2 an authentication server, 3 a middle
 // server (only with the model's "InterimAuthenticSetting"), 0 none.
 int UserAuthenticationKind(const DevOption* dev);
+// The device's account track is on.
+BOOL AccountTrackOn(const DevOption* dev);
 
 INT_PTR CALLBACK AuthenticationSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 QXVUIPRC_EXPORT INT_PTR Popup_UserAuthenticDlg(const UserAuthenticArgs* args);

@@ -126,10 +126,7 @@ const FeatureRecord& Model() {
   return r ? *r : none;
 }
 
-bool TrackOn(const DevOption* dev) {
-  LPCSTR value = dev ? SelectedDeviceOptionValue(GetDeviceOptionTable(), dev, "DevAccountTrack") : nullptr;
-  return value && std::strcmp(value, "DevAccountTrack_Dis") != 0;
-}
+bool TrackOn(const DevOption* dev) { return AccountTrackOn(dev) != FALSE; }
 
 bool HardSecurity(const DevOption* dev) { return Model().HardSecurityMode && dev && dev->nHardSecurityMode != 0; }
 
@@ -378,6 +375,11 @@ BOOL Command(HWND dialog, int id, int code) {
 }
 
 }  // namespace
+
+BOOL AccountTrackOn(const DevOption* dev) {
+  LPCSTR value = dev ? SelectedDeviceOptionValue(GetDeviceOptionTable(), dev, "DevAccountTrack") : nullptr;
+  return value && std::strcmp(value, "DevAccountTrack_Dis") != 0;
+}
 
 int UserAuthenticationKind(const DevOption* dev) {
   LPCSTR value = dev ? SelectedDeviceOptionValue(GetDeviceOptionTable(), dev, "DevUserAuthentication") : nullptr;
