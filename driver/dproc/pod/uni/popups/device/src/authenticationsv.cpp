@@ -20,7 +20,6 @@
 #include "dlglaunch.h"
 #include "dlgsystem.h"
 #include "doconstraints.h"
-#include "droplisttips.h"
 #include "editrules.h"
 #include "featurerecord.h"
 #include "infoicons.h"
@@ -215,11 +214,9 @@ void Open(HWND dialog, LPARAM param) {
                       kExpensePasswordField, s->doc->nExpenseCodePasswordLen);
   }
   ApplyEnabling(dialog, *s);
-  if (s->context) {
-    ClearSheetComboSubclassList(s->context);
-    InitSheetComboSubclassList(s->context, dialog, 1);
-    SubclassSheetCombo(s->context, dialog, IDC_ServerSetting_DropList);
-  }
+  // The list gets no item tips: the sheet keeps one subclass list, and the page that opened the
+  // user authentication dialog (the Basic page) holds its own combos in it; setting it up for
+  // this list would leave those combos without their window procedures.
 }
 
 void Ok(HWND dialog, ServerDialogState& s) {
@@ -285,10 +282,6 @@ BOOL Command(HWND dialog, int id, int code) {
       }
     return FALSE;
   }
-  if (id == IDC_ServerSetting_DropList && code == CBN_CLOSEUP) {
-    if (s->context) DestroySheetDropListToolTip(s->context);
-    return TRUE;
-  }
   if (code != BN_CLICKED) return FALSE;
   switch (id) {
     case IDOK: Ok(dialog, *s); return TRUE;
@@ -303,7 +296,6 @@ void Destroy(HWND dialog) {
   RemovePropW(dialog, kStateProperty);
   g_tooltip = nullptr;
   if (!s) return;
-  if (s->context) RestoreSheetComboSubclasses(s->context, dialog);
   WipeSecret(&s->backup, sizeof s->backup);
   delete s;
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "sheetscripts.h"
 
@@ -155,6 +156,28 @@ TEST(AuthenticationServer, FromTheSheetTheDeviceNamesShowToo) {
   EXPECT_TRUE(Has(r.out, "control 2180 ComboBox \"*Campus LDAP\" items 19 selected 2 enabled")) << r.out;
   EXPECT_TRUE(Has(r.out, "result IDOK\n")) << r.out;
   EXPECT_TRUE(Has(r.out, "nServerSetting: 1 -> 3\n")) << r.out;
+}
+
+// The Basic page's combos work on after the server dialog it opened through the user
+// authentication dialog has closed.
+TEST(AuthenticationServer, TheBasicPagesCombosWorkAfterTheServerDialog) {
+  InstallServerPrinter();
+  const std::string script = "sheet\n  page 200\n  state 1138\n  click 2170\n  state 1138\n  choose 1138 1\n"
+                             "  state 1138\n  cancel\n" +
+                             Script("  choose 2180 2\n  ok\n", "ok");
+  ToolRun r = RunTool("qxvui", std::string("sheet --printer '") + kPrinter + "' --script " +
+                                   WriteRootFile("basic.txt", script));
+  ASSERT_EQ(r.code, 0) << r.out;
+  size_t at = 0;
+  std::vector<std::string> shown;
+  while ((at = r.out.find("control 1138 ", at)) != std::string::npos) {
+    shown.push_back(r.out.substr(at, r.out.find('\n', at) - at));
+    ++at;
+  }
+  ASSERT_EQ(shown.size(), 3u) << r.out;
+  EXPECT_TRUE(Has(shown[0], " items 6 selected 0 enabled")) << r.out;
+  EXPECT_TRUE(Has(shown[1], " items 6 selected 0 enabled")) << r.out;
+  EXPECT_TRUE(Has(shown[2], " items 6 selected 1 enabled")) << r.out;
 }
 
 // Help opens the dialog's help context; with the printer's "ClipTest" value and the three keys
