@@ -1,6 +1,7 @@
 // Owner-drawn entries and masked pictures of the resource library.
 #include "ownerdraw.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "infoicons.h"
@@ -108,7 +109,11 @@ void DrawStarredIconItem(const DRAWITEMSTRUCT* item) {
       WCHAR text[OPTION_NAME_CHARS + 1] = {};
       if (mark) text[0] = u'*';
       lstrcpynW(text + (mark ? 1 : 0), name, OPTION_NAME_CHARS);
-      DrawItemIconAndText(item, row->iconShown ? static_cast<int>(row->iconId) : 0, text);
+      // Rows of an odd stride stand unaligned: their fields are read byte-wise.
+      LONG shown = 0, icon = 0;
+      std::memcpy(&shown, reinterpret_cast<const BYTE*>(row) + offsetof(OptionEntry, iconShown), sizeof shown);
+      std::memcpy(&icon, reinterpret_cast<const BYTE*>(row) + offsetof(OptionEntry, iconId), sizeof icon);
+      DrawItemIconAndText(item, shown ? static_cast<int>(icon) : 0, text);
     }
   }
   if (focusAction || focused) DrawItemFocusFrame(item, 0);

@@ -136,6 +136,13 @@ void TakeDeviceServerNames(ServerDialogState& s) {
 
 bool DeviceNamed(const OptionEntry* row) { return reinterpret_cast<const BYTE*>(row)[OPTION_FLAG_OFFSET] != 0; }
 
+// The rows lie at an odd stride: their numbers are read byte-wise.
+LONG RowNumber(const OptionEntry* row) {
+  LONG value = 0;
+  std::memcpy(&value, reinterpret_cast<const BYTE*>(row) + offsetof(OptionEntry, value), sizeof value);
+  return value;
+}
+
 void FillServerList(HWND dialog, ServerDialogState& s) {
   SendDlgItemMessageW(dialog, IDC_ServerSetting_DropList, CB_RESETCONTENT, 0, 0);
   int selected = -1;
@@ -153,7 +160,7 @@ void FillServerList(HWND dialog, ServerDialogState& s) {
     if (at < 0) continue;
     SendDlgItemMessageW(dialog, IDC_ServerSetting_DropList, CB_SETITEMDATA, static_cast<WPARAM>(at),
                         reinterpret_cast<LPARAM>(row));
-    if (s.doc && row->value == s.doc->nServerSetting) selected = static_cast<int>(at);
+    if (s.doc && RowNumber(row) == s.doc->nServerSetting) selected = static_cast<int>(at);
   }
   SendDlgItemMessageW(dialog, IDC_ServerSetting_DropList, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
 }
@@ -234,7 +241,7 @@ void Ok(HWND dialog, ServerDialogState& s) {
       const LRESULT data =
           SendDlgItemMessageW(dialog, IDC_ServerSetting_DropList, CB_GETITEMDATA, static_cast<WPARAM>(at), 0);
       if (const auto* row = reinterpret_cast<const OptionEntry*>(data); row && data != CB_ERR)
-        doc->nServerSetting = static_cast<uint16_t>(row->value);
+        doc->nServerSetting = static_cast<uint16_t>(RowNumber(row));
     }
     WCHAR tree[kTreeChars + 1] = {}, expense[kExpenseChars + 1] = {};
     GetDlgItemTextW(dialog, IDC_TreeDomainName_EDIT, tree, kTreeChars + 1);

@@ -19,7 +19,7 @@
 namespace {
 
 const char kPrinter[] = "QXV Acquire";
-const char kAddress[] = "127.0.0.72";
+const char kAddress[] = "127.0.0.81";
 const char kPassword[] = "hatter-tea";
 
 std::string DeviceLog() { return QxvRootDir() + "/devices/" + kAddress + ".log"; }
@@ -144,7 +144,7 @@ TEST(AcquisitionSettings, CancelPutsBackWhatTheDialogFound) {
                              "dialog 154\n"
                              "  click 1851\n"
                              "  click 1855\n"
-                             "  type 1857 127.0.0.99\n"
+                             "  type 1857 127.0.0.89\n"
                              "  type 3282 other-tea\n"
                              "  cancel\n");
   ASSERT_EQ(r.code, 0) << r.out;

@@ -16,7 +16,7 @@
 namespace {
 
 const char kPrinter[] = "QXV Server Auth";
-const char kAddress[] = "127.0.0.75";
+const char kAddress[] = "127.0.0.82";
 
 // The office device authenticating through a server, with the given servers ("N=number|name"
 // rows) and lines added to its description.
