@@ -541,7 +541,23 @@ struct PopupRun {
   bool trayDialog = false;  // opened by the Device Option page's button
   bool apply = false;       // the printer sheet is closed with OK when the dialog answered OK
   std::vector<BYTE> devOptionBefore, devOptionAfter;
+  // acq: opened by a printer-sheet page's own button, so the page takes what the dialog answers
+  const struct PageButtonDialog* pageButton = nullptr;
 };
+
+// acq: the pop-ups a printer-sheet page opens through a button of its own and whose results the
+// page stores when the sheet applies (template, the page's template, the button).
+struct PageButtonDialog {
+  int templateId;
+  int pageTemplate;
+  WORD button;
+};
+constexpr PageButtonDialog kPageButtonDialogs[] = {{154, 207, 1858}};
+const PageButtonDialog* FindPageButtonDialog(int templateId) {
+  for (const PageButtonDialog& d : kPageButtonDialogs)
+    if (d.templateId == templateId) return &d;
+  return nullptr;
+}
 
 // ---- the device library's own dialogs, opened as QXVUIPRC opens them ----
 
@@ -633,6 +649,18 @@ INT_PTR OpenDeviceDialog(HWND page, const PROPSHEETPAGEW* context, PopupRun* run
   return g_hosted.claimed ? result : -2;
 }
 
+// acq: clicks the page's button, as a user does; the answer the dialog closed with, -2 when the
+// button opened no dialog of that template.
+INT_PTR ClickPageButton(HWND page, const PROPSHEETPAGEW* context, PopupRun* run, const qxvui::Script* script) {
+  run->devOptionBefore = DevOptionBytes(context);
+  const WORD button = run->pageButton->button;
+  SendMessageW(page, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, button)));
+  run->devOptionAfter = DevOptionBytes(context);
+  bool opened = false;
+  for (const qxvui::Event& e : script->Events()) opened |= e.kind == qxvui::Event::DialogOpened && e.id == run->templateId;
+  return opened ? ClosedWith(*script, run->templateId) : -2;
+}
+
 // At the first sheet's first idle moment the pop-up opens on the page it shows, through the
 // launcher of QXVUIPRC (the library the sheet's pages use) with the page's own context, or as a
 // dialog of the device library; the sheet is then closed with OK when the pop-up answered OK
@@ -654,6 +682,7 @@ void RunPopupOnFirstSheet(qxvui::Script* script, std::shared_ptr<PopupRun> run, 
     if (!run->failure.empty()) (void)0;
     else if (!watch->SheetPage(sheet, &page, &context)) run->failure = "the sheet shows no page to open the dialog on";
     else if (!open) run->failure = "the printer's driver uses no QXVUIPRC with pop-up launchers";
+    else if (run->pageButton) run->result = ClickPageButton(page, context, run.get(), script);
     else {
       // A pop-up of the printer sheet edits the sheet's device options: what it changed is shown.
       if (!run->trayDialog && IsPrinterSheetTemplate(run->templateId)) run->devOptionBefore = DevOptionBytes(context);
@@ -661,7 +690,7 @@ void RunPopupOnFirstSheet(qxvui::Script* script, std::shared_ptr<PopupRun> run, 
       if (!run->trayDialog && IsPrinterSheetTemplate(run->templateId)) run->devOptionAfter = DevOptionBytes(context);
       if (run->result == -2) run->result = OpenDeviceDialog(page, context, run.get(), script);
     }
-    bool ok = run->failure.empty() && run->result == IDOK && (!run->trayDialog || run->apply);
+    bool ok = run->failure.empty() && run->result == IDOK && (!(run->trayDialog || run->pageButton) || run->apply);
     if (IsWindow(sheet)) SendMessageW(sheet, PSM_PRESSBUTTON, ok ? PSBTN_OK : PSBTN_CANCEL, 0);
   };
 }
@@ -758,6 +787,11 @@ int Sheet(int argc, char** argv, bool popup = false) {
     run->trayDialog = IsTrayTemplate(run->templateId);
     run->apply = apply;
     printerSheet = run->trayDialog || IsPrinterSheetTemplate(run->templateId);
+    // acq: a dialog of a page's button opens on that page of the printer sheet
+    if ((run->pageButton = FindPageButtonDialog(run->templateId))) {
+      if (!run->pageId) run->pageId = run->pageButton->pageTemplate;
+      printerSheet = true;
+    }
   }
   if (!keys.empty() && !HoldKeys(keys)) return Usage();
   qxvui::Script script;

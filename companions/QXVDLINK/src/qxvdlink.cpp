@@ -4,6 +4,7 @@
 // devices/<address>.log. Passwords are compared, never logged.
 #include "qxvdlink.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -256,6 +257,25 @@ VXLK_EXPORT const char* VXLKGetErrorDetail(VxlkHandle h) {
   return it == g_access.end() ? g_detail.c_str() : it->second.detail.c_str();
 }
 
+// The authentication servers the device names: a 16-bit count at +48 of the capability and
+// entries of 36 bytes from +50 (16-bit number, the name in UTF-8, zero-terminated), in the room
+// the authentication-type text leaves (20 entries). "ServerCount" reports another count.
+static void FillAuthServers(const DeviceDescription& d, VxlkAuthCapability* out) {
+  constexpr size_t kCountAt = 48, kEntriesAt = 50, kEntryBytes = 36;
+  constexpr int kRoom = static_cast<int>((offsetof(VxlkAuthCapability, accountTrackType) - kEntriesAt) / kEntryBytes);
+  BYTE* bytes = reinterpret_cast<BYTE*>(out);
+  int n = 0;
+  for (const Row& r : d.Rows("VexlinkServers")) {
+    if (n == kRoom) break;
+    BYTE* e = bytes + kEntriesAt + static_cast<size_t>(n++) * kEntryBytes;
+    const uint16_t number = static_cast<uint16_t>(ToNumber(Field(r, 0)));
+    std::memcpy(e, &number, sizeof number);
+    CopyText(reinterpret_cast<char*>(e + 2), kEntryBytes - 2, Field(r, 1));
+  }
+  const uint16_t count = static_cast<uint16_t>(d.Number("Vexlink", "ServerCount", n));
+  std::memcpy(bytes + kCountAt, &count, sizeof count);
+}
+
 VXLK_EXPORT int VXLKGetAuthCapability(VxlkHandle h, VxlkAuthCapability* out) {
   std::lock_guard<std::mutex> hold(g_mutex);
   DeviceDescription d;
@@ -266,6 +286,7 @@ VXLK_EXPORT int VXLKGetAuthCapability(VxlkHandle h, VxlkAuthCapability* out) {
   CopyText(out->accountTrackType, sizeof out->accountTrackType, d.Text("Vexlink", "AccountTrack", "None"));
   out->loginWithoutCredentials = static_cast<uint8_t>(d.Number("Vexlink", "LoginWithoutCredentials", 0));
   out->middleServerRevision = static_cast<uint32_t>(d.Number("Vexlink", "Revision", 1));
+  FillAuthServers(d, out);
   return Finish(a, d, "VXLKGetAuthCapability", VXLK_OK);
 }
 

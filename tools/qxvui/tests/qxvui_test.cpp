@@ -418,8 +418,8 @@ TEST(QxvUiShipped, DialogRunsAPopupThroughTheLauncherOfItsPage) {
   EXPECT_TRUE(HasCaption(Decode(dir + "/dialog-151.png")));
   // Without its procedure the launcher tells the user so, as the pages would.
   const std::string notBuilt = QxvRootDir() + "/popup-missing";
-  ToolRun missing = RunTool("qxvui", "dialog --printer 'QXV Demo' --id 154 --script " + answer + " --png " + notBuilt);
-  EXPECT_TRUE(Has(missing.out, "messagebox \"Printer settings\" \"This dialog (Dlg_AcquisitionSetting) is not available "
+  ToolRun missing = RunTool("qxvui", "dialog --printer 'QXV Demo' --id 3362 --script " + answer + " --png " + notBuilt);
+  EXPECT_TRUE(Has(missing.out, "messagebox \"Printer settings\" \"This dialog (Dlg_DocFileName) is not available "
                                "in this version of the driver.\"\nresult IDCANCEL\n"))
       << missing.out;
   EXPECT_TRUE(HasCaption(Decode(notBuilt + "/msgbox-1.png")));

@@ -13,6 +13,7 @@
 #include "outpaper.h"
 #include "ptfeaturemodel.h"
 #include "sectionaccess.h"
+#include "uicipher.h"
 #include "vendorname.h"
 #include "winnls.h"
 #include "wstr.h"
@@ -69,6 +70,9 @@ void LoadDeviceData(PluginModule& m) {
   DriverDataFile* file = OpenDriverDataFileW(path);
   if (!file) return;
   LoadVendorName(file, m.vendorName);
+  // The passwords the sheets read back (the device link's driver user password) are enciphered
+  // by QXVUIPRC under the model's cipher settings: this library deciphers them under the same.
+  LoadUiEncryptionSettings(file);
   m.record = LoadFeatureRecord(file);
   if (m.record) {
     SetTicketFeatureRecord(m.record);

@@ -101,8 +101,11 @@ void ReadDeviceUserRecord(HANDLE printer, DeviceUserRecord* record) {
   int16_t length = 0;
   std::memcpy(&length, record->stored + 74, sizeof length);
   char* text = reinterpret_cast<char*>(record->stored);
-  if (length < 0 || length > kDeviceUserTextChars) length = 0;
-  DecryptUiText(printer, text, length, kDeviceUserTextChars);
+  if (length <= 0 || length > kDeviceUserTextChars || DecryptUiText(printer, text, length, kDeviceUserTextChars) <= 0) {
+    // A record that cannot be deciphered leaves the password empty, never its cipher bytes.
+    WipeDeviceUserRecord(record);
+    return;
+  }
   const int plain = (int)strnlen(text, kDeviceUserTextChars);
   const int chars = MultiByteToWideChar(1252, 0, text, plain, record->szText, kDeviceUserTextChars - 1);
   record->nTextLength = (int16_t)(chars > 0 ? chars : 0);

@@ -34,5 +34,11 @@ void DrawMaskedBitmapInWindow(void* ignored, const DRAWITEMSTRUCT* item, const I
 void PlaceBitmapControl(HWND dialog, int controlId, const DRAWITEMSTRUCT* item, const RECT* rect, BOOL show,
                         int imageId, int maskId);
 HPALETTE CreateDibPalette(const BITMAPINFO* info);
+// One entry of a list whose item data is an option row of the 145-byte shape (name at +48, the
+// device-named mark at +144): the background, the row's icon while it is marked, its display name
+// (at most 47 characters, "*" before it for a device-named row), then the focus frame on a focus
+// action or while the focused entry's list holds the keyboard focus. The empty position (item
+// -1) gets only the focus frame.
+void DrawStarredIconItem(const DRAWITEMSTRUCT* item);
 // The text colour of an owner-drawn entry by its state.
 COLORREF ItemTextColor(UINT itemState);

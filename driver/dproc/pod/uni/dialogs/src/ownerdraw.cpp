@@ -1,11 +1,14 @@
 // Owner-drawn entries and masked pictures of the resource library.
 #include "ownerdraw.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "infoicons.h"
 #include "dialogmodel.h"
 #include "modules.h"
+#include "dlgutils.h"
+#include "optiondisplay.h"
 #include "wstr.h"
 
 namespace {
@@ -90,6 +93,30 @@ BOOL DrawItemIconAndTextEx(const DRAWITEMSTRUCT* item, int iconId, LPCWSTR text)
 
 void DrawItemIconAndText(const DRAWITEMSTRUCT* item, int iconId, LPCWSTR text) {
   DrawItemIconAndTextEx(item, iconId, text);
+}
+
+void DrawStarredIconItem(const DRAWITEMSTRUCT* item) {
+  if (!item) return;
+  const bool focusAction = (item->itemAction & ODA_FOCUS) != 0;
+  const bool focused = (item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem;
+  if (item->itemID != static_cast<UINT>(-1) && (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
+    FillItemBackground(item, 0);
+    if (const auto* row = reinterpret_cast<const OptionEntry*>(item->itemData)) {
+      WCHAR name[OPTION_NAME_CHARS] = {};
+      CopyOptionRowName(row, name, OPTION_NAME_CHARS);
+      BYTE mark = 0;
+      std::memcpy(&mark, reinterpret_cast<const BYTE*>(row) + OPTION_FLAG_OFFSET, 1);
+      WCHAR text[OPTION_NAME_CHARS + 1] = {};
+      if (mark) text[0] = u'*';
+      lstrcpynW(text + (mark ? 1 : 0), name, OPTION_NAME_CHARS);
+      // Rows of an odd stride stand unaligned: their fields are read byte-wise.
+      LONG shown = 0, icon = 0;
+      std::memcpy(&shown, reinterpret_cast<const BYTE*>(row) + offsetof(OptionEntry, iconShown), sizeof shown);
+      std::memcpy(&icon, reinterpret_cast<const BYTE*>(row) + offsetof(OptionEntry, iconId), sizeof icon);
+      DrawItemIconAndText(item, shown ? static_cast<int>(icon) : 0, text);
+    }
+  }
+  if (focusAction || focused) DrawItemFocusFrame(item, 0);
 }
 
 void DrawItemBitmapAndText(const DRAWITEMSTRUCT* item, int iconId, int imageId, int maskId, int row, LPCWSTR text,

@@ -25,6 +25,7 @@
 #include "previewpane.h"
 #include "printerrecord.h"
 #include "qxvlibws_ids.h"
+#include "ruleapply.h"
 #include "sheetdata.h"
 #include "winuser.h"
 
@@ -97,7 +98,8 @@ void Enable(HWND window, PageContext* context) {
   ShowWindow(GetDlgItem(window, IDC_INFO_EMFSpool), SW_HIDE);
   EnableDlgItemIfShown(window, IDC_VerifyAuthentic, TRUE);
   EnableDlgItemIfShown(window, IDC_PopupAuthenticDlg, TRUE);
-  EnableDlgItemIfShown(window, IDC_PopupUserSettingDlg, TRUE);
+  // A rule may lock the print-start prompt's check box: it then stays disabled.
+  EnableDlgItemIfShown(window, IDC_PopupUserSettingDlg, !GetItemLockFlag(kPageId, IDC_PopupUserSettingDlg));
   const DevOption* dev = Dev(context);
   // The folder button follows the page's own shared-form-folder switch.
   EnableDlgItemIfShown(window, IDC_Overlay_SharedFolder, dev && dev->nOverlayShared);

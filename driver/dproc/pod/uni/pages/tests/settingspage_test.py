@@ -103,6 +103,35 @@ def main():
     values = list(struct.unpack('<%di' % (len(raw) // 4), raw[:len(raw) // 4 * 4]))
     check(values == [1063, 1064, -1, 1026, 0], 'the shared arrangement: %r' % values)
 
+    # A rule that locks the print-start prompt's check box keeps it disabled: the page's state
+    # update does not enable it again. The model's rules with one forcing rule added, on a printer
+    # of a system of its own (the drivers of one system share their folder).
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), *(['..'] * 6), 'data', 'model', 'QXVPSUIP')
+    locked = os.path.join(work, 'locked')
+    os.makedirs(os.path.join(locked, 'driver'))
+    rules = open(os.path.join(source, 'rules.txt'), encoding='utf-8').read()
+    rule = ('rule forcing PopupUserSettingDlg - PopupUserSettingDlg -\n'
+            '  if OpPunchUnit DisOpPunchUnit eq\n  expr 0\n  action lock 0\n')
+    check('# ---- forcing rules\n' in rules, 'the model has its forcing rules')
+    with open(os.path.join(locked, 'rules.txt'), 'w', encoding='utf-8') as f:
+        f.write(rules.replace('# ---- forcing rules\n', '# ---- forcing rules\n\n' + rule, 1))
+    lenv = dict(os.environ, QXV_ROOT=locked)
+    ldrv = os.path.join(locked, 'driver')
+    for f in ('QXVPSUIP.so', 'QXVUIPRC.so', 'QXVLIBWS.so', 'QXVUIRES.so', 'QXVDDPRC.QDT'):
+        shutil.copy(os.path.join(bin_dir, f), ldrv)
+    run([tool('qdtc'), 'compile', os.path.join(locked, 'rules.txt'), '-o', os.path.join(ldrv, 'QXVPSUIP.QDT')], lenv)
+    run([tool('qxvadmin'), 'add-printer', 'Locked Prompt Printer', '--driver-dir', ldrv, '--config-file',
+         'QXVPSUIP.so', '--file', os.path.join(locked, 'port.prn')], lenv)
+    script = os.path.join(locked, 'lock.txt')
+    with open(script, 'w') as f:
+        f.write('sheet\n  page 208\n  state 2585\n  state 1106\n  click 1106\n  state 2585\n  cancel\n')
+    out = run([tool('qxvui'), 'sheet', '--printer', 'Locked Prompt Printer', '--printer-sheet', '--script', script],
+              lenv)
+    lines = [l for l in out.splitlines() if l.startswith('control 2585 ')]
+    check(len(lines) == 2 and all(l.endswith(' disabled') for l in lines), 'the locked check box stays disabled: %r' % lines)
+    other = [l for l in out.splitlines() if l.startswith('control 1106 ')]
+    check(other and other[0].endswith(' enabled'), 'the page is open for changes: %r' % other)
+
     if FAILURES:
         print('%d failure(s)' % len(FAILURES))
         return 1

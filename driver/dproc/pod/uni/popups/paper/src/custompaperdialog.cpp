@@ -81,9 +81,22 @@ State g_state;
 const FeatureRecord* Record() { return DialogRecord(); }
 BOOL Fine() { return Record() && Record()->MfpFigure ? TRUE : FALSE; }
 
+// The model's custom-size limits (0.1 mm); a rule the data file gives for a size edit holds that
+// dimension to the rule's range instead.
 void Limits(PaperExtent* low, PaperExtent* high) {
   *low = {}, *high = {};
   GetUserPaperLimits(Record(), low, high);
+  const struct {
+    int edit;
+    LONG PaperExtent::*dimension;
+  } kRuled[] = {{IDC_Paper_Width, &PaperExtent::width}, {IDC_Paper_Length, &PaperExtent::length}};
+  for (const auto& r : kRuled) {
+    const EditFieldRule* rule = FindEditFieldRule(r.edit);
+    if (!rule || rule->lowest == EDIT_NO_LIMIT || rule->highest == EDIT_NO_LIMIT || rule->lowest > rule->highest)
+      continue;
+    low->*r.dimension = rule->lowest;
+    high->*r.dimension = rule->highest;
+  }
 }
 LONG Min10(int d) {
   PaperExtent low, high;
@@ -345,6 +358,50 @@ void StoreDimension(HWND dialog, CustomPaperEntry* row, int d, bool switching) {
   }
 }
 
+// Sets one dimension, its printable area keeping its margins.
+void SetSize(CustomPaperEntry* row, int d, LONG size) {
+  if (d == kWidth) {
+    row->areaRight = size - (row->width - row->areaRight);
+    row->width = size;
+  } else {
+    row->areaBottom = size - (row->length - row->areaBottom);
+    row->length = size;
+  }
+}
+
+// The size before the constraint engine, which judges it in 0.1 mm as the sheet's custom size:
+// refused (100), the exact size stays and the commit fails; nothing refused (199), a dimension
+// the engine left alone keeps its exact value; any other answer keeps what the engine set. The
+// sheet's own custom size is put back afterwards.
+bool PassConstraints(HWND dialog, CustomPaperEntry* row) {
+  DocDMode* doc = GetDocDMode(g_state.context);
+  const auto tenths = [](LONG size) -> int16_t {
+    const LONG t = size / 100;
+    return static_cast<int16_t>(t < 0 ? 0 : t > 32767 ? 32767 : t);
+  };
+  const int16_t given[2] = {tenths(row->width), tenths(row->length)};
+  int16_t after[2] = {given[0], given[1]};
+  int16_t kept[2] = {};
+  if (doc) {
+    kept[0] = doc->sizInUserDefPaperMM_cx, kept[1] = doc->sizInUserDefPaperMM_cy;
+    doc->sizInUserDefPaperMM_cx = given[0], doc->sizInUserDefPaperMM_cy = given[1];
+  }
+  const LONG answer = DoConstraints(0, dialog, g_state.tooltip, IDC_Paper_Length, -1, 0);
+  if (doc) {
+    after[0] = doc->sizInUserDefPaperMM_cx, after[1] = doc->sizInUserDefPaperMM_cy;
+    doc->sizInUserDefPaperMM_cx = kept[0], doc->sizInUserDefPaperMM_cy = kept[1];
+  }
+  if (answer == CONSTRAINT_REFUSED) {
+    SetDlgItemFocus(dialog, IDC_Paper_Width);
+    return false;
+  }
+  for (int d = 0; d < 2; ++d) {
+    if (answer == CONSTRAINT_NOTHING_REFUSED && after[d] == given[d]) continue;
+    SetSize(row, d, static_cast<LONG>(after[d]) * 100);
+  }
+  return true;
+}
+
 bool Commit(HWND dialog) {
   CustomPaperEntry* row = Selected();
   if (!row) return true;
@@ -365,10 +422,12 @@ bool Commit(HWND dialog) {
         SetDlgItemFocus(dialog, IDC_Paper_Width);
         return false;
       }
-      const LONG size = (below ? wr.minimum : wr.maximum) * 100;
-      row->areaRight = size - (row->width - row->areaRight);
-      row->width = size;
+      SetSize(row, kWidth, (below ? wr.minimum : wr.maximum) * 100);
     }
+  }
+  if (IsUserCustomPaper(*row) && !PassConstraints(dialog, row)) {
+    RewriteLine(dialog, g_state.selected);
+    return false;
   }
   RewriteLine(dialog, g_state.selected);
   return true;

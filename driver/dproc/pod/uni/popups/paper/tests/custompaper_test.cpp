@@ -247,6 +247,26 @@ TEST_F(CustomPaperPrinter, TheDialogAddsUpToNinePapersAndReusesAFreedId) {
   EXPECT_FALSE(HasForm(u"Paper 3"));
 }
 
+// The size goes before the constraint engine in 0.1 mm; a dimension the engine leaves alone keeps
+// its exact value in 0.001 mm (an inch size is no whole number of tenths of a millimetre), and
+// the sheet's own custom size is as it was.
+TEST_F(CustomPaperPrinter, AnInchSizeKeepsItsExactValueThroughTheConstraintPass) {
+  ClosePrinter(admin);
+  const std::string out = RunCustomPaperScript("inch",
+                                               "  click 1549\n  type 1553 Odd Inch\n  click 1241\n"
+                                               "  type 1555 8.51\n  type 1559 11.03\n  state 1555\n  ok\n");
+  admin = Open(PRINTER_ALL_ACCESS);
+  ASSERT_NE(out.find("result IDOK"), std::string::npos) << out;
+  CustomPaperData stored;
+  ASSERT_TRUE(ReadCustomPaperData(admin, &stored));
+  ASSERT_EQ(stored.userCount, 1);
+  EXPECT_EQ(NameOf(stored.entries[0]), u"Odd Inch");
+  EXPECT_EQ(stored.entries[0].unit, 1);
+  EXPECT_EQ(stored.entries[0].width, 851 * 254) << out;
+  EXPECT_EQ(stored.entries[0].length, 1103 * 254) << out;
+  EXPECT_TRUE(HasForm(u"Odd Inch"));
+}
+
 TEST_F(CustomPaperPrinter, TheDialogRefusesTakenNamesAndKeepsAnUntouchedListOnCancel) {
   AddForm(u"Their Form", 200000, 300000);
   ClosePrinter(admin);
