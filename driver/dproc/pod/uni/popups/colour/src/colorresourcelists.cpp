@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "builtin_option_lists.h"
+#include "busywindow.h"
 #include "ddprocbind.h"
 #include "dialogmodel.h"
 #include "dlgsystem.h"
@@ -423,6 +424,10 @@ int RefreshColorListsFromDevice(HWND dialog, const PageContext* context, BOOL re
   ui->szPrinterAddress[sizeof ui->szPrinterAddress - 1] = 0;
   auto info = reinterpret_cast<PrinterInfoFn>(DDProc().DDProc_GetPrinterInfo_MIB);
   auto status = reinterpret_cast<ColorStatusFn>(DDProc().DDProc_ColorConfigStatus);
+  // While the printer is asked the busy window moves in its own thread: owned by the dialog
+  // when the dialog opens, by no window when the user asked for the refresh.
+  BusyWindow busy(GetSheetPrinterHandle(context), kBusyWindowMessage, kBusyWindowAnimation);
+  if (found) busy.Start(report ? nullptr : dialog);
   if (found && info && status) {
     DWORD reachable = 0;
     if (info(ui->szPrinterAddress, &reachable, 0, nullptr, 0, nullptr)) {
@@ -447,6 +452,7 @@ int RefreshColorListsFromDevice(HWND dialog, const PageContext* context, BOOL re
       }
     }
   }
+  busy.Stop();
   if (report && !answer) ShowTableMessageBox(dialog, kRefreshCaption, pending, 0, MB_OK | MB_ICONWARNING, 0, 0);
   return answer;
 }

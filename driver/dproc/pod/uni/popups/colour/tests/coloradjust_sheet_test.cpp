@@ -5,6 +5,7 @@
 // the DEVMODE, Defaults, Cancel and the printer-default buttons without the printer's lists.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -12,6 +13,10 @@
 #include <vector>
 
 #include "colourprinters.h"
+#include "qxvtesttool.h"
+#include "winreg.h"
+#include "winspool.h"
+#include "wstr.h"
 
 namespace {
 
@@ -63,6 +68,73 @@ std::vector<std::string> ControlLines(const std::string& out, int id) {
   for (size_t at = out.find(head); at != std::string::npos; at = out.find(head, at + 1))
     lines.push_back(out.substr(at, out.find('\n', at) - at));
   return lines;
+}
+
+// The per-user cache of the printer's colour lists, written as a printer that answered would
+// have left it: two tone curves ("Curve A" 7, "Curve B" 9), no other printer entries, the
+// defaults below and the engine screens with image "Dot 2" and text-and-graphics "Line 2"
+// missing (-2). The key is the one the driver builds: the model's vendor name, the printer's
+// driver and the printer.
+void WriteColourCache(const std::string& printer) {
+  const std::u16string name = Utf8ToUtf16(printer);
+  HANDLE handle = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &handle, nullptr));
+  DWORD needed = 0;
+  GetPrinterW(handle, 2, nullptr, 0, &needed);
+  std::vector<BYTE> info(needed);
+  ASSERT_TRUE(GetPrinterW(handle, 2, info.data(), needed, &needed));
+  const std::u16string root = u"Software\\TERVANE\\" +
+                              std::u16string(reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDriverName) + u"\\" +
+                              name + u"\\Printer Resident";
+  ClosePrinter(handle);
+  auto put = [&](const std::u16string& sub, const std::u16string& value, DWORD type, const void* data, DWORD size) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (root + sub).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(key, value.c_str(), 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
+    RegCloseKey(key);
+  };
+  auto number = [&](const std::u16string& sub, const std::u16string& value, int32_t n) {
+    put(sub, value, REG_DWORD, &n, sizeof n);
+  };
+  auto text = [&](const std::u16string& value, const std::u16string& t) {
+    put(u"", value, REG_SZ, t.c_str(), static_cast<DWORD>((t.size() + 1) * 2));
+  };
+  // A list image: 51 entries of 146 bytes, the number at +48 and the name at +50.
+  auto list = [&](const std::u16string& sub, const std::u16string& count, const std::u16string& entries,
+                  const std::vector<std::pair<int16_t, std::u16string>>& rows) {
+    std::vector<BYTE> image(51 * 146, 0);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      BYTE* entry = image.data() + (i + 1) * 146;
+      std::memcpy(entry + 48, &rows[i].first, 2);
+      std::memcpy(entry + 50, rows[i].second.c_str(), rows[i].second.size() * 2);
+    }
+    number(sub, count, static_cast<int32_t>(rows.size()));
+    put(sub, entries, REG_BINARY, image.data(), static_cast<DWORD>(image.size()));
+  };
+  list(u"\\Color Configurations", u"ColorConfigNum", u"ColorConfigList", {});
+  list(u"\\RGB Source Profiles", u"RGBSrcProfileNum", u"RGBSrcProfileList", {});
+  list(u"\\Destination Profiles", u"CMProfileNum", u"CMProfileList", {});
+  list(u"\\RGB DeviceLink Profiles", u"CMYKProfileNum", u"CMYKProfileList", {});
+  list(u"\\ToneCurves", u"ToneCurvesNum", u"ToneCurvesList", {{7, u"Curve A"}, {9, u"Curve B"}});
+  text(u"ColorConfigDefaultFileName", u"Office");
+  number(u"", u"CPRGBDefaultProfileColorConv", 2);
+  text(u"CPRGBDefaultProfileName", u"Not on the printer");
+  number(u"", u"CPRGBDefaultProfileImage", 3);
+  number(u"", u"CPRGBDefaultProfileGraphics", 4);
+  number(u"", u"CPRGBDefaultProfileText", 3);
+  number(u"", u"CPDefaultDestProfileMethod", 1);
+  text(u"CPDefaultDestProfileFileName", u"");
+  for (const char16_t* link : {u"CPDefaultDevLinkNameImage", u"CPDefaultDevLinkNameGraphics", u"CPDefaultDevLinkNameText"})
+    text(link, u"");
+  text(u"ToneCurvesDefaultFileName", u"Curve B");
+  number(u"", u"CCDefaultReplaceColorMode", 1);
+  const std::pair<const char16_t*, int32_t> screens[] = {
+      {u"ESAvlImgDot2", -2},      {u"ESAvlImgLine1", 1},      {u"ESAvlImgLine2", 1},
+      {u"ESAvlImgStochastic", 1}, {u"ESAvlTxtGraphDot2", 1},  {u"ESAvlTxtGraphLine1", 1},
+      {u"ESAvlTxtGraphLine2", -2}, {u"ESAvlTxtGraphStochastic", 1}};
+  for (const auto& [value, n] : screens) number(u"\\Engine Screen", value, n);
 }
 
 TEST(ColorAdjustDialog, ShowsBothPagesAndConfiguration103EnablesTheDetailDialogWhoseChangesCancelUndoes) {
@@ -242,6 +314,57 @@ TEST(ColorConfDetailDialog, WithoutThePrintersListsPrinterDefaultsAndDefaultsTak
                                "bCCD_AltCol: 0 -> 1\n"})
       EXPECT_TRUE(Has(r.out, change)) << change << r.out;
   }
+}
+
+TEST(ColorAdjustDialog, WithThePrintersCachedListsOnlyTheScreensItLacksAreRefusedAndTheButtonsTakeItsDefaults) {
+  const std::string printer = FullPrinter();
+  WriteColourCache(printer);
+  const std::string devmode = DocumentWith(printer, "cached",
+                                           {{"ColAdj_ColConfInfo.nIndex", "103"},
+                                            {"ColAdj_ColConfInfo.szName", "Manual"},
+                                            {"nCCD_RGBConv", "3"},
+                                            {"bCCD_AltCol", "1"}});
+  ToolRun r = RunAdjust(printer, "adjust-cached.txt",
+                        "dialog 228\n"
+                        "  choose 3397 1\n"
+                        "  choose 3397 2\n"
+                        "  choose 3445 3\n"
+                        "  choose 3445 4\n"
+                        "  click 3451\n"
+                        "  tab 1\n"
+                        "  state 3448\n"
+                        "  click 3449\n"
+                        "  ok\n"
+                        "dialog 229\n"
+                        "  state 3422\n"
+                        "  click 3403\n"
+                        "  ok\n"
+                        "messagebox 1\n"
+                        "messagebox 1\n",
+                        devmode);
+  EXPECT_EQ(r.code, 0) << r.out;
+  // Image "Dot 2" and text-and-graphics "Line 2" are refused, the others taken.
+  EXPECT_TRUE(Has(r.out, "The screen \"Dot 2 (Resolution)\" is not downloaded")) << r.out;
+  EXPECT_TRUE(Has(r.out, "The screen \"Line 2\" is not downloaded")) << r.out;
+  EXPECT_FALSE(Has(r.out, "\"Line 1\" is not downloaded")) << r.out;
+  EXPECT_FALSE(Has(r.out, "\"Stochastic\" is not downloaded")) << r.out;
+  EXPECT_TRUE(Has(r.out, "nColAdj_ScrImage: 0 -> 2\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "nColAdj_ScrTextGraph: 0 -> 4\n")) << r.out;
+  // The tone-curve lists hold the fixed entry and the two printer's curves.
+  EXPECT_TRUE(Has(ControlLine(r.out, 3448), "items 3 selected 0")) << r.out;
+  EXPECT_TRUE(Has(ControlLine(r.out, 3422), "items 3 selected 0")) << r.out;
+  // The printer's default curve by its name, in both dialogs.
+  for (const char* change : {"ColAdj_ToneCrvInfo.nIndex: 101 -> 9\n", "ColAdj_ToneCrvInfo.szName:  -> Curve B\n",
+                             "CCD_ToneCrvInfo.nIndex: 101 -> 9\n", "CCD_ToneCrvInfo.szName:  -> Curve B\n",
+                             // the printer's conversion, renderings and method; replace-colour mode 1
+                             // turns the alternative colour off
+                             "nCCD_RGBConv: 3 -> 2\n", "nCCD_DestProfMethod: 0 -> 1\n", "bCCD_AltCol: 1 -> 0\n"})
+    EXPECT_TRUE(Has(r.out, change)) << change << r.out;
+  // The renderings of images and text are the driver's already; the source profile the printer
+  // names is not in its list, so the selection stays.
+  EXPECT_FALSE(Has(r.out, "nCCD_RGBRender_Img")) << r.out;
+  EXPECT_TRUE(Has(r.out, "nCCD_RGBRender_Graph: 3 -> 4\n")) << r.out;
+  EXPECT_FALSE(Has(r.out, "CCD_RGBSrcProfInfo")) << r.out;
 }
 
 }  // namespace

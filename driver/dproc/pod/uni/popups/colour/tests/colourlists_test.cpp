@@ -15,9 +15,11 @@
 #include <utility>
 #include <vector>
 
+#include "busywindow_ids.h"
 #include "colorresourcelists.h"
 #include "ddprocbind.h"
 #include "messagetables.h"
+#include "modules.h"
 #include "dialogmodel.h"
 #include "featurerecord.h"
 #include "qxvroot.h"
@@ -435,6 +437,12 @@ TEST_F(ColourLists, ARefreshReplacesTheRecordOnlyWhenThePrinterAnswers) {
   SetMessage(7, u"Printer Driver");
   SetMessage(153, u"The printer did not answer.");
   SetMessage(154, u"The printer cannot be asked.");
+  // The busy window's template comes from QXVLIBWS beside the library.
+  const char* bin = std::getenv("QXV_BIN_DIR");
+  HMODULE anchor = LoadLibraryW(Utf8ToUtf16(std::string(bin ? bin : ".") + "/colour_standin_ddproc.so").c_str());
+  ASSERT_NE(anchor, nullptr);
+  SetOwnModuleInst(anchor);
+  LoadResourceCompanions();
   Answer(9, 60, 60);
   const std::string status = AnswerFile(9, 60, 60);
   struct Case {
@@ -461,8 +469,13 @@ TEST_F(ColourLists, ARefreshReplacesTheRecordOnlyWhenThePrinterAnswers) {
     qxvui::ScopedScript running(script);
     EXPECT_EQ(RefreshColorListsFromDevice(nullptr, sheet.context(), TRUE), c.result);
     std::string shown;
-    for (const auto& e : script.Events())
+    int busy = 0;
+    for (const auto& e : script.Events()) {
       if (e.kind == qxvui::Event::MessageBox) shown = Utf16ToUtf8(e.caption) + ": " + Utf16ToUtf8(e.text);
+      if (e.kind == qxvui::Event::DialogOpened && e.id == IDD_BUSY_WINDOW) ++busy;
+    }
+    // The busy window shows once the printer's address is known.
+    EXPECT_EQ(busy, c.answers.rfind("address", 0) == 0 ? 1 : 0);
     if (c.message[0]) {
       EXPECT_EQ(shown, std::string("Printer Driver: ") + c.message);
     }
@@ -476,6 +489,7 @@ TEST_F(ColourLists, ARefreshReplacesTheRecordOnlyWhenThePrinterAnswers) {
       EXPECT_EQ(sheet.lists().bListsPresent, 0);
     }
   }
+  SetOwnModuleInst(nullptr);
 }
 
 }  // namespace
