@@ -9,10 +9,6 @@ INT_PTR CALLBACK ColorAdjustDlgProc(HWND dialog, UINT message, WPARAM wParam, LP
 INT_PTR CALLBACK ColorSettingTab1Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK ColorSettingTab2Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The tip of an entry of the dropped colour-configuration list: 1, with the printer's default
-// configuration name in `text`, for entry 1 while the printer's lists are present; else 0.
-int GetColorComboTipText(HWND page, int controlId, int index, LPWSTR text, int count);
-
 // The private messages of the two pages.
 constexpr UINT kColorPageShown = 33769;    // the page became the shown tab (the pages ignore it)
 constexpr UINT kColorPageRefresh = 33770;  // fill again from the private block and the lists

@@ -461,13 +461,6 @@ INT_PTR CALLBACK ColorSettingTab2Proc(HWND page, UINT message, WPARAM wParam, LP
   return RunPage(kTab2, page, message, wParam, lParam);
 }
 
-int GetColorComboTipText(HWND page, int, int index, LPWSTR text, int count) {
-  const ColorResourceLists* lists = GetColorResourceLists(ContextOf(page));
-  if (!lists || !lists->bListsPresent || index != 1 || !text || count <= 0) return 0;
-  lstrcpynW(text, lists->szDefaultColorConfig, count < kColorListNameChars ? count : kColorListNameChars);
-  return 1;
-}
-
 namespace {
 struct RegisterColorAdjust {
   RegisterColorAdjust() {

@@ -5,6 +5,7 @@
 // the DEVMODE, Defaults, Cancel and the printer-default buttons without the printer's lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -137,6 +138,17 @@ void WriteColourCache(const std::string& printer) {
   for (const auto& [value, n] : screens) number(u"\\Engine Screen", value, n);
 }
 
+// The texts qxvui saw the control draw, in order.
+std::vector<std::string> DrawnTexts(const std::string& out, int id) {
+  std::vector<std::string> texts;
+  const std::string head = "drawn " + std::to_string(id) + " \"";
+  for (size_t at = out.find(head); at != std::string::npos; at = out.find(head, at + 1)) {
+    const size_t from = at + head.size();
+    texts.push_back(out.substr(from, out.find('\n', from) - from - 1));
+  }
+  return texts;
+}
+
 TEST(ColorAdjustDialog, ShowsBothPagesAndConfiguration103EnablesTheDetailDialogWhoseChangesCancelUndoes) {
   const std::string printer = FullPrinter();
   for (const std::string end : {"ok", "cancel"}) {
@@ -148,10 +160,10 @@ TEST(ColorAdjustDialog, ShowsBothPagesAndConfiguration103EnablesTheDetailDialogW
                           "  state 3451\n"
                           "  click 3451\n"
                           "  tab 1\n"
-                          "  state 3448\n  state 3449\n"
+                          "  state 3448\n  state 3449\n  drawn 3448\n"
                           "  " + end + "\n"
                           "dialog 229\n"
-                          "  state 3400\n  state 3405\n  state 3413\n"
+                          "  state 3400\n  state 3405\n  state 3413\n  drawn 3430\n  drawn 3400\n"
                           "  choose 3405 2\n"
                           "  ok\n");
     EXPECT_EQ(r.code, 0) << r.out;
@@ -170,6 +182,19 @@ TEST(ColorAdjustDialog, ShowsBothPagesAndConfiguration103EnablesTheDetailDialogW
     EXPECT_TRUE(Has(ControlLine(r.out, 3400), "items 14 ")) << r.out;
     EXPECT_TRUE(Has(ControlLine(r.out, 3405), "items 3 selected 0 enabled")) << r.out;
     EXPECT_FALSE(Has(ControlLine(r.out, 3413), "hidden")) << r.out;
+    // The fixed first entries carry the names the data file gives them.
+    EXPECT_EQ(DrawnTexts(r.out, 3448), std::vector<std::string>{"Not Set"}) << r.out;
+    EXPECT_EQ(DrawnTexts(r.out, 3430), std::vector<std::string>{"Printer Setting"}) << r.out;
+    // Without the printer's lists the information list shows the driver's defaults (a row's
+    // text, then its default; the group rows and the empty defaults draw one text).
+    EXPECT_EQ(DrawnTexts(r.out, 3400),
+              (std::vector<std::string>{"RGB Conversion", "Off", "RGB Source Pr...", "Printer Setting",
+                                        "Rendering Intent", "Images", "Perceptual", "Graphics", "Perceptual", "Text",
+                                        "Perceptual", "Destination Profile", "Printer Setting", "Selected Pro...",
+                                        "Printer Setting", "Device Link Prof...", "Images", "Printer Setting",
+                                        "Graphics", "Printer Setting", "Text", "Printer Setting", "Tone Curve",
+                                        "Not Set", "Alternate Colours", "On"}))
+        << r.out;
     if (end == "ok") {
       EXPECT_TRUE(Has(r.out, "result IDOK\n")) << r.out;
       EXPECT_TRUE(Has(r.out, "ColAdj_ColConfInfo.nIndex: 101 -> 103\n")) << r.out;
@@ -268,7 +293,7 @@ TEST(ColorConfDetailDialog, WithoutDeviceLinksTheirGroupRowsAndConversionAreGone
                         "  click 3451\n"
                         "  ok\n"
                         "dialog 229\n"
-                        "  state\n"
+                        "  state\n  drawn 3400\n"
                         "  ok\n",
                         devmode);
   EXPECT_EQ(r.code, 0) << r.out;
@@ -276,6 +301,9 @@ TEST(ColorConfDetailDialog, WithoutDeviceLinksTheirGroupRowsAndConversionAreGone
   EXPECT_TRUE(Has(ControlLine(r.out, 3405), "items 2 selected 0 enabled")) << r.out;
   // The information list loses its four device-link rows.
   EXPECT_TRUE(Has(ControlLine(r.out, 3400), "items 10 ")) << r.out;
+  const std::vector<std::string> drawn = DrawnTexts(r.out, 3400);
+  EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "Tone Curve"), 1) << r.out;
+  for (const std::string& t : drawn) EXPECT_NE(t.rfind("Device Link Prof", 0), 0u) << r.out;
   for (int id : {3431, 3401, 3432, 3412, 3413, 3433, 3414, 3415, 3434, 3423, 3421})
     EXPECT_TRUE(Has(ControlLine(r.out, id), "disabled hidden")) << id << r.out;
   EXPECT_FALSE(Has(ControlLine(r.out, 3422), "hidden")) << r.out;
@@ -336,7 +364,7 @@ TEST(ColorAdjustDialog, WithThePrintersCachedListsOnlyTheScreensItLacksAreRefuse
                         "  click 3449\n"
                         "  ok\n"
                         "dialog 229\n"
-                        "  state 3422\n"
+                        "  state 3422\n  drawn 3400\n"
                         "  click 3403\n"
                         "  ok\n"
                         "messagebox 1\n"
@@ -360,6 +388,15 @@ TEST(ColorAdjustDialog, WithThePrintersCachedListsOnlyTheScreensItLacksAreRefuse
                              // turns the alternative colour off
                              "nCCD_RGBConv: 3 -> 2\n", "nCCD_DestProfMethod: 0 -> 1\n", "bCCD_AltCol: 1 -> 0\n"})
     EXPECT_TRUE(Has(r.out, change)) << change << r.out;
+  // The information list shows the printer's defaults; the destination profile and the device
+  // links it names are empty.
+  EXPECT_EQ(DrawnTexts(r.out, 3400),
+            (std::vector<std::string>{"RGB Conversion", "Device Link Profile", "RGB Source Pr...", "Not on the printer",
+                                      "Rendering Intent", "Images", "Perceptual", "Graphics", "Saturation", "Text",
+                                      "Perceptual", "Destination Profile", "Select Profile", "Selected Pro...",
+                                      "Device Link Prof...", "Images", "Graphics", "Text", "Tone Curve", "Curve B",
+                                      "Alternate Colours", "Off"}))
+      << r.out;
   // The renderings of images and text are the driver's already; the source profile the printer
   // names is not in its list, so the selection stays.
   EXPECT_FALSE(Has(r.out, "nCCD_RGBRender_Img")) << r.out;

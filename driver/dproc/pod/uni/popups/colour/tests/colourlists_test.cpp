@@ -84,6 +84,16 @@ void SetMessage(int n, const std::u16string& text) {
   GlobalUnlock(GetMessageStrTable());
 }
 
+// The library's folder becomes the build's bin folder, whose QXVLIBWS holds the templates
+// (until the test puts SetOwnModuleInst(nullptr) back).
+void UseBinCompanions() {
+  const char* bin = std::getenv("QXV_BIN_DIR");
+  HMODULE anchor = LoadLibraryW(Utf8ToUtf16(std::string(bin ? bin : ".") + "/colour_standin_ddproc.so").c_str());
+  ASSERT_NE(anchor, nullptr);
+  SetOwnModuleInst(anchor);
+  LoadResourceCompanions();
+}
+
 void DeviceAnswers(const std::string& lines) {
   const std::string path = QxvRootDir() + "/colour-answers.txt";
   std::ofstream(path) << lines;
@@ -437,12 +447,7 @@ TEST_F(ColourLists, ARefreshReplacesTheRecordOnlyWhenThePrinterAnswers) {
   SetMessage(7, u"Printer Driver");
   SetMessage(153, u"The printer did not answer.");
   SetMessage(154, u"The printer cannot be asked.");
-  // The busy window's template comes from QXVLIBWS beside the library.
-  const char* bin = std::getenv("QXV_BIN_DIR");
-  HMODULE anchor = LoadLibraryW(Utf8ToUtf16(std::string(bin ? bin : ".") + "/colour_standin_ddproc.so").c_str());
-  ASSERT_NE(anchor, nullptr);
-  SetOwnModuleInst(anchor);
-  LoadResourceCompanions();
+  UseBinCompanions();  // the busy window's template
   Answer(9, 60, 60);
   const std::string status = AnswerFile(9, 60, 60);
   struct Case {
@@ -489,6 +494,37 @@ TEST_F(ColourLists, ARefreshReplacesTheRecordOnlyWhenThePrinterAnswers) {
       EXPECT_EQ(sheet.lists().bListsPresent, 0);
     }
   }
+  SetOwnModuleInst(nullptr);
+}
+
+INT_PTR CALLBACK KeepPageContext(HWND page, UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_INITDIALOG) SetWindowLongPtrW(page, DWLP_USER, lParam);
+  return FALSE;
+}
+
+// The tip reads the sheet through the page context of the window it is given (any dialog).
+TEST_F(ColourLists, TheConfigurationTipNamesThePrintersDefaultForTheSecondEntryOnlyWhileItsListsArePresent) {
+  UseBinCompanions();
+  Sheet sheet(printer);
+  lstrcpynW(sheet.lists().szDefaultColorConfig, u"Office colours", 48);
+  HWND page = CreateDialogParamW(DialogTemplateModule(), MAKEINTRESOURCEW(228), nullptr, KeepPageContext,
+                                 reinterpret_cast<LPARAM>(sheet.context()));
+  ASSERT_NE(page, nullptr);
+  const struct {
+    int present, index, count, answer;
+    const char16_t* text;
+  } cases[] = {
+      {1, 1, 64, 1, u"Office colours"}, {1, 1, 7, 1, u"Office"}, {1, 0, 64, 0, u""}, {1, 2, 64, 0, u""},
+      {0, 1, 64, 0, u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.present) + " " + std::to_string(c.index) + " " + std::to_string(c.count));
+    sheet.lists().bListsPresent = c.present;
+    WCHAR text[64] = {};
+    EXPECT_EQ(GetColorComboTipText(page, 3393, c.index, text, c.count), c.answer);
+    EXPECT_EQ(Name(text), c.text);
+  }
+  DestroyWindow(page);
   SetOwnModuleInst(nullptr);
 }
 
