@@ -3,9 +3,9 @@
 // place and restores it from a backup of its own on Cancel, so that the adjustment dialog's
 // Cancel still restores the state before either dialog.
 #include "colorconfdetail.h"
+#include "colorconfinfo.h"
 
 #include <cstring>
-#include <vector>
 
 #include "colorlistcombo.h"
 #include "colorresourcelists.h"
@@ -18,7 +18,6 @@
 #include "dlgsystem.h"
 #include "dlgutils.h"
 #include "doconstraints.h"
-#include "driverdatafile.h"
 #include "droplisttips.h"
 #include "featurerecord.h"
 #include "infoicons.h"
@@ -29,7 +28,6 @@
 #include "popupframe.h"
 #include "qxvlibws_ids.h"
 #include "rangegetters.h"
-#include "sectionaccess.h"
 #include "userregistry.h"
 #include "winuser.h"
 
@@ -77,8 +75,6 @@ HWND g_tooltip = nullptr;
 // The dialog's own copy for Cancel (the adjustment dialog keeps the sheet's backup).
 DocDMode g_backup;
 static_assert(sizeof g_backup == 11312);
-
-std::vector<ColorConfInfoRow> g_infoText;
 
 PageContext* ContextOf(HWND dialog) { return reinterpret_cast<PageContext*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
 
@@ -489,48 +485,6 @@ BOOL DrawItem(HWND dialog, const DRAWITEMSTRUCT* item) {
 }
 
 }  // namespace
-
-int GetListViewColumnCount(HWND listView) {
-  int count = 0;
-  for (;; ++count) {
-    WCHAR text[8];
-    LVCOLUMNW column{};
-    column.mask = LVCF_TEXT;
-    column.pszText = text;
-    column.cchTextMax = 8;
-    if (!SendMessageW(listView, LVM_GETCOLUMNW, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(&column)))
-      return count;
-  }
-}
-
-int LoadColorConfInfoText(LPCWSTR dataFile) {
-  g_infoText.clear();
-  DriverDataFile* file = dataFile ? OpenDriverDataFileW(dataFile) : nullptr;
-  if (!file) return 0;
-  feature::SectionInfo section;
-  if (feature::OpenSection(file, "CCD_Info_ListView", &section)) {
-    // The walk stops at the section's declared count, however long its chain of nodes runs.
-    g_infoText.reserve(feature::BoundedCount(file, section.descriptor.count, 0, sizeof(DriverDataListNode)));
-    feature::ForEachNode(file, "CCD_Info_ListView", [&](LPCSTR key, DWORD value) {
-      ColorConfInfoRow row{};
-      lstrcpynA(row.key, key, sizeof row.key);
-      feature::ReadNameText(file, value, row.text, 260);
-      g_infoText.push_back(row);
-    });
-  }
-  CloseDriverDataFile(file);
-  return static_cast<int>(g_infoText.size());
-}
-
-void GetColorConfInfoText(LPCSTR key, LPWSTR text, int count) {
-  if (!text || count <= 0) return;
-  text[0] = 0;
-  for (const ColorConfInfoRow& row : g_infoText)
-    if (key && lstrcmpiA(row.key, key) == 0) {
-      lstrcpynW(text, row.text, count < 260 ? count : 260);
-      return;
-    }
-}
 
 INT_PTR CALLBACK ColorConfDetailDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   INT_PTR answer = 0;

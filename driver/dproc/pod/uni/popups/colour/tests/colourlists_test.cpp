@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "busywindow_ids.h"
+#include "colorconfinfo.h"
+#include "commctrl.h"
 #include "colorresourcelists.h"
 #include "ddprocbind.h"
 #include "messagetables.h"
@@ -525,6 +527,90 @@ TEST_F(ColourLists, TheConfigurationTipNamesThePrintersDefaultForTheSecondEntryO
     EXPECT_EQ(Name(text), c.text);
   }
   DestroyWindow(page);
+  SetOwnModuleInst(nullptr);
+}
+
+// A data file with the information section alone, compiled by qdtc; `damage` is Python run over
+// its bytes `b` (a bytearray) with `at`, the offset of the section's header, before it is written.
+std::string InfoFile(const std::string& tag, const std::string& damage) {
+  const std::string root = QxvRootDir(), source = root + "/" + tag + ".txt", qdt = root + "/" + tag + ".QDT";
+  std::ofstream(source) << "section CCD_Info_ListView keytext\n"
+                           "CCD_Info_RGBConv \"RGB Conversion\"\n"
+                           "ccd_info_tonecrv \"Tone Curve\"\n"
+                           "CCD_Info_AltCol \"Alternate Colours\"\n";
+  EXPECT_EQ(RunTool("qdtc", "compile '" + source + "' -o '" + qdt + "'").code, 0);
+  if (!damage.empty()) {
+    const std::string script = root + "/" + tag + ".py";
+    std::ofstream(script) << "import struct, sys\n"
+                             "b = bytearray(open(sys.argv[1], 'rb').read())\n"
+                             "at = b.find(b'CCD_Info_ListView\\x00')\n"
+                             "assert at > 0\n"
+                          << damage << "\nopen(sys.argv[1], 'wb').write(b)\n";
+    ToolRun r = RunCommandLine("python3 '" + script + "' '" + qdt + "' 2>&1");
+    EXPECT_EQ(r.code, 0) << r.out;
+  }
+  return qdt;
+}
+
+std::u16string InfoText(const char* key) {
+  WCHAR text[260] = {};
+  GetColorConfInfoText(key, text, 260);
+  return text;
+}
+
+TEST(ColorConfInfoText, IsReadInOrderFoundWithoutRegardToCaseAndWalkedNoFurtherThanTheSectionDeclares) {
+  // The section's node count stands right after its 52-byte header; a node's next link at +12.
+  const struct {
+    const char* tag;
+    std::string damage;
+    int rows;
+    const char16_t* last;  // the text of "CCD_Info_AltCol"
+  } cases[] = {
+      {"info-whole", "", 3, u"Alternate Colours"},
+      {"info-declares-two", "struct.pack_into('<I', b, at + 52, 2)", 2, u""},
+      // The last node links back to the first: the walk still ends at the declared three.
+      {"info-looped",
+       "first = struct.unpack_from('<I', b, at + 32)[0]\n"
+       "second = struct.unpack_from('<I', b, first + 12)[0]\n"
+       "third = struct.unpack_from('<I', b, second + 12)[0]\n"
+       "struct.pack_into('<I', b, third + 12, first)",
+       3, u"Alternate Colours"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    const std::string qdt = InfoFile(c.tag, c.damage);
+    EXPECT_EQ(LoadColorConfInfoText(Utf8ToUtf16(qdt).c_str()), c.rows);
+    EXPECT_EQ(InfoText("CCD_Info_RGBConv"), u"RGB Conversion");
+    EXPECT_EQ(InfoText("CCD_INFO_TONECRV"), u"Tone Curve");
+    EXPECT_EQ(InfoText("CCD_Info_AltCol"), c.last);
+    EXPECT_EQ(InfoText("CCD_Info_Missing"), u"");
+  }
+  // A missing file, or a file without the section, leaves the table empty.
+  EXPECT_EQ(LoadColorConfInfoText(Utf8ToUtf16(QxvRootDir() + "/no-such.QDT").c_str()), 0);
+  EXPECT_EQ(InfoText("CCD_Info_RGBConv"), u"");
+  const std::string other = QxvRootDir() + "/info-other.txt", otherQdt = QxvRootDir() + "/info-other.QDT";
+  std::ofstream(other) << "section CCD_Info_Other keytext\nCCD_Info_RGBConv \"Elsewhere\"\n";
+  ASSERT_EQ(RunTool("qdtc", "compile '" + other + "' -o '" + otherQdt + "'").code, 0);
+  EXPECT_EQ(LoadColorConfInfoText(Utf8ToUtf16(otherQdt).c_str()), 0);
+  EXPECT_EQ(InfoText("CCD_Info_RGBConv"), u"");
+}
+
+TEST(ColorConfInfoText, TheListViewColumnCountIsHowManyColumnsItGives) {
+  UseBinCompanions();
+  HWND dialog = CreateDialogParamW(DialogTemplateModule(), MAKEINTRESOURCEW(229), nullptr, KeepPageContext, 0);
+  ASSERT_NE(dialog, nullptr);
+  HWND list = GetDlgItem(dialog, 3400);
+  EXPECT_EQ(GetListViewColumnCount(list), 0);
+  for (int i = 0; i < 2; ++i) {
+    WCHAR text[] = u"Column";
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.pszText = text;
+    column.cx = 100;
+    SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column));
+  }
+  EXPECT_EQ(GetListViewColumnCount(list), 2);
+  DestroyWindow(dialog);
   SetOwnModuleInst(nullptr);
 }
 
