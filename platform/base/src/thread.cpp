@@ -79,21 +79,36 @@ void InstallSuspendHandler() {
   });
 }
 
-// Ends a thread started by CreateThread: owned mutexes are abandoned, the exit code recorded and
-// waiters woken. Runs on return and on ExitThread (pthread_exit unwinds through it).
+// Ends a thread started by CreateThread: owned mutexes are abandoned and the exit code recorded.
+// Runs on return and on ExitThread (pthread_exit unwinds through it).
 struct FinishGuard {
   std::shared_ptr<ThreadObject> self;
   ~FinishGuard() {
     AbandonMutexesOfThisThread();
     std::lock_guard<std::mutex> lock(KernelLock());
     self->exitCode = t_pendingExitCode;
+  }
+};
+
+// Marks the thread finished and wakes its waiters once the thread's other thread_local objects
+// are gone: it is the first such object the thread makes, so the last one destroyed. A waiter
+// that returns on the thread's end then finds nothing of the thread still running (the window
+// layer drops a thread's message queue in a thread_local destructor; a process that ends right
+// after such a wait would otherwise tear its queues down under that destructor).
+struct FinishAtThreadExit {
+  std::shared_ptr<ThreadObject> self;
+  ~FinishAtThreadExit() {
+    if (!self) return;
+    std::lock_guard<std::mutex> lock(KernelLock());
     self->finished = true;
     KernelChanged().notify_all();
   }
 };
+thread_local FinishAtThreadExit t_finish;
 
 void* Trampoline(void* arg) {
   std::unique_ptr<std::shared_ptr<ThreadObject>> holder(static_cast<std::shared_ptr<ThreadObject>*>(arg));
+  t_finish.self = *holder;
   FinishGuard guard{*holder};
   ThreadObject* self = guard.self.get();
   t_self = self;

@@ -219,6 +219,40 @@ TEST(Threads, StartSuspendedResumeExitCodes) {
   CloseHandle(r);
 }
 
+// A thread_local object whose destructor takes its time, as a thread's message queue going away.
+struct SlowThreadExit {
+  std::atomic<bool>* done = nullptr;
+  ~SlowThreadExit() {
+    if (!done) return;
+    Sleep(50);
+    done->store(true);
+  }
+};
+thread_local SlowThreadExit t_slowExit;
+
+static DWORD WINAPI LeaveSlowly(LPVOID p) {
+  t_slowExit.done = static_cast<std::atomic<bool>*>(p);
+  return 5;
+}
+static DWORD WINAPI ExitSlowly(LPVOID p) {
+  t_slowExit.done = static_cast<std::atomic<bool>*>(p);
+  ExitThread(6);
+}
+
+TEST(Threads, AWaitOnTheThreadReturnsOnlyAfterItsThreadLocalObjectsAreGone) {
+  for (LPTHREAD_START_ROUTINE start : {LeaveSlowly, ExitSlowly}) {
+    std::atomic<bool> done{false};
+    HANDLE t = CreateThread(nullptr, 0, start, &done, 0, nullptr);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(WaitForSingleObject(t, 5000), WAIT_OBJECT_0);
+    EXPECT_TRUE(done.load());
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeThread(t, &code));
+    EXPECT_EQ(code, start == LeaveSlowly ? 5u : 6u);
+    CloseHandle(t);
+  }
+}
+
 TEST(ThreadLocalStorage, PerThreadAndClearedByFree) {
   DWORD slot = TlsAlloc();
   ASSERT_NE(slot, TLS_OUT_OF_INDEXES);

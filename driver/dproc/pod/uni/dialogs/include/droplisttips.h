@@ -55,6 +55,8 @@ struct DropListTipSources {
   LONG (*currentPerPageOption)();  // the constraint engine's current per-page option value
 };
 void SetDropListTipSources(const DropListTipSources& sources);
+// The sources installed so far, so that a page can add its own and keep the others'.
+const DropListTipSources& GetDropListTipSources();
 
 // The display name of the weight unit of a combo entry (its item data points at a weight row).
 int GetComboWeightUnitText(HWND dialog, int comboId, int index, LPWSTR buffer);

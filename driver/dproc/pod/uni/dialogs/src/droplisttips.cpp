@@ -218,6 +218,7 @@ BOOL CALLBACK SetExtendedUi(HWND child, LPARAM) {
 }  // namespace
 
 void SetDropListTipSources(const DropListTipSources& sources) { g_sources = sources; }
+const DropListTipSources& GetDropListTipSources() { return g_sources; }
 HWND GetDropListTipWindow() { return g_tipWindow; }
 
 void FollowDroppedListSelection(HWND combo) {

@@ -30,6 +30,10 @@ void AddFixedColorListEntries(const PageContext* context);
 // Puts back the sheet default of each document selection that names a printer entry (number
 // 100 or below) missing from its list.
 void ValidateColorListSelections(const PageContext* context);
+// The tip of an entry of the dropped colour-configuration list of a page (whose DWLP_USER is its
+// page context): 1, with the printer's default configuration name in `text`, for entry 1 while
+// the printer's lists are present; else 0. The control is not looked at.
+int GetColorComboTipText(HWND page, int controlId, int index, LPWSTR text, int count);
 // Draws an entry of a colour list (the item data) in an owner-drawn combo box.
 void DrawColorListComboItem(const DRAWITEMSTRUCT* item);
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "builtin_option_lists.h"
+#include "busywindow.h"
 #include "ddprocbind.h"
 #include "dialogmodel.h"
 #include "dlgsystem.h"
@@ -13,6 +13,7 @@
 #include "featurerecord.h"
 #include "messageboxes.h"
 #include "optioncombo.h"
+#include "optiondisplay.h"
 #include "ownerdraw.h"
 #include "printerconnection.h"
 #include "sheetdata.h"
@@ -238,15 +239,14 @@ int DataFileColorConfigs(const OptionEntry** first) {
   return count;
 }
 
-// Entry 0 of a list: the fixed entry of that key in its data-file section.
+// Entry 0 of a list: the fixed entry of that key, named as the option table of its data-file
+// section names it (the names are loaded into the tables at attach).
 void SetFixedEntry(ColorResourceList* list, LPCSTR section, LPCSTR key) {
   ColorListEntry& entry = list->entries[0];
-  const WCHAR* name = u"";
-  for (const OptionEntry* row = FindBuiltinOptionList(section); row && row->key[0]; row = NextOptionRow(row))
-    if (std::strcmp(row->key, key) == 0) {
-      name = RowName(row);
-      break;
-    }
+  WCHAR name[kColorListNameChars] = {};
+  const OptionDisplayTable* table = FindOptionDisplayTable(section);
+  if (const OptionEntry* row = table ? FindOptionTableRow(*table, key) : nullptr)
+    CopyOptionRowName(row, name, kColorListNameChars);
   SetEntry(&entry, kColorListFixedNumber, name, kColorListNameChars - 1);
 }
 
@@ -423,6 +423,10 @@ int RefreshColorListsFromDevice(HWND dialog, const PageContext* context, BOOL re
   ui->szPrinterAddress[sizeof ui->szPrinterAddress - 1] = 0;
   auto info = reinterpret_cast<PrinterInfoFn>(DDProc().DDProc_GetPrinterInfo_MIB);
   auto status = reinterpret_cast<ColorStatusFn>(DDProc().DDProc_ColorConfigStatus);
+  // While the printer is asked the busy window moves in its own thread: owned by the dialog
+  // when the dialog opens, by no window when the user asked for the refresh.
+  BusyWindow busy(GetSheetPrinterHandle(context), kBusyWindowMessage, kBusyWindowAnimation);
+  if (found) busy.Start(report ? nullptr : dialog);
   if (found && info && status) {
     DWORD reachable = 0;
     if (info(ui->szPrinterAddress, &reachable, 0, nullptr, 0, nullptr)) {
@@ -447,6 +451,7 @@ int RefreshColorListsFromDevice(HWND dialog, const PageContext* context, BOOL re
       }
     }
   }
+  busy.Stop();
   if (report && !answer) ShowTableMessageBox(dialog, kRefreshCaption, pending, 0, MB_OK | MB_ICONWARNING, 0, 0);
   return answer;
 }
@@ -460,4 +465,12 @@ void DrawColorListComboItem(const DRAWITEMSTRUCT* item) {
   }
   const bool focused = (item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem;
   if (item->itemID == static_cast<UINT>(-1) || (item->itemAction & ODA_FOCUS) || focused) DrawItemFocusFrame(item, 0);
+}
+
+int GetColorComboTipText(HWND page, int, int index, LPWSTR text, int count) {
+  const auto* context = reinterpret_cast<const PageContext*>(GetWindowLongPtrW(page, DWLP_USER));
+  const ColorResourceLists* lists = GetColorResourceLists(context);
+  if (!lists || !lists->bListsPresent || index != 1 || !text || count <= 0) return 0;
+  lstrcpynW(text, lists->szDefaultColorConfig, count < kColorListNameChars ? count : kColorListNameChars);
+  return 1;
 }

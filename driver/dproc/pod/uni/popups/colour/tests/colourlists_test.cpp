@@ -15,9 +15,13 @@
 #include <utility>
 #include <vector>
 
+#include "busywindow_ids.h"
+#include "colorconfinfo.h"
+#include "commctrl.h"
 #include "colorresourcelists.h"
 #include "ddprocbind.h"
 #include "messagetables.h"
+#include "modules.h"
 #include "dialogmodel.h"
 #include "featurerecord.h"
 #include "qxvroot.h"
@@ -80,6 +84,16 @@ void SetMessage(int n, const std::u16string& text) {
   ASSERT_NE(base, nullptr);
   lstrcpynW(base + n * MESSAGE_TABLE_STRIDE, text.c_str(), MESSAGE_TABLE_STRIDE);
   GlobalUnlock(GetMessageStrTable());
+}
+
+// The library's folder becomes the build's bin folder, whose QXVLIBWS holds the templates
+// (until the test puts SetOwnModuleInst(nullptr) back).
+void UseBinCompanions() {
+  const char* bin = std::getenv("QXV_BIN_DIR");
+  HMODULE anchor = LoadLibraryW(Utf8ToUtf16(std::string(bin ? bin : ".") + "/colour_standin_ddproc.so").c_str());
+  ASSERT_NE(anchor, nullptr);
+  SetOwnModuleInst(anchor);
+  LoadResourceCompanions();
 }
 
 void DeviceAnswers(const std::string& lines) {
@@ -435,6 +449,7 @@ TEST_F(ColourLists, ARefreshReplacesTheRecordOnlyWhenThePrinterAnswers) {
   SetMessage(7, u"Printer Driver");
   SetMessage(153, u"The printer did not answer.");
   SetMessage(154, u"The printer cannot be asked.");
+  UseBinCompanions();  // the busy window's template
   Answer(9, 60, 60);
   const std::string status = AnswerFile(9, 60, 60);
   struct Case {
@@ -461,8 +476,13 @@ TEST_F(ColourLists, ARefreshReplacesTheRecordOnlyWhenThePrinterAnswers) {
     qxvui::ScopedScript running(script);
     EXPECT_EQ(RefreshColorListsFromDevice(nullptr, sheet.context(), TRUE), c.result);
     std::string shown;
-    for (const auto& e : script.Events())
+    int busy = 0;
+    for (const auto& e : script.Events()) {
       if (e.kind == qxvui::Event::MessageBox) shown = Utf16ToUtf8(e.caption) + ": " + Utf16ToUtf8(e.text);
+      if (e.kind == qxvui::Event::DialogOpened && e.id == IDD_BUSY_WINDOW) ++busy;
+    }
+    // The busy window shows once the printer's address is known.
+    EXPECT_EQ(busy, c.answers.rfind("address", 0) == 0 ? 1 : 0);
     if (c.message[0]) {
       EXPECT_EQ(shown, std::string("Printer Driver: ") + c.message);
     }
@@ -476,6 +496,122 @@ TEST_F(ColourLists, ARefreshReplacesTheRecordOnlyWhenThePrinterAnswers) {
       EXPECT_EQ(sheet.lists().bListsPresent, 0);
     }
   }
+  SetOwnModuleInst(nullptr);
+}
+
+INT_PTR CALLBACK KeepPageContext(HWND page, UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_INITDIALOG) SetWindowLongPtrW(page, DWLP_USER, lParam);
+  return FALSE;
+}
+
+// The tip reads the sheet through the page context of the window it is given (any dialog).
+TEST_F(ColourLists, TheConfigurationTipNamesThePrintersDefaultForTheSecondEntryOnlyWhileItsListsArePresent) {
+  UseBinCompanions();
+  Sheet sheet(printer);
+  lstrcpynW(sheet.lists().szDefaultColorConfig, u"Office colours", 48);
+  HWND page = CreateDialogParamW(DialogTemplateModule(), MAKEINTRESOURCEW(228), nullptr, KeepPageContext,
+                                 reinterpret_cast<LPARAM>(sheet.context()));
+  ASSERT_NE(page, nullptr);
+  const struct {
+    int present, index, count, answer;
+    const char16_t* text;
+  } cases[] = {
+      {1, 1, 64, 1, u"Office colours"}, {1, 1, 7, 1, u"Office"}, {1, 0, 64, 0, u""}, {1, 2, 64, 0, u""},
+      {0, 1, 64, 0, u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.present) + " " + std::to_string(c.index) + " " + std::to_string(c.count));
+    sheet.lists().bListsPresent = c.present;
+    WCHAR text[64] = {};
+    EXPECT_EQ(GetColorComboTipText(page, 3393, c.index, text, c.count), c.answer);
+    EXPECT_EQ(Name(text), c.text);
+  }
+  DestroyWindow(page);
+  SetOwnModuleInst(nullptr);
+}
+
+// A data file with the information section alone, compiled by qdtc; `damage` is Python run over
+// its bytes `b` (a bytearray) with `at`, the offset of the section's header, before it is written.
+std::string InfoFile(const std::string& tag, const std::string& damage) {
+  const std::string root = QxvRootDir(), source = root + "/" + tag + ".txt", qdt = root + "/" + tag + ".QDT";
+  std::ofstream(source) << "section CCD_Info_ListView keytext\n"
+                           "CCD_Info_RGBConv \"RGB Conversion\"\n"
+                           "ccd_info_tonecrv \"Tone Curve\"\n"
+                           "CCD_Info_AltCol \"Alternate Colours\"\n";
+  EXPECT_EQ(RunTool("qdtc", "compile '" + source + "' -o '" + qdt + "'").code, 0);
+  if (!damage.empty()) {
+    const std::string script = root + "/" + tag + ".py";
+    std::ofstream(script) << "import struct, sys\n"
+                             "b = bytearray(open(sys.argv[1], 'rb').read())\n"
+                             "at = b.find(b'CCD_Info_ListView\\x00')\n"
+                             "assert at > 0\n"
+                          << damage << "\nopen(sys.argv[1], 'wb').write(b)\n";
+    ToolRun r = RunCommandLine("python3 '" + script + "' '" + qdt + "' 2>&1");
+    EXPECT_EQ(r.code, 0) << r.out;
+  }
+  return qdt;
+}
+
+std::u16string InfoText(const char* key) {
+  WCHAR text[260] = {};
+  GetColorConfInfoText(key, text, 260);
+  return text;
+}
+
+TEST(ColorConfInfoText, IsReadInOrderFoundWithoutRegardToCaseAndWalkedNoFurtherThanTheSectionDeclares) {
+  // The section's node count stands right after its 52-byte header; a node's next link at +12.
+  const struct {
+    const char* tag;
+    std::string damage;
+    int rows;
+    const char16_t* last;  // the text of "CCD_Info_AltCol"
+  } cases[] = {
+      {"info-whole", "", 3, u"Alternate Colours"},
+      {"info-declares-two", "struct.pack_into('<I', b, at + 52, 2)", 2, u""},
+      // The last node links back to the first: the walk still ends at the declared three.
+      {"info-looped",
+       "first = struct.unpack_from('<I', b, at + 32)[0]\n"
+       "second = struct.unpack_from('<I', b, first + 12)[0]\n"
+       "third = struct.unpack_from('<I', b, second + 12)[0]\n"
+       "struct.pack_into('<I', b, third + 12, first)",
+       3, u"Alternate Colours"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    const std::string qdt = InfoFile(c.tag, c.damage);
+    EXPECT_EQ(LoadColorConfInfoText(Utf8ToUtf16(qdt).c_str()), c.rows);
+    EXPECT_EQ(InfoText("CCD_Info_RGBConv"), u"RGB Conversion");
+    EXPECT_EQ(InfoText("CCD_INFO_TONECRV"), u"Tone Curve");
+    EXPECT_EQ(InfoText("CCD_Info_AltCol"), c.last);
+    EXPECT_EQ(InfoText("CCD_Info_Missing"), u"");
+  }
+  // A missing file, or a file without the section, leaves the table empty.
+  EXPECT_EQ(LoadColorConfInfoText(Utf8ToUtf16(QxvRootDir() + "/no-such.QDT").c_str()), 0);
+  EXPECT_EQ(InfoText("CCD_Info_RGBConv"), u"");
+  const std::string other = QxvRootDir() + "/info-other.txt", otherQdt = QxvRootDir() + "/info-other.QDT";
+  std::ofstream(other) << "section CCD_Info_Other keytext\nCCD_Info_RGBConv \"Elsewhere\"\n";
+  ASSERT_EQ(RunTool("qdtc", "compile '" + other + "' -o '" + otherQdt + "'").code, 0);
+  EXPECT_EQ(LoadColorConfInfoText(Utf8ToUtf16(otherQdt).c_str()), 0);
+  EXPECT_EQ(InfoText("CCD_Info_RGBConv"), u"");
+}
+
+TEST(ColorConfInfoText, TheListViewColumnCountIsHowManyColumnsItGives) {
+  UseBinCompanions();
+  HWND dialog = CreateDialogParamW(DialogTemplateModule(), MAKEINTRESOURCEW(229), nullptr, KeepPageContext, 0);
+  ASSERT_NE(dialog, nullptr);
+  HWND list = GetDlgItem(dialog, 3400);
+  EXPECT_EQ(GetListViewColumnCount(list), 0);
+  for (int i = 0; i < 2; ++i) {
+    WCHAR text[] = u"Column";
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.pszText = text;
+    column.cx = 100;
+    SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column));
+  }
+  EXPECT_EQ(GetListViewColumnCount(list), 2);
+  DestroyWindow(dialog);
+  SetOwnModuleInst(nullptr);
 }
 
 }  // namespace

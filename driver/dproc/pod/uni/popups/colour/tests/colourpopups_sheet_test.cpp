@@ -12,27 +12,13 @@
 #include <utility>
 #include <vector>
 
-#include "qxvmodelvariant.h"
-#include "sheetscripts.h"
+#include "colourprinters.h"
 
 namespace {
 
-// Printers share the driver folder, so the data file installed last is the one every printer
-// reads: each call installs a new printer with its model, to be used before the next install.
-std::string VariantPrinter(const std::string& name, const std::vector<std::pair<std::string, std::string>>& edits) {
-  static int installs = 0;
-  InstallDemoPrinter();
-  const std::string printer = name + " " + std::to_string(++installs);
-  UiPrinterFiles files;
-  files.dataFile = CompileShippedModel(name, edits);
-  InstallUiPrinter(printer, files);
-  return printer;
-}
-
 // A printer whose model has "Dlg_ColorAdjust" of that type, installed once per type.
 std::string TypedPrinter(int type) {
-  const std::string word = "TYPE" + std::to_string(type);
-  return VariantPrinter("QXV Adjust " + word, {{"Dlg_ColorAdjust", "Dlg_ColorAdjust              \"" + word + "\""}});
+  return VariantPrinter("QXV Adjust TYPE" + std::to_string(type), {ColorAdjustTypeLine(type)});
 }
 
 ToolRun RunAdjust(const std::string& printer, const std::string& name, const std::string& script,
