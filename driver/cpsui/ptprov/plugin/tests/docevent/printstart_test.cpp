@@ -468,6 +468,60 @@ TEST_F(PreviewTest, NoNetFrameworkNoStart) {
   EXPECT_TRUE(Has(none.out, "not started: job " + std::to_string(plain) + " asks for no preview")) << none.out;
 }
 
+// The file of each line set, as written: read back as UTF-16LE without a byte-order mark, its
+// lines split at single line feeds, the set chosen by the server name and the pipe server.
+TEST_F(PreviewTest, EachLineSetIsWrittenAsUtf16) {
+  fs::create_directories(QxvHostPath(TempFolder().c_str()));
+  std::u16string office = u"Office", remote = u"\\\\srv\\Office", server = u"\\\\srv", report = u"Report";
+  const struct {
+    const char* name;
+    LPWSTR jobPrinter, serverName, ownName;
+    size_t lines;
+    const char* third;  // the third line
+  } cases[] = {
+      {"no server", office.data(), nullptr, office.data(), 11, "XPS_JOB_NAME=Report"},
+      {"connection name", remote.data(), server.data(), remote.data(), 12, "XPS_JOB_NAME=Report"},
+      {"local queue of a connection", office.data(), server.data(), remote.data(), 13,
+       "XPS_PIPE_SERVER_NAME=\\\\srv"},
+  };
+  std::vector<std::string> paths;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    JOB_INFO_2W job{};
+    job.JobId = 42;
+    job.pPrinterName = c.jobPrinter;
+    job.pDocument = report.data();
+    PRINTER_INFO_2W info{};
+    info.pServerName = c.serverName;
+    info.pPrinterName = c.ownName;
+    WCHAR path[MAX_PATH] = {};
+    ASSERT_TRUE(WritePreviewLaunchFile(path, MAX_PATH, &job, &info, printer));
+    paths.push_back(Utf16ToUtf8(path));
+    const std::string raw = ReadHostFile(QxvHostPath(path));
+    ASSERT_EQ(raw.size() % 2, 0u);
+    std::u16string text;
+    for (size_t i = 0; i < raw.size(); i += 2) text += (char16_t)((BYTE)raw[i] | ((BYTE)raw[i + 1] << 8));
+    ASSERT_FALSE(text.empty());
+    EXPECT_NE(text[0], u'\xFEFF');
+    EXPECT_EQ(text.find(u'\r'), std::u16string::npos);
+    EXPECT_NE(text.back(), u'\n');
+    std::vector<std::string> lines;
+    std::stringstream split(Utf16ToUtf8(text));
+    for (std::string line; std::getline(split, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), c.lines) << Utf16ToUtf8(text);
+    EXPECT_EQ(lines[0], "XPS_JOB_ID=42");
+    EXPECT_EQ(lines[1], "XPS_PIPE_NAME=Office42");
+    EXPECT_EQ(lines[2], c.third);
+    EXPECT_EQ(lines[c.lines - 8], c.serverName ? "XPS_SERVER_NAME=\\\\srv" : "XPS_PRINTER_NAME=Office");
+    EXPECT_EQ(lines.back().rfind("XPS_PRVDRIVERIF=", 0), 0u);
+  }
+  // Every file is one of its own: none was written over another.
+  ASSERT_EQ(paths.size(), 3u);
+  EXPECT_NE(paths[0], paths[1]);
+  EXPECT_NE(paths[1], paths[2]);
+  EXPECT_NE(paths[0], paths[2]);
+}
+
 // A launch-file path with a quote in it is not put on a command line: nothing starts, where the
 // same program starts for a path without one.
 TEST_F(PreviewTest, AQuoteInTheLaunchPathStartsNothing) {
