@@ -291,6 +291,37 @@ std::vector<std::u16string> Lines(std::initializer_list<const char16_t*> texts) 
   return std::vector<std::u16string>(texts.begin(), texts.end());
 }
 
+// The job and printer records of a preview: the job's id, printer name and document, the
+// printer's server name and own name.
+void DescribeJob(DWORD id, LPWSTR jobPrinter, LPWSTR document, LPWSTR serverName, LPWSTR ownName, JOB_INFO_2W* job,
+                 PRINTER_INFO_2W* info) {
+  *job = JOB_INFO_2W{};
+  job->JobId = id;
+  job->pPrinterName = jobPrinter;
+  job->pDocument = document;
+  *info = PRINTER_INFO_2W{};
+  info->pServerName = serverName;
+  info->pPrinterName = ownName;
+}
+
+// The lines of a launch file read as UTF-16LE: no byte-order mark, no carriage return, no line
+// feed after the last line.
+std::vector<std::string> ReadLaunchLines(const std::string& hostPath) {
+  const std::string raw = ReadHostFile(hostPath);
+  EXPECT_EQ(raw.size() % 2, 0u);
+  std::u16string text;
+  for (size_t i = 0; i + 1 < raw.size(); i += 2) text += (char16_t)((BYTE)raw[i] | ((BYTE)raw[i + 1] << 8));
+  EXPECT_FALSE(text.empty());
+  if (text.empty()) return {};
+  EXPECT_NE(text[0], u'\xFEFF');
+  EXPECT_EQ(text.find(u'\r'), std::u16string::npos);
+  EXPECT_NE(text.back(), u'\n');
+  std::vector<std::string> lines;
+  std::stringstream split(Utf16ToUtf8(text));
+  for (std::string line; std::getline(split, line);) lines.push_back(line);
+  return lines;
+}
+
 // The three line sets: a printer without a server name, a server's printer reached through its
 // connection name, and a local queue of a printer that is a connection to a server.
 TEST(PreviewLaunchLines, TheSetFollowsTheServerAndThePipeServer) {
@@ -334,12 +365,8 @@ TEST(PreviewLaunchLines, TheSetFollowsTheServerAndThePipeServer) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     JOB_INFO_2W job{};
-    job.JobId = 42;
-    job.pPrinterName = c.jobPrinter;
-    job.pDocument = report.data();
     PRINTER_INFO_2W info{};
-    info.pServerName = c.serverName;
-    info.pPrinterName = c.ownName;
+    DescribeJob(42, c.jobPrinter, report.data(), c.serverName, c.ownName, &job, &info);
     std::vector<std::u16string> expected = c.head;
     expected.insert(expected.end(), fileLines.begin(), fileLines.end());
     EXPECT_EQ(PreviewLaunchLines(&job, &info, folder, files.c_str()), expected);
@@ -347,11 +374,8 @@ TEST(PreviewLaunchLines, TheSetFollowsTheServerAndThePipeServer) {
   // A long document name is cut to 259 characters in its line.
   std::u16string longName(400, u'x');
   JOB_INFO_2W job{};
-  job.JobId = 7;
-  job.pPrinterName = office.data();
-  job.pDocument = longName.data();
   PRINTER_INFO_2W info{};
-  info.pPrinterName = office.data();
+  DescribeJob(7, office.data(), longName.data(), nullptr, office.data(), &job, &info);
   const auto lines = PreviewLaunchLines(&job, &info, folder, nullptr);
   ASSERT_EQ(lines.size(), 11u);
   EXPECT_EQ(lines[2].size(), 259u);
@@ -419,17 +443,8 @@ TEST_F(PreviewTest, AJobWithAPreviewStartsThePreviewProgram) {
   EXPECT_TRUE(Has(r.out, "\nstarted\n")) << r.out;
   const size_t at = r.out.find("launch file ") + 12;
   const std::string path = r.out.substr(at, r.out.find('\n', at) - at);
-  const std::string raw = ReadHostFile(QxvHostPathA(path));
-  ASSERT_EQ(raw.size() % 2, 0u);
-  std::u16string text;
-  for (size_t i = 0; i < raw.size(); i += 2) text += (char16_t)((BYTE)raw[i] | ((BYTE)raw[i + 1] << 8));
-  EXPECT_NE(text[0], u'\xFEFF');  // no byte-order mark
-  EXPECT_EQ(text.find(u'\r'), std::u16string::npos);
-  EXPECT_NE(text.back(), u'\n');
-  std::vector<std::string> lines;
-  std::stringstream split(Utf16ToUtf8(text));
-  for (std::string line; std::getline(split, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 11u) << Utf16ToUtf8(text);
+  const std::vector<std::string> lines = ReadLaunchLines(QxvHostPathA(path));
+  ASSERT_EQ(lines.size(), 11u);
   EXPECT_EQ(lines[0], "XPS_JOB_ID=" + std::to_string(job));
   EXPECT_EQ(lines[1], std::string("XPS_PIPE_NAME=") + kPrinter + std::to_string(job));
   EXPECT_EQ(lines[2], "XPS_JOB_NAME=Quarterly report");
@@ -488,27 +503,13 @@ TEST_F(PreviewTest, EachLineSetIsWrittenAsUtf16) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     JOB_INFO_2W job{};
-    job.JobId = 42;
-    job.pPrinterName = c.jobPrinter;
-    job.pDocument = report.data();
     PRINTER_INFO_2W info{};
-    info.pServerName = c.serverName;
-    info.pPrinterName = c.ownName;
+    DescribeJob(42, c.jobPrinter, report.data(), c.serverName, c.ownName, &job, &info);
     WCHAR path[MAX_PATH] = {};
     ASSERT_TRUE(WritePreviewLaunchFile(path, MAX_PATH, &job, &info, printer));
     paths.push_back(Utf16ToUtf8(path));
-    const std::string raw = ReadHostFile(QxvHostPath(path));
-    ASSERT_EQ(raw.size() % 2, 0u);
-    std::u16string text;
-    for (size_t i = 0; i < raw.size(); i += 2) text += (char16_t)((BYTE)raw[i] | ((BYTE)raw[i + 1] << 8));
-    ASSERT_FALSE(text.empty());
-    EXPECT_NE(text[0], u'\xFEFF');
-    EXPECT_EQ(text.find(u'\r'), std::u16string::npos);
-    EXPECT_NE(text.back(), u'\n');
-    std::vector<std::string> lines;
-    std::stringstream split(Utf16ToUtf8(text));
-    for (std::string line; std::getline(split, line);) lines.push_back(line);
-    ASSERT_EQ(lines.size(), c.lines) << Utf16ToUtf8(text);
+    const std::vector<std::string> lines = ReadLaunchLines(QxvHostPath(path));
+    ASSERT_EQ(lines.size(), c.lines);
     EXPECT_EQ(lines[0], "XPS_JOB_ID=42");
     EXPECT_EQ(lines[1], "XPS_PIPE_NAME=Office42");
     EXPECT_EQ(lines[2], c.third);
