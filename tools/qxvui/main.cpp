@@ -9,6 +9,10 @@
 //   qxvui popup user-auth|user-setting|file-name|middle-server --printer NAME [--devmode IN] [-o OUT] [--script FILE]
 //               [--controls]
 //                (a print-start pop-up through its export, on the job's blocks)
+//   qxvui print-start --printer NAME [--devmode IN] [-o OUT] [--script FILE]
+//                (the prompts of a job's start, as the document events run them)
+//   qxvui preview --printer NAME --job N
+//                (the preview launch of a job that asks for one: its launch file, started or why not)
 //
 // Prints what the program showed (message boxes, help, shell and theme requests), the sheet's
 // pages by title, the result, the printer data the sheet wrote and, for the document sheet, each
@@ -18,6 +22,7 @@
 // QXVUIPRC opens them: a colour dialog with a procedure that offers each message to the library's
 // hook first, a tray dialog from the Device Option button on the printer sheet. Exit 0 done, 1
 // usage, 2 failure.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -31,15 +36,19 @@
 #include "commctrl.h"
 #include "deviceoptions.h"
 #include "devmode.h"
+#include "docevent.h"
 #include "driverdatafile.h"
 #include "featurerecord.h"
 #include "pagecontext.h"
 #include "pageparameter.h"
 #include "prsht.h"
+#include "qxvroot.h"
 #include "privatedevmode.h"
+#include "qxvdrivercore.h"
 #include "qxvui.h"
 #include "storedfield.h"
 #include "windows.h"
+#include "wingdi.h"
 #include "winreg.h"
 #include "winspool.h"
 #include "wstr.h"
@@ -55,7 +64,9 @@ int Usage() {
           "       qxvui dialog --printer NAME --id N [--page ID] [--devmode FILE] [--script FILE] [--png DIR]\n"
           "                    [-o FILE] [--apply] [--controls] [--keys lctrl,lshift,lalt]\n"
           "       qxvui popup user-auth|user-setting|file-name|middle-server --printer NAME [--devmode IN] [-o OUT]\n"
-          "                   [--script FILE] [--controls]\n");
+          "                   [--script FILE] [--controls]\n"
+          "       qxvui print-start --printer NAME [--devmode IN] [-o OUT] [--script FILE]\n"
+          "       qxvui preview --printer NAME --job N\n");
   return 1;
 }
 
@@ -957,6 +968,29 @@ const PrintStartPopup kPrintStartPopups[] = {
     {"middle-server", "Popup_MiddleServerAuthenticDlg", 0, false},
 };
 
+// The DEVMODE a job of the printer gets: the printer's, merged with the one in `devmodeFile`
+// when one is given. False with the reason when the driver gives none or the file holds none.
+bool JobDevMode(HANDLE h, std::u16string& name, const std::string& devmodeFile, std::vector<BYTE>* in,
+                std::string* why) {
+  LONG size = DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);
+  in->assign(size > 0 ? size : 0, 0);
+  if (size <= 0 || DocumentPropertiesW(nullptr, h, name.data(), (PDEVMODEW)in->data(), nullptr, DM_OUT_BUFFER) < 0)
+    return *why = "the driver gives no DEVMODE", false;
+  if (devmodeFile.empty()) return true;
+  std::vector<BYTE> given;
+  bool whole = ReadFile(devmodeFile, &given) && given.size() >= sizeof(DEVMODEW);
+  if (whole) {
+    const DEVMODEW* g = reinterpret_cast<const DEVMODEW*>(given.data());
+    whole = (size_t)g->dmSize + g->dmDriverExtra <= given.size();
+  }
+  if (!whole) return *why = devmodeFile + " is no whole DEVMODE", false;
+  std::vector<BYTE> merged(in->size());
+  if (DocumentPropertiesW(nullptr, h, name.data(), (PDEVMODEW)merged.data(), (PDEVMODEW)given.data(),
+                          DM_IN_BUFFER | DM_OUT_BUFFER) >= 0)
+    *in = merged;
+  return true;
+}
+
 int PopupExport(int argc, char** argv) {
   if (argc < 3) return Usage();
   const PrintStartPopup* popup = nullptr;
@@ -981,27 +1015,10 @@ int PopupExport(int argc, char** argv) {
   std::u16string name = Utf8ToUtf16(printer);
   HANDLE h = nullptr;
   if (!OpenPrinterW(name.data(), &h, nullptr)) return Fail("cannot open printer " + printer);
-  LONG size = DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);
-  std::vector<BYTE> in(size > 0 ? size : 0);
-  if (size <= 0 || DocumentPropertiesW(nullptr, h, name.data(), (PDEVMODEW)in.data(), nullptr, DM_OUT_BUFFER) < 0) {
+  std::vector<BYTE> in;
+  if (!JobDevMode(h, name, devmodeFile, &in, &why)) {
     ClosePrinter(h);
-    return Fail("the driver gives no DEVMODE");
-  }
-  if (!devmodeFile.empty()) {
-    std::vector<BYTE> given;
-    bool whole = ReadFile(devmodeFile, &given) && given.size() >= sizeof(DEVMODEW);
-    if (whole) {
-      const DEVMODEW* g = reinterpret_cast<const DEVMODEW*>(given.data());
-      whole = (size_t)g->dmSize + g->dmDriverExtra <= given.size();
-    }
-    if (!whole) {
-      ClosePrinter(h);
-      return Fail(devmodeFile + " is no whole DEVMODE");
-    }
-    std::vector<BYTE> merged(in.size());
-    if (DocumentPropertiesW(nullptr, h, name.data(), (PDEVMODEW)merged.data(), (PDEVMODEW)given.data(),
-                            DM_IN_BUFFER | DM_OUT_BUFFER) >= 0)
-      in = merged;
+    return Fail(why);
   }
   std::vector<BYTE> out = in;
   DocDMode* block = FindOEMDevPtrBounded(out.data(), out.size());
@@ -1048,6 +1065,181 @@ int PopupExport(int argc, char** argv) {
   if (ui) FreeLibrary(ui);
   ClosePrinter(h);
   return code;
+}
+
+// ---- print start, as a job of the printer starts on the GDI path ----
+
+// "qxvui print-start --printer NAME [--devmode IN] [-o OUT] [--script FILE]": a new job of the
+// printer with its DEVMODE (merged with IN) on a printer DC, the driver core's document events
+// of the job's start (the DC's creation, then the start of the document with the job's id), so
+// that the plug-in runs its prompts in their order. Prints what was shown, the event's result,
+// the block the plug-in handed to the driver core (escape 0x40010) as changed DEVMODE fields,
+// and whether the job was cancelled; OUT gets the job's DEVMODE with that block.
+int PrintStart(int argc, char** argv) {
+  std::string printer, devmodeFile, scriptFile, outFile, why;
+  for (int i = 2; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](std::string* v) { return i + 1 < argc ? (*v = argv[++i], true) : false; };
+    if (!((a == "--printer" && value(&printer)) || (a == "--devmode" && value(&devmodeFile)) ||
+          (a == "--script" && value(&scriptFile)) || (a == "-o" && value(&outFile))))
+      return Usage();
+  }
+  if (printer.empty()) return Usage();
+  qxvui::Script script;
+  if (!LoadScript(scriptFile, ".", &script, &why)) return Fail(why);
+  std::u16string name = Utf8ToUtf16(printer);
+  HRESULT hr = E_FAIL;
+  std::unique_ptr<QxvDriverCore> core = QxvDriverCore::Open(name.c_str(), &hr);
+  if (!core) return Fail("cannot open printer " + printer + " and its driver");
+  std::vector<BYTE> in;
+  if (!JobDevMode(core->Printer(), name, devmodeFile, &in, &why)) return Fail(why);
+  HANDLE spool = nullptr;
+  PRINTER_DEFAULTSW defaults{nullptr, reinterpret_cast<DEVMODEW*>(in.data()), PRINTER_ACCESS_USE};
+  if (!OpenPrinterW(name.data(), &spool, &defaults)) return Fail("cannot open printer " + printer);
+  std::u16string document = u"qxvui print-start";
+  DOC_INFO_1W doc{document.data(), nullptr, nullptr};
+  DWORD jobId = StartDocPrinterW(spool, 1, reinterpret_cast<LPBYTE>(&doc));
+  if (!jobId) {
+    ClosePrinter(spool);
+    return Fail("cannot add a job to " + printer);
+  }
+  HDC dc = CreateDCW(u"WINSPOOL", name.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(in.data()));
+  if (!dc) {
+    EndDocPrinter(spool);
+    ClosePrinter(spool);
+    return Fail("no printer DC for " + printer);
+  }
+  std::vector<BYTE> before;
+  const bool handedBefore = QxvDriverCore::TakenPrivateBlock(name.c_str(), &before);
+  INT created = 0, result = 0;
+  {
+    qxvui::ScopedScript use(script);
+    std::u16string driver = u"WINSPOOL";
+    DOCEVENT_CREATEDCPRE pre{};
+    pre.pszDriver = driver.data();
+    pre.pszDevice = name.data();
+    pre.pdm = reinterpret_cast<DEVMODEW*>(in.data());
+    core->DocumentEvent(dc, DOCUMENTEVENT_CREATEDCPRE, sizeof pre, &pre, 0, nullptr, &created);
+    hr = core->DocumentEvent(dc, DOCUMENTEVENT_STARTDOCPOST, sizeof jobId, &jobId, 0, nullptr, &result);
+  }
+  DeleteDC(dc);
+  PrintEvents(script);
+  printf("job %u result %d\n", (unsigned)jobId, result);
+  std::vector<BYTE> out = in, handed;
+  const bool taken = QxvDriverCore::TakenPrivateBlock(name.c_str(), &handed) && !(handedBefore && handed == before);
+  DocDMode* block = FindOEMDevPtrBounded(out.data(), out.size());
+  if (taken && block && handed.size() == sizeof(DocDMode)) {
+    std::memcpy(block, handed.data(), sizeof(DocDMode));
+    printf("escape 0x40010 %u bytes\n", (unsigned)handed.size());
+  } else if (taken) {
+    printf("escape 0x40010 %u bytes, not a private block\n", (unsigned)handed.size());
+  }
+  PrintChanges(in, out);
+  DWORD needed = 0;
+  GetJobW(spool, jobId, 1, nullptr, 0, &needed);
+  std::vector<BYTE> info(needed ? needed : 1);
+  const bool present = needed && GetJobW(spool, jobId, 1, info.data(), needed, &needed);
+  const bool cancelled = !present || (reinterpret_cast<const JOB_INFO_1W*>(info.data())->Status &
+                                      (JOB_STATUS_DELETING | JOB_STATUS_DELETED)) != 0;
+  printf("job %s\n", cancelled ? "cancelled" : "kept");
+  if (present && !cancelled) EndDocPrinter(spool);
+  ClosePrinter(spool);
+  if (!outFile.empty()) {
+    std::ofstream f(outFile, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(out.data()), (std::streamsize)out.size());
+    if (!f) return Fail("cannot write " + outFile);
+  }
+  return SUCCEEDED(hr) ? 0 : Fail("the start of the document failed");
+}
+
+// ---- the preview launch of a job ----
+
+// The launch files in the temporary folder ("qxv*.tmp"), by Windows path.
+std::vector<std::u16string> LaunchFiles() {
+  WCHAR folder[MAX_PATH] = {};
+  DWORD n = ExpandEnvironmentStringsW(u"%TEMP%", folder, MAX_PATH);
+  std::vector<std::u16string> files;
+  if (n == 0 || n > MAX_PATH) return files;
+  std::u16string pattern = std::u16string(folder) + u"\\qxv*.tmp";
+  WIN32_FIND_DATAW found{};
+  HANDLE find = FindFirstFileW(pattern.c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return files;
+  do files.push_back(std::u16string(folder) + u"\\" + found.cFileName);
+  while (FindNextFileW(find, &found));
+  FindClose(find);
+  return files;
+}
+
+// What the stand-in preview program recorded of its launches (%TEMP%\QXVJOBVW.log).
+std::string PreviewRecord() {
+  WCHAR log[MAX_PATH] = {};
+  DWORD n = ExpandEnvironmentStringsW(u"%TEMP%\\QXVJOBVW.log", log, MAX_PATH);
+  std::vector<BYTE> bytes;
+  if (n == 0 || n > MAX_PATH || !ReadFile(QxvHostPath(log), &bytes)) return "";
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// "qxvui preview --printer NAME --job N": the start of the document of job N (a job that asks
+// for a preview) raised through the driver core, then the launch file it wrote, line by line as
+// read back (UTF-16LE), and "started" once the preview program recorded that file, or why not.
+int Preview(int argc, char** argv) {
+  std::string printer, jobText;
+  for (int i = 2; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](std::string* v) { return i + 1 < argc ? (*v = argv[++i], true) : false; };
+    if (!((a == "--printer" && value(&printer)) || (a == "--job" && value(&jobText)))) return Usage();
+  }
+  char* end = nullptr;
+  const unsigned long jobId = strtoul(jobText.c_str(), &end, 10);
+  if (printer.empty() || !end || *end || jobId == 0 || jobId > 0x7FFFFFFFul) return Usage();
+  std::u16string name = Utf8ToUtf16(printer);
+  HRESULT hr = E_FAIL;
+  std::unique_ptr<QxvDriverCore> core = QxvDriverCore::Open(name.c_str(), &hr);
+  if (!core) return Fail("cannot open printer " + printer + " and its driver");
+  DWORD needed = 0;
+  GetJobW(core->Printer(), (DWORD)jobId, 2, nullptr, 0, &needed);
+  std::vector<BYTE> info(needed ? needed : 1);
+  if (!needed || !GetJobW(core->Printer(), (DWORD)jobId, 2, info.data(), needed, &needed))
+    return Fail("printer " + printer + " has no job " + jobText);
+  const JOB_INFO_2W* job = reinterpret_cast<const JOB_INFO_2W*>(info.data());
+  const DEVMODEW* dm = job->pDevMode;
+  const DocDMode* block = dm ? FindOEMDevPtrBounded(reinterpret_cast<const BYTE*>(dm), (size_t)dm->dmSize + dm->dmDriverExtra)
+                             : nullptr;
+  if (!block || block->bPrintPreview != 1) {
+    printf("not started: job %lu asks for no preview\n", jobId);
+    return 0;
+  }
+  const std::vector<std::u16string> before = LaunchFiles();
+  const std::string recordBefore = PreviewRecord();
+  HDC dc = CreateDCW(u"WINSPOOL", name.c_str(), nullptr, dm);
+  DWORD id = (DWORD)jobId;
+  INT result = 0;
+  hr = core->DocumentEvent(dc, DOCUMENTEVENT_STARTDOCPOST, sizeof id, &id, 0, nullptr, &result);
+  if (dc) DeleteDC(dc);
+  std::vector<std::u16string> written;
+  for (const std::u16string& f : LaunchFiles())
+    if (std::find(before.begin(), before.end(), f) == before.end()) written.push_back(f);
+  if (written.empty()) {
+    printf("not started: no launch file was written (no .NET Framework 3.0 or 3.5, or the driver cannot be read)\n");
+    return SUCCEEDED(hr) ? 0 : Fail("the start of the document failed");
+  }
+  for (const std::u16string& f : written) {
+    std::vector<BYTE> bytes;
+    ReadFile(QxvHostPath(f.c_str()), &bytes);
+    std::u16string text;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) text += (char16_t)(bytes[i] | (bytes[i + 1] << 8));
+    printf("launch file %s\n%s\n", Utf16ToUtf8(f).c_str(), Utf16ToUtf8(text).c_str());
+    // The preview program runs on its own; its record of this file is waited for a while.
+    const std::string launched = "launch " + Utf16ToUtf8(f) + "\n";
+    bool started = false;
+    for (int wait = 0; wait < 50 && !started; ++wait) {
+      const std::string record = PreviewRecord();
+      started = record.size() > recordBefore.size() && record.find(launched, recordBefore.size()) != std::string::npos;
+      if (!started) Sleep(100);
+    }
+    printf("%s\n", started ? "started" : "not started: the preview program is not among the driver's files or did not run");
+  }
+  return SUCCEEDED(hr) ? 0 : Fail("the start of the document failed");
 }
 
 // ---- one template with a viewing procedure ----
@@ -1123,6 +1315,8 @@ int main(int argc, char** argv) {
   if (cmd == "template") return Template(argc, argv);
   if (cmd == "dialog") return Sheet(argc, argv, true);
   if (cmd == "popup") return PopupExport(argc, argv);  // the print-start pop-ups by their exports
+  if (cmd == "print-start") return PrintStart(argc, argv);  // the prompts of a job's start
+  if (cmd == "preview") return Preview(argc, argv);  // the preview launch of a job
   // "qxvui --printer NAME --popup LAUNCHER ...": the pop-up a page's launcher opens, by its name.
   std::vector<char*> args(argv, argv + argc);
   args.insert(args.begin() + 1, const_cast<char*>("dialog"));

@@ -32,6 +32,11 @@ typedef struct _PROCESS_INFORMATION {
 #define DETACHED_PROCESS 0x00000008
 #define NORMAL_PRIORITY_CLASS 0x00000020
 #define CREATE_UNICODE_ENVIRONMENT 0x00000400
+#define CREATE_NEW_PROCESS_GROUP 0x00000200
+#define CREATE_BREAKAWAY_FROM_JOB 0x01000000
+// Process groups, consoles and job objects do not exist here: these flags are taken and have no
+// effect. The window to show is the child's own business.
+#define STARTF_USESHOWWINDOW 0x00000001
 
 // Starts a program. The command line is split into arguments by the Windows quoting rules
 // (blanks separate, double quotes group, backslashes escape only before a quote); no shell ever

@@ -98,6 +98,10 @@ class QxvDriverCore {
   // interface object). Events of the XPS path pass kXpsDocumentEventDC as `dc` (docevent.h).
   HRESULT DocumentEvent(HDC dc, INT event, ULONG cbIn, PVOID in, ULONG cbOut, PVOID out, INT* result);
 
+  // The private block the plug-in last handed to the core on a printer DC of this printer
+  // (escape 0x40010 at print start); false when none was.
+  static bool TakenPrivateBlock(LPCWSTR printerName, std::vector<BYTE>* block);
+
   // S_OK when the document's root is a Print Schema PrintTicket, else E_PRINTTICKET_FORMAT.
   static HRESULT CheckTicketRoot(IXMLDOMDocument2* ticket, std::string* reason);
 
@@ -134,8 +138,10 @@ HRESULT WriteCoreTicketFeatures(const DEVMODEW& devMode, IXMLDOMDocument2* ticke
 HRESULT ReadCoreTicketFeatures(IXMLDOMDocument2* ticket, DEVMODEW* devMode);
 HRESULT WriteCoreCapabilities(IXMLDOMDocument2* capabilities, const std::vector<std::u16string>& namespaces);
 
-// Installs the host as the spooler's DocumentPropertiesW (idempotent).
+// Installs the host as the spooler's DocumentPropertiesW and as the driver of printer DCs
+// escapes (idempotent).
 void QxvInstallDriverCore();
+void QxvInstallCoreEscapes();
 
 // The core's helper object handed to plug-ins (IPrintOemDriverUI and IPrintCoreHelper).
 IUnknown* QxvCreateCoreHelper();

@@ -119,6 +119,7 @@ BOOL PrinterProperties(HWND parent, HANDLE printer) {
 void QxvInstallDriverCore() {
   QxvSetDocumentPropertiesHandler(DocumentProperties);
   QxvSetPrinterPropertiesHandler(PrinterProperties);
+  QxvInstallCoreEscapes();
 }
 
 // Every process that loads the core answers the spooler's DocumentPropertiesW through it.

@@ -618,8 +618,9 @@ BOOL RestoreDC(HDC dc, int saved);
 int GetDeviceCaps(HDC dc, int index);
 HGDIOBJ GetCurrentObject(HDC dc, UINT type);
 BOOL GdiFlush(void);
-// A driver's own escape: what the DC's escape receiver answers (QxvSetEscapeReceiver); 0 (not
-// supported) for a DC without one, -1 for a handle that is not a DC or a negative size.
+// A driver's own escape: what the DC's escape receiver answers (QxvSetEscapeReceiver), on a
+// printer DC without one the printer driver's (QxvSetPrinterEscapeHandler); 0 (not supported) for
+// another DC without one, -1 for a handle that is not a DC or a negative size.
 int ExtEscape(HDC dc, int escape, int cbInput, LPCSTR input, int cbOutput, LPSTR output);
 
 // ---- objects ----
@@ -780,6 +781,12 @@ BOOL QxvWriteBitmapToPng(HBITMAP bitmap, const char* path);
 typedef int (*QXV_ESCAPE_RECEIVER)(void* context, int escape, int cbInput, const void* input, int cbOutput,
                                    void* output);
 BOOL QxvSetEscapeReceiver(HDC dc, QXV_ESCAPE_RECEIVER receiver, void* context);
+// The printer driver behind printer DCs (CreateDCW with a printer's name): the driver core's host
+// installs it. A printer DC's escapes without a receiver of their own go to it with the DC's
+// device name. Without a handler CreateDCW makes no printer DC.
+typedef int (*QXV_PRINTER_ESCAPE_HANDLER)(const char16_t* device, int escape, int cbInput, const void* input,
+                                          int cbOutput, void* output);
+void QxvSetPrinterEscapeHandler(QXV_PRINTER_ESCAPE_HANDLER handler);
 
 #ifdef __cplusplus
 }

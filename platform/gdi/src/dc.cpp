@@ -1,5 +1,6 @@
 // Device contexts: creation, saved states, selected objects, attributes, coordinate mapping,
 // clipping and device capabilities.
+#include <atomic>
 #include "gdi_internal.h"
 #include "qxvdisplay.h"
 
@@ -35,6 +36,8 @@ POINT ToDevice(const DC& dc, int x, int y) {
 bool InClip(const DC& dc, int x, int y) { return !dc.s.clip || Cairo().region_contains_point(dc.s.clip, x, y); }
 
 namespace {
+
+std::atomic<QXV_PRINTER_ESCAPE_HANDLER> g_printerEscapes{nullptr};
 
 std::shared_ptr<DC> NewDC(DCType type) {
   auto d = std::make_shared<DC>();
@@ -111,14 +114,19 @@ int MulDiv(int number, int numerator, int denominator) {
 }
 
 HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR output, const struct _devicemodeW* mode) {
-  // Only the display driver is a device here; printers are reached through the spooler's own
-  // path, never by drawing.
-  if (!driver || _wcsicmp(driver, u"DISPLAY") != 0) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
+  if (driver && _wcsicmp(driver, u"DISPLAY") == 0) return static_cast<HDC>(Insert(NewDC(DCType::Display)));
+  // A printer DC carries the printer's name for its driver's escapes; nothing is drawn on it
+  // here (pages reach the printer through the spooler's own path).
+  if (device && device[0] && g_printerEscapes.load()) {
+    auto d = NewDC(DCType::Printer);
+    d->device = device;
+    return static_cast<HDC>(Insert(d));
   }
-  return static_cast<HDC>(Insert(NewDC(DCType::Display)));
+  SetLastError(ERROR_INVALID_PARAMETER);
+  return nullptr;
 }
+
+void QxvSetPrinterEscapeHandler(QXV_PRINTER_ESCAPE_HANDLER handler) { g_printerEscapes.store(handler); }
 
 HDC CreateICW(LPCWSTR driver, LPCWSTR device, LPCWSTR output, const struct _devicemodeW* mode) {
   HDC dc = CreateDCW(driver, device, output, mode);
@@ -153,7 +161,10 @@ int ExtEscape(HDC dc, int escape, int cbInput, LPCSTR input, int cbOutput, LPSTR
     SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
   }
-  if (!d->escapeReceiver) return 0;
+  if (!d->escapeReceiver) {
+    QXV_PRINTER_ESCAPE_HANDLER printer = d->type == DCType::Printer ? g_printerEscapes.load() : nullptr;
+    return printer ? printer(d->device.c_str(), escape, cbInput, input, output ? cbOutput : 0, output) : 0;
+  }
   return d->escapeReceiver(d->escapeContext, escape, cbInput, input, output ? cbOutput : 0, output);
 }
 

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace qxvgdi {
@@ -120,7 +121,7 @@ struct DCState {
   ~DCState();
 };
 
-enum class DCType { Display, Memory, Info };
+enum class DCType { Display, Memory, Info, Printer };
 
 // The display surface, shared by every display and information DC. It is made when a DC first
 // draws or reads pixels, not when the DC is created: most display DCs only measure text.
@@ -135,6 +136,7 @@ struct DC : Object {
   int logPixelsX = 96, logPixelsY = 96;
   QXV_ESCAPE_RECEIVER escapeReceiver = nullptr;
   void* escapeContext = nullptr;
+  std::u16string device;  // a printer DC's printer name
   // Logical -> device transform.
   double XScale() const { return double(s.viewportExt.cx) / double(s.windowExt.cx ? s.windowExt.cx : 1); }
   double YScale() const { return double(s.viewportExt.cy) / double(s.windowExt.cy ? s.windowExt.cy : 1); }

@@ -267,3 +267,42 @@ TEST(DisplayDepthTest, DisplayReportsTheDepthSetWhileMemoryDcsKeepTheirBitmapsDe
 }
 
 }  // namespace
+
+namespace {
+
+// A printer DC hands its escapes to the printer driver installed for printer DCs, with the DC's
+// printer name; a receiver of the DC's own comes first; without a driver there is no printer DC.
+struct PrinterEscapeLog {
+  std::u16string device;
+  int escape = 0, size = 0;
+};
+PrinterEscapeLog g_printerEscape;
+int LogPrinterEscape(const char16_t* device, int escape, int cbInput, const void*, int, void*) {
+  g_printerEscape = {device, escape, cbInput};
+  return 7;
+}
+int OwnReceiver(void*, int, int, const void*, int, void*) { return 9; }
+
+TEST(PrinterDc, EscapesReachThePrinterDriver) {
+  QxvSetPrinterEscapeHandler(LogPrinterEscape);
+  HDC dc = CreateDCW(u"WINSPOOL", u"Office", nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  const char block[12] = "private";
+  EXPECT_EQ(ExtEscape(dc, 0x40010, sizeof block, block, 0, nullptr), 7);
+  EXPECT_EQ(g_printerEscape.device, u"Office");
+  EXPECT_EQ(g_printerEscape.escape, 0x40010);
+  EXPECT_EQ(g_printerEscape.size, (int)sizeof block);
+  EXPECT_EQ(ExtEscape(dc, 0x40010, -1, block, 0, nullptr), -1);
+  EXPECT_TRUE(QxvSetEscapeReceiver(dc, OwnReceiver, nullptr));
+  EXPECT_EQ(ExtEscape(dc, 0x40010, sizeof block, block, 0, nullptr), 9);
+  EXPECT_TRUE(DeleteDC(dc));
+  // A memory DC is no printer's: its escape without a receiver is not supported.
+  HDC memory = CreateCompatibleDC(nullptr);
+  EXPECT_EQ(ExtEscape(memory, 0x40010, sizeof block, block, 0, nullptr), 0);
+  DeleteDC(memory);
+  EXPECT_EQ(CreateDCW(u"WINSPOOL", nullptr, nullptr, nullptr), nullptr);
+  QxvSetPrinterEscapeHandler(nullptr);
+  EXPECT_EQ(CreateDCW(u"WINSPOOL", u"Office", nullptr, nullptr), nullptr);
+}
+
+}  // namespace

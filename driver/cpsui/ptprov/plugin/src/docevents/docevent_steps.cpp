@@ -15,6 +15,7 @@
 #include "oempdevjob.h"
 #include "pdlbinding.h"
 #include "pluginmodule.h"
+#include "printstart.h"
 #include "ptdocument.h"
 #include "userkey.h"
 #include "wingdi.h"
@@ -57,12 +58,7 @@ struct RegKey {
   HKEY key = nullptr;
 };
 
-// PrinterUserKey: "Software\<vendor>\<driver>\<printer>" of the calling user.
-bool OpenPrinterUserKey(HANDLE printer, RegKey* key) {
-  WCHAR path[kAuthPathChars];
-  if (!BuildAuthStoreKeyPath(printer, Plugin().vendorName, path)) return false;
-  return OpenUserRegKey(TRUE, path, &key->key, KEY_ALL_ACCESS) == ERROR_SUCCESS;
-}
+bool OpenPrinterUserKey(HANDLE printer, RegKey* key) { return ::OpenPrinterUserKey(printer, &key->key); }
 
 LSTATUS WriteText(HKEY key, LPCWSTR name, const WCHAR* text) {
   return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
@@ -425,7 +421,7 @@ void ReadDevOptionPrinterData(HANDLE printer, DevOption* out) {
 }
 
 PrintStartOperations& PrintStartBindings() {
-  static PrintStartOperations operations{};
+  static PrintStartOperations operations = DefaultPrintStartOperations();
   return operations;
 }
 

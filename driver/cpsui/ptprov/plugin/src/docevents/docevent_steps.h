@@ -32,8 +32,8 @@ struct PrintStartContext {
   void* session;  // the device-link session, null without one
 };
 
-// The print-start operations that come with the authentication dialogs and the preview, bound
-// here when they are built. A null entry is an operation that is not there: the events then go
+// The print-start operations of the authentication dialogs and the preview, bound to the UI
+// plug-in's own at first use. A null entry is an operation that is not there: the events then go
 // on as for a job with no prompt and no preview.
 struct PrintStartOperations {
   int (*runAuthentication)(const PrintStartContext& context);          // 1, 2 or no prompt

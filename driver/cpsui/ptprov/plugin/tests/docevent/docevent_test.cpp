@@ -878,8 +878,11 @@ TEST_F(DocEventTest, QxvticketShowsTheJobStart) {
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("\nevents 7 12 1 13 2 5 8 11 3 4 9 10 6\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\nresult 1 S_OK\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("\nflags 0x30\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("\nUserAuthSet 0\n"), std::string::npos) << r.out;
+  // Neither user authentication nor account track in force: the authentication prompt answers 1
+  // without a dialog, so the user values (empty) go to the generator.
+  EXPECT_NE(r.out.find("\nflags 0x33\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nUserAuthSet 1\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nUserAuth_MiddleServer 4472 bytes\n"), std::string::npos) << r.out;
   const size_t at = r.out.find("\nJOBID ");
   ASSERT_NE(at, std::string::npos) << r.out;
   const std::string id = r.out.substr(at + 7, r.out.find('\n', at + 1) - at - 7);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "authrecords.h"
+#include "authrules.h"
 #include "deviceoptions.h"
 #include "featurerecord.h"
 #include "interimui.h"
@@ -99,9 +100,6 @@ BOOL FetchDeviceFileInfoListForDriver(DeviceSession* session, const char* passwo
 // The session's configuration offers the driver-password interface and the model switches it on.
 BOOL IsDriverPasswordMode(const DeviceSession* session);
 
-// User authentication, account track in force with the device options of `dev`.
-BOOL IsUserAuthEnabled(const FeatureRecord* record, const DevOption* dev, const DeviceOptionTable* table);
-BOOL IsAccountTrackEnabled(const FeatureRecord* record, const DevOption* dev, const DeviceOptionTable* table);
 
 // The library's language code of the driver's language into the zero-filled buffer.
 void FormatVxlkLanguageCode(char* buffer, int length);

@@ -215,19 +215,6 @@ BOOL ApplyDeviceAuthCapability(const DeviceSession* s, DevOption* dev, BOOL* cha
   return TRUE;
 }
 
-BOOL IsUserAuthEnabled(const FeatureRecord* record, const DevOption* dev, const DeviceOptionTable* table) {
-  if (!record || !record->UserAuthentication) return FALSE;
-  LPCSTR value = SelectedDeviceOptionValue(table, dev, "DevUserAuthentication");
-  if (!value || std::strcmp(value, "DevUserAuthentic_Dis") == 0) return FALSE;
-  return !(std::strcmp(value, "DevUserAuthentic_InterSV") == 0 && !record->InterimAuthenticSetting);
-}
-
-BOOL IsAccountTrackEnabled(const FeatureRecord* record, const DevOption* dev, const DeviceOptionTable* table) {
-  if (!record || !record->AccountTrackSetting) return FALSE;
-  LPCSTR value = SelectedDeviceOptionValue(table, dev, "DevAccountTrack");
-  return value && std::strcmp(value, "DevAccountTrack_Dis") != 0;
-}
-
 BOOL IsDriverPasswordMode(const DeviceSession* s) {
   const FeatureRecord* record = GetFeatureRecord();
   return s && record && record->VXLKDriverUserPassword && s->configuration.driverPasswordInterface;
