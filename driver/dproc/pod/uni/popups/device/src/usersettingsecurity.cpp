@@ -5,6 +5,7 @@
 #include <new>
 
 #include "attach.h"
+#include "authrules.h"
 #include "dispstrings.h"
 #include "dlgcontrols.h"
 #include "dlglaunch.h"
@@ -70,19 +71,9 @@ void ApplyHardSecurity(HWND dialog, const DevOption* dev) {
   for (int id : {IDC_SecPassword_2, IDC_SecPassword, IDC_SecPassword_PARTNER}) EnableDlgItemIfShown(dialog, id, on);
 }
 
+// The secure-print entry is missing: the same rule print start applies before it opens this prompt.
 bool WarningApplies(const PromptState* s) {
-  const DocDMode* doc = BlockOf(s);
-  const DevOption* dev = DevOf(s);
-  const FeatureRecord& m = Model();
-  if (!doc || !dev || !m.PopupUserSettingDlg || dev->nPopupUserSettingDlg != 0) return false;
-  const bool forced = m.FixSecurePrint == 1 && dev->nFixSecurePrint == 1;
-  if (!forced && doc->nOutputMethod != 3) return false;
-  if (m.SecurePrintId == 1 && doc->szSecurePrintId[0] == 0) return true;
-  WCHAR clear[kPasswordField + 1] = {};
-  ReadPasswordPlain(s->printer, doc->bySecPassword, kPasswordField, doc->nSecPasswordLen, clear, kPasswordField + 1);
-  const bool empty = clear[0] == 0;
-  WipeSecret(clear, sizeof clear);
-  return empty;
+  return s && IsSecurePrintEntryMissing(s->printer, &Model(), DevOf(s), GetDeviceOptionTable(), BlockOf(s));
 }
 
 // Stores the cipher of the empty text: the password is typed anew for every job.
