@@ -9,6 +9,9 @@
 #include "pagecontext.h"
 #include "windows.h"
 
+// MyTabContext::nFlags: set while the child dialog brings its copies in step.
+constexpr int32_t kMyTabRefreshing = 0x40;
+
 // A page My Tab can host: its template id, its page procedure and its enabling pass.
 struct HostedPageRow {
   int templateId;

@@ -624,10 +624,26 @@ INT_PTR ForwardMyTabNotification(HWND child, UINT code) {
   return ForwardToHostedPages(child, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&note));
 }
 
+namespace {
+void HandleInStep(HWND child, PageContext* context, MyTabContext* tab, INT_PTR handled, WPARAM wParam);
+}  // namespace
+
 INT_PTR HandleMyTabChildCommand(HWND child, PageContext* context, WPARAM wParam, LPARAM lParam) {
   MyTabContext* tab = Tab(context);
   const INT_PTR handled = ForwardToHostedPages(child, WM_COMMAND, wParam, lParam);
-  if (!tab) return handled;
+  // A command the copies send while the content is being brought in step (the constraint pass
+  // sets their texts and states) reaches the pages only: bringing the copies in step again from
+  // inside that pass would start a second constraint pass within the first.
+  if (!tab || (tab->nFlags & kMyTabRefreshing)) return handled;
+  tab->nFlags |= kMyTabRefreshing;
+  HandleInStep(child, context, tab, handled, wParam);
+  tab->nFlags &= ~kMyTabRefreshing;
+  return handled;
+}
+
+namespace {
+
+void HandleInStep(HWND child, PageContext* context, MyTabContext* tab, INT_PTR handled, WPARAM wParam) {
   if (handled) UpdateStaplePunchPositionNames(child, context, 0);
   const WORD code = HIWORD(wParam);
   if (code == EN_KILLFOCUS || code == EN_CHANGE || code == EN_UPDATE) {
@@ -635,18 +651,19 @@ INT_PTR HandleMyTabChildCommand(HWND child, PageContext* context, WPARAM wParam,
     SheetUiState* ui = GetSheetUiState(context);
     ValidateDlgItemRect(ui, child, 1012);
     ValidateDlgItemRect(ui, child, 1206);
-    return handled;
+    return;
   }
-  if (code == CBN_CLOSEUP) return handled;
-  if (LOWORD(wParam) == 1032 && !tab->nChangeBits) return handled;
+  if (code == CBN_CLOSEUP) return;
+  if (LOWORD(wParam) == 1032 && !tab->nChangeBits) return;
   RevalidatePage(child, context, 0, TRUE, TRUE, kAllAdjusters);
   tab->nFlags |= 2;
   ForwardMyTabNotification(child, static_cast<UINT>(PSN_SETACTIVE));
   tab->nFlags &= ~2;
   RunHostedEnablingPasses(child, context);
   if (HWND page = GetParent(child)) InvalidatePreviewPane(page);
-  return handled;
 }
+
+}  // namespace
 
 const DWORD* MyTabChildHelp(const PageContext* context) {
   const Content* content = ContentOf(context);

@@ -148,7 +148,10 @@ void ChildInit(HWND child, PageContext* context) {
     if (text[0]) SetDlgItemTextW(child, kGuideText, text);
   }
   PrepareMyTabControls(child, context, guide);
+  const int32_t outer = tab->nFlags & kMyTabRefreshing;
+  tab->nFlags |= kMyTabRefreshing;
   ForwardToHostedPages(child, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(context));
+  if (!outer) tab->nFlags &= ~kMyTabRefreshing;
   RunWaitingAnimation(context);
   SetUpScrolling(child, context);
 }
@@ -248,11 +251,14 @@ INT_PTR ChildNotify(HWND child, PageContext* context, WPARAM wParam, LPARAM lPar
   const UINT code = header->code;
   MyTabContext* tab = Tab(context);
   if (code == static_cast<UINT>(PSN_SETACTIVE)) {
+    const int32_t outer = tab ? tab->nFlags & kMyTabRefreshing : 0;
+    if (tab) tab->nFlags |= kMyTabRefreshing;
     RevalidatePage(child, context, 0, FALSE, TRUE, 0xFF);
     if (tab) tab->nFlags |= kFlagSetActive;
     const INT_PTR result = ForwardToHostedPages(child, WM_NOTIFY, wParam, lParam);
     if (tab) tab->nFlags &= ~kFlagSetActive;
     RunHostedEnablingPasses(child, context);
+    if (tab && !outer) tab->nFlags &= ~kMyTabRefreshing;
     return result;
   }
   if (code == static_cast<UINT>(UDN_DELTAPOS) || code == static_cast<UINT>(PSN_HELP) ||
