@@ -12,11 +12,15 @@
 // MyTabContext::nFlags: set while the child dialog brings its copies in step.
 constexpr int32_t kMyTabRefreshing = 0x40;
 
-// A page My Tab can host: its template id, its page procedure and its enabling pass.
+struct DispStringRow;
+
+// A page My Tab can host: its template id, its page procedure, its enabling pass and the
+// display-string table of its controls.
 struct HostedPageRow {
   int templateId;
   DLGPROC procedure;
   void (*enable)(HWND window, PageContext* context);
+  const DispStringRow* texts;
 };
 // The seven hostable pages in their fixed order, ended by a zero row.
 const HostedPageRow* HostedPageTable();

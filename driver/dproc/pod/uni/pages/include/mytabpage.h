@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "exportdecl.h"
 #include "pagecontext.h"
@@ -27,3 +28,9 @@ int TrackMyTabContextMenu(HWND window, HWND clicked, LPARAM point);
 // One command of the menu (902 left, 903 right, 904 up, 905 down, 906 delete) on an arrangement
 // (left leaders, -1, right leaders, 0) of `room` values; answers whether it changed.
 bool ApplyMyTabMenuCommand(int32_t* arrangement, int room, int leader, int command);
+
+// The My Tab setting dialog (template 820); after OK the content is rebuilt and it answers 1,
+// else 0 with nothing changed.
+int RunMyTabSettingDialog(HWND page, PageContext* context);
+// The name a group is shown by in the setting dialog, by its leader.
+std::u16string MyTabGroupName(int leader);

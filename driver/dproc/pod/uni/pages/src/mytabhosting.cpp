@@ -11,6 +11,7 @@
 #include "basicpage.h"
 #include "coverpage.h"
 #include "dialogmodel.h"
+#include "dispstrings.h"
 #include "dlgutils.h"
 #include "exportdecl.h"
 #include "finishingavailability.h"
@@ -36,14 +37,14 @@ namespace {
 
 // The order is the pages' index in the sheet's group-rectangle arrays.
 const HostedPageRow kHostedPages[] = {
-    {200, Prc_DocPaper1Proc, RefreshBasicPageControls},
-    {201, Prc_DocPaper2Proc, RefreshLayoutPageControls},
-    {202, Prc_DocFinishingProc_T2, UpdateFinishingControlStates},
-    {205, Prc_DocQualityMonoProc, RefreshQualityPageControls},
-    {203, Prc_DocCoverPageProc_T3, UpdateCoverControlStates},
-    {204, Prc_DocWOProc, UpdateStampPageControls},
-    {206, Prc_DocOtherProc, RefreshOtherPageControls},
-    {0, nullptr, nullptr},
+    {200, Prc_DocPaper1Proc, RefreshBasicPageControls, g_Disp_Property_1},
+    {201, Prc_DocPaper2Proc, RefreshLayoutPageControls, g_Disp_Property_2},
+    {202, Prc_DocFinishingProc_T2, UpdateFinishingControlStates, g_Disp_Property_12},
+    {205, Prc_DocQualityMonoProc, RefreshQualityPageControls, g_Disp_Property_6},
+    {203, Prc_DocCoverPageProc_T3, UpdateCoverControlStates, g_Disp_Property_3},
+    {204, Prc_DocWOProc, UpdateStampPageControls, g_Disp_Property_4},
+    {206, Prc_DocOtherProc, RefreshOtherPageControls, g_Disp_Property_Other},
+    {0, nullptr, nullptr, nullptr},
 };
 
 // The enabling passes run on the copies, in this order (not the table's).

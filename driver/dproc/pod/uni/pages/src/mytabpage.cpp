@@ -490,6 +490,7 @@ QXVUIPRC_EXPORT INT_PTR CALLBACK Prc_DocMyTabProc(HWND window, UINT message, WPA
   switch (message) {
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
+        case kSetting: RunMyTabSettingDialog(window, context); return TRUE;
         case kDefault:
           if (HWND child = ChildOf(context)) SendMessageW(child, WM_COMMAND, wParam, lParam);
           return TRUE;

@@ -112,6 +112,23 @@ def main():
     sheet('menu-page.txt', 'menu 902\nsheet\n  page 200\n  context 1023\n  press ok\n')
     check(user_arrangement() == [1064, 1063, -1, 1026, 0], 'added from the Basic page: %s' % user_arrangement())
 
+    # The setting dialog: a group already placed is not added again; a new one goes to the end of
+    # the right column; OK stores the columns and the page shows the new group at once.
+    out = sheet('setting.txt', 'sheet\n  page 800\n  click 811\n  state 1036\n  press ok\n'
+                'dialog 820\n  listbox 822 0\n  click 827\n  state 824\n  listbox 822 2\n  click 828\n'
+                '  state 826\n  png setting\n  ok\n', png)
+    check('control 824 ListBox "" items 2 ' in out, 'a placed group is not added twice: ' + out)
+    check('control 826 ListBox "" items 2 ' in out, 'the new group is in the right column: ' + out)
+    check('control 1036 (not found)' not in out and 'control 1036 ' in out, 'the page rebuilt its content: ' + out)
+    check(user_arrangement() == [1064, 1063, -1, 1026, 1036, 0], 'setting dialog stored: %s' % user_arrangement())
+    out = sheet('setting-cancel.txt', 'sheet\n  page 800\n  click 811\n  press ok\n'
+                'dialog 820\n  listbox 824 0\n  click 829\n  cancel\n')
+    check(user_arrangement() == [1064, 1063, -1, 1026, 1036, 0], 'Cancel keeps the arrangement: %s' % user_arrangement())
+    # Moving the first entry of a column up changes nothing; the other-column button moves it.
+    sheet('setting-move.txt', 'sheet\n  page 800\n  click 811\n  press ok\n'
+          'dialog 820\n  listbox 824 0\n  click 830\n  click 838\n  ok\n')
+    check(user_arrangement() == [1063, -1, 1026, 1036, 1064, 0], 'moved to the other column: %s' % user_arrangement())
+
     # Open 1 with edit 0: no setting button, no menu, the arrangement stays.
     out = management('edit-off.txt', [864])
     check('MT_MngEdit: 1 -> 0' in out, 'editing switched off: ' + out)
@@ -119,7 +136,7 @@ def main():
                 '  context 1023\n  press ok\n')
     check(re.search(r'control 811 .*hidden', out) is not None, 'the setting button is hidden: ' + out)
     check('menu 906' not in out, 'no context menu: ' + out)
-    check(user_arrangement() == [1064, 1063, -1, 1026, 0], 'arrangement unchanged: %s' % user_arrangement())
+    check(user_arrangement() == [1063, -1, 1026, 1036, 1064, 0], 'arrangement unchanged: %s' % user_arrangement())
 
     # A shared arrangement with a leader the model never offers (1299) and without 1064.
     management('share-on.txt', [864, 863])
