@@ -6,14 +6,17 @@
 #include <algorithm>
 #include <cstring>
 
+#include "bindingrules.h"
 #include "commonpagehook.h"
 #include "coreoptitems.h"
 #include "ddprocbind.h"
 #include "dialogmodel.h"
 #include "dlgcontrols.h"
+#include "dlglaunch.h"
 #include "dlgsystem.h"
 #include "droplisttips.h"
 #include "easysetgroup.h"
+#include "featurerecord.h"
 #include "infoicons.h"
 #include "messageboxes.h"
 #include "modules.h"
@@ -39,6 +42,8 @@ constexpr int kWaitingTemplate = 840;
 constexpr int kSetting = 811, kScroll = 836, kPlace = 1878, kDefault = 1032;
 constexpr int kGuideFrame = 812, kGuideHelp = 813, kGuideHide = 814, kGuidePicture = 815, kGuideText = 816;
 constexpr int kProgress = 842;
+constexpr int kEntryPaper = 3010, kDefaultMediaType = 3150;
+constexpr int kIconSettingOld = 920, kIconSetting = 927;
 constexpr DWORD kMyTabHelp = 200;
 constexpr int kGuideHint = 20;
 constexpr int kVisibleHeight = 256;  // dialog units of content shown without scrolling
@@ -291,6 +296,24 @@ void ApplyPage(HWND page, PageContext* context) {
   SetWindowLongPtrW(page, DWLP_MSGRESULT, PSNRET_NOERROR);
 }
 
+// The setting button drawn by the page: a push button with the My Tab icon 5 pixels from its
+// left edge and the caption centred (owner-drawn before Windows XP, custom-drawn after).
+void DrawSettingButton(HWND button, HDC dc, RECT r, bool pushed, bool focused, int iconId) {
+  DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
+  if (HICON icon = static_cast<HICON>(LoadImageW(GetDlgResInst(), MAKEINTRESOURCEW(iconId), IMAGE_ICON, 16, 16, 0))) {
+    DrawIconEx(dc, r.left + 5, r.top + (r.bottom - r.top - 16) / 2, icon, 16, 16, 0, nullptr, DI_NORMAL);
+    DestroyIcon(icon);
+  }
+  WCHAR caption[128] = {};
+  GetWindowTextW(button, caption, 128);
+  SetBkMode(dc, TRANSPARENT);
+  DrawTextW(dc, caption, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  if (focused) {
+    InflateRect(&r, -3, -3);
+    DrawFocusRect(dc, &r);
+  }
+}
+
 INT_PTR PageNotify(HWND page, PageContext* context, WPARAM wParam, LPARAM lParam) {
   const auto* header = reinterpret_cast<const NMHDR*>(lParam);
   if (!header) return 0;
@@ -302,6 +325,14 @@ INT_PTR PageNotify(HWND page, PageContext* context, WPARAM wParam, LPARAM lParam
   }
   INT_PTR result = 0;
   if (HWND child = ChildOf(context)) result = SendMessageW(child, WM_NOTIFY, wParam, lParam);
+  if (header->code == static_cast<UINT>(NM_CUSTOMDRAW) && header->idFrom == static_cast<UINT_PTR>(kSetting) && !result) {
+    const auto* draw = reinterpret_cast<const NMCUSTOMDRAW*>(lParam);
+    if (draw->dwDrawStage != CDDS_PREPAINT) return 0;
+    DrawSettingButton(header->hwndFrom, draw->hdc, draw->rc, (draw->uItemState & CDIS_SELECTED) != 0,
+                      (draw->uItemState & CDIS_FOCUS) != 0, kIconSetting);
+    SetWindowLongPtrW(page, DWLP_MSGRESULT, CDRF_SKIPDEFAULT);
+    return TRUE;
+  }
   if (header->code == static_cast<UINT>(PSN_KILLACTIVE)) {
     // A hosted page that refuses to be left keeps My Tab as the hosting page.
     MyTabContext* tab = Tab(context);
@@ -341,22 +372,40 @@ BOOL PageDrawItem(HWND page, PageContext* context, const DRAWITEMSTRUCT* item) {
     return TRUE;
   }
   if (static_cast<int>(item->CtlID) == kSetting) {
-    // Before Windows XP the setting button draws itself: a push button with the My Tab icon.
-    RECT r = item->rcItem;
-    DrawFrameControl(item->hDC, &r, DFC_BUTTON, DFCS_BUTTONPUSH | ((item->itemState & ODS_SELECTED) ? DFCS_PUSHED : 0));
-    if (HICON icon = static_cast<HICON>(LoadImageW(GetDlgResInst(), MAKEINTRESOURCEW(920), IMAGE_ICON, 16, 16, 0)))
-      DrawIconEx(item->hDC, r.left + 5, r.top + (r.bottom - r.top - 16) / 2, icon, 16, 16, 0, nullptr, DI_NORMAL);
-    WCHAR caption[128] = {};
-    GetWindowTextW(item->hwndItem, caption, 128);
-    SetBkMode(item->hDC, TRANSPARENT);
-    DrawTextW(item->hDC, caption, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    if (item->itemState & ODS_FOCUS) {
-      InflateRect(&r, -3, -3);
-      DrawFocusRect(item->hDC, &r);
-    }
+    DrawSettingButton(item->hwndItem, item->hDC, item->rcItem, (item->itemState & ODS_SELECTED) != 0,
+                      (item->itemState & ODS_FOCUS) != 0, kIconSettingOld);
     return TRUE;
   }
   return FALSE;
+}
+
+// The page's entry-paper button: the entry-name select dialog (or the paper profile update
+// where the model chooses paper by profiles), then the copies show what it changed.
+void EntryNameSelect(HWND page, PageContext* context) {
+  const FeatureRecord* record = DialogRecord();
+  SetPopupActive(context, 1);
+  const bool byEntryNames = record && record->EntryPaperType == 1;
+  const INT_PTR result = byEntryNames ? RunEntryNameSelectDialog(page, reinterpret_cast<LPARAM>(context))
+                                      : RunUpdatePaperProfileDialog(page, reinterpret_cast<LPARAM>(context));
+  SetPopupActive(context, 0);
+  if (byEntryNames && result == IDCANCEL) return;
+  RebuildMyTab(page, context, TRUE, FALSE);
+  ActivationSteps(page, context);
+}
+
+void DefaultMediaType(HWND page, PageContext* context) {
+  SheetUiState* ui = GetSheetUiState(context);
+  const DocDMode* doc = GetDocDMode(context);
+  if (ui && doc) ui->nDefaultMediaTypeTab = doc->nDefaultSource == TRAY_AUTO ? 1 : 0;
+  SetPopupActive(context, 1);
+  const INT_PTR result = RunDefaultMediaTypeDialog(page, reinterpret_cast<LPARAM>(context));
+  SetPopupActive(context, 0);
+  if (result == IDOK) {
+    SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+    MarkEasySetChanged(page, GetDocDMode(context));
+    RebuildMyTab(page, context, TRUE, FALSE);
+  }
+  ActivationSteps(page, context);
 }
 
 void PageInit(HWND page, PageContext* context) {
@@ -491,6 +540,8 @@ QXVUIPRC_EXPORT INT_PTR CALLBACK Prc_DocMyTabProc(HWND window, UINT message, WPA
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case kSetting: RunMyTabSettingDialog(window, context); return TRUE;
+        case kEntryPaper: EntryNameSelect(window, context); return TRUE;
+        case kDefaultMediaType: DefaultMediaType(window, context); return TRUE;
         case kDefault:
           if (HWND child = ChildOf(context)) SendMessageW(child, WM_COMMAND, wParam, lParam);
           return TRUE;
