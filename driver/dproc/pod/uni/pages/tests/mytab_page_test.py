@@ -75,11 +75,14 @@ def main():
         return run([tool('qxvui'), 'dialog', '--printer', PRINTER, '--id', '861', '--script',
                     script(name, text)], env)
 
-    def user_arrangement():
+    def user_value(name):
         registry = os.path.join(work, 'registry.txt')
         run([tool('qxvadmin'), 'export', registry], env)
         with open(registry, encoding='utf-8-sig') as f:
-            data = registry_values(f.read(), '\\Software\\TERVANE\\driver\\' + PRINTER).get('MyTabData')
+            return registry_values(f.read(), '\\Software\\TERVANE\\driver\\' + PRINTER).get(name)
+
+    def user_arrangement():
+        data = user_value('MyTabData')
         if data is None:
             return None
         check(len(data) % 4 == 0, 'MyTabData of whole int32 values')
@@ -95,6 +98,16 @@ def main():
     page = os.path.join(png, 'page-800.png')
     check(os.path.exists(page) and os.path.getsize(page) > 1000, 'a PNG of the My Tab page')
     check(user_arrangement() is None, 'showing My Tab stores no arrangement')
+
+    # The guide's check box reaches the user's "MyTabInfo" only with OK; then the guide stays hidden.
+    before = user_value('MyTabInfo')
+    sheet('guide-cancel.txt', 'sheet\n  page 800\n  click 814\n  press cancel\n')
+    check(user_value('MyTabInfo') == before, 'Cancel stores no guide flag: %r -> %r' % (before, user_value('MyTabInfo')))
+    sheet('guide.txt', 'sheet\n  page 800\n  click 814\n  press ok\n')
+    info = user_value('MyTabInfo')
+    check(info is not None and struct.unpack('<i', info) == (1,), 'guide flag stored: %r' % info)
+    out = sheet('guide-hidden.txt', 'sheet\n  page 800\n  state 816\n  press cancel\n')
+    check(re.search(r'control 816 .*hidden', out) is not None, 'the guide is hidden: ' + out)
 
     # The Default button reaches the Finishing page after the Basic page handled it.
     out = sheet('staple.txt', 'sheet\n  page 800\n  click 1026\n  press ok\n')
