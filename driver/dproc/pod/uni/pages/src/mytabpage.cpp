@@ -324,6 +324,8 @@ INT_PTR PageNotify(HWND page, PageContext* context, WPARAM wParam, LPARAM lParam
     default: break;
   }
   INT_PTR result = 0;
+  // A hosted page refuses to be left through the page's message result: nothing older counts.
+  if (header->code == static_cast<UINT>(PSN_KILLACTIVE)) SetWindowLongPtrW(page, DWLP_MSGRESULT, 0);
   if (HWND child = ChildOf(context)) result = SendMessageW(child, WM_NOTIFY, wParam, lParam);
   if (header->code == static_cast<UINT>(NM_CUSTOMDRAW) && header->idFrom == static_cast<UINT_PTR>(kSetting) && !result) {
     const auto* draw = reinterpret_cast<const NMCUSTOMDRAW*>(lParam);
