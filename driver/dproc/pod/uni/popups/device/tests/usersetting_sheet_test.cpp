@@ -5,15 +5,14 @@
 // file-name).
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "devmodeedit.h"
 #include "privatedevmode.h"
 #include "qxvmodelvariant.h"
 #include "sheetscripts.h"
+#include "userpersonalinfo.h"
 
 namespace {
 
@@ -35,27 +34,13 @@ std::string KeyedPrinter(const std::string& name, const std::vector<std::pair<st
 }
 std::string Keyed() { return KeyedPrinter("QXV Keyed"); }
 
-// A DEVMODE of the printer with the test's edits made in its private block.
-std::string DevmodeWith(const std::string& printer, const std::string& name, const std::function<void(DocDMode&)>& edit) {
-  const std::string path = QxvRootDir() + "/" + name;
-  ToolRun r = RunTool("qxvdevmode", "default -o " + path + " --printer '" + printer + "'");
-  EXPECT_EQ(r.code, 0) << r.out;
-  std::ifstream in(path, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  in.close();
-  DocDMode* block = FindOEMDevPtrBounded(bytes.data(), bytes.size());
-  EXPECT_NE(block, nullptr);
-  if (block) {
-    edit(*block);
-    UpdateDModeChecksum(block);
-  }
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return path;
-}
-
+// A DEVMODE with the output method set, and the user's stored personal information emptied but
+// for that method: the sheet's first page loads the store into the block, so the dialog sees the
+// method whatever the tests before this one applied.
 std::string Method(int method, const std::string& printer = Keyed()) {
+  ResetStoredPersonalInfo(printer, method);
   return DevmodeWith(printer, "method" + std::to_string(method) + ".dm",
-                     [method](DocDMode& d) { d.nOutputMethod = static_cast<BYTE>(method); });
+                     [method](DEVMODEW&, DocDMode& d) { d.nOutputMethod = static_cast<BYTE>(method); });
 }
 
 ToolRun RunUserSetting(const std::string& printer, const std::string& devmode, const std::string& script,
