@@ -70,6 +70,10 @@ struct MyTabContext {
   // The sheet's management flags {open, edit, user class}, worked out once (bManagementKnown).
   BYTE managementFlags[3];
   BYTE bManagementKnown;
+  // The My Tab page's hosted content (the copies, their template items and saved procedures),
+  // owned by the page's child dialog.
+  void* pHosting;
+  int32_t bMouseButtonDown;  // a copy on My Tab is pressed with the left button
 };
 constexpr BYTE kMyTabTag[4] = {'Z', 'V', 'M', 'T'};
 

@@ -75,6 +75,10 @@ struct PageDescriptor {
 
 // The page procedure of one descriptor.
 INT_PTR RunPageProcedure(const PageDescriptor& page, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The hook chain of the descriptor's kind alone: TRUE when the device library claimed the
+// message (its answer in *result), for a page that runs its own switch after the chain.
+BOOL RunPageHookChain(const PageDescriptor& page, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                      INT_PTR* result);
 
 // ---- the protocols the page handlers use ----
 

@@ -1,6 +1,7 @@
 // The Basic page on the page frame: its descriptor, initialisation, activation, enabling pass
 // and apply, and the helpers its handlers share to keep the document block, the public DEVMODE
 // and the driver core's items in step.
+#include "pagehelptables.h"
 #include "basicpage.h"
 
 #include <cstring>
@@ -280,3 +281,5 @@ void ClearOhpInterleaveForUncollatedCopies(HWND window, PageContext* context) {
 QXVUIPRC_EXPORT INT_PTR CALLBACK Prc_DocPaper1Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return RunPageProcedure(kBasicPage, window, message, wParam, lParam);
 }
+
+const HelpContextRow* BasicPageHelpTable() { return basicpage::kHelp; }

@@ -1,6 +1,7 @@
 // The Cover Page page: front and back covers (print mode, tray, entry paper or paper profile),
 // transparency interleaving, the per-page setting list and the post inserter's front and back
 // covers with the page number at which each is inserted.
+#include "pagehelptables.h"
 #include "coverpage.h"
 
 #include <cstring>
@@ -771,3 +772,5 @@ QXVUIPRC_EXPORT INT_PTR CALLBACK Prc_DocCoverPageProc_T3(HWND window, UINT messa
   if (message == WM_DESTROY) FreeSheetPerPageLists(context);
   return result;
 }
+
+const HelpContextRow* CoverPageHelpTable() { return kHelp; }

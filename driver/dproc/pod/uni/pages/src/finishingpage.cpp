@@ -2,6 +2,7 @@
 // centre erase, fold and its kind, trim, divided output with its page count, output tray and
 // order, pile mode, tandem output, perfect binding with its settings dialog, paper arrangement
 // and tab-paper ejection.
+#include "pagehelptables.h"
 #include "finishingpage.h"
 
 #include <cstring>
@@ -594,3 +595,5 @@ QXVUIPRC_EXPORT INT_PTR CALLBACK Prc_DocFinishingProc_T2(HWND window, UINT messa
   if (context && message == kReinstallTips) InstallTips(window, context);
   return result;
 }
+
+const HelpContextRow* FinishingPageHelpTable() { return kHelp; }

@@ -1,6 +1,7 @@
 // The Layout page on the page frame: its combos and their pictures, the stores and the change
 // handlers with their conversions, the buttons of its pop-ups, Default, and the validation that
 // normalises the chapter text and writes the fields the device reads.
+#include "pagehelptables.h"
 #include "layoutpage.h"
 
 #include <cstring>
@@ -783,3 +784,5 @@ void RefreshLayoutPageControls(HWND window, PageContext* context) {
 QXVUIPRC_EXPORT INT_PTR CALLBACK Prc_DocPaper2Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return RunPageProcedure(kLayoutPage, window, message, wParam, lParam);
 }
+
+const HelpContextRow* LayoutPageHelpTable() { return kHelp; }

@@ -11,6 +11,7 @@
 #include "finishingavailability.h"
 #include "featurerecord.h"
 #include "infoicons.h"
+#include "mytabpage.h"
 #include "mytabservices.h"
 #include "optionrows.h"
 #include "pageadjusters.h"
@@ -66,10 +67,9 @@ int ShowMyTabMenuForPage(HWND window, int templateId, HWND clicked, LPARAM point
   ScreenToClient(window, &at);
   const int control = FindMyTabGroupControlAt(context, templateId, at);
   const int target = control ? control : (clicked ? GetDlgCtrlID(clicked) : 0);
-  // The menu itself belongs to the My Tab page, which this tree does not build yet: no menu is
-  // shown and the click is left to the page's context help.
-  (void)target;
-  return 0;
+  if (!target) return 0;
+  HWND control_window = GetDlgItem(window, target);
+  return TrackMyTabContextMenu(window, control_window ? control_window : clicked, point);
 }
 
 namespace {

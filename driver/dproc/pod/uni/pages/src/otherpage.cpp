@@ -1,6 +1,7 @@
 // The Other page: Excel job control, the white background of presentation overlays, e-mail
 // notification and its address, rectangle output, two-colour gradation, the blank-page check
 // and the version information button.
+#include "pagehelptables.h"
 #include "otherpage.h"
 
 #include <cstring>
@@ -406,3 +407,5 @@ void RefreshOtherPageControls(HWND window, PageContext* context) {
 QXVUIPRC_EXPORT INT_PTR CALLBACK Prc_DocOtherProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return RunPageProcedure(kOtherPage, window, message, wParam, lParam);
 }
+
+const HelpContextRow* OtherPageHelpTable() { return kHelp; }

@@ -283,13 +283,23 @@ void ShowControlHelp(HWND control, UINT command, const HelpContextRow* help) {
   ShowDriverHelp(control, command, reinterpret_cast<ULONG_PTR>(help));
 }
 
-INT_PTR RunPageProcedure(const PageDescriptor& page, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+BOOL RunPageHookChain(const PageDescriptor& page, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                      INT_PTR* result) {
   int count = 0;
   const PageHook* chain = PageHookChain(page.kind, &count);
   for (int i = 0; i < count; ++i) {
     INT_PTR claimed = 0;
-    if (RunHook(chain[i], page, window, message, wParam, lParam, &claimed)) return claimed;
+    if (RunHook(chain[i], page, window, message, wParam, lParam, &claimed)) {
+      if (result) *result = claimed;
+      return TRUE;
+    }
   }
+  return FALSE;
+}
+
+INT_PTR RunPageProcedure(const PageDescriptor& page, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  INT_PTR claimed = 0;
+  if (RunPageHookChain(page, window, message, wParam, lParam, &claimed)) return claimed;
   if (message == WM_INITDIALOG) {
     InitialisePage(page, window, reinterpret_cast<PageContext*>(lParam));
     return FALSE;

@@ -2,6 +2,7 @@
 // draft print, smoothing, thinning and its area, the pattern and print with black, and the
 // colour adjustment, outline and font dialogs. The resolution, pattern, toner-save and
 // print-with-black controls go through the shared combo fillers.
+#include "pagehelptables.h"
 #include "qualitypage.h"
 
 #include <cstring>
@@ -453,3 +454,5 @@ void RefreshQualityPageControls(HWND window, PageContext* context) {
 QXVUIPRC_EXPORT INT_PTR CALLBACK Prc_DocQualityMonoProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return RunPageProcedure(kQualityPage, window, message, wParam, lParam);
 }
+
+const HelpContextRow* QualityPageHelpTable() { return kHelp; }

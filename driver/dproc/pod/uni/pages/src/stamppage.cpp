@@ -2,6 +2,7 @@
 // folder, device overlays), header/footer, copy protect, date/time and page-number stamps,
 // numbering and crop marks. Every setting lives in the document block; the lists come from the
 // sheet (stamplists.h); the edit dialogs open through their launchers.
+#include "pagehelptables.h"
 #include "stamppage.h"
 
 #include <cstring>
@@ -956,3 +957,5 @@ QXVUIPRC_EXPORT INT_PTR CALLBACK Prc_DocWOProc(HWND window, UINT message, WPARAM
   if (message == WM_DESTROY) ReleaseSheetDrawing(reinterpret_cast<PageContext*>(GetWindowLongPtrW(window, DWLP_USER)));
   return RunPageProcedure(kStampPage, window, message, wParam, lParam);
 }
+
+const HelpContextRow* StampPageHelpTable() { return kHelp; }

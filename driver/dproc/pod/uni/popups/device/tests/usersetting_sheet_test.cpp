@@ -5,15 +5,14 @@
 // file-name).
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "devmodeedit.h"
 #include "privatedevmode.h"
 #include "qxvmodelvariant.h"
 #include "sheetscripts.h"
+#include "userpersonalinfo.h"
 
 namespace {
 
@@ -35,27 +34,13 @@ std::string KeyedPrinter(const std::string& name, const std::vector<std::pair<st
 }
 std::string Keyed() { return KeyedPrinter("QXV Keyed"); }
 
-// A DEVMODE of the printer with the test's edits made in its private block.
-std::string DevmodeWith(const std::string& printer, const std::string& name, const std::function<void(DocDMode&)>& edit) {
-  const std::string path = QxvRootDir() + "/" + name;
-  ToolRun r = RunTool("qxvdevmode", "default -o " + path + " --printer '" + printer + "'");
-  EXPECT_EQ(r.code, 0) << r.out;
-  std::ifstream in(path, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  in.close();
-  DocDMode* block = FindOEMDevPtrBounded(bytes.data(), bytes.size());
-  EXPECT_NE(block, nullptr);
-  if (block) {
-    edit(*block);
-    UpdateDModeChecksum(block);
-  }
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return path;
-}
-
+// A DEVMODE with the output method set, and the user's stored personal information emptied but
+// for that method: the sheet's first page loads the store into the block, so the dialog sees the
+// method whatever the tests before this one applied.
 std::string Method(int method, const std::string& printer = Keyed()) {
+  ResetStoredPersonalInfo(printer, method);
   return DevmodeWith(printer, "method" + std::to_string(method) + ".dm",
-                     [method](DocDMode& d) { d.nOutputMethod = static_cast<BYTE>(method); });
+                     [method](DEVMODEW&, DocDMode& d) { d.nOutputMethod = static_cast<BYTE>(method); });
 }
 
 ToolRun RunUserSetting(const std::string& printer, const std::string& devmode, const std::string& script,
@@ -179,6 +164,46 @@ TEST(UserSettingSecurityPrompt, PasswordOpensEmptyAndCancelRestoresTheBlock) {
   EXPECT_TRUE(Has(ok.out, "result 1\n")) << ok.out;
   EXPECT_TRUE(Has(ok.out, "bySecPassword: (changed)\n")) << ok.out;
   EXPECT_FALSE(Has(ok.out, "szSecurePrintId:")) << ok.out;
+}
+
+// What the user applied in one sheet is the user's stored personal information, which the next
+// sheet of the printer loads into its block at its first page, also over a fresh DEVMODE: the
+// ID and the password cipher carry over, the password is stored as its cipher only, and another
+// printer's sheet starts from that printer's own (empty) store.
+TEST(UserSettingDialog, TheNextSheetStartsFromThePersonalInformationLastApplied) {
+  ToolRun first = RunUserSetting(Keyed(), Method(3), "dialog 3356\n  type 1424 4711\n  type 2027 2468\n  ok\n");
+  ASSERT_EQ(first.code, 0) << first.out;
+  ASSERT_TRUE(Has(first.out, "szSecurePrintId:  -> 4711\n")) << first.out;
+
+  HKEY key = nullptr;
+  BYTE stored[128] = {};
+  DWORD size = sizeof stored, type = 0;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\TERVANE\\QXV Keyed Driver\\QXV Keyed\\SecurePrint", 0,
+                          KEY_READ, &key),
+            ERROR_SUCCESS);
+  EXPECT_EQ(RegQueryValueExW(key, u"Pass", nullptr, &type, stored, &size), ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_GE(size, 16u);
+  const std::string bytes(reinterpret_cast<const char*>(stored), size);
+  EXPECT_EQ(bytes.find("2468"), std::string::npos);
+  EXPECT_EQ(bytes.find(std::string("2\0" "4\0" "6\0" "8", 7)), std::string::npos);
+
+  auto plainSheet = [](const std::string& printer, const std::string& name) {
+    const std::string fresh = DevmodeWith(printer, name, [](DEVMODEW&, DocDMode&) {});
+    return RunTool("qxvui", "sheet --printer '" + printer + "' --devmode " + fresh + " --script " +
+                                WriteRootFile("plain.txt", "sheet\n  press ok\n"));
+  };
+  ToolRun next = plainSheet(Keyed(), "fresh.dm");
+  EXPECT_EQ(next.code, 0) << next.out;
+  EXPECT_TRUE(Has(next.out, "szSecurePrintId:  -> 4711\n")) << next.out;
+  EXPECT_TRUE(Has(next.out, "bySecPassword: (changed)\n")) << next.out;
+
+  const std::string other = "QXV Demo";
+  ResetStoredPersonalInfo(other);
+  ToolRun elsewhere = plainSheet(other, "fresh-other.dm");
+  EXPECT_EQ(elsewhere.code, 0) << elsewhere.out;
+  EXPECT_FALSE(Has(elsewhere.out, "szSecurePrintId:")) << elsewhere.out;
+  EXPECT_FALSE(Has(elsewhere.out, "bySecPassword:")) << elsewhere.out;
 }
 
 // The document name of print start: OK stores what was typed, an empty edit keeps the stored

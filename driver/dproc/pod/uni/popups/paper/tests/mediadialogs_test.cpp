@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "devmodeedit.h"
 #include "mediatypelist.h"
 #include "qxvtestroot.h"
 #include "qxvtesttool.h"
@@ -48,11 +49,18 @@ TEST(MediaTrayList, ColumnsByTheModelsDialogType) {
 TEST(MediaDialogsShipped, WhatTheUserSetsReachesTheDocument) {
   RunTool("qxvadmin", "remove-printer 'Media Demo'");  // left by an earlier run of the suite
   InstallUiPrinter("Media Demo");
+  // A document fed from tray 1: the sheet's validation takes the document's media type from
+  // that tray's record, not from the automatic tray's.
+  const std::string trayOne = DevmodeWith("Media Demo", "media-tray1.dm", [](DEVMODEW& pub, DocDMode& doc) {
+    pub.dmDefaultSource = static_cast<short>(doc.PTInfoEach[0].nValue);
+    doc.nDefaultSource = doc.PTInfoEach[0].nValue;
+  });
   struct Case {
     int dialog;
     const char* steps;
     std::vector<std::string> says;
     std::vector<std::string> never;
+    std::string devmode;  // empty: the printer's default
   } cases[] = {
       // The media of the tray chosen in the tray list.
       {130, "  listview 1848 2\n  choose 1086 2\n  ok\n", {"result IDOK\n", "PTInfoEach[2].nPaperWeight: 257 -> 259\n"},
@@ -61,8 +69,8 @@ TEST(MediaDialogsShipped, WhatTheUserSetsReachesTheDocument) {
       // The bypass tray's dialog edits the automatic tray's record alone; its Default takes the
       // document defaults back.
       {164, "  choose 1003 2\n  ok\n", {"result IDOK\n", "PTInfoAuto.nPaperType2: 1 -> 2\n"},
-       {"nMediaType", "PTInfoEach"}},
-      {164, "  choose 1003 2\n  choose 1086 3\n  click 1032\n  ok\n", {"result IDOK\n"}, {"PTInfoAuto"}},
+       {"nMediaType", "PTInfoEach"}, trayOne},
+      {164, "  choose 1003 2\n  choose 1086 3\n  click 1032\n  ok\n", {"result IDOK\n"}, {"PTInfoAuto"}, trayOne},
       {3151, "  listview 1848 1\n  choose 1003 4\n  ok\n", {"dialog 3154\n", "dialog 3155\n", "PTInfoEach[1].nPaperType2: 1 -> 4\n"},
        {"PTInfoAuto"}},
       // The bypass tray's tab edits the automatic tray's record, which is the document's tray.
@@ -78,7 +86,8 @@ TEST(MediaDialogsShipped, WhatTheUserSetsReachesTheDocument) {
     const std::string script = WriteRootFile("media-" + std::to_string(n++) + ".txt",
                                              "dialog " + std::to_string(c.dialog) + "\n" + c.steps);
     ToolRun r = RunTool("qxvui", "dialog --printer 'Media Demo' --id " + std::to_string(c.dialog) + " --script '" +
-                                     script + "' --png '" + dir + "'");
+                                     script + "' --png '" + dir + "'" +
+                                     (c.devmode.empty() ? "" : " --devmode '" + c.devmode + "'"));
     EXPECT_EQ(r.code, 0) << r.out;
     for (const std::string& line : c.says) EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     for (const std::string& line : c.never) EXPECT_EQ(r.out.find(line), std::string::npos) << line << "\n" << r.out;

@@ -1,0 +1,245 @@
+// My Tab hosting without a sheet: which groups the model offers, the two-column layout of the
+// copies, the annotation of the page templates (written here item by item, as a resource
+// compiler lays them out) and the arrangement edits of the context menu.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "docsheet.h"
+#include "mytabhosting.h"
+#include "mytabpage.h"
+#include "mytabservices.h"
+#include "winuser.h"
+
+namespace {
+
+bool Offers(const int32_t* available, int leader) { return IsMyTabLeaderOffered(available, leader) != FALSE; }
+
+TEST(MyTabHosting, ARefusedLeaderKeepsItsGroupOutEvenWithEnabledMembers) {
+  DialogModelRecord model;
+  DocSheet sheet;
+  // The detailed media types refuse the media-type label 1005, which leads the group whose info
+  // icon 1108 the tray settings still show.
+  model.record->MediaTypeDetail = 1;
+  model.record->PaperSourceTraySetting = 1;
+  model.record->DateTimePage = 1;
+  model.record->DateTimePage_DlgType = 2;
+  ASSERT_TRUE(IsMyTabControlEnabled(sheet.context(), 1108));
+  int32_t* available = BuildMyTabControlList(sheet.context(), nullptr);
+  ASSERT_NE(available, nullptr);
+  EXPECT_FALSE(Offers(available, 1005));
+  EXPECT_FALSE(Offers(available, 1108));
+  // Without the type-3 stamp dialog 2629 stands alone (refused) and 2113 leads the rest.
+  EXPECT_FALSE(Offers(available, 2629));
+  EXPECT_TRUE(Offers(available, 2113));
+  EXPECT_TRUE(Offers(available, 1063));  // no switch names the orientation group
+  LocalFree(available);
+
+  model.record->MediaTypeDetail = 0;
+  model.record->DateTimePage_DlgType = 3;
+  available = BuildMyTabControlList(sheet.context(), nullptr);
+  ASSERT_NE(available, nullptr);
+  EXPECT_TRUE(Offers(available, 1005));
+  EXPECT_TRUE(Offers(available, 2629));
+  EXPECT_FALSE(Offers(available, 2113));  // a member of 2629's group again
+  LocalFree(available);
+}
+
+MyTabLayoutItem Item(int id, int x, int y, int cx, int cy, bool leader, bool right = false, bool enabled = true,
+                     int code = 0x80, DWORD style = 0) {
+  MyTabLayoutItem item{};
+  item.id = id;
+  item.classCode = code;
+  item.style = style;
+  item.leader = leader;
+  item.right = right;
+  item.templateRect = RECT{x, y, x + cx, y + cy};
+  item.enabled = enabled;
+  return item;
+}
+
+TEST(MyTabHosting, GroupsStackInTheirColumnsAndARefusedMemberGivesUpItsSpace) {
+  // Left: a group of a frame and a radio, then a group whose last member is refused, then a
+  // third group. Right: one combo group.
+  const std::vector<MyTabLayoutItem> items = {
+      Item(1063, 138, 4, 115, 34, true), Item(1023, 198, 14, 48, 10, false),
+      Item(1064, 138, 200, 40, 8, true), Item(1011, 180, 200, 20, 12, false),
+      Item(2260, 138, 214, 100, 10, false, false, /*enabled*/ false),
+      Item(1001, 138, 40, 115, 8, true),
+      Item(1026, 260, 60, 80, 10, true, true), Item(1047, 260, 72, 100, 120, false, true, true, 0x85),
+  };
+  const MyTabLayoutResult out = LayoutMyTabItems(items, /*guideShown*/ false);
+  ASSERT_EQ(out.rects.size(), items.size());
+  // The first group at the column origin, 4 below the start line 1; members keep their offsets.
+  EXPECT_EQ(out.rects[0].left, 17);
+  EXPECT_EQ(out.rects[0].top, 5);
+  EXPECT_EQ(out.rects[1].left, 17 + 60);
+  EXPECT_EQ(out.rects[1].top, 15);
+  // The second group starts 4 below the first one's bottom (5 + 34).
+  EXPECT_EQ(out.rects[2].top, 43);
+  // The refused member is still created, but the 10 units it reaches below are given back: the
+  // third group starts where it would without it (the copies edit's bottom 43 + 12 = 55, + 4).
+  EXPECT_TRUE(out.created[4]);
+  EXPECT_EQ(out.rects[5].top, 59);
+  // The right column: origin 149; the combo counts 16 units, not its 120-unit drop-down.
+  EXPECT_EQ(out.rects[6].left, 149);
+  EXPECT_EQ(out.rects[6].top, 5);
+  EXPECT_EQ(out.rects[7].bottom - out.rects[7].top, 120);
+  EXPECT_EQ(out.rects[5].top + 8, out.contentHeight);  // the taller column is the left one
+  // Nothing reaches past the right limits 132 and 264.
+  for (size_t i = 0; i < out.rects.size(); ++i) EXPECT_LE(out.rects[i].right, items[i].right ? 264 : 132) << i;
+
+  // With the guide both columns start at 69.
+  const MyTabLayoutResult guided = LayoutMyTabItems(items, true);
+  EXPECT_EQ(guided.rects[0].top, 73);
+  EXPECT_EQ(guided.rects[6].top, 73);
+}
+
+TEST(MyTabHosting, LeaderAdjustmentsAndClassesThatAreNotCopied) {
+  const std::vector<MyTabLayoutItem> items = {
+      // 1036 moves right by 12; 2355 is right-aligned in its column with its member.
+      Item(1036, 10, 10, 60, 8, true), Item(1141, 10, 20, 60, 12, false),
+      Item(2355, 0, 0, 50, 10, true, true), Item(2354, 0, 12, 30, 10, false, true),
+      // 1298 is adjusted only as the first group of its column: here it is the second.
+      Item(1298, 0, 0, 60, 10, true),
+      // A tab control is not copied.
+      Item(1500, 0, 0, 60, 10, false, false, true, 0),
+      // First group of the right column would have been 1298's place for the 5-unit shift.
+  };
+  const MyTabLayoutResult out = LayoutMyTabItems(items, false);
+  EXPECT_EQ(out.rects[0].left, 17 + 12);
+  EXPECT_EQ(out.rects[1].left, 17 + 12);
+  EXPECT_EQ(out.rects[2].right, 264);
+  EXPECT_EQ(out.rects[3].right, 264);
+  EXPECT_EQ(out.rects[3].top, out.rects[2].top + 12 + 5);  // 2354's own offset (0, 5)
+  EXPECT_EQ(out.rects[4].top, out.rects[1].bottom + 4);    // no (0, 5) shift for a second group
+  EXPECT_FALSE(out.created[5]);
+
+  const std::vector<MyTabLayoutItem> first = {Item(1298, 0, 0, 60, 10, true)};
+  EXPECT_EQ(LayoutMyTabItems(first, false).rects[0].top, 5 + 5);
+}
+
+// A plain dialog template written field by field.
+struct TemplateWriter {
+  std::vector<WORD> words;
+  void Word(WORD w) { words.push_back(w); }
+  void Dword(DWORD d) { Word(static_cast<WORD>(d & 0xFFFF)), Word(static_cast<WORD>(d >> 16)); }
+  void Text(const std::u16string& s) {
+    for (char16_t c : s) Word(c);
+    Word(0);
+  }
+  void Align() {
+    if (words.size() % 2) Word(0);
+  }
+  void Header(WORD count, bool extended = false) {
+    if (extended) {
+      Word(1), Word(0xFFFF), Dword(0), Dword(0), Dword(DS_SETFONT);
+    } else {
+      Dword(DS_SETFONT), Dword(0);
+    }
+    Word(count), Word(0), Word(0), Word(200), Word(100);
+    Word(0), Word(0), Text(u"Page");  // no menu, default class, caption
+    Word(8);
+    if (extended) Word(400), Word(0);
+    Text(u"MS Shell Dlg");
+  }
+  // `cls` empty: the ordinal form with `ordinal`.
+  void Item(WORD id, const std::u16string& cls, WORD ordinal, const std::u16string& text = u"x") {
+    Align();
+    Dword(WS_CHILD), Dword(0);
+    Word(4), Word(5), Word(50), Word(10), Word(id);
+    if (cls.empty() && ordinal) Word(0xFFFF), Word(ordinal);
+    else Text(cls);
+    Text(text);
+    Word(0);
+  }
+  std::vector<BYTE> Bytes() const {
+    std::vector<BYTE> out(words.size() * 2);
+    std::memcpy(out.data(), words.data(), out.size());
+    return out;
+  }
+};
+
+TEST(MyTabHosting, PlainTemplatesAreAnnotatedWithClassCodesAndPlacementMarks) {
+  TemplateWriter w;
+  w.Header(3);
+  w.Item(1063, u"", 0x80, u"Orientation");
+  w.Item(1033, u"msctls_updown32", 0);
+  w.Item(1026, u"SysTabControl32", 0);
+  std::vector<BYTE> block = w.Bytes();
+  const int32_t arrangement[] = {1063, -1, 1026, 0};
+  std::vector<size_t> items;
+  ASSERT_TRUE(AnnotateMyTabTemplate(block.data(), block.size(), arrangement, &items));
+  ASSERT_EQ(items.size(), 3u);
+  auto field = [&](size_t i) { return reinterpret_cast<const WORD*>(block.data() + items[i] + sizeof(DLGITEMTEMPLATE)); };
+  EXPECT_EQ(field(0)[0], 0x80);
+  EXPECT_EQ(field(0)[1], 1);  // a left leader
+  EXPECT_EQ(field(1)[0], 144);
+  EXPECT_EQ(field(1)[1], 0);
+  EXPECT_EQ(field(2)[0], 0);  // not a class My Tab creates
+  EXPECT_EQ(field(2)[1], 3);  // a right leader
+}
+
+TEST(MyTabHosting, ExtendedDamagedOrTooShortTemplatesAreLeftAlone) {
+  const int32_t arrangement[] = {1063, -1, 0};
+  struct Case {
+    const char* what;
+    std::vector<BYTE> block;
+  };
+  TemplateWriter extended;
+  extended.Header(1, true);
+  extended.Item(1063, u"", 0x80);
+  TemplateWriter shortClass;  // a one-letter class name has no room for the mark
+  shortClass.Header(2);
+  shortClass.Item(1063, u"", 0x80);
+  shortClass.Item(1064, u"", 0);
+  TemplateWriter truncated;
+  truncated.Header(3);
+  truncated.Item(1063, u"", 0x80);
+  std::vector<Case> cases = {{"extended", extended.Bytes()}, {"empty class", shortClass.Bytes()},
+                             {"fewer items than counted", truncated.Bytes()}};
+  std::vector<BYTE> cut = truncated.Bytes();
+  cut.resize(cut.size() - 6);
+  cases.push_back({"cut inside an item", cut});
+  for (Case& c : cases) {
+    const std::vector<BYTE> before = c.block;
+    EXPECT_FALSE(AnnotateMyTabTemplate(c.block.data(), c.block.size(), arrangement, nullptr)) << c.what;
+    EXPECT_EQ(c.block, before) << c.what;
+  }
+}
+
+TEST(MyTabHosting, MenuCommandsMoveLeadersWithinAndBetweenColumns) {
+  struct Case {
+    std::vector<int32_t> before;
+    int leader, command;
+    bool changed;
+    std::vector<int32_t> after;
+  } cases[] = {
+      {{1063, 1064, -1, 1026, 0}, 1063, 902, false, {1063, 1064, -1, 1026, 0}},  // already left
+      {{1063, 1064, -1, 1026, 0}, 1026, 902, true, {1063, 1064, 1026, -1, 0}},   // right to the end of left
+      {{1063, 1064, -1, 1026, 0}, 1063, 903, true, {1064, -1, 1026, 1063, 0}},
+      {{1063, 1064, -1, 1026, 0}, 1001, 903, true, {1063, 1064, -1, 1026, 1001, 0}},  // a new group
+      {{1063, 1064, -1, 1026, 0}, 1063, 904, false, {1063, 1064, -1, 1026, 0}},  // first one up
+      {{1063, 1064, -1, 1026, 0}, 1064, 905, false, {1063, 1064, -1, 1026, 0}},  // last one down
+      {{1063, 1064, -1, 1026, 0}, 1064, 904, true, {1064, 1063, -1, 1026, 0}},
+      {{1063, 1064, -1, 1026, 1001, 0}, 1026, 905, true, {1063, 1064, -1, 1001, 1026, 0}},
+      {{1063, 1064, -1, 1026, 0}, 1026, 906, true, {1063, 1064, -1, 0}},
+      {{1063, 1064, -1, 1026, 0}, 1001, 906, false, {1063, 1064, -1, 1026, 0}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int32_t> a = c.before;
+    a.resize(8, 0);
+    EXPECT_EQ(ApplyMyTabMenuCommand(a.data(), 8, c.leader, c.command), c.changed) << c.leader << " " << c.command;
+    a.resize(c.after.size());
+    EXPECT_EQ(a, c.after) << c.leader << " " << c.command;
+  }
+  // No room for another leader: nothing changes.
+  int32_t full[4] = {1063, -1, 1026, 0};
+  EXPECT_FALSE(ApplyMyTabMenuCommand(full, 4, 1001, 902));
+  EXPECT_EQ(full[0], 1063);
+  EXPECT_EQ(full[2], 1026);
+}
+
+}  // namespace
