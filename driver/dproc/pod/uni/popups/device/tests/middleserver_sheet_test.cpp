@@ -13,6 +13,7 @@
 #include <string>
 
 #include "sheetscripts.h"
+#include "userpersonalinfo.h"
 
 namespace {
 
@@ -392,6 +393,9 @@ TEST(MiddleServerSheet, TheBasicPageOpensTheInputScreen) {
 // answers it wrote for the login are deleted again afterwards.
 TEST(MiddleServerSheet, VerifyLeavesNoTemporaryAnswersBehind) {
   InstallMiddlePrinter();
+  // The sheet loads the user's stored personal information at its first page: start from none,
+  // not from the user kind the sheet test before this one applied.
+  ResetStoredPersonalInfo(kPrinter);
   ToolRun first = RunExport("gone-first.txt", "dialog 0\n  cancel\n");
   ASSERT_EQ(first.code, 0) << first.out;
   for (const char* which : {"", " --tmp"})
