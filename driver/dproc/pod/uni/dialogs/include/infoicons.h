@@ -117,15 +117,17 @@ struct InfoIconHooks {
   // The watermark list IDC_Watermark_op_2: 0 when none is selected; else whether it has a key and its kind
   // (the kind of the watermark at the document's list position).
   int (*selectedWatermark)(HWND dialog, const PageContext* context, BOOL* hasKey, int* kind);
-  // The device options of the acquisition list that the device has not confirmed: up to `max`
-  // rows of an option's display name and, for an option of kind 1 with values, the name of the
-  // value not confirmed (empty when the whole option is not). Answers the number of rows.
+  // The rows of the acquisition settings' information icon: up to `max` rows of a machine's
+  // display name and, where the model lists a version per machine phase, the phase's name (empty
+  // for the whole machine). Answers the number of rows.
   int (*unconfirmedDeviceOptions)(const PageContext* context, InfoIconOptionRow* rows, int max);
   // The kind of the selected row of the form list 1326: -1 when the list is empty or has no
   // selection.
   int (*selectedFormRowKind)(HWND dialog);
 };
 void SetInfoIconHooks(const InfoIconHooks& hooks);
+// The hooks in force, for a dialog that adds one of its own for as long as it is open.
+const InfoIconHooks& GetInfoIconHooks();
 
 // Adds the rule-driven texts, then the texts the icon rows give without a rule; draws every icon
 // of the dialog and attaches its text to its tool tip.

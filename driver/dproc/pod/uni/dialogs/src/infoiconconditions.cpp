@@ -335,8 +335,8 @@ bool Cond_CopyProtectPattern(const IconCheck& c) {
   return c.rec->CopyProtect == 2 && c.dm && c.dm->nCSE_CopyProtectOp == COPY_PROTECT_REPEATABLE_STAMP;
 }
 bool Cond_DeviceOptionsNotAcquired(const IconCheck& c) {
-  // Device options the printer did not confirm while they have not been acquired again.
-  return c.rec->VXLKDriverUserPassword && !(c.ui && c.ui->bAcquisitionDone) && c.hooks->unconfirmedDeviceOptions;
+  // The machines with the driver-password interface, while the selected machine has none.
+  return c.rec->VXLKDriverUserPassword && !(c.ui && c.ui->bDriverPasswordSupported) && c.hooks->unconfirmedDeviceOptions;
 }
 bool Cond_SharedFormFolderNotWritable(const IconCheck& c) {
   return c.rec->Overlay_Shared && c.dev && c.dev->nOverlayShared && !IsServerFormFolderWritable(c.dev);
@@ -493,6 +493,7 @@ InfoIconHooks g_hooks{};
 }  // namespace
 
 void SetInfoIconHooks(const InfoIconHooks& hooks) { g_hooks = hooks; }
+const InfoIconHooks& GetInfoIconHooks() { return g_hooks; }
 
 int AddConditionInfoIconTexts(HWND dialog, InfoIconEntry* table, bool insideRun) {
   const WalkRun& run = CurrentRun();

@@ -120,8 +120,9 @@ struct WatermarkState {
   int kind = 0;
 } g_watermark;
 
-// The device options the printer did not confirm, until they are acquired again; the
-// per-page feed-direction column without a paper; a shared form needs its list's selection.
+// The acquisition settings' machines with the driver-password interface, while the selected
+// machine has none; the per-page feed-direction column without a paper; a shared form needs its
+// list's selection.
 TEST_F(HardCodedIcons, UnconfirmedOptionsPerPageFeedAndSharedForms) {
   InfoIconHooks hooks{};
   hooks.unconfirmedDeviceOptions = [](const PageContext*, InfoIconOptionRow* rows, int max) {
@@ -137,9 +138,10 @@ TEST_F(HardCodedIcons, UnconfirmedOptionsPerPageFeedAndSharedForms) {
   model.record->VXLKDriverUserPassword = 1;
   Run();
   EXPECT_EQ(Text(3283), u"Note:\r\nFinisher unconfirmed\r\nPunch Unit: 2/4 Holes unconfirmed");
-  sheet.doc->uiState.state.bAcquisitionDone = 1;
+  sheet.doc->uiState.state.bDriverPasswordSupported = 1;
   Run();
-  EXPECT_EQ(Row(3283)->shown, 0) << "acquired again";
+  EXPECT_EQ(Row(3283)->shown, 0) << "the selected machine has the driver password";
+  sheet.doc->uiState.state.bDriverPasswordSupported = 0;
 
   PerPageState().columnKind = 14;
   PerPageState().selectedCode = 0;

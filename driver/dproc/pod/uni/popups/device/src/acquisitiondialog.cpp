@@ -110,6 +110,39 @@ void UpdateEnabling(HWND dialog, const Target& t) {
   EnableDlgItemIfShown(dialog, IDC_DestPrinterName_2, t.dev && t.dev->byDestCustomize == kDestGiven);
 }
 
+// The machines, or machine phases where the model lists a version per phase, whose protocol
+// version has the driver-password interface: the information icon's rows while the selected
+// machine has none (one row per machine, or a machine and phase name).
+int DriverPasswordMachines(const PageContext*, InfoIconOptionRow* rows, int max) {
+  const FeatureRecord* record = GetFeatureRecord();
+  const DeviceOptionTable* table = GetDeviceOptionTable();
+  int n = 0;
+  auto add = [&](LPCWSTR machine, LPCWSTR phase) {
+    lstrcpynW(rows[n].option, machine ? machine : u"", 48);
+    lstrcpynW(rows[n].value, phase ? phase : u"", 48);
+    ++n;
+  };
+  const LONG machines = GetOpMachineOptionCount(table);
+  for (LONG i = 0; i < machines && n < max; ++i) {
+    LPCSTR key = GetOpMachineOptionKey(table, i);
+    LPCSTR text = FindModelVxlkVersionText(record, key);
+    if (!text) continue;
+    if (!HasPerPhaseVxlkVersions(text)) {
+      if (IsVxlkVersionOutsideKnownSet(GetVxlkVersionForPhase(record, table, key, nullptr)))
+        add(GetOpMachineOptionDisplayName(table, i), nullptr);
+      continue;
+    }
+    const LONG phases = GetOpMachinePhaseOptionCount(table);
+    for (LONG j = 0; j < phases && n < max; ++j)
+      if (IsVxlkVersionOutsideKnownSet(GetVxlkVersionForPhase(record, table, key, GetOpMachinePhaseOptionKey(table, j))))
+        add(GetOpMachineOptionDisplayName(table, i), GetOpMachinePhaseOptionDisplayName(table, j));
+  }
+  return n;
+}
+
+// The sheet's hooks before this dialog added its rows, put back when it closes.
+InfoIconHooks g_sheetHooks{};
+
 void Open(HWND dialog, LPARAM param) {
   SetWindowLongPtrW(dialog, DWLP_USER, param);
   const Target t = TargetOf(dialog);
@@ -126,6 +159,10 @@ void Open(HWND dialog, LPARAM param) {
   ReplaceDlgDispStringCmnItem(dialog, g_Disp_Property_0, nullptr, nullptr);
   ReplaceDlgDispString(dialog, g_Disp_Dlg_AcquisitionSetting);
   g_tooltip = CreateToolWnd(dialog);
+  g_sheetHooks = GetInfoIconHooks();
+  InfoIconHooks hooks = g_sheetHooks;
+  hooks.unconfirmedDeviceOptions = DriverPasswordMachines;
+  SetInfoIconHooks(hooks);
   StoreInfoIconRects(dialog, GetInfoIconTable());
   const bool passwords = PasswordSwitchOn();
   if (t.ui) {
@@ -294,6 +331,7 @@ INT_PTR CALLBACK AcquisitionSettingDlgProc(HWND dialog, UINT message, WPARAM wPa
       ShowDriverHelp(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kHelp));
       return TRUE;
     case WM_DESTROY:
+      SetInfoIconHooks(g_sheetHooks);
       WipeSecret(&g_start, sizeof g_start);
       g_tooltip = nullptr;
       return FALSE;

@@ -211,6 +211,27 @@ TEST(AcquisitionSettings, PasswordControlsFollowTheSwitchAndTheMachinesVersion) 
   }
 }
 
+// While the selected machine's version has no driver-password interface, the information icon
+// names the machines (and phases) whose version has it.
+TEST(AcquisitionSettings, TheInformationIconNamesTheMachinesWithTheDriverPassword) {
+  // Both machines speak 3.3 in their first phase and 5.0 in their second; the first is selected.
+  const std::string printer =
+      VariantPrinter("QXV Phased Machines", {{"  VXLKVersion", "  VXLKVersion      \"VERSION_3_3, VERSION_5_0\""}});
+  ToolRun r = RunAcquisition(printer, "hint.txt", "dialog 154\n  state 3282\n  tip 3283\n  cancel\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(Has(ControlLine(r.out, 3282), " disabled")) << r.out;
+  EXPECT_TRUE(Has(r.out, "T5300 Series (Phase 2) has the driver user password.")) << r.out;
+  EXPECT_TRUE(Has(r.out, "T5300P Series (Phase 2) has the driver user password.")) << r.out;
+  EXPECT_FALSE(Has(r.out, "(Phase 1)")) << r.out;
+
+  // The shipped model's first machine speaks 4.2: the password is open and the icon says nothing.
+  ToolRun shipped = RunAcquisition(VariantPrinter("QXV Shipped Hint", {}), "hint2.txt",
+                                   "dialog 154\n  state 3282\n  tip 3283\n  cancel\n");
+  ASSERT_EQ(shipped.code, 0) << shipped.out;
+  EXPECT_TRUE(Has(ControlLine(shipped.out, 3282), " enabled")) << shipped.out;
+  EXPECT_FALSE(Has(shipped.out, "has the driver user password")) << shipped.out;
+}
+
 // Help opens the dialog's help context; with the printer's "ClipTest" value and the three keys
 // held it traces whether each text fits its control instead.
 TEST(AcquisitionSettings, HelpOpensItsContextOrTracesTheTexts) {
