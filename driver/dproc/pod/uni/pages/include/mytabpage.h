@@ -17,6 +17,10 @@ INT_PTR CALLBACK Prc_DocMyTabWaitingProc(HWND window, UINT message, WPARAM wPara
 // the place of control 1878.
 void RebuildMyTab(HWND page, PageContext* context, BOOL rebuild, BOOL create);
 
+// The entry papers chosen in the copies of the entry-paper combos (3014, 3017, 3020, 3023) on
+// the child dialog, stored in the document settings; combos that are not copied are left alone.
+void StoreMyTabEntryPapers(HWND child, const PageContext* context);
+
 // The management flags let this user arrange My Tab (open 1 with edit 1 or 2, open 2 with edit
 // 2), or the user may edit the shared arrangement.
 BOOL CanArrangeMyTab(const PageContext* context);

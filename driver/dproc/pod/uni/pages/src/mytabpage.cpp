@@ -16,6 +16,7 @@
 #include "dlgsystem.h"
 #include "droplisttips.h"
 #include "easysetgroup.h"
+#include "entrypapers.h"
 #include "featurerecord.h"
 #include "infoicons.h"
 #include "messageboxes.h"
@@ -381,12 +382,32 @@ BOOL PageDrawItem(HWND page, PageContext* context, const DRAWITEMSTRUCT* item) {
   return FALSE;
 }
 
+}  // namespace
+
+void StoreMyTabEntryPapers(HWND child, const PageContext* context) {
+  using StoreFn = int (*)(HWND, const PageContext*);
+  static constexpr struct {
+    int combo;
+    StoreFn store;
+  } kCombos[] = {{kEntryPaperComboInTray, StoreInTrayEntryPaper},
+                 {kEntryPaperComboPbCover, StorePbCoverEntryPaper},
+                 {kEntryPaperComboFrontCover, StoreFrontCoverEntryPaper},
+                 {kEntryPaperComboBackCover, StoreBackCoverEntryPaper}};
+  if (!child) return;
+  for (const auto& c : kCombos)
+    if (GetDlgItem(child, c.combo)) c.store(child, context);
+}
+
+namespace {
+
 // The page's entry-paper button: the entry-name select dialog (or the paper profile update
 // where the model chooses paper by profiles), then the copies show what it changed.
 void EntryNameSelect(HWND page, PageContext* context) {
   const FeatureRecord* record = DialogRecord();
   SetPopupActive(context, 1);
   const bool byEntryNames = record && record->EntryPaperType == 1;
+  // The select dialog starts from what the copied combos show.
+  if (byEntryNames) StoreMyTabEntryPapers(ChildOf(context), context);
   const INT_PTR result = byEntryNames ? RunEntryNameSelectDialog(page, reinterpret_cast<LPARAM>(context))
                                       : RunUpdatePaperProfileDialog(page, reinterpret_cast<LPARAM>(context));
   SetPopupActive(context, 0);

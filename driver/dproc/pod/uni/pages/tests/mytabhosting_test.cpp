@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "docsheet.h"
+#include "entrypapers.h"
 #include "mytabhosting.h"
 #include "mytabpage.h"
 #include "mytabservices.h"
@@ -240,6 +241,38 @@ TEST(MyTabHosting, MenuCommandsMoveLeadersWithinAndBetweenColumns) {
   EXPECT_FALSE(ApplyMyTabMenuCommand(full, 4, 1001, 902));
   EXPECT_EQ(full[0], 1063);
   EXPECT_EQ(full[2], 1026);
+}
+
+TEST(MyTabHosting, EntryPaperButtonStoresWhatTheCopiedCombosShow) {
+  DialogModelRecord model;
+  DocSheet sheet;
+  DocDMode& doc = sheet.doc();
+  doc.nDefaultSource = 3;
+  doc.nFrontCoverTray = 4;
+  doc.TrayEntryNameSetInfo_InTaryEntryName.nEntryNameIndex = 5;
+  doc.TrayEntryNameSetInfo_FCTaryEntryName.nEntryNameIndex = 6;
+  doc.TrayEntryNameSetInfo_BCTaryEntryName.nEntryNameIndex = 7;
+  doc.TrayEntryNameSetInfo_BCTaryEntryName.nValueTray = 9;
+  // The child dialog holds copies of the in-tray and front-cover combos, both showing "none"
+  // (their first entry); the back-cover combo is not copied.
+  HWND child = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(child, nullptr);
+  for (int id : {kEntryPaperComboInTray, kEntryPaperComboFrontCover}) {
+    HWND combo = CreateWindowExW(0, u"COMBOBOX", u"", WS_CHILD | CBS_DROPDOWNLIST | CBS_HASSTRINGS, 0, 0, 100, 80,
+                                 child, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"none"));
+    SendMessageW(combo, CB_SETCURSEL, 0, 0);
+  }
+  StoreMyTabEntryPapers(child, sheet.context());
+  EXPECT_EQ(doc.TrayEntryNameSetInfo_InTaryEntryName.nEntryNameIndex, 0);
+  EXPECT_EQ(doc.TrayEntryNameSetInfo_InTaryEntryName.nValueTray, 3);
+  EXPECT_EQ(doc.TrayEntryNameSetInfo_FCTaryEntryName.nEntryNameIndex, 0);
+  EXPECT_EQ(doc.TrayEntryNameSetInfo_FCTaryEntryName.nValueTray, 4);
+  // What is not copied keeps its stored choice.
+  EXPECT_EQ(doc.TrayEntryNameSetInfo_BCTaryEntryName.nEntryNameIndex, 7);
+  EXPECT_EQ(doc.TrayEntryNameSetInfo_BCTaryEntryName.nValueTray, 9);
+  StoreMyTabEntryPapers(nullptr, sheet.context());  // no child dialog: nothing to read
+  DestroyWindow(child);
 }
 
 }  // namespace
