@@ -36,5 +36,9 @@ bool ApplyMyTabMenuCommand(int32_t* arrangement, int room, int leader, int comma
 // The My Tab setting dialog (template 820); after OK the content is rebuilt and it answers 1,
 // else 0 with nothing changed.
 int RunMyTabSettingDialog(HWND page, PageContext* context);
+// The window whose help a click at `screen` (-1, -1 from the keyboard) on `hit` in the setting
+// dialog shows: over the column frame 852 the control of the frame under the point (the frame
+// itself where there is none), over the My Tab tab 844 the column label under the point.
+HWND MyTabSettingHelpWindow(HWND dialog, HWND hit, POINT screen);
 // The name a group is shown by in the setting dialog, by its leader.
 std::u16string MyTabGroupName(int leader);

@@ -27,6 +27,9 @@ namespace {
 constexpr int kTemplate = 820;
 constexpr int kPages = 843, kOffered = 822, kMyTabTab = 844, kLeft = 824, kRight = 826;
 constexpr int kAddLeft = 827, kAddRight = 828, kRemove = 829, kUp = 830, kDown = 831, kOther = 838;
+constexpr int kColumnsFrame = 852;
+constexpr int kColumnLabels[] = {823, 845, 825, 846};
+constexpr int kFrameControls[] = {823, 824, 845, 825, 826, 846};
 constexpr int kName = 833, kDefault = 1032;
 constexpr int kItemHeight = 13;
 constexpr DWORD kDialogHelp = 210;
@@ -338,6 +341,22 @@ BOOL Command(HWND dialog, SettingState* state, WPARAM wParam) {
   }
 }
 
+// A control of the dialog, wherever it lies: in the column frame or on the dialog itself.
+HWND SettingControl(HWND dialog, int id) {
+  if (HWND frame = GetDlgItem(dialog, kColumnsFrame))
+    if (HWND inFrame = GetDlgItem(frame, id)) return inFrame;
+  return GetDlgItem(dialog, id);
+}
+
+bool IsUnder(HWND window, POINT screen) {
+  RECT r{};
+  return window && IsWindowVisible(window) && GetWindowRect(window, &r) && PtInRect(&r, screen);
+}
+
+void ShowSettingHelp(HWND dialog, HWND hit, POINT screen, UINT command) {
+  ShowDriverHelp(MyTabSettingHelpWindow(dialog, hit, screen), command, reinterpret_cast<ULONG_PTR>(kHelp));
+}
+
 INT_PTR CALLBACK MyTabSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   SettingState* state = StateOf(dialog);
   switch (message) {
@@ -385,10 +404,12 @@ INT_PTR CALLBACK MyTabSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, L
     case WM_COMMAND: return state ? Command(dialog, state, wParam) : FALSE;
     case WM_HELP:
       if (const auto* info = reinterpret_cast<const HELPINFO*>(lParam))
-        ShowDriverHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(kHelp));
+        ShowSettingHelp(dialog, static_cast<HWND>(info->hItemHandle), info->MousePos, HELP_WM_HELP);
       return TRUE;
     case WM_CONTEXTMENU:
-      ShowDriverHelp(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kHelp));
+      ShowSettingHelp(dialog, reinterpret_cast<HWND>(wParam),
+                      POINT{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))},
+                      HELP_CONTEXTMENU);
       return TRUE;
     case WM_DESTROY:
       delete state;
@@ -399,6 +420,21 @@ INT_PTR CALLBACK MyTabSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, L
 }
 
 }  // namespace
+
+HWND MyTabSettingHelpWindow(HWND dialog, HWND hit, POINT screen) {
+  if (screen.x == -1 && screen.y == -1) return hit;
+  HWND frame = GetDlgItem(dialog, kColumnsFrame);
+  if (hit == frame || (hit == dialog && IsUnder(frame, screen))) {
+    for (int id : kFrameControls)
+      if (HWND control = SettingControl(dialog, id); IsUnder(control, screen)) return control;
+    return frame;
+  }
+  if (hit && hit == GetDlgItem(dialog, kMyTabTab)) {
+    for (int id : kColumnLabels)
+      if (HWND label = SettingControl(dialog, id); IsUnder(label, screen)) return label;
+  }
+  return hit;
+}
 
 int RunMyTabSettingDialog(HWND page, PageContext* context) {
   if (!GetMyTabContext(page, context)) return 0;

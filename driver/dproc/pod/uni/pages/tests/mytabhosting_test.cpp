@@ -275,4 +275,50 @@ TEST(MyTabHosting, EntryPaperButtonStoresWhatTheCopiedCombosShow) {
   DestroyWindow(child);
 }
 
+HWND MakeChild(const char16_t* cls, HWND parent, int id, int x, int y, int cx, int cy) {
+  return CreateWindowExW(0, cls, u"", WS_CHILD | WS_VISIBLE, x, y, cx, cy, parent,
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+}
+
+int HelpIdAt(HWND dialog, HWND hit, POINT screen) {
+  return GetDlgCtrlID(MyTabSettingHelpWindow(dialog, hit, screen));
+}
+
+TEST(MyTabHosting, SettingDialogHelpTakesTheControlUnderThePointInTheColumnFrameAndTab) {
+  HWND dialog = CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, nullptr,
+                                nullptr);
+  ASSERT_NE(dialog, nullptr);
+  HWND tab = MakeChild(u"STATIC", dialog, 844, 0, 0, 300, 250);
+  HWND frame = MakeChild(u"STATIC", dialog, 852, 10, 40, 280, 200);
+  // Labels and lists moved into the frame (frame coordinates), one label left on the tab.
+  MakeChild(u"STATIC", frame, 823, 5, 5, 100, 15);
+  HWND left = MakeChild(u"LISTBOX", frame, 824, 5, 25, 100, 150);
+  MakeChild(u"STATIC", frame, 825, 150, 5, 100, 15);
+  MakeChild(u"STATIC", dialog, 846, 150, 15, 100, 15);
+  HWND other = MakeChild(u"BUTTON", dialog, 827, 320, 50, 60, 20);
+  POINT origin{0, 0};
+  ClientToScreen(dialog, &origin);
+  auto at = [&](int x, int y) { return POINT{origin.x + x, origin.y + y}; };
+  struct Case {
+    HWND hit;
+    POINT point;
+    int help;
+  } cases[] = {
+      {frame, at(20, 50), 823},      // the left label, drawn transparent over the frame
+      {dialog, at(170, 50), 825},    // the right label, the click reaching the dialog
+      {frame, at(30, 100), 824},     // the left list
+      {frame, at(250, 200), 852},    // the frame where it holds nothing
+      {tab, at(160, 20), 846},       // the tab, over a label
+      {tab, at(5, 5), 844},          // the tab where no label lies
+      {left, at(30, 100), 824},      // a list clicked itself
+      {other, at(330, 55), 827},     // elsewhere the clicked control
+      {frame, POINT{-1, -1}, 852},   // from the keyboard the focused window
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.point.x << "," << c.point.y);
+    EXPECT_EQ(HelpIdAt(dialog, c.hit, c.point), c.help);
+  }
+  DestroyWindow(dialog);
+}
+
 }  // namespace
