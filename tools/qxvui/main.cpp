@@ -727,9 +727,16 @@ void ListControlsWhenOpened(qxvui::Script* script, int templateId) {
       GetWindowRect(c, &r);
       MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
       const LONG_PTR style = GetWindowLongPtrW(c, GWL_STYLE);
-      printf("control %d %s \"%s\" %ld,%ld %ldx%ld %s %s\n", GetDlgCtrlID(c), Utf16ToUtf8(cls).c_str(),
+      // A combo box also shows the height of its dropped list.
+      std::string dropped;
+      RECT list{};
+      if (lstrcmpiW(cls, u"ComboBox") == 0) {
+        SendMessageW(c, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&list));
+        dropped = " dropped " + std::to_string(list.bottom - list.top);
+      }
+      printf("control %d %s \"%s\" %ld,%ld %ldx%ld %s %s%s\n", GetDlgCtrlID(c), Utf16ToUtf8(cls).c_str(),
              Utf16ToUtf8(text).c_str(), (long)r.left, (long)r.top, (long)(r.right - r.left), (long)(r.bottom - r.top),
-             (style & WS_VISIBLE) ? "shown" : "hidden", IsWindowEnabled(c) ? "enabled" : "disabled");
+             (style & WS_VISIBLE) ? "shown" : "hidden", IsWindowEnabled(c) ? "enabled" : "disabled", dropped.c_str());
     }
   };
   block->steps.insert(block->steps.begin(), step);

@@ -131,6 +131,28 @@ TEST(MiddleServerExport, ControlsShowTheLayoutOfEveryKind) {
   EXPECT_TRUE(Has(r.out, "result 2\n")) << r.out;
 }
 
+// The dropped height a combo box's line shows after "dropped".
+int DroppedHeightOf(const std::string& out, int id) {
+  const std::string line = ControlLine(out, id);
+  const size_t at = line.find(" dropped ");
+  return at == std::string::npos ? -1 : std::stoi(line.substr(at + 9));
+}
+
+// The time-zone list of a date field drops 240 pixels, a list field 100 (to the nearest
+// dialog unit of the template's font), while both stay as tall as their field when closed.
+TEST(MiddleServerExport, TheListsDropToTheirHeights) {
+  InstallMiddlePrinter();
+  ToolRun layout = RunExport("drop-list.txt", "dialog 0\n  cancel\n", " --controls");
+  ASSERT_EQ(layout.code, 0) << layout.out;
+  EXPECT_NEAR(DroppedHeightOf(layout.out, 3500), 100, 1) << ControlLine(layout.out, 3500);
+  EXPECT_EQ(BoxOf(layout.out, 3500).h, 22) << ControlLine(layout.out, 3500);
+  InstallMiddlePrinter("1=When|4|When|3|4\n");
+  ToolRun dates = RunExport("drop-zone.txt", "dialog 0\n  cancel\n", " --controls");
+  ASSERT_EQ(dates.code, 0) << dates.out;
+  EXPECT_NEAR(DroppedHeightOf(dates.out, 3005), 240, 1) << ControlLine(dates.out, 3005);
+  EXPECT_LT(BoxOf(dates.out, 3005).h, 30) << ControlLine(dates.out, 3005);
+}
+
 std::string Repeat(const std::string& row, int n) {
   std::string rows;
   for (int i = 1; i <= n; ++i) {
