@@ -64,7 +64,7 @@ int Usage() {
           "       qxvui dialog --printer NAME --id N [--page ID] [--devmode FILE] [--script FILE] [--png DIR]\n"
           "                    [-o FILE] [--apply] [--controls] [--keys lctrl,lshift,lalt]\n"
           "       qxvui popup user-auth|user-setting|file-name|middle-server --printer NAME [--devmode IN] [-o OUT]\n"
-          "                   [--script FILE] [--controls]\n"
+          "                   [--script FILE] [--controls] [--png DIR]\n"
           "       qxvui print-start --printer NAME [--devmode IN] [-o OUT] [--script FILE]\n"
           "       qxvui preview --printer NAME --job N\n");
   return 1;
@@ -1019,6 +1019,12 @@ int PopupExport(int argc, char** argv) {
   qxvui::Script script;
   if (!LoadScript(scriptFile, pngDir, &script, &why)) return Fail(why);
   if (listControls) ListControlsWhenOpened(&script, popup->templateId);
+  if (!pngDir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(pngDir, ec);
+    if (!std::filesystem::is_directory(pngDir, ec)) return Fail("cannot make the picture folder " + pngDir);
+    script.shownFolder = pngDir;
+  }
   std::u16string name = Utf8ToUtf16(printer);
   HANDLE h = nullptr;
   if (!OpenPrinterW(name.data(), &h, nullptr)) return Fail("cannot open printer " + printer);
@@ -1071,6 +1077,7 @@ int PopupExport(int argc, char** argv) {
   }
   if (ui) FreeLibrary(ui);
   ClosePrinter(h);
+  if (!code && script.pictureFailures) code = Fail("not every picture could be written into " + pngDir);
   return code;
 }
 
