@@ -64,7 +64,7 @@ int Usage() {
           "       qxvui dialog --printer NAME --id N [--page ID] [--devmode FILE] [--script FILE] [--png DIR]\n"
           "                    [-o FILE] [--apply] [--controls] [--keys lctrl,lshift,lalt]\n"
           "       qxvui popup user-auth|user-setting|file-name|middle-server --printer NAME [--devmode IN] [-o OUT]\n"
-          "                   [--script FILE] [--controls]\n"
+          "                   [--script FILE] [--controls] [--png DIR]\n"
           "       qxvui print-start --printer NAME [--devmode IN] [-o OUT] [--script FILE]\n"
           "       qxvui preview --printer NAME --job N\n");
   return 1;
@@ -727,9 +727,16 @@ void ListControlsWhenOpened(qxvui::Script* script, int templateId) {
       GetWindowRect(c, &r);
       MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
       const LONG_PTR style = GetWindowLongPtrW(c, GWL_STYLE);
-      printf("control %d %s \"%s\" %ld,%ld %ldx%ld %s %s\n", GetDlgCtrlID(c), Utf16ToUtf8(cls).c_str(),
+      // A combo box also shows the height of its dropped list.
+      std::string dropped;
+      RECT list{};
+      if (lstrcmpiW(cls, u"ComboBox") == 0) {
+        SendMessageW(c, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&list));
+        dropped = " dropped " + std::to_string(list.bottom - list.top);
+      }
+      printf("control %d %s \"%s\" %ld,%ld %ldx%ld %s %s%s\n", GetDlgCtrlID(c), Utf16ToUtf8(cls).c_str(),
              Utf16ToUtf8(text).c_str(), (long)r.left, (long)r.top, (long)(r.right - r.left), (long)(r.bottom - r.top),
-             (style & WS_VISIBLE) ? "shown" : "hidden", IsWindowEnabled(c) ? "enabled" : "disabled");
+             (style & WS_VISIBLE) ? "shown" : "hidden", IsWindowEnabled(c) ? "enabled" : "disabled", dropped.c_str());
     }
   };
   block->steps.insert(block->steps.begin(), step);
@@ -1012,6 +1019,12 @@ int PopupExport(int argc, char** argv) {
   qxvui::Script script;
   if (!LoadScript(scriptFile, pngDir, &script, &why)) return Fail(why);
   if (listControls) ListControlsWhenOpened(&script, popup->templateId);
+  if (!pngDir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(pngDir, ec);
+    if (!std::filesystem::is_directory(pngDir, ec)) return Fail("cannot make the picture folder " + pngDir);
+    script.shownFolder = pngDir;
+  }
   std::u16string name = Utf8ToUtf16(printer);
   HANDLE h = nullptr;
   if (!OpenPrinterW(name.data(), &h, nullptr)) return Fail("cannot open printer " + printer);
@@ -1064,6 +1077,7 @@ int PopupExport(int argc, char** argv) {
   }
   if (ui) FreeLibrary(ui);
   ClosePrinter(h);
+  if (!code && script.pictureFailures) code = Fail("not every picture could be written into " + pngDir);
   return code;
 }
 

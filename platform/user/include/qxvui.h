@@ -171,7 +171,8 @@ class Script {
   bool LoadFile(const std::string& path, std::string* error);
   // When set, every page a property sheet shows is written as <shownFolder>/page-<id>.png (the
   // sheet with its frame and caption, showing that page) as it was when left, every other modal
-  // dialog as dialog-<id>.png when it closes, and each message box as msgbox-<n>.png (n from 1,
+  // dialog as dialog-<id>.png when it closes (dialog-0.png for one made from a template in
+  // memory), and each message box as msgbox-<n>.png (n from 1,
   // in the order they were shown).
   std::string shownFolder;
   int pictureFailures = 0;

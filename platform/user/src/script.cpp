@@ -305,7 +305,8 @@ void NoteDialogClosed(HWND dlg, INT_PTR result) {
   Claims().erase(dlg);
   SeenSheets().erase(dlg);
   qxvui::Script* s = Current();
-  if (s && !s->shownFolder.empty() && d && d->templateId && !IsSheet(dlg))
+  // A dialog made from a template in memory has no id: it is written as dialog-0.
+  if (s && !s->shownFolder.empty() && d && !IsSheet(dlg))
     WritePicture(s, dlg, "dialog-" + std::to_string(d->templateId));
 }
 

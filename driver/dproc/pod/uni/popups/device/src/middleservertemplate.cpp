@@ -45,11 +45,12 @@ struct Builder {
   TemplateWriter w;
   WORD items = 0;
 
-  void Item(DWORD style, int id, WORD cls, LPCWSTR text) {
+  // cy is the item's height in dialog units; a combo box takes it as its dropped height.
+  void Item(DWORD style, int id, WORD cls, LPCWSTR text, WORD cy = 10) {
     w.Align();
     w.Dword(style | WS_CHILD | WS_VISIBLE);
     w.Dword(0);
-    for (int i = 0; i < 4; ++i) w.Word(i < 2 ? 0 : 10);  // x, y, cx, cy: placed at the start
+    for (int i = 0; i < 4; ++i) w.Word(i < 2 ? 0 : (i == 3 ? cy : 10));  // x, y, cx, cy: placed at the start
     w.Word(static_cast<WORD>(id));
     w.Word(0xFFFF);
     w.Word(cls);
@@ -62,6 +63,11 @@ struct Builder {
     Item(WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP | (password ? ES_PASSWORD : 0), id, kEdit, u"");
   }
 };
+
+// A combo box's dropped height in the template's vertical dialog units: its font (MS Shell Dlg,
+// 9 points) maps 8 units to 13 pixels; the nearest unit count.
+WORD DroppedHeightUnits(int pixels) { return static_cast<WORD>((pixels * 8 + 6) / 13); }
+constexpr int kTimeZoneDroppedPixels = 240, kListDroppedPixels = 100;
 
 void Utf8ToWide(const char* text, size_t size, LPWSTR out, int room) {
   char copy[260] = {};
@@ -112,7 +118,8 @@ void AddField(Builder& b, const MsFieldNode* n) {
       b.Item(SS_CENTER, n->labelId + kDateSlashMonth, kStatic, u"/");
       b.Item(SS_CENTER, n->labelId + kDateSlashDay, kStatic, u"/");
       b.Item(SS_CENTER, n->labelId + kDateColon, kStatic, u":");
-      b.Item(CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, n->controlId + kDateParts - 1, kComboBox, u"");
+      b.Item(CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, n->controlId + kDateParts - 1, kComboBox, u"",
+             DroppedHeightUnits(kTimeZoneDroppedPixels));
       b.Item(BS_GROUPBOX, n->groupId, kButton, label);
       return;
     }
@@ -122,7 +129,8 @@ void AddField(Builder& b, const MsFieldNode* n) {
       return;
     case 6:
       b.Label(n->labelId, label);
-      b.Item(CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, n->controlId, kComboBox, u"");
+      b.Item(CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, n->controlId, kComboBox, u"",
+             DroppedHeightUnits(kListDroppedPixels));
       return;
     default: return;  // kinds 7, 8: nothing shown
   }

@@ -131,6 +131,52 @@ TEST(MiddleServerExport, ControlsShowTheLayoutOfEveryKind) {
   EXPECT_TRUE(Has(r.out, "result 2\n")) << r.out;
 }
 
+// The dropped height a combo box's line shows after "dropped".
+int DroppedHeightOf(const std::string& out, int id) {
+  const std::string line = ControlLine(out, id);
+  const size_t at = line.find(" dropped ");
+  return at == std::string::npos ? -1 : std::stoi(line.substr(at + 9));
+}
+
+// The time-zone list of a date field drops 240 pixels, a list field 100 (to the nearest
+// dialog unit of the template's font), while both stay as tall as their field when closed.
+TEST(MiddleServerExport, TheListsDropToTheirHeights) {
+  InstallMiddlePrinter();
+  ToolRun layout = RunExport("drop-list.txt", "dialog 0\n  cancel\n", " --controls");
+  ASSERT_EQ(layout.code, 0) << layout.out;
+  EXPECT_NEAR(DroppedHeightOf(layout.out, 3500), 100, 1) << ControlLine(layout.out, 3500);
+  EXPECT_EQ(BoxOf(layout.out, 3500).h, 22) << ControlLine(layout.out, 3500);
+  InstallMiddlePrinter("1=When|4|When|3|4\n");
+  ToolRun dates = RunExport("drop-zone.txt", "dialog 0\n  cancel\n", " --controls");
+  ASSERT_EQ(dates.code, 0) << dates.out;
+  EXPECT_NEAR(DroppedHeightOf(dates.out, 3005), 240, 1) << ControlLine(dates.out, 3005);
+  EXPECT_LT(BoxOf(dates.out, 3005).h, 30) << ControlLine(dates.out, 3005);
+}
+
+// The width and height in a PNG file's header; -1 when the file is no PNG.
+std::pair<int, int> PngSize(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char head[24] = {};
+  if (!in.read(reinterpret_cast<char*>(head), sizeof head) || head[1] != 'P' || head[2] != 'N' || head[3] != 'G')
+    return {-1, -1};
+  auto word = [&](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
+  return {word(16), word(20)};
+}
+
+// The dialog made from its template in memory is pictured when it closes, as dialog-0.png,
+// whole: as wide and as tall as the buttons the layout places at its bottom right.
+TEST(MiddleServerExport, PngPicturesTheDialogMadeInMemory) {
+  InstallMiddlePrinter();
+  const std::string dir = QxvRootDir() + "/middle-png";
+  std::filesystem::remove_all(dir);
+  ToolRun r = RunExport("png.txt", "dialog 0\n  type 1500 Atlas\n  cancel\n", " --png " + dir);
+  ASSERT_EQ(r.code, 0) << r.out;
+  const auto [width, height] = PngSize(dir + "/dialog-0.png");
+  EXPECT_GT(width, 500) << r.out;   // Cancel reaches x 500
+  EXPECT_GT(height, 496) << r.out;  // and y 496 of the client
+  EXPECT_EQ(RunCommandLine("mutool draw -q -F pnm -c rgb -o /dev/null " + dir + "/dialog-0.png 2>&1").code, 0);
+}
+
 std::string Repeat(const std::string& row, int n) {
   std::string rows;
   for (int i = 1; i <= n; ++i) {
