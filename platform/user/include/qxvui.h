@@ -46,6 +46,10 @@ void DoubleClick(HWND control);                 // on a list: its selected entry
 // for a tool tip to show over it. Answers the tip window shown, null when none showed.
 HWND Hover(HWND control, DWORD patience = 5000);
 void Wheel(HWND control, int delta);            // the wheel turned at the control's centre
+// The user drops the combo's list, moves to entry index with the arrow keys and rests there a
+// moment; answers whether a tip then showed beside the list and its text. Escape then closes
+// the list.
+bool DroppedListTip(HWND combo, int index, std::u16string* text);
 void HelpKey(HWND control);                     // F1 with the focus on the control
 // The caption's "?" of the control's window, then a click on the control; false (and nothing
 // done) when that window has no "?".
@@ -163,6 +167,7 @@ class Script {
   //   dblclick <control> | columnclick <listview> <column> | lvcheck <listview> <item> on|off
   //   track <trackbar> <position> | wheel <control> <delta> | hover <control> | tip <control>
   //   help <control> | contexthelp <control> | state [<control>] | focus | drawn <control>
+  //   droptip <combo> <index> (the tip beside the dropped list at that entry)
   // A block starts with "dialog <id>", "dialog \"caption\"" or "sheet" (the next property sheet);
   // and at the left margin: messagebox <answer> [text], color <0xBBGGRR>|cancel,
   // file <path> [filter index]|cancel, folder <path>|cancel, menu <id>, shell <result>.

@@ -104,6 +104,7 @@ void RelayToToolTips(HWND h, UINT m, LPARAM lp);
 void ToolTipsCursorMoved(HWND under, HWND hit, POINT screen);
 HWND ToolTipShownOver(HWND control);                     // a tip shown now over the control's centre
 bool ToolTipTextOver(HWND control, std::u16string* text);  // the text of a tool over it
+HWND ToolTipTrackedFor(HWND control);  // a tip shown now tracking a tool of the control or its windows
 
 // The pointer (pointer.cpp): the window an event at a screen point reaches, the caption's
 // context-help mode that turns the next click into WM_HELP, and help sent for a window.

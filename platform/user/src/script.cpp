@@ -664,6 +664,20 @@ bool Script::Parse(std::string_view text, std::string* error) { QXVU_LOCKED;
         block->Wheel((int)a, (int)b);
       else if (cmd == "hover" && ToInt(rest, &a)) block->Hover((int)a);
       else if (cmd == "tip" && ToInt(rest, &a)) block->Tip((int)a);
+      else if (cmd == "droptip" && ToInt(first, &a) && ToInt(after, &b)) {
+        int id = (int)a, index = (int)b;
+        block->Do([id, index](HWND d) {
+          HWND c = FindControl(d, id);
+          if (!c) {
+            NoteProblem("no control " + std::to_string(id));
+            return;
+          }
+          std::u16string text;
+          bool shown = qxvui::DroppedListTip(c, index, &text);
+          Report("droptip " + std::to_string(id) + " " + std::to_string(index) + " " +
+                 (shown ? Quoted(text) : std::string("(none)")));
+        });
+      }
       else if (cmd == "help" && ToInt(rest, &a)) block->Help((int)a);
       else if (cmd == "contexthelp" && ToInt(rest, &a)) block->ContextHelp((int)a);
       else if (cmd == "state" && rest.empty()) block->State(0);

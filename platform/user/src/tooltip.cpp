@@ -316,6 +316,21 @@ HWND ToolTipShownOver(HWND control) {
   return nullptr;
 }
 
+// A tracking tip shows where its program puts it (beside a dropped list, say): it belongs to the
+// control when its tool is the control itself or one of the windows holding it.
+HWND ToolTipTrackedFor(HWND control) {
+  for (HWND tip : Tips()) {
+    TipState* s = StateOf<TipState>(tip);
+    if (!s || !IsWindowVisible(tip) || !s->tracking || s->tracked < 0 || s->tracked >= (int)s->tools.size()) continue;
+    HWND owner = ToolWindow(s->tools[s->tracked]);
+    for (HWND w = control; w && Find(w); w = GetParent(w)) {
+      if (w == owner) return tip;
+      if (!(Find(w)->style & WS_CHILD)) break;
+    }
+  }
+  return nullptr;
+}
+
 bool ToolTipTextOver(HWND control, std::u16string* text) {
   for (HWND tip : std::vector<HWND>(Tips().begin(), Tips().end())) {
     TipState* s = StateOf<TipState>(tip);

@@ -369,6 +369,46 @@ void Wheel(HWND control, int delta) { QXVU_LOCKED;
   PumpUntilIdle();
 }
 
+bool DroppedListTip(HWND combo, int index, std::u16string* text) { QXVU_LOCKED;
+  text->clear();
+  if (!Find(combo) || !ClassIs(combo, u"ComboBox")) {
+    NoteProblem("no combo box to drop");
+    return false;
+  }
+  if (!IsWindowEnabled(combo)) {
+    NoteProblem("dropping a disabled combo box " + std::to_string(GetDlgCtrlID(combo)));
+    return false;
+  }
+  const int count = (int)SendMessageW(combo, CB_GETCOUNT, 0, 0);
+  if (index < 0 || index >= count) {
+    NoteProblem("combo box " + std::to_string(GetDlgCtrlID(combo)) + " has no entry " + std::to_string(index));
+    return false;
+  }
+  SetFocus(combo);
+  PumpUntilIdle();
+  if (!Find(combo)) return false;
+  if (!SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) Key(combo, VK_F4);
+  // The arrow keys walk the open list to the entry, one step at a time as a user goes.
+  for (int steps = 0; Find(combo) && steps <= count; ++steps) {
+    int at = (int)SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    if (at == index) break;
+    Key(combo, at < index ? VK_DOWN : VK_UP);
+  }
+  // The user rests there while the tip's timers run (a tenth of a second for a dropped list's tip).
+  const DWORD deadline = Now() + 500;
+  for (;;) {
+    if (!Find(combo)) return false;
+    DWORD due;
+    if (!NextTimerDue(&due) || (LONG)(due - deadline) > 0) break;
+    AdvanceClockBy((LONG)(due - Now()) > 0 ? due - Now() : 0);
+    PumpUntilIdle();
+  }
+  HWND tip = ToolTipTrackedFor(combo);
+  if (tip) *text = ShownTip(tip);
+  if (Find(combo) && SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) Key(combo, VK_ESCAPE);
+  return tip != nullptr;
+}
+
 void HelpKey(HWND control) { QXVU_LOCKED;
   if (!Find(control)) return;
   SetFocus(control);

@@ -26,6 +26,12 @@ void SubclassComboForItemTips(ComboSubclassList* list, HWND dialog, int controlI
 void RestoreSheetComboSubclasses(const PageContext* context, HWND dialog);
 void ClearSheetComboSubclassList(const PageContext* context);
 void DestroySheetDropListToolTip(const PageContext* context);
+// A dialog's own list of subclassed combos, for a dialog that must leave its sheet's list to the
+// page under it: its combos find it through the dialog. Detach puts their procedures back, closes
+// the tip and frees the list; HideDialogDropListTip closes only the tip (the list closed up).
+void AttachDialogComboSubclassList(HWND dialog, ComboSubclassList* list, int count);
+void HideDialogDropListTip(HWND dialog);
+void DetachDialogComboSubclassList(HWND dialog);
 
 // On systems before Windows 2000 the pointer follows a dropped list's selection (CBN_SELCHANGE).
 void FollowDroppedListSelection(HWND combo);

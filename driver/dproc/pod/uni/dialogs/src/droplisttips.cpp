@@ -283,11 +283,13 @@ ComboSubclassList* ListOfContext(const PageContext* context) {
   return ui ? &ui->comboSubclass : nullptr;
 }
 
-// The list of the combo's own sheet (kept in the window data of a dialog opened without a sheet).
+const WCHAR kDialogListProperty[] = u"QxvComboTipList";
+
+// The list of the combo's dialog when the dialog keeps its own, else the list of its sheet.
 ComboSubclassList* ListOfCombo(HWND combo) {
   HWND dialog = GetParent(combo);
-  ComboSubclassList* list = ListOfContext(GetPagePropSheetPage(dialog));
-  return list;
+  if (auto* own = static_cast<ComboSubclassList*>(GetPropW(dialog, kDialogListProperty))) return own;
+  return ListOfContext(GetPagePropSheetPage(dialog));
 }
 
 void ShowSubclassedComboTip(HWND combo, HWND listWindow, HWND tip) {
@@ -411,6 +413,37 @@ void InitSheetComboSubclassList(const PageContext* context, HWND dialog, int cou
   if (!list->pEntries) return;
   list->nCount = count;
   list->pEntries[0].controlId = -1;
+}
+
+void AttachDialogComboSubclassList(HWND dialog, ComboSubclassList* list, int count) {
+  if (!dialog || !list || count < 0) return;
+  *list = ComboSubclassList{};
+  list->pEntries = static_cast<ComboSubclassEntry*>(LocalAlloc(LPTR, sizeof(ComboSubclassEntry) * (count + 1)));
+  if (!list->pEntries) return;
+  list->nCount = count;
+  list->pEntries[0].controlId = -1;
+  SetPropW(dialog, kDialogListProperty, list);
+}
+
+void HideDialogDropListTip(HWND dialog) {
+  auto* list = static_cast<ComboSubclassList*>(GetPropW(dialog, kDialogListProperty));
+  if (!list || !list->hDropListTip) return;
+  DestroyWindow(list->hDropListTip);
+  list->hDropListTip = nullptr;
+}
+
+void DetachDialogComboSubclassList(HWND dialog) {
+  auto* list = static_cast<ComboSubclassList*>(GetPropW(dialog, kDialogListProperty));
+  if (!list) return;
+  for (int i = 0; list->pEntries && i < list->nCount && list->pEntries[i].controlId != -1; ++i) {
+    HWND combo = GetDlgItem(dialog, list->pEntries[i].controlId);
+    if (combo && list->pEntries[i].previous)
+      SetWindowLongPtrW(combo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(list->pEntries[i].previous));
+  }
+  HideDialogDropListTip(dialog);
+  RemovePropW(dialog, kDialogListProperty);
+  if (list->pEntries) LocalFree(list->pEntries);
+  *list = ComboSubclassList{};
 }
 
 void SubclassSheetCombo(const PageContext* context, HWND dialog, int controlId) {

@@ -20,6 +20,7 @@
 #include "dlglaunch.h"
 #include "dlgsystem.h"
 #include "doconstraints.h"
+#include "droplisttips.h"
 #include "editrules.h"
 #include "featurerecord.h"
 #include "infoicons.h"
@@ -81,6 +82,7 @@ struct ServerDialogState {
   DocDMode backup;          // the private block as this dialog found it
   std::vector<BYTE> rows;   // this dialog's copy of the server table
   DWORD rowSize;
+  ComboSubclassList tips;   // the server list's item tips, this dialog's own
 };
 
 ServerDialogState* StateOf(HWND dialog) { return static_cast<ServerDialogState*>(GetPropW(dialog, kStateProperty)); }
@@ -221,9 +223,12 @@ void Open(HWND dialog, LPARAM param) {
                       kExpensePasswordField, s->doc->nExpenseCodePasswordLen);
   }
   ApplyEnabling(dialog, *s);
-  // The list gets no item tips: the sheet keeps one subclass list, and the page that opened the
-  // user authentication dialog (the Basic page) holds its own combos in it; setting it up for
-  // this list would leave those combos without their window procedures.
+  // The server list's item tips (a name cut by the list shows whole beside it) run on a list
+  // this dialog keeps, in page mode as in pop-up mode: the sheet's list belongs to the page
+  // under the dialog (the Basic page), whose combos would lose their procedures if it were
+  // set up again here.
+  AttachDialogComboSubclassList(dialog, &s->tips, 1);
+  SubclassComboForItemTips(&s->tips, dialog, IDC_ServerSetting_DropList, s->context ? 0 : 1);
 }
 
 void Ok(HWND dialog, ServerDialogState& s) {
@@ -289,6 +294,10 @@ BOOL Command(HWND dialog, int id, int code) {
       }
     return FALSE;
   }
+  if (id == IDC_ServerSetting_DropList && code == CBN_CLOSEUP) {
+    HideDialogDropListTip(dialog);
+    return TRUE;
+  }
   if (code != BN_CLICKED) return FALSE;
   switch (id) {
     case IDOK: Ok(dialog, *s); return TRUE;
@@ -300,6 +309,7 @@ BOOL Command(HWND dialog, int id, int code) {
 
 void Destroy(HWND dialog) {
   ServerDialogState* s = StateOf(dialog);
+  DetachDialogComboSubclassList(dialog);
   RemovePropW(dialog, kStateProperty);
   g_tooltip = nullptr;
   if (!s) return;

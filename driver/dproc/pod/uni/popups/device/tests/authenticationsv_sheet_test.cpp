@@ -180,6 +180,36 @@ TEST(AuthenticationServer, TheBasicPagesCombosWorkAfterTheServerDialog) {
   EXPECT_TRUE(Has(shown[2], " items 6 selected 1 enabled")) << r.out;
 }
 
+// A server name wider than the dropped list shows whole in a tip beside the list at its entry, a
+// name that fits shows none, and the tip goes with the list; the same from the sheet, whose
+// Basic page keeps its combos working afterwards.
+TEST(AuthenticationServer, ANameTheListCutsShowsWholeInATip) {
+  InstallServerPrinter();
+  const char kLong[] = "WORLDWIDE HEADQUARTERS DIRECTORY";  // 32 bytes, within the 33 a device name holds
+  DescribeDevice(std::string("1=3|") + kLong + "\n2=5|\n");
+  const std::string tips = "  droptip 2180 2\n  hover 2180\n  droptip 2180 0\n  state 2180\n  ok\n";
+  const std::string shown = std::string("droptip 2180 2 \"*") + kLong + "\"\n";
+  ToolRun popup = RunExport("tips.txt", Script(tips, "ok"));
+  ASSERT_EQ(popup.code, 0) << popup.out;
+  EXPECT_TRUE(Has(popup.out, shown)) << popup.out;
+  EXPECT_TRUE(Has(popup.out, "droptip 2180 0 (none)\n")) << popup.out;
+  EXPECT_TRUE(Has(popup.out, "tip 2180 (none)\n")) << popup.out;
+  // The walk back to the first entry leaves the choice as it was.
+  EXPECT_TRUE(Has(popup.out, "control 2180 ComboBox \"Server 01\" items 19 selected 0 enabled")) << popup.out;
+  EXPECT_FALSE(Has(popup.out, "nServerSetting:")) << popup.out;
+
+  const std::string script = "sheet\n  page 200\n  click 2170\n  state 1138\n  choose 1138 1\n  state 1138\n"
+                             "  cancel\n" +
+                             Script(tips, "ok");
+  ToolRun sheet = RunTool("qxvui", std::string("sheet --printer '") + kPrinter + "' --script " +
+                                       WriteRootFile("sheet-tips.txt", script));
+  DescribeDevice("1=3|Campus LDAP\n2=5|\n");
+  ASSERT_EQ(sheet.code, 0) << sheet.out;
+  EXPECT_TRUE(Has(sheet.out, shown)) << sheet.out;
+  EXPECT_TRUE(Has(sheet.out, "droptip 2180 0 (none)\n")) << sheet.out;
+  EXPECT_TRUE(Has(sheet.out, " items 6 selected 1 enabled")) << sheet.out;
+}
+
 // Help opens the dialog's help context; with the printer's "ClipTest" value and the three keys
 // held it traces whether each text fits its control instead.
 TEST(AuthenticationServer, HelpOpensItsContextOrTracesTheTexts) {
