@@ -40,5 +40,11 @@ int RunMyTabSettingDialog(HWND page, PageContext* context);
 // dialog shows: over the column frame 852 the control of the frame under the point (the frame
 // itself where there is none), over the My Tab tab 844 the column label under the point.
 HWND MyTabSettingHelpWindow(HWND dialog, HWND hit, POINT screen);
+// A push button drawn by My Tab (the page's setting button, the setting dialog's arrow buttons;
+// owner-drawn before Windows XP, custom-drawn after): its frame, pushed when selected, icon
+// `iconId` of the template library (none for 0) 5 pixels from the left edge and vertically
+// centred, the caption centred in the room right of the icon, greyed when the button is
+// disabled, and the focus rectangle.
+void DrawMyTabIconButton(HWND button, HDC dc, RECT r, bool pushed, bool focused, int iconId);
 // The name a group is shown by in the setting dialog, by its leader.
 std::u16string MyTabGroupName(int leader);
