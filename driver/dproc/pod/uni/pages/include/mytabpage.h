@@ -36,6 +36,8 @@ bool ApplyMyTabMenuCommand(int32_t* arrangement, int room, int leader, int comma
 // The My Tab setting dialog (template 820); after OK the content is rebuilt and it answers 1,
 // else 0 with nothing changed.
 int RunMyTabSettingDialog(HWND page, PageContext* context);
+// The setting dialog's procedure; its parameter is the page context.
+INT_PTR CALLBACK MyTabSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // The window whose help a click at `screen` (-1, -1 from the keyboard) on `hit` in the setting
 // dialog shows: over the column frame 852 the control of the frame under the point (the frame
 // itself where there is none), over the My Tab tab 844 the column label under the point.

@@ -428,7 +428,8 @@ int ArrowIcon(UINT id, bool* known) {
 BOOL ArrowCustomDraw(HWND dialog, const NMCUSTOMDRAW* draw) {
   bool known = false;
   const int icon = ArrowIcon(static_cast<UINT>(draw->hdr.idFrom), &known);
-  if (!known || draw->dwDrawStage != CDDS_PREPAINT) return FALSE;
+  // The remove button shows its caption alone: from Windows XP on the button draws it itself.
+  if (!known || !icon || draw->dwDrawStage != CDDS_PREPAINT) return FALSE;
   DrawMyTabIconButton(draw->hdr.hwndFrom, draw->hdc, draw->rc, (draw->uItemState & CDIS_SELECTED) != 0,
                       (draw->uItemState & CDIS_FOCUS) != 0, icon);
   SetWindowLongPtrW(dialog, DWLP_MSGRESULT, CDRF_SKIPDEFAULT);
@@ -443,6 +444,8 @@ bool IsUnder(HWND window, POINT screen) {
 void ShowSettingHelp(HWND dialog, HWND hit, POINT screen, UINT command) {
   ShowDriverHelp(MyTabSettingHelpWindow(dialog, hit, screen), command, reinterpret_cast<ULONG_PTR>(kHelp));
 }
+
+}  // namespace
 
 INT_PTR CALLBACK MyTabSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   SettingState* state = StateOf(dialog);
@@ -522,8 +525,6 @@ INT_PTR CALLBACK MyTabSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, L
     default: return FALSE;
   }
 }
-
-}  // namespace
 
 HWND MyTabSettingHelpWindow(HWND dialog, HWND hit, POINT screen) {
   if (screen.x == -1 && screen.y == -1) return hit;
