@@ -40,7 +40,8 @@ int RunMyTabSettingDialog(HWND page, PageContext* context);
 INT_PTR CALLBACK MyTabSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // The window whose help a click at `screen` (-1, -1 from the keyboard) on `hit` in the setting
 // dialog shows: over the column frame 852 the control of the frame under the point (the frame
-// itself where there is none), over the My Tab tab 844 the column label under the point.
+// itself where there is none), over the My Tab tab 844 the column label under the point; the
+// frame 851 of the offered groups gives their list 822.
 HWND MyTabSettingHelpWindow(HWND dialog, HWND hit, POINT screen);
 // A push button drawn by My Tab (the page's setting button, the setting dialog's arrow buttons;
 // owner-drawn before Windows XP, custom-drawn after): its frame, pushed when selected, icon

@@ -527,6 +527,9 @@ INT_PTR CALLBACK MyTabSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, L
 }
 
 HWND MyTabSettingHelpWindow(HWND dialog, HWND hit, POINT screen) {
+  // The frame of the offered groups holds their list alone: its help is the list's.
+  if (HWND offeredFrame = GetDlgItem(dialog, kOfferedFrame); hit && hit == offeredFrame)
+    if (HWND offered = SettingControl(dialog, kOffered)) return offered;
   if (screen.x == -1 && screen.y == -1) return hit;
   HWND frame = GetDlgItem(dialog, kColumnsFrame);
   if (hit == frame || (hit == dialog && IsUnder(frame, screen))) {

@@ -298,6 +298,8 @@ TEST(MyTabHosting, SettingDialogHelpTakesTheControlUnderThePointInTheColumnFrame
   MakeChild(u"STATIC", frame, 825, 150, 5, 100, 15);
   MakeChild(u"STATIC", dialog, 846, 150, 15, 100, 15);
   HWND other = MakeChild(u"BUTTON", dialog, 827, 320, 50, 60, 20);
+  HWND offeredFrame = MakeChild(u"STATIC", dialog, 851, 300, 100, 90, 150);
+  MakeChild(u"LISTBOX", offeredFrame, 822, 4, 4, 82, 142);
   POINT origin{0, 0};
   ClientToScreen(dialog, &origin);
   auto at = [&](int x, int y) { return POINT{origin.x + x, origin.y + y}; };
@@ -315,6 +317,9 @@ TEST(MyTabHosting, SettingDialogHelpTakesTheControlUnderThePointInTheColumnFrame
       {left, at(30, 100), 824},      // a list clicked itself
       {other, at(330, 55), 827},     // elsewhere the clicked control
       {frame, POINT{-1, -1}, 852},   // from the keyboard the focused window
+      {offeredFrame, at(340, 150), 822},    // the frame of the offered groups gives their list
+      {offeredFrame, at(301, 101), 822},    // also at its edge
+      {offeredFrame, POINT{-1, -1}, 822},  // and from the keyboard
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.point.x << "," << c.point.y);
