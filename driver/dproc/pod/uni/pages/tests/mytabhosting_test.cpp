@@ -373,6 +373,13 @@ TEST(MyTabHosting, SettingDialogHoldsItsListsInTheFramesAndStillHearsThem) {
   }
   HWND offered = GetDlgItem(offeredFrame, 822), left = GetDlgItem(columnsFrame, 824),
        right = GetDlgItem(columnsFrame, 826);
+  const auto staticProc = static_cast<LONG_PTR>(GetClassLongPtrW(offeredFrame, GCLP_WNDPROC));
+  EXPECT_NE(GetWindowLongPtrW(offeredFrame, GWLP_WNDPROC), staticProc);
+  EXPECT_NE(GetWindowLongPtrW(columnsFrame, GWLP_WNDPROC), staticProc);
+  // The keyboard still reaches the lists: after the page tabs comes the offered list, after the
+  // My Tab tab the left column.
+  EXPECT_EQ(GetNextDlgTabItem(dialog, GetDlgItem(dialog, 843), FALSE), offered);
+  EXPECT_EQ(GetNextDlgTabItem(dialog, GetDlgItem(dialog, 844), FALSE), left);
   // The owner-drawn list was measured by the dialog through its frame.
   EXPECT_EQ(SendMessageW(offered, LB_GETITEMHEIGHT, 0, 0), 13);
   ASSERT_GE(SendMessageW(offered, LB_GETCOUNT, 0, 0), 2);
@@ -440,6 +447,10 @@ TEST(MyTabHosting, SettingDialogHoldsItsListsInTheFramesAndStillHearsThem) {
     EXPECT_EQ(SendMessageW(dialog, WM_NOTIFY, static_cast<WPARAM>(d.id), reinterpret_cast<LPARAM>(&draw)), d.answer);
   }
   DeleteDC(dc);
+  // Closing gives the frames their own procedure back.
+  MyTabSettingDlgProc(dialog, WM_DESTROY, 0, 0);
+  EXPECT_EQ(GetWindowLongPtrW(offeredFrame, GWLP_WNDPROC), staticProc);
+  EXPECT_EQ(GetWindowLongPtrW(columnsFrame, GWLP_WNDPROC), staticProc);
   DestroyWindow(dialog);
   UseDialogModel(nullptr, nullptr, nullptr);
   FreeLibrary(templates);
