@@ -36,9 +36,18 @@ bool ApplyMyTabMenuCommand(int32_t* arrangement, int room, int leader, int comma
 // The My Tab setting dialog (template 820); after OK the content is rebuilt and it answers 1,
 // else 0 with nothing changed.
 int RunMyTabSettingDialog(HWND page, PageContext* context);
+// The setting dialog's procedure; its parameter is the page context.
+INT_PTR CALLBACK MyTabSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // The window whose help a click at `screen` (-1, -1 from the keyboard) on `hit` in the setting
 // dialog shows: over the column frame 852 the control of the frame under the point (the frame
-// itself where there is none), over the My Tab tab 844 the column label under the point.
+// itself where there is none), over the My Tab tab 844 the column label under the point; the
+// frame 851 of the offered groups gives their list 822.
 HWND MyTabSettingHelpWindow(HWND dialog, HWND hit, POINT screen);
+// A push button drawn by My Tab (the page's setting button, the setting dialog's arrow buttons;
+// owner-drawn before Windows XP, custom-drawn after): its frame, pushed when selected, icon
+// `iconId` of the template library (none for 0) 5 pixels from the left edge and vertically
+// centred, the caption centred in the room right of the icon, greyed when the button is
+// disabled, and the focus rectangle.
+void DrawMyTabIconButton(HWND button, HDC dc, RECT r, bool pushed, bool focused, int iconId);
 // The name a group is shown by in the setting dialog, by its leader.
 std::u16string MyTabGroupName(int leader);

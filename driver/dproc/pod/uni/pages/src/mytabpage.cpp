@@ -297,24 +297,6 @@ void ApplyPage(HWND page, PageContext* context) {
   SetWindowLongPtrW(page, DWLP_MSGRESULT, PSNRET_NOERROR);
 }
 
-// The setting button drawn by the page: a push button with the My Tab icon 5 pixels from its
-// left edge and the caption centred (owner-drawn before Windows XP, custom-drawn after).
-void DrawSettingButton(HWND button, HDC dc, RECT r, bool pushed, bool focused, int iconId) {
-  DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
-  if (HICON icon = static_cast<HICON>(LoadImageW(GetDlgResInst(), MAKEINTRESOURCEW(iconId), IMAGE_ICON, 16, 16, 0))) {
-    DrawIconEx(dc, r.left + 5, r.top + (r.bottom - r.top - 16) / 2, icon, 16, 16, 0, nullptr, DI_NORMAL);
-    DestroyIcon(icon);
-  }
-  WCHAR caption[128] = {};
-  GetWindowTextW(button, caption, 128);
-  SetBkMode(dc, TRANSPARENT);
-  DrawTextW(dc, caption, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  if (focused) {
-    InflateRect(&r, -3, -3);
-    DrawFocusRect(dc, &r);
-  }
-}
-
 INT_PTR PageNotify(HWND page, PageContext* context, WPARAM wParam, LPARAM lParam) {
   const auto* header = reinterpret_cast<const NMHDR*>(lParam);
   if (!header) return 0;
@@ -331,7 +313,7 @@ INT_PTR PageNotify(HWND page, PageContext* context, WPARAM wParam, LPARAM lParam
   if (header->code == static_cast<UINT>(NM_CUSTOMDRAW) && header->idFrom == static_cast<UINT_PTR>(kSetting) && !result) {
     const auto* draw = reinterpret_cast<const NMCUSTOMDRAW*>(lParam);
     if (draw->dwDrawStage != CDDS_PREPAINT) return 0;
-    DrawSettingButton(header->hwndFrom, draw->hdc, draw->rc, (draw->uItemState & CDIS_SELECTED) != 0,
+    DrawMyTabIconButton(header->hwndFrom, draw->hdc, draw->rc, (draw->uItemState & CDIS_SELECTED) != 0,
                       (draw->uItemState & CDIS_FOCUS) != 0, kIconSetting);
     SetWindowLongPtrW(page, DWLP_MSGRESULT, CDRF_SKIPDEFAULT);
     return TRUE;
@@ -375,7 +357,7 @@ BOOL PageDrawItem(HWND page, PageContext* context, const DRAWITEMSTRUCT* item) {
     return TRUE;
   }
   if (static_cast<int>(item->CtlID) == kSetting) {
-    DrawSettingButton(item->hwndItem, item->hDC, item->rcItem, (item->itemState & ODS_SELECTED) != 0,
+    DrawMyTabIconButton(item->hwndItem, item->hDC, item->rcItem, (item->itemState & ODS_SELECTED) != 0,
                       (item->itemState & ODS_FOCUS) != 0, kIconSettingOld);
     return TRUE;
   }

@@ -27,15 +27,26 @@ namespace {
 constexpr int kTemplate = 820;
 constexpr int kPages = 843, kOffered = 822, kMyTabTab = 844, kLeft = 824, kRight = 826;
 constexpr int kAddLeft = 827, kAddRight = 828, kRemove = 829, kUp = 830, kDown = 831, kOther = 838;
-constexpr int kColumnsFrame = 852;
+constexpr int kOfferedFrame = 851, kColumnsFrame = 852;
 constexpr int kColumnLabels[] = {823, 845, 825, 846};
 constexpr int kFrameControls[] = {823, 824, 845, 825, 826, 846};
+constexpr int kOfferedFrameControls[] = {kOffered};
 constexpr int kName = 833, kDefault = 1032;
 constexpr int kItemHeight = 13;
 constexpr DWORD kDialogHelp = 210;
 constexpr int kIconMyTab = 920, kMarkLeft = 925, kMarkRight = 926;
 constexpr int kNameChars = 30;
 constexpr int kZoomLeader = 1178;
+constexpr LPCWSTR kFrameProcProp = u"QxvMyTabFrameProc";
+
+// The arrow buttons and the icon each shows before its caption (0: the caption alone).
+struct ArrowButton {
+  int id;
+  int icon;
+};
+constexpr ArrowButton kArrowButtons[] = {
+    {kUp, 921}, {kAddLeft, 922}, {kAddRight, 922}, {kDown, 922}, {kOther, 923}, {kRemove, 0},
+};
 
 const DWORD kHelp[] = {811, 201, 821, 211, 822, 211, 843, 220, 827, 212, 828, 213, 844, 221, 823, 214,
                        824, 214, 845, 214, 825, 215, 826, 215, 846, 215, 830, 216, 831, 217, 838, 218,
@@ -54,6 +65,14 @@ struct SettingState {
       if (icon) DestroyIcon(icon);
   }
 };
+
+// A control of the dialog, wherever it lies: in one of the two frames or on the dialog itself.
+HWND SettingControl(HWND dialog, int id) {
+  for (int frameId : {kColumnsFrame, kOfferedFrame})
+    if (HWND frame = GetDlgItem(dialog, frameId))
+      if (HWND inFrame = GetDlgItem(frame, id)) return inFrame;
+  return GetDlgItem(dialog, id);
+}
 
 SettingState* StateOf(HWND dialog) { return reinterpret_cast<SettingState*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
 
@@ -124,7 +143,7 @@ bool ListHolds(HWND list, int leader) {
 
 // The offered groups of the page selected in 843.
 void FillOffered(HWND dialog, SettingState* state) {
-  HWND list = GetDlgItem(dialog, kOffered);
+  HWND list = SettingControl(dialog, kOffered);
   SendMessageW(list, LB_RESETCONTENT, 0, 0);
   const int tab = TabCtrl_GetCurSel(GetDlgItem(dialog, kPages));
   if (tab < 0 || tab >= static_cast<int>(state->pages.size())) return;
@@ -143,7 +162,7 @@ void FillOffered(HWND dialog, SettingState* state) {
 }
 
 void FillColumns(HWND dialog, const std::vector<int32_t>& arrangement) {
-  HWND left = GetDlgItem(dialog, kLeft), right = GetDlgItem(dialog, kRight);
+  HWND left = SettingControl(dialog, kLeft), right = SettingControl(dialog, kRight);
   SendMessageW(left, LB_RESETCONTENT, 0, 0);
   SendMessageW(right, LB_RESETCONTENT, 0, 0);
   HWND column = left;
@@ -195,21 +214,21 @@ void FillTabs(HWND dialog, SettingState* state) {
 
 // Moves the selected entry of `from` to `to` (or within one list by `delta`).
 void MoveSettingListItem(HWND dialog, int from, int to, int delta) {
-  HWND source = GetDlgItem(dialog, from), target = GetDlgItem(dialog, to);
+  HWND source = SettingControl(dialog, from), target = SettingControl(dialog, to);
   const LRESULT selected = SendMessageW(source, LB_GETCURSEL, 0, 0);
   if (selected < 0) return;
   const int leader = EntryLeader(source, selected);
-  HWND offered = GetDlgItem(dialog, kOffered);
+  HWND offered = SettingControl(dialog, kOffered);
   if (from == kOffered) {
     const LRESULT count = SendMessageW(source, LB_GETCOUNT, 0, 0);
     if (selected + 1 < count) SendMessageW(source, LB_SETCURSEL, static_cast<WPARAM>(selected + 1), 0);
-    if (ListHolds(GetDlgItem(dialog, kLeft), leader) || ListHolds(GetDlgItem(dialog, kRight), leader)) {
+    if (ListHolds(SettingControl(dialog, kLeft), leader) || ListHolds(SettingControl(dialog, kRight), leader)) {
       InvalidateRect(offered, nullptr, TRUE);
       return;
     }
     const LRESULT at = AddEntry(target, leader);
     SendMessageW(target, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
-    SendMessageW(GetDlgItem(dialog, to == kLeft ? kRight : kLeft), LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    SendMessageW(SettingControl(dialog, to == kLeft ? kRight : kLeft), LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
   } else if (to == kOffered) {
     SendMessageW(source, LB_DELETESTRING, static_cast<WPARAM>(selected), 0);
     const LRESULT count = SendMessageW(source, LB_GETCOUNT, 0, 0);
@@ -235,7 +254,7 @@ void MoveSettingListItem(HWND dialog, int from, int to, int delta) {
 std::vector<int32_t> ColumnsAsArrangement(HWND dialog) {
   std::vector<int32_t> out;
   for (int id : {kLeft, kRight}) {
-    HWND list = GetDlgItem(dialog, id);
+    HWND list = SettingControl(dialog, id);
     const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) out.push_back(EntryLeader(list, i));
     out.push_back(id == kLeft ? -1 : 0);
@@ -249,7 +268,7 @@ void DrawOffered(HWND dialog, SettingState* state, const DRAWITEMSTRUCT* item) {
   const int leader = EntryLeader(list, item->itemID);
   const bool selected = (item->itemState & ODS_SELECTED) != 0;
   FillRect(item->hDC, &item->rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-  const int mark = ListHolds(GetDlgItem(dialog, kLeft), leader) ? 0 : ListHolds(GetDlgItem(dialog, kRight), leader) ? 1 : -1;
+  const int mark = ListHolds(SettingControl(dialog, kLeft), leader) ? 0 : ListHolds(SettingControl(dialog, kRight), leader) ? 1 : -1;
   if (mark >= 0) {
     if (!state->marks[mark])
       state->marks[mark] = static_cast<HICON>(
@@ -273,15 +292,15 @@ BOOL Command(HWND dialog, SettingState* state, WPARAM wParam) {
   const int id = LOWORD(wParam);
   const WORD code = HIWORD(wParam);
   if ((id == kLeft || id == kRight) && code == LBN_SELCHANGE) {
-    if (SendMessageW(GetDlgItem(dialog, id), LB_GETCURSEL, 0, 0) >= 0)
-      SendMessageW(GetDlgItem(dialog, id == kLeft ? kRight : kLeft), LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    if (SendMessageW(SettingControl(dialog, id), LB_GETCURSEL, 0, 0) >= 0)
+      SendMessageW(SettingControl(dialog, id == kLeft ? kRight : kLeft), LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     return TRUE;
   }
   if ((id == kLeft || id == kRight) && code == LBN_SETFOCUS) {
-    HWND list = GetDlgItem(dialog, id);
+    HWND list = SettingControl(dialog, id);
     if (SendMessageW(list, LB_GETCURSEL, 0, 0) < 0 && SendMessageW(list, LB_GETCOUNT, 0, 0) > 0) {
       SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(std::max<LRESULT>(0, SendMessageW(list, LB_GETCARETINDEX, 0, 0))), 0);
-      SendMessageW(GetDlgItem(dialog, id == kLeft ? kRight : kLeft), LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+      SendMessageW(SettingControl(dialog, id == kLeft ? kRight : kLeft), LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     }
     return TRUE;
   }
@@ -302,11 +321,11 @@ BOOL Command(HWND dialog, SettingState* state, WPARAM wParam) {
       MoveSettingListItem(dialog, kRight, kRight, 1);
       return TRUE;
     case kOther: {
-      const LRESULT before = SendMessageW(GetDlgItem(dialog, kRight), LB_GETCOUNT, 0, 0);
+      const LRESULT before = SendMessageW(SettingControl(dialog, kRight), LB_GETCOUNT, 0, 0);
       MoveSettingListItem(dialog, kLeft, kRight, 0);
-      const bool moved = SendMessageW(GetDlgItem(dialog, kRight), LB_GETCOUNT, 0, 0) != before;
+      const bool moved = SendMessageW(SettingControl(dialog, kRight), LB_GETCOUNT, 0, 0) != before;
       if (!moved) MoveSettingListItem(dialog, kRight, kLeft, 0);
-      SetFocus(GetDlgItem(dialog, moved ? kRight : kLeft));
+      SetFocus(SettingControl(dialog, moved ? kRight : kLeft));
       return TRUE;
     }
     case kDefault: {
@@ -319,7 +338,7 @@ BOOL Command(HWND dialog, SettingState* state, WPARAM wParam) {
                               static_cast<int>(bounded.size()));
         FillColumns(dialog, bounded);
       }
-      InvalidateRect(GetDlgItem(dialog, kOffered), nullptr, TRUE);
+      InvalidateRect(SettingControl(dialog, kOffered), nullptr, TRUE);
       return TRUE;
     }
     case IDOK: {
@@ -341,11 +360,80 @@ BOOL Command(HWND dialog, SettingState* state, WPARAM wParam) {
   }
 }
 
-// A control of the dialog, wherever it lies: in the column frame or on the dialog itself.
-HWND SettingControl(HWND dialog, int id) {
-  if (HWND frame = GetDlgItem(dialog, kColumnsFrame))
-    if (HWND inFrame = GetDlgItem(frame, id)) return inFrame;
-  return GetDlgItem(dialog, id);
+// The frames hold the lists and labels as their own children, so the controls' notifications,
+// the owner drawing of 822 and the colour questions of the labels reach a frame: it hands them
+// on to the dialog. A colour question the dialog leaves unanswered gets the frame's own answer.
+bool IsHandedOn(UINT message) {
+  return message == WM_COMMAND || message == WM_DRAWITEM || message == WM_MEASUREITEM ||
+         (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC);
+}
+
+LRESULT CALLBACK FrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) {
+  const auto previous = reinterpret_cast<WNDPROC>(GetPropW(frame, kFrameProcProp));
+  if (IsHandedOn(message))
+    if (HWND dialog = GetParent(frame)) {
+      const LRESULT answer = SendMessageW(dialog, message, wParam, lParam);
+      if (answer || message < WM_CTLCOLORMSGBOX || message > WM_CTLCOLORSTATIC) return answer;
+    }
+  return previous ? CallWindowProcW(previous, frame, message, wParam, lParam)
+                  : DefWindowProcW(frame, message, wParam, lParam);
+}
+
+// Makes the controls children of the frame at the same place on the screen, and subclasses the
+// frame so that what they send reaches the dialog. The frame becomes a control parent, so the
+// keyboard still tabs through its controls.
+template <size_t N>
+void MoveIntoFrame(HWND dialog, int frameId, const int (&ids)[N]) {
+  HWND frame = GetDlgItem(dialog, frameId);
+  if (!frame) return;
+  for (int id : ids) {
+    HWND control = GetDlgItem(dialog, id);
+    if (!control) continue;
+    RECT r{};
+    GetWindowRect(control, &r);
+    SetParent(control, frame);
+    MapWindowPoints(nullptr, frame, reinterpret_cast<POINT*>(&r), 2);
+    SetWindowPos(control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  SetWindowLongPtrW(frame, GWL_EXSTYLE, GetWindowLongPtrW(frame, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
+  SetPropW(frame, kFrameProcProp,
+           reinterpret_cast<HANDLE>(SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FrameProc))));
+}
+
+void ReleaseFrame(HWND dialog, int frameId) {
+  HWND frame = GetDlgItem(dialog, frameId);
+  if (!frame || !GetPropW(frame, kFrameProcProp)) return;
+  SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RemovePropW(frame, kFrameProcProp)));
+}
+
+// Static labels, on the dialog and in the frames, let the dialog face show through.
+INT_PTR LabelColours(HDC dc, HWND control) {
+  WCHAR cls[16] = {};
+  if (!control || !GetClassNameW(control, cls, 16) || lstrcmpiW(cls, u"Static") != 0) return FALSE;
+  SetBkMode(dc, TRANSPARENT);
+  return reinterpret_cast<INT_PTR>(GetStockObject(NULL_BRUSH));
+}
+
+int ArrowIcon(UINT id, bool* known) {
+  for (const ArrowButton& button : kArrowButtons)
+    if (static_cast<UINT>(button.id) == id) {
+      *known = true;
+      return button.icon;
+    }
+  *known = false;
+  return 0;
+}
+
+// From Windows XP on the arrow buttons are custom-drawn: icon and caption at the prepaint stage.
+BOOL ArrowCustomDraw(HWND dialog, const NMCUSTOMDRAW* draw) {
+  bool known = false;
+  const int icon = ArrowIcon(static_cast<UINT>(draw->hdr.idFrom), &known);
+  // The remove button shows its caption alone: from Windows XP on the button draws it itself.
+  if (!known || !icon || draw->dwDrawStage != CDDS_PREPAINT) return FALSE;
+  DrawMyTabIconButton(draw->hdr.hwndFrom, draw->hdc, draw->rc, (draw->uItemState & CDIS_SELECTED) != 0,
+                      (draw->uItemState & CDIS_FOCUS) != 0, icon);
+  SetWindowLongPtrW(dialog, DWLP_MSGRESULT, CDRF_SKIPDEFAULT);
+  return TRUE;
 }
 
 bool IsUnder(HWND window, POINT screen) {
@@ -356,6 +444,8 @@ bool IsUnder(HWND window, POINT screen) {
 void ShowSettingHelp(HWND dialog, HWND hit, POINT screen, UINT command) {
   ShowDriverHelp(MyTabSettingHelpWindow(dialog, hit, screen), command, reinterpret_cast<ULONG_PTR>(kHelp));
 }
+
+}  // namespace
 
 INT_PTR CALLBACK MyTabSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   SettingState* state = StateOf(dialog);
@@ -374,6 +464,8 @@ INT_PTR CALLBACK MyTabSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, L
             const LONG_PTR style = GetWindowLongPtrW(button, GWL_STYLE);
             SetWindowLongPtrW(button, GWL_STYLE, (style & ~static_cast<LONG_PTR>(0x0F)) | BS_PUSHBUTTON);
           }
+      MoveIntoFrame(dialog, kColumnsFrame, kFrameControls);
+      MoveIntoFrame(dialog, kOfferedFrame, kOfferedFrameControls);
       FillTabs(dialog, state);
       FillOffered(dialog, state);
       std::vector<int32_t> current{-1, 0};
@@ -391,14 +483,27 @@ INT_PTR CALLBACK MyTabSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, L
     }
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-      if (!state || !item || item->CtlID != kOffered) return FALSE;
-      DrawOffered(dialog, state, item);
+      if (!state || !item) return FALSE;
+      if (item->CtlID == kOffered) {
+        DrawOffered(dialog, state, item);
+        return TRUE;
+      }
+      // Before Windows XP the arrow buttons are owner-drawn, the same way.
+      bool known = false;
+      const int icon = ArrowIcon(item->CtlID, &known);
+      if (!known || item->CtlType != ODT_BUTTON) return FALSE;
+      DrawMyTabIconButton(item->hwndItem, item->hDC, item->rcItem, (item->itemState & ODS_SELECTED) != 0,
+                          (item->itemState & ODS_FOCUS) != 0, icon);
       return TRUE;
     }
+    case WM_CTLCOLORSTATIC: return LabelColours(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-      if (state && header && header->idFrom == kPages && header->code == static_cast<UINT>(TCN_SELCHANGE))
+      if (!header) return FALSE;
+      if (state && header->idFrom == kPages && header->code == static_cast<UINT>(TCN_SELCHANGE))
         FillOffered(dialog, state);
+      if (header->code == static_cast<UINT>(NM_CUSTOMDRAW))
+        return ArrowCustomDraw(dialog, reinterpret_cast<const NMCUSTOMDRAW*>(lParam));
       return FALSE;
     }
     case WM_COMMAND: return state ? Command(dialog, state, wParam) : FALSE;
@@ -412,6 +517,8 @@ INT_PTR CALLBACK MyTabSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, L
                       HELP_CONTEXTMENU);
       return TRUE;
     case WM_DESTROY:
+      ReleaseFrame(dialog, kColumnsFrame);
+      ReleaseFrame(dialog, kOfferedFrame);
       delete state;
       SetWindowLongPtrW(dialog, DWLP_USER, 0);
       return FALSE;
@@ -419,9 +526,10 @@ INT_PTR CALLBACK MyTabSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, L
   }
 }
 
-}  // namespace
-
 HWND MyTabSettingHelpWindow(HWND dialog, HWND hit, POINT screen) {
+  // The frame of the offered groups holds their list alone: its help is the list's.
+  if (HWND offeredFrame = GetDlgItem(dialog, kOfferedFrame); hit && hit == offeredFrame)
+    if (HWND offered = SettingControl(dialog, kOffered)) return offered;
   if (screen.x == -1 && screen.y == -1) return hit;
   HWND frame = GetDlgItem(dialog, kColumnsFrame);
   if (hit == frame || (hit == dialog && IsUnder(frame, screen))) {

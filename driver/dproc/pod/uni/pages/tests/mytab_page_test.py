@@ -2,8 +2,9 @@
 """The My Tab page through qxvui on a printer of the shipped model: the copies of the default
 arrangement change the document as the pages they come from do, the Default button reaches every
 hosted page, the context menu rearranges the groups (the stored "MyTabData" read with struct),
-the management switches hide the setting button and the menu, and a shared arrangement naming a
-group the model does not offer shows only the offered ones.
+the setting dialog's lists work from inside their frames and its arrow buttons show their icons
+(read off its PNG), the management switches hide the setting button and the menu, and a shared
+arrangement naming a group the model does not offer shows only the offered ones.
 
 usage: mytab_page_test.py BIN_DIR WORK_DIR
 """
@@ -13,6 +14,10 @@ import shutil
 import struct
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', '..', '..', 'xps',
+                                'filter', 'common', 'testsupport'))
+import pipejob  # noqa: E402  (the PNG reader)
 
 FAILURES = []
 PRINTER = 'MyTab Page Printer'
@@ -42,6 +47,37 @@ def registry_values(export, key_tail):
         if m:
             values[m.group(1)] = bytes(int(h, 16) for h in m.group(2).replace(' ', '').split(',') if h)
     return values
+
+
+# Template 820's buttons in dialog units (x, y, cx, cy): the arrow buttons show an icon at
+# their left, the remove button and the name combo's Add button their caption alone.
+ARROW_BUTTONS = {827: (160, 40, 36, 14), 828: (160, 60, 36, 14), 830: (212, 168, 40, 14), 831: (256, 168, 40, 14),
+                 838: (302, 168, 84, 14)}
+PLAIN_BUTTONS = {829: (160, 80, 36, 14), 834: (160, 200, 36, 14)}
+DIALOG_UNITS = (400, 242)
+
+
+def check_arrow_icons(path, when):
+    """The icons' blue shows in the left part of each arrow button and nowhere on the plain
+    buttons. The picture is the window: its border and caption lie around the client, whose
+    size is the template's in pixels of the dialog font (6 by 13 pixels per 4 by 8 units)."""
+    if not os.path.exists(path):
+        check(False, 'a PNG of the setting dialog %s: %s' % (when, path))
+        return
+    width, height, rows = pipejob.png_pixels(path)
+    border = (width - DIALOG_UNITS[0] * 6 // 4) // 2
+    top = height - border - DIALOG_UNITS[1] * 13 // 8
+
+    def blue(x, y, cx, cy):
+        left, right = border + x * 6 // 4 + 2, border + (x + cx) * 6 // 4 - 2
+        upper, lower = top + y * 13 // 8 + 2, top + (y + cy) * 13 // 8 - 2
+        right = min(right, left + 24)  # the icon's part: 5 pixels in, 16 wide
+        return sum(1 for row in rows[upper:lower] for r, g, b in row[left:right] if b > 150 and r < 120 and g < 180)
+
+    for control, rect in ARROW_BUTTONS.items():
+        check(blue(*rect) >= 10, 'button %d shows its icon %s (%d blue pixels)' % (control, when, blue(*rect)))
+    for control, rect in PLAIN_BUTTONS.items():
+        check(blue(*rect) == 0, 'button %d shows no icon %s (%d blue pixels)' % (control, when, blue(*rect)))
 
 
 def main():
@@ -142,6 +178,26 @@ def main():
           'dialog 820\n  listbox 824 0\n  click 830\n  click 838\n  ok\n')
     check(user_arrangement() == [1063, -1, 1026, 1036, 1064, 0], 'moved to the other column: %s' % user_arrangement())
 
+    # The lists sit in the dialog's frames: choosing in one column clears the other (the frame
+    # hands the selection change on), so Down and Remove act on the right column alone. Entries
+    # 3 and 5 of the Basic page's groups are Feed Direction (3352) and Post Card (3299).
+    out = sheet('setting-frames.txt', 'sheet\n  page 800\n  click 811\n  press ok\n'
+                'dialog 820\n  listbox 822 3\n  click 827\n  listbox 822 5\n  click 828\n'
+                '  listbox 824 0\n  listbox 826 0\n  state 824\n  click 831\n  click 829\n'
+                '  listbox 824 1\n  click 838\n  state 824\n  state 826\n  png frames.png\n  ok\n', png)
+    check('control 824 ListBox "" items 2 selected -1 ' in out, 'the right column took the choice: ' + out)
+    check('control 824 ListBox "" items 1 ' in out and 'control 826 ListBox "" items 4 selected 3 ' in out,
+          'moved to the end of the other column: ' + out)
+    check(user_arrangement() == [1063, -1, 1036, 1064, 3299, 3352, 0], 'frames stored: %s' % user_arrangement())
+    check_arrow_icons(os.path.join(png, 'frames.png'), 'from Windows XP on')
+    # Before Windows XP the same buttons are owner-drawn, with the same icons.
+    old = os.path.join(work, 'png-2000')
+    run([tool('qxvui'), 'sheet', '--printer', PRINTER, '--script', script('setting-2000.txt',
+         'sheet\n  page 800\n  click 811\n  press ok\ndialog 820\n  png frames.png\n  cancel\n'), '--png', old],
+        dict(env, QXV_OSVERSION='5.0.2195'))
+    check_arrow_icons(os.path.join(old, 'frames.png'), 'before Windows XP')
+    check(user_arrangement() == [1063, -1, 1036, 1064, 3299, 3352, 0], 'Cancel kept: %s' % user_arrangement())
+
     # Open 1 with edit 0: no setting button, no menu, the arrangement stays.
     out = management('edit-off.txt', [864])
     check('MT_MngEdit: 1 -> 0' in out, 'editing switched off: ' + out)
@@ -149,7 +205,7 @@ def main():
                 '  context 1023\n  press ok\n')
     check(re.search(r'control 811 .*hidden', out) is not None, 'the setting button is hidden: ' + out)
     check('menu 906' not in out, 'no context menu: ' + out)
-    check(user_arrangement() == [1063, -1, 1026, 1036, 1064, 0], 'arrangement unchanged: %s' % user_arrangement())
+    check(user_arrangement() == [1063, -1, 1036, 1064, 3299, 3352, 0], 'arrangement unchanged: %s' % user_arrangement())
 
     # A shared arrangement with a leader the model never offers (1299) and without 1064.
     management('share-on.txt', [864, 863])

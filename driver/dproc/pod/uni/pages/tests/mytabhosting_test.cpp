@@ -12,6 +12,8 @@
 #include "mytabhosting.h"
 #include "mytabpage.h"
 #include "mytabservices.h"
+#include "qxvui.h"
+#include "wingdi.h"
 #include "winuser.h"
 
 namespace {
@@ -296,6 +298,8 @@ TEST(MyTabHosting, SettingDialogHelpTakesTheControlUnderThePointInTheColumnFrame
   MakeChild(u"STATIC", frame, 825, 150, 5, 100, 15);
   MakeChild(u"STATIC", dialog, 846, 150, 15, 100, 15);
   HWND other = MakeChild(u"BUTTON", dialog, 827, 320, 50, 60, 20);
+  HWND offeredFrame = MakeChild(u"STATIC", dialog, 851, 300, 100, 90, 150);
+  MakeChild(u"LISTBOX", offeredFrame, 822, 4, 4, 82, 142);
   POINT origin{0, 0};
   ClientToScreen(dialog, &origin);
   auto at = [&](int x, int y) { return POINT{origin.x + x, origin.y + y}; };
@@ -313,12 +317,143 @@ TEST(MyTabHosting, SettingDialogHelpTakesTheControlUnderThePointInTheColumnFrame
       {left, at(30, 100), 824},      // a list clicked itself
       {other, at(330, 55), 827},     // elsewhere the clicked control
       {frame, POINT{-1, -1}, 852},   // from the keyboard the focused window
+      {offeredFrame, at(340, 150), 822},    // the frame of the offered groups gives their list
+      {offeredFrame, at(301, 101), 822},    // also at its edge
+      {offeredFrame, POINT{-1, -1}, 822},  // and from the keyboard
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.point.x << "," << c.point.y);
     EXPECT_EQ(HelpIdAt(dialog, c.hit, c.point), c.help);
   }
   DestroyWindow(dialog);
+}
+
+INT_PTR CALLBACK PlainDialog(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+// The rectangle of the control in the client of the dialog, wherever its parent is.
+RECT InDialog(HWND dialog, HWND control) {
+  RECT r{};
+  GetWindowRect(control, &r);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+TEST(MyTabHosting, SettingDialogHoldsItsListsInTheFramesAndStillHearsThem) {
+  HMODULE templates = LoadLibraryW(u"QXVLIBWS.DLL");
+  ASSERT_NE(templates, nullptr);
+  DialogModelRecord model;
+  UseDialogModel(model.record.get(), nullptr, templates);
+  DocSheet sheet;
+  // Where the shipped template places each control, shown without the dialog's procedure.
+  const int moved[] = {822, 823, 824, 825, 826, 845, 846};
+  HWND plain = CreateDialogParamW(templates, MAKEINTRESOURCEW(820), nullptr, PlainDialog, 0);
+  ASSERT_NE(plain, nullptr);
+  std::vector<RECT> placed;
+  for (int id : moved) placed.push_back(InDialog(plain, GetDlgItem(plain, id)));
+  DestroyWindow(plain);
+
+  HWND dialog = CreateDialogParamW(templates, MAKEINTRESOURCEW(820), nullptr, MyTabSettingDlgProc,
+                                   reinterpret_cast<LPARAM>(sheet.context()));
+  ASSERT_NE(dialog, nullptr);
+  HWND offeredFrame = GetDlgItem(dialog, 851), columnsFrame = GetDlgItem(dialog, 852);
+  ASSERT_NE(offeredFrame, nullptr);
+  ASSERT_NE(columnsFrame, nullptr);
+  for (size_t i = 0; i < std::size(moved); ++i) {
+    SCOPED_TRACE(moved[i]);
+    HWND frame = moved[i] == 822 ? offeredFrame : columnsFrame;
+    HWND control = GetDlgItem(frame, moved[i]);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(GetParent(control), frame);
+    EXPECT_EQ(GetDlgItem(dialog, moved[i]), nullptr);
+    const RECT now = InDialog(dialog, control);
+    EXPECT_EQ(now.left, placed[i].left);
+    EXPECT_EQ(now.top, placed[i].top);
+    EXPECT_EQ(now.right, placed[i].right);
+    EXPECT_EQ(now.bottom, placed[i].bottom);
+  }
+  HWND offered = GetDlgItem(offeredFrame, 822), left = GetDlgItem(columnsFrame, 824),
+       right = GetDlgItem(columnsFrame, 826);
+  const auto staticProc = static_cast<LONG_PTR>(GetClassLongPtrW(offeredFrame, GCLP_WNDPROC));
+  EXPECT_NE(GetWindowLongPtrW(offeredFrame, GWLP_WNDPROC), staticProc);
+  EXPECT_NE(GetWindowLongPtrW(columnsFrame, GWLP_WNDPROC), staticProc);
+  // The keyboard still reaches the lists: after the page tabs comes the offered list, after the
+  // My Tab tab the left column.
+  EXPECT_EQ(GetNextDlgTabItem(dialog, GetDlgItem(dialog, 843), FALSE), offered);
+  EXPECT_EQ(GetNextDlgTabItem(dialog, GetDlgItem(dialog, 844), FALSE), left);
+  // The owner-drawn list was measured by the dialog through its frame.
+  EXPECT_EQ(SendMessageW(offered, LB_GETITEMHEIGHT, 0, 0), 13);
+  ASSERT_GE(SendMessageW(offered, LB_GETCOUNT, 0, 0), 2);
+
+  // One group to each column; then choosing in one column clears the other's choice, which only
+  // the forwarded selection change does.
+  qxvui::SelectListItem(offered, 0);
+  qxvui::Click(GetDlgItem(dialog, 827));
+  qxvui::SelectListItem(offered, 1);
+  qxvui::Click(GetDlgItem(dialog, 828));
+  ASSERT_EQ(SendMessageW(left, LB_GETCOUNT, 0, 0), 1);
+  ASSERT_EQ(SendMessageW(right, LB_GETCOUNT, 0, 0), 1);
+  EXPECT_EQ(SendMessageW(right, LB_GETCURSEL, 0, 0), 0);
+  qxvui::SelectListItem(left, 0);
+  EXPECT_EQ(SendMessageW(left, LB_GETCURSEL, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(right, LB_GETCURSEL, 0, 0), -1);
+  // Remove takes the chosen entry only.
+  qxvui::Click(GetDlgItem(dialog, 829));
+  EXPECT_EQ(SendMessageW(left, LB_GETCOUNT, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(right, LB_GETCOUNT, 0, 0), 1);
+
+  // Labels on the dialog and in the frame answer a hollow brush and a transparent background;
+  // a list's colour question the dialog leaves open gets the frame's own answer.
+  HDC dc = CreateCompatibleDC(nullptr);
+  struct Colour {
+    HWND to, from;
+    UINT message;
+    bool hollow;
+  } colours[] = {
+      {columnsFrame, GetDlgItem(columnsFrame, 823), WM_CTLCOLORSTATIC, true},
+      {columnsFrame, GetDlgItem(columnsFrame, 846), WM_CTLCOLORSTATIC, true},
+      {dialog, offeredFrame, WM_CTLCOLORSTATIC, true},
+      {columnsFrame, left, WM_CTLCOLORLISTBOX, false},
+  };
+  for (const Colour& c : colours) {
+    SCOPED_TRACE(GetDlgCtrlID(c.from));
+    SetBkMode(dc, OPAQUE);
+    const auto brush = reinterpret_cast<HBRUSH>(SendMessageW(c.to, c.message, reinterpret_cast<WPARAM>(dc),
+                                                             reinterpret_cast<LPARAM>(c.from)));
+    ASSERT_NE(brush, nullptr);
+    EXPECT_EQ(brush == GetStockObject(NULL_BRUSH), c.hollow);
+    EXPECT_EQ(GetBkMode(dc) == TRANSPARENT, c.hollow);
+  }
+
+  // The arrow buttons draw themselves at the prepaint stage; the remove button is left to draw
+  // its caption itself, and so is every later stage.
+  struct Draw {
+    int id;
+    DWORD stage;
+    LRESULT answer;
+  } draws[] = {{830, CDDS_PREPAINT, CDRF_SKIPDEFAULT}, {827, CDDS_PREPAINT, CDRF_SKIPDEFAULT},
+               {828, CDDS_PREPAINT, CDRF_SKIPDEFAULT}, {831, CDDS_PREPAINT, CDRF_SKIPDEFAULT},
+               {838, CDDS_PREPAINT, CDRF_SKIPDEFAULT}, {829, CDDS_PREPAINT, CDRF_DODEFAULT},
+               {830, CDDS_POSTPAINT, CDRF_DODEFAULT}};
+  for (const Draw& d : draws) {
+    SCOPED_TRACE(testing::Message() << d.id << " stage " << d.stage);
+    NMCUSTOMDRAW draw{};
+    draw.hdr.hwndFrom = GetDlgItem(dialog, d.id);
+    draw.hdr.idFrom = static_cast<UINT_PTR>(d.id);
+    draw.hdr.code = static_cast<UINT>(NM_CUSTOMDRAW);
+    draw.dwDrawStage = d.stage;
+    draw.hdc = dc;
+    GetClientRect(draw.hdr.hwndFrom, &draw.rc);
+    SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
+    EXPECT_EQ(SendMessageW(dialog, WM_NOTIFY, static_cast<WPARAM>(d.id), reinterpret_cast<LPARAM>(&draw)), d.answer);
+  }
+  DeleteDC(dc);
+  // Closing gives the frames their own procedure back.
+  MyTabSettingDlgProc(dialog, WM_DESTROY, 0, 0);
+  EXPECT_EQ(GetWindowLongPtrW(offeredFrame, GWLP_WNDPROC), staticProc);
+  EXPECT_EQ(GetWindowLongPtrW(columnsFrame, GWLP_WNDPROC), staticProc);
+  DestroyWindow(dialog);
+  UseDialogModel(nullptr, nullptr, nullptr);
+  FreeLibrary(templates);
 }
 
 }  // namespace
