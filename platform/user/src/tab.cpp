@@ -28,12 +28,19 @@ struct TabState : ControlState {
 
 constexpr int kRowHeight = 20;
 
+// An item's width: its text, and its image before the text when it has one.
+int ItemWidth(TabState* s, int i) {
+  if (s->fixedWidth) return s->fixedWidth;
+  int w = 12 + 6 * (int)s->items[i].text.size();
+  int cx = 0, cy = 0;
+  if (s->images && s->items[i].image >= 0 && ImageList_GetIconSize(s->images, &cx, &cy)) w += cx + 4;
+  return w;
+}
+
 RECT ItemRect(HWND h, TabState* s, int i) {
   int x = 2;
-  for (int k = 0; k < i; ++k)
-    x += s->fixedWidth ? s->fixedWidth : 12 + 6 * (int)s->items[k].text.size();
-  int w = s->fixedWidth ? s->fixedWidth : 12 + 6 * (int)s->items[i].text.size();
-  return RECT{x, 2, x + w, 2 + (s->fixedHeight ? s->fixedHeight : kRowHeight)};
+  for (int k = 0; k < i; ++k) x += ItemWidth(s, k);
+  return RECT{x, 2, x + ItemWidth(s, i), 2 + (s->fixedHeight ? s->fixedHeight : kRowHeight)};
 }
 
 bool Valid(TabState* s, WPARAM i) { return (INT)i >= 0 && (size_t)(INT)i < s->items.size(); }

@@ -568,6 +568,34 @@ TEST_F(Controls, ProgressTrackBarAndAnimation) {
   EXPECT_TRUE(Codes(WM_COMMAND, 11141).empty());
 }
 
+// A tab with an image is wide enough for the image and then its whole text; the tabs after it
+// move along.
+TEST_F(Controls, ATabsImageWidensItBeforeItsText) {
+  HWND tab = Make(WC_TABCONTROLW, 0, 3021, 300, 100);
+  for (const char16_t* t : {u"My Tab", u"Basic"}) {
+    TCITEMW it{TCIF_TEXT};
+    it.pszText = const_cast<LPWSTR>(t);
+    SendMessageW(tab, TCM_INSERTITEMW, 99, (LPARAM)&it);
+  }
+  RECT plain{}, plainNext{};
+  SendMessageW(tab, TCM_GETITEMRECT, 0, (LPARAM)&plain);
+  SendMessageW(tab, TCM_GETITEMRECT, 1, (LPARAM)&plainNext);
+  HIMAGELIST il = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 1, 1);
+  ImageList_AddIcon(il, LoadIconW(nullptr, IDI_WARNING));
+  SendMessageW(tab, TCM_SETIMAGELIST, 0, (LPARAM)il);
+  TCITEMW image{TCIF_IMAGE};
+  image.iImage = 0;
+  SendMessageW(tab, TCM_SETITEMW, 0, (LPARAM)&image);
+  RECT withImage{}, next{};
+  SendMessageW(tab, TCM_GETITEMRECT, 0, (LPARAM)&withImage);
+  SendMessageW(tab, TCM_GETITEMRECT, 1, (LPARAM)&next);
+  EXPECT_EQ(withImage.right - withImage.left, plain.right - plain.left + 16 + 4);
+  EXPECT_EQ(next.left, withImage.right);
+  EXPECT_EQ(next.right - next.left, plainNext.right - plainNext.left);
+  SendMessageW(tab, TCM_SETIMAGELIST, 0, 0);
+  ImageList_Destroy(il);
+}
+
 TEST(ImageLists, CountsAndSizes) {
   HIMAGELIST il = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 4, 4);
   ASSERT_NE(il, nullptr);
