@@ -7,6 +7,9 @@
 
 int GetHelpFilePath(LPWSTR buffer, int length);  // 0 the ".HLP" file, 1 the ".CHM" file
 void ShowDriverHelp(HWND window, UINT command, ULONG_PTR data);
+// A dialog's context help: WM_HELP opens the help of the control it names, WM_CONTEXTMENU that of
+// the window clicked, both from the dialog's {control, context} pairs. FALSE for other messages.
+BOOL AnswerHelpMessage(UINT message, WPARAM wParam, LPARAM lParam, const DWORD* helpPairs);
 int FileExists(LPCWSTR path);
 
 // The program's file name from "DLManagerSetting" "DLFileName" (ANSI; "QXVTRANS.EXE" when empty).

@@ -61,6 +61,9 @@ void ResetInfoIconFlags(HWND dialog, InfoIconEntry* table);
 // Exported forms.
 void StoreInfoIconRects(HWND dialog, InfoIconEntry* table);
 void DrawInfoIcon(HWND dialog, LONG controlId, const DRAWITEMSTRUCT* item, InfoIconEntry* table);
+// WM_DRAWITEM of one of the dialog's information icons, drawn from the shared table; FALSE for an
+// item that is no information icon.
+BOOL DrawInfoIconItem(HWND dialog, const DRAWITEMSTRUCT* item);
 HWND CreateInfoIconToolTipWindow(HWND owner);
 void RecreateInfoIconToolTips(HWND dialog);
 HWND RecreateInfoIconToolTip(HWND dialog, LONG controlId, InfoIconEntry* table);

@@ -84,6 +84,18 @@ void ShowDriverHelp(HWND window, UINT command, ULONG_PTR data) {
   WinHelpW(window, path, command, data);
 }
 
+BOOL AnswerHelpMessage(UINT message, WPARAM wParam, LPARAM lParam, const DWORD* helpPairs) {
+  const auto data = reinterpret_cast<ULONG_PTR>(helpPairs);
+  if (message == WM_HELP) {
+    if (const auto* info = reinterpret_cast<const HELPINFO*>(lParam))
+      ShowDriverHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, data);
+    return TRUE;
+  }
+  if (message != WM_CONTEXTMENU) return FALSE;
+  ShowDriverHelp(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, data);
+  return TRUE;
+}
+
 void SetDLManagerFileName(LPCSTR name) { lstrcpynA(g_dlFileName, name ? name : "", 256); }
 
 int IsPlainProgramName(LPCWSTR name) {

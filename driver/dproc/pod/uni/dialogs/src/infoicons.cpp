@@ -75,6 +75,12 @@ void StoreInfoIconRects(HWND dialog, InfoIconEntry* table) {
   }
 }
 
+BOOL DrawInfoIconItem(HWND dialog, const DRAWITEMSTRUCT* item) {
+  if (!item || !FindInfoIconRow(GetInfoIconTable(), static_cast<LONG>(item->CtlID))) return FALSE;
+  DrawInfoIcon(dialog, static_cast<LONG>(item->CtlID), item, GetInfoIconTable());
+  return TRUE;
+}
+
 void DrawInfoIcon(HWND dialog, LONG controlId, const DRAWITEMSTRUCT* item, InfoIconEntry* table) {
   HWND control = GetDlgItem(dialog, controlId);
   if (!control) return;

@@ -328,19 +328,11 @@ INT_PTR RunPopupFrame(const PopupDescriptor& popup, HWND window, UINT message, W
     case WM_DRAWITEM: {
       auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
       if (item && popup.drawItem && popup.drawItem(window, context, item)) return TRUE;
-      if (item && FindInfoIconRow(GetInfoIconTable(), static_cast<LONG>(item->CtlID))) {
-        DrawInfoIcon(window, static_cast<LONG>(item->CtlID), item, GetInfoIconTable());
-        return TRUE;
-      }
+      if (DrawInfoIconItem(window, item)) return TRUE;
       return item && popup.drawItem ? popup.drawItem(window, context, item) : FALSE;
     }
     case WM_HELP:
-      if (auto* info = reinterpret_cast<const HELPINFO*>(lParam))
-        ShowDriverHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(popup.help));
-      return TRUE;
-    case WM_CONTEXTMENU:
-      ShowDriverHelp(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(popup.help));
-      return TRUE;
+    case WM_CONTEXTMENU: return AnswerHelpMessage(message, wParam, lParam, popup.help);
     default: return FALSE;
   }
 }

@@ -194,11 +194,7 @@ BOOL DrawItem(const PageDescriptor& page, HWND window, PageContext* context, con
     DrawSettingSummaryIcons(item->hDC, item->rcItem, window, page.tooltip ? *page.tooltip : nullptr);
     return TRUE;
   }
-  if (FindInfoIconRow(GetInfoIconTable(), static_cast<LONG>(item->CtlID))) {
-    DrawInfoIcon(window, static_cast<LONG>(item->CtlID), item, GetInfoIconTable());
-    return TRUE;
-  }
-  return FALSE;
+  return DrawInfoIconItem(window, item);
 }
 
 }  // namespace

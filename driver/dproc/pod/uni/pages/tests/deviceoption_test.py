@@ -10,25 +10,10 @@ import os
 import re
 import shutil
 import struct
-import subprocess
 import sys
+from pagescript import check, run, verdict
 
-FAILURES = []
 OPTION_VALUES_AT = 5856  # DevOption: one int32 value position per option, by option index
-
-
-def check(cond, what):
-    if not cond:
-        FAILURES.append(what)
-        print('FAIL:', what)
-
-
-def run(args, env, may_fail=False):
-    r = subprocess.run(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    if r.returncode != 0 and not may_fail:
-        print(' '.join(args), '->', r.returncode, r.stdout)
-        sys.exit(1)
-    return r.stdout
 
 
 def read_options(model_dir):
@@ -293,10 +278,7 @@ def main():
     device_option_page(bin_dir, work, model)
     consumables_with_device(bin_dir, work)
     initialize_page(bin_dir, work)
-    if FAILURES:
-        print('%d failure(s)' % len(FAILURES))
-        sys.exit(1)
-    print('ok')
+    sys.exit(verdict())
 
 
 if __name__ == '__main__':

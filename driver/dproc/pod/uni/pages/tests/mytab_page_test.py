@@ -12,41 +12,14 @@ import os
 import re
 import shutil
 import struct
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', '..', '..', 'xps',
                                 'filter', 'common', 'testsupport'))
 import pipejob  # noqa: E402  (the PNG reader)
+from pagescript import check, run, registry_values, verdict  # noqa: E402
 
-FAILURES = []
 PRINTER = 'MyTab Page Printer'
-
-
-def check(cond, what):
-    if not cond:
-        FAILURES.append(what)
-        print('FAIL:', what)
-
-
-def run(args, env):
-    r = subprocess.run(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    if r.returncode != 0:
-        print(' '.join(args), '->', r.returncode, r.stdout)
-        sys.exit(1)
-    return r.stdout
-
-
-def registry_values(export, key_tail):
-    values, inside = {}, False
-    for line in export.replace('\\\n', '').splitlines():
-        if line.startswith('['):
-            inside = line.rstrip(']').endswith(key_tail)
-            continue
-        m = re.match(r'"([^"]+)"=hex(?:\(\d+\))?:(.*)', line.strip()) if inside else None
-        if m:
-            values[m.group(1)] = bytes(int(h, 16) for h in m.group(2).replace(' ', '').split(',') if h)
-    return values
 
 
 # Template 820's buttons in dialog units (x, y, cx, cy): the arrow buttons show an icon at
@@ -218,10 +191,7 @@ def main():
     check('control 1063 (not found)' not in out and 'control 1026 (not found)' not in out,
           'the offered groups are copied: ' + out)
 
-    if FAILURES:
-        print('%d failure(s)' % len(FAILURES))
-        sys.exit(1)
-    print('ok')
+    sys.exit(verdict())
 
 
 if __name__ == '__main__':

@@ -14,24 +14,10 @@ import shutil
 import struct
 import subprocess
 import sys
+from pagescript import check, run, registry_values, verdict
 
-FAILURES = []
 PRINTER = 'MyTab Settings Printer'
 MANAGEMENT_OFFSET = 6132  # MT_MngOpen, MT_MngShare, MT_MngEdit, MT_MngGuide
-
-
-def check(cond, what):
-    if not cond:
-        FAILURES.append(what)
-        print('FAIL:', what)
-
-
-def run(args, env):
-    r = subprocess.run(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    if r.returncode != 0:
-        print(' '.join(args), '->', r.returncode, r.stdout)
-        sys.exit(1)
-    return r.stdout
 
 
 def read_ini(path):
@@ -40,18 +26,6 @@ def read_ini(path):
     with open(path, encoding='utf-8-sig') as f:
         parser.read_string(f.read())
     return parser
-
-
-def registry_values(export, key_tail):
-    values, inside = {}, False
-    for line in export.replace('\\\n', '').splitlines():
-        if line.startswith('['):
-            inside = line.rstrip(']').endswith(key_tail)
-            continue
-        m = re.match(r'"([^"]+)"=hex(?:\(\d+\))?:(.*)', line.strip()) if inside else None
-        if m:
-            values[m.group(1)] = bytes(int(h, 16) for h in m.group(2).replace(' ', '').split(',') if h)
-    return values
 
 
 def int32s(data):
@@ -195,11 +169,7 @@ def main():
     out = run([p.tool('qxvui'), 'dialog', '--printer', PRINTER, '--id', '861', '--script', script], p.env)
     check('result IDCANCEL' in out and 'MT_Mng' not in out, 'Cancel stores nothing: ' + out)
 
-    if FAILURES:
-        print('%d failure(s)' % len(FAILURES))
-        return 1
-    print('ok')
-    return 0
+    return verdict()
 
 
 if __name__ == '__main__':

@@ -10,25 +10,10 @@ import os
 import re
 import shutil
 import struct
-import subprocess
 import sys
+from pagescript import check, run, verdict
 
-FAILURES = []
 PRINTER = 'Settings Page Printer'
-
-
-def check(cond, what):
-    if not cond:
-        FAILURES.append(what)
-        print('FAIL:', what)
-
-
-def run(args, env):
-    r = subprocess.run(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    if r.returncode != 0:
-        print(' '.join(args), '->', r.returncode, r.stdout)
-        sys.exit(1)
-    return r.stdout
 
 
 def main():
@@ -132,11 +117,7 @@ def main():
     other = [l for l in out.splitlines() if l.startswith('control 1106 ')]
     check(other and other[0].endswith(' enabled'), 'the page is open for changes: %r' % other)
 
-    if FAILURES:
-        print('%d failure(s)' % len(FAILURES))
-        return 1
-    print('ok')
-    return 0
+    return verdict()
 
 
 if __name__ == '__main__':

@@ -11,26 +11,11 @@ import os
 import re
 import shutil
 import struct
-import subprocess
 import sys
+from pagescript import check, run, registry_values, verdict
 
-FAILURES = []
 PRINTER = 'WM Printer'
 RECORD = struct.Struct('<32s64s258s64shHihiiiiHBBB')
-
-
-def check(cond, what):
-    if not cond:
-        FAILURES.append(what)
-        print('FAIL:', what)
-
-
-def run(args, env):
-    r = subprocess.run(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    if r.returncode != 0:
-        print(' '.join(args), '->', r.returncode, r.stdout)
-        sys.exit(1)
-    return r.stdout
 
 
 def text(raw, wide):
@@ -46,20 +31,6 @@ def record(data):
             'font': text(f[3], True), 'style': f[4], 'size': f[5], 'colour': f[6], 'angle': f[7],
             'x': f[8], 'y': f[9], 'strx': f[10], 'stry': f[11], 'frame': f[12], 'background': f[13],
             'first': f[14], 'multi': f[15]}
-
-
-def registry_values(export, key_tail):
-    """The hex values of the keys of a REGEDIT4 export whose paths end with key_tail."""
-    values, inside = {}, False
-    lines = export.replace('\\\n', '').splitlines()
-    for line in lines:
-        if line.startswith('['):
-            inside = line.rstrip(']').endswith(key_tail)
-            continue
-        m = re.match(r'"([^"]+)"=hex(?:\(\d+\))?:(.*)', line.strip()) if inside else None
-        if m:
-            values[m.group(1)] = bytes(int(h, 16) for h in m.group(2).replace(' ', '').split(',') if h)
-    return values
 
 
 def main():
@@ -118,11 +89,7 @@ def main():
         for k, v in expected.items():
             check(r[k] == v, 'built-in WM_004 %s: %r, not %r' % (k, r[k], v))
 
-    if FAILURES:
-        print('%d failure(s)' % len(FAILURES))
-        return 1
-    print('ok')
-    return 0
+    return verdict()
 
 
 if __name__ == '__main__':

@@ -237,21 +237,7 @@ BOOL DrawPicturesAndIcons(HWND window, const DRAWITEMSTRUCT* item, int picture) 
     DrawItemCenteredBitmap(nullptr, item);
     return TRUE;
   }
-  if (FindInfoIconRow(GetInfoIconTable(), static_cast<LONG>(item->CtlID))) {
-    DrawInfoIcon(window, static_cast<LONG>(item->CtlID), item, GetInfoIconTable());
-    return TRUE;
-  }
-  return FALSE;
-}
-
-BOOL Help(UINT message, WPARAM wParam, LPARAM lParam, const DWORD* pairs) {
-  if (message == WM_HELP) {
-    if (auto* info = reinterpret_cast<const HELPINFO*>(lParam))
-      ShowDriverHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(pairs));
-    return TRUE;
-  }
-  ShowDriverHelp(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(pairs));
-  return TRUE;
+  return DrawInfoIconItem(window, item);
 }
 
 // ---- the pages ----
@@ -389,7 +375,7 @@ INT_PTR RunPage(const ColorPage& p, HWND page, UINT message, WPARAM wParam, LPAR
       return DrawPicturesAndIcons(page, item, p.picture);
     }
     case WM_HELP:
-    case WM_CONTEXTMENU: return Help(message, wParam, lParam, p.help);
+    case WM_CONTEXTMENU: return AnswerHelpMessage(message, wParam, lParam, p.help);
     default: return FALSE;
   }
 }
@@ -448,7 +434,7 @@ INT_PTR CALLBACK ColorAdjustDlgProc(HWND dialog, UINT message, WPARAM wParam, LP
       return DrawPicturesAndIcons(dialog, item, IDC_HINT_IMAGE);
     }
     case WM_HELP:
-    case WM_CONTEXTMENU: return Help(message, wParam, lParam, kDialogHelpPairs);
+    case WM_CONTEXTMENU: return AnswerHelpMessage(message, wParam, lParam, kDialogHelpPairs);
     default: return FALSE;
   }
 }

@@ -506,12 +506,7 @@ INT_PTR CALLBACK ColorConfDetailDlgProc(HWND dialog, UINT message, WPARAM wParam
     case WM_COMMAND: return Command(dialog, context, LOWORD(wParam), HIWORD(wParam));
     case WM_DRAWITEM: return lParam && DrawItem(dialog, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
     case WM_HELP:
-      if (auto* info = reinterpret_cast<const HELPINFO*>(lParam))
-        ShowDriverHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(kHelpPairs));
-      return TRUE;
-    case WM_CONTEXTMENU:
-      ShowDriverHelp(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kHelpPairs));
-      return TRUE;
+    case WM_CONTEXTMENU: return AnswerHelpMessage(message, wParam, lParam, kHelpPairs);
     default: return FALSE;
   }
 }

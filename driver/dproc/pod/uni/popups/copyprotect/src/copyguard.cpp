@@ -214,7 +214,7 @@ INT_PTR CALLBACK CopyGuardTypePageProc(HWND page, UINT message, WPARAM wParam, L
       return DrawInfoIconItem(page, item);
     }
     case WM_HELP:
-    case WM_CONTEXTMENU: return Help(page, message, wParam, lParam, kTypeHelp);
+    case WM_CONTEXTMENU: return AnswerHelpMessage(message, wParam, lParam, kTypeHelp);
     default: return FALSE;
   }
 }
@@ -411,7 +411,7 @@ INT_PTR CALLBACK CopyGuardDetailPageProc(HWND page, UINT message, WPARAM wParam,
       return TRUE;
     }
     case WM_HELP:
-    case WM_CONTEXTMENU: return Help(page, message, wParam, lParam, kDetailHelp);
+    case WM_CONTEXTMENU: return AnswerHelpMessage(message, wParam, lParam, kDetailHelp);
     default: return FALSE;
   }
 }
@@ -618,7 +618,7 @@ INT_PTR CALLBACK CopyProtect2EditDlgProc(HWND dialog, UINT message, WPARAM wPara
     case WM_COMMAND: return CopyProtect2OnCommand(dialog, context, LOWORD(wParam), HIWORD(wParam));
     case WM_NOTIFY: return CopyProtect2OnNotify(dialog, reinterpret_cast<const NMHDR*>(lParam));
     case WM_DRAWITEM: return lParam ? CopyProtect2DrawItem(dialog, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)) : FALSE;
-    case WM_HELP: return Help(dialog, message, wParam, lParam, kFrameHelp);
+    case WM_HELP: return AnswerHelpMessage(message, wParam, lParam, kFrameHelp);
     case WM_CONTEXTMENU: return ContextMenuHelp(dialog, wParam, lParam, kContextMenuHelp, kFrameHelp);
     default: return FALSE;
   }

@@ -154,7 +154,7 @@ INT_PTR CALLBACK CopyProtectDrvEditDlgProc(HWND dialog, UINT message, WPARAM wPa
   INT_PTR answer = 0;
   if (DeviceHook(IDD_COPY_PROTECT_DRV_EDIT_VARIANT, dialog, message, wParam, lParam, &answer)) return answer;
   PreprocessDialogMessage(dialog, message, wParam, lParam);
-  if (message == WM_HELP || message == WM_CONTEXTMENU) return Help(dialog, message, wParam, lParam, kDriverHelp);
+  if (message == WM_HELP || message == WM_CONTEXTMENU) return AnswerHelpMessage(message, wParam, lParam, kDriverHelp);
   // The pages open, change, draw and reset their own controls here first.
   CopyProtectPrintItemPageProc(dialog, message, wParam, lParam);
   CopyProtectCompositePageProc(dialog, message, wParam, lParam);

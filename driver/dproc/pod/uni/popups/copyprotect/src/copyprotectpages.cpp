@@ -534,7 +534,7 @@ INT_PTR CALLBACK CopyProtectPrintItemPageProc(HWND page, UINT message, WPARAM wP
       return DrawInfoIconItem(page, item);
     }
     case WM_HELP:
-    case WM_CONTEXTMENU: return Help(page, message, wParam, lParam, kPrintHelp);
+    case WM_CONTEXTMENU: return AnswerHelpMessage(message, wParam, lParam, kPrintHelp);
     default: return FALSE;
   }
 }
@@ -572,7 +572,7 @@ INT_PTR CALLBACK CopyProtectCompositePageProc(HWND page, UINT message, WPARAM wP
       return item ? DrawComposite(page, context, item) : FALSE;
     }
     case WM_HELP:
-    case WM_CONTEXTMENU: return Help(page, message, wParam, lParam, kCompositeHelp);
+    case WM_CONTEXTMENU: return AnswerHelpMessage(message, wParam, lParam, kCompositeHelp);
     default: return FALSE;
   }
 }

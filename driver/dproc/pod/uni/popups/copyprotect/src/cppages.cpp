@@ -38,12 +38,6 @@ void ShowNumber(HWND window, int id, int value, bool eightDigits) {
   SetDlgItemTextW(window, id, text);
 }
 
-BOOL DrawInfoIconItem(HWND window, const DRAWITEMSTRUCT* item) {
-  if (!FindInfoIconRow(GetInfoIconTable(), static_cast<LONG>(item->CtlID))) return FALSE;
-  DrawInfoIcon(window, static_cast<LONG>(item->CtlID), item, GetInfoIconTable());
-  return TRUE;
-}
-
 BOOL Measure(LPARAM lParam, int (*heightOf)(UINT id)) {
   auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
   if (!item || item->CtlType != ODT_COMBOBOX) return FALSE;
@@ -51,21 +45,11 @@ BOOL Measure(LPARAM lParam, int (*heightOf)(UINT id)) {
   return TRUE;
 }
 
-BOOL Help(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const DWORD* table) {
-  if (message == WM_HELP) {
-    if (auto* info = reinterpret_cast<const HELPINFO*>(lParam))
-      ShowDriverHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(table));
-    return TRUE;
-  }
-  ShowDriverHelp(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(table));
-  return TRUE;
-}
-
 BOOL ContextMenuHelp(HWND window, WPARAM wParam, LPARAM lParam, std::initializer_list<int> controls,
                      const DWORD* table) {
   const int over = GetDlgCtrlID(reinterpret_cast<HWND>(wParam));
   for (int id : controls)
-    if (id == over) return Help(window, WM_CONTEXTMENU, wParam, lParam, table);
+    if (id == over) return AnswerHelpMessage(WM_CONTEXTMENU, wParam, lParam, table);
   return TRUE;
 }
 

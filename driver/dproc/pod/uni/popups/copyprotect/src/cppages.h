@@ -1,5 +1,5 @@
 // What the copy-protect and copy-guard dialogs and their tab pages share: the page context kept
-// in the window, the device hook, the read-only and mono tests, the info icons, item heights,
+// in the window, the device hook, the read-only and mono tests, item heights,
 // help tables and message results, and the one- or two-byte fields their combos store.
 #pragma once
 
@@ -19,11 +19,8 @@ void Disable(HWND window, std::initializer_list<int> ids);
 void Hide(HWND window, std::initializer_list<int> ids);
 // The distribution-number sample: eight digits with leading zeros, or only the digits needed.
 void ShowNumber(HWND window, int id, int value, bool eightDigits);
-BOOL DrawInfoIconItem(HWND window, const DRAWITEMSTRUCT* item);
 // A combo's item height by its id (WM_MEASUREITEM); FALSE for other items.
 BOOL Measure(LPARAM lParam, int (*heightOf)(UINT id));
-// WM_HELP and WM_CONTEXTMENU through the control/context table.
-BOOL Help(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const DWORD* table);
 // WM_CONTEXTMENU of a frame: help only over one of the listed controls, else nothing.
 BOOL ContextMenuHelp(HWND window, WPARAM wParam, LPARAM lParam, std::initializer_list<int> controls,
                      const DWORD* table);

@@ -317,19 +317,9 @@ INT_PTR CALLBACK AcquisitionSettingDlgProc(HWND dialog, UINT message, WPARAM wPa
   switch (message) {
     case WM_INITDIALOG: Open(dialog, lParam); return TRUE;
     case WM_COMMAND: return Command(dialog, LOWORD(wParam), HIWORD(wParam));
-    case WM_DRAWITEM: {
-      auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-      if (!item || !FindInfoIconRow(GetInfoIconTable(), static_cast<LONG>(item->CtlID))) return FALSE;
-      DrawInfoIcon(dialog, static_cast<LONG>(item->CtlID), item, GetInfoIconTable());
-      return TRUE;
-    }
+    case WM_DRAWITEM: return DrawInfoIconItem(dialog, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
     case WM_HELP:
-      if (auto* info = reinterpret_cast<const HELPINFO*>(lParam))
-        ShowDriverHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(kHelp));
-      return TRUE;
-    case WM_CONTEXTMENU:
-      ShowDriverHelp(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kHelp));
-      return TRUE;
+    case WM_CONTEXTMENU: return AnswerHelpMessage(message, wParam, lParam, kHelp);
     case WM_DESTROY:
       SetInfoIconHooks(g_sheetHooks);
       WipeSecret(&g_start, sizeof g_start);

@@ -339,17 +339,10 @@ INT_PTR CALLBACK AuthenticationSVSettingDlgProc(HWND dialog, UINT message, WPARA
         DrawStarredIconItem(item);
         return TRUE;
       }
-      if (!FindInfoIconRow(GetInfoIconTable(), static_cast<LONG>(item->CtlID))) return FALSE;
-      DrawInfoIcon(dialog, static_cast<LONG>(item->CtlID), item, GetInfoIconTable());
-      return TRUE;
+      return DrawInfoIconItem(dialog, item);
     }
     case WM_HELP:
-      if (auto* info = reinterpret_cast<const HELPINFO*>(lParam))
-        ShowDriverHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(kHelp));
-      return TRUE;
-    case WM_CONTEXTMENU:
-      ShowDriverHelp(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kHelp));
-      return TRUE;
+    case WM_CONTEXTMENU: return AnswerHelpMessage(message, wParam, lParam, kHelp);
     case WM_DESTROY: Destroy(dialog); return FALSE;
     default: return FALSE;
   }

@@ -208,12 +208,7 @@ INT_PTR CALLBACK UserSettingSecurityDlgProc(HWND dialog, UINT message, WPARAM wP
       return TRUE;
     }
     case WM_HELP:
-      if (auto* info = reinterpret_cast<const HELPINFO*>(lParam))
-        ShowDriverHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(kHelp));
-      return TRUE;
-    case WM_CONTEXTMENU:
-      ShowDriverHelp(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kHelp));
-      return TRUE;
+    case WM_CONTEXTMENU: return AnswerHelpMessage(message, wParam, lParam, kHelp);
     case WM_DESTROY: RemovePropW(dialog, kStateProperty); return FALSE;
     default: return FALSE;
   }

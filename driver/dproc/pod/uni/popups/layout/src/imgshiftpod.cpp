@@ -309,11 +309,7 @@ BOOL DrawPageItem(HWND page, const DRAWITEMSTRUCT* item) {
     DrawItemCenteredBitmap(nullptr, item);
     return TRUE;
   }
-  if (FindInfoIconRow(GetInfoIconTable(), static_cast<LONG>(item->CtlID))) {
-    DrawInfoIcon(page, static_cast<LONG>(item->CtlID), item, GetInfoIconTable());
-    return TRUE;
-  }
-  return FALSE;
+  return DrawInfoIconItem(page, item);
 }
 
 BOOL Answer(HWND page, LRESULT value) {
@@ -551,10 +547,7 @@ INT_PTR RunTabPage(int index, HWND page, UINT message, WPARAM wParam, LPARAM lPa
       if (!f->back) FollowBack(page, context, kPodTab1ShiftFields[0], kPodTab1ShiftFields[1], inch);
       return TRUE;
     }
-    case WM_HELP:
-      if (auto* info = reinterpret_cast<const HELPINFO*>(lParam))
-        ShowDriverHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(kHelp));
-      return TRUE;
+    case WM_HELP: return AnswerHelpMessage(message, wParam, lParam, kHelp);
     default: break;
   }
   if (message == kTabPageActivate) {

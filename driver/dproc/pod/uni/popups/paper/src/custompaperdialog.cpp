@@ -724,19 +724,9 @@ INT_PTR Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, BOOL 
       Spin(dialog, reinterpret_cast<const NMUPDOWN*>(lParam));
       return TRUE;
     }
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-      if (!item || !FindInfoIconRow(GetInfoIconTable(), static_cast<LONG>(item->CtlID))) return FALSE;
-      DrawInfoIcon(dialog, static_cast<LONG>(item->CtlID), item, GetInfoIconTable());
-      return TRUE;
-    }
+    case WM_DRAWITEM: return DrawInfoIconItem(dialog, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
     case WM_HELP:
-      if (const auto* info = reinterpret_cast<const HELPINFO*>(lParam))
-        ShowDriverHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(kHelp));
-      return TRUE;
-    case WM_CONTEXTMENU:
-      ShowDriverHelp(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kHelp));
-      return TRUE;
+    case WM_CONTEXTMENU: return AnswerHelpMessage(message, wParam, lParam, kHelp);
     case WM_DESTROY:
       g_state.rows.clear();
       g_state.atOpen.reset();

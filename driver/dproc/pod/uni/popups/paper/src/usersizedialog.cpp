@@ -551,12 +551,7 @@ INT_PTR Run(const Variant& v, HWND dialog, UINT message, WPARAM wParam, LPARAM l
       return TRUE;
     }
     case WM_HELP:
-      if (auto* info = reinterpret_cast<const HELPINFO*>(lParam))
-        ShowDriverHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(v.help));
-      return TRUE;
-    case WM_CONTEXTMENU:
-      ShowDriverHelp(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(v.help));
-      return TRUE;
+    case WM_CONTEXTMENU: return AnswerHelpMessage(message, wParam, lParam, v.help);
     default: return FALSE;
   }
 }

@@ -125,15 +125,6 @@ void HideMissingGroups(HWND dialog) {
   hide(IDC_SaveEasy2_PerPageList, record && record->PerPageSetting);
 }
 
-void ShowHelp(const DWORD* table, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_HELP) {
-    const auto* info = reinterpret_cast<const HELPINFO*>(lParam);
-    if (info) ShowDriverHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(table));
-  } else {
-    ShowDriverHelp(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(table));
-  }
-}
-
 // ---- the save dialog ----
 
 // The dialog services read the sheet from the dialog's DWL_USER, so the dialog keeps its page
@@ -283,7 +274,7 @@ INT_PTR CALLBACK SaveEasySetDlgProc(HWND dialog, UINT message, WPARAM wParam, LP
       return FALSE;
     case WM_HELP:
     case WM_CONTEXTMENU:
-      ShowHelp(state->templateId == IDD_SAVE_EASY_SET2 ? kHelp220 : kHelp167, message, wParam, lParam);
+      AnswerHelpMessage(message, wParam, lParam, state->templateId == IDD_SAVE_EASY_SET2 ? kHelp220 : kHelp167);
       return TRUE;
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
@@ -336,7 +327,7 @@ INT_PTR CALLBACK EasySetOptDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
   const BOOL administrator = HasAdministerAccess(record->context);
   switch (message) {
     case WM_HELP:
-    case WM_CONTEXTMENU: ShowHelp(kHelp170, message, wParam, lParam); return TRUE;
+    case WM_CONTEXTMENU: AnswerHelpMessage(message, wParam, lParam, kHelp170); return TRUE;
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
       if (!item || item->CtlID != IDC_INFO_SaveEasy) return FALSE;
