@@ -62,6 +62,10 @@ INT_PTR RunPopupProcedure(const PopupDescriptor& popup, HWND window, UINT messag
 // then the frame.
 BOOL RunPopupDeviceHook(LONG dialogId, HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* answer);
 INT_PTR RunPopupFrame(const PopupDescriptor& popup, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// A pop-up's Help button: with the printer's text-fit trace on, the trace of the listed controls
+// under the dialog's English name; otherwise the help context.
+void ShowPopupHelpOrTrace(HWND window, HANDLE printer, DWORD helpContext, LPCSTR traceName,
+                          const PopupTraceControl* trace);
 
 // The change protocol of a check box, radio pair or combo: the field's bytes are kept, `store`
 // writes the control's state; the engine's answers 100 and 101 put the bytes back and `show`

@@ -174,18 +174,22 @@ void Defaults(const PopupDescriptor& popup, HWND window, PageContext* context) {
 }
 
 void Help(const PopupDescriptor& popup, HWND window, PageContext* context) {
-  const DWORD level = IsClipTestEnabled(window, GetSheetPrinterHandle(context));
-  if (level && popup.trace) {
-    ClipTestTraceBanner(popup.traceName, TRUE);
-    for (const PopupTraceControl* c = popup.trace; c->control; ++c)
-      ClipTestCheckControlText(window, c->control, c->kind, 0, level);
-    ClipTestTraceBanner(popup.traceName, FALSE);
-    return;
-  }
-  ShowDriverHelp(window, HELP_CONTEXT, popup.helpContext);
+  ShowPopupHelpOrTrace(window, GetSheetPrinterHandle(context), popup.helpContext, popup.traceName, popup.trace);
 }
 
 }  // namespace
+
+void ShowPopupHelpOrTrace(HWND window, HANDLE printer, DWORD helpContext, LPCSTR traceName,
+                          const PopupTraceControl* trace) {
+  const DWORD level = IsClipTestEnabled(window, printer);
+  if (level && trace) {
+    ClipTestTraceBanner(traceName, TRUE);
+    for (const PopupTraceControl* c = trace; c->control; ++c) ClipTestCheckControlText(window, c->control, c->kind, 0, level);
+    ClipTestTraceBanner(traceName, FALSE);
+    return;
+  }
+  ShowDriverHelp(window, HELP_CONTEXT, helpContext);
+}
 
 BOOL ReadEditNumber(HWND window, int edit, LONG* value) {
   WCHAR text[32] = {};

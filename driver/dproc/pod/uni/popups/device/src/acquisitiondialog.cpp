@@ -273,14 +273,7 @@ void Defaults(HWND dialog, const Target& t) {
 }
 
 void Help(HWND dialog, const Target& t) {
-  const DWORD level = IsClipTestEnabled(dialog, GetSheetPrinterHandle(t.context));
-  if (!level) {
-    ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext);
-    return;
-  }
-  ClipTestTraceBanner("Acquisition Settings Dialog", TRUE);
-  for (const PopupTraceControl* c = kTrace; c->control; ++c) ClipTestCheckControlText(dialog, c->control, c->kind, 0, level);
-  ClipTestTraceBanner("Acquisition Settings Dialog", FALSE);
+  ShowPopupHelpOrTrace(dialog, GetSheetPrinterHandle(t.context), kHelpContext, "Acquisition Settings Dialog", kTrace);
 }
 
 BOOL Command(HWND dialog, int id, int code) {

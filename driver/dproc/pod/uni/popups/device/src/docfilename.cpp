@@ -62,16 +62,7 @@ void Ok(HWND dialog) {
   EndDialog(dialog, IDOK);
 }
 
-void Help(HWND dialog) {
-  const DWORD level = IsClipTestEnabled(dialog, PrinterOf(dialog));
-  if (!level) {
-    ShowDriverHelp(dialog, HELP_CONTEXT, 30000);
-    return;
-  }
-  ClipTestTraceBanner("Doc Name Dialog", TRUE);
-  for (const PopupTraceControl* c = kTrace; c->control; ++c) ClipTestCheckControlText(dialog, c->control, c->kind, 0, level);
-  ClipTestTraceBanner("Doc Name Dialog", FALSE);
-}
+void Help(HWND dialog) { ShowPopupHelpOrTrace(dialog, PrinterOf(dialog), 30000, "Doc Name Dialog", kTrace); }
 
 INT_PTR CALLBACK DocFileNameDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {

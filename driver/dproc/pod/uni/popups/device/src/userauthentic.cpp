@@ -335,14 +335,7 @@ void OpenServerDialog(HWND dialog, const AuthenticTarget& t) {
 }
 
 void Help(HWND dialog, const AuthenticTarget& t) {
-  const DWORD level = IsClipTestEnabled(dialog, t.printer);
-  if (!level) {
-    ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext);
-    return;
-  }
-  ClipTestTraceBanner("User Authentication/Account Track Dialog", TRUE);
-  for (const PopupTraceControl* c = kTrace; c->control; ++c) ClipTestCheckControlText(dialog, c->control, c->kind, 0, level);
-  ClipTestTraceBanner("User Authentication/Account Track Dialog", FALSE);
+  ShowPopupHelpOrTrace(dialog, t.printer, kHelpContext, "User Authentication/Account Track Dialog", kTrace);
 }
 
 BOOL Command(HWND dialog, int id, int code) {

@@ -162,14 +162,7 @@ void Defaults(HWND dialog, PromptState* s) {
 }
 
 void Help(HWND dialog, const PromptState* s) {
-  const DWORD level = IsClipTestEnabled(dialog, s ? s->printer : nullptr);
-  if (!level) {
-    ShowDriverHelp(dialog, HELP_CONTEXT, 1291);
-    return;
-  }
-  ClipTestTraceBanner("User Settings Dialog", TRUE);
-  for (const PopupTraceControl* c = kTrace; c->control; ++c) ClipTestCheckControlText(dialog, c->control, c->kind, 0, level);
-  ClipTestTraceBanner("User Settings Dialog", FALSE);
+  ShowPopupHelpOrTrace(dialog, s ? s->printer : nullptr, 1291, "User Settings Dialog", kTrace);
 }
 
 INT_PTR CALLBACK UserSettingSecurityDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

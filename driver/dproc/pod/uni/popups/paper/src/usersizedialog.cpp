@@ -490,14 +490,7 @@ void Defaults(const Variant& v, HWND dialog, PageContext* context) {
 }
 
 void Help(const Variant& v, HWND dialog, PageContext* context) {
-  const DWORD level = IsClipTestEnabled(dialog, GetSheetPrinterHandle(context));
-  if (level) {
-    ClipTestTraceBanner("Custom Size Settings Dialog", TRUE);
-    for (const PopupTraceControl* c = v.trace; c->control; ++c) ClipTestCheckControlText(dialog, c->control, c->kind, 0, level);
-    ClipTestTraceBanner("Custom Size Settings Dialog", FALSE);
-    return;
-  }
-  ShowDriverHelp(dialog, HELP_CONTEXT, v.helpContext);
+  ShowPopupHelpOrTrace(dialog, GetSheetPrinterHandle(context), v.helpContext, "Custom Size Settings Dialog", v.trace);
 }
 
 typedef LRESULT (*DDProcDlgProcFn)(LONG, HWND, UINT, WPARAM, LPARAM, BOOL*);
