@@ -43,12 +43,7 @@ void InstallAcquirePrinter() {
   std::filesystem::copy_file(std::string(source ? source : ".") + "/data/devices/office.ini",
                              QxvRootDir() + "/devices/" + kAddress + ".ini",
                              std::filesystem::copy_options::overwrite_existing);
-  UiPrinterFiles files;
-  for (const char* c : {"QXVDLINK.so", "QXVDDPRC.so", "QXVKEYS.INI"}) files.companions.push_back(c);
-  files.tcp = kAddress;
-  files.driver = std::string(kPrinter) + " Driver";
-  InstallUiPrinter(kPrinter, files);
-  ToolRun init = RunTool("qxvdevice", std::string("init --printer '") + kPrinter + "'");
+  ToolRun init = InstallDeviceLinkPrinter(kPrinter, kAddress);
   ASSERT_EQ(init.code, 0) << init.out;
 }
 
@@ -241,14 +236,8 @@ TEST(AcquisitionSettings, HelpOpensItsContextOrTracesTheTexts) {
   EXPECT_TRUE(Has(help.out, "help")) << help.out;
   EXPECT_TRUE(Has(help.out, " 14000\n")) << help.out;
 
-  ToolRun data = RunTool("qxvadmin", std::string("set-data '") + kPrinter + "' ClipTest --dword 3");
-  ASSERT_EQ(data.code, 0) << data.out;
-  setenv("QXV_DEBUG_TRACE", "1", 1);
-  ToolRun trace = RunTool("qxvui", std::string("dialog --printer '") + kPrinter +
-                                       "' --id 154 --keys lctrl,lshift,lalt --script " +
-                                       WriteRootFile("trace.txt", "dialog 154\n  click 9\n  cancel\n"));
-  unsetenv("QXV_DEBUG_TRACE");
-  RunTool("qxvadmin", std::string("delete-data '") + kPrinter + "' ClipTest");
+  ToolRun trace = RunWithTextFitTrace(kPrinter, std::string("dialog --printer '") + kPrinter + "' --id 154",
+                                      "trace.txt", "dialog 154\n  click 9\n  cancel\n");
   ASSERT_EQ(trace.code, 0) << trace.out;
   EXPECT_TRUE(Has(trace.out, "Acquisition Settings Dialog Start")) << trace.out;
   EXPECT_TRUE(Has(trace.out, "\"Auto Acquisition\"")) << trace.out;

@@ -37,12 +37,7 @@ void InstallServerPrinter() {
   DescribeDevice("1=3|Campus LDAP\n2=5|\n");
   if (done) return;
   done = true;
-  UiPrinterFiles files;
-  for (const char* c : {"QXVDLINK.so", "QXVDDPRC.so", "QXVKEYS.INI"}) files.companions.push_back(c);
-  files.tcp = kAddress;
-  files.driver = std::string(kPrinter) + " Driver";
-  InstallUiPrinter(kPrinter, files);
-  ToolRun init = RunTool("qxvdevice", std::string("init --printer '") + kPrinter + "'");
+  ToolRun init = InstallDeviceLinkPrinter(kPrinter, kAddress);
   ASSERT_EQ(init.code, 0) << init.out;
   ASSERT_TRUE(Has(init.out, "DevUserAuthentication=DevUserAuthentic_GeneralSV")) << init.out;
 }
@@ -219,14 +214,9 @@ TEST(AuthenticationServer, HelpOpensItsContextOrTracesTheTexts) {
   ASSERT_EQ(help.code, 0) << help.out;
   EXPECT_TRUE(Has(help.out, " 13200\n")) << help.out;
 
-  ToolRun data = RunTool("qxvadmin", std::string("set-data '") + kPrinter + "' ClipTest --dword 3");
-  ASSERT_EQ(data.code, 0) << data.out;
-  setenv("QXV_DEBUG_TRACE", "1", 1);
-  ToolRun trace = RunTool("qxvui", std::string("--printer '") + kPrinter +
-                                       "' --popup RunAuthenticationSettingDialog --keys lctrl,lshift,lalt --script " +
-                                       WriteRootFile("trace.txt", script));
-  unsetenv("QXV_DEBUG_TRACE");
-  RunTool("qxvadmin", std::string("delete-data '") + kPrinter + "' ClipTest");
+  ToolRun trace = RunWithTextFitTrace(
+      kPrinter, std::string("--printer '") + kPrinter + "' --popup RunAuthenticationSettingDialog", "trace.txt",
+      script);
   ASSERT_EQ(trace.code, 0) << trace.out;
   EXPECT_TRUE(Has(trace.out, "User Authentication Server Settings Dialog Start")) << trace.out;
   EXPECT_TRUE(Has(trace.out, "\"Server Setting\"")) << trace.out;

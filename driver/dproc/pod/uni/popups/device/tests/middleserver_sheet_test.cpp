@@ -47,12 +47,7 @@ void InstallMiddlePrinter(const std::string& fields = "", const std::string& ext
   DescribeDevice(fields, extra);
   if (done) return;
   done = true;
-  UiPrinterFiles files;
-  for (const char* c : {"QXVDLINK.so", "QXVDDPRC.so", "QXVKEYS.INI"}) files.companions.push_back(c);
-  files.tcp = kAddress;
-  files.driver = std::string(kPrinter) + " Driver";
-  InstallUiPrinter(kPrinter, files);
-  ToolRun init = RunTool("qxvdevice", std::string("init --printer '") + kPrinter + "'");
+  ToolRun init = InstallDeviceLinkPrinter(kPrinter, kAddress);
   ASSERT_EQ(init.code, 0) << init.out;
   ASSERT_TRUE(Has(init.out, "DevUserAuthentication=DevUserAuthentic_InterSV")) << init.out;
 }

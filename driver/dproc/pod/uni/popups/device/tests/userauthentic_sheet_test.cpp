@@ -41,12 +41,7 @@ void InstallAuthPrinter() {
   DescribeDevice();
   if (done) return;
   done = true;
-  UiPrinterFiles files;
-  for (const char* c : {"QXVDLINK.so", "QXVDDPRC.so", "QXVKEYS.INI"}) files.companions.push_back(c);
-  files.tcp = kAddress;
-  files.driver = std::string(kPrinter) + " Driver";  // its folder holds the device link
-  InstallUiPrinter(kPrinter, files);
-  ToolRun init = RunTool("qxvdevice", std::string("init --printer '") + kPrinter + "'");
+  ToolRun init = InstallDeviceLinkPrinter(kPrinter, kAddress);
   ASSERT_EQ(init.code, 0) << init.out;
   ASSERT_TRUE(Has(init.out, "DevUserAuthentication=DevUserAuthentic_Engin")) << init.out;
 }
@@ -225,14 +220,9 @@ TEST(UserAuthenticSheet, HelpOpensItsContextOrTracesTheTexts) {
   EXPECT_TRUE(Has(help.out, "help ")) << help.out;
   EXPECT_TRUE(Has(help.out, " 13002\n")) << help.out;
 
-  ToolRun data = RunTool("qxvadmin", std::string("set-data '") + kPrinter + "' ClipTest --dword 3");
-  ASSERT_EQ(data.code, 0) << data.out;
-  setenv("QXV_DEBUG_TRACE", "1", 1);
-  ToolRun trace = RunTool("qxvui", std::string("--printer '") + kPrinter +
-                                       "' --popup RunAuthenticationSettingDialog --keys lctrl,lshift,lalt --script " +
-                                       WriteRootFile("trace.txt", "dialog 2171\n  click 9\n  cancel\n"));
-  unsetenv("QXV_DEBUG_TRACE");
-  RunTool("qxvadmin", std::string("delete-data '") + kPrinter + "' ClipTest");
+  ToolRun trace = RunWithTextFitTrace(
+      kPrinter, std::string("--printer '") + kPrinter + "' --popup RunAuthenticationSettingDialog", "trace.txt",
+      "dialog 2171\n  click 9\n  cancel\n");
   EXPECT_EQ(trace.code, 0) << trace.out;
   EXPECT_TRUE(Has(trace.out, "User Authentication/Account Track Dialog Start")) << trace.out;
   for (const char* text : {"\"Public User\"", "\"Department Name:\"", "\"Verify\"", "\"Help\""})
